@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QSpinBox>
 #include <QApplication>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -413,6 +414,10 @@ void AmplonDialog::CreateSettingsLists()
         settingsListsSplitter->addWidget(holder);
     }
     static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
+    // The previous version's settings come over once, after the window is
+    // up.
+    if (!QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool())
+        QTimer::singleShot(200, this, [this] { runUserSettingsImport(); });
 }
 
 void AmplonDialog::CreateParameterControls()

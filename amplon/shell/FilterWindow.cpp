@@ -560,9 +560,19 @@ PreferencesDialog* FilterWindow::CreatePreferencesDialog()
     return dialog;
 }
 
+void FilterWindow::runUserSettingsImport()
+{
+    std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
+    if (SettingsTreeWidget* user = userSettingsList())
+        connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
+    dialog->doUpdate();
+}
+
 void FilterWindow::ShowPreferences()
 {
     std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
+    if (SettingsTreeWidget* user = userSettingsList())
+        connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
     dialog->exec();
     // Changed preview preferences take effect in new steps.
     restartPreviewSteps();

@@ -324,6 +324,11 @@ public:
     void CopyCurrentParametersToControls();
     QHash<int, ParameterControl*> controlsByKey;
 
+protected slots:
+    // The previous version's settings imported once, without the
+    // preferences shown; the custom list shows what was added.
+    void runUserSettingsImport();
+
 private slots:
     // A control's finished change, unless it came of a pushed value.
     void controlStepFinished();

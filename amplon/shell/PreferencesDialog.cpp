@@ -1,6 +1,11 @@
 #include "PreferencesDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QLocale>
+#include <QFile>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QImage>
@@ -19,8 +24,13 @@
 #include <algorithm>
 
 #include "ColorControl.h"
+#include "Filter.h"
 #include "GeneralFilter.h"
 #include "ParameterColour.h"
+#include "ParameterKeys.h"
+#include "ProductIdentity.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
 
 namespace amplon {
 
@@ -129,6 +139,15 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     networkBox = new QCheckBox(tr("Allow network connection"), misc);
     miscLayout->addWidget(newLayerBox);
     miscLayout->addWidget(networkBox);
+    auto* importRow = new QHBoxLayout;
+    importButton = new QPushButton(tr("Import"), misc);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setToolTip(tr("Import user settings from the previous version"));
+    importStatus = new QLabel(misc);
+    importRow->addWidget(importButton);
+    importRow->addWidget(importStatus, 1);
+    miscLayout->addLayout(importRow);
+    connect(importButton, &QPushButton::clicked, this, &PreferencesDialog::doUpdate);
     mainLayout->addWidget(misc);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -144,6 +163,7 @@ void PreferencesDialog::LoadSettings()
     speedSlider->setValue(std::clamp(settings.value(QStringLiteral("Favor Speed Factor"), 50).toInt(), 0, 100));
     networkBox->setChecked(settings.value(QStringLiteral("RSSFeed/Allow Network Connection"), true).toBool());
     progressivePreviewBox->setChecked(settings.value(FilterGroup() + QStringLiteral("/Use Progressive Preview"), true).toBool());
+    importStatus->setText(tr("Import user settings from the previous version."));
     settings.beginGroup(QStringLiteral("FilterDialog"));
     emit setBackgroundColor(3, settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
     emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), kCheckerColour1));
@@ -222,6 +242,116 @@ void PreferencesDialog::ResetCheckerboardToDefaults()
     emit setBackgroundColor(2, kCheckerColour2);
     checkerSizeBox->setValue(kCheckerSize);
     UpdateUI();
+}
+
+void PreferencesDialog::doUpdate()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general || !general->filter)
+    {
+        qWarning("No filter: there are no previous settings to import.");
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool added = false;
+    QString report;
+    for (QString const& name : general->filter->FilterNames())
+        added = importPreviousSettings(name, report) || added;
+    QSettings().setValue(QStringLiteral("FilterDialog/User Settings Imported"), true);
+    QApplication::restoreOverrideCursor();
+    if (!report.isEmpty())
+    {
+        QDialog shown(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        shown.setObjectName(QStringLiteral("importReport"));
+        shown.setWindowTitle(ProductIdentity::productFamilyName());
+        auto* column = new QVBoxLayout(&shown);
+        auto* ok = new QPushButton(tr("OK"), &shown);
+        connect(ok, &QPushButton::clicked, &shown, &QDialog::accept);
+        column->addWidget(ok, 0, Qt::AlignRight);
+        auto* text = new QTextBrowser(&shown);
+        text->setReadOnly(true);
+        text->setHtml(report);
+        text->setMinimumWidth(450);
+        column->addWidget(text);
+        shown.exec();
+    }
+    if (added)
+        emit newUserSettingsAdded();
+}
+
+bool PreferencesDialog::importPreviousSettings(QString const& folderName, QString& report)
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general || !general->filter)
+        return false;
+    Filter& filter = *general->filter;
+    bool const alreadyImported = QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool();
+    // What an old setting leaves out is the factory default's.
+    ParameterMap base;
+    filter.DefaultParameters(base);
+    QString const factory = general->factorySettingsFolder();
+    if (!factory.isEmpty())
+    {
+        ParameterMap neutral;
+        QString const path = factory + QLatin1Char('/') + filter.FilterName() + QLatin1Char('/') +
+                             SettingFiles::settingFileName(QString(), tr("Factory Default"));
+        if (QFile::exists(path) && SettingsFile::readSettingsFileParameters(path, neutral))
+            for (auto it = neutral.constBegin(); it != neutral.constEnd(); ++it)
+                base.insert(it.key(), it.value());
+    }
+    QDir const source(filter.LegacySettingsFolder());
+    QStringList const files = source.entryList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Name);
+    QString const target = general->userSettingsFolder() + QLatin1Char('/') + filter.FilterName();
+    QString const locale = QLocale::system().name();
+    QString failed, upgraded;
+    for (QString const& file : files)
+    {
+        // The old folder names its files: shown as text, never as markup.
+        QString const entry = QLatin1Char(' ') + file.toHtmlEscaped() + QStringLiteral("<br>");
+        QDir().mkpath(target);
+        QFile in(source.filePath(file));
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        {
+            failed += entry;
+            continue;
+        }
+        QString const text = QString::fromUtf8(in.readAll());
+        ParameterMap values = base;
+        QString messages;
+        if (!filter.readSettingsText(text, values, messages))
+        {
+            failed += entry;
+            continue;
+        }
+        QString const name = values.value(keys::SettingNames).toMap().value(locale).toString();
+        QString const category = values.value(keys::SettingCategories).toMap().value(locale).toString();
+        QString const out = target + QLatin1Char('/') + SettingFiles::settingFileName(category, name);
+        // One imported before, or made since, stays as it is.
+        if (QFile::exists(out))
+            continue;
+        if (SettingFiles::isInsideFolder(out, target) &&
+            SettingsFile::writeSettingsFile(out, values, filter.FilterName()))
+            upgraded += entry;
+        else
+            failed += entry;
+    }
+    QString const heading = tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folderName.toHtmlEscaped());
+    if (!failed.isEmpty())
+        report += heading +
+                  (alreadyImported
+                       ? tr("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br>%1<br>")
+                       : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following "
+                            "settings:</p><br>%1<br>"))
+                      .arg(failed);
+    if (!upgraded.isEmpty())
+        report += heading +
+                  (alreadyImported
+                       ? tr("<p style=\"font-size : large;\">The following settings were upgraded successfully:</p><br>%1<br>")
+                       : tr("<p style=\"font-size : large;\">The following settings were automatically upgraded:</p><br>%1<br>"))
+                      .arg(upgraded);
+    else if (alreadyImported)
+        report += heading + tr("<p style=\"font-size : large;\">No new settings were found.</p>");
+    return !upgraded.isEmpty();
 }
 
 void PreferencesDialog::OnOk()

@@ -8,6 +8,7 @@ class QSlider;
 class QVBoxLayout;
 
 class QComboBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class QSpinBox;
@@ -42,6 +43,15 @@ public:
     QSpinBox* checkerSizeBox;
     QPushButton* resetCheckerboardButton;
 
+    // The import of the previous version's settings and what it says.
+    QPushButton* importButton;
+    QLabel* importStatus;
+    // The previous version's settings of that folder name written as
+    // custom settings, those already there left alone; what was and was
+    // not imported is appended to report (rich text). True when a setting
+    // was added.
+    static bool importPreviousSettings(QString const& folderName, QString& report);
+
     QCheckBox* progressivePreviewBox;
     QCheckBox* newLayerBox;
     QCheckBox* networkBox;
@@ -51,9 +61,14 @@ signals:
     // A colour for the control of that key (1 and 2 the checkerboard's, 3
     // the matte's), as colour text.
     void setBackgroundColor(int key, QVariant colour);
+    // An import added custom settings.
+    void newUserSettingsAdded();
 
 public slots:
     void OnOk();
+    // Imports every folder of the filter under the wait cursor, marks the
+    // import done and shows its report when it has one.
+    void doUpdate();
     // Each style's 16 x 16 icon in the style box, from the colours shown.
     void FillBackgroundStyleImages();
     // The icons, and the checkerboard's or the matte's group for the style.

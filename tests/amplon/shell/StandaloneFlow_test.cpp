@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -2136,4 +2137,73 @@ TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
     EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 1").toString(), "RGB: 204 204 204 ");
     EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 2").toString(), "RGB: 255 255 255 ");
     EXPECT_EQ(settings.value("FilterDialog/Custom Matte Color").toString(), "RGB: 0 255 255 ");
+}
+
+// The previous version's settings come over by themselves once, a while
+// after the first window opens: a good one becomes a custom setting in the
+// list, one that does not read is named in the report as text. The Import
+// button later writes nothing over what is there and says so.
+TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOverwritten)
+{
+    QString old;
+    ParameterMap crisp = emptySettingParameters();
+    SettingFiles::setSettingTexts(crisp, "Crisp", "Old", "");
+    QString report;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* text = modal->findChild<QTextBrowser*>();
+        report = text ? text->toPlainText().simplified() : QStringLiteral("(no report)");
+        static_cast<QDialog*>(modal)->accept();
+    });
+    StandaloneRun run({photo}, [&](RunAdapter&) {
+        old = GeneralFilter::instance()->filter->LegacySettingsFolder();
+        ASSERT_TRUE(QDir().mkpath(old));
+        // The previous version's form: name and category on the element,
+        // each value under its key's number.
+        QFile crispFile(old + "/Old__Crisp.r1o");
+        ASSERT_TRUE(crispFile.open(QIODevice::WriteOnly));
+        crispFile.write(QStringLiteral("<?xml version=\"1.0\"?>\n<setting name=\"Crisp\" category=\"Old\">"
+                                       "<param keyid=\"%1\">30</param></setting>\n")
+                            .arg(uint(keys::SharpenAmount))
+                            .toUtf8());
+        crispFile.close();
+        QFile file(old + "/a<b>bad.r1o");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a setting");
+    });
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(UiWait([&] { return QSettings().value("FilterDialog/User Settings Imported").toBool(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_TRUE(report.contains("Results for folder \"Amplon\":")) << report.toStdString();
+    EXPECT_TRUE(report.contains("The automated settings upgrader failed on the following settings: a<b>bad.r1o Results"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("The following settings were automatically upgraded: Old__Crisp.r1o"))
+        << report.toStdString();
+    QString const imported =
+        run.filter->userSettingsFolder() + "/Amplon/" + SettingFiles::settingFileName("Old", "Crisp");
+    ParameterMap read;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(imported, read));
+    // The previous version's amounts count half: its 30 is 60 here.
+    EXPECT_EQ(read.value(keys::SharpenAmount).toInt(), 60);
+    EXPECT_TRUE(d.userSettings->findSettingItem("Crisp", "Old"));
+
+    // Changed since: the button leaves it as it is.
+    crisp.insert(keys::SharpenAmount, 5);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(imported, crisp, "Amplon"));
+    QByteArray const kept = FileBytes(imported);
+    PreferencesDialog prefs(&d);
+    prefs.LoadSettings();
+    EXPECT_EQ(prefs.importStatus->text(), QStringLiteral("Import user settings from the previous version."));
+    report.clear();
+    WhenModalOpens([&](QWidget* modal) {
+        auto* text = modal->findChild<QTextBrowser*>();
+        report = text ? text->toPlainText().simplified() : QStringLiteral("(no report)");
+        static_cast<QDialog*>(modal)->accept();
+    });
+    QTest::mouseClick(prefs.importButton, Qt::LeftButton);
+    EXPECT_TRUE(report.contains("The following settings could not be upgraded: a<b>bad.r1o")) << report.toStdString();
+    EXPECT_TRUE(report.contains("No new settings were found.")) << report.toStdString();
+    EXPECT_FALSE(report.contains("Crisp")) << report.toStdString();
+    EXPECT_EQ(FileBytes(imported), kept);
+    QDir(old).removeRecursively();
+    QFile::remove(imported);
 }
