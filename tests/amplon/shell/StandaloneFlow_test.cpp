@@ -2118,6 +2118,14 @@ TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
     EXPECT_EQ(rgb(icon(4), 8, 8), "#00ffff");
 
     prefs.styleBox->setFocus();
+    // A black, grey or white matte has nothing to choose.
+    for (int style = 1; style <= 3; ++style)
+    {
+        QTest::keyClick(prefs.styleBox, Qt::Key_Down);
+        EXPECT_EQ(prefs.styleBox->currentIndex(), style);
+        EXPECT_FALSE(prefs.checkerboardGroup->isVisible()) << style;
+        EXPECT_FALSE(prefs.matteGroup->isVisible()) << style;
+    }
     QTest::keyClick(prefs.styleBox, Qt::Key_End);
     EXPECT_EQ(prefs.styleBox->currentIndex(), 4);
     EXPECT_TRUE(prefs.matteGroup->isVisible());
@@ -2130,6 +2138,14 @@ TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
     // Nothing is stored before OK.
     EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
     prefs.grab().save(QStringLiteral("/tmp/amplon-preferences-transparency.png"));
+    {
+        // Cancel keeps what was stored.
+        PreferencesDialog cancelled(nullptr);
+        cancelled.LoadSettings();
+        cancelled.checkerSizeBox->setValue(3);
+        cancelled.reject();
+        EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
+    }
     prefs.OnOk();
     QSettings settings;
     EXPECT_EQ(settings.value("FilterDialog/Preview Matte").toInt(), 0);
