@@ -415,9 +415,14 @@ void AmplonDialog::CreateSettingsLists()
     }
     static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
     // The previous version's settings come over once, after the window is
-    // up.
-    if (!QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool())
-        QTimer::singleShot(200, this, [this] { runUserSettingsImport(); });
+    // up: not again when another window did it meanwhile, and not into a
+    // window already closed.
+    auto imported = [] { return QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool(); };
+    if (!imported())
+        QTimer::singleShot(200, this, [this, imported] {
+            if (!imported() && isVisible())
+                runUserSettingsImport();
+        });
 }
 
 void AmplonDialog::CreateParameterControls()
