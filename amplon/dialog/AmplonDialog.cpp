@@ -4,6 +4,8 @@
 #include "ToolBarIcons.h"
 
 #include <QTabWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <QSplitter>
 #include <QSpinBox>
 #include <QApplication>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -185,6 +188,50 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         settings.setValue(QStringLiteral("Use Progressive Preview"), false);
     }
 
+    SetupWindow();
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        ReloadSettingTrees();
+        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
+    }
+    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
+    AddToolBarItems(toolBar);
+    RestorePaneVisibility();
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
+        showSharpeningFrom(general->currentParameters);
+    }
+    // Every run starts at the photograph's own size, whatever the last
+    // setting's size was; in the host, from the parameters it stored when
+    // they are valid and the filter is not run again.
+    if (ShouldLoadLastSettings() || !loadParametersFromHost())
+        LoadLastSettings();
+    // From the images to the size: Tab reaches the width.
+    setTabOrder(imageList, sizeView->widthField);
+    setTabOrder(sizeView->widthField, sizeView->heightField);
+    setTabOrder(sizeView->heightField, sizeView->resolutionField);
+    imageList->setFocus();
+
+    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
+        if (thumbnailRunning || !measuring.isEmpty())
+            thumbnailAbort->SetAbortRequested(true);
+    });
+    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
+    connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
+    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
+        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
+    connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
+    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    showResult();
+}
+
+void AmplonDialog::SetupWindow()
+{
     // The settings, the preview and the controls over the image list, which
     // folds away below them but is never squeezed to nothing.
     auto* window = new QWidget(this);
@@ -208,33 +255,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
     leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
     connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
-    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
-    factorySettings->setObjectName(QStringLiteral("factorySettings"));
-    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
-    userSettings->setObjectName(QStringLiteral("userSettings"));
+    // The lists, then the controls: both there before any setting loads.
+    CreateSettingsLists();
     saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
     saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
     saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
-    auto* factoryLabel = new QLabel(tr("&Built-in settings"), central);
-    factoryLabel->setBuddy(factorySettings);
-    auto* userLabel = new QLabel(tr("&Your settings"), central);
-    userLabel->setBuddy(userSettings);
-    // The two lists share the pane's height as the user drags it.
-    settingsListsSplitter = new QSplitter(Qt::Vertical, settingsWidget);
-    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
-    settingsListsSplitter->setChildrenCollapsible(false);
-    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
-                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
-    {
-        auto* holder = new QWidget(settingsListsSplitter);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(margins);
-        column->addWidget(label);
-        column->addWidget(list, 1);
-        settingsListsSplitter->addWidget(holder);
-    }
-    settingsPane->addWidget(settingsListsSplitter, 1);
     settingsPane->addWidget(saveSettingButton);
     // Set below the lists once the preview pane is made.
     QVBoxLayout* navigatorPlace = settingsPane;
@@ -268,19 +293,23 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         });
         if (QWidget* navigator = previewPane->navigatorWidget())
             navigatorPlace->addWidget(navigator);
+        // The window's preview scene is the progressive preview's where it
+        // has one: the crop is drawn over the enlargement too.
+        if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
+            previewScene = view->scene();
     }
     else
         columns->addWidget(cropPreview, 4);
     // The controls scroll on a short screen; OK and Cancel below them stay
     // in sight.
-    auto* controls = new QWidget;
-    controls->setObjectName(QStringLiteral("controls"));
-    auto* layout = new QVBoxLayout(controls);
-    layout->setContentsMargins(0, 0, 0, 0);
+    controlsColumn = new QWidget;
+    controlsColumn->setObjectName(QStringLiteral("controls"));
+    new QVBoxLayout(controlsColumn);
+    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
     // One page, "Controls", in the controls pane.
     controlsPage = AddPage(tr("Controls"));
     controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->controlsLayout()->addWidget(controls);
+    controlsPage->controlsLayout()->addWidget(controlsColumn);
     columns->addWidget(controlLayout, 3);
     rightPane = controlLayout;
     rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -304,78 +333,16 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     batchToggle->setObjectName(QStringLiteral("batchToggle"));
     connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
     windowRows->addWidget(batchToggle);
+    // Sources of the new size are read again.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
-        thumbnails.clear();
+        for (int id : thumbnailRenders.keys())
+            ResetThumbnailRender(id);
+        fetchedSources.clear();
         imageList->queueAll();
-        renderNextThumbnail();
+        RefreshCurrentThumbnail();
     });
 
-    modeSwitch = new AmplonModeSwitchView;
-    modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
-    layout->addWidget(modeSwitch);
-    documentSizePresetBox = new PresetGroupbox(keys::DocumentSize, keys::SizeDisclosure, this, QString(),
-                                               tr("Select a document size preset"), QStringLiteral("Size-Presets"),
-                                               true, true);
-    documentSizePresetBox->setObjectName(QStringLiteral("documentSizePresetBox"));
-    documentSizePresetBox->SetLabel(tr("Document Size "), tr("Select a document size preset"));
-    // Every size control stays in sight: nothing to disclose.
-    documentSizePresetBox->disclosureLayout()->disclosureButton->hide();
-    sizeView = new AmplonSizeView;
-    sizeView->setObjectName(QStringLiteral("sizeView"));
-    report = sizeView->ReportView();
-    report->setObjectName(QStringLiteral("report"));
-    documentSizePresetBox->AddParameterControl(sizeView, true);
-    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
-    layout->addWidget(documentSizePresetBox);
-
-    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controls);
-    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
-                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
-    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
-    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
-                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
-    addGrain->setObjectName(QStringLiteral("addGrain"));
-    for (IntSliderControl* slider : {sharpenEdges, addGrain})
-        AddControl(slider, tuningGroup);
-
-    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controls);
-    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
-    sharpenView = new AmplonOutputSharpenView;
-    sharpenView->setObjectName(QStringLiteral("sharpenView"));
-    sharpenLayout->addWidget(sharpenView);
-
-    auto* saveGroup = new QGroupBox(tr("Saving"), central);
-    auto* saveForm = new QFormLayout(saveGroup);
-    suffixButton = new QRadioButton(tr("Beside the original, with the name ending"), saveGroup);
-    suffixButton->setObjectName(QStringLiteral("suffixButton"));
-    suffixButton->setChecked(true);
-    suffixEdit = new QLineEdit(SaveOptions().nameSuffix, saveGroup);
-    suffixEdit->setMinimumWidth(suffixEdit->fontMetrics().horizontalAdvance(QStringLiteral("_enlarged_")) + 12);
-    suffixEdit->setObjectName(QStringLiteral("suffixEdit"));
-    replaceButton = new QRadioButton(tr("Replace the original"), saveGroup);
-    replaceButton->setObjectName(QStringLiteral("replaceButton"));
-    qualityBox = new QSpinBox(saveGroup);
-    qualityBox->setObjectName(QStringLiteral("qualityBox"));
-    qualityBox->setRange(1, 100);
-    qualityBox->setValue(SaveOptions().jpegQuality);
-    // The name ending under its choice: beside it the group would be the
-    // widest of the page.
-    saveForm->addRow(suffixButton);
-    saveForm->addRow(QString(), suffixEdit);
-    saveForm->addRow(replaceButton);
-    saveForm->addRow(tr("JPEG quality:"), qualityBox);
-    layout->addWidget(saveGroup);
-    // At least the mode switch and 1.4 scroll bars wide, and never narrower
-    // than the page's content (which keeps its own width) and scroll bar: a
-    // narrower pane would cut the controls off.
-    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
-    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
-                                            controls->sizeHint().width() + kPageMargins + scrollBar));
-    // The page is 600 px high where the screen has room for that beside the
-    // window's other rows; on a shorter screen it is lower and scrolls.
-    QScreen const* screen = QGuiApplication::primaryScreen();
-    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
-    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
+    CreateParameterControls();
 
     auto* buttons = new QDialogButtonBox(central);
     okButton = buttons->addButton(QDialogButtonBox::Ok);
@@ -417,14 +384,116 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     batchButtons = {previousButton, selectAllButton, nextButton};
     setCentralWidget(window);
     resize(1100, 640);
-    if (GeneralFilter* general = GeneralFilter::instance())
+}
+
+void AmplonDialog::CreateSettingsLists()
+{
+    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
+    factorySettings->setObjectName(QStringLiteral("factorySettings"));
+    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, CustomSettingsListOption());
+    userSettings->setObjectName(QStringLiteral("userSettings"));
+    factorySettings->setToolTip(tr("Built-in settings for the current filter"));
+    userSettings->setToolTip(tr("Custom settings you have saved"));
+    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
+    auto* factoryLabel = new QLabel(tr("&Built-in settings"), leftPane);
+    factoryLabel->setBuddy(factorySettings);
+    auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
+    userLabel->setBuddy(userSettings);
+    // The two lists share the pane's height as the user drags it.
+    settingsListsSplitter = new QSplitter(Qt::Vertical, leftPane);
+    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
+    settingsListsSplitter->setChildrenCollapsible(false);
+    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
+                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
     {
-        ReloadSettingTrees();
-        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
+        auto* holder = new QWidget(settingsListsSplitter);
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(margins);
+        column->addWidget(label);
+        column->addWidget(list, 1);
+        settingsListsSplitter->addWidget(holder);
     }
-    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    AddToolBarItems(toolBar);
-    RestorePaneVisibility();
+    static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
+    // The previous version's settings come over once, after the window is
+    // up: not again when another window did it meanwhile, and not into a
+    // window already closed.
+    auto imported = [] { return QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool(); };
+    if (!imported())
+        QTimer::singleShot(200, this, [this, imported] {
+            if (!imported() && isVisible())
+                runUserSettingsImport();
+        });
+}
+
+void AmplonDialog::CreateParameterControls()
+{
+    auto* column = static_cast<QVBoxLayout*>(controlsColumn->layout());
+    modeSwitch = new AmplonModeSwitchView;
+    modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
+    column->addWidget(modeSwitch);
+    documentSizePresetBox = new PresetGroupbox(keys::DocumentSize, keys::SizeDisclosure, this, QString(),
+                                               tr("Select a document size preset"), QStringLiteral("Size-Presets"),
+                                               true, true);
+    documentSizePresetBox->setObjectName(QStringLiteral("documentSizePresetBox"));
+    documentSizePresetBox->SetLabel(tr("Document Size "), tr("Select a document size preset"));
+    // Every size control stays in sight: nothing to disclose.
+    documentSizePresetBox->disclosureLayout()->disclosureButton->hide();
+    sizeView = new AmplonSizeView;
+    sizeView->setObjectName(QStringLiteral("sizeView"));
+    report = sizeView->ReportView();
+    report->setObjectName(QStringLiteral("report"));
+    documentSizePresetBox->AddParameterControl(sizeView, true);
+    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
+    column->addWidget(documentSizePresetBox);
+
+    QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
+    sharpenEdges = new IntSliderControl(keys::SharpenAmount, tr("Sharpen Edges"),
+                                        tr("Sharpen image edges (only active during enlargement)"), 0, 100);
+    sharpenEdges->setObjectName(QStringLiteral("sharpenEdges"));
+    addGrain = new IntSliderControl(keys::GrainAmount, tr("Add Grain"),
+                                    tr("Intensity of film grain (only active during enlargement)"), 0, 100);
+    addGrain->setObjectName(QStringLiteral("addGrain"));
+    for (IntSliderControl* slider : {sharpenEdges, addGrain})
+        AddControl(slider, tuningGroup);
+
+    QGroupBox* sharpenGroup = AddGroupToPage(tr("Sharpening For Output Medium"), controlsColumn);
+    auto* sharpenLayout = static_cast<QVBoxLayout*>(sharpenGroup->layout());
+    sharpenView = new AmplonOutputSharpenView;
+    sharpenView->setObjectName(QStringLiteral("sharpenView"));
+    sharpenLayout->addWidget(sharpenView);
+
+    auto* saveGroup = new QGroupBox(tr("Saving"), controlsColumn);
+    auto* saveForm = new QFormLayout(saveGroup);
+    suffixButton = new QRadioButton(tr("Beside the original, with the name ending"), saveGroup);
+    suffixButton->setObjectName(QStringLiteral("suffixButton"));
+    suffixButton->setChecked(true);
+    suffixEdit = new QLineEdit(SaveOptions().nameSuffix, saveGroup);
+    suffixEdit->setMinimumWidth(suffixEdit->fontMetrics().horizontalAdvance(QStringLiteral("_enlarged_")) + 12);
+    suffixEdit->setObjectName(QStringLiteral("suffixEdit"));
+    replaceButton = new QRadioButton(tr("Replace the original"), saveGroup);
+    replaceButton->setObjectName(QStringLiteral("replaceButton"));
+    qualityBox = new QSpinBox(saveGroup);
+    qualityBox->setObjectName(QStringLiteral("qualityBox"));
+    qualityBox->setRange(1, 100);
+    qualityBox->setValue(SaveOptions().jpegQuality);
+    // The name ending under its choice: beside it the group would be the
+    // widest of the page.
+    saveForm->addRow(suffixButton);
+    saveForm->addRow(QString(), suffixEdit);
+    saveForm->addRow(replaceButton);
+    saveForm->addRow(tr("JPEG quality:"), qualityBox);
+    column->addWidget(saveGroup);
+    // At least the mode switch and 1.4 scroll bars wide, and never narrower
+    // than the page's content (which keeps its own width) and scroll bar: a
+    // narrower pane would cut the controls off.
+    int const scrollBar = controlsPage->verticalScrollBar()->sizeHint().width();
+    controlLayout->setMinimumWidth(std::max(int(1.4 * scrollBar) + modeSwitch->sizeHint().width(),
+                                            controlsColumn->sizeHint().width() + kPageMargins + scrollBar));
+    // The page is 600 px high where the screen has room for that beside the
+    // window's other rows; on a shorter screen it is lower and scrolls.
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    int const room = screen ? screen->availableGeometry().height() - kRowsBesideThePage : kControlsPageHeight;
+    controlsPage->setMinimumHeight(std::max(kLeastPageHeight, std::min(kControlsPageHeight, room)));
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -483,37 +552,31 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
-    if (GeneralFilter* general = GeneralFilter::instance())
+    if (previewScene && previewScene != cropPreview->scene())
     {
-        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
-        showSharpeningFrom(general->currentParameters);
+        previewCrop = new InPreviewCropRectangle;
+        previewCrop->setObjectName(QStringLiteral("previewCrop"));
+        previewCrop->setZValue(1);
+        // It lies over the whole image at the output's scale, the
+        // rectangle the preview gives its scene; one the scene measures
+        // from its items (no image yet) is not taken.
+        auto followOutput = [this] {
+            GeneralFilter const* general = GeneralFilter::instance();
+            Vector2<int> const output = general ? general->outputSize() : Vector2<int>(0, 0);
+            previewCrop->setImageArea(QRectF(0, 0, std::max(0, output.x), std::max(0, output.y)));
+        };
+        followOutput();
+        connect(previewScene, &QGraphicsScene::sceneRectChanged, this, followOutput);
+        // Either crop dragged, the other shows the same rectangle.
+        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, [this] { mirrorCrop(previewCrop); });
+        connect(crop, &InPreviewCropRectangle::AddUndoStep, this, [this, crop] { mirrorCrop(crop); });
+        connect(previewCrop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+        AddInPreviewControl(previewCrop, nullptr);
+        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, this,
+                &AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged);
+        connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
+                &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     }
-    // Every run starts at the photograph's own size, whatever the last
-    // setting's size was; in the host, from the parameters it stored when
-    // they are valid and the filter is not run again.
-    if (ShouldLoadLastSettings() || !loadParametersFromHost())
-        LoadLastSettings();
-    // From the images to the size: Tab reaches the width.
-    setTabOrder(imageList, sizeView->widthField);
-    setTabOrder(sizeView->widthField, sizeView->heightField);
-    setTabOrder(sizeView->heightField, sizeView->resolutionField);
-    imageList->setFocus();
-
-    connect(this, &FilterWindow::mainWindowClosed, this, [this] {
-        if (thumbnailRunning || !measuring.isEmpty())
-            thumbnailAbort->SetAbortRequested(true);
-    });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
-    connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
-    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
-        connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
-    connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
-    syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-    showResult();
 }
 
 SizeChoice AmplonDialog::sizeChoice() const
@@ -618,12 +681,20 @@ void AmplonDialog::OnNeutralSettingsLoaded()
 
 void AmplonDialog::showCropOf(ParameterMap const& p)
 {
-    InPreviewCropRectangle* crop = cropPreview->cropItem();
     bool const was = copyingToControls;
     copyingToControls = true;
-    for (int key : crop->GetParameterKeys())
-        crop->SetValueWithKey(key, p.value(key));
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            for (int key : crop->GetParameterKeys())
+                crop->SetValueWithKey(key, p.value(key));
     copyingToControls = was;
+}
+
+void AmplonDialog::mirrorCrop(InPreviewCropRectangle const* from)
+{
+    InPreviewCropRectangle* other = from == previewCrop ? cropPreview->cropItem() : previewCrop;
+    if (other && from)
+        other->setCropRect(from->cropRect());
 }
 
 void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
@@ -700,8 +771,16 @@ void AmplonDialog::updateImagesFromHost()
     QList<int> const ids = adapter->imageIDs();
     for (auto it = originalSizeCache.begin(); it != originalSizeCache.end();)
         it = ids.contains(it.key()) ? std::next(it) : originalSizeCache.erase(it);
+    for (int id : thumbnailRenders.keys())
+        if (!ids.contains(id))
+        {
+            thumbnailRenders.remove(id);
+            fetchedSources.remove(id);
+        }
     for (int id : adapter->imageIDs())
     {
+        if (!thumbnailRenders.contains(id))
+            ResetThumbnailRender(id);
         // An image new to the run starts from the current setting.
         if (adapter->imageParameters(id).isEmpty())
         {
@@ -710,7 +789,7 @@ void AmplonDialog::updateImagesFromHost()
             adapter->setImageParameters(id, fresh);
         }
         QString const name = adapter->imageName(id);
-        imageList->addImage(id, thumbnails.value(id), name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
+        imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
     // The image shown stays current when it is still in the batch.
@@ -735,19 +814,103 @@ void AmplonDialog::updateImagesFromHost()
     if (!imageList->isVisibleTo(this) && (!focusWidget() || focusWidget() == imageList))
         sizeView->widthField->setFocus(Qt::OtherFocusReason);
     showResult();
-    renderNextThumbnail();
+    RefreshCurrentThumbnail();
 }
 
-void AmplonDialog::renderNextThumbnail()
+namespace {
+
+// The part of the image the output keeps: its crop in the crop mode, else
+// all of it.
+QRectF KeptPart(ParameterMap const& p)
+{
+    if (parameterAsInt(p, keys::RetargetMethod) != keys::RetargetCrop)
+        return QRectF(0, 0, 1, 1);
+    double const left = parameterAsDouble(p, keys::CropLeft);
+    double const top = parameterAsDouble(p, keys::CropTop);
+    QRectF const crop(left, top, parameterAsDouble(p, keys::CropRight) - left,
+                      parameterAsDouble(p, keys::CropBottom) - top);
+    return crop.isValid() ? crop & QRectF(0, 0, 1, 1) : QRectF(0, 0, 1, 1);
+}
+
+// The kept part of the source in the output's shape; the source at
+// thumbnail size is sharper than its area a render reads.
+QImage DrawThumbnail(QImage const& source, QRectF const& kept, QSize const& destination)
+{
+    QRect const part = QRectF(kept.x() * source.width(), kept.y() * source.height(), kept.width() * source.width(),
+                              kept.height() * source.height())
+                           .toAlignedRect() &
+                       source.rect();
+    QImage const cut = part.isEmpty() ? source : source.copy(part);
+    return cut.scaled(destination, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+bool AmplonDialog::FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state)
+{
+    auto it = fetchedSources.find(imageIndex);
+    if (it == fetchedSources.end())
+        return false;
+    state.source = *it;
+    fetchedSources.erase(it);
+    return true;
+}
+
+void AmplonDialog::RefreshCurrentThumbnail()
 {
     auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
-    if (!standalone || thumbnailRunning)
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!standalone || !general || !general->filter || thumbnailRunning)
         return;
-    int id = imageList->takeNearestPending();
-    while (id >= 0 && thumbnails.contains(id))
-        id = imageList->takeNearestPending();
-    if (id < 0)
+    int const side = imageList->maximumItemSize();
+    for (int id = imageList->takeNearestPending(); id >= 0; id = imageList->takeNearestPending())
+    {
+        if (!thumbnailRenders.contains(id) || unreadableThumbnails.contains(id))
+            continue;
+        ThumbnailRenderState const last = ThumbnailRender(id);
+        ThumbnailRenderState next = last;
+        if (next.source.isNull() && !FetchThumbnailSource(id, next))
+        {
+            readThumbnailSource(id);
+            return;
+        }
+        ParameterMap const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
+        double scale = 1.0;
+        ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
+                                 next.destinationArea, scale);
+        next.keptPart = KeptPart(p);
+        // A change that leaves the picture as it is draws nothing.
+        if (!last.drawn.isNull() && next.drawsAs(last))
+            continue;
+        StoreThumbnailRender(id, next);
+        thumbnailRunning = true;
+        auto* watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next] {
+            QImage const drawn = watcher->result();
+            watcher->deleteLater();
+            thumbnailRunning = false;
+            auto it = thumbnailRenders.find(id);
+            // Left the run, or its picture changed meanwhile: that one is
+            // queued.
+            if (it != thumbnailRenders.end() && it->drawsAs(next) && !drawn.isNull())
+            {
+                it->drawn = drawn;
+                imageList->updateImage(id, drawn);
+                emit thumbnailDrawn(id);
+            }
+            RefreshCurrentThumbnail();
+        });
+        QImage const source = next.source;
+        QRectF const kept = next.keptPart;
+        QSize const destination = next.destinationArea.size();
+        watcher->setFuture(QtConcurrent::run([source, kept, destination] { return DrawThumbnail(source, kept, destination); }));
         return;
+    }
+}
+
+void AmplonDialog::readThumbnailSource(int id)
+{
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
     // One file at a time on the pool, nearest to the current image first;
     // the window only draws the result.
     thumbnailRunning = true;
@@ -755,15 +918,19 @@ void AmplonDialog::renderNextThumbnail()
     int const side = imageList->maximumItemSize();
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id] {
-        QImage const thumbnail = watcher->result();
+        QImage const source = watcher->result();
         watcher->deleteLater();
         thumbnailRunning = false;
-        if (!thumbnail.isNull())
+        // An unreadable file keeps its placeholder; its own load says why
+        // when it is shown or rendered.
+        if (source.isNull())
+            unreadableThumbnails.insert(id);
+        else if (thumbnailRenders.contains(id))
         {
-            thumbnails.insert(id, thumbnail);
-            imageList->updateImage(id, thumbnail);
+            fetchedSources.insert(id, source);
+            imageList->queueImage(id);
         }
-        renderNextThumbnail();
+        RefreshCurrentThumbnail();
     });
     // The job holds the abort source: it may outlive the window.
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
@@ -929,8 +1096,9 @@ void AmplonDialog::showPreviewOfCurrentImage()
         general->currentParameters.insert(keys::SmartCropCenterX, centre.x);
         general->currentParameters.insert(keys::SmartCropCenterY, centre.y);
     }
-    InPreviewCropRectangle* crop = cropPreview->cropItem();
-    crop->setCropRect(InPreviewCropRectangle::Fractions());
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->currentParameters);
     cropPreview->setImage(picture, scale);
     ManageinPreviewControlVisibility();
@@ -1411,7 +1579,7 @@ void AmplonDialog::fitCropToOutput()
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->currentParameters));
+                                                 smartCropCenter(shownImage, general->currentParameters));    mirrorCrop(cropPreview->cropItem());
 }
 
 std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
@@ -1560,6 +1728,13 @@ void AmplonDialog::CopyParametersToSelection()
         CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
+    // Each selected thumbnail, and the shown one, is drawn again where its
+    // picture changed.
+    for (QListWidgetItem const* item : imageList->selectedItems())
+        imageList->queueImage(item->data(Qt::UserRole).toInt());
+    if (shownImage >= 0)
+        imageList->queueImage(shownImage);
+    RefreshCurrentThumbnail();
 }
 
 void AmplonDialog::measureImage(int id)
@@ -1679,7 +1854,10 @@ void AmplonDialog::ManageinPreviewControlVisibility()
 {
     GeneralFilter const* general = GeneralFilter::instance();
     bool const crop = general && parameterAsInt(general->currentParameters, keys::RetargetMethod) == keys::RetargetCrop;
-    cropPreview->cropItem()->setVisible(crop && toolMode() == 1 && currentSize().x > 0);
+    bool const shown = crop && toolMode() == 1 && currentSize().x > 0;
+    cropPreview->cropItem()->setVisible(shown);
+    if (previewCrop)
+        previewCrop->setVisible(shown);
     UpdatePreview();
 }
 

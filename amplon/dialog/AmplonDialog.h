@@ -39,6 +39,7 @@ class PresetGroupbox;
 class AmplonOutputSharpenView;
 class AmplonResizeReportView;
 class CropPreview;
+class InPreviewCropRectangle;
 class SettingsTreeWidget;
 class ZoomLineEdit;
 
@@ -94,6 +95,9 @@ public:
     IntSliderControl* addGrain;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
+    // The same crop drawn over the progressive preview, whose scene is the
+    // whole image at the output's scale; null without that preview.
+    InPreviewCropRectangle* previewCrop = nullptr;
     QComboBox* zoomBox = nullptr;
     // In a standalone run only: the upload reads the files itself.
     class QToolButton* uploadButton = nullptr;
@@ -105,6 +109,8 @@ public:
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
     class TabWidget* controlsPage = nullptr;
+    // The page's one column, which holds every control.
+    QWidget* controlsColumn = nullptr;
     // The page's least height where the screen has room for it.
     static constexpr int kControlsPageHeight = 600;
     static constexpr int kLeastPageHeight = 200;
@@ -150,6 +156,10 @@ public slots:
     bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
     void BatchPasteOperation(ParameterMap p_PasteParameters) override;
+
+signals:
+    // The strip shows a newly drawn thumbnail of the image.
+    void thumbnailDrawn(int id);
 
 protected slots:
     // A crop corner or edge was dragged: the preview's scene takes the new
@@ -221,12 +231,27 @@ protected:
     void ZoomOut() override;
     // The zoom field, 1:1 and Fit, and a standalone run's upload button.
     void AddToolBarItems(QToolBar* bar) override;
+    // The settings pane beside the preview (its crop in a tab of its own)
+    // and the controls, the image list below; OK and Cancel under the
+    // controls.
+    void SetupWindow() override;
+    // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
+    void CreateSettingsLists() override;
+    // The mode, the size with its presets, the tuning, the output
+    // sharpening and the crop, each registered; then the saving choices.
+    void CreateParameterControls() override;
+    bool CustomSettingsListOption() const override { return true; }
+    // The strip's nearest queued thumbnail, drawn on the pool unless its
+    // picture would not change; a source not read yet is read first.
+    void RefreshCurrentThumbnail() override;
+    // The source the pool read for the image, once.
+    bool FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state) override;
 
 private:
     void makeCurrent(int row);
     void imageReady(int id, bool loaded);
-    // The strip's next thumbnail, rendered on the pool.
-    void renderNextThumbnail();
+    // The file of image id read at thumbnail size on the pool.
+    void readThumbnailSource(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
@@ -259,8 +284,10 @@ private:
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
-    // The crop item shows the crop of p.
+    // The crop items show the crop of p.
     void showCropOf(ParameterMap const& p);
+    // The other crop item takes the one's rectangle.
+    void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
     void sizeFreshImage(ParameterMap& parameters) const;
@@ -288,7 +315,10 @@ private:
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
-    QHash<int, QImage> thumbnails;
+    // Sources read on the pool, taken by the next refresh; files that
+    // would not read.
+    QHash<int, QImage> fetchedSources;
+    QSet<int> unreadableThumbnails;
     bool thumbnailRunning = false;
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.

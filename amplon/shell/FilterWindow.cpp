@@ -29,6 +29,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "AboutBox.h"
@@ -44,6 +46,8 @@
 #include "InPreviewParameterControl.h"
 #include "MultipleThumbnailsWidget.h"
 #include "ParameterControl.h"
+#include "Filter.h"
+#include "ParameterReaders.h"
 #include "PreviewPane.h"
 #include "TabWidget.h"
 #include "ParameterKeys.h"
@@ -235,6 +239,12 @@ Qt::WindowFlags FilterWindow::mainWindowFlags()
 {
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
            Qt::WindowCloseButtonHint;
+}
+
+void FilterWindow::SetupWindow()
+{
+    CreateSettingsLists();
+    CreateParameterControls();
 }
 
 void FilterWindow::prepareToShow()
@@ -550,9 +560,19 @@ PreferencesDialog* FilterWindow::CreatePreferencesDialog()
     return dialog;
 }
 
+void FilterWindow::runUserSettingsImport()
+{
+    std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
+    if (SettingsTreeWidget* user = userSettingsList())
+        connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
+    dialog->doUpdate();
+}
+
 void FilterWindow::ShowPreferences()
 {
     std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
+    if (SettingsTreeWidget* user = userSettingsList())
+        connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
     dialog->exec();
     // Changed preview preferences take effect in new steps.
     restartPreviewSteps();
@@ -1152,6 +1172,16 @@ void FilterWindow::AddPreviewControl(ParameterControl* control, QWidget* contain
         drawOnPreview(control);
 }
 
+void FilterWindow::AddInPreviewControl(InPreviewParameterControl* control, QWidget* panel)
+{
+    if (!control)
+        return;
+    RegisterParameterControl(control);
+    if (panel && panel->layout())
+        panel->layout()->addWidget(control);
+    drawOnPreview(control);
+}
+
 QGroupBox* FilterWindow::AddGroupToPage(QString const& title, QWidget* page)
 {
     auto* group = new QGroupBox(title);
@@ -1201,6 +1231,58 @@ QFrame* FilterWindow::CreateDivider()
     divider->setFrameShadow(QFrame::Sunken);
     divider->setFixedHeight(12);
     return divider;
+}
+
+} // namespace amplon
+
+namespace amplon {
+
+void FilterWindow::StoreThumbnailRender(int imageIndex, ThumbnailRenderState const& state)
+{
+    auto it = thumbnailRenders.find(imageIndex);
+    if (it != thumbnailRenders.end())
+        *it = state;
+}
+
+FilterWindow::ThumbnailRenderState FilterWindow::ThumbnailRender(int imageIndex) const
+{
+    return thumbnailRenders.value(imageIndex);
+}
+
+bool FilterWindow::FetchThumbnailSource(int imageIndex, ThumbnailRenderState&)
+{
+    qWarning("No thumbnail source for image %d: this window reads none from its host.", imageIndex);
+    return false;
+}
+
+void FilterWindow::ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
+                                            ParameterMap const& parameters, QRect& sourceArea,
+                                            QRect& destinationArea, double& scale)
+{
+    int const w = std::max(1, sourceSize.width());
+    int const h = std::max(1, sourceSize.height());
+    int const ownWidth = parameterAsInt(parameters, keys::OriginalWidth);
+    int const ownHeight = parameterAsInt(parameters, keys::OriginalHeight);
+    Vector2<int> const own(ownWidth > 0 ? ownWidth : w, ownHeight > 0 ? ownHeight : h);
+    Vector2<int> output;
+    filter.outputSize(4, parameters, own, output);
+    if (output.x <= 0 || output.y <= 0)
+        output = own;
+    // The output of the whole image against a source at thumbnail size
+    // would leave a pixel or two of the source to draw from.
+    double const outputWidth = double(output.x) * w / own.x;
+    double const outputHeight = double(output.y) * h / own.y;
+    double const n = 0.9 * itemSize;
+    scale = std::min(n / outputWidth, n / outputHeight);
+    auto halfUp = [](double v) { return std::max(1, int(std::floor(v + 0.5))); };
+    destinationArea = QRect(0, 0, halfUp(outputWidth * scale), halfUp(outputHeight * scale));
+    if (scale >= 1.0)
+    {
+        scale = 1.0;
+        sourceArea = QRect(0, 0, w, h);
+    }
+    else
+        sourceArea = QRect(0, 0, halfUp(w * scale), halfUp(h * scale));
 }
 
 } // namespace amplon

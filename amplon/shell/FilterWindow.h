@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QRect>
 #include <QList>
 #include <QMainWindow>
 #include <QSizePolicy>
@@ -23,6 +26,8 @@ class QToolButton;
 namespace amplon {
 
 class ComboNoWheel;
+class InPreviewParameterControl;
+class Filter;
 class ControlLayoutWidget;
 class CustomButton;
 class ParameterControl;
@@ -90,6 +95,17 @@ public:
     // page.
     ControlLayoutWidget* controlLayout = nullptr;
     virtual int ControlLayoutMode() const { return 0; }
+    // Builds the window: its panes and buttons, the settings lists and then
+    // the controls, so that every control is registered before a setting
+    // loads into it. A window with a layout of its own replaces it.
+    virtual void SetupWindow();
+    // The built-in and the custom settings list (a window without lists
+    // has nothing to build).
+    virtual void CreateSettingsLists() {}
+    // The window's own controls, registered as they are placed.
+    virtual void CreateParameterControls() {}
+    // Whether the custom list's properties offer the auto-rotate option.
+    virtual bool CustomSettingsListOption() const { return false; }
     // A new scrolling page of the controls pane under that title.
     TabWidget* AddPage(QString const& title);
     virtual QString InPreviewToolTip() const;
@@ -154,6 +170,41 @@ public:
     // The parameters Ctrl+C took, for Ctrl+V over the image list.
     ParameterMap copiedParameters;
 
+    // What a batch thumbnail was last drawn from: the source at thumbnail
+    // size, the part of it a render reads (its source area), the area the
+    // result fills, and the part of the image the output keeps (its crop,
+    // in fractions). The picture drawn goes with it.
+    struct ThumbnailRenderState
+    {
+        QImage source;
+        QRect sourceArea;
+        QRect destinationArea;
+        QRectF keptPart;
+        QImage drawn;
+        // The same picture would be drawn again.
+        bool drawsAs(ThumbnailRenderState const& other) const
+        {
+            return source.cacheKey() == other.source.cacheKey() && sourceArea == other.sourceArea &&
+                   destinationArea == other.destinationArea && keptPart == other.keptPart;
+        }
+    };
+    // Kept only for an image of the run: one that left it has no entry.
+    virtual void StoreThumbnailRender(int imageIndex, ThumbnailRenderState const& state);
+    // The last one kept, or an empty state.
+    virtual ThumbnailRenderState ThumbnailRender(int imageIndex) const;
+    // The host's image at thumbnail size into the state; false when the
+    // host has none for it.
+    virtual bool FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state);
+    // A thumbnail's geometry for a source of sourceSize in a square item of
+    // side itemSize: the output's shape fills nine tenths of the item
+    // (destinationArea), drawn from sourceArea of the source at scale; a
+    // source is never enlarged (scale 1 then). The output is measured for
+    // the image's own size ("SSow" x "SSoh" when stored) and brought to the
+    // source's scale.
+    static void ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
+                                         ParameterMap const& parameters, QRect& sourceArea, QRect& destinationArea,
+                                         double& scale);
+
     // The controls pane's width and a control's least width in it (80 %).
     virtual int ControlPaneWidth() const { return 300; }
     int ControlMinimumWidth() const { return ControlPaneWidth() * 8 / 10; }
@@ -165,6 +216,9 @@ public:
     // column (a group's, say); the second also draws on the preview scene.
     void AddControl(ParameterControl* control, QWidget* container);
     void AddPreviewControl(ParameterControl* control, QWidget* container);
+    // Registered and drawn over the window's preview scene; its widget,
+    // when a panel is named, appended to the panel's column.
+    void AddInPreviewControl(InPreviewParameterControl* control, QWidget* panel);
     // A titled group appended to the page's column, its own column inside
     // with 5 px margins.
     QGroupBox* AddGroupToPage(QString const& title, QWidget* page);
@@ -270,6 +324,11 @@ public:
     void CopyCurrentParametersToControls();
     QHash<int, ParameterControl*> controlsByKey;
 
+protected slots:
+    // The previous version's settings imported once, without the
+    // preferences shown; the custom list shows what was added.
+    void runUserSettingsImport();
+
 private slots:
     // A control's finished change, unless it came of a pushed value.
     void controlStepFinished();
@@ -301,6 +360,12 @@ protected:
     bool loadingNeutralSetting = false;
     // Values pushed into the controls are not changes of the user's.
     bool copyingToControls = false;
+
+protected:
+    // An image joined the run: its thumbnail starts from nothing.
+    void ResetThumbnailRender(int imageIndex) { thumbnailRenders.insert(imageIndex, ThumbnailRenderState()); }
+    // By image index, for the images of the run.
+    QMap<int, ThumbnailRenderState> thumbnailRenders;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

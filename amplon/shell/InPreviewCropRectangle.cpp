@@ -86,6 +86,10 @@ void InPreviewCropRectangle::setImageArea(QRectF const& area)
 QRectF InPreviewCropRectangle::boundingRect() const
 {
     QRectF const s = sceneArea();
+    // No image, nothing drawn: a scene that measures its items is not
+    // widened by the handles' margin.
+    if (s.isEmpty())
+        return QRectF();
     int const d = int(50.0f / zoom());
     return QRectF(-d, -d, std::floor(s.width()) + 2 * d, std::floor(s.height()) + 2 * d);
 }

@@ -3,6 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QImage>
+#include <QPainter>
+#include <QSpinBox>
+#include <QStackedLayout>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -19,11 +25,13 @@
 
 #include <algorithm>
 
+#include "ColorControl.h"
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
+#include "ParameterColour.h"
 
 namespace amplon {
 
@@ -39,6 +47,9 @@ QString const kImportedKey = QStringLiteral("FilterDialog/User Settings Imported
 
 // A setting is a few kilobytes; anything far larger is no setting of ours.
 constexpr qint64 kLargestSettingFile = 4 * 1024 * 1024;
+QString const kCheckerColour1 = QStringLiteral("RGB: 204 204 204 ");
+QString const kCheckerColour2 = QStringLiteral("RGB: 255 255 255 ");
+int const kCheckerSize = 8;
 
 } // namespace
 
@@ -63,6 +74,69 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     progressivePreviewBox = new QCheckBox(tr("Use progressive preview"), performance);
     performanceLayout->addWidget(progressivePreviewBox);
     mainLayout->addWidget(performance);
+
+    auto* transparency = new QGroupBox(tr("Transparency Settings"), this);
+    auto* transparencyLayout = new QVBoxLayout(transparency);
+    auto* styleRow = new QHBoxLayout;
+    QString const styleTip = tr("Changes the way the background is drawn on images with transparency");
+    auto* styleLabel = new QLabel(tr("Style: "), transparency);
+    styleLabel->setToolTip(styleTip);
+    styleBox = new QComboBox(transparency);
+    styleBox->setObjectName(QStringLiteral("styleBox"));
+    styleBox->setToolTip(styleTip);
+    styleBox->addItems({tr("None"), tr("Black Matte"), tr("Gray Matte"), tr("White Matte"), tr("Custom Matte")});
+    styleRow->addWidget(styleLabel);
+    styleRow->addWidget(styleBox);
+    styleRow->addStretch(1);
+    transparencyLayout->addLayout(styleRow);
+    auto* pages = new QStackedLayout;
+    checkerboardGroup = new QGroupBox(tr("Checkerboard"), transparency);
+    auto* grid = new QGridLayout(checkerboardGroup);
+    checkerColour1 = new ColorControl(1, tr("Color 1"), tr("Color 1"), false);
+    checkerColour2 = new ColorControl(2, tr("Color 2"), tr("Color 2"), false);
+    for (ColorControl* colour : {checkerColour1, checkerColour2})
+        colour->layout()->setContentsMargins(3, 1, 3, 1);
+    grid->addWidget(checkerColour1, 0, 0);
+    grid->addWidget(checkerColour2, 1, 0);
+    grid->setColumnMinimumWidth(1, 30);
+    auto* sizeRow = new QHBoxLayout;
+    QString const sizeTip = tr("Size of squares in checkerboard pattern");
+    auto* sizeLabel = new QLabel(tr("Grid Size (pixels)"), checkerboardGroup);
+    sizeLabel->setToolTip(sizeTip);
+    checkerSizeBox = new QSpinBox(checkerboardGroup);
+    checkerSizeBox->setObjectName(QStringLiteral("checkerSizeBox"));
+    checkerSizeBox->setRange(2, 30);
+    checkerSizeBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    checkerSizeBox->setToolTip(sizeTip);
+    sizeRow->addWidget(sizeLabel);
+    sizeRow->addWidget(checkerSizeBox);
+    sizeRow->addStretch(1);
+    grid->addLayout(sizeRow, 0, 2);
+    resetCheckerboardButton = new QPushButton(tr("Reset to Default"), checkerboardGroup);
+    resetCheckerboardButton->setObjectName(QStringLiteral("resetCheckerboardButton"));
+    resetCheckerboardButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resetCheckerboardButton->setToolTip(tr("Reset the checkerboard parameters to the factory default"));
+    grid->addWidget(resetCheckerboardButton, 1, 2);
+    matteGroup = new QGroupBox(tr("Matte Color"), transparency);
+    auto* matteLayout = new QHBoxLayout(matteGroup);
+    matteColour = new ColorControl(3, tr("Color"), tr("Custom Matte Color"), false);
+    matteColour->layout()->setContentsMargins(3, 1, 3, 1);
+    matteLayout->addWidget(matteColour);
+    matteLayout->addStretch(1);
+    pages->addWidget(checkerboardGroup);
+    for (int i = 1; i <= 3; ++i)
+        pages->addWidget(new QWidget(transparency));
+    pages->addWidget(matteGroup);
+    transparencyLayout->addLayout(pages);
+    mainLayout->addWidget(transparency);
+    connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), pages, &QStackedLayout::setCurrentIndex);
+    connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PreferencesDialog::UpdateUI);
+    for (ColorControl* colour : {checkerColour1, checkerColour2, matteColour})
+    {
+        connect(this, &PreferencesDialog::setBackgroundColor, colour, &ColorControl::SetValueWithKey);
+        connect(colour, &ParameterControl::ValueChanged, this, &PreferencesDialog::UpdateUI);
+    }
+    connect(resetCheckerboardButton, &QPushButton::clicked, this, &PreferencesDialog::ResetCheckerboardToDefaults);
 
     auto* misc = new QGroupBox(tr("Miscellaneous"), this);
     auto* miscLayout = new QVBoxLayout(misc);
@@ -96,9 +170,18 @@ void PreferencesDialog::LoadSettings()
     progressivePreviewBox->setChecked(settings.value(FilterGroup() + QStringLiteral("/Use Progressive Preview"), true).toBool());
     importStatusLabel->setText(tr("Import user settings from the previous version."));
     settings.beginGroup(QStringLiteral("FilterDialog"));
+    emit setBackgroundColor(3, settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
+    emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), kCheckerColour1));
+    emit setBackgroundColor(2, settings.value(QStringLiteral("Preview Checkerboard Color 2"), kCheckerColour2));
+    // A stored style that names none reads as the default; a size out of
+    // range is held in it.
+    int const style = settings.value(QStringLiteral("Preview Matte"), 0).toInt();
+    styleBox->setCurrentIndex(style >= 0 && style < styleBox->count() ? style : 0);
+    checkerSizeBox->setValue(settings.value(QStringLiteral("Preview Checkerboard Size"), kCheckerSize).toInt());
     newLayerBox->setChecked(settings.value(QStringLiteral("Output On New Layer"), true).toBool());
     LoadExtraSettings(settings);
     settings.endGroup();
+    UpdateUI();
 }
 
 void PreferencesDialog::SaveSettings()
@@ -108,9 +191,62 @@ void PreferencesDialog::SaveSettings()
     settings.setValue(QStringLiteral("RSSFeed/Allow Network Connection"), networkBox->isChecked());
     settings.setValue(FilterGroup() + QStringLiteral("/Use Progressive Preview"), progressivePreviewBox->isChecked());
     settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.setValue(QStringLiteral("Custom Matte Color"), matteColour->color().text());
+    settings.setValue(QStringLiteral("Preview Checkerboard Color 1"), checkerColour1->color().text());
+    settings.setValue(QStringLiteral("Preview Checkerboard Color 2"), checkerColour2->color().text());
+    settings.setValue(QStringLiteral("Preview Matte"), styleBox->currentIndex());
+    settings.setValue(QStringLiteral("Preview Checkerboard Size"), checkerSizeBox->value());
     settings.setValue(QStringLiteral("Output On New Layer"), newLayerBox->isChecked());
     SaveExtraSettings(settings);
     settings.endGroup();
+}
+
+void PreferencesDialog::FillBackgroundStyleImages()
+{
+    QImage base(16, 16, QImage::Format_RGB32);
+    base.fill(Qt::black);
+    {
+        QPainter p(&base);
+        p.fillRect(QRect(1, 1, 14, 14), Qt::white);
+        p.fillRect(QRect(2, 2, 12, 12), Qt::black);
+    }
+    auto refilled = [&base](QColor const& inner) {
+        QImage icon = base.copy();
+        QPainter(&icon).fillRect(QRect(2, 2, 12, 12), inner);
+        return icon;
+    };
+    QColor const first = checkerColour1->color().toQColor();
+    QColor const second = checkerColour2->color().toQColor();
+    // Two squares of colour 2 on colour 1: a checkerboard of two by two.
+    QImage none = refilled(first);
+    {
+        QPainter p(&none);
+        p.fillRect(QRect(QPoint(2, 2), QPoint(7, 7)), second);
+        p.fillRect(QRect(QPoint(8, 8), QPoint(13, 13)), second);
+    }
+    QImage const icons[] = {none, base, refilled(Qt::gray), refilled(Qt::white),
+                            refilled(matteColour->color().toQColor())};
+    styleBox->setIconSize(QSize(16, 16));
+    for (int i = 0; i < 5 && i < styleBox->count(); ++i)
+        styleBox->setItemIcon(i, QIcon(QPixmap::fromImage(icons[i])));
+}
+
+void PreferencesDialog::UpdateUI()
+{
+    FillBackgroundStyleImages();
+    int const style = styleBox->currentIndex();
+    checkerboardGroup->setEnabled(style == 0);
+    checkerboardGroup->setVisible(style == 0);
+    matteGroup->setEnabled(style == 4);
+    matteGroup->setVisible(style == 4);
+}
+
+void PreferencesDialog::ResetCheckerboardToDefaults()
+{
+    emit setBackgroundColor(1, kCheckerColour1);
+    emit setBackgroundColor(2, kCheckerColour2);
+    checkerSizeBox->setValue(kCheckerSize);
+    UpdateUI();
 }
 
 void PreferencesDialog::OnOk()

@@ -31,6 +31,7 @@
 #include "ZoomLineEdit.h"
 
 #include <QApplication>
+#include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
@@ -392,4 +393,65 @@ TEST(AmplonWindowPreview, TheToolBarsSplitAndZoomStepsReachThePreview)
     EXPECT_GT(in, 0.5);
     dialog->zoomOutAction->trigger();
     EXPECT_LT(pane->view->zoom(), in);
+}
+
+// The crop is drawn over the enlargement as well: its bottom-right corner
+// dragged there from (1, 1) to (0.75, 1) of the image keeps the crop's
+// proportions, so the corner comes to rest on the diagonal at (0.875,
+// 0.875); 1400 x 1050 pixels of the photograph are enlarged, the preview's
+// scene takes the new output, the crop tab shows the same rectangle, and
+// one undo brings all of it back.
+TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
+{
+    PreviewWindow window(QSize(1600, 1200), Qt::darkYellow);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
+    InPreviewCropRectangle* crop = dialog->previewCrop;
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->scene(), pane->view->scene());
+    EXPECT_EQ(dialog->previewScene, pane->view->scene());
+    EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
+    ASSERT_TRUE(waitFor([&] { return crop->isVisible(); }, 10000));
+    GeneralFilter const* general = GeneralFilter::instance();
+    ParameterMap const before = general->currentParameters;
+    QRectF const scene = pane->sceneRect();
+    auto viewPoint = [&](double x, double y) {
+        return pane->view->mapFromScene(QPointF(scene.width() * x, scene.height() * y));
+    };
+    QPoint const from = viewPoint(1.0, 1.0);
+    QPoint const to = viewPoint(0.75, 1.0);
+    QWidget* viewport = pane->view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+
+    double const pixel = 1.0 / (pane->view->zoom() * scene.width());
+    InPreviewCropRectangle::Fractions const f = crop->cropRect();
+    EXPECT_NEAR(f.left, 0.0, 1e-9);
+    EXPECT_NEAR(f.top, 0.0, 1e-9);
+    EXPECT_NEAR(f.width, 0.875, 2 * pixel);
+    EXPECT_NEAR(f.height, 0.875, 2 * pixel);
+    ParameterMap const& p = general->currentParameters;
+    EXPECT_NEAR(p.value(keys::CropRight).toDouble(), f.width, 1e-9);
+    EXPECT_NEAR(p.value(keys::CropBottom).toDouble(), f.height, 1e-9);
+    IntRect const kept = CroppedSourceArea(p, IntRect(0, 0, 1600, 1200), 0, Vector2<double>(0.5, 0.5));
+    EXPECT_NEAR(kept.Width(), 1400, 1600 * 2 * pixel);
+    EXPECT_NEAR(kept.Height(), 1050, 1200 * 2 * pixel);
+    Vector2<int> const output = general->outputSize();
+    EXPECT_NE(QSizeF(output.x, output.y), scene.size());
+    EXPECT_EQ(pane->sceneRect(), QRectF(0, 0, output.x, output.y));
+    InPreviewCropRectangle::Fractions const tab = dialog->cropPreview->cropItem()->cropRect();
+    EXPECT_DOUBLE_EQ(tab.width, f.width);
+    EXPECT_DOUBLE_EQ(tab.height, f.height);
+    // Looked at: the crop over the rendered enlargement.
+    QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
+    ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !pane->scene->renderer.isBusy(); }, 60000));
+    dialog->grab().save(QStringLiteral("/tmp/amplon-window-preview-crop.png"));
+
+    dialog->Undo();
+    EXPECT_EQ(general->currentParameters.value(keys::CropRight), before.value(keys::CropRight));
+    EXPECT_DOUBLE_EQ(crop->cropRect().width, 1.0);
+    EXPECT_DOUBLE_EQ(dialog->cropPreview->cropItem()->cropRect().width, 1.0);
 }

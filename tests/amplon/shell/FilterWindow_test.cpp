@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1070,4 +1072,78 @@ TEST(FilterWindowBatch, NextPreviousAndSelectAllStepThroughTheBatch)
     QTest::keyClick(d.suffixEdit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(d.imageList->selectedItems().size(), 1);
     EXPECT_EQ(d.suffixEdit->selectedText(), d.suffixEdit->text());
+}
+
+namespace {
+
+// A window that wants a splitter between its settings and its batch.
+class SplitWindow : public FilterWindow
+{
+public:
+    void SetupWindow() override
+    {
+        auto* splitter = new QSplitter(Qt::Vertical, this);
+        splitter->addWidget(new QWidget);
+        splitter->addWidget(new QWidget);
+        splitter->setChildrenCollapsible(false);
+        filterAreaVsBatchSplitter = splitter;
+        setCentralWidget(splitter);
+        FilterWindow::SetupWindow();
+    }
+};
+
+// The handle dragged by dy with the left button held, as a hand does.
+void DragHandle(QSplitter* splitter, int dy)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    QPoint const start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(0, dy), handle->mapToGlobal(start + QPoint(0, dy)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(0, dy));
+}
+
+} // namespace
+
+// The settings-to-batch splitter a window makes is kept at its close and
+// comes back with the next window, on any screen; a window without one
+// keeps nothing of it.
+TEST(FilterWindowPanes, TheSplitterBetweenSettingsAndBatchComesBackWithTheNextWindow)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    QList<int> dragged;
+    {
+        SplitWindow window;
+        window.SetupWindow();
+        window.RestoreWindowState();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QList<int> const before = window.filterAreaVsBatchSplitter->sizes();
+        DragHandle(window.filterAreaVsBatchSplitter, 90);
+        dragged = window.filterAreaVsBatchSplitter->sizes();
+        ASSERT_EQ(dragged.at(0), before.at(0) + 90);
+        window.close();
+    }
+    ASSERT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter")));
+    {
+        SplitWindow window;
+        window.SetupWindow();
+        window.RestoreWindowState();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.filterAreaVsBatchSplitter->sizes(), dragged);
+        window.close();
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    {
+        CountingWindow bare;
+        bare.SetupWindow();
+        bare.close();
+        EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter")));
+        EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry")));
+    }
+    QSettings().remove(QStringLiteral("FilterDialog"));
 }

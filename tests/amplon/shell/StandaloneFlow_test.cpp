@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QCheckBox>
 #include <QLocale>
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -46,6 +48,7 @@
 #include "IntSpinBox.h"
 #include "AmplonModeSwitchView.h"
 #include "AmplonPreferencesDialog.h"
+#include "PreferencesDialog.h"
 #include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "EditSettingsDlg.h"
@@ -59,6 +62,7 @@
 #include "TabWidget.h"
 #include "SettingsTreeWidget.h"
 #include "DiskBatch.h"
+#include "Filter.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
@@ -1955,4 +1959,269 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     EXPECT_EQ(d.factorySettings->currentItem(), d.factorySettings->findSettingItem("Soft", "Portraits"));
     EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// The lists are made before the controls, and both before the last setting
+// loads: its values reach every control, which is registered under its keys.
+TEST_F(StandaloneFlowTest, TheControlsAreRegisteredBeforeTheLastSettingLoads)
+{
+    StandaloneRun run({photo}, [](RunAdapter&) {
+        GeneralFilter* general = GeneralFilter::instance();
+        ParameterMap last = general->currentParameters;
+        last.insert(keys::SharpenAmount, 37);
+        last.insert(keys::GrainAmount, 12);
+        QSettings().setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()),
+                             SettingsFile::writeSettingsXmlText(last));
+    });
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.sharpenEdges->spinBox->value(), 37);
+    EXPECT_EQ(d.addGrain->spinBox->value(), 12);
+    EXPECT_EQ(d.controlsByKey.value(keys::SharpenAmount), d.sharpenEdges);
+    EXPECT_EQ(d.controlsByKey.value(keys::RetargetMethod), d.modeSwitch);
+    EXPECT_EQ(d.controlsByKey.value(keys::CropBottom), d.cropPreview->cropItem());
+    EXPECT_EQ(d.factorySettings->toolTip(), QStringLiteral("Built-in settings for the current filter"));
+    EXPECT_EQ(d.userSettings->toolTip(), QStringLiteral("Custom settings you have saved"));
+    EXPECT_TRUE(d.leftPane->isAncestorOf(d.factorySettings));
+    EXPECT_TRUE(d.controlLayout->isAncestorOf(d.sharpenEdges));
+    // The dialog wants no splitter between its settings and the batch.
+    EXPECT_EQ(d.filterAreaVsBatchSplitter, nullptr);
+    d.close();
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FilterDialog/FilterAreaVsBatchSplitter")));
+}
+
+// A thumbnail's geometry in a 50 px item: the output's shape in nine
+// tenths of it, read from the source at the same scale; the output is that
+// of the image's own size, brought to the source's.
+TEST_F(StandaloneFlowTest, AThumbnailsGeometryFollowsTheOutputsShape)
+{
+    StandaloneRun run({photo});
+    Filter const& filter = *run.filter->filter;
+    struct Case
+    {
+        char const* what;
+        QSize source;
+        ParameterMap p;
+        QRect sourceArea;
+        QRect destinationArea;
+        double scale;
+    };
+    ParameterMap doubled{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 2400.0},
+                         {keys::Height, 1600.0}};
+    ParameterMap square{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 1600.0},
+                        {keys::Height, 1600.0}};
+    Case const cases[] = {
+        // 45 / 240: not the 45 / 2400 that would leave a 2 x 2 source.
+        {"twice the size", QSize(120, 80), doubled, QRect(0, 0, 23, 15), QRect(0, 0, 45, 30), 0.1875},
+        {"a square output", QSize(120, 80), square, QRect(0, 0, 34, 23), QRect(0, 0, 45, 45), 0.28125},
+        {"no size stored", QSize(100, 50), {}, QRect(0, 0, 45, 23), QRect(0, 0, 45, 23), 0.45},
+        {"a small source is not enlarged", QSize(20, 10), {}, QRect(0, 0, 20, 10), QRect(0, 0, 45, 23), 1.0},
+    };
+    for (Case const& c : cases)
+    {
+        QRect source, destination;
+        double scale = 0;
+        FilterWindow::ComputeThumbnailGeometry(filter, c.source, 50, c.p, source, destination, scale);
+        EXPECT_EQ(source, c.sourceArea) << c.what;
+        EXPECT_EQ(destination, c.destinationArea) << c.what;
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.what;
+    }
+}
+
+// A change that leaves a thumbnail's picture as it was draws nothing; one
+// that gives the output another shape draws it again in that shape.
+TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
+{
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    int const first = d.imageList->fileIndexAt(0);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(first).drawn.isNull() && !d.ThumbnailRender(second).drawn.isNull(); },
+                       20000));
+    QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
+    // The second photograph is measured off the GUI thread, which may give
+    // its thumbnail its own shape: the strip is let settle first.
+    auto settle = [&] {
+        int seen = -1;
+        while (seen != drawn.count())
+        {
+            seen = drawn.count();
+            QTest::qWait(300);
+        }
+    };
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
+    settle();
+    auto drawsOf = [&](int id) {
+        int n = 0;
+        for (QVariantList const& args : drawn)
+            n += args.at(0).toInt() == id;
+        return n;
+    };
+    int const firstDraws = drawsOf(first);
+    qint64 const firstIcon = d.imageList->item(0)->icon().cacheKey();
+
+    // At the original size the whole of the shown photograph is kept in
+    // either mode.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }));
+    settle();
+    EXPECT_EQ(drawsOf(first), firstDraws);
+    EXPECT_EQ(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+
+    // Stretched to 900 x 200, the shown photograph's output is 4.5 times as
+    // wide as high.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    TypeInto(d.sizeView->widthField, "900");
+    ASSERT_EQ(Output(d), QStringLiteral("900 x 200 pixels (from 300 x 200)"));
+    ASSERT_TRUE(UiWait([&] { return drawsOf(first) > firstDraws; }));
+    FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
+    int const n = d.imageList->maximumItemSize();
+    // The source at thumbnail size is n wide: the output 3 n by its height.
+    ASSERT_EQ(state.source.width(), n);
+    QRect const expected(0, 0, int(std::lround(0.9 * n)), int(std::lround(0.3 * state.source.height())));
+    EXPECT_EQ(state.destinationArea, expected);
+    EXPECT_EQ(state.drawn.size(), expected.size());
+    EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+    d.close();
+}
+
+// The transparency style shows the checkerboard's group for "None" and the
+// matte colour's for "Custom Matte"; each style's icon is drawn from the
+// colours shown; Reset brings back the factory checkerboard, and OK stores
+// what is shown. A stored style that names none reads as "None".
+TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
+{
+    QSettings().setValue("FilterDialog/Preview Matte", 9);
+    QSettings().setValue("FilterDialog/Preview Checkerboard Color 1", "RGB: 10 20 30 ");
+    QSettings().setValue("FilterDialog/Preview Checkerboard Size", 20);
+    PreferencesDialog prefs(nullptr);
+    prefs.LoadSettings();
+    prefs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+    auto icon = [&](int style) { return prefs.styleBox->itemIcon(style).pixmap(16, 16).toImage(); };
+    auto rgb = [](QImage const& image, int x, int y) { return QColor(image.pixel(x, y)).name(); };
+    EXPECT_EQ(prefs.styleBox->currentIndex(), 0);
+    EXPECT_TRUE(prefs.checkerboardGroup->isVisible());
+    EXPECT_FALSE(prefs.matteGroup->isVisible());
+    EXPECT_EQ(prefs.checkerSizeBox->value(), 20);
+    // Black edge, white ring, then colour 2 (white) over colour 1 in two of
+    // the four squares.
+    QImage const none = icon(0);
+    EXPECT_EQ(rgb(none, 0, 0), "#000000");
+    EXPECT_EQ(rgb(none, 1, 1), "#ffffff");
+    EXPECT_EQ(rgb(none, 4, 4), "#ffffff");
+    EXPECT_EQ(rgb(none, 10, 4), "#0a141e");
+    EXPECT_EQ(rgb(none, 10, 10), "#ffffff");
+    EXPECT_EQ(rgb(icon(1), 8, 8), "#000000");
+    EXPECT_EQ(rgb(icon(2), 8, 8), QColor(Qt::gray).name());
+    EXPECT_EQ(rgb(icon(3), 8, 8), "#ffffff");
+    EXPECT_EQ(rgb(icon(4), 8, 8), "#00ffff");
+
+    prefs.styleBox->setFocus();
+    // A black, grey or white matte has nothing to choose.
+    for (int style = 1; style <= 3; ++style)
+    {
+        QTest::keyClick(prefs.styleBox, Qt::Key_Down);
+        EXPECT_EQ(prefs.styleBox->currentIndex(), style);
+        EXPECT_FALSE(prefs.checkerboardGroup->isVisible()) << style;
+        EXPECT_FALSE(prefs.matteGroup->isVisible()) << style;
+    }
+    QTest::keyClick(prefs.styleBox, Qt::Key_End);
+    EXPECT_EQ(prefs.styleBox->currentIndex(), 4);
+    EXPECT_TRUE(prefs.matteGroup->isVisible());
+    EXPECT_FALSE(prefs.checkerboardGroup->isVisible());
+    QTest::keyClick(prefs.styleBox, Qt::Key_Home);
+    ASSERT_TRUE(prefs.checkerboardGroup->isVisible());
+    QTest::mouseClick(prefs.resetCheckerboardButton, Qt::LeftButton);
+    EXPECT_EQ(prefs.checkerSizeBox->value(), 8);
+    EXPECT_EQ(rgb(icon(0), 10, 4), "#cccccc");
+    // Nothing is stored before OK.
+    EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
+    prefs.grab().save(QStringLiteral("/tmp/amplon-preferences-transparency.png"));
+    {
+        // Cancel keeps what was stored.
+        PreferencesDialog cancelled(nullptr);
+        cancelled.LoadSettings();
+        cancelled.checkerSizeBox->setValue(3);
+        cancelled.reject();
+        EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
+    }
+    prefs.OnOk();
+    QSettings settings;
+    EXPECT_EQ(settings.value("FilterDialog/Preview Matte").toInt(), 0);
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Size").toInt(), 8);
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 1").toString(), "RGB: 204 204 204 ");
+    EXPECT_EQ(settings.value("FilterDialog/Preview Checkerboard Color 2").toString(), "RGB: 255 255 255 ");
+    EXPECT_EQ(settings.value("FilterDialog/Custom Matte Color").toString(), "RGB: 0 255 255 ");
+}
+
+// The previous version's settings come over by themselves once, a while
+// after the first window opens: a good one becomes a custom setting in the
+// list, one that does not read is named in the report as text. The Import
+// button later writes nothing over what is there and says so.
+TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOverwritten)
+{
+    QString old;
+    ParameterMap crisp = emptySettingParameters();
+    SettingFiles::setSettingTexts(crisp, "Crisp", "Old", "");
+    QString report;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* text = modal->findChild<QTextBrowser*>();
+        report = text ? text->toPlainText().simplified() : QStringLiteral("(no report)");
+        static_cast<QDialog*>(modal)->accept();
+    });
+    StandaloneRun run({photo}, [&](RunAdapter&) {
+        old = GeneralFilter::instance()->filter->previousVersionFolder(QStringLiteral("Amplon"));
+        ASSERT_TRUE(QDir().mkpath(old));
+        // The previous version's form: name and category on the element,
+        // each value under its key's number.
+        QFile crispFile(old + "/Old__Crisp.r1o");
+        ASSERT_TRUE(crispFile.open(QIODevice::WriteOnly));
+        crispFile.write(QStringLiteral("<?xml version=\"1.0\"?>\n<setting name=\"Crisp\" category=\"Old\">"
+                                       "<param keyid=\"%1\">30</param></setting>\n")
+                            .arg(uint(keys::SharpenAmount))
+                            .toUtf8());
+        crispFile.close();
+        QFile file(old + "/a<b>bad.r1o");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a setting");
+    });
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(UiWait([&] { return QSettings().value("FilterDialog/User Settings Imported").toBool(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_TRUE(report.contains("Results for folder \"Amplon\":")) << report.toStdString();
+    EXPECT_TRUE(report.contains("The automated settings upgrader failed on the following settings: a<b>bad.r1o Results"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("The following settings were automatically upgraded: Old__Crisp.r1o"))
+        << report.toStdString();
+    QString const imported =
+        run.filter->userSettingsFolder() + "/Amplon/" + SettingFiles::settingFileName("Old", "Crisp");
+    ParameterMap read;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(imported, read));
+    // The previous version's amounts count half: its 30 is 60 here.
+    EXPECT_EQ(read.value(keys::SharpenAmount).toInt(), 60);
+    EXPECT_TRUE(d.userSettings->findSettingItem("Crisp", "Old"));
+
+    // Changed since: the button leaves it as it is.
+    crisp.insert(keys::SharpenAmount, 5);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(imported, crisp, "Amplon"));
+    QByteArray const kept = FileBytes(imported);
+    PreferencesDialog prefs(&d);
+    prefs.LoadSettings();
+    EXPECT_EQ(prefs.importStatusLabel->text(), QStringLiteral("Import user settings from the previous version."));
+    report.clear();
+    WhenModalOpens([&](QWidget* modal) {
+        auto* text = modal->findChild<QTextBrowser*>();
+        report = text ? text->toPlainText().simplified() : QStringLiteral("(no report)");
+        static_cast<QDialog*>(modal)->accept();
+    });
+    QPushButton* importButton = prefs.findChild<QPushButton*>(QStringLiteral("importButton"));
+    ASSERT_NE(importButton, nullptr);
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    EXPECT_TRUE(report.contains("The following settings could not be upgraded: a<b>bad.r1o")) << report.toStdString();
+    EXPECT_TRUE(report.contains("No new settings were found.")) << report.toStdString();
+    EXPECT_FALSE(report.contains("Crisp")) << report.toStdString();
+    EXPECT_EQ(FileBytes(imported), kept);
+    QDir(old).removeRecursively();
+    QFile::remove(imported);
 }
