@@ -296,6 +296,12 @@ QString RemoteHostAdapter::hostApplicationName()
     return QString::fromLocal8Bit(comm.read(256)).trimmed();
 }
 
+QString RemoteHostAdapter::hostVersion()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->hostVersion > 0 ? QString::number(m_environment->hostVersion) : QString();
+}
+
 HostImageDescription RemoteHostAdapter::description() const
 {
     QMutexLocker locker(&m_stateLock);

@@ -62,6 +62,9 @@ public:
     bool selectionMatchesLayer() override;
     bool isStandalone() override { return false; }
     QString hostApplicationName() override;
+    // The host's major version as the plug-in told it; empty before the
+    // environment came, or when the host or an older plug-in did not say.
+    QString hostVersion() override;
     bool hasParameterBlock() override;
     bool inSmartLayer() override;
     bool playedBackInAction() override;

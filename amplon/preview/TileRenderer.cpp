@@ -142,7 +142,7 @@ QPoint TileRenderer::setView(double zoom, QRectF const& exposed, QRectF const& s
     GeneralFilter* general = GeneralFilter::instance();
     QSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
-    settings.beginGroup(general ? general->displayName() : QStringLiteral("Amplon"));
+    settings.beginGroup(general ? general->filter->filterName() : QStringLiteral("Amplon"));
     progressiveFlag = settings.value(QStringLiteral("Use Progressive Preview"), true).toBool() && zoom < 2.0;
     QRectF const visible = exposed.intersected(sceneRect);
     Vector2<int> const output = general ? general->outputSize() : Vector2<int>(0, 0);

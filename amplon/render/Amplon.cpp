@@ -1,6 +1,7 @@
 #include "Amplon.h"
 
 #include <QMetaType>
+#include <QSet>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -132,6 +133,12 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
         errors += QStringLiteral("Error found while trying to read setting\n");
         return false;
     }
+    // Only values the old text holds are in the old scales; what the caller
+    // brought (this version's defaults) is converted by nobody.
+    QSet<int> held;
+    while (!root.atEnd())
+        if (root.readNext() == QXmlStreamReader::StartElement && root.name() == QLatin1String("param"))
+            held.insert(int(root.attributes().value(QLatin1String("keyid")).toUInt()));
     // The reader converts by the values present, so every registered key
     // starts at its default where the caller has no value.
     ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
@@ -141,7 +148,9 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
     parameters.insert(keys::LegacyConstrainProportions, 123);
     if (!Filter::readSettingsText(text, parameters, errors))
         return false;
-    auto recode = [&parameters](int key, std::initializer_list<std::pair<int, int>> codes) {
+    auto recode = [&parameters, &held](int key, std::initializer_list<std::pair<int, int>> codes) {
+        if (!held.contains(key))
+            return;
         int const v = parameterAsInt(parameters, key);
         for (auto const& code : codes)
             if (v == code.first)
@@ -154,30 +163,36 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
                                           {FourCharCode("SSmg"), 4},
                                           {FourCharCode("SScu"), 5}});
     recode(keys::OutputSharpeningAmount, {{FourCharCode("SSlo"), 0}, {FourCharCode("SSmd"), 1}, {FourCharCode("SShi"), 2}});
-    int const unit = parameterAsInt(parameters, keys::ResizeUnit);
+    int const unit = held.contains(keys::ResizeUnit) ? parameterAsInt(parameters, keys::ResizeUnit) : 0;
     if (unit == FourCharCode("#Pxl"))
         parameters.insert(keys::ResizeUnit, 0);
     else if (unit == FourCharCode("#Prc"))
     {
         parameters.insert(keys::ResizeUnit, 1);
-        parameters.insert(keys::WidthPercentage, parameterAsDouble(parameters, keys::Width));
-        parameters.insert(keys::HeightPercentage, parameterAsDouble(parameters, keys::Height));
+        if (held.contains(keys::Width))
+            parameters.insert(keys::WidthPercentage, parameterAsDouble(parameters, keys::Width));
+        if (held.contains(keys::Height))
+            parameters.insert(keys::HeightPercentage, parameterAsDouble(parameters, keys::Height));
     }
     else if (unit == FourCharCode("#Rlt"))
     {
         parameters.insert(keys::ResizeUnit, 2);
         double const f = parameterAsDouble(parameters, keys::ResizedResolution) / 72.0;
-        parameters.insert(keys::Width, parameterAsDouble(parameters, keys::Width) * f);
-        parameters.insert(keys::Height, parameterAsDouble(parameters, keys::Height) * f);
+        for (int key : {keys::Width, keys::Height})
+            if (held.contains(key))
+                parameters.insert(key, parameterAsDouble(parameters, key) * f);
     }
     int const retarget = parameterAsInt(parameters, keys::RetargetMethod);
     if (retarget == keys::RetargetWhole || retarget == keys::RetargetCrop)
     {
         bool const constrained = parameterAsInt(parameters, keys::LegacyConstrainProportions) == 1;
-        parameters.insert(keys::RetargetMethod, constrained ? keys::RetargetWhole : keys::RetargetCrop);
+        if (held.contains(keys::RetargetMethod))
+            parameters.insert(keys::RetargetMethod, constrained ? keys::RetargetWhole : keys::RetargetCrop);
         parameters.remove(keys::LegacyConstrainProportions);
     }
-    auto doubled = [&parameters](int key) {
+    auto doubled = [&parameters, &held](int key) {
+        if (!held.contains(key))
+            return;
         double const v = std::floor(parameterAsDouble(parameters, key) * 2.0 + 0.5);
         parameters.insert(key, int(std::clamp(v, 0.0, 100.0)));
     };

@@ -121,6 +121,7 @@ void FilterSession::sendEnvironment(bool playedBack, bool fromScript, bool insid
     environment.inSmartLayer = smartLayer ? 1 : 0;
     environment.playedBackInAction = (playedBack || fromAction) && !insideReplay ? 1 : 0;
     colours(environment.backgroundColor, environment.foregroundColor);
+    environment.hostVersion = m_document.hostVersion();
     send(environment, selSendEnvironment);
 }
 

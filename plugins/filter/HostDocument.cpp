@@ -60,6 +60,13 @@ bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
     return false;
 }
 
+int32_t HostDocument::hostVersion() const
+{
+    if (m_record->recordSize < offsetof(LvFilterRecord, hostVersion) + sizeof(int32_t))
+        return 0;
+    return m_record->hostVersion > 0 ? m_record->hostVersion : 0;
+}
+
 WireRect HostDocument::layerArea() const
 {
     return fromHost(m_record->filterRect);

@@ -29,6 +29,9 @@ public:
     bool hasTransparency() const { return m_record->hasTransparency != 0; }
     WireRect layerArea() const;
     WireRect documentArea() const;
+    // The host's major version; 0 when it does not say or its record ends
+    // before the field.
+    int32_t hostVersion() const;
 
     // Requests pixels of rect (a rate of n takes every n-th pixel), planes
     // 0 .. channels - 1; the host's result. The data are in the record

@@ -270,6 +270,47 @@ TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
     EXPECT_TRUE(processesOfTheHome().isEmpty()) << log().toStdString();
 }
 
+// The host's version goes from the plug-in through the channel into the
+// program's usage events of the run.
+TEST_F(LumivaneWindowProgram, APluginRunTellsTheHostsVersionWithItsUsageEvents)
+{
+    const QString data = ChildProgram::productDataFolder(root.path());
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        QSettings shared(data + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("FilterDialog/AnalyticsEnabled", true);
+    }
+    const QString channel = QString::number(getpid()) + QStringLiteral("w2");
+    peer.setProcessEnvironment(env);
+    peer.start(ChildProgram::helper("RemotePeer"),
+               { channel, "launch=" + program, "applog=" + root.filePath("server.out"), "renderall=0",
+                 "waitfor=cancel", "showui=1", "hostversion=14" });
+    ASSERT_TRUE(peer.waitForStarted());
+    expectAssembly("3: menus Edit, Window, Help; buttons Reset, Cancel, Apply");
+    // The start-up checks send the events shortly after the window is
+    // built; the recorder writes each as it comes.
+    const QString events = data + "/UsageEvents.jsonl";
+    QDeadlineTimer recorded(30000);
+    while (!QFile::exists(events) && !recorded.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
+    if (!peer.waitForFinished(3000)) {
+        ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
+        ASSERT_TRUE(peer.waitForFinished(60000)) << log().toStdString();
+    }
+    QDeadlineTimer deadline(30000);
+    while (!processesOfTheHome().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(50);
+    QFile file(events);
+    const QByteArray kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray sent;
+    for (const QByteArray& event : kept.split('\n'))
+        if (event.contains("\"category\":\"Plugin\",\"name\":\"HostVersion\""))
+            sent += event;
+    EXPECT_TRUE(sent.contains("\"14\"")) << kept.constData();
+    EXPECT_FALSE(log().contains("did not tell its version")) << log().toStdString();
+}
+
 // A shortcut rebound in the preferences is still bound when the program
 // starts again: "Quit" gets Ctrl+Shift+K in the first run, which then quits
 // the second.

@@ -450,6 +450,37 @@ TEST(RemoteHostAdapter, EnvironmentAndImageAnswerTheHostQueries)
     EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("cancel")));
 }
 
+// The host's version comes with the environment; a peer of the shorter
+// record (no version bytes) is read as before and tells no version.
+TEST(RemoteHostAdapter, TheHostsVersionComesWithTheEnvironmentWhenThePeerSendsIt)
+{
+    struct Case
+    {
+        QStringList options;
+        QString version;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("hostversion=14")}, QStringLiteral("14")},
+        {{}, QString()},
+        {{QStringLiteral("hostversion=14"), QStringLiteral("oldenvironment=1")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        Session s(QStringList{QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel")} + c.options);
+        ASSERT_TRUE(s.adapter);
+        EXPECT_EQ(s.adapter->hostVersion(), QString());
+        ASSERT_TRUE(s.waitFor([&] { return !s.adapter->layerArea().IsEmpty(); }));
+        EXPECT_EQ(s.adapter->hostVersion(), c.version);
+        EXPECT_TRUE(s.adapter->outputOnNewLayerAvailable());
+        int model = 7;
+        uint16_t colour[4] = {};
+        s.adapter->foregroundColor(model, colour[0], colour[1], colour[2], colour[3]);
+        EXPECT_EQ(colour[2], 30);
+        s.adapter->onCancel();
+        EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("cancel")));
+    }
+}
+
 struct MaskCase
 {
     QString answer;

@@ -278,6 +278,25 @@ protected:
         return last;
     }
 
+    // The preview once it is the render the view asked for at the view's
+    // size (not the grid's thumbnail standing in, nor a render of the
+    // embedded thumbnail or of an earlier size) and has then not changed
+    // for stillMs; null when no such render comes.
+    QImage renderedPreview(int stillMs = 500) const
+    {
+        const auto fits = [this] {
+            PreviewItem* preview = scene()->previewItem();
+            if (!preview)
+                return false;
+            const IntRect asked = preview->backgroundRequest().targetArea;
+            const QImage shown = shownPreview();
+            return !asked.IsEmpty() && shown.width() == asked.Width() && shown.height() == asked.Height();
+        };
+        if (!waitFor(fits, 30000))
+            return QImage();
+        return settledPreview(stillMs);
+    }
+
     QWidget* previewViewport() const { return window_->previewArea()->mainView()->graphicsView()->viewport(); }
 
     // The view as the user sees it, once nothing in it (the picture, a
@@ -395,9 +414,10 @@ void WorkingDay::step3()
     ASSERT_TRUE(item);
     window_->ZoomFit(false);
     ASSERT_TRUE(waitFor([&] { return scene()->mediaItem() == item && !shownPreview().isNull(); }, 30000));
-    // A loaded machine may take over half a second between the fitted
-    // render's steps: the picture to come back to is the last of them.
-    const QImage original = settledPreview(2000);
+    // The picture to come back to is the fitted render itself: on a loaded
+    // machine the grid's thumbnail may stand in for it for seconds.
+    const QImage original = renderedPreview(2000);
+    ASSERT_FALSE(original.isNull()) << "no render of the fitted view came";
     Undoer* undo = window_->undoer();
     ASSERT_NE(undo, nullptr);
     const int steps = undo->undoCount();
@@ -567,7 +587,10 @@ void WorkingDay::step5()
         },
         20000))
         << "the preview keeps the uncropped size";
-    settledPreview();
+    // The greys without the layer come from the cropped render itself: the
+    // crop empties the preview until that render comes, and on a loaded
+    // machine the empty view can stand still for well over a second.
+    ASSERT_FALSE(renderedPreview().isNull()) << "no render of the cropped view came";
     settledView();
     // The crop kept the picture's upper left; the preview shows no canvas there.
     EXPECT_GT(greyAt(0.05, 0.05), 20) << "the cropped preview's corner is empty";

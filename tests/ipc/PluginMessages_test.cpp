@@ -25,7 +25,7 @@ TEST(PluginMessagesTest, RecordLengths)
     const LayoutCase cases[] = {
         {"msgPing", sizeof(msgPing), 4},
         {"msgPingResponse", sizeof(msgPingResponse), 4},
-        {"msgSendEnvironment", sizeof(msgSendEnvironment), 36},
+        {"msgSendEnvironment", sizeof(msgSendEnvironment), 40},
         {"msgSendOneImage", sizeof(msgSendOneImage), 608},
         {"msgOnOK", sizeof(msgOnOK), 4},
         {"msgSetParameters", sizeof(msgSetParameters), 36},

@@ -635,6 +635,31 @@ TEST(FilterCall, TheEnvironmentSaysWhetherANewLayerIsPossibleAndHowTheCallWasMad
     EXPECT_EQ(amplon.starting(QStringLiteral("environment ")), QStringList{"environment 1 0 0 0"});
 }
 
+TEST(FilterCall, TheEnvironmentCarriesTheHostsVersion)
+{
+    // The host's major version from its record; 0 when it does not say or
+    // its record ends before the field.
+    struct Case
+    {
+        const char* options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"hostversion=14", "hostversion 14"},
+        {"", "hostversion 0"},
+        {"hostversion=14 oldrecord=1", "hostversion 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        run.run(hostArguments(run, QStringList{QStringLiteral("dialog=1")} +
+                                       QString::fromLatin1(c.options).split(' ', Qt::SkipEmptyParts)));
+        EXPECT_EQ(run.starting(QStringLiteral("hostversion ")), QStringList{c.line});
+    }
+}
+
 TEST(FilterCall, TheHostsBusyCursorIsTakenOffOnlyForTheDialog)
 {
     struct Case

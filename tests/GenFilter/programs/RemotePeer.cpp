@@ -36,6 +36,9 @@
 //   secondimage=l,t,r,b  after the parameters, send a second image (id 2)
 //   cancelatread=N    the host's user cancels after the N-th input tile
 //   cancelatwrite=N   the host's user cancels on the N-th output tile
+//   hostversion=N  the host's major version in the environment (0)
+//   oldenvironment=1  send the environment as a peer of the 36-byte record
+//                  does: the version's bytes are not sent
 //
 // Every event is printed as one line as it happens: "read i first",
 // "write i created name", "mismatch i", "finished id result", "progress n",
@@ -48,6 +51,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +109,8 @@ struct Options
     bool secondImageSet = false;
     int cancelAtRead = 0;
     int cancelAtWrite = 0;
+    int hostVersion = 0;
+    int oldEnvironment = 0;
 };
 
 void parseRect(const std::string& text, int* out)
@@ -187,6 +193,8 @@ Options parse(int argc, char** argv)
     }
     number("cancelatread", o.cancelAtRead);
     number("cancelatwrite", o.cancelAtWrite);
+    number("hostversion", o.hostVersion);
+    number("oldenvironment", o.oldEnvironment);
     return o;
 }
 
@@ -309,7 +317,17 @@ public:
         environment.foregroundColor[0] = 10;
         environment.foregroundColor[1] = 20;
         environment.foregroundColor[2] = 30;
-        sendMessage(environment);
+        environment.hostVersion = o.hostVersion;
+        if (o.oldEnvironment) {
+            struct OldEnvironment
+            {
+                unsigned char bytes[offsetof(msgSendEnvironment, hostVersion)];
+            } old;
+            std::memcpy(old.bytes, &environment, sizeof old.bytes);
+            sendMessage(old);
+        } else {
+            sendMessage(environment);
+        }
 
         msgSendOneImage image;
         image.imageId = 1;

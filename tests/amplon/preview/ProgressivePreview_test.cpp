@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTranslator>
 
 #include <cstring>
 #include <memory>
@@ -119,6 +120,32 @@ TEST(PreviewTile, AreasFollowZoomAndReduction)
     Preview tiny(1, 1);
     tiny.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 2, 2));
     EXPECT_EQ(scaledOutputSize(0.5), QSize(4, 4));
+}
+
+// The preference lives under the filter's own name; a translation renames
+// only what the user sees, so a Spanish window still honours it.
+TEST(PreviewTile, ProgressivePreferenceHoldsUnderATranslation)
+{
+    class Spanish : public QTranslator
+    {
+    public:
+        QString translate(char const* context, char const* source, char const*, int) const override
+        {
+            return qstrcmp(context, "GeneralFilter") == 0 && qstrcmp(source, "Amplon") == 0 ? QStringLiteral("Amplón")
+                                                                                            : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } spanish;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&spanish));
+    Preview p(500, 400);
+    ASSERT_EQ(p.general.displayName(), QStringLiteral("Amplón"));
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), false);
+    p.show(0.5);
+    EXPECT_FALSE(p.renderer.progressive());
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+    p.show(0.5);
+    EXPECT_TRUE(p.renderer.progressive());
+    QCoreApplication::removeTranslator(&spanish);
 }
 
 TEST(PreviewTile, ImageAreasAreReusedWhileTheirSizeStays)

@@ -207,6 +207,50 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
     EXPECT_EQ(OldFolderContents(), oldBefore);
 }
 
+// The built-in default's values are already this version's: only what an
+// old file holds is converted. A file of grain alone keeps the default's
+// sharpening (30, not 60), its grain doubled (20 -> 40); one of sharpening
+// alone keeps the default's grain (12, not 24); neither moves the default's
+// whole-image retarget nor scales its width, though both files are in the
+// old resolution unit.
+TEST_F(SettingsImportTest, ValuesTheOldFileDoesNotHoldKeepTheBuiltInDefault)
+{
+    QString const factoryFolder = system.path() + QStringLiteral("/Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factoryFolder));
+    ParameterMap factoryDefault = emptySettingParameters();
+    factoryDefault.insert(keys::SharpenAmount, 30);
+    factoryDefault.insert(keys::GrainAmount, 12);
+    factoryDefault.insert(keys::RetargetMethod, keys::RetargetWhole);
+    factoryDefault.insert(keys::Width, 640.0);
+    SettingFiles::setSettingTexts(factoryDefault, QStringLiteral("Factory Default"), QString(), QString());
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factoryFolder + QStringLiteral("/Factory Default.r1o"), factoryDefault,
+                                                QStringLiteral("Amplon")));
+    auto old = [](QString const& name, QString const& params) {
+        return QStringLiteral("<setting name=\"%1\" bfxml_version=\"0\">%2</setting>").arg(name, params).toUtf8();
+    };
+    QString const inches = Param(keys::ResizeUnit, Code("#Rlt")) + Param(keys::ResizedResolution, "144");
+    WriteOld(QStringLiteral("Grainy.r1o"), old(QStringLiteral("Grainy"), inches + Param(keys::GrainAmount, "20")));
+    WriteOld(QStringLiteral("Sharp.r1o"), old(QStringLiteral("Sharp"), inches + Param(keys::SharpenAmount, "35")));
+
+    PreferencesDialog dialog(nullptr);
+    QString report;
+    ASSERT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
+    ParameterMap grainy;
+    ParameterMap sharp;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Grainy.r1o"), grainy));
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Sharp.r1o"), sharp));
+    EXPECT_EQ(parameterAsInt(grainy, keys::GrainAmount), 40);
+    EXPECT_EQ(parameterAsInt(grainy, keys::SharpenAmount), 30);
+    EXPECT_EQ(parameterAsInt(sharp, keys::SharpenAmount), 70);
+    EXPECT_EQ(parameterAsInt(sharp, keys::GrainAmount), 12);
+    for (ParameterMap const* imported : {&grainy, &sharp})
+    {
+        EXPECT_EQ(parameterAsInt(*imported, keys::ResizeUnit), 2);
+        EXPECT_EQ(parameterAsInt(*imported, keys::RetargetMethod), keys::RetargetWhole);
+        EXPECT_DOUBLE_EQ(parameterAsDouble(*imported, keys::Width), 640.0);
+    }
+}
+
 // The report's words before the first import and after it, as each case
 // leaves the folder.
 TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)

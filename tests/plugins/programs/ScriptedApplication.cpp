@@ -82,6 +82,7 @@ public:
             const auto e = messageAs<msgSendEnvironment>(m);
             say("environment " + std::to_string(e.outputOnNewLayerAvailable) + " " + std::to_string(e.inSmartLayer) +
                 " " + std::to_string(e.playedBackInAction) + " " + std::to_string(e.hasParameterBlock));
+            say("hostversion " + std::to_string(e.hostVersion));
         });
         handle(selSendOneImage, [this](msgBase* m) {
             m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
