@@ -58,7 +58,8 @@ void ThumbnailRenderer::cancelThumbnail(int renderId)
 {
     if (!m_pending.contains(renderId))
         return;
-    m_renderManager->cancelRender(renderId);
+    if (m_renderManager)
+        m_renderManager->cancelRender(renderId);
     untrackRender(renderId);
 }
 
@@ -114,7 +115,7 @@ void ThumbnailRenderer::onRenderSucceeded(int renderId, QVariant result)
     if (!image.isNull()) {
         fromThumbnailData = image.text(QStringLiteral("fromThumbnailData")) == QLatin1String("true");
         pixmap = QPixmap::fromImage(image);
-        if (const RenderManager::PendingRender* entry = m_renderManager->pendingRender(renderId))
+        if (const RenderManager::PendingRender* entry = m_renderManager ? m_renderManager->pendingRender(renderId) : nullptr)
             if (entry->item)
                 m_cache->insert(entry->item->id(), pixmap, fromThumbnailData, speculative);
     }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QPixmap>
 #include <QSize>
 #include <QUuid>
@@ -66,7 +67,9 @@ private:
     void untrackRender(int renderId);
     bool managerEnabled() const;
 
-    RenderManager* m_renderManager;
+    // Guarded: the window may destroy its render manager before the views
+    // whose thumbnails still cancel their renders as they go.
+    QPointer<RenderManager> m_renderManager;
     bool m_detailedPermitted = false;
     QHash<int, bool> m_pending;
     ThumbnailRenderCache* m_cache;

@@ -185,3 +185,15 @@ TEST_F(ThumbnailRendererTest, AThumbnailOfAnItemStillLoadingIsSentOnceTheModelsI
 }
 
 }  // namespace
+
+// A window destroys its render manager before the views whose thumbnails
+// still cancel their renders as they go: the cancel finds no manager and
+// the render is forgotten, and a new request is refused, not sent.
+TEST_F(ThumbnailRendererTest, ARenderCancelledAfterTheManagerWentIsForgotten)
+{
+    const int id = request(item);
+    ASSERT_GE(id, 0);
+    manager.reset();
+    renderer->cancelThumbnail(id);
+    EXPECT_EQ(request(item), -1);
+}
