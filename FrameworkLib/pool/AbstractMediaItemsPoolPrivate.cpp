@@ -19,9 +19,6 @@ struct ProcessPool
 {
     QMutex mutex;
     AbstractMediaItemsPoolPrivate::Ptr pool;
-    // A pool without a catalog lasts as long as its users: a window opened
-    // later, over a catalog or not, starts from nothing of an earlier one's.
-    std::weak_ptr<AbstractMediaItemsPoolPrivate> lite;
     bool catalogRequired = false;
 };
 
@@ -46,9 +43,6 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
     QMutexLocker locker(&process.mutex);
     if (process.pool)
         return process.pool;
-    // While one without a catalog is in use, a catalog cannot take over.
-    if (Ptr lite = process.lite.lock())
-        return lite;
     std::shared_ptr<DBThread> offered = thread;
     if (!offered && DBManager::isOpen())
         offered = DBManager::mediaItemsPoolThread();
@@ -59,9 +53,7 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
                                     "no media items pool is made before it is."));
         return nullptr;
     } else {
-        Ptr lite(new LiteMediaItemsPoolPrivate);
-        process.lite = lite;
-        return lite;
+        process.pool = Ptr(new LiteMediaItemsPoolPrivate);
     }
     return process.pool;
 }
