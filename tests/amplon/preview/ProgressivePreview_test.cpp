@@ -590,17 +590,36 @@ TEST(TileRenderer, DestroyedMidPass)
     SUCCEED();
 }
 
+// Failed assertions routed to the test's answers with a worker waiting at
+// most waitMs, and routed back as a run has them when the test ends, even
+// one that stops early.
+namespace {
+struct RoutedAssertions
+{
+    RoutedAssertions(int waitMs, ShellMessages::Handler answers)
+    {
+        AssertionRouting::Install();
+        AssertionRouting::resetSuppression();
+        AssertionRouting::setWaitMs(waitMs);
+        ShellMessages::setHandler(std::move(answers));
+    }
+    ~RoutedAssertions()
+    {
+        ShellMessages::setHandler(nullptr);
+        AssertionRouting::setWaitMs(30000);
+        AssertionRouting::resetSuppression();
+    }
+};
+} // namespace
+
 // A task fails an assertion while the GUI thread waits for the tasks in
 // the tiles' destructor, turning no events: the worker's wait for the
 // answer is bounded, so both go on, and the question it gave up on is
 // withdrawn rather than shown once the GUI thread turns events again.
 TEST(TileRenderer, AssertionOnAWorkerWhileTheGuiThreadWaitsForIt)
 {
-    AssertionRouting::Install();
-    AssertionRouting::resetSuppression();
-    AssertionRouting::setWaitMs(300);
     int questions = 0;
-    ShellMessages::setHandler([&](ShellMessages::Kind, QString const&) {
+    RoutedAssertions const routed(300, [&](ShellMessages::Kind, QString const&) {
         ++questions;
         return true;
     });
@@ -618,20 +637,14 @@ TEST(TileRenderer, AssertionOnAWorkerWhileTheGuiThreadWaitsForIt)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(questions, 0);
-    ShellMessages::setHandler(nullptr);
-    AssertionRouting::setWaitMs(30000);
-    AssertionRouting::resetSuppression();
 }
 
 // A worker stops waiting while its question is on screen: the "No" given
 // afterwards still silences the assertions that follow.
 TEST(TileRenderer, AnAnswerGivenAfterTheWorkerWentOnStillSilencesAssertions)
 {
-    AssertionRouting::Install();
-    AssertionRouting::resetSuppression();
-    AssertionRouting::setWaitMs(50);
     int questions = 0;
-    ShellMessages::setHandler([&](ShellMessages::Kind, QString const&) {
+    RoutedAssertions const routed(50, [&](ShellMessages::Kind, QString const&) {
         // The user takes longer to answer than the worker waits.
         ++questions;
         QThread::msleep(400);
@@ -649,7 +662,4 @@ TEST(TileRenderer, AnAnswerGivenAfterTheWorkerWentOnStillSilencesAssertions)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(questions, 1);
-    ShellMessages::setHandler(nullptr);
-    AssertionRouting::setWaitMs(30000);
-    AssertionRouting::resetSuppression();
 }
