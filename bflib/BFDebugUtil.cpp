@@ -76,11 +76,19 @@ std::string TrimTrailingNewline(std::string text)
         text.pop_back();
     return text;
 }
+// Where the open console log was found (under the file mutex); made on
+// first use, since the log may open during static initialisation.
+std::string& openedLogPath()
+{
+    static std::string path;
+    return path;
+}
 } // namespace
 
 DebugUtil::DebugUtil()
     : handler_(&BasicAssertWithMessage), file_(OpenExistingLogFile(ConsoleLogFilePath())), clock_(&SystemNow)
 {
+    openedLogPath() = ConsoleLogFilePath();
 }
 
 DebugUtil& DebugUtil::instance()
@@ -125,7 +133,10 @@ void DebugUtil::RaiseDebugLevel(int32_t level)
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
         if (file_ == nullptr)
-            file_ = OpenOrCreateLogFile(ConsoleLogFilePath());
+        {
+            openedLogPath() = ConsoleLogFilePath();
+            file_ = OpenOrCreateLogFile(openedLogPath());
+        }
     }
 }
 
@@ -150,8 +161,25 @@ bool DebugUtil::HasConsoleLogFile() const
 void DebugUtil::OpenConsoleLogIfExists()
 {
     std::lock_guard<std::mutex> lock(fileMutex_);
+    std::string const path = ConsoleLogFilePath();
+    // A log found under a home that has changed since (a test's own) gives
+    // way to the one under the home now.
+    if (file_ != nullptr && path != openedLogPath())
+    {
+        if (std::FILE* moved = OpenExistingLogFile(path))
+        {
+            std::fclose(file_);
+            file_ = moved;
+            openedLogPath() = path;
+        }
+        return;
+    }
     if (file_ == nullptr)
-        file_ = OpenExistingLogFile(ConsoleLogFilePath());
+    {
+        file_ = OpenExistingLogFile(path);
+        if (file_ != nullptr)
+            openedLogPath() = path;
+    }
 }
 
 ConsoleClock DebugUtil::setConsoleClock(ConsoleClock clock)

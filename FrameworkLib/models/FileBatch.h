@@ -58,7 +58,8 @@ struct FileBatch
                       FileConflictDispositionCallback* callback);
     QString targetFileName(const QFileInfo& source, const ImageMediaItem& item, const QFileInfo& targetFolder,
                            QSet<QString>& takenPaths, const QHash<QString, QString>& companionBases);
-    // " copy", " copy 2" ... names free in the source's folder.
+    // " copy", " copy 2" ... names free in the source's folder and not
+    // taken by a duplicate still being written.
     static QString duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths);
 
     // Ingest markers, one per source folder (keys: absolute folder paths).
@@ -95,4 +96,9 @@ struct FileBatch
     PrecopiedFiles* precopied = nullptr;
     // What a card copy writes into its copies' sidecars; never null.
     std::shared_ptr<IngestMetadata> ingestMetadata = std::make_shared<IngestMetadata>();
+
+    // The duplicate names this batch has taken; given back when the last
+    // holder of the batch (its worker) goes, after its files are written.
+    struct ReservedNames;
+    std::shared_ptr<ReservedNames> reservedNames;
 };

@@ -9,6 +9,7 @@
 #include "UniqueFilePath.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -31,7 +32,38 @@ std::shared_ptr<ImageMediaItem> itemOfFile(const QFileInfo& file)
     return item;
 }
 
+// Duplicate names planned by batches whose copies are not written yet: the
+// file appears under its name only at the end of its copy.
+QMutex& reservedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& reservedPaths()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+bool isReserved(const QString& path)
+{
+    QMutexLocker locker(&reservedMutex());
+    return reservedPaths().contains(path);
+}
+
 } // namespace
+
+struct FileBatch::ReservedNames
+{
+    QStringList paths;
+    ~ReservedNames()
+    {
+        QMutexLocker locker(&reservedMutex());
+        for (const QString& path : qAsConst(paths))
+            reservedPaths().remove(path);
+    }
+};
 
 FileCopyList FileBatch::buildCopyList(FileConflictDispositionCallback* callback)
 {
@@ -158,8 +190,18 @@ QString FileBatch::targetFileName(const QFileInfo& source, const ImageMediaItem&
     const QDir folder(targetFolder.absoluteFilePath());
     if (!shouldRename)
         return FileNamingSettings::uniqueName(name, folder, takenPaths);
+    if (!useNamingSettings && duplicateNaming) {
+        const QString copy = duplicateName(source, takenPaths);
+        const QString copyPath = QDir(source.absolutePath()).filePath(copy);
+        if (!reservedNames)
+            reservedNames = std::make_shared<ReservedNames>();
+        reservedNames->paths << copyPath;
+        QMutexLocker locker(&reservedMutex());
+        reservedPaths().insert(copyPath);
+        return copy;
+    }
     if (!useNamingSettings)
-        return duplicateNaming ? duplicateName(source, takenPaths) : name;
+        return name;
 
     const auto companion = companionBases.constFind(withoutLastExtension(source));
     if (companion != companionBases.constEnd()) {
@@ -196,7 +238,8 @@ QString FileBatch::duplicateName(const QFileInfo& source, const QSet<QString>& t
         return suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix;
     };
     for (int i = n;; ++i) {
-        while (QFileInfo::exists(folder.filePath(candidate(i))) || QFileInfo(folder.filePath(candidate(i))).isSymLink())
+        while (QFileInfo::exists(folder.filePath(candidate(i))) || QFileInfo(folder.filePath(candidate(i))).isSymLink()
+               || isReserved(folder.filePath(candidate(i))))
             ++i;
         if (!takenPaths.contains(folder.filePath(candidate(i))))
             return candidate(i);

@@ -41,11 +41,29 @@ QList<int> ThumbnailScanPriorityView::visiblePositions() const
     QList<int> positions;
     if (!m_view || !m_view->modelList())
         return positions;
-    // Cells exist only for the thumbnails on screen; near ones have none.
+    // Cells exist only for the thumbnails on screen, one run of positions;
+    // near ones have none. The run is looked for outwards from where it
+    // began last time, so a scroll step costs its distance and the screen,
+    // not the folder.
     const int count = m_view->modelList()->count();
-    for (int position = 0; position < count; ++position)
-        if (m_view->cellAt(position))
-            positions.append(position);
+    if (count == 0)
+        return positions;
+    const int start = std::clamp(m_firstShown, 0, count - 1);
+    int found = -1;
+    for (int distance = 0; found < 0 && (start - distance >= 0 || start + distance < count); ++distance) {
+        if (start + distance < count && m_view->cellAt(start + distance))
+            found = start + distance;
+        else if (distance > 0 && start - distance >= 0 && m_view->cellAt(start - distance))
+            found = start - distance;
+    }
+    if (found < 0)
+        return positions;
+    int first = found;
+    while (first > 0 && m_view->cellAt(first - 1))
+        --first;
+    for (int position = first; position < count && m_view->cellAt(position); ++position)
+        positions.append(position);
+    m_firstShown = first;
     return positions;
 }
 

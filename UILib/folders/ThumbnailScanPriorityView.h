@@ -28,6 +28,8 @@ private:
     MediaItemPtr itemAt(int position) const;
 
     QPointer<ThumbnailGroupView> m_view;
+    // Where the cells on screen began last time: the next look starts there.
+    mutable int m_firstShown = 0;
     int m_lastScroll = 0;
     bool m_scrollingBack = false;
 };

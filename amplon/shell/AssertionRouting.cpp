@@ -32,6 +32,20 @@ std::atomic<int> waitMs{30000};
 std::atomic<bool> suppressed{false};
 std::mutex oneAtATime;
 
+// A worker's question on its way to the main thread.
+struct PendingQuestion
+{
+    enum State
+    {
+        Waiting,
+        Showing,
+        Answered,
+        Abandoned,
+    };
+    std::atomic<int> state{Waiting};
+    std::promise<Answer> answer;
+};
+
 QString Text(char const* file, uint32_t line, char const* function)
 {
     return QCoreApplication::translate("QObject", "Assertion failed on line %1 in file %2 (function %3).")
@@ -93,12 +107,32 @@ void Handle(char const* file, uint32_t line, char const* function, char const*, 
     std::lock_guard<std::mutex> lock(oneAtATime);
     if (suppressed.load())
         return;
-    auto asked = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> given = asked->get_future();
+    // A question the worker stopped waiting for is withdrawn if it has not
+    // shown yet; one already showing applies its own answer when it comes.
+    auto asked = std::make_shared<PendingQuestion>();
+    std::future<Answer> given = asked->answer.get_future();
     QMetaObject::invokeMethod(
-        app, [asked, text] { asked->set_value(Ask(text)); }, Qt::QueuedConnection);
+        app,
+        [asked, text] {
+            int waiting = PendingQuestion::Waiting;
+            if (!asked->state.compare_exchange_strong(waiting, PendingQuestion::Showing))
+                return;
+            Answer const answer = Ask(text);
+            asked->answer.set_value(answer);
+            if (asked->state.exchange(PendingQuestion::Answered) == PendingQuestion::Abandoned)
+                Apply(answer);
+        },
+        Qt::QueuedConnection);
     if (given.wait_for(std::chrono::milliseconds(waitMs.load())) != std::future_status::ready)
     {
+        int const was = asked->state.exchange(PendingQuestion::Abandoned);
+        if (was == PendingQuestion::Answered)
+        {
+            Apply(given.get());
+            return;
+        }
+        if (was == PendingQuestion::Waiting)
+            BF_WriteToConsole(text.toStdString());
         BF_WriteToConsole("The main thread did not answer a failed assertion within " + std::to_string(waitMs.load()) +
                           " ms; the worker goes on.");
         return;

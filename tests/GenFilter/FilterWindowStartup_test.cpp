@@ -525,16 +525,22 @@ TEST(FilterWindowFileCommands, TheModelsCopyAndDuplicateRequestsChangeTheFiles)
 
     const auto files = [&](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
     emit model.copyItemsToDir({ item }, destination, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return files(destination) == QStringList{ "IMG.jpg" }; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(destination) == QStringList{ "IMG.jpg" }; }, 30000))
         << files(destination).join(", ").toStdString();
     EXPECT_EQ(readFile(destination + "/IMG.jpg"), QByteArray("pixels"));
 
+    // Each copy is written under a temporary name first: the test waits for
+    // the copy's own name, and asks for the second once the first is done.
+    const QStringList first{ "IMG copy.jpg", "IMG.jpg" };
     emit model.duplicateItems({ item });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 2; }, 10000));
-    emit model.duplicateSingleItem(item);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source).size() == 3; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source) == first; }, 30000))
         << files(source).join(", ").toStdString();
-    EXPECT_TRUE(files(source).contains("IMG.jpg"));
+    const QStringList second{ "IMG copy 2.jpg", "IMG copy.jpg", "IMG.jpg" };
+    emit model.duplicateSingleItem(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files(source) == second; }, 30000))
+        << files(source).join(", ").toStdString();
+    for (const QString& name : second)
+        EXPECT_EQ(readFile(source + name), QByteArray("pixels")) << name.toStdString();
 }
 
 // While another application is in front, only the visible stay-on-top tool

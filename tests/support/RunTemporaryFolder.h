@@ -61,6 +61,11 @@ private:
             return QDir::tempPath();
         const QString folder = QFile::decodeName(pattern.c_str());
         qputenv(kVariable, pattern.c_str());
+        // The OpenCL runtime fixes its kernel cache under the home it first
+        // sees; a test's own home goes with the test, so the cache lives
+        // in the run's folder instead (as scripts/test sets it).
+        if (qEnvironmentVariableIsEmpty("POCL_CACHE_DIR"))
+            qputenv("POCL_CACHE_DIR", (pattern + "/pocl-cache").c_str());
         owned().folder = pattern;
         owned().pid = ::getpid();
         // Registered now, so it runs after the statics that later code makes

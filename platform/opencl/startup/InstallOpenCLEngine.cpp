@@ -3,11 +3,18 @@
 #include "GPEngine.h"
 #include "OpenCLEngine.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
 
 const bool installed = [] {
+    // The OpenCL runtime sets this when it first looks at the processor, on
+    // whichever thread first asks for a device. Adding a variable to the
+    // environment then moves it under every thread reading it (a thread
+    // starting, say) and crashes them; here, before main, nothing else
+    // runs, and the runtime's own setting later only replaces the value.
+    setenv("HWLOC_PLUGINS_PATH", "/dev/null", 0);
     GPEngine::installSubEngine(GPEngine::OpenCLSlot, [] { return std::make_shared<OpenCLEngine>(); });
     return true;
 }();

@@ -152,6 +152,20 @@ TEST_F(FileCommands, CopiesMovesAndDuplicatesRunOnTheWorkers)
     EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
 }
 
+// Duplicate pressed twice before the first copy is written: each keeps a
+// copy under its own name; neither takes (and trashes) the other's.
+TEST_F(FileCommands, TwoDuplicatesAskedAtOnceEachKeepTheirOwnCopy)
+{
+    writeFile(path("a.jpg"), "a");
+    EXPECT_TRUE(FileBatchController::duplicateFile(QFileInfo(path("a.jpg"))));
+    EXPECT_TRUE(FileBatchController::duplicateFile(QFileInfo(path("a.jpg"))));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name).join(" | ").toStdString(),
+              "a copy 2.jpg | a copy.jpg | a.jpg");
+    EXPECT_EQ(readFile(path("a copy.jpg")), "a");
+    EXPECT_EQ(readFile(path("a copy 2.jpg")), "a");
+}
+
 TEST(FileManager, KeepsTheOperationsThatRunAndOnlyAllowedKinds)
 {
     EXPECT_EQ(FileManager::kindOf(nullptr), FileOpUnknown);

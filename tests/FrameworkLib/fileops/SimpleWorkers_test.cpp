@@ -180,6 +180,8 @@ TEST(FileOpLocks, ACancelEndsTheWaitForAFileInUseAndLeavesEveryFileAsItWas)
     writeFile(in + "a.jpg", "new");
     writeFile(out + "a.jpg", "old");
     writeFile(in + "b.jpg", "moving");
+    // The trash is the process's: earlier tests leave theirs there.
+    const QStringList trashedBefore = trashedNames();
     struct Case
     {
         QString held;
@@ -205,5 +207,8 @@ TEST(FileOpLocks, ACancelEndsTheWaitForAFileInUseAndLeavesEveryFileAsItWas)
     EXPECT_EQ(readFile(in + "b.jpg"), QByteArray("moving"));
     EXPECT_FALSE(QFileInfo::exists(out + "b.jpg"));
     EXPECT_FALSE(anyTemporaryLeft(dir.path()));
-    EXPECT_TRUE(trashedNames().filter("a.jpg").isEmpty());
+    QStringList trashed = trashedNames();
+    for (const QString& name : trashedBefore)
+        trashed.removeOne(name);
+    EXPECT_TRUE(trashed.filter("a.jpg").isEmpty()) << trashed.join(", ").toStdString();
 }

@@ -15,6 +15,10 @@ TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
 {
     TemporaryHome home;
     SimpleMediaItemsModel model;
+    // The model starts with what the process's pool holds: earlier tests'
+    // items and copies.
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
     MediaList items;
     for (int row = 0; row < 3; ++row) {
         items << browserItem(QStringLiteral("/undo/%1.jpg").arg(row), row);

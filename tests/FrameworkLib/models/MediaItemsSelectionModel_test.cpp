@@ -23,6 +23,10 @@ protected:
     void fill(int count, const QSet<int>& unloaded = {})
     {
         model = std::make_unique<SimpleMediaItemsModel>();
+        // The model starts with what the process's pool holds: earlier
+        // tests' items and copies.
+        while (model->rowCount() > 0)
+            model->removeMediaItemAt(model->index(0, 0));
         for (int row = 0; row < count; ++row) {
             auto item = browserItem(QStringLiteral("/sel/%1.jpg").arg(row));
             item->setFilled(!unloaded.contains(row));
@@ -229,6 +233,8 @@ TEST_F(MediaItemsSelectionModelTest, TheSelectionComesBackAfterTheNextStart)
 
     // The next start: the same items arrive after a reset of the model.
     model = std::make_unique<SimpleMediaItemsModel>();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
     selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
     EXPECT_EQ(selection->selectByUnit(), 2);
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
@@ -256,6 +262,8 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
     }
     const MediaList saved = items;
     model = std::make_unique<SimpleMediaItemsModel>();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
     selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
     EXPECT_EQ(selection->selectByUnit(), 0);
     QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);

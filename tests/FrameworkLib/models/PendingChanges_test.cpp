@@ -1,5 +1,6 @@
 #include "ConsoleLines.h"
 #include "PendingChanges.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ const QString kMixed = QStringLiteral("[Error] - OrderedMediaItemsModel::pushCha
 // batch's unless the batch is a pure data change.
 TEST(PendingChangesPush, RecordsMergeByTheTableAndMixedKindsAreLoggedAndDropped)
 {
+    // A home of its own: one an earlier test made may be gone, its log too.
+    TemporaryHome home;
     using T = ChangeType;
     struct Case
     {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
 
 #include <cstring>
@@ -642,25 +643,76 @@ TEST(TileRenderer, DestroyedMidPass)
     SUCCEED();
 }
 
+// Failed assertions routed to the test's answers with a worker waiting at
+// most waitMs, and routed back as a run has them when the test ends, even
+// one that stops early.
+namespace {
+struct RoutedAssertions
+{
+    RoutedAssertions(int waitMs, ShellMessages::Handler answers)
+    {
+        AssertionRouting::Install();
+        AssertionRouting::resetSuppression();
+        AssertionRouting::setWaitMs(waitMs);
+        ShellMessages::setHandler(std::move(answers));
+    }
+    ~RoutedAssertions()
+    {
+        ShellMessages::setHandler(nullptr);
+        AssertionRouting::setWaitMs(30000);
+        AssertionRouting::resetSuppression();
+    }
+};
+} // namespace
+
 // A task fails an assertion while the GUI thread waits for the tasks in
 // the tiles' destructor, turning no events: the worker's wait for the
-// answer is bounded, so both go on.
+// answer is bounded, so both go on, and the question it gave up on is
+// withdrawn rather than shown once the GUI thread turns events again.
 TEST(TileRenderer, AssertionOnAWorkerWhileTheGuiThreadWaitsForIt)
 {
-    AssertionRouting::Install();
-    AssertionRouting::resetSuppression();
-    AssertionRouting::setWaitMs(300);
-    ShellMessages::setHandler([](ShellMessages::Kind, QString const&) { return true; });
+    int questions = 0;
+    RoutedAssertions const routed(300, [&](ShellMessages::Kind, QString const&) {
+        ++questions;
+        return true;
+    });
     auto p = std::make_unique<Preview>();
     p->filter->script().assertAfterMs = 100;
     p->show(0.5);
     p->renderer.Step1();
-    QElapsedTimer clock;
-    clock.start();
+    // A task is under way before the tiles go; no events turn meanwhile.
+    QElapsedTimer started;
+    started.start();
+    while (p->filter->script().tasksRun == 0 && started.elapsed() < kWaitMs)
+        QThread::msleep(1);
+    ASSERT_GT(p->filter->script().tasksRun, 0);
     p.reset();
-    // The worker waited its bound, not the 30 s of a run.
-    EXPECT_LT(clock.elapsed(), 20000);
-    ShellMessages::setHandler(nullptr);
-    AssertionRouting::setWaitMs(30000);
-    AssertionRouting::resetSuppression();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(questions, 0);
+}
+
+// A worker stops waiting while its question is on screen: the "No" given
+// afterwards still silences the assertions that follow.
+TEST(TileRenderer, AnAnswerGivenAfterTheWorkerWentOnStillSilencesAssertions)
+{
+    int questions = 0;
+    RoutedAssertions const routed(50, [&](ShellMessages::Kind, QString const&) {
+        // The user takes longer to answer than the worker waits.
+        ++questions;
+        QThread::msleep(400);
+        return false;
+    });
+    for (int run = 0; run < 2; ++run)
+    {
+        auto p = std::make_unique<Preview>();
+        p->filter->script().assertAfterMs = 0;
+        p->show(0.5);
+        p->renderer.Step1();
+        ASSERT_TRUE(waitFor([&] { return questions > 0 && p->filter->script().tasksRun > 0 && !p->renderer.isBusy(); }, kWaitMs)) << run;
+        p.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(questions, 1);
 }

@@ -277,4 +277,37 @@ TEST_F(ConsoleLog, PathFollowsHome)
     EXPECT_TRUE(Exists(created));
     EXPECT_EQ(OpenOrCreateLogFile(""), nullptr);
 }
+
+// A log found under one home gives way to the one under the home set since,
+// when the process asks for an existing log again; without a log there the
+// open one stays.
+TEST_F(ConsoleLog, AnExistingLogUnderANewHomeTakesOver)
+{
+    DebugUtil::instance().RaiseDebugLevel(2);
+    char otherHome[] = "/tmp/lumivane-consolelog-other-XXXXXX";
+    ASSERT_NE(mkdtemp(otherHome), nullptr);
+    std::string const otherLog = std::string(otherHome) + "/lumivane.log";
+
+    setenv("HOME", otherHome, 1);
+    DebugUtil::instance().OpenConsoleLogIfExists();
+    BF_WriteToConsole("no log here yet");
+    std::ofstream(otherLog).close();
+    DebugUtil::instance().OpenConsoleLogIfExists();
+    BF_WriteToConsole("under the new home");
+    setenv("HOME", TestHome().c_str(), 1);
+    DebugUtil::instance().OpenConsoleLogIfExists();
+    BF_WriteToConsole("back home");
+
+    std::ifstream file(otherLog);
+    std::ostringstream other;
+    other << file.rdbuf();
+    std::remove(otherLog.c_str());
+    rmdir(otherHome);
+    std::string const first = ReadLog();
+    EXPECT_NE(first.find("no log here yet"), std::string::npos);
+    EXPECT_EQ(first.find("under the new home"), std::string::npos);
+    EXPECT_NE(first.find("back home"), std::string::npos);
+    EXPECT_NE(other.str().find("under the new home"), std::string::npos);
+    EXPECT_EQ(other.str().find("back home"), std::string::npos);
+}
 } // namespace
