@@ -386,6 +386,31 @@ void LumivaneWindow::createActions()
     };
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
+    applyZoomToolTips();
+}
+
+void LumivaneWindow::applyZoomToolTips()
+{
+    if (QAction* oneToOne = oneToOneAction())
+        oneToOne->setToolTip(tr("Zoom to the actual pixels"));
+    if (QAction* fit = fitAction())
+        fit->setToolTip(tr("Fit entire image in the preview area"));
+    // The shortcut manager adds the current key to these.
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    shortcuts->setToolTip(QStringLiteral("zoomIn"), tr("Zoom into the image by one zoom step"));
+    shortcuts->setToolTip(QStringLiteral("zoomOut"), tr("Zoom out by one zoom step"));
+}
+
+void LumivaneWindow::toggleGridFit()
+{
+    // Fit is checked on the grid page too, so the page decides first.
+    if (!isGrid() && isFit()) {
+        QAction* grid = gridAction();
+        if (grid && grid->isEnabled())
+            grid->activate(QAction::Trigger);
+        return;
+    }
+    ZoomFit();
 }
 
 void LumivaneWindow::createMainButtons()

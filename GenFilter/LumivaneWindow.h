@@ -333,6 +333,7 @@ private:
     void createModel();
     void createCollections();
     void createActions();
+    void applyZoomToolTips();
     void createMainButtons();
     void installServices();
     void createMenus();
@@ -814,6 +815,9 @@ public slots:
     void toggleInfoOverlay();
     // Saves the current edit as a user preset, under a name the user gives.
     void Save();
+    // Shift+`: a fitted preview goes back to the grid (while its action is
+    // enabled); the grid, or a preview at any other zoom, is fitted.
+    void toggleGridFit();
 
 private:
     ThumbnailGroupView* activeView() const;
