@@ -62,6 +62,8 @@
 #include "WindowMenus.h"
 #include "WindowPresets.h"
 #include "WindowPreferences.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "ShortcutManager.h"
 #include "WorkspacePresetManager.h"
 
@@ -174,6 +176,7 @@ void LumivaneWindow::InitControls()
         { "brush collapse", &LumivaneWindow::collapseActiveBrush },
         { "grid outside standalone", &LumivaneWindow::hideGridOutsideStandalone },
         { "service wiring", &LumivaneWindow::connectServices },
+        { "hover preview ends", &LumivaneWindow::endHoverPreviewOnGridMoves },
         { "layout", &LumivaneWindow::deployLayout },
     };
     for (const Step& step : steps) {
@@ -399,6 +402,27 @@ void LumivaneWindow::applyZoomToolTips()
     ShortcutManager* shortcuts = ShortcutManager::instance();
     shortcuts->setToolTip(QStringLiteral("zoomIn"), tr("Zoom into the image by one zoom step"));
     shortcuts->setToolTip(QStringLiteral("zoomOut"), tr("Zoom out by one zoom step"));
+}
+
+void LumivaneWindow::leaveEvent(QEvent* event)
+{
+    if (m_presetBrowser && m_presetBrowser->scene())
+        m_presetBrowser->endHoverPreview();
+    FilterWindow::leaveEvent(event);
+}
+
+void LumivaneWindow::endHoverPreviewOnGridMoves()
+{
+    for (ThumbnailGroupView* view : { gridView(), filmstripView() })
+        if (view)
+            connect(view, &ThumbnailGroupView::aboutToMove, this, &LumivaneWindow::onAboutToMove, Qt::UniqueConnection);
+}
+
+void LumivaneWindow::onAboutToMove()
+{
+    SettingsScene* scene = m_presetBrowser ? m_presetBrowser->scene() : nullptr;
+    if (scene && scene->isHoverPreviewing())
+        m_presetBrowser->endHoverPreview();
 }
 
 void LumivaneWindow::toggleGridFit()

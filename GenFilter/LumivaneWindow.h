@@ -276,6 +276,9 @@ public:
 
 protected:
     void InitControls() override;
+    // The pointer leaving the window ends a preset's hover preview, which
+    // the browser's own view may not see go when the pointer leaves fast.
+    void leaveEvent(QEvent* event) override;
     // Bookmarks, collections and keywords of a "migrate" command file, after
     // the user confirmed them (LumivaneWindowFolders.cpp).
     void runMigrateCommand(const QString& file, const QJsonObject& object) override;
@@ -334,6 +337,10 @@ private:
     void createCollections();
     void createActions();
     void applyZoomToolTips();
+    // A grid about to move the current item ends a preset's hover preview:
+    // the preview would show the preset on the next image.
+    void endHoverPreviewOnGridMoves();
+    void onAboutToMove();
     void createMainButtons();
     void installServices();
     void createMenus();

@@ -285,4 +285,35 @@ TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
     EXPECT_EQ(scene->selectedKey(), keys.at(0));
 }
 
+// A preset's hover preview ends when the pointer leaves the window, and
+// when the grid moves on to another image (it would show the preset there).
+TEST_F(ActionCataloguePresetKeys, LeavingTheWindowOrMovingInTheGridEndsAHoverPreview)
+{
+    SettingsWidget* browser = window_.presetBrowser();
+    ASSERT_NE(browser, nullptr);
+    SettingsManager* library = window_.presets()->settingsLibrary();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
+    SettingsScene* scene = browser->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000));
+    const QStringList keys = scene->settingKeys();
+    const auto hover = [&](const QString& key) {
+        scene->enableDelayedHovering();
+        scene->startHoverPreview(key);
+        return scene->isHoverPreviewing();
+    };
+
+    ASSERT_TRUE(hover(keys.at(0)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window_, &leave);
+    EXPECT_FALSE(scene->isHoverPreviewing());
+
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(hover(keys.at(1)));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_NE(model_.selectionModel()->currentIndex(), model_.index(0, 0)) << "the grid moved";
+    EXPECT_FALSE(scene->isHoverPreviewing());
+}
+
 } // namespace
