@@ -259,6 +259,16 @@ protected:
         for (const QString& file : presetFiles())
             QFile::remove(file);
     }
+    // The preset browser's scene once the library has read both presets.
+    SettingsScene* loadedScene()
+    {
+        SettingsWidget* browser = window_.presetBrowser();
+        SettingsManager* library = window_.presets()->settingsLibrary();
+        if (!browser || !QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000))
+            return nullptr;
+        SettingsScene* scene = browser->scene();
+        return QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000) ? scene : nullptr;
+    }
     static QStringList presetFiles()
     {
         const QString user = SettingsManager::defaultUserSettingsFolder();
@@ -268,12 +278,8 @@ protected:
 
 TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
 {
-    SettingsWidget* browser = window_.presetBrowser();
-    ASSERT_NE(browser, nullptr);
-    SettingsManager* library = window_.presets()->settingsLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
-    SettingsScene* scene = browser->scene();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000));
+    SettingsScene* scene = loadedScene();
+    ASSERT_NE(scene, nullptr);
     const QStringList keys = scene->settingKeys();
 
     // Without a choice "." starts at the first preset, then goes on.
@@ -289,12 +295,8 @@ TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
 // when the grid moves on to another image (it would show the preset there).
 TEST_F(ActionCataloguePresetKeys, LeavingTheWindowOrMovingInTheGridEndsAHoverPreview)
 {
-    SettingsWidget* browser = window_.presetBrowser();
-    ASSERT_NE(browser, nullptr);
-    SettingsManager* library = window_.presets()->settingsLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
-    SettingsScene* scene = browser->scene();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000));
+    SettingsScene* scene = loadedScene();
+    ASSERT_NE(scene, nullptr);
     const QStringList keys = scene->settingKeys();
     const auto hover = [&](const QString& key) {
         scene->enableDelayedHovering();
