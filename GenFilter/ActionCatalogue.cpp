@@ -315,13 +315,7 @@ QList<Row> buildRows()
                   c.window->ZoomFit();
           } },
         { "toggleGridFit", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Grid/Fit"), { key(shift | Qt::Key_QuoteLeft) },
-          navigating, L::NotPlugin,
-          [](Context& c) {
-              if (c.window->isGrid())
-                  c.window->ZoomFit();
-              else
-                  c.window->ZoomGrid();
-          } },
+          navigating, L::NotPlugin, onWindow(&LumivaneWindow::toggleGridFit) },
         { "toggleShowOriginal", QT_TRANSLATE_NOOP("FilterWindow", "Toggle Show Original"),
           { key(shift | Qt::Key_Backslash) }, navigating, L::EveryLaunch,
           [](Context& c) {

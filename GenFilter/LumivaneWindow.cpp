@@ -63,6 +63,8 @@
 #include "WindowMenus.h"
 #include "WindowPresets.h"
 #include "WindowPreferences.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "ShortcutManager.h"
 #include "WorkspacePresetManager.h"
 
@@ -385,6 +387,48 @@ void LumivaneWindow::createActions()
     };
     m_actions = new ActionCatalogue(context, this);
     m_actions->registerActions(launchMode());
+    applyZoomToolTips();
+}
+
+void LumivaneWindow::applyZoomToolTips()
+{
+    if (QAction* oneToOne = oneToOneAction())
+        oneToOne->setToolTip(tr("Zoom to the actual pixels"));
+    if (QAction* fit = fitAction())
+        fit->setToolTip(tr("Fit entire image in the preview area"));
+    // The shortcut manager adds the current key to these.
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    shortcuts->setToolTip(QStringLiteral("zoomIn"), tr("Zoom into the image by one zoom step"));
+    shortcuts->setToolTip(QStringLiteral("zoomOut"), tr("Zoom out by one zoom step"));
+}
+
+void LumivaneWindow::leaveEvent(QEvent* event)
+{
+    if (m_presetBrowser && m_presetBrowser->scene())
+        m_presetBrowser->endHoverPreview();
+    FilterWindow::leaveEvent(event);
+}
+
+// A grid about to move the current item ends a preset's hover preview:
+// the preview would show the preset on the next image. (Joined with the
+// group views' other rows in LumivaneWindowGrid.cpp.)
+void LumivaneWindow::onAboutToMove()
+{
+    SettingsScene* scene = m_presetBrowser ? m_presetBrowser->scene() : nullptr;
+    if (scene && scene->isHoverPreviewing())
+        m_presetBrowser->endHoverPreview();
+}
+
+void LumivaneWindow::toggleGridFit()
+{
+    // Fit is checked on the grid page too, so the page decides first.
+    if (!isGrid() && isFit()) {
+        QAction* grid = gridAction();
+        if (grid && grid->isEnabled())
+            grid->activate(QAction::Trigger);
+        return;
+    }
+    ZoomFit();
 }
 
 void LumivaneWindow::createMainButtons()

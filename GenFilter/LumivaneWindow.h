@@ -277,6 +277,9 @@ public:
 
 protected:
     void InitControls() override;
+    // The pointer leaving the window ends a preset's hover preview, which
+    // the browser's own view may not see go when the pointer leaves fast.
+    void leaveEvent(QEvent* event) override;
     // Bookmarks, collections and keywords of a "migrate" command file, after
     // the user confirmed them (LumivaneWindowFolders.cpp).
     void runMigrateCommand(const QString& file, const QJsonObject& object) override;
@@ -334,6 +337,7 @@ private:
     void createModel();
     void createCollections();
     void createActions();
+    void applyZoomToolTips();
     void createMainButtons();
     void installServices();
     void createMenus();
@@ -838,6 +842,9 @@ public slots:
     void toggleInfoOverlay();
     // Saves the current edit as a user preset, under a name the user gives.
     void Save();
+    // Shift+`: a fitted preview goes back to the grid (while its action is
+    // enabled); the grid, or a preview at any other zoom, is fitted.
+    void toggleGridFit();
 
 private:
     ThumbnailGroupView* activeView() const;

@@ -13,6 +13,7 @@
 #include "DCPPreset.h"
 #include "FolderMonitor.h"
 #include "EditParameterKeys.h"
+#include "FilePathString.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -155,7 +156,7 @@ bool LumivaneWindow::folderMonitorHolds(const QPersistentModelIndex& index) cons
         return false;
     const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
     return (item && m_folderMonitor->awaitedItems().contains(item->id()))
-        || m_folderMonitor->pendingFiles().contains(index.data(MediaItemsModel::FilePathRole).toString());
+        || m_folderMonitor->pendingFiles().contains(toFilePathText(index.data(MediaItemsModel::FilePathRole)));
 }
 
 bool LumivaneWindow::retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again)

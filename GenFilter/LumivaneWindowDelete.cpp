@@ -75,7 +75,7 @@ void LumivaneWindow::deleteSelected()
             LvMessageBox box(this);
             box.setIcon(QMessageBox::Warning);
             box.setWindowTitle(tr("Cannot Delete from Smart Collection"));
-            box.setText(tr("Images cannot be removed from a Smart Collection as long as they match the critera. "
+            box.setText(tr("Images cannot be removed from a Smart Collection as long as they match the criteria. "
                            "Would you like to delete the file?"));
             QPushButton* move = box.addButton(tr("Move to the Trash"), QMessageBox::YesRole);
             QPushButton* keep = box.addButton(tr("Do Nothing"), QMessageBox::NoRole);

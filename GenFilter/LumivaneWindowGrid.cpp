@@ -272,12 +272,6 @@ void LumivaneWindow::placeEditBarInTopDock()
     connect(bar, &MetadataEditBar::flipSelectedVertical, this, &LumivaneWindow::onFlipSelectedVertical);
 }
 
-void LumivaneWindow::onAboutToMove()
-{
-    if (m_presetBrowser)
-        m_presetBrowser->endHoverPreview();
-}
-
 void LumivaneWindow::selectAloneSoon(const QUuid& id)
 {
     QTimer::singleShot(50, this, [this, id] {

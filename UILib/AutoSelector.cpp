@@ -1,10 +1,9 @@
 #include "AutoSelector.h"
 
+#include "FilePathString.h"
 #include "LogToConsole.h"
-#include "MediaItem.h"
 #include "MediaItemsModel.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -39,10 +38,7 @@ void AutoSelector::setModel(MediaItemsModel* model)
 
 QString AutoSelector::pathOf(const QModelIndex& index) const
 {
-    const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-    if (item)
-        return QDir(item->filePath().folder()).filePath(item->filePath().fileName());
-    return index.data(MediaItemsModel::FilePathRole).toString();
+    return toFilePathText(index.data(MediaItemsModel::FilePathRole));
 }
 
 bool AutoSelector::hasPending() const

@@ -24,14 +24,9 @@ const char* const kSelectByKey = "selectBy";
 const char* const kSelectedKey = "selected";
 const char* const kCurrentKey = "current";
 
-// The item's file path: the model answers with a FilePathString, which a
-// QVariant does not turn into text by itself.
 QString filePathOf(const QModelIndex& index)
 {
-    const QVariant value = index.data(MediaItemsModel::FilePathRole);
-    if (value.userType() == qMetaTypeId<FilePathString>())
-        return value.value<FilePathString>().toString();
-    return value.toString();
+    return toFilePathText(index.data(MediaItemsModel::FilePathRole));
 }
 
 QVariant emptyIfNothing(const QVariant& value)

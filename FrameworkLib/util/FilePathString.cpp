@@ -74,3 +74,12 @@ QString toFolderPath(const QString& path)
     folder += QLatin1Char('/');
     return folder;
 }
+
+QString toFilePathText(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<FilePathString>())
+        return value.value<FilePathString>().toString();
+    if (value.userType() == QMetaType::QString)
+        return value.toString();
+    return QString();
+}

@@ -47,5 +47,9 @@ QString toFolderPath(const QString& path);
 // The folder a value holds, in the form of toFolderPath: a text as such, any
 // other value converted to text; empty when it converts to none.
 QString toFolderString(const QVariant& value);
+// The path a value holds as text: a FilePathString's folder and name, a text
+// as such; empty for anything else. A QVariant does not turn a
+// FilePathString into text by itself.
+QString toFilePathText(const QVariant& value);
 
 Q_DECLARE_METATYPE(FilePathString)

@@ -259,6 +259,16 @@ protected:
         for (const QString& file : presetFiles())
             QFile::remove(file);
     }
+    // The preset browser's scene once the library has read both presets.
+    SettingsScene* loadedScene()
+    {
+        SettingsWidget* browser = window_.presetBrowser();
+        SettingsManager* library = window_.presets()->settingsLibrary();
+        if (!browser || !QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000))
+            return nullptr;
+        SettingsScene* scene = browser->scene();
+        return QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000) ? scene : nullptr;
+    }
     static QStringList presetFiles()
     {
         const QString user = SettingsManager::defaultUserSettingsFolder();
@@ -268,12 +278,8 @@ protected:
 
 TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
 {
-    SettingsWidget* browser = window_.presetBrowser();
-    ASSERT_NE(browser, nullptr);
-    SettingsManager* library = window_.presets()->settingsLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
-    SettingsScene* scene = browser->scene();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 2; }, 10000));
+    SettingsScene* scene = loadedScene();
+    ASSERT_NE(scene, nullptr);
     const QStringList keys = scene->settingKeys();
 
     // Without a choice "." starts at the first preset, then goes on.
@@ -283,6 +289,33 @@ TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
     EXPECT_EQ(scene->selectedKey(), keys.at(1));
     QTest::keyClick(&window_, Qt::Key_Comma);
     EXPECT_EQ(scene->selectedKey(), keys.at(0));
+}
+
+// A preset's hover preview ends when the pointer leaves the window, and
+// when the grid moves on to another image (it would show the preset there).
+TEST_F(ActionCataloguePresetKeys, LeavingTheWindowOrMovingInTheGridEndsAHoverPreview)
+{
+    SettingsScene* scene = loadedScene();
+    ASSERT_NE(scene, nullptr);
+    const QStringList keys = scene->settingKeys();
+    const auto hover = [&](const QString& key) {
+        scene->enableDelayedHovering();
+        scene->startHoverPreview(key);
+        return scene->isHoverPreviewing();
+    };
+
+    ASSERT_TRUE(hover(keys.at(0)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window_, &leave);
+    EXPECT_FALSE(scene->isHoverPreviewing());
+
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(hover(keys.at(1)));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_NE(model_.selectionModel()->currentIndex(), model_.index(0, 0)) << "the grid moved";
+    EXPECT_FALSE(scene->isHoverPreviewing());
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
+#include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
+#include "FolderMonitor.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "LUTPreset.h"
@@ -18,7 +21,10 @@
 #include "WindowPresets.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,9 +92,10 @@ protected:
             rule->setDcpPresetId(id);
     }
 
-    std::shared_ptr<ImageMediaItem> image(const char* name, const char* model)
+    std::shared_ptr<ImageMediaItem> image(const char* name, const char* model,
+                                          const QString& folder = QStringLiteral("/cameras/"))
     {
-        auto item = makeItem("/cameras/", QLatin1String(name));
+        auto item = makeItem(folder, QLatin1String(name));
         ImageMediaItemMetadata metadata = item->metadata();
         metadata.cameraMake = "Maker";
         metadata.cameraModel = QLatin1String(model);
@@ -215,4 +222,42 @@ TEST_F(CameraPresetsInTheWindow, AnEditThatAsksForThePresetAgainGetsItOnce)
     QTest::qWait(50);
     EXPECT_EQ(lutOf(), "warm.cube");
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
+}
+
+// A raw file that arrives in a monitored folder is the monitor's until its
+// scan is done: an item of that file showing up meanwhile (the catalog knew
+// it already) waits for its camera's file until the monitor lets it go.
+TEST_F(CameraPresetsInTheWindow, APresetWaitsWhileTheMonitorStillScansItsFile)
+{
+    FolderMonitor* monitor = window_.folderMonitor();
+    ASSERT_NE(monitor, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir::cleanPath(dir.path()) + QLatin1Char('/');
+    // A scanner that is not running: the file stays pending.
+    FileReconcilerThread reconciler { QStringLiteral("1.0") };
+    monitor->setReconciler(&reconciler);
+    ASSERT_TRUE(monitor->startMonitoring(folder));
+    QFile file(folder + QStringLiteral("arriving.dng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("raw bytes");
+    file.close();
+    bool processed = false;
+    emit window_.fileSystemWatcher()->monitorFileAdded(FilePathString(folder, QStringLiteral("arriving.dng")), processed);
+    ASSERT_TRUE(processed);
+
+    auto dng = image("arriving.dng", "DC-G9 Lumix G9", folder);
+    model_.appendMediaItem(dng);
+    const QPersistentModelIndex index(model_.indexOfMediaItem(dng));
+    EXPECT_TRUE(window_.folderMonitorHolds(index));
+    const auto lutOf = [&] {
+        return model_.data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>().layer(0).values.value(LutFile).toString();
+    };
+    QTest::qWait(3 * LumivaneWindow::MonitorRetryMs);
+    EXPECT_TRUE(lutOf().isEmpty());
+
+    monitor->stopMonitoring();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lutOf().isEmpty(); }, 5000));
+    EXPECT_EQ(lutOf(), "warm.cube");
+    monitor->setReconciler(nullptr);
 }

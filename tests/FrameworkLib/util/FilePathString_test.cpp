@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QVariant>
+
 #include <cctype>
 #include <string>
 
@@ -62,6 +64,26 @@ TEST(ToFolderPath, ExactlyOneTrailingSeparator)
     EXPECT_EQ(toFolderPath("/a/b"), "/a/b/");
     EXPECT_EQ(toFolderPath("/a/b/"), "/a/b/");
     EXPECT_EQ(toFolderPath("/a/b///"), "/a/b/");
+}
+
+// The file-path role of the item models answers a FilePathString, which
+// QVariant::toString turns into nothing.
+TEST(ToFilePathText, APathValueReadsAsItsTextAndNothingElseDoes)
+{
+    const struct
+    {
+        const char* what;
+        QVariant value;
+        QString text;
+    } cases[] = {
+        { "a path", QVariant::fromValue(FilePathString("/x/", "a.jpg")), "/x/a.jpg" },
+        { "a text", QVariant(QStringLiteral("/y/b.jpg")), "/y/b.jpg" },
+        { "nothing", QVariant(), QString() },
+        { "a number", QVariant(12), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toFilePathText(c.value), c.text) << c.what;
+    EXPECT_TRUE(QVariant::fromValue(FilePathString("/x/", "a.jpg")).toString().isEmpty());
 }
 
 TEST(FolderStringSet, MembershipFollowsTheFileSystemsCase)

@@ -1,0 +1,99 @@
+// The zoom commands of the assembled window over a real JPEG opened in the
+// preview: the zoom bar's and the zoom keys' tool tips, and Shift+` going
+// between the grid and the fitted preview, a preview at 1:1 being fitted
+// rather than left.
+#include "ControlPanel.h"
+#include "OneImageWindow.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LumivaneWindowZoomCommands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_.folder.isValid());
+        ASSERT_TRUE(s_.openJpeg(QStringLiteral("zoom.jpg"), QStringLiteral("gradient:white-black")));
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(&window_);
+        QTest::keyClick(&window_, key, modifiers);
+        QApplication::processEvents();
+    }
+
+    OneImageWindow s_;
+    LumivaneWindow& window_ = s_.window;
+};
+
+} // namespace
+
+TEST_F(LumivaneWindowZoomCommands, TheZoomButtonsAndKeysSayWhatTheyDo)
+{
+    QWidget* bar = window_.navigatorPanel() ? window_.navigatorPanel()->controlBarWidget() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    const struct
+    {
+        const char* button;
+        QString tip;
+    } buttons[] = {
+        { "fitButton", "Fit entire image in the preview area" },
+        { "oneToOneButton", "Zoom to the actual pixels" },
+    };
+    for (const auto& b : buttons) {
+        auto* button = bar->findChild<QToolButton*>(QLatin1String(b.button));
+        ASSERT_NE(button, nullptr) << b.button;
+        EXPECT_EQ(button->toolTip(), b.tip) << b.button;
+    }
+    // The key follows the text, as on every rebindable command.
+    const struct
+    {
+        const char* identifier;
+        QString tip;
+        QKeySequence key;
+    } keys[] = {
+        { "zoomIn", "Zoom into the image by one zoom step", QKeySequence(Qt::CTRL | Qt::Key_Equal) },
+        { "zoomOut", "Zoom out by one zoom step", QKeySequence(Qt::CTRL | Qt::Key_Minus) },
+    };
+    for (const auto& k : keys) {
+        QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(k.identifier));
+        ASSERT_NE(action, nullptr) << k.identifier;
+        EXPECT_EQ(action->toolTip(), k.tip + " (" + k.key.toString(QKeySequence::NativeText) + ")") << k.identifier;
+    }
+}
+
+TEST_F(LumivaneWindowZoomCommands, ShiftBacktickLeavesAFittedPreviewForTheGridAndFitsAnyOtherZoom)
+{
+    ASSERT_TRUE(window_.isFit());
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    EXPECT_TRUE(window_.isFit());
+
+    // At 1:1 the image is fitted, and the grid waits for the next press.
+    window_.oneToOneAction()->trigger();
+    ASSERT_TRUE(window_.oneToOneAction()->isChecked());
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    EXPECT_TRUE(window_.isFit());
+    EXPECT_FALSE(window_.oneToOneAction()->isChecked());
+
+    // While the grid's own action is off, a fitted preview stays.
+    window_.gridAction()->setEnabled(false);
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    window_.gridAction()->setEnabled(true);
+}
