@@ -184,7 +184,7 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
     item->setIcon(image.isNull() ? placeholderIcon(maximumSize) : makeIcon(image, maximumSize));
     item->setSizeHint(gridSize());
     addItem(item);
-    pending.append(item);
+    pending.append(fileIndex);
 }
 
 void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image)
@@ -201,26 +201,37 @@ void MultipleThumbnailsWidget::queueAll()
 {
     pending.clear();
     for (int row = 0; row < count(); ++row)
-        pending.append(item(row));
+        pending.append(fileIndexAt(row));
 }
 
 void MultipleThumbnailsWidget::queueImage(int fileIndex)
 {
-    int const row = rowOf(fileIndex);
-    if (row >= 0 && !pending.contains(item(row)))
-        pending.append(item(row));
+    if (rowOf(fileIndex) >= 0 && !pending.contains(fileIndex))
+        pending.append(fileIndex);
 }
 
 int MultipleThumbnailsWidget::takeNearestPending()
 {
-    if (pending.isEmpty())
-        return -1;
     int const current = std::max(0, currentRow());
-    int best = 0;
-    for (int i = 1; i < pending.size(); ++i)
-        if (std::abs(row(pending.at(i)) - current) < std::abs(row(pending.at(best)) - current))
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 0; i < pending.size();)
+    {
+        int const r = rowOf(pending.at(i));
+        if (r < 0)
+        {
+            // Gone from the list meanwhile.
+            pending.removeAt(i);
+            continue;
+        }
+        if (best < 0 || std::abs(r - current) < bestDistance)
+        {
             best = i;
-    return pending.takeAt(best)->data(kFileIndexRole).toInt();
+            bestDistance = std::abs(r - current);
+        }
+        ++i;
+    }
+    return best < 0 ? -1 : pending.takeAt(best);
 }
 
 int MultipleThumbnailsWidget::fileIndexAt(int r) const
@@ -285,7 +296,7 @@ void MultipleThumbnailsWidget::filesRemoved(QList<int> fileIndexes)
             ++r;
             continue;
         }
-        pending.removeAll(at);
+        pending.removeAll(at->data(kFileIndexRole).toInt());
         if (remembered == -1)
             remembered = r - 1;
         delete takeItem(r);

@@ -81,7 +81,9 @@ private:
     int compressed(int value) const;
 
     int maximumSize;
-    QList<QListWidgetItem*> pending;
+    // File indices, not items: the list may be cleared or an image leave
+    // the run while it waits, and an index simply no longer finds a row.
+    QList<int> pending;
     QPoint pressAt;
     int pressValue = 0;
     bool dragging = false;

@@ -238,3 +238,16 @@ TEST(MultipleThumbnailsWidget, TheWheelScrollsAlongAndStopsAtTheEnds)
     wheel(120, 400);
     EXPECT_EQ(bar->value(), 0);
 }
+
+// The window clears the strip for a new run while thumbnails still wait,
+// and fills it again: what waited before is gone, nothing of it is taken.
+TEST(MultipleThumbnailsWidget, AClearedStripForgetsWhatWaitedInIt)
+{
+    Strip s(3);
+    ASSERT_EQ(s.strip.pendingCount(), 3);
+    s.strip.clear();
+    EXPECT_EQ(s.strip.takeNearestPending(), -1);
+    s.strip.addImage(7, QImage(), QStringLiteral("seven"), QString());
+    EXPECT_EQ(s.strip.takeNearestPending(), 7);
+    EXPECT_EQ(s.strip.takeNearestPending(), -1);
+}
