@@ -153,6 +153,8 @@ void InPreviewCropRectangle::SetValueWithKey(int key, QVariant value)
         crop.width = v - crop.left;
     else if (key == keys::CropBottom)
         crop.height = v - crop.top;
+    // An undo, a loaded setting or a paste moves the frame without a drag.
+    update();
 }
 
 void InPreviewCropRectangle::UpdateCursor(CropHandle handle)
