@@ -776,6 +776,7 @@ void AmplonDialog::updateImagesFromHost()
         {
             thumbnailRenders.remove(id);
             fetchedSources.remove(id);
+            centreUnread.remove(id);
         }
     for (int id : adapter->imageIDs())
     {
@@ -1606,7 +1607,7 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     if (cached && kept.x >= -1e-6 && kept.y >= -1e-6)
         return kept;
     IHostAdapter* adapter = Adapter();
-    if (!adapter || adapter->imageIDs().isEmpty())
+    if (!adapter || adapter->imageIDs().isEmpty() || centreUnread.contains(id))
         return middle;
     if (adapter->isStandalone() && id != adapter->currentImageID())
     {
@@ -1617,7 +1618,10 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     }
     std::unique_ptr<Image<unsigned char>> const pixels = currentPixels();
     if (!pixels)
+    {
+        centreUnread.insert(id);
         return middle;
+    }
     Vector2<double> const centre = ImageFocusPoint(*pixels);
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);

@@ -326,6 +326,9 @@ private:
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;
+    // Shown images whose pixels did not read for their centre of interest:
+    // the middle stands for it, not asked for again at every change.
+    QSet<int> centreUnread;
 };
 
 } // namespace amplon

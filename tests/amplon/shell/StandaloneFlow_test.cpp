@@ -98,6 +98,21 @@ class RunAdapter : public StandaloneHostAdapter
 public:
     bool isStandalone() override { return standalone; }
     bool standalone = true;
+    // Reads of the current image at its whole size (the dialog's analysis
+    // copy of a small image), counted; they fail when asked.
+    int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                         bool usePyramid) override
+    {
+        if (scaledSize == layerArea().Size())
+        {
+            ++wholeReads;
+            if (failWholeReads)
+                return -1;
+        }
+        return StandaloneHostAdapter::readScaledInputPixelsFromPyramid(out, scaledSize, usePyramid);
+    }
+    bool failWholeReads = false;
+    int wholeReads = 0;
 };
 
 class StandaloneRun
@@ -1442,6 +1457,26 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     QFile::remove(folder + "/Square.r1o");
     QFile::remove(folder + "/Doubled.r1o");
     QSettings().remove("FilterDialog/Crop Mode");
+}
+
+// The shown photograph's pixels do not read for its centre of interest:
+// the crop is placed around the middle, and later size edits do not ask
+// for them again.
+TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
+{
+    StandaloneRun run({photo}, [](RunAdapter& adapter) { adapter.failWholeReads = true; });
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    int const asked = run.adapter.wholeReads;
+    EXPECT_GT(asked, 0);
+    TypeInto(d.sizeView->widthField, "900");
+    TypeInto(d.sizeView->heightField, "450");
+    EXPECT_EQ(run.adapter.wholeReads, asked);
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    // 300 x 200 cropped to 2:1 around the middle: 300 x 150, centred.
+    EXPECT_NEAR(crop.top, 0.125, 1e-9);
+    EXPECT_NEAR(crop.height, 0.75, 1e-9);
 }
 
 // "Center Crop": no centre of interest is measured, of the photograph shown
