@@ -2,6 +2,8 @@
 // beside it: the dialog, the adapter, the renderer and the delegate together,
 // driven by real input events.
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -1477,6 +1479,60 @@ TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
     // 300 x 200 cropped to 2:1 around the middle: 300 x 150, centred.
     EXPECT_NEAR(crop.top, 0.125, 1e-9);
     EXPECT_NEAR(crop.height, 0.75, 1e-9);
+}
+
+// Opens of one file, as the kernel reports them (its closes are watched
+// too: the kernel folds repeated events that nothing came between).
+class FileOpens
+{
+public:
+    explicit FileOpens(QString const& path) : fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~FileOpens() { close(fd); }
+    // Those since the last call.
+    int take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+
+private:
+    int fd;
+};
+
+// A TIFF beside the photograph shown is read whole once for both its strip
+// thumbnail and its size and centre: the window opens the file as often as
+// one read of it does.
+TEST_F(StandaloneFlowTest, ATiffInTheStripIsReadOnceForItsThumbnailAndItsSize)
+{
+    QString const tiff = dir.filePath("second.tif");
+    RunTool("convert", {"-size", "200x100", "gradient:red-blue", "-depth", "8", tiff});
+    FileOpens opens(tiff);
+    LowPriorityAbort never;
+    ImageMeasure const own = ImageMeasure::Of(tiff, true, never);
+    ASSERT_EQ(own.size, QSize(200, 100));
+    int const oneRead = opens.take();
+    ASSERT_GT(oneRead, 0);
+    StandaloneRun run({photo, tiff}, [&](RunAdapter&) { opens.take(); });
+    AmplonDialog& d = *run.dialog;
+    int const id = IdOfRow(d, 1);
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(UiWait([&] {
+        return !d.ThumbnailRender(id).drawn.isNull() &&
+               parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0;
+    }));
+    ParameterMap const p = run.adapter.imageParameters(id);
+    EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), 200);
+    EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), 100);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::SmartCropCenterX), own.centre.x);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::SmartCropCenterY), own.centre.y);
+    EXPECT_EQ(opens.take(), oneRead);
 }
 
 // "Center Crop": no centre of interest is measured, of the photograph shown
