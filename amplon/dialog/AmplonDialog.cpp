@@ -1821,7 +1821,7 @@ void AmplonDialog::measureImage(int id)
             watcher->deleteLater();
             readingWhole.remove(id);
             measuring.remove(id);
-            if (!read.thumbnail.isNull() && thumbnailRenders.contains(id))
+            if (!read.thumbnail.isNull() && thumbnailRenders.contains(id) && ThumbnailRender(id).source.isNull())
             {
                 fetchedSources.insert(id, read.thumbnail);
                 imageList->queueImage(id);
