@@ -92,10 +92,29 @@ namespace amplon {
 
 namespace {
 
-// A TIFF read whole (Qt reads none here), reduced to at most side pixels a
-// side and shown in its colours as the preview shows them.
-QImage TiffThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
+// A file read for the strip: its thumbnail (null when it does not read)
+// and, for a file read whole, its measure.
+struct SourceRead
 {
+    QImage thumbnail;
+    bool measured = false;
+    ImageMeasure measure;
+};
+
+bool IsTiff(QString const& path)
+{
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+// A TIFF read whole (Qt reads none here), once for both: reduced to at
+// most side pixels a side and shown in its colours as the preview shows
+// them, and measured as the dialog measures an image not shown.
+SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfile, bool withCentre,
+                    AbortTester& abort)
+{
+    SourceRead read;
+    read.measured = true;
     ImageIO reader;
     try
     {
@@ -103,32 +122,34 @@ QImage TiffThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     }
     catch (...)
     {
-        return QImage();
+        return read;
     }
     std::shared_ptr<BFImageBuffer> const image = reader.image;
     if (!image || image->area.IsEmpty() || abort.AbortRequested())
-        return QImage();
+        return read;
+    read.measure = ImageMeasure::OfImage(*image, withCentre, abort);
     std::shared_ptr<BFImageBuffer> const eight = image->bytesPerSample == 1 ? image : EightBitCopy::Of(*image);
     QSize const scaled = QSize(image->Width(), image->Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
     PixelOrganization const organization = eight->organization;
     Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
     ImageResize::ScaleBuffer(small, *eight, 1, organization, eight->area, small.area, 1);
     if (abort.AbortRequested())
-        return QImage();
+        return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
-    return CorrectedPicture(correction, small, organization).convertToFormat(QImage::Format_RGB888);
+    read.thumbnail = CorrectedPicture(correction, small, organization).convertToFormat(QImage::Format_RGB888);
+    return read;
 }
 
 // The file at most side pixels a side, upright; null when it does not read
 // (its own load says why, when it is shown or rendered).
-QImage ThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, AbortTester& abort)
+SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, bool withCentre,
+                       AbortTester& abort)
 {
     // The window closed while this waited for the pool: nothing to show.
     if (abort.AbortRequested())
-        return QImage();
-    QString const suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
-        return TiffThumbnailOf(path, side, screenProfile, abort);
+        return SourceRead();
+    if (IsTiff(path))
+        return ReadTiff(path, side, screenProfile, withCentre, abort);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize const full = reader.size();
@@ -141,9 +162,10 @@ QImage ThumbnailOf(QString const& path, int side, QByteArray const& screenProfil
                                                                                                   : scaled);
     }
     QImage image = reader.read();
-    if (image.isNull() || abort.AbortRequested())
-        return QImage();
-    return image.convertToFormat(QImage::Format_RGB888);
+    SourceRead read;
+    if (!image.isNull() && !abort.AbortRequested())
+        read.thumbnail = image.convertToFormat(QImage::Format_RGB888);
+    return read;
 }
 
 bool CentreCrop()
@@ -776,6 +798,8 @@ void AmplonDialog::updateImagesFromHost()
         {
             thumbnailRenders.remove(id);
             fetchedSources.remove(id);
+            centreUnread.remove(id);
+            keptMeasures.remove(id);
         }
     for (int id : adapter->imageIDs())
     {
@@ -871,6 +895,10 @@ void AmplonDialog::RefreshCurrentThumbnail()
         ThumbnailRenderState next = last;
         if (next.source.isNull() && !FetchThumbnailSource(id, next))
         {
+            // Its file is being read whole for its size: the thumbnail
+            // comes with it.
+            if (readingWhole.contains(id))
+                continue;
             readThumbnailSource(id);
             return;
         }
@@ -916,28 +944,44 @@ void AmplonDialog::readThumbnailSource(int id)
     thumbnailRunning = true;
     QString const path = standalone->imageName(id);
     int const side = imageList->maximumItemSize();
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id] {
-        QImage const source = watcher->result();
+    bool const withCentre = !CentreCrop();
+    if (IsTiff(path))
+        readingWhole.insert(id);
+    auto* watcher = new QFutureWatcher<SourceRead>(this);
+    connect(watcher, &QFutureWatcher<SourceRead>::finished, this, [this, watcher, id] {
+        SourceRead const read = watcher->result();
         watcher->deleteLater();
         thumbnailRunning = false;
+        readingWhole.remove(id);
         // An unreadable file keeps its placeholder; its own load says why
         // when it is shown or rendered.
-        if (source.isNull())
+        if (read.thumbnail.isNull())
             unreadableThumbnails.insert(id);
         else if (thumbnailRenders.contains(id))
         {
-            fetchedSources.insert(id, source);
+            fetchedSources.insert(id, read.thumbnail);
             imageList->queueImage(id);
         }
+        if (read.measured)
+            wholeReadMeasured(id, read.measure);
         RefreshCurrentThumbnail();
     });
     // The job holds the abort source: it may outlive the window.
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
     // The screen's profile is taken here: the job may outlive the window.
     QByteArray const screen = DisplayProfile::current();
-    watcher->setFuture(
-        QtConcurrent::run([path, side, screen, abort] { return ThumbnailOf(path, side, screen, *abort); }));
+    watcher->setFuture(QtConcurrent::run(
+        [path, side, screen, withCentre, abort] { return ThumbnailOf(path, side, screen, withCentre, *abort); }));
+}
+
+void AmplonDialog::wholeReadMeasured(int id, ImageMeasure const& measure)
+{
+    // Asked for while the file was read: it is answered now; else it is
+    // kept until asked for.
+    if (measuring.remove(id))
+        imageMeasured(id, measure);
+    else if (!measure.size.isEmpty())
+        keptMeasures.insert(id, measure);
 }
 
 void AmplonDialog::makeCurrent(int row)
@@ -1606,7 +1650,7 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     if (cached && kept.x >= -1e-6 && kept.y >= -1e-6)
         return kept;
     IHostAdapter* adapter = Adapter();
-    if (!adapter || adapter->imageIDs().isEmpty())
+    if (!adapter || adapter->imageIDs().isEmpty() || centreUnread.contains(id))
         return middle;
     if (adapter->isStandalone() && id != adapter->currentImageID())
     {
@@ -1617,7 +1661,10 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     }
     std::unique_ptr<Image<unsigned char>> const pixels = currentPixels();
     if (!pixels)
+    {
+        centreUnread.insert(id);
         return middle;
+    }
     Vector2<double> const centre = ImageFocusPoint(*pixels);
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);
@@ -1743,8 +1790,51 @@ void AmplonDialog::measureImage(int id)
     if (!standalone || measuring.contains(id) || unmeasurable.contains(id) || !standalone->imageIDs().contains(id))
         return;
     measuring.insert(id);
-    QString const path = standalone->imageName(id);
     bool const withCentre = !CentreCrop();
+    // A TIFF read whole for its thumbnail is not read again: its measure
+    // is the one taken then, or comes with that read.
+    if (readingWhole.contains(id))
+        return;
+    auto const kept = keptMeasures.constFind(id);
+    if (kept != keptMeasures.constEnd() && (kept->centre.x >= 0.0 || !withCentre))
+    {
+        ImageMeasure const measure = *kept;
+        keptMeasures.remove(id);
+        // Answered as a read is, after the change that asked.
+        QTimer::singleShot(0, this, [this, id, measure] {
+            if (measuring.remove(id))
+                imageMeasured(id, measure);
+        });
+        return;
+    }
+    QString const path = standalone->imageName(id);
+    std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
+    if (IsTiff(path))
+    {
+        // Read whole once: the strip's thumbnail comes with it.
+        readingWhole.insert(id);
+        int const side = imageList->maximumItemSize();
+        QByteArray const screen = DisplayProfile::current();
+        auto* watcher = new QFutureWatcher<SourceRead>(this);
+        connect(watcher, &QFutureWatcher<SourceRead>::finished, this, [this, watcher, id] {
+            SourceRead const read = watcher->result();
+            watcher->deleteLater();
+            readingWhole.remove(id);
+            measuring.remove(id);
+            if (!read.thumbnail.isNull() && thumbnailRenders.contains(id) && ThumbnailRender(id).source.isNull())
+            {
+                fetchedSources.insert(id, read.thumbnail);
+                imageList->queueImage(id);
+            }
+            else if (read.measure.size.isEmpty())
+                unreadableThumbnails.insert(id);
+            imageMeasured(id, read.measure);
+            RefreshCurrentThumbnail();
+        });
+        watcher->setFuture(
+            QtConcurrent::run([path, side, screen, withCentre, abort] { return ReadTiff(path, side, screen, withCentre, *abort); }));
+        return;
+    }
     auto* watcher = new QFutureWatcher<ImageMeasure>(this);
     connect(watcher, &QFutureWatcher<ImageMeasure>::finished, this, [this, watcher, id] {
         ImageMeasure const measure = watcher->result();
@@ -1752,7 +1842,6 @@ void AmplonDialog::measureImage(int id)
         measuring.remove(id);
         imageMeasured(id, measure);
     });
-    std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
     watcher->setFuture(
         QtConcurrent::run([path, withCentre, abort] { return ImageMeasure::Of(path, withCentre, *abort); }));
 }

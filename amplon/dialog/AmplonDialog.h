@@ -265,6 +265,8 @@ private:
     void restartPreviewSteps() override;
     // Reads image id's size (and centre) on the pool, once at a time.
     void measureImage(int id);
+    // A thumbnail's whole read of a TIFF measured it as well.
+    void wholeReadMeasured(int id, ImageMeasure const& measure);
     void imageMeasured(int id, ImageMeasure const& measure);
     // A loaded setting of a size of its own proportions brings them to the
     // crop; one in percent follows the crop and leaves it.
@@ -326,6 +328,13 @@ private:
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;
+    // Shown images whose pixels did not read for their centre of interest:
+    // the middle stands for it, not asked for again at every change.
+    QSet<int> centreUnread;
+    // TIFFs being read whole (for their thumbnail or size: one read gives
+    // both), and the measures such a read took before they were asked for.
+    QSet<int> readingWhole;
+    QHash<int, ImageMeasure> keptMeasures;
 };
 
 } // namespace amplon

@@ -48,12 +48,22 @@ ImageMeasure ByOwnLoad(QString const& path, bool withCentre, AbortTester& abort)
     {
         return measure;
     }
-    if (!input || input->area.IsEmpty())
+    if (!input)
         return measure;
-    measure.size = QSize(input->area.Width(), input->area.Height());
+    return ImageMeasure::OfImage(*input, withCentre, abort);
+}
+
+} // namespace
+
+ImageMeasure ImageMeasure::OfImage(BFImageBuffer const& input, bool withCentre, AbortTester& abort)
+{
+    ImageMeasure measure;
+    if (input.area.IsEmpty())
+        return measure;
+    measure.size = QSize(input.area.Width(), input.area.Height());
     if (!withCentre || abort.AbortRequested())
         return measure;
-    Image<unsigned char> const eight(input->bytesPerSample == 2 ? *EightBitCopy::Of(*input) : *input);
+    Image<unsigned char> const eight(input.bytesPerSample == 2 ? *EightBitCopy::Of(input) : input);
     double const scale = std::min(1.0, 1024.0 / std::max(measure.size.width(), measure.size.height()));
     if (scale >= 1.0)
     {
@@ -67,8 +77,6 @@ ImageMeasure ByOwnLoad(QString const& path, bool withCentre, AbortTester& abort)
     measure.centre = ImageFocusPoint(small);
     return measure;
 }
-
-} // namespace
 
 ImageMeasure ImageMeasure::Of(QString const& path, bool withCentre, AbortTester& abort)
 {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "AbortTester.h"
+#include "BFImageBuffer.h"
 #include "Vector2.h"
 
 namespace amplon {
@@ -21,6 +22,9 @@ struct ImageMeasure
     // Upright as the image's own load turns it: the pure quarter turns
     // exchange the sides, the mirrored orientations are not applied.
     static ImageMeasure Of(QString const& path, bool withCentre, AbortTester& abort);
+    // The same of an image already read whole (a TIFF, read once for its
+    // thumbnail too).
+    static ImageMeasure OfImage(BFImageBuffer const& image, bool withCentre, AbortTester& abort);
 };
 
 } // namespace amplon

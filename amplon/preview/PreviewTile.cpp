@@ -611,6 +611,14 @@ bool PreviewTile::abort()
         stopRunning();
         return false;
     }
+    if (busy)
+    {
+        // Between two stages (a host read turning the event loop): the
+        // stage it starts stops at once, and the pass ends after it.
+        abortTester.Set(true);
+        passCanceled = true;
+        return false;
+    }
     return true;
 }
 
@@ -636,6 +644,7 @@ void PreviewTile::stopRunning()
 
 void PreviewTile::endPass()
 {
+    passEndedUnsaid = !watcher.isRunning();
     busy = false;
     stageRunning = false;
     composing = false;
@@ -687,6 +696,13 @@ void PreviewTile::advanceStage()
         endPass();
         reportOnce(BFResult::kFailure);
     }
+    // However the pass ended, a pass waiting for the tile may start now:
+    // said once the tile is left as it stays.
+    if (passEndedUnsaid)
+    {
+        passEndedUnsaid = false;
+        emit passEnded();
+    }
 }
 
 void PreviewTile::advance()
@@ -695,10 +711,7 @@ void PreviewTile::advance()
     {
         // The stopped pass's last future has ended: nothing of it is used.
         if (!watcher.isRunning())
-        {
             endPass();
-            emit stoppedPassEnded();
-        }
         return;
     }
     if (composing)

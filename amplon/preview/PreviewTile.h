@@ -100,8 +100,8 @@ signals:
     void renderingError(amplon::PreviewErrorException e);
     // The pass could not finish with its source or view: run again.
     void forcePipelineRerun();
-    // A stopped pass's last tasks have ended: the tile is free again.
-    void stoppedPassEnded();
+    // A pass ended, finished, stopped or failed: the tile is free again.
+    void passEnded();
     // The source pixmap of the current view is there.
     void sourcePixmapReady();
 
@@ -168,6 +168,7 @@ private:
     double zoom = 1.0;
     bool sourceIsDirty = false, resultInvalid = false, busy = false, errorReported = false,
          sourceInvalidated = false, passCanceled = false;
+    bool passEndedUnsaid = false;
     std::shared_ptr<Image<unsigned char>> source;
     IntRect neededRect;
     int generation = 1, startedGeneration = 0;

@@ -24,13 +24,10 @@ TileRenderer::TileRenderer()
     connect(&lowResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&fullResTile, &PreviewTile::forcePipelineRerun, this, &TileRenderer::forwardRerunRequest);
     connect(&retryTimer, &QTimer::timeout, this, &TileRenderer::ProcessFullRes);
-    // A coarse pass waiting for a stopped one starts as soon as that ends,
-    // without the event loop turning at full speed meanwhile.
-    lowResRetryTimer.setSingleShot(true);
-    lowResRetryTimer.setInterval(5);
-    connect(&lowResRetryTimer, &QTimer::timeout, this, &TileRenderer::ProcessLowRes);
-    connect(&lowResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
-    connect(&fullResTile, &PreviewTile::stoppedPassEnded, this, &TileRenderer::ProcessLowRes);
+    // A coarse pass waiting for the tiles starts as soon as their passes
+    // end, however they end.
+    connect(&lowResTile, &PreviewTile::passEnded, this, &TileRenderer::ProcessLowRes);
+    connect(&fullResTile, &PreviewTile::passEnded, this, &TileRenderer::ProcessLowRes);
     connect(&lowResTile, &PreviewTile::sourcePixmapReady, this, &TileRenderer::newPixmapAvailable);
     connect(&fullResTile, &PreviewTile::sourcePixmapReady, this, &TileRenderer::newPixmapAvailable);
 }
@@ -38,7 +35,6 @@ TileRenderer::TileRenderer()
 TileRenderer::~TileRenderer()
 {
     retryTimer.stop();
-    lowResRetryTimer.stop();
     disconnect(&lowResTile, nullptr, this, nullptr);
     disconnect(&fullResTile, nullptr, this, nullptr);
 }
@@ -99,10 +95,8 @@ void TileRenderer::ProcessLowRes()
     {
         // A coarse pass under way ends and is shown: a drag sees coarse
         // previews even when its steps come faster than they.
-        lowResRetryTimer.start();
         return;
     }
-    lowResRetryTimer.stop();
     lowResPending = false;
     start(lowResTile);
     emit newPixmapAvailable();
@@ -125,10 +119,9 @@ void TileRenderer::LowResProcessingDone()
     if (progressiveFlag)
         fullResTile.invalidateResult();
     emit newPixmapAvailable();
+    // A coarse pass waiting starts as this one's end is told.
     if (!lowResPending)
         QTimer::singleShot(0, this, &TileRenderer::ProcessFullRes);
-    else
-        QTimer::singleShot(0, this, &TileRenderer::ProcessLowRes);
 }
 
 void TileRenderer::FullResProcessingDone()

@@ -81,9 +81,6 @@ private:
     bool lowResPending = false;
     bool errorShown = false;
     QTimer retryTimer;
-    // Checks again for a coarse pass that waits for a stopped one, should
-    // its end go unreported.
-    QTimer lowResRetryTimer;
     QRect shownArea;
     // Answers pixmap, which shows area of the displayed image at zoom, and
     // keeps it as the last shown when it is the current view's.

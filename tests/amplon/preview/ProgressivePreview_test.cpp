@@ -337,6 +337,36 @@ TEST(TileRenderer, ACoarsePassWaitingForAStoppedOneLetsTheEventLoopSleep)
     EXPECT_LT(turns, waited.elapsed() / 5 + 40) << waited.elapsed() << " ms";
 }
 
+// A request while the coarse pass runs waits for it; that pass failing
+// (no picture, no stop) still lets the waiting one start, with the new
+// values, and the error is told once.
+TEST(TileRenderer, ACoarsePassWaitingForOneThatFailsStartsAfterIt)
+{
+    Preview p;
+    auto& script = p.filter->script();
+    script.sleepMsPerRow = 3;
+    script.throwByTask[0] = -1;
+    QSignalSpy lowDone(&p.renderer.lowResTile, &PreviewTile::processDone);
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    // The failure is told before the tile is free: the pass that waits
+    // runs with the new value and fails no more.
+    QObject::connect(&p.renderer, &TileRenderer::renderingError, [&] {
+        script.throwByTask[0] = 0;
+        script.sleepMsPerRow = 0;
+        script.value = 200;
+    });
+    p.show(0.5);
+    p.renderer.Step1();
+    ASSERT_TRUE(waitFor([&] { return p.renderer.lowResTile.isBusy() && script.tasksRun > 0; }, kWaitMs));
+    p.renderer.Step1();
+    ASSERT_TRUE(lowDone.wait(kWaitMs));
+    EXPECT_EQ(errors.size(), 1);
+    auto const result = p.renderer.lowResTile.result();
+    ASSERT_TRUE(result);
+    IntRect const a = result->area;
+    EXPECT_EQ(*result->PixelAt((a.left + a.right) / 2, (a.top + a.bottom) / 2), 200);
+}
+
 // A view change and a new request while a pass runs: the stopped pass's
 // images are never shown, no error is reported, and the new request ends
 // with a full pass of the new view and the new values.

@@ -2,6 +2,8 @@
 // beside it: the dialog, the adapter, the renderer and the delegate together,
 // driven by real input events.
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -98,6 +100,21 @@ class RunAdapter : public StandaloneHostAdapter
 public:
     bool isStandalone() override { return standalone; }
     bool standalone = true;
+    // Reads of the current image at its whole size (the dialog's analysis
+    // copy of a small image), counted; they fail when asked.
+    int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                         bool usePyramid) override
+    {
+        if (scaledSize == layerArea().Size())
+        {
+            ++wholeReads;
+            if (failWholeReads)
+                return -1;
+        }
+        return StandaloneHostAdapter::readScaledInputPixelsFromPyramid(out, scaledSize, usePyramid);
+    }
+    bool failWholeReads = false;
+    int wholeReads = 0;
 };
 
 class StandaloneRun
@@ -1442,6 +1459,80 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     QFile::remove(folder + "/Square.r1o");
     QFile::remove(folder + "/Doubled.r1o");
     QSettings().remove("FilterDialog/Crop Mode");
+}
+
+// The shown photograph's pixels do not read for its centre of interest:
+// the crop is placed around the middle, and later size edits do not ask
+// for them again.
+TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
+{
+    StandaloneRun run({photo}, [](RunAdapter& adapter) { adapter.failWholeReads = true; });
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "600");
+    int const asked = run.adapter.wholeReads;
+    EXPECT_GT(asked, 0);
+    TypeInto(d.sizeView->widthField, "900");
+    TypeInto(d.sizeView->heightField, "450");
+    EXPECT_EQ(run.adapter.wholeReads, asked);
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    // 300 x 200 cropped to 2:1 around the middle: 300 x 150, centred.
+    EXPECT_NEAR(crop.top, 0.125, 1e-9);
+    EXPECT_NEAR(crop.height, 0.75, 1e-9);
+}
+
+// Opens of one file, as the kernel reports them (its closes are watched
+// too: the kernel folds repeated events that nothing came between).
+class FileOpens
+{
+public:
+    explicit FileOpens(QString const& path) : fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~FileOpens() { close(fd); }
+    // Those since the last call.
+    int take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return opens;
+    }
+
+private:
+    int fd;
+};
+
+// A TIFF beside the photograph shown is read whole once for both its strip
+// thumbnail and its size and centre: the window opens the file as often as
+// one read of it does.
+TEST_F(StandaloneFlowTest, ATiffInTheStripIsReadOnceForItsThumbnailAndItsSize)
+{
+    QString const tiff = dir.filePath("second.tif");
+    RunTool("convert", {"-size", "200x100", "gradient:red-blue", "-depth", "8", tiff});
+    FileOpens opens(tiff);
+    LowPriorityAbort never;
+    ImageMeasure const own = ImageMeasure::Of(tiff, true, never);
+    ASSERT_EQ(own.size, QSize(200, 100));
+    int const oneRead = opens.take();
+    ASSERT_GT(oneRead, 0);
+    StandaloneRun run({photo, tiff}, [&](RunAdapter&) { opens.take(); });
+    AmplonDialog& d = *run.dialog;
+    int const id = IdOfRow(d, 1);
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(UiWait([&] {
+        return !d.ThumbnailRender(id).drawn.isNull() &&
+               parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0;
+    }));
+    ParameterMap const p = run.adapter.imageParameters(id);
+    EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), 200);
+    EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), 100);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::SmartCropCenterX), own.centre.x);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::SmartCropCenterY), own.centre.y);
+    EXPECT_EQ(opens.take(), oneRead);
 }
 
 // "Center Crop": no centre of interest is measured, of the photograph shown
