@@ -188,6 +188,8 @@ void LumivaneWindow::InitControls()
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
     handPreferencesToTheBars();
+    if (MainWidget* area = previewArea())
+        area->setPreferencesManager(m_preferences->manager());
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     // The tips and the first push of the current item's edit.
@@ -341,7 +343,8 @@ void LumivaneWindow::createBrowserViews()
 
     ThumbnailGroupView* grid = createCenterGrid(model);
 
-    auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+    // The preferences are made after every step; they come to it then.
+    auto* area = new MainWidget(nullptr, m_notificationManager, launchMode() != IHostAdapter::PluginServer, nullptr);
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setThumbnailList(new ThumbnailViewPreviewList(grid));
