@@ -760,6 +760,9 @@ TEST_F(LumivaneWindowPreview, SeveralSelectedImagesInThePreviewWarnAsOftenAsTheP
     ASSERT_NE(picklist, nullptr);
     EXPECT_EQ(picklist->currentText(), QStringLiteral("Once Per Session"));
     EXPECT_FALSE(notice->autoClose());
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        notice->grab().save(shots + QStringLiteral("/preview-multiple-selection-warning.png"));
     // Its Close button, clicked.
     QTest::mouseClick(warning->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !area->isMultipleSelectionWarningInProgress() && !area->multipleSelectionWarning(); }, 2000));
