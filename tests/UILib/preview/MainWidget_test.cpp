@@ -5,6 +5,8 @@
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -433,3 +435,22 @@ TEST_F(MainWidgetTest, AltPageDownAndUpPageTheLayout)
 }
 
 }  // namespace
+
+// Without the window's notices and preferences the warning and the
+// "Customize Preview..." command do nothing, and say so in the log.
+TEST_F(MainWidgetTest, WithoutTheWindowsServicesTheWarningAndTheCustomizeCommandDoNothing)
+{
+    start(5, MainWidget::Vertical);
+    ASSERT_EQ(widget->notificationManager(), nullptr);
+    ASSERT_EQ(widget->preferencesManager(), nullptr);
+    ASSERT_EQ(widget->multipleSelectionWarn(), 0);
+    QSignalSpy progress(widget.get(), &MainWidget::multipleSelectionWarningInProgressChanged);
+    list->select({1, 2});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress.size(), 0);
+    EXPECT_FALSE(widget->isMultipleSelectionWarningInProgress());
+    ASSERT_NE(widget->customizeAction(), nullptr);
+    EXPECT_EQ(widget->customizeAction()->text(), QStringLiteral("Customize Preview..."));
+    widget->customizeAction()->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
