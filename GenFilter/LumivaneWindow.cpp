@@ -343,8 +343,9 @@ void LumivaneWindow::createBrowserViews()
 
     ThumbnailGroupView* grid = createCenterGrid(model);
 
-    // The preferences are made after every step; they come to it then.
-    auto* area = new MainWidget(nullptr, m_notificationManager, launchMode() != IHostAdapter::PluginServer, nullptr);
+    auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+    // Its notices now; the preferences, made after every step, come then.
+    area->setNotificationManager(m_notificationManager);
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setThumbnailList(new ThumbnailViewPreviewList(grid));

@@ -6,7 +6,6 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MediaItemsModel.h"
-#include "Notification.h"
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"

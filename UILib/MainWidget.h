@@ -3,6 +3,9 @@
 #include "ColorManager.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "PreferencesManager.h"
 #include "PreviewThumbnailList.h"
 #include "TransformMinder.h"
 
@@ -12,9 +15,6 @@
 #include <QWidget>
 
 class QAbstractItemModel;
-class Notification;
-class NotificationManager;
-class PreferencesManager;
 class PicklistWidget;
 class QAbstractButton;
 class QActionGroup;
@@ -336,15 +336,15 @@ public:
     // fields), before the rating, colour label and flag.
     QList<int> availableSummaryFields() const;
 
-    PreferencesManager* preferencesManager() const;
-    void setPreferencesManager(PreferencesManager* preferences);
-    NotificationManager* notificationManager() const;
-    void setNotificationManager(NotificationManager* notifications);
+    PreferencesManager* preferencesManager() const { return m_preferences; }
+    void setPreferencesManager(PreferencesManager* preferences) { m_preferences = preferences; }
+    NotificationManager* notificationManager() const { return m_notifications; }
+    void setNotificationManager(NotificationManager* notifications) { m_notifications = notifications; }
     // "Customize Preview...": opens the preferences at their Preview page.
     QAction* customizeAction() const { return m_customizeAction; }
     bool isMultipleSelectionWarningInProgress() const { return m_warningInProgress; }
     // The open warning; null when none shows.
-    Notification* multipleSelectionWarning() const;
+    Notification* multipleSelectionWarning() const { return m_warningNotification; }
 
 signals:
     void multipleSelectionWarningInProgressChanged(bool multipleSelectionWarningInProgress);

@@ -5,9 +5,6 @@
 #include "MainScene.h"
 #include "MediaItemsModel.h"
 #include "MultipleEditWarning.h"
-#include "Notification.h"
-#include "NotificationManager.h"
-#include "PreferencesManager.h"
 #include "SharedSettings.h"
 
 #include <QAction>
@@ -60,31 +57,6 @@ MainWidget::MainWidget(PreferencesManager* preferences, NotificationManager* not
 {
     m_preferences = preferences;
     m_notifications = notifications;
-}
-
-PreferencesManager* MainWidget::preferencesManager() const
-{
-    return m_preferences;
-}
-
-void MainWidget::setPreferencesManager(PreferencesManager* preferences)
-{
-    m_preferences = preferences;
-}
-
-NotificationManager* MainWidget::notificationManager() const
-{
-    return m_notifications;
-}
-
-void MainWidget::setNotificationManager(NotificationManager* notifications)
-{
-    m_notifications = notifications;
-}
-
-Notification* MainWidget::multipleSelectionWarning() const
-{
-    return m_warningNotification;
 }
 
 void MainWidget::createPreferenceParts()
