@@ -190,6 +190,8 @@ void LumivaneWindow::InitControls()
     }
     m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
     handPreferencesToTheBars();
+    if (MainWidget* area = previewArea())
+        area->setPreferencesManager(m_preferences->manager());
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     // The tips and the first push of the current item's edit.
@@ -344,6 +346,8 @@ void LumivaneWindow::createBrowserViews()
     ThumbnailGroupView* grid = createCenterGrid(model);
 
     auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
+    // Its notices now; the preferences, made after every step, come then.
+    area->setNotificationManager(m_notificationManager);
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
     area->setThumbnailList(new ThumbnailViewPreviewList(grid));

@@ -20,7 +20,6 @@
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "Scanner.h"
-#include "ThumbnailGroupView.h"
 #include "ScanningStatus.h"
 #include "ShortcutManager.h"
 #include "Undoer.h"
@@ -28,11 +27,9 @@
 
 #include <QAction>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -93,37 +90,6 @@ void LumivaneWindow::createFoldersPanel()
         undo->registerUndoable(view);
         connect(view, &FolderView::undoableChanged, undo, &Undoer::commit);
     }
-    // While the chosen folder is being read and nothing of it has arrived,
-    // the empty grid says so rather than looking like an empty folder.
-    if (ThumbnailGroupView* grid = gridView()) {
-        auto* message = new QLabel(tr("Scanning..."), grid->viewport());
-        message->setObjectName(QStringLiteral("scanningMessage"));
-        message->setProperty("EmptyMessage", true);
-        message->setAlignment(Qt::AlignCenter);
-        message->setAttribute(Qt::WA_TransparentForMouseEvents);
-        message->hide();
-        // A layout of its own keeps it centred as the grid resizes.
-        auto* centre = new QVBoxLayout(grid->viewport());
-        centre->setContentsMargins(0, 0, 0, 0);
-        centre->addWidget(message, 0, Qt::AlignCenter);
-        const auto follow = [message, model] {
-            message->setVisible(message->property("scanning").toBool() && model->rowCount() == 0);
-        };
-        connect(view, &FolderView::startedScanning, message, [message, follow] {
-            message->setProperty("scanning", true);
-            follow();
-        });
-        connect(view, &FolderView::doneScanning, message, [message, follow] {
-            message->setProperty("scanning", false);
-            follow();
-        });
-        connect(model, &QAbstractItemModel::rowsInserted, message, follow);
-        connect(model, &QAbstractItemModel::rowsRemoved, message, follow);
-        connect(model, &QAbstractItemModel::modelReset, message, follow);
-    } else {
-        passOver(QStringLiteral("FolderView scanning in the grid"), QStringLiteral("the thumbnail grid"));
-    }
-
     // Monitoring counts as a file operation of the window while it lasts,
     // and the tree's file commands wait for running operations.
     if (FileManager* files = fileManager()) {

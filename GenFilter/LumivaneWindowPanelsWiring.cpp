@@ -212,8 +212,4 @@ void LumivaneWindow::connectAuditionTitle(MainWidget* area)
         return;
     connect(area, &MainWidget::auditioningStarted, this, &FilterWindow::updateWindowTitle);
     connect(area, &MainWidget::auditioningFinished, this, &FilterWindow::updateWindowTitle);
-    // The preview would take the window's preferences and notices for its
-    // "Customize Preview..." command and its multiple-selection warning.
-    passOver(QStringLiteral("MainWidget preferences and notifications"),
-             QStringLiteral("the preview's preference command and selection warning"));
 }

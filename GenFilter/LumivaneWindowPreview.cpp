@@ -201,7 +201,7 @@ void LumivaneWindow::createThumbnailControls()
     // The thumbnails in view carry the master's control frames.
     gridView()->setFramePool(master, master);
     if (previewArea())
-        previewArea()->setControlMaster(master, master->customizeControlsAction());
+        previewArea()->setControlMaster(master);
     // The bar over the preview: before/after, split and audition, and the
     // video transport when the window has a player.
     if (MainWidget* area = previewArea())

@@ -45,6 +45,7 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
     }
     connect(m_sampleSizeGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { setSampleSize(action->data().toInt()); });
+    createPreferenceParts();
     readSettings();
     for (QAction* action : m_sampleSizeGroup->actions())
         action->setChecked(action->data().toInt() == m_sampleSize);
@@ -79,6 +80,9 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
 
 MainWidget::~MainWidget()
 {
+    // A warning still open outlives the area; its end reaches nothing here.
+    if (Notification* warning = m_warningNotification)
+        disconnect(warning, nullptr, this, nullptr);
     writeSettings();
 }
 
@@ -250,6 +254,7 @@ void MainWidget::deactivate()
     for (const auto& connection : m_listConnections)
         disconnect(connection);
     m_listConnections.clear();
+    closeMultipleSelectionWarning();
     m_multipleSelection = false;
     m_current = m_previousCurrent = -1;
     m_shownItems.clear();
@@ -353,12 +358,15 @@ void MainWidget::onSelectionChanged()
         return;
     if (multi != m_multipleSelection) {
         if (multi) {
+            if (!m_warningTimer->isActive())
+                m_warningTimer->start();
             for (MainView* view : m_views) {
                 ThumbnailModel* shown = view->thumbnailModel();
                 if (!view->isPinned() && shown && !shown->isSelected())
                     m_pageOffset = 0;
             }
         } else {
+            closeMultipleSelectionWarning();
             m_pageOffset = 0;
         }
     }
@@ -611,7 +619,9 @@ void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentM
         qWarning() << "MainWidget: no thumbnail menu was handed to the preview; no menu at" << globalPos;
         return;
     }
-    master->showContextMenu(this, globalPos, QModelIndex(index), m_menuLastAction, m_menuExtraAction, nullptr,
+    // The area's own "Customize Preview..." unless another entry was handed over.
+    QAction* last = m_menuLastAction ? m_menuLastAction.data() : m_customizeAction;
+    master->showContextMenu(this, globalPos, QModelIndex(index), last, m_menuExtraAction, nullptr,
                             settingId);
 }
 

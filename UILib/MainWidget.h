@@ -3,6 +3,9 @@
 #include "ColorManager.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "PreferencesManager.h"
 #include "PreviewThumbnailList.h"
 #include "TransformMinder.h"
 
@@ -49,6 +52,11 @@ public:
     // hasInfoOverlay: the views carry the information overlay (every window
     // but the host plug-in's server).
     explicit MainWidget(QWidget* parent = nullptr, RequestServer* server = nullptr, bool hasInfoOverlay = false);
+    // The window's preferences (for "Customize Preview...") and notices
+    // (for the multiple-selection warning); either may come later through
+    // its setter.
+    MainWidget(PreferencesManager* preferences, NotificationManager* notifications, bool hasInfoOverlay,
+               QWidget* parent, RequestServer* server = nullptr);
     ~MainWidget() override;
 
     // Once: the items the views show, and the layout and choices from the settings.
@@ -160,8 +168,8 @@ public:
     // The followed list's thumbnail of an item; null when the list has none.
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
-    // The thumbnail menu the views show, with the area's own last entry
-    // ("Customize..." of the preview) and an extra one (full screen).
+    // The thumbnail menu the views show, with a last entry (null: the area's
+    // own "Customize Preview...") and an extra one (full screen).
     void setControlMaster(ThumbnailControlMaster* master, QAction* lastAction = nullptr, QAction* extraAction = nullptr);
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
@@ -328,7 +336,33 @@ public:
     // fields), before the rating, colour label and flag.
     QList<int> availableSummaryFields() const;
 
+    PreferencesManager* preferencesManager() const { return m_preferences; }
+    void setPreferencesManager(PreferencesManager* preferences) { m_preferences = preferences; }
+    NotificationManager* notificationManager() const { return m_notifications; }
+    void setNotificationManager(NotificationManager* notifications) { m_notifications = notifications; }
+    // "Customize Preview...": opens the preferences at their Preview page.
+    QAction* customizeAction() const { return m_customizeAction; }
+    bool isMultipleSelectionWarningInProgress() const { return m_warningInProgress; }
+    // The open warning; null when none shows.
+    Notification* multipleSelectionWarning() const { return m_warningNotification; }
+
+signals:
+    void multipleSelectionWarningInProgressChanged(bool multipleSelectionWarningInProgress);
+
+private slots:
+    void showMultipleSelectionWarning();
+
 private:
     static int storedMultipleSelectionWarn();
+    void createPreferenceParts();
+    void closeMultipleSelectionWarning();
+
     int m_multipleSelectionWarn = storedMultipleSelectionWarn();
+    QPointer<PreferencesManager> m_preferences;
+    QPointer<NotificationManager> m_notifications;
+    QAction* m_customizeAction = nullptr;
+    QTimer* m_warningTimer = nullptr;
+    bool m_warnedThisRun = false;
+    bool m_warningInProgress = false;
+    QPointer<Notification> m_warningNotification;
 };

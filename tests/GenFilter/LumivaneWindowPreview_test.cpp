@@ -14,6 +14,10 @@
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
 #include "MetadataEditBar.h"
+#include "MultipleEditWarning.h"
+#include "Notification.h"
+#include "PicklistWidget.h"
+#include "SharedSettings.h"
 #include "BeforeAfterWidget.h"
 #include "PreCacheSpeculator.h"
 #include "PreviewItem.h"
@@ -697,4 +701,114 @@ TEST_F(LumivaneWindowPreview, TheNavigatorRecentresThePreview)
     const QPointF centre = area->viewCenter();
     EXPECT_NEAR(centre.x(), 100, 1.5);
     EXPECT_NEAR(centre.y(), 80, 1.5);
+}
+
+// The preview's menu ends with its own "Customize Preview...", which opens
+// the window's preferences at the Preview page; the grid's keeps its own.
+TEST_F(LumivaneWindowPreview, ThePreviewsMenuEndsWithCustomizePreviewWhichOpensItsPage)
+{
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    ThumbnailGroupView* grid = window_.gridView();
+    QStringList texts;
+    master->setMenuInspector([&](QMenu* menu) { texts = ThumbnailControlMaster::actionTexts(menu); });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(3));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(waitFor([&] { return area->isActive() && area->mainView()->thumbnailModel(); }, 5000));
+    area->showViewContextMenu(QPoint(100, 100), area->mainView()->thumbnailModel()->persistentIndex(), QString());
+    master->setMenuInspector(nullptr);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("IMG_3.jpg"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Customize Preview..."));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Customize Controls...")));
+    EXPECT_EQ(paneOpenedBy(area->customizeAction()), QStringLiteral("Preview"));
+}
+
+// Opening the preview over several selected images warns, on the next
+// turn, in a notice over the window, as often as the chosen policy says:
+// once per session, every time, briefly (closing itself) or never. Going
+// back to one image takes an open warning away; the notice's own picklist
+// changes the policy.
+TEST_F(LumivaneWindowPreview, SeveralSelectedImagesInThePreviewWarnAsOftenAsThePolicySays)
+{
+    MainWidget* area = window_.previewArea();
+    ThumbnailGroupView* grid = window_.gridView();
+    QSignalSpy progress(area, &MainWidget::multipleSelectionWarningInProgressChanged);
+    const auto selectOne = [&] {
+        model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    };
+    const auto selectThree = [&] {
+        model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
+                                        QItemSelectionModel::Select);
+    };
+    // Three picked in the grid by real clicks, then the preview.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2));
+    ASSERT_EQ(model_.selectionModel()->selectedIndexes().size(), 3);
+    area->setMultipleSelectionWarn(1);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return area->isActive(); }, 5000));
+    EXPECT_FALSE(area->isMultipleSelectionWarningInProgress()) << "not before the next turn";
+    ASSERT_TRUE(waitFor([&] { return area->isMultipleSelectionWarningInProgress(); }, 2000));
+    Notification* notice = area->multipleSelectionWarning();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->parentWidget(), &window_);
+    auto* warning = qobject_cast<MultipleEditWarning*>(notice->widget());
+    ASSERT_NE(warning, nullptr);
+    auto* picklist = warning->findChild<PicklistWidget*>(QStringLiteral("editMultiplePicklist"));
+    ASSERT_NE(picklist, nullptr);
+    EXPECT_EQ(picklist->currentText(), QStringLiteral("Once Per Session"));
+    EXPECT_FALSE(notice->autoClose());
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        notice->grab().save(shots + QStringLiteral("/preview-multiple-selection-warning.png"));
+    // Its Close button, clicked.
+    QTest::mouseClick(warning->findChild<QToolButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !area->isMultipleSelectionWarningInProgress() && !area->multipleSelectionWarning(); }, 2000));
+    EXPECT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress.at(0).at(0).toBool(), true);
+    EXPECT_EQ(progress.at(1).at(0).toBool(), false);
+
+    struct Case
+    {
+        int policy;
+        bool shown;
+        bool closesItself;
+    };
+    // In this order: once per session has warned already.
+    const Case cases[] = {{1, false, false}, {0, true, false}, {2, true, true}, {3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.policy);
+        area->setMultipleSelectionWarn(c.policy);
+        selectOne();
+        selectThree();
+        ASSERT_EQ(model_.selectionModel()->selectedIndexes().size(), 3);
+        QTest::qWait(50);
+        EXPECT_EQ(area->isMultipleSelectionWarningInProgress(), c.shown);
+        if (!c.shown)
+            continue;
+        ASSERT_NE(area->multipleSelectionWarning(), nullptr);
+        EXPECT_EQ(area->multipleSelectionWarning()->autoClose(), c.closesItself);
+        // Back to one image: the open warning goes.
+        selectOne();
+        EXPECT_TRUE(waitFor([&] { return !area->isMultipleSelectionWarningInProgress(); }, 2000));
+    }
+
+    // The notice's picklist, chosen by the user, changes the policy at once.
+    area->setMultipleSelectionWarn(0);
+    selectOne();
+    selectThree();
+    ASSERT_TRUE(waitFor([&] { return area->multipleSelectionWarning() != nullptr; }, 2000));
+    picklist = area->multipleSelectionWarning()->widget()->findChild<PicklistWidget*>(
+        QStringLiteral("editMultiplePicklist"));
+    ASSERT_NE(picklist, nullptr);
+    picklist->editCurrentIndex(picklist->findData(3));
+    EXPECT_EQ(area->multipleSelectionWarn(), 3);
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("MainWidget/multipleSelectionWarn")).toInt(), 3);
+    // Leaving the preview takes the warning away too.
+    window_.gridAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return !area->isActive(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !area->isMultipleSelectionWarningInProgress(); }, 2000));
+    area->setMultipleSelectionWarn(0);
 }

@@ -2,9 +2,12 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "NotificationWindows.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -433,3 +436,68 @@ TEST_F(MainWidgetTest, AltPageDownAndUpPageTheLayout)
 }
 
 }  // namespace
+
+// Without the window's notices and preferences the warning and the
+// "Customize Preview..." command do nothing, and say so in the log.
+TEST_F(MainWidgetTest, WithoutTheWindowsServicesTheWarningAndTheCustomizeCommandDoNothing)
+{
+    start(5, MainWidget::Vertical);
+    ASSERT_EQ(widget->notificationManager(), nullptr);
+    ASSERT_EQ(widget->preferencesManager(), nullptr);
+    ASSERT_EQ(widget->multipleSelectionWarn(), 0);
+    QSignalSpy progress(widget.get(), &MainWidget::multipleSelectionWarningInProgressChanged);
+    list->select({1, 2});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress.size(), 0);
+    EXPECT_FALSE(widget->isMultipleSelectionWarningInProgress());
+    ASSERT_NE(widget->customizeAction(), nullptr);
+    EXPECT_EQ(widget->customizeAction()->text(), QStringLiteral("Customize Preview..."));
+    widget->customizeAction()->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+
+class OneWindow : public NotificationWindows
+{
+public:
+    explicit OneWindow(QWidget* window) : window_(window) {}
+    QWidget* notificationPrimaryWindow() const override { return window_; }
+    QWidget* notificationSecondaryWindow() const override { return nullptr; }
+    bool showsSecondaryDisplay() const override { return false; }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+// The warning waits for the next turn: a selection that becomes several
+// and one again within a turn shows nothing; one that stays several shows
+// the warning over the notices' window.
+TEST_F(MainWidgetTest, TheWarningWaitsForTheNextTurnOverTheNoticesWindow)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    OneWindow windows(&window);
+    NotificationManager notifications(&windows);
+    SharedSettings().remove(QStringLiteral("MainWidget"));
+    list = std::make_unique<FakeThumbnailList>(5);
+    widget = std::make_unique<MainWidget>(nullptr, &notifications, false, nullptr, &server);
+    EXPECT_EQ(widget->notificationManager(), &notifications);
+    widget->init(&list->model);
+    widget->setThumbnailList(list.get());
+    widget->activate();
+    list->select({1, 2});
+    list->select({2});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget->multipleSelectionWarning(), nullptr);
+    list->select({1, 2, 3});
+    EXPECT_EQ(widget->multipleSelectionWarning(), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(widget->multipleSelectionWarning(), nullptr);
+    EXPECT_EQ(widget->multipleSelectionWarning()->parentWidget(), &window);
+    EXPECT_TRUE(notifications.shownNotifications().contains(widget->multipleSelectionWarning()));
+    widget.reset();
+}
