@@ -479,6 +479,10 @@ TEST_F(LumivaneWindowOverAFolder, EscapeFromAFocusedViewGoesBackToTheGrid)
     openBothInThePreview();
     ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
     QGraphicsView* view = window_.previewArea()->mainView()->graphicsView();
+    // Two images in the preview bring the several-images notice; the
+    // offscreen platform activates every window it shows, so the window
+    // is made active again before its view takes the keys.
+    QApplication::setActiveWindow(&window_);
     view->setFocus();
     ASSERT_TRUE(waitFor([&] { return view->hasFocus() || view->viewport()->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -486,6 +490,7 @@ TEST_F(LumivaneWindowOverAFolder, EscapeFromAFocusedViewGoesBackToTheGrid)
 
     // And from the grid itself, where a plug-in run cancels with it.
     ThumbnailGroupView* grid = window_.gridView();
+    QApplication::setActiveWindow(&window_);
     grid->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == grid || QApplication::focusWidget() == grid->viewport(); }));
     QAction* backOut = window_.findChild<QAction*>(QStringLiteral("backOut"));
