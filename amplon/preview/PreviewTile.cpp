@@ -28,8 +28,6 @@ namespace {
 
 // The preview renders in the filter's preview mode.
 int const kPreviewMode = 2;
-// The filter's query "reads the whole source".
-int const kReadsWholeSourceSlot = 18;
 // How long a tile's destructor waits for its tasks before it says so.
 int const kLongWaitMs = 30000;
 
@@ -455,7 +453,7 @@ void PreviewTile::computeAreas()
     }
     renderRect = IntRect(0, 0, AtLeast4(w / f), AtLeast4(h / f));
     viewRect = IntRect(0, 0, AtLeast4(w), AtLeast4(h));
-    if (general.filter->Answer(kReadsWholeSourceSlot))
+    if (general.filter->readsWholeSource())
         sourceRect = IntRect(0, 0, AtLeast4(layer.Width() / f), AtLeast4(layer.Height() / f));
     else
         sourceRect = IntRect(0, 0, AtLeast4(w / f), AtLeast4(h / f));
