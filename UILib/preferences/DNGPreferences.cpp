@@ -165,8 +165,13 @@ QStringList DNGPreferences::watchedFolders() const
 void DNGPreferences::updateWatcher()
 {
     if (!visible_ || installationFound_) {
-        delete watcher_;
-        watcher_ = nullptr;
+        if (watcher_) {
+            // This can run inside the watcher's own signal, while its engine
+            // still reads its events: it goes once that has returned.
+            watcher_->disconnect(this);
+            watcher_->deleteLater();
+            watcher_ = nullptr;
+        }
         return;
     }
     if (!watcher_) {
