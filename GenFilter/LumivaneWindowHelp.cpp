@@ -14,11 +14,13 @@
 
 void LumivaneWindow::ShowWhatsNew()
 {
-    // The banner's invitation is answered once the user has looked.
+    WhatsNewDialog::showWhatsNew(true, this);
+    // The banner's invitation is answered once the user has looked: after
+    // the dialog, so that start-up checks that ran while it was open (it is
+    // modal, not a wait) do not bring the banner back.
     if (BannerWidget* banners = bannerWidget())
         if (auto* banner = qobject_cast<WhatsNewBanner*>(banners->banner(QStringLiteral("whatsNewBanner"))))
             banner->setBannerShown(false);
-    WhatsNewDialog::showWhatsNew(true, this);
 }
 
 void LumivaneWindow::OnHelpMenuCheckUpdates()

@@ -505,6 +505,8 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
                 return;
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 dialogShown = QString::fromLatin1(modal->metaObject()->className());
+                // The start-up checks may run while the dialog is open.
+                window.CheckStartupItems();
                 modal->close();
             }
         });

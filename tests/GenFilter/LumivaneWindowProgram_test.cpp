@@ -111,6 +111,22 @@ protected:
         return true;
     }
 
+    // Escape until the plug-in run ends: the first one fits the image unless
+    // the preview is fitted already, when it cancels at once. The window
+    // closing is told by the log, not by a time: a loaded machine may take
+    // seconds from the cancel to the peer's end.
+    void cancelWithEscape()
+    {
+        ASSERT_TRUE(pressInWindow({ "Escape" })) << peer.readAllStandardOutput().toStdString() << log().toStdString();
+        const QString quitting = QStringLiteral("FilterWindow: stopping background scanning");
+        QDeadlineTimer answered(10000);
+        while (!log().contains(quitting) && peer.state() != QProcess::NotRunning && !answered.hasExpired())
+            peer.waitForFinished(100);
+        if (!log().contains(quitting) && peer.state() != QProcess::NotRunning)
+            ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
+        ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(60000)) << log().toStdString();
+    }
+
     // The processes of this test's home still running.
     QStringList processesOfTheHome() const
     {
@@ -254,12 +270,9 @@ TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
                  "waitfor=cancel", "showui=1" });
     ASSERT_TRUE(peer.waitForStarted());
     expectAssembly("3: menus Edit, Window, Help; buttons Reset, Cancel, Apply");
-    // The first Escape fits the image, the next cancels the run.
-    ASSERT_TRUE(pressInWindow({ "Escape" })) << peer.readAllStandardOutput().toStdString() << log().toStdString();
-    if (!peer.waitForFinished(3000)) {
-        ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
-        ASSERT_TRUE(peer.waitForFinished(60000)) << log().toStdString();
-    }
+    cancelWithEscape();
+    if (HasFatalFailure())
+        return;
     const QString lines = QString::fromUtf8(peer.readAllStandardOutput());
     EXPECT_TRUE(lines.contains("cancel")) << lines.toStdString();
     EXPECT_EQ(peer.exitCode(), 0) << lines.toStdString();
@@ -293,11 +306,9 @@ TEST_F(LumivaneWindowProgram, APluginRunTellsTheHostsVersionWithItsUsageEvents)
     QDeadlineTimer recorded(30000);
     while (!QFile::exists(events) && !recorded.hasExpired())
         QThread::msleep(50);
-    ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
-    if (!peer.waitForFinished(3000)) {
-        ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
-        ASSERT_TRUE(peer.waitForFinished(60000)) << log().toStdString();
-    }
+    cancelWithEscape();
+    if (HasFatalFailure())
+        return;
     QDeadlineTimer deadline(30000);
     while (!processesOfTheHome().isEmpty() && !deadline.hasExpired())
         QThread::msleep(50);
