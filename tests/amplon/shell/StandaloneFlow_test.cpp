@@ -2179,10 +2179,10 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
 // The transparency style shows the checkerboard's group for "None" and the
 // matte colour's for "Custom Matte"; each style's icon is drawn from the
 // colours shown; Reset brings back the factory checkerboard, and OK stores
-// what is shown. A stored style that names none reads as "None".
+// what is shown. A stored style below the range is held at "None".
 TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
 {
-    QSettings().setValue("FilterDialog/Preview Matte", 9);
+    QSettings().setValue("FilterDialog/Preview Matte", -3);
     QSettings().setValue("FilterDialog/Preview Checkerboard Color 1", "RGB: 10 20 30 ");
     QSettings().setValue("FilterDialog/Preview Checkerboard Size", 20);
     PreferencesDialog prefs(nullptr);
@@ -2309,6 +2309,8 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
     QPushButton* importButton = prefs.findChild<QPushButton*>(QStringLiteral("importButton"));
     ASSERT_NE(importButton, nullptr);
     QTest::mouseClick(importButton, Qt::LeftButton);
+    // The import runs on the pool; its report comes when it is done.
+    ASSERT_TRUE(UiWait([&] { return !report.isEmpty(); }, 20000));
     EXPECT_TRUE(report.contains("The following settings could not be upgraded: a<b>bad.r1o")) << report.toStdString();
     EXPECT_TRUE(report.contains("No new settings were found.")) << report.toStdString();
     EXPECT_FALSE(report.contains("Crisp")) << report.toStdString();
