@@ -173,6 +173,13 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     return read;
 }
 
+// p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
+bool HasCentre(ParameterMap const& p)
+{
+    return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
+           parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6;
+}
+
 bool CentreCrop()
 {
     return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
@@ -1155,10 +1162,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
     QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
-    bool const cached = general->currentParameters.contains(keys::SmartCropCenterX) &&
-                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterX) >= -1e-6 &&
-                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterY) >= -1e-6;
-    if (!cached && !CentreCrop())
+    if (!HasCentre(general->currentParameters) && !CentreCrop())
         measureShownCentre(adapter->currentImageID(), pixels);
     for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
         if (crop)
@@ -1665,10 +1669,8 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     Vector2<double> const middle(0.5, 0.5);
     if (CentreCrop())
         return middle;
-    bool const cached = p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY);
-    Vector2<double> const kept(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
-    if (cached && kept.x >= -1e-6 && kept.y >= -1e-6)
-        return kept;
+    if (HasCentre(p))
+        return Vector2<double>(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
     IHostAdapter* adapter = Adapter();
     if (!adapter || adapter->imageIDs().isEmpty() || centreUnread.contains(id))
         return middle;
@@ -1715,15 +1717,11 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
     // Gone from the run meanwhile, or the crop is centred now.
     if (!adapter || !general || !adapter->imageIDs().contains(id) || CentreCrop())
         return;
-    auto cached = [](ParameterMap const& p) {
-        return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
-               parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6;
-    };
     bool const shown = id == shownImage && id == adapter->currentImageID();
     if (!shown)
     {
         ParameterMap p = adapter->imageParameters(id);
-        if (cached(p))
+        if (HasCentre(p))
             return;
         p.insert(keys::SmartCropCenterX, centre.x);
         p.insert(keys::SmartCropCenterY, centre.y);
@@ -1731,7 +1729,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         return;
     }
     ParameterMap& p = general->currentParameters;
-    if (cached(p))
+    if (HasCentre(p))
         return;
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);
@@ -1962,9 +1960,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         p.insert(keys::Width, -1.0);
         p.insert(keys::Height, -1.0);
     }
-    if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 &&
-        !(parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && p.contains(keys::SmartCropCenterX) &&
-          parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6 && p.contains(keys::SmartCropCenterY)))
+    if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 && !HasCentre(p))
     {
         p.insert(keys::SmartCropCenterX, measure.centre.x);
         p.insert(keys::SmartCropCenterY, measure.centre.y);
