@@ -20,6 +20,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 
 #include "ColorControl.h"
 #include "GeneralFilter.h"
@@ -44,6 +46,11 @@ int const kCheckerSize = 8;
 int const kLeastCheckerSize = 2;
 int const kLargestCheckerSize = 30;
 int const kLastStyle = 4;
+
+// One import at a time in the process: two would both find a target
+// missing and write it. Cleared by the job itself when it ends, also after
+// its dialog went.
+std::atomic<bool> importUnderway{false};
 
 // The margins of a colour control's row in the dialog.
 void SetColourMargins(ColorControl* colour)
@@ -310,6 +317,12 @@ void PreferencesDialog::doUpdate()
         emit importFinished();
         return;
     }
+    if (importUnderway.exchange(true))
+    {
+        qInfo() << "The previous version's settings are being imported already.";
+        emit importFinished();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     importButton->setEnabled(false);
     // The job holds all it reads: the filter is shared, the folders are
@@ -327,9 +340,23 @@ void PreferencesDialog::doUpdate()
         importEnded(outcome);
     });
     importWatcher->setFuture(QtConcurrent::run([filter, alreadyImported, folders] {
-        SettingsImport const import(filter, alreadyImported, GeneralFilter::factorySettingsBase(),
-                                    GeneralFilter::userSettingsBase());
-        return import.importFolders(folders);
+        struct Ending
+        {
+            ~Ending() { importUnderway.store(false); }
+        } const ending;
+        try
+        {
+            SettingsImport const import(filter, alreadyImported, GeneralFilter::factorySettingsBase(),
+                                        GeneralFilter::userSettingsBase());
+            return import.importFolders(folders);
+        }
+        catch (std::exception const& e)
+        {
+            qWarning() << "The previous version's settings were not imported:" << e.what();
+            SettingsImport::Outcome failed;
+            failed.complete = false;
+            return failed;
+        }
     }));
 }
 
