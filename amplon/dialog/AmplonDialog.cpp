@@ -57,6 +57,8 @@
 #include "DisclosureLayout.h"
 #include "PresetEntry.h"
 #include "PresetGroupbox.h"
+#include "CentredCropBox.h"
+#include "CreateFilter.h"
 #include "CropFixUp.h"
 #include "ControlLayoutWidget.h"
 #include "CropPreview.h"
@@ -78,10 +80,13 @@
 #include "ImageIO.h"
 #include "ScaleBuffer.h"
 #include "ParameterReaders.h"
+#include "RgbPicture.h"
+#include "RgbPixels.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "TabWidget.h"
+#include "ThumbnailRenderJob.h"
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
@@ -166,6 +171,13 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     if (!image.isNull() && !abort.AbortRequested())
         read.thumbnail = image.convertToFormat(QImage::Format_RGB888);
     return read;
+}
+
+// p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
+bool HasCentre(ParameterMap const& p)
+{
+    return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
+           parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6;
 }
 
 bool CentreCrop()
@@ -856,16 +868,29 @@ QRectF KeptPart(ParameterMap const& p)
     return crop.isValid() ? crop & QRectF(0, 0, 1, 1) : QRectF(0, 0, 1, 1);
 }
 
-// The kept part of the source in the output's shape; the source at
-// thumbnail size is sharper than its area a render reads.
-QImage DrawThumbnail(QImage const& source, QRectF const& kept, QSize const& destination)
+// A thumbnail as the render makes it: the thumbnail filter's pipeline on the
+// source at thumbnail size, at the thumbnail's scale. Null when it does not
+// render (aborted, or it failed: the last thumbnail stays).
+QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& source, ParameterMap const& parameters,
+                       FilterWindow::ThumbnailRenderState const& state, double scale, int seed, AbortTester& abort)
 {
-    QRect const part = QRectF(kept.x() * source.width(), kept.y() * source.height(), kept.width() * source.width(),
-                              kept.height() * source.height())
-                           .toAlignedRect() &
-                       source.rect();
-    QImage const cut = part.isEmpty() ? source : source.copy(part);
-    return cut.scaled(destination, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ThumbnailRenderJob job;
+    job.filter = filter;
+    job.parameters = parameters;
+    job.source = RgbPixels(source);
+    job.scaledSourceArea = IntRect(0, 0, state.sourceArea.width(), state.sourceArea.height());
+    job.outputArea = IntRect(0, 0, state.destinationArea.width(), state.destinationArea.height());
+    job.scale = scale;
+    job.randomSeed = seed;
+    job.abortTester = &abort;
+    BFResult const result = job.Render();
+    if (!result.Succeeded())
+    {
+        if (result.code != BFResult::kAborted)
+            qWarning("A batch thumbnail did not render (%d); the last one stays.", result.code);
+        return QImage();
+    }
+    return RgbPicture(*job.output, job.output->organization);
 }
 
 } // namespace
@@ -928,10 +953,15 @@ void AmplonDialog::RefreshCurrentThumbnail()
             }
             RefreshCurrentThumbnail();
         });
-        QImage const source = next.source;
-        QRectF const kept = next.keptPart;
-        QSize const destination = next.destinationArea.size();
-        watcher->setFuture(QtConcurrent::run([source, kept, destination] { return DrawThumbnail(source, kept, destination); }));
+        // A filter of the thumbnails' own: the dialog's renders the preview.
+        if (!thumbnailFilter)
+            thumbnailFilter = CreateFilter(general->filter->filterName());
+        std::shared_ptr<Filter> const filter = thumbnailFilter;
+        std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
+        int const seed = standalone->imageRandomSeed(id);
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, seed, abort] {
+            return RenderThumbnail(filter, next.source, p, next, scale, seed, *abort);
+        }));
         return;
     }
 }
@@ -1121,7 +1151,8 @@ void AmplonDialog::showPreviewOfCurrentImage()
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter* general = GeneralFilter::instance();
-    std::unique_ptr<Image<unsigned char>> const pixels = general ? currentPixels() : nullptr;
+    // Shared with the centre's measure on the pool.
+    std::shared_ptr<Image<unsigned char> const> const pixels = general ? currentPixels() : nullptr;
     if (!adapter || !pixels)
     {
         cropPreview->setImage(QImage());
@@ -1131,15 +1162,8 @@ void AmplonDialog::showPreviewOfCurrentImage()
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
     QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
-    bool const cached = general->currentParameters.contains(keys::SmartCropCenterX) &&
-                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterX) >= -1e-6 &&
-                        parameterAsDouble(general->currentParameters, keys::SmartCropCenterY) >= -1e-6;
-    if (!cached && !CentreCrop())
-    {
-        Vector2<double> const centre = ImageFocusPoint(*pixels);
-        general->currentParameters.insert(keys::SmartCropCenterX, centre.x);
-        general->currentParameters.insert(keys::SmartCropCenterY, centre.y);
-    }
+    if (!HasCentre(general->currentParameters) && !CentreCrop())
+        measureShownCentre(adapter->currentImageID(), pixels);
     for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
         if (crop)
             crop->setCropRect(InPreviewCropRectangle::Fractions());
@@ -1645,10 +1669,8 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     Vector2<double> const middle(0.5, 0.5);
     if (CentreCrop())
         return middle;
-    bool const cached = p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY);
-    Vector2<double> const kept(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
-    if (cached && kept.x >= -1e-6 && kept.y >= -1e-6)
-        return kept;
+    if (HasCentre(p))
+        return Vector2<double>(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
     IHostAdapter* adapter = Adapter();
     if (!adapter || adapter->imageIDs().isEmpty() || centreUnread.contains(id))
         return middle;
@@ -1659,16 +1681,80 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
         measureImage(id);
         return middle;
     }
-    std::unique_ptr<Image<unsigned char>> const pixels = currentPixels();
-    if (!pixels)
+    if (!centresPending.contains(id))
     {
-        centreUnread.insert(id);
-        return middle;
+        std::unique_ptr<Image<unsigned char>> pixels = currentPixels();
+        if (!pixels)
+        {
+            centreUnread.insert(id);
+            return middle;
+        }
+        measureShownCentre(id, std::move(pixels));
     }
-    Vector2<double> const centre = ImageFocusPoint(*pixels);
+    // The middle until the centre arrives: the crop is placed again then.
+    return middle;
+}
+
+void AmplonDialog::measureShownCentre(int id, std::shared_ptr<Image<unsigned char> const> pixels)
+{
+    if (!pixels || centresPending.contains(id))
+        return;
+    centresPending.insert(id);
+    auto* watcher = new QFutureWatcher<Vector2<double>>(this);
+    connect(watcher, &QFutureWatcher<Vector2<double>>::finished, this, [this, watcher, id] {
+        Vector2<double> const centre = watcher->result();
+        watcher->deleteLater();
+        centresPending.remove(id);
+        shownCentreMeasured(id, centre);
+    });
+    watcher->setFuture(QtConcurrent::run([pixels] { return ImageFocusPoint(*pixels); }));
+}
+
+void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    // Gone from the run meanwhile, or the crop is centred now.
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || CentreCrop())
+        return;
+    bool const shown = id == shownImage && id == adapter->currentImageID();
+    if (!shown)
+    {
+        ParameterMap p = adapter->imageParameters(id);
+        if (HasCentre(p))
+            return;
+        p.insert(keys::SmartCropCenterX, centre.x);
+        p.insert(keys::SmartCropCenterY, centre.y);
+        adapter->setImageParameters(id, p);
+        return;
+    }
+    ParameterMap& p = general->currentParameters;
+    if (HasCentre(p))
+        return;
     p.insert(keys::SmartCropCenterX, centre.x);
     p.insert(keys::SmartCropCenterY, centre.y);
-    return centre;
+    Vector2<int> const whole = currentSize();
+    AmplonSizeModel const& model = sizeView->model();
+    Vector2<int> const output(int(model.WidthPixels()), int(model.HeightPixels()));
+    CropBox const waited = CentredCropBox(whole, output, Vector2<double>(0.5, 0.5));
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+    bool const placedInMiddle =
+        parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && whole.x > 0 && output.x > 0 && output.y > 0 &&
+        near(parameterAsDouble(p, keys::CropLeft), waited.left) && near(parameterAsDouble(p, keys::CropTop), waited.top) &&
+        near(parameterAsDouble(p, keys::CropRight), waited.left + waited.width) &&
+        near(parameterAsDouble(p, keys::CropBottom), waited.top + waited.height);
+    if (placedInMiddle)
+    {
+        CropBox const box = CentredCropBox(whole, output, centre);
+        p.insert(keys::CropLeft, box.left);
+        p.insert(keys::CropTop, box.top);
+        p.insert(keys::CropRight, box.left + box.width);
+        p.insert(keys::CropBottom, box.top + box.height);
+        showCropOf(p);
+    }
+    adapter->setImageParameters(id, p);
+    if (placedInMiddle)
+        showResult();
 }
 
 void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
@@ -1874,9 +1960,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         p.insert(keys::Width, -1.0);
         p.insert(keys::Height, -1.0);
     }
-    if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 &&
-        !(parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && p.contains(keys::SmartCropCenterX) &&
-          parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6 && p.contains(keys::SmartCropCenterY)))
+    if (measure.centre.x >= 0.0 && measure.centre.y >= 0.0 && !HasCentre(p))
     {
         p.insert(keys::SmartCropCenterX, measure.centre.x);
         p.insert(keys::SmartCropCenterY, measure.centre.y);

@@ -179,10 +179,12 @@ public:
     // goes the way of a control's change.
     void FixUpCropRectangle(ParameterMap& p);
     // The centre of interest of image id, as fractions, cached in p
-    // ("CCcx", "CCcy"); the middle with "Center Crop". An image not shown
-    // is measured from its file off the GUI thread, and the middle stands
-    // in until then.
+    // ("CCcx", "CCcy"); the middle with "Center Crop". It is measured on
+    // the pool (an image not shown from its file, the shown one from its
+    // reduced copy), and the middle stands in until it arrives.
     Vector2<double> smartCropCenter(int id, ParameterMap& p);
+    // The filter the batch thumbnails render with; null before the first.
+    Filter const* thumbnailsFilter() const { return thumbnailFilter.get(); }
     // Another selected image's share of a change (target is its stored
     // parameters, changed in place): its own size, centre and crop, its
     // output size from the size chosen and, for a size of fixed
@@ -273,6 +275,12 @@ private:
     void refitCropToLoadedSetting();
     // The shown image at most 1024 pixels a side; null when it has none.
     std::unique_ptr<Image<unsigned char>> currentPixels() const;
+    // The centre of interest of image id measured on the pool from pixels
+    // (its reduced copy), once at a time; applied when it arrives.
+    void measureShownCentre(int id, std::shared_ptr<Image<unsigned char> const> pixels);
+    // Kept with the image when it is still in the run; when it is shown, a
+    // crop still where the wait placed it (around the middle) goes around it.
+    void shownCentreMeasured(int id, Vector2<double> const& centre);
     void showResult();
     void sideChangedInPanel(ValueUpdateTrigger::source_type reason);
     // Every image at its own size and whole: no output size, no crop,
@@ -331,6 +339,11 @@ private:
     // Shown images whose pixels did not read for their centre of interest:
     // the middle stands for it, not asked for again at every change.
     QSet<int> centreUnread;
+    // Shown images whose centre of interest is being measured on the pool.
+    QSet<int> centresPending;
+    // The batch thumbnails' filter: a second instance of the current one,
+    // made at the first thumbnail.
+    std::shared_ptr<Filter> thumbnailFilter;
     // TIFFs being read whole (for their thumbnail or size: one read gives
     // both), and the measures such a read took before they were asked for.
     QSet<int> readingWhole;

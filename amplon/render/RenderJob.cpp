@@ -10,6 +10,7 @@
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
 #include "BandedScale.h"
+#include "FilterRenderGuard.h"
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
 #include "Image.h"
@@ -90,27 +91,6 @@ void CopyOrScale(Image<T>& destination, Image<T> const& source, Vector2<int> con
 
 } // namespace
 
-namespace {
-
-// Frees the filter for the next render on every way out.
-class RenderGuard
-{
-public:
-    explicit RenderGuard(Filter& f) : filter(f), held(f.TryBeginRender()) {}
-    ~RenderGuard()
-    {
-        if (held)
-            filter.EndRender();
-    }
-    bool Held() const { return held; }
-
-private:
-    Filter& filter;
-    bool held;
-};
-
-} // namespace
-
 BFResult RenderJob::Render()
 {
     if (!filter)
@@ -120,7 +100,7 @@ BFResult RenderJob::Render()
     }
     // The wait loop turns the event loop, from where a second render could
     // reach the same pipelines and analysis.
-    RenderGuard guard(*filter);
+    FilterRenderGuard const guard(*filter);
     if (!guard.Held())
     {
         Log("refused: this filter is already rendering");

@@ -35,8 +35,11 @@ AmplonPreferencesDialog::AmplonPreferencesDialog(QWidget* parent) : PreferencesD
     row->addWidget(cropModeBox);
     row->addStretch();
     layout->addLayout(row);
-    MainLayout()->addWidget(group);
+    settingsLayout()->addWidget(group);
+    // The enlargement draws no progressive preview, writes no layers and
+    // shows no transparency; their stored values stay as they were loaded.
     progressivePreviewBox->hide();
+    transparencyGroup->hide();
     newLayerBox->hide();
 }
 

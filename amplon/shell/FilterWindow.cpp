@@ -562,9 +562,12 @@ PreferencesDialog* FilterWindow::CreatePreferencesDialog()
 
 void FilterWindow::runUserSettingsImport()
 {
-    std::unique_ptr<PreferencesDialog> dialog(CreatePreferencesDialog());
+    // The import runs on the pool: the dialog, never shown, lives until its
+    // report is shown and the list refreshed.
+    PreferencesDialog* dialog = CreatePreferencesDialog();
     if (SettingsTreeWidget* user = userSettingsList())
-        connect(dialog.get(), &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
+        connect(dialog, &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
+    connect(dialog, &PreferencesDialog::importFinished, dialog, &QObject::deleteLater);
     dialog->doUpdate();
 }
 
@@ -576,6 +579,12 @@ void FilterWindow::ShowPreferences()
     dialog->exec();
     // Changed preview preferences take effect in new steps.
     restartPreviewSteps();
+    // An import started from it still reports when it ends.
+    if (dialog->importRunning())
+    {
+        PreferencesDialog* running = dialog.release();
+        connect(running, &PreferencesDialog::importFinished, running, &QObject::deleteLater);
+    }
 }
 
 void FilterWindow::showAboutBox()

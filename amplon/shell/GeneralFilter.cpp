@@ -138,6 +138,11 @@ void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString con
 
 QString GeneralFilter::factorySettingsFolder() const
 {
+    return factorySettingsBase();
+}
+
+QString GeneralFilter::factorySettingsBase()
+{
     QString const product = productSubfolder();
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     // The first entry is the user's own folder; the built-in settings lie
@@ -159,6 +164,11 @@ QString GeneralFilter::productSubfolder()
 }
 
 QString GeneralFilter::userSettingsFolder() const
+{
+    return userSettingsBase();
+}
+
+QString GeneralFilter::userSettingsBase()
 {
     QString const home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (home.isEmpty())

@@ -52,6 +52,9 @@ public:
     // (created when missing; empty when it cannot be).
     QString factorySettingsFolder() const override;
     QString userSettingsFolder() const override;
+    // The same two, of no instance: for work off the GUI thread.
+    static QString factorySettingsBase();
+    static QString userSettingsBase();
     // Where both settings folders end: the maker's folder and the product
     // with its version, "Brackenfold/Amplon 3".
     static QString productSubfolder();

@@ -2,36 +2,33 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDebug>
 #include <QComboBox>
+#include <QDebug>
 #include <QGridLayout>
-#include <QImage>
-#include <QPainter>
-#include <QSpinBox>
-#include <QStackedLayout>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
-#include <QLocale>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 
 #include "ColorControl.h"
 #include "GeneralFilter.h"
-#include "ParameterKeys.h"
-#include "ProductIdentity.h"
-#include "SettingFiles.h"
-#include "SettingsFile.h"
+#include "IHostAdapter.h"
+#include "IntSpinBox.h"
 #include "ParameterColour.h"
+#include "ProductIdentity.h"
 
 namespace amplon {
 
@@ -43,13 +40,23 @@ QString FilterGroup()
     return QStringLiteral("FilterDialog/") + (general ? general->filter->filterName() : QStringLiteral("Amplon"));
 }
 
-QString const kImportedKey = QStringLiteral("FilterDialog/User Settings Imported");
-
-// A setting is a few kilobytes; anything far larger is no setting of ours.
-constexpr qint64 kLargestSettingFile = 4 * 1024 * 1024;
 QString const kCheckerColour1 = QStringLiteral("RGB: 204 204 204 ");
 QString const kCheckerColour2 = QStringLiteral("RGB: 255 255 255 ");
 int const kCheckerSize = 8;
+int const kLeastCheckerSize = 2;
+int const kLargestCheckerSize = 30;
+int const kLastStyle = 4;
+
+// One import at a time in the process: two would both find a target
+// missing and write it. Cleared by the job itself when it ends, also after
+// its dialog went.
+std::atomic<bool> importUnderway{false};
+
+// The margins of a colour control's row in the dialog.
+void SetColourMargins(ColorControl* colour)
+{
+    colour->layout()->setContentsMargins(3, 1, 3, 1);
+}
 
 } // namespace
 
@@ -57,31 +64,70 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
     setWindowTitle(tr("Preferences"));
-    auto* outer = new QVBoxLayout(this);
-    mainLayout = new QVBoxLayout;
-    outer->addLayout(mainLayout);
+    auto* outer = new QHBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    settingsColumn = new QVBoxLayout;
+    outer->addLayout(settingsColumn);
+    settingsColumn->addWidget(buildPerformance());
+    settingsColumn->addWidget(buildTransparency());
+    settingsColumn->addWidget(buildMiscellaneous());
 
+    auto* buttons = new QVBoxLayout;
+    okButton = new QPushButton(tr("OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    okButton->setToolTip(tr("Close the dialog and apply changes"));
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setToolTip(tr("Close the dialog and discard changes"));
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    connect(okButton, &QPushButton::clicked, this, &PreferencesDialog::OnOk);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+PreferencesDialog::~PreferencesDialog()
+{
+    // An import still running finishes on the pool; only its report and
+    // its cursor go with the dialog.
+    if (importWatcher)
+        QApplication::restoreOverrideCursor();
+}
+
+QGroupBox* PreferencesDialog::buildPerformance()
+{
     auto* performance = new QGroupBox(tr("Performance"), this);
     auto* performanceLayout = new QVBoxLayout(performance);
     auto* speedRow = new QHBoxLayout;
     speedSlider = new QSlider(Qt::Horizontal, performance);
+    speedSlider->setObjectName(QStringLiteral("speedSlider"));
     speedSlider->setRange(0, 100);
-    speedSlider->setToolTip(tr("How much memory renders may use: more is faster"));
-    speedRow->addWidget(new QLabel(tr("Less memory"), performance));
+    speedSlider->setTickPosition(QSlider::TicksBelow);
+    speedSlider->setTickInterval(25);
+    speedSlider->setToolTip(tr("Favor Memory or Speed"));
+    speedRow->addWidget(new QLabel(tr("Memory"), performance));
     speedRow->addWidget(speedSlider, 1);
-    speedRow->addWidget(new QLabel(tr("Faster"), performance));
+    speedRow->addWidget(new QLabel(tr("Speed"), performance));
     performanceLayout->addLayout(speedRow);
     progressivePreviewBox = new QCheckBox(tr("Use progressive preview"), performance);
+    progressivePreviewBox->setObjectName(QStringLiteral("progressivePreviewBox"));
+    progressivePreviewBox->setToolTip(tr("Uncheck this box if you want to disable the progressive refinement in the preview"));
     performanceLayout->addWidget(progressivePreviewBox);
-    mainLayout->addWidget(performance);
+    return performance;
+}
 
-    auto* transparency = new QGroupBox(tr("Transparency Settings"), this);
-    auto* transparencyLayout = new QVBoxLayout(transparency);
+QGroupBox* PreferencesDialog::buildTransparency()
+{
+    transparencyGroup = new QGroupBox(tr("Transparency Settings"), this);
+    transparencyGroup->setObjectName(QStringLiteral("transparencyGroup"));
+    auto* transparencyLayout = new QVBoxLayout(transparencyGroup);
     auto* styleRow = new QHBoxLayout;
     QString const styleTip = tr("Changes the way the background is drawn on images with transparency");
-    auto* styleLabel = new QLabel(tr("Style: "), transparency);
+    auto* styleLabel = new QLabel(tr("Style: "), transparencyGroup);
     styleLabel->setToolTip(styleTip);
-    styleBox = new QComboBox(transparency);
+    styleBox = new QComboBox(transparencyGroup);
     styleBox->setObjectName(QStringLiteral("styleBox"));
     styleBox->setToolTip(styleTip);
     styleBox->addItems({tr("None"), tr("Black Matte"), tr("Gray Matte"), tr("White Matte"), tr("Custom Matte")});
@@ -90,12 +136,12 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     styleRow->addStretch(1);
     transparencyLayout->addLayout(styleRow);
     auto* pages = new QStackedLayout;
-    checkerboardGroup = new QGroupBox(tr("Checkerboard"), transparency);
+    checkerboardGroup = new QGroupBox(tr("Checkerboard"), transparencyGroup);
     auto* grid = new QGridLayout(checkerboardGroup);
     checkerColour1 = new ColorControl(1, tr("Color 1"), tr("Color 1"), false);
     checkerColour2 = new ColorControl(2, tr("Color 2"), tr("Color 2"), false);
-    for (ColorControl* colour : {checkerColour1, checkerColour2})
-        colour->layout()->setContentsMargins(3, 1, 3, 1);
+    SetColourMargins(checkerColour1);
+    SetColourMargins(checkerColour2);
     grid->addWidget(checkerColour1, 0, 0);
     grid->addWidget(checkerColour2, 1, 0);
     grid->setColumnMinimumWidth(1, 30);
@@ -103,9 +149,9 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     QString const sizeTip = tr("Size of squares in checkerboard pattern");
     auto* sizeLabel = new QLabel(tr("Grid Size (pixels)"), checkerboardGroup);
     sizeLabel->setToolTip(sizeTip);
-    checkerSizeBox = new QSpinBox(checkerboardGroup);
+    checkerSizeBox = new IntSpinBox(checkerboardGroup);
     checkerSizeBox->setObjectName(QStringLiteral("checkerSizeBox"));
-    checkerSizeBox->setRange(2, 30);
+    checkerSizeBox->setRange(kLeastCheckerSize, kLargestCheckerSize);
     checkerSizeBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     checkerSizeBox->setToolTip(sizeTip);
     sizeRow->addWidget(sizeLabel);
@@ -117,18 +163,17 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     resetCheckerboardButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resetCheckerboardButton->setToolTip(tr("Reset the checkerboard parameters to the factory default"));
     grid->addWidget(resetCheckerboardButton, 1, 2);
-    matteGroup = new QGroupBox(tr("Matte Color"), transparency);
+    matteGroup = new QGroupBox(tr("Matte Color"), transparencyGroup);
     auto* matteLayout = new QHBoxLayout(matteGroup);
     matteColour = new ColorControl(3, tr("Color"), tr("Custom Matte Color"), false);
-    matteColour->layout()->setContentsMargins(3, 1, 3, 1);
+    SetColourMargins(matteColour);
     matteLayout->addWidget(matteColour);
     matteLayout->addStretch(1);
     pages->addWidget(checkerboardGroup);
-    for (int i = 1; i <= 3; ++i)
-        pages->addWidget(new QWidget(transparency));
+    for (int i = 1; i < kLastStyle; ++i)
+        pages->addWidget(new QWidget(transparencyGroup));
     pages->addWidget(matteGroup);
     transparencyLayout->addLayout(pages);
-    mainLayout->addWidget(transparency);
     connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), pages, &QStackedLayout::setCurrentIndex);
     connect(styleBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PreferencesDialog::UpdateUI);
     for (ColorControl* colour : {checkerColour1, checkerColour2, matteColour})
@@ -137,28 +182,36 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         connect(colour, &ParameterControl::ValueChanged, this, &PreferencesDialog::UpdateUI);
     }
     connect(resetCheckerboardButton, &QPushButton::clicked, this, &PreferencesDialog::ResetCheckerboardToDefaults);
+    return transparencyGroup;
+}
 
+QGroupBox* PreferencesDialog::buildMiscellaneous()
+{
     auto* misc = new QGroupBox(tr("Miscellaneous"), this);
     auto* miscLayout = new QVBoxLayout(misc);
     newLayerBox = new QCheckBox(tr("Output in New Layer"), misc);
+    newLayerBox->setObjectName(QStringLiteral("newLayerBox"));
+    newLayerBox->setToolTip(tr("Draw the output on a new layer above the original"));
+    // Only a host with layers can take the output on a new one; the stored
+    // value is shown either way.
+    GeneralFilter const* general = GeneralFilter::instance();
+    newLayerBox->setEnabled(general && general->hostAdapter && general->hostAdapter->outputOnNewLayerAvailable());
     networkBox = new QCheckBox(tr("Allow network connection"), misc);
+    networkBox->setObjectName(QStringLiteral("networkBox"));
+    networkBox->setToolTip(tr("This program can use an internet connection to check\n for product updates and special offers"));
     miscLayout->addWidget(newLayerBox);
     miscLayout->addWidget(networkBox);
     auto* importRow = new QHBoxLayout;
-    auto* importButton = new QPushButton(tr("Import"), misc);
+    importButton = new QPushButton(tr("Import"), misc);
     importButton->setObjectName(QStringLiteral("importButton"));
     importButton->setToolTip(tr("Import user settings from the previous version"));
     importStatusLabel = new QLabel(misc);
+    importStatusLabel->setObjectName(QStringLiteral("importStatusLabel"));
     importRow->addWidget(importButton);
     importRow->addWidget(importStatusLabel, 1);
     miscLayout->addLayout(importRow);
-    mainLayout->addWidget(misc);
     connect(importButton, &QPushButton::clicked, this, &PreferencesDialog::doUpdate);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    outer->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PreferencesDialog::OnOk);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return misc;
 }
 
 void PreferencesDialog::LoadSettings()
@@ -173,11 +226,9 @@ void PreferencesDialog::LoadSettings()
     emit setBackgroundColor(3, settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
     emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), kCheckerColour1));
     emit setBackgroundColor(2, settings.value(QStringLiteral("Preview Checkerboard Color 2"), kCheckerColour2));
-    // A stored style that names none reads as the default; a size out of
-    // range is held in it.
-    int const style = settings.value(QStringLiteral("Preview Matte"), 0).toInt();
-    styleBox->setCurrentIndex(style >= 0 && style < styleBox->count() ? style : 0);
-    checkerSizeBox->setValue(settings.value(QStringLiteral("Preview Checkerboard Size"), kCheckerSize).toInt());
+    styleBox->setCurrentIndex(std::clamp(settings.value(QStringLiteral("Preview Matte"), 0).toInt(), 0, kLastStyle));
+    checkerSizeBox->setValue(std::clamp(settings.value(QStringLiteral("Preview Checkerboard Size"), kCheckerSize).toInt(),
+                                        kLeastCheckerSize, kLargestCheckerSize));
     newLayerBox->setChecked(settings.value(QStringLiteral("Output On New Layer"), true).toBool());
     LoadExtraSettings(settings);
     settings.endGroup();
@@ -257,153 +308,107 @@ void PreferencesDialog::OnOk()
 
 void PreferencesDialog::doUpdate()
 {
+    if (importWatcher)
+        return;
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general)
+    if (!general || !general->filter)
     {
         qWarning() << "The previous version's settings cannot be imported: there is no general filter.";
+        emit importFinished();
+        return;
+    }
+    if (importUnderway.exchange(true))
+    {
+        qInfo() << "The previous version's settings are being imported already.";
+        emit importFinished();
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString report;
-    bool added = false;
-    for (QString const& folderName : general->filter->settingsFolderNames())
-        added = importPreviousSettings(folderName, report) || added;
-    QSettings().setValue(kImportedKey, true);
-    QApplication::restoreOverrideCursor();
-    if (!report.isEmpty())
-    {
-        QDialog box(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-        box.setWindowTitle(ProductIdentity::productFamilyName());
-        auto* layout = new QVBoxLayout(&box);
-        auto* ok = new QPushButton(tr("OK"), &box);
-        layout->addWidget(ok, 0, Qt::AlignRight);
-        auto* text = new QTextBrowser(&box);
-        text->setObjectName(QStringLiteral("importReport"));
-        text->setReadOnly(true);
-        text->setHtml(report);
-        text->setMinimumWidth(450);
-        text->setMinimumHeight(300);
-        layout->addWidget(text);
-        connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
-        box.exec();
-    }
-    if (added)
+    importButton->setEnabled(false);
+    // The job holds all it reads: the filter is shared, the folders are
+    // found there.
+    std::shared_ptr<Filter> const filter = general->filter;
+    bool const alreadyImported = SettingsImport::imported();
+    QStringList const folders = filter->settingsFolderNames();
+    importWatcher = new QFutureWatcher<SettingsImport::Outcome>(this);
+    connect(importWatcher, &QFutureWatcher<SettingsImport::Outcome>::finished, this, [this] {
+        SettingsImport::Outcome const outcome = importWatcher->result();
+        importWatcher->deleteLater();
+        importWatcher = nullptr;
+        QApplication::restoreOverrideCursor();
+        importButton->setEnabled(true);
+        importEnded(outcome);
+    });
+    importWatcher->setFuture(QtConcurrent::run([filter, alreadyImported, folders] {
+        struct Ending
+        {
+            ~Ending() { importUnderway.store(false); }
+        } const ending;
+        try
+        {
+            SettingsImport const import(filter, alreadyImported, GeneralFilter::factorySettingsBase(),
+                                        GeneralFilter::userSettingsBase());
+            return import.importFolders(folders);
+        }
+        catch (std::exception const& e)
+        {
+            qWarning() << "The previous version's settings were not imported:" << e.what();
+            SettingsImport::Outcome failed;
+            failed.complete = false;
+            return failed;
+        }
+    }));
+}
+
+void PreferencesDialog::importEnded(SettingsImport::Outcome const& outcome)
+{
+    // An import that could not write is tried again at the next start.
+    if (outcome.complete)
+        SettingsImport::markImported();
+    QPointer<PreferencesDialog> const self(this);
+    if (!outcome.report.isEmpty())
+        showImportReport(outcome.report);
+    if (!self)
+        return;
+    if (outcome.added)
         emit newUserSettingsAdded();
+    emit importFinished();
+}
+
+void PreferencesDialog::showImportReport(QString const& report)
+{
+    QPointer<QDialog> box = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    box->setWindowTitle(ProductIdentity::productFamilyName());
+    auto* layout = new QVBoxLayout(box);
+    auto* ok = new QPushButton(tr("OK"), box);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    auto* text = new QTextBrowser(box);
+    text->setObjectName(QStringLiteral("importReport"));
+    text->setReadOnly(true);
+    text->setHtml(report);
+    text->setMinimumWidth(450);
+    text->setMinimumHeight(300);
+    layout->addWidget(text);
+    connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+    box->exec();
+    // The dialog, and the box with it, may have gone while the box was up.
+    delete box;
 }
 
 bool PreferencesDialog::importPreviousSettings(QString const& folderName, QString& report)
 {
     GeneralFilter* general = GeneralFilter::instance();
-    if (!general)
+    if (!general || !general->filter)
     {
         qWarning() << "The previous version's settings cannot be imported: there is no general filter.";
         return false;
     }
-    Filter& filter = *general->filter;
-    QString const modeName = filter.filterName();
-    bool const alreadyImported = QSettings().value(kImportedKey, false).toBool();
-
-    // What an old setting does not say is taken from the built-in default.
-    ParameterMap base;
-    filter.setDefaultParameters(base);
-    QString const factory = general->factorySettingsFolder();
-    if (!factory.isEmpty())
-    {
-        ParameterMap withDefault = base;
-        QString const path =
-            SettingFiles::settingFilePath(QString(), ProductIdentity::factoryDefaultPresetName(), factory, modeName);
-        if (QFileInfo(path).isFile() && SettingsFile::readSettingsFileParameters(path, withDefault))
-            base = withDefault;
-    }
-
-    QDir const source(filter.previousVersionFolder(folderName));
-    QStringList const names =
-        source.exists() ? source.entryList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Name) : QStringList();
-    QString const userBase = general->userSettingsFolder();
-    QString const targetFolder = userBase + QLatin1Char('/') + modeName;
-    QString failed;
-    QString upgraded;
-    for (QString const& name : names)
-    {
-        QString const entry = QLatin1Char(' ') + name.toHtmlEscaped() + QStringLiteral("<br>");
-        if (userBase.isEmpty() || !QDir().mkpath(targetFolder))
-        {
-            failed += entry;
-            continue;
-        }
-        // The old file is only read: it stays where it is, whatever happens.
-        QFile file(source.filePath(name));
-        if (file.size() > kLargestSettingFile || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        {
-            failed += entry;
-            continue;
-        }
-        QString const text = QString::fromUtf8(file.readAll());
-        file.close();
-        ParameterMap values = base;
-        QString messages;
-        bool const ok = filter.readSettingsText(text, values, messages);
-        filter.upgradeImportedSettings(values, folderName);
-        if (!ok)
-        {
-            qInfo().noquote() << "The previous version's setting" << file.fileName() << "was not imported:" << messages.trimmed();
-            failed += entry;
-            continue;
-        }
-        QString const locale = QLocale::system().name();
-        QVariantMap const settingNames = values.value(keys::SettingNames).toMap();
-        QString settingName = settingNames.value(locale).toString();
-        QString category = values.value(keys::SettingCategories).toMap().value(locale).toString();
-        // A setting saved in another language keeps the name it shows in
-        // the lists, rather than a hidden file of no name.
-        if (!settingNames.contains(locale))
-        {
-            ParameterMap shown = values;
-            if (SettingsFile::resolveSettingTexts(shown))
-            {
-                settingName = shown.value(keys::SettingName).toString();
-                category = shown.value(keys::SettingCategory).toString();
-            }
-        }
-        QString const target = SettingFiles::settingFilePath(category, settingName, userBase, modeName);
-        QFileInfo const existing(target);
-        if (existing.exists() || existing.isSymLink())
-            continue;
-        if (!SettingFiles::isInsideFolder(target, targetFolder))
-        {
-            failed += entry;
-            continue;
-        }
-        if (SettingsFile::writeSettingsFile(target, values, modeName))
-            upgraded += entry;
-        else
-            failed += entry;
-    }
-
-    QString const heading = tr("<p style=\"font-size : large;\">Results for folder \"%1\":</p>").arg(folderName.toHtmlEscaped());
-    if (!failed.isEmpty())
-    {
-        report += heading;
-        report += alreadyImported
-                      ? tr("<p style=\"font-size : large;\">The following settings could not be upgraded:</p><br>%1<br>").arg(failed)
-                      : tr("<p style=\"font-size : large;\">The automated settings upgrader failed on the following settings:</p><br>%1<br>")
-                            .arg(failed);
-    }
-    if (!upgraded.isEmpty())
-    {
-        report += heading;
-        report += alreadyImported
-                      ? tr("<p style=\"font-size : large;\">The following settings were upgraded successfully:</p><br>%1<br>")
-                            .arg(upgraded)
-                      : tr("<p style=\"font-size : large;\">The following settings were automatically upgraded:</p><br>%1<br>")
-                            .arg(upgraded);
-    }
-    else if (alreadyImported)
-    {
-        report += heading;
-        report += tr("<p style=\"font-size : large;\">No new settings were found.</p>");
-    }
-    return !upgraded.isEmpty();
+    SettingsImport::Outcome outcome;
+    SettingsImport(general->filter, SettingsImport::imported(), general->factorySettingsFolder(),
+                   general->userSettingsFolder())
+        .importFolder(folderName, outcome);
+    report += outcome.report;
+    return outcome.added;
 }
 
 } // namespace amplon

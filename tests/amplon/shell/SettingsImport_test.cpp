@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTextBrowser>
+#include <QtTest>
 
 #include <memory>
 
@@ -23,6 +25,7 @@
 #include "PreferencesDialog.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
+#include "UiWait.h"
 
 using namespace amplon;
 
@@ -158,7 +161,14 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
             shown = text->toPlainText();
         static_cast<QDialog*>(box)->accept();
     });
+    QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
     dialog.doUpdate();
+    // The import runs on the pool: nothing has come back to the window yet.
+    EXPECT_TRUE(dialog.importRunning());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported")).toBool());
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
+    EXPECT_FALSE(dialog.importRunning());
     EXPECT_EQ(added.count(), 1);
     EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported")).toBool());
     EXPECT_TRUE(shown.contains(QStringLiteral("The automated settings upgrader failed on the following settings:")));
@@ -281,9 +291,12 @@ TEST_F(SettingsImportTest, TheReportSaysWhatEachRunDid)
                                                  "successfully:</p><br> Warm.r1o<br><br>"));
 }
 
-// A settings folder that cannot be made (a file stands in its place): each
-// old setting is named as failed, and no file changes on either side.
-TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsEachSettingAndChangesNothing)
+// A settings folder that cannot be made (a file stands in its place, which
+// holds as root too): each old setting is named as failed, the report says
+// the folder could not be made, the import is not marked done and no file
+// changes on either side. Once the folder can be made the next run brings
+// them and is marked done.
+TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothing)
 {
     WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
     WriteOld(QStringLiteral("Warm.r1o"), QByteArray("<setting name=\"Warm\" bfxml_version=\"0\"></setting>"));
@@ -294,12 +307,43 @@ TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsEachSettingAndChangesNoth
         blocker.write("in the way");
     }
     QStringList const oldBefore = OldFolderContents();
+    QString const failedBoth =
+        Heading() + QStringLiteral("<p style=\"font-size : large;\">The automated settings upgrader failed on the "
+                                   "following settings:</p><br> Soft.r1o<br> Warm.r1o<br><br>"
+                                   "<p style=\"font-size : large;\">The settings folder \"%1\" could not be created.</p>")
+                        .arg(userFolder);
     PreferencesDialog dialog(nullptr);
     QString report;
     EXPECT_FALSE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
-    EXPECT_EQ(report, Heading() +
-                          QStringLiteral("<p style=\"font-size : large;\">The automated settings upgrader failed on the "
-                                         "following settings:</p><br> Soft.r1o<br> Warm.r1o<br><br>"));
+    EXPECT_EQ(report, failedBoth);
+
+    // The same from the button, on the pool.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy added(&dialog, &PreferencesDialog::newUserSettingsAdded);
+    QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
+    QString shown;
+    test::WhenModalOpens([&shown](QWidget* box) {
+        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
+            shown = text->toHtml();
+        static_cast<QDialog*>(box)->accept();
+    });
+    QTest::mouseClick(dialog.importButton, Qt::LeftButton);
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
+    EXPECT_TRUE(shown.contains(QStringLiteral("could not be created"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Warm.r1o"))) << shown.toStdString();
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_FALSE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
     EXPECT_EQ(ReadAll(userFolder), QByteArray("in the way"));
+    EXPECT_EQ(OldFolderContents(), oldBefore);
+
+    ASSERT_TRUE(QFile::remove(userFolder));
+    test::WhenModalOpens([](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+    dialog.doUpdate();
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 2; }, 20000));
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Soft.r1o"), QStringLiteral("Warm.r1o")}));
     EXPECT_EQ(OldFolderContents(), oldBefore);
 }

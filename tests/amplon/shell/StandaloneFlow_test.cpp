@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
@@ -1481,6 +1482,72 @@ TEST_F(StandaloneFlowTest, ACentreThatCannotBeReadIsNotAskedForAtEachSizeEdit)
     EXPECT_NEAR(crop.height, 0.75, 1e-9);
 }
 
+// The shown photograph's centre of interest is measured on the pool: asked
+// for, the middle stands for it and nothing is measured on the GUI thread.
+// When it arrives a crop still where the wait placed it goes around it; a
+// crop placed since stays. A window gone meanwhile takes no result.
+TEST_F(StandaloneFlowTest, TheShownPhotographsCentreIsMeasuredOnThePoolAndPlacesAWaitingCrop)
+{
+    // The detail lies at the right: its centre is far right of the middle.
+    QString const detail = dir.filePath("detail.tif");
+    RunTool("convert", {"-size", "300x200", "xc:black", "-fill", "white", "-draw", "rectangle 250,20 299,180", "-type", "TrueColor", "-depth", "8", detail});
+    LowPriorityAbort never;
+    Vector2<double> const own = ImageMeasure::Of(detail, true, never).centre;
+    ASSERT_GT(own.x, 0.8);
+    StandaloneRun run({detail});
+    AmplonDialog& d = *run.dialog;
+    ParameterMap& current = run.filter->currentParameters;
+    int const id = IdOfRow(d, 0);
+    auto centreKnown = [&] { return current.value(keys::SmartCropCenterX, -1.0).toDouble() >= 0.0; };
+    ASSERT_TRUE(UiWait(centreKnown, 20000));
+    EXPECT_NEAR(current.value(keys::SmartCropCenterX).toDouble(), own.x, 1e-6);
+    EXPECT_NEAR(current.value(keys::SmartCropCenterY).toDouble(), own.y, 1e-6);
+
+    auto forget = [&] {
+        current.remove(keys::SmartCropCenterX);
+        current.remove(keys::SmartCropCenterY);
+    };
+    forget();
+    ParameterMap asked = current;
+    Vector2<double> const waiting = d.smartCropCenter(id, asked);
+    EXPECT_EQ(waiting.x, 0.5);
+    EXPECT_EQ(waiting.y, 0.5);
+    EXPECT_FALSE(asked.contains(keys::SmartCropCenterX));
+    EXPECT_FALSE(centreKnown());
+    ASSERT_TRUE(UiWait(centreKnown, 20000));
+    EXPECT_NEAR(run.adapter.imageParameters(id).value(keys::SmartCropCenterX).toDouble(), own.x, 1e-6);
+
+    // A portrait output, its centre unknown: placed around the middle
+    // (left 1/3 of 300 x 200), then around the detail (left 2/3).
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    forget();
+    TypeInto(d.sizeView->widthField, "300");
+    TypeInto(d.sizeView->heightField, "600");
+    auto cropLeft = [&] { return d.cropPreview->cropItem()->cropRect().left; };
+    ASSERT_TRUE(UiWait([&] { return std::fabs(cropLeft() - 2.0 / 3.0) < 1e-6; }, 20000)) << cropLeft();
+    EXPECT_NEAR(d.cropPreview->cropItem()->cropRect().width, 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(current.value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(run.adapter.imageParameters(id).value(keys::CropLeft).toDouble(), 2.0 / 3.0, 1e-6);
+
+    // Not where the wait would place it: the centre arriving leaves it.
+    forget();
+    ParameterMap again = current;
+    d.smartCropCenter(id, again);
+    ASSERT_TRUE(UiWait(centreKnown, 20000));
+    QApplication::processEvents();
+    EXPECT_NEAR(cropLeft(), 2.0 / 3.0, 1e-6);
+
+    // The window goes while the centre is measured: the result finds no one.
+    forget();
+    ParameterMap last = current;
+    d.smartCropCenter(id, last);
+    run.dialog.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Opens of one file, as the kernel reports them (its closes are watched
 // too: the kernel folds repeated events that nothing came between).
 class FileOpens
@@ -2118,6 +2185,39 @@ TEST_F(StandaloneFlowTest, AThumbnailsGeometryFollowsTheOutputsShape)
     }
 }
 
+// Waits for the strip thumbnails of both images.
+bool BothThumbnailsDrawn(AmplonDialog const& d, int first, int second)
+{
+    return UiWait([&] { return !d.ThumbnailRender(first).drawn.isNull() && !d.ThumbnailRender(second).drawn.isNull(); },
+                  20000);
+}
+
+// Strip thumbnails are renders of the enlargement: by a filter of their
+// own, not the one the window edits, with each image's parameters.
+TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
+{
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    int const first = d.imageList->fileIndexAt(0);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_TRUE(BothThumbnailsDrawn(d, first, second));
+    Filter const* own = d.thumbnailsFilter();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, run.filter->filter.get());
+    QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    TypeInto(d.sizeView->widthField, "900");
+    ASSERT_TRUE(UiWait([&] { return drawn.count() > 0 && d.imageList->pendingCount() == 0; }, 20000));
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(own->parameters, keys::RetargetMethod) == keys::RetargetStretch; }, 20000));
+    EXPECT_EQ(d.thumbnailsFilter(), own);
+    // The window's filter renders nothing for the strip.
+    EXPECT_FALSE(run.filter->filter->Rendering());
+    FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
+    EXPECT_EQ(state.drawn.size(), state.destinationArea.size());
+    d.imageList->grab().save(QStringLiteral("/tmp/amplon-strip-thumbnails.png"));
+}
+
 // A change that leaves a thumbnail's picture as it was draws nothing; one
 // that gives the output another shape draws it again in that shape.
 TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
@@ -2126,8 +2226,7 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     AmplonDialog& d = *run.dialog;
     int const first = d.imageList->fileIndexAt(0);
     int const second = d.imageList->fileIndexAt(1);
-    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(first).drawn.isNull() && !d.ThumbnailRender(second).drawn.isNull(); },
-                       20000));
+    ASSERT_TRUE(BothThumbnailsDrawn(d, first, second));
     QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
     // The second photograph is measured off the GUI thread, which may give
     // its thumbnail its own shape: the strip is let settle first.
@@ -2179,10 +2278,10 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
 // The transparency style shows the checkerboard's group for "None" and the
 // matte colour's for "Custom Matte"; each style's icon is drawn from the
 // colours shown; Reset brings back the factory checkerboard, and OK stores
-// what is shown. A stored style that names none reads as "None".
+// what is shown. A stored style below the range is held at "None".
 TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
 {
-    QSettings().setValue("FilterDialog/Preview Matte", 9);
+    QSettings().setValue("FilterDialog/Preview Matte", -3);
     QSettings().setValue("FilterDialog/Preview Checkerboard Color 1", "RGB: 10 20 30 ");
     QSettings().setValue("FilterDialog/Preview Checkerboard Size", 20);
     PreferencesDialog prefs(nullptr);
@@ -2309,6 +2408,8 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
     QPushButton* importButton = prefs.findChild<QPushButton*>(QStringLiteral("importButton"));
     ASSERT_NE(importButton, nullptr);
     QTest::mouseClick(importButton, Qt::LeftButton);
+    // The import runs on the pool; its report comes when it is done.
+    ASSERT_TRUE(UiWait([&] { return !report.isEmpty(); }, 20000));
     EXPECT_TRUE(report.contains("The following settings could not be upgraded: a<b>bad.r1o")) << report.toStdString();
     EXPECT_TRUE(report.contains("No new settings were found.")) << report.toStdString();
     EXPECT_FALSE(report.contains("Crisp")) << report.toStdString();

@@ -1,0 +1,121 @@
+#include "ThumbnailRenderJob.h"
+
+#include <QDebug>
+
+#include <new>
+#include <vector>
+
+#include "BFImageUtilsScaling.h"
+#include "CombineResults.h"
+#include "FilterRenderGuard.h"
+#include "ProcessTask.h"
+#include "RenderContext.h"
+#include "RenderPipeline.h"
+#include "RenderStage.h"
+#include "RenderStageTaskProgress.h"
+
+namespace amplon {
+
+namespace {
+
+// Fills pixels' own area from the working image taken at size: a copy when
+// that is the working image's size, else a resample of it.
+void ReadWorking(Image<unsigned char>& pixels, Image<unsigned char> const& working, Vector2<int> const& size)
+{
+    if (working.area == IntRect(0, 0, size.x, size.y))
+        pixels.CopyFrom(working, pixels.area);
+    else
+        BFImageUtils::ScaleImage(pixels, working, working.area, IntRect(0, 0, size.x, size.y), BFImageUtils::Lanczos);
+}
+
+} // namespace
+
+BFResult ThumbnailRenderJob::Render()
+{
+    if (!filter || !source || source->area.IsEmpty() || scaledSourceArea.IsEmpty() || outputArea.IsEmpty() ||
+        !abortTester || !(scale > 0.0))
+        return BFResult(BFResult::kFailure);
+    FilterRenderGuard const held(*filter);
+    if (!held.Held())
+    {
+        qWarning("A batch thumbnail was not rendered: its filter is rendering another.");
+        return BFResult(BFResult::kFailure);
+    }
+    RenderPipeline<unsigned char>* pipeline = filter->pipeline();
+    if (!pipeline)
+        return BFResult(BFResult::kFailure);
+    try
+    {
+        PixelOrganization const& organization = source->organization;
+        std::shared_ptr<Image<unsigned char> const> working = source;
+        if (scaledSourceArea != source->area)
+        {
+            auto scaled = std::make_shared<Image<unsigned char>>(organization, scaledSourceArea);
+            ReadWorking(*scaled, *source, scaledSourceArea.Size());
+            working = scaled;
+        }
+        RenderContext<unsigned char> context;
+        context.sourceArea = context.renderArea = context.wholeSourceArea = source->area;
+        context.scaledSourceArea = context.scaledRenderArea = scaledSourceArea;
+        context.outputArea = outputArea;
+        context.parameters = &parameters;
+        context.abortTester = abortTester;
+        context.inverseScale = 1.0 / scale;
+        context.mode = kThumbnailMode;
+        context.randomSeed = randomSeed;
+
+        pipeline->InvalidateCachedResults(true);
+        pipeline->Prepare(parameters);
+        IntRect requested;
+        filter->requiredInputArea(outputArea, parameters, requested);
+        std::vector<IntRect> const blocks = pipeline->DivideIntoBlocks(requested.Intersection(outputArea));
+        context.blockCount = int(blocks.size());
+        output = std::make_shared<Image<unsigned char>>(organization, outputArea);
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            context.blockIndex = int(i);
+            auto block = std::make_shared<Image<unsigned char>>(organization, blocks[i]);
+            for (auto const& stage : pipeline->stages)
+            {
+                if (abortTester->AbortRequested())
+                    return BFResult(BFResult::kAborted);
+                Vector2<int> inputSize = scaledSourceArea.Size();
+                IntRect inputArea;
+                stage->RequiredInputArea(blocks[i], scaledSourceArea, context, inputSize, inputArea);
+                IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
+                if (!read.IsEmpty())
+                {
+                    auto input = std::make_shared<Image<unsigned char>>(organization, read);
+                    ReadWorking(*input, *working, inputSize);
+                    context.input = input;
+                    // As the final render does: the stage starts from its input.
+                    block->CopyFrom(*input, input->area.Intersection(block->area));
+                }
+                if (stage->AdditionalInputBuffer(organization, context))
+                {
+                    qWarning("A batch thumbnail was not rendered: a stage wants a second input.");
+                    return BFResult(BFResult::kFailure);
+                }
+                context.output = block;
+                BFResult result(BFResult::kSuccess);
+                for (auto const& task : stage->DivideIntoTasks(1, context))
+                {
+                    task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
+                    CombineResults(result, ProcessTask<unsigned char>()(task));
+                }
+                if (!result.Succeeded())
+                    return result;
+            }
+            output->CopyFrom(*block, blocks[i]);
+        }
+        filter->parameters = parameters;
+        return BFResult(BFResult::kSuccess);
+    }
+    catch (std::bad_alloc const&)
+    {
+        output.reset();
+        return BFResult(BFResult::kOutOfMemory);
+    }
+}
+
+} // namespace amplon
