@@ -294,8 +294,17 @@ TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
     ASSERT_TRUE(run.dialog->redrawTimer.isActive());
     EXPECT_EQ(run.dialog->redrawTimer.interval(), 10);
 
-    // Measured on the window's own clock.
+    // Measured on the window's own clock, once the window has settled: the
+    // shown image's centre of interest comes from the pool and may move the
+    // crop, a view change of its own.
     run.dialog->redrawClock = [pane] { return pane->clock.elapsed(); };
+    ASSERT_TRUE(UiWait(
+        [&] {
+            int const sent = pane->step1.size() + pane->step2.size();
+            QTest::qWait(700);
+            return pane->step1.size() + pane->step2.size() == sent;
+        },
+        10000));
     pane->step1.clear();
     pane->step2.clear();
     pane->zoomed();
