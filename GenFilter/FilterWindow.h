@@ -193,10 +193,10 @@ public:
     // The page's widget, where the library grid and the preview area go.
     QWidget* pageWidget(int page) const;
     // The centre grid and the preview area, once the window has them; the
-    // pages and zoom commands reach them from then on. Null before.
-    void setGridView(ThumbnailGroupView* view);
-    // The grid page shows page, which holds view somewhere inside it.
-    void setGridView(ThumbnailGroupView* view, QWidget* page);
+    // pages and zoom commands reach them from then on. Null before. The
+    // grid page shows page, which holds view somewhere inside it (null: the
+    // view alone).
+    void setGridView(ThumbnailGroupView* view, QWidget* page = nullptr);
     ThumbnailGroupView* gridView() const { return m_gridView; }
     void setPreviewArea(MainWidget* area);
     MainWidget* previewArea() const { return m_mainWidget; }

@@ -40,8 +40,9 @@ void FilterWindow::createPages()
     m_fitAction->setObjectName(QStringLiteral("fitAction"));
     m_oneToOneAction = new QAction(tr("1:1"), zoomGroup);
     m_oneToOneAction->setObjectName(QStringLiteral("oneToOneAction"));
-    // Either may be unchecked too: a scale in between checks neither.
-    zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    // One mode at a time; a click on the checked one keeps it checked. A
+    // scale in between unchecks them all (ZoomStepped).
+    zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (QAction* action : { m_fitAction, m_oneToOneAction })
         action->setCheckable(true);
     m_fitAction->setChecked(true);
@@ -82,22 +83,13 @@ void fillPage(QWidget* page, QWidget* content)
 
 } // namespace
 
-void FilterWindow::setGridView(ThumbnailGroupView* view)
+void FilterWindow::setGridView(ThumbnailGroupView* view, QWidget* page)
 {
     if (m_gridView || !view)
         return;
     m_gridView = view;
-    fillPage(pageWidget(GridPage), view);
+    fillPage(pageWidget(GridPage), page ? page : view);
     // Ended by the window's destructor: the view may go later, with its widgets.
-    m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
-}
-
-void FilterWindow::setGridView(ThumbnailGroupView* view, QWidget* page)
-{
-    if (m_gridView || !view || !page)
-        return;
-    m_gridView = view;
-    fillPage(pageWidget(GridPage), page);
     m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
 

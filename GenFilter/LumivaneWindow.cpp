@@ -52,10 +52,10 @@
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
 #include "ThumbnailRenderer.h"
-#include "ThumbnailViewPreviewList.h"
 #include "TipManager.h"
 #include "Undoer.h"
 #include "UpdateBanner.h"
+#include "VideoPlayer.h"
 #include "WhatsNewBanner.h"
 #include "WhatsNewDialog.h"
 #include "WindowConfiguration.h"
@@ -133,6 +133,7 @@ void LumivaneWindow::InitControls()
 {
     logStartupTiming("FilterWindow::InitControls Begin ");
     static const Step steps[] = {
+        { "preferences manager", &LumivaneWindow::createPreferencesManager },
         { "presets", &LumivaneWindow::createPresets },
         { "notifications", &LumivaneWindow::createNotifications },
         { "workspaces", &LumivaneWindow::createWorkspaces },
@@ -188,10 +189,8 @@ void LumivaneWindow::InitControls()
         logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
         (this->*step.run)();
     }
-    m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
+    m_preferences->addCommand();
     handPreferencesToTheBars();
-    if (MainWidget* area = previewArea())
-        area->setPreferencesManager(m_preferences->manager());
     // Two actions on one key: Qt fires neither. Said once the window is built.
     ShortcutManager::instance()->logConflicts();
     // The tips and the first push of the current item's edit.
@@ -202,6 +201,11 @@ void LumivaneWindow::InitControls()
                           m_mainButtons->laidOutTexts().join(QStringLiteral(", "))));
     QTimer::singleShot(200, this, &FilterWindow::CheckStartupItems);
     logStartupTiming("FilterWindow::InitControls End ");
+}
+
+void LumivaneWindow::createPreferencesManager()
+{
+    m_preferences = new WindowPreferences(this, launchMode(), launchMode() == IHostAdapter::Standalone);
 }
 
 void LumivaneWindow::createPresets()
@@ -223,6 +227,9 @@ void LumivaneWindow::createNotifications()
     m_tipManager = new TipManager(m_notificationManager);
     setTipManager(m_tipManager);
     m_ingestProgress = new IngestProgress(m_notificationManager, this);
+    // Installed with the other services; its export progress is handed to
+    // the thumbnail pages before that.
+    m_exportServices = new WindowExportServices(this, m_presets, m_notificationManager, fileManager());
     if (FileManager* files = fileManager()) {
         NotificationManager* notifications = m_notificationManager;
         files->setProgressNotifier([notifications](FileOp* operation) {
@@ -343,15 +350,19 @@ void LumivaneWindow::createBrowserViews()
     if (!m_gridControlState)
         m_gridControlState = new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this);
 
-    ThumbnailGroupView* grid = createCenterGrid(model);
+    createCenterGrid();
+    // One player follows the current item; the preview plays it inline and
+    // the thumbnail menus offer it.
+    m_videoPlayer = new VideoPlayer(model, model->selectionModel(), this);
 
-    auto* area = new MainWidget(nullptr, nullptr, launchMode() != IHostAdapter::PluginServer);
-    // Its notices now; the preferences, made after every step, come then.
-    area->setNotificationManager(m_notificationManager);
+    auto* area = new MainWidget(m_preferences->manager(), m_notificationManager,
+                                launchMode() != IHostAdapter::PluginServer, nullptr);
     area->setObjectName(QStringLiteral("mainWidget"));
     area->init(model);
-    area->setThumbnailList(new ThumbnailViewPreviewList(grid));
+    area->setVideoPlayer(m_videoPlayer);
     setPreviewArea(area);
+    // The arrangement's full-screen entries go into the preview's menu.
+    m_windowConfiguration->setMainWidget(area);
     connectAuditionTitle(area);
     m_pixelPickHandler = new PixelPickHandler(MediaCache::instance(), model->selectionModel(), area, this);
     connect(this, &FilterWindow::itemInvalidated, m_pixelPickHandler, &PixelPickHandler::onItemInvalidated);
@@ -425,14 +436,14 @@ void LumivaneWindow::onAboutToMove()
 
 void LumivaneWindow::toggleGridFit()
 {
-    // Fit is checked on the grid page too, so the page decides first.
-    if (!isGrid() && isFit()) {
+    // The grid is a zoom mode of its own: Fit is not checked over it.
+    if (isFit()) {
         QAction* grid = gridAction();
         if (grid && grid->isEnabled())
             grid->activate(QAction::Trigger);
         return;
     }
-    ZoomFit();
+    fitAction()->activate(QAction::Trigger);
 }
 
 void LumivaneWindow::createMainButtons()
@@ -476,7 +487,6 @@ void LumivaneWindow::fillWorkspaceMenu(QMenu* menu)
 void LumivaneWindow::installServices()
 {
     m_presets->installSettingsLibrary();
-    m_exportServices = new WindowExportServices(this, m_presets, m_notificationManager, fileManager());
     if (!m_exportServices->install())
         LogToConsole(QStringLiteral("InitControls: the application has no exporter; exports are not offered"));
     m_browserServices = new BrowserServices(this, [this](const QString& identifier) {

@@ -67,6 +67,7 @@ class SecondaryWindow;
 class LayersPanel;
 class GetStartedWidget;
 class WindowExportServices;
+struct ThumbnailPageServices;
 class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
@@ -200,6 +201,8 @@ public:
     // At the first start (the shared "User Settings Imported" still false),
     // the import, 200 ms after the controls are built.
     void createPreferenceObjects();
+    // The preferences' pages, first, so that every part can open them.
+    void createPreferencesManager();
 
     // The identifiers of the adjustment panels in their fixed order, and
     // those this build made (a panel whose class is absent is not made).
@@ -553,11 +556,10 @@ private:
     void createPreviewServices();
     // Printing and brush strokes hold the pre-caching while they run.
     void pausePreCacheForOtherWork();
-    // The edit bar's and the filter bars' "Customize Workspaces..." open the
-    // window's preferences.
+    // The edit bar's "Customize Workspaces..." opens the window's preferences.
     void handPreferencesToTheBars();
-    // The thumbnail menu's copy-paster, library managers and export profiles,
-    // made in later steps than the menu's master.
+    // The strip's master answers the window's questions as the grid's does;
+    // services the thumbnail menus lack in this launch are said once.
     void handThumbnailsTheirServices();
     // The filter and sort dock's bar and the filmstrip's, those that exist.
     QList<FilterSortBar*> filterSortBars() const;
@@ -567,9 +569,13 @@ private:
     // A filter bar's popup latches the bottom dock open (LumivaneWindowGrid.cpp).
     void latchBottomDockOpen();
     // The library page, its docks and their wiring (LumivaneWindowGrid.cpp).
-    ThumbnailGroupView* createCenterGrid(MediaItemsModel* model);
+    ThumbnailGroupView* createCenterGrid();
     void createCopyPaster(MediaItemsModel* model);
     void createDocks(MediaItemsModel* model);
+    // The centre grid and the filmstrip get the same services, once all
+    // of them exist.
+    ThumbnailPageServices thumbnailPageServices(MediaItemsModel* model);
+    void initializeThumbnailPages(MediaItemsModel* model);
     void connectGridAndDocks();
     void connectGroupView(ThumbnailGroupView* view, ThumbnailControlMaster* master);
     void placeEditBarInTopDock();

@@ -15,6 +15,7 @@
 #include "PanelMaster.h"
 #include "PreCacheSpeculator.h"
 #include "PreferencesManager.h"
+#include "ThumbnailPageServices.h"
 #include "ToolbarControlPanel.h"
 #include "WindowPresets.h"
 
@@ -47,13 +48,13 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     window->setMinimumSize(640, 480);
     window->resize(1000, 600);
     auto* docks = new DockMaster(QStringLiteral("DockDebug"), QStringLiteral("Dock Debug"), window);
-    const bool standalone = launchMode() == IHostAdapter::Standalone;
-    auto* grid = new CenterGrid;
-    grid->initialize(model, m_thumbnailRenderer, nullptr, nullptr, m_copyPaster, m_collections, m_keywords, nullptr,
-                     nullptr, m_videoPlayer, standalone,
-                     m_presets ? m_presets->externalEditors() : nullptr);
-    docks->setCenterWidget(grid);
+    // The window's services, with preferences of the test window's own.
     auto* preferences = new PreferencesManager(window);
+    ThumbnailPageServices services = thumbnailPageServices(model);
+    services.preferences = preferences;
+    auto* grid = new CenterGrid;
+    grid->initialize(services);
+    docks->setCenterWidget(grid);
     auto* panels = new PanelMaster(docks, nullptr, window);
 
     struct TestPanel
@@ -94,11 +95,7 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     }
 
     auto* strip = new FilmstripDock(window);
-    strip->initialize(model, m_thumbnailRenderer,
-                      model->filterSortSettings() ? model->filterSortSettings()->filmstripState() : nullptr,
-                      m_copyPaster);
-    if (strip->filterSortBar())
-        strip->filterSortBar()->setMediaItemsModel(model);
+    strip->initialize(services);
     docks->setDockWidget(DockSide::DockBottom, strip);
     docks->setDockVisible(DockSide::DockBottom, true);
     auto* editBar = new MetadataEditBar(window);
@@ -108,7 +105,6 @@ QMainWindow* LumivaneWindow::ShowDockDebug()
     editBar->initialize(m_videoPlayer, model->selectionModel());
     docks->setDockWidget(DockSide::DockTop, editBar);
     docks->setDockVisible(DockSide::DockTop, true);
-    Q_UNUSED(preferences);
     panels->deployPanels();
     window->show();
     return window;

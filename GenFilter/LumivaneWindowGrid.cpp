@@ -31,8 +31,11 @@
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailPageServices.h"
 #include "ThumbnailRenderer.h"
 #include "ThumbnailWidget.h"
+#include "VideoPlayer.h"
+#include "WindowPreferences.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -46,10 +49,6 @@ void LumivaneWindow::createGridCommands()
         passOver(QStringLiteral("ThumbnailGroupView commands"), QStringLiteral("the thumbnail grid"));
         return;
     }
-    // Embedded thumbnails first, then detailed renders; those wait while the
-    // preview's pre-cache renders (the speculator says so once it exists).
-    grid->onSpeculatorRenderingChanged(false);
-
     // The navigator follows the current image and what the preview shows.
     m_navigator = new ThumbnailWidget(model, 240, MediaCache::instance(), this);
     m_navigator->hide();
@@ -72,12 +71,60 @@ void LumivaneWindow::createGridCommands()
     if (launchMode() == IHostAdapter::Standalone)
         createCopyPaster(model);
     createDocks(model);
+    initializeThumbnailPages(model);
+    // Embedded thumbnails first, then detailed renders; those wait while the
+    // preview's pre-cache renders (the speculator says so once it exists).
+    grid->onSpeculatorRenderingChanged(false);
     if (m_copyPaster)
         LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
                          .arg(grid->numColumns())
                          .arg(m_copyPaster->copyAction()->shortcut().toString(QKeySequence::PortableText),
                               m_copyPaster->cutAction()->shortcut().toString(QKeySequence::PortableText),
                               m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
+}
+
+ThumbnailPageServices LumivaneWindow::thumbnailPageServices(MediaItemsModel* model)
+{
+    ThumbnailPageServices services;
+    services.model = model;
+    services.renderer = m_thumbnailRenderer;
+    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    services.exporter = app ? app->exporter() : nullptr;
+    services.exportProgress = exportProgress();
+    services.exportPresets = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
+    services.copyPaster = m_copyPaster;
+    services.collections = m_collections;
+    services.keywords = m_keywords;
+    FolderView* folderView = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+    services.folders = folderView ? folderView->folderModel() : nullptr;
+    services.preferences = m_preferences ? m_preferences->manager() : nullptr;
+    services.videoPlayer = m_videoPlayer;
+    services.standalone = launchMode() == IHostAdapter::Standalone;
+    services.externalEditors = m_presets ? m_presets->externalEditors() : nullptr;
+    return services;
+}
+
+void LumivaneWindow::initializeThumbnailPages(MediaItemsModel* model)
+{
+    // Both pages get the same services, once the folders panel, the
+    // copy-paster, the preferences and the player are there.
+    const ThumbnailPageServices services = thumbnailPageServices(model);
+    logStartupTiming("FilterWindow::InitControls Before m_centerGrid->initialize");
+    m_centerGrid->initialize(services);
+    // A model without filter settings has no "CenterGrid" controls of its own.
+    if (!m_centerGrid->controlMaster()->controlState())
+        m_centerGrid->grid()->setControlState(m_gridControlState);
+    logStartupTiming("FilterWindow::InitControls Before m_filmstripDock->initialize");
+    m_filmstripDock->initialize(services);
+    // The preview shows the strip's current image and pages through it.
+    if (MainWidget* area = previewArea())
+        area->setFilmstripView(m_filmstripDock->filmstrip());
+    // The bars' keyword filter picks from the library, where there is one.
+    for (FilterSortBar* bar : filterSortBars()) {
+        if (m_keywords)
+            bar->setKeywordManager(m_keywords);
+        bar->setPreferencesManager(services.preferences);
+    }
 }
 
 void LumivaneWindow::createCopyPaster(MediaItemsModel* model)
@@ -115,11 +162,9 @@ void LumivaneWindow::createDocks(MediaItemsModel* model)
         passOver(QStringLiteral("FilterSortDock"), QStringLiteral("the panel docks"));
     }
     // The strip shares the grid's renderer; the window's layout shows it.
+    logStartupTiming("FilterWindow::InitControls Before new FilmstripDock");
     m_filmstripDock = new FilmstripDock(this);
     m_filmstripDock->hide();
-    m_filmstripDock->initialize(model, m_thumbnailRenderer,
-                                model->filterSortSettings() ? model->filterSortSettings()->filmstripState() : nullptr,
-                                m_copyPaster);
     if (m_dockMaster && m_filmstripDock->filterSortBar())
         connect(m_filmstripDock->filterSortBar(), &FilterSortBar::dockOpen, this, &LumivaneWindow::latchBottomDockOpen);
     // The strip's thumbnails ask the renderer to the end: they go first.
@@ -163,25 +208,12 @@ void LumivaneWindow::latchBottomDockOpen()
         m_dockMaster->toggleLatch(DockSide::DockBottom);
 }
 
-ThumbnailGroupView* LumivaneWindow::createCenterGrid(MediaItemsModel* model)
+ThumbnailGroupView* LumivaneWindow::createCenterGrid()
 {
     logStartupTiming("FilterWindow::InitControls Before new CenterGrid");
     m_centerGrid = new CenterGrid;
     ThumbnailGroupView* grid = m_centerGrid->grid();
-    // What the window holds by now; the services made later reach the
-    // grid's master when the thumbnails get theirs.
-    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-    Exporter* exporter = app && app->exporter() ? app->exporter().get() : nullptr;
-    FolderView* folderView = m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
-    logStartupTiming("FilterWindow::InitControls Before m_centerGrid->initialize");
-    m_centerGrid->initialize(model, m_thumbnailRenderer, exporter,
-                             m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr, m_copyPaster,
-                             m_collections, m_keywords, folderView ? folderView->folderModel() : nullptr, nullptr,
-                             m_videoPlayer, launchMode() == IHostAdapter::Standalone,
-                             m_presets ? m_presets->externalEditors() : nullptr);
-    // A model without filter settings has no "CenterGrid" controls of its own.
-    if (!m_centerGrid->controlMaster()->controlState())
-        grid->setControlState(m_gridControlState);
+    // Initialised with the filmstrip, once their services are all there.
     setGridView(grid, m_centerGrid);
     return grid;
 }

@@ -39,7 +39,6 @@ void LumivaneWindow::deployLayout()
     WindowConfiguration* configuration = m_windowConfiguration;
     if (!configuration)
         return;
-    configuration->setMainWidget(previewArea());
     // The window's placeholder until the secondary display existed.
     disconnect(configuration->dualWindowsAction(), &QAction::toggled, this, nullptr);
     connect(configuration->dualWindowsAction(), &QAction::toggled, this, &LumivaneWindow::showSecondaryDisplay);

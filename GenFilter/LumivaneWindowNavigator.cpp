@@ -11,6 +11,7 @@
 #include "ThumbnailWidget.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -36,13 +37,21 @@ QWidget* LumivaneWindow::createZoomBar()
         button->setDefaultAction(action);
         layout->addWidget(button);
     };
-    // A plug-in run shows its one image and has no library to go back to.
-    if (launchMode() != IHostAdapter::PluginServer && gridAction()) {
-        gridAction()->setToolTip(tr("Show images in a grid view"));
-        addButton(gridAction(), "gridButton");
+    // A plug-in run shows its one image and has no library to go back to;
+    // elsewhere the grid is one of the zoom modes, checked at start.
+    QAction* grid = launchMode() != IHostAdapter::PluginServer ? gridAction() : nullptr;
+    QActionGroup* modes = fitAction() ? fitAction()->actionGroup() : nullptr;
+    if (grid) {
+        grid->setToolTip(tr("Show images in a grid view"));
+        if (modes)
+            modes->addAction(grid);
+        grid->setChecked(true);
+        addButton(grid, "gridButton");
     }
-    if (fitAction())
+    if (fitAction()) {
+        fitAction()->setChecked(!grid);
         addButton(fitAction(), "fitButton");
+    }
     if (oneToOneAction())
         addButton(oneToOneAction(), "oneToOneButton");
     if (MainWidget* preview = previewArea())

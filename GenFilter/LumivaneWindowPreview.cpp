@@ -38,14 +38,10 @@ void LumivaneWindow::createPreviewServices()
 {
     MediaItemsModel* model = mediaItemsModel();
     if (!model) {
-        passOver(QStringLiteral("VideoPlayer"), QStringLiteral("the browser model"));
+        passOver(QStringLiteral("PreCacheSpeculator"), QStringLiteral("the browser model"));
         return;
     }
-    // One player follows the current item; the preview plays it inline.
-    m_videoPlayer = new VideoPlayer(model, model->selectionModel(), this);
     MainWidget* area = previewArea();
-    if (area)
-        area->setVideoPlayer(m_videoPlayer);
     // The images likely to be opened next are rendered ahead, at the
     // geometry the preview asks for first.
     m_preCacheSpeculator = new PreCacheSpeculator(MediaCache::instance(), model, model->selectionModel(), this);
@@ -101,26 +97,13 @@ void LumivaneWindow::pausePreCacheForOtherWork()
 
 void LumivaneWindow::giveThumbnailMasterItsServices(ThumbnailControlMaster* master)
 {
-    master->setStandalone(launchMode() == IHostAdapter::Standalone);
-    master->setVideoPlayer(m_videoPlayer);
-    if (m_presets)
-        master->setExternalEditorModel(m_presets->externalEditors());
-    // The preferences are made after every step; they are looked up when asked.
-    master->setPreferencesOpener([this](const QString& pane) {
-        if (m_preferences)
-            m_preferences->manager()->showPreferences(pane);
-    });
+    // The pages handed their masters the window's services; these two
+    // questions are the window's own.
     master->setDeleteKeyTakenCheck([] {
         const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
         return app && app->contextGrabber(QStringLiteral("Delete"));
     });
     master->setAuditioningCheck([this] { return previewArea() && previewArea()->isAuditioning(); });
-    // "Edit Copy in" renders through the program's exporter.
-    const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-    if (app && app->exporter())
-        master->setExporter(app->exporter().get());
-    else
-        passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
 }
 
 QList<FilterSortBar*> LumivaneWindow::filterSortBars() const
@@ -135,29 +118,18 @@ QList<FilterSortBar*> LumivaneWindow::filterSortBars() const
 
 void LumivaneWindow::handThumbnailsTheirServices()
 {
-    // The keyword filter's popover picks from the window's library.
-    for (FilterSortBar* bar : filterSortBars())
-        bar->setKeywordManager(m_keywords);
-    // The strip's own master gets what the grid's has.
-    ThumbnailControlMaster* strip = m_filmstripDock ? m_filmstripDock->controlMaster() : nullptr;
-    if (strip)
+    // The strip's own master answers the window's questions too.
+    if (ThumbnailControlMaster* strip = m_filmstripDock ? m_filmstripDock->controlMaster() : nullptr)
         giveThumbnailMasterItsServices(strip);
     FolderItemsModel* folders = m_foldersPanel ? m_foldersPanel->folderView()->folderModel() : nullptr;
     if (!m_collections || !m_keywords || !folders)
         passOver(QStringLiteral("ThumbnailControlMaster collections"),
                  QStringLiteral("the collection and keyword managers and the folder model"));
-    auto* profiles = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
     const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-    if (!app || !app->exporter() || !profiles)
+    if (!app || !app->exporter())
+        passOver(QStringLiteral("ThumbnailControlMaster copy export"), QStringLiteral("the exporter for Edit Copy in"));
+    if (!app || !app->exporter() || !m_presets || !m_presets->managerOf<ExportPresetManager>())
         passOver(QStringLiteral("ThumbnailControlMaster Quick Export"), QStringLiteral("the export profiles"));
-    for (ThumbnailControlMaster* master : {m_thumbnailControlMaster, strip}) {
-        if (!master)
-            continue;
-        master->setCopyPaster(m_copyPaster);
-        master->setLibraryManagers(m_collections, m_keywords, folders);
-        if (app && app->exporter() && profiles)
-            master->setExporter(app->exporter().get(), profiles);
-    }
 }
 
 void LumivaneWindow::handPreferencesToTheBars()
@@ -166,25 +138,19 @@ void LumivaneWindow::handPreferencesToTheBars()
         return;
     if (auto* bar = findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar")))
         bar->setPreferencesManager(m_preferences->manager());
-    for (FilterSortBar* bar : filterSortBars())
-        bar->setPreferencesManager(m_preferences->manager());
 }
 
 void LumivaneWindow::createThumbnailControls()
 {
     createPreviewServices();
     MediaItemsModel* model = mediaItemsModel();
-    if (!model || !gridView()) {
+    if (!model || !gridView() || !m_centerGrid || !m_centerGrid->controlMaster()) {
         passOver(QStringLiteral("ThumbnailControlMaster"), QStringLiteral("the grid"));
         return;
     }
-    // The centre grid's own master, when the page made one.
-    m_thumbnailControlMaster = m_centerGrid && m_centerGrid->controlMaster()
-                                   ? m_centerGrid->controlMaster()
-                                   : new ThumbnailControlMaster(QStringLiteral("CenterGrid"), m_videoPlayer, this);
-    m_thumbnailControlMaster->setVideoPlayer(m_videoPlayer);
+    // The centre grid's own master, made with the page's services.
+    m_thumbnailControlMaster = m_centerGrid->controlMaster();
     ThumbnailControlMaster* master = m_thumbnailControlMaster;
-    master->setModel(model);
     giveThumbnailMasterItsServices(master);
     // Ctrl+F10 and Ctrl+Shift+F10: the selection in the favourite editor.
     if (launchMode() == IHostAdapter::Standalone) {

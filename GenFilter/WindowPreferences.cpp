@@ -32,7 +32,7 @@ QMenu* editMenu(QMainWindow* window)
 } // namespace
 
 WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool standalone)
-    : QObject(window), manager_(new PreferencesManager(this))
+    : QObject(window), window_(window), manager_(new PreferencesManager(this))
 {
     manager_->setParentWidget(window);
     manager_->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -43,7 +43,13 @@ WindowPreferences::WindowPreferences(QMainWindow* window, int launchMode, bool s
     });
     registerPreferencesPanes(*manager_, launchMode, standalone, window);
     connect(manager_, &PreferencesManager::restartRequested, window, &QWidget::close);
+}
 
+void WindowPreferences::addCommand()
+{
+    if (command_)
+        return;
+    QMainWindow* window = window_;
     const QString text = QCoreApplication::translate("FilterWindow", "Preferences\u2026");
     ShortcutManager* shortcuts = ShortcutManager::instance();
     command_ = shortcuts->addAction(QStringLiteral("preferences"), text, QKeySequence(Qt::CTRL | Qt::Key_Comma),

@@ -13,9 +13,12 @@ class WindowPreferences : public QObject
     Q_OBJECT
 
 public:
-    // Registers the pages and the command; a restart asked for by a page
-    // closes the window.
+    // Registers the pages, first of the window's parts, so that every part
+    // made later can open them; a restart asked for by a page closes the
+    // window.
     explicit WindowPreferences(QMainWindow* window, int launchMode, bool standalone);
+    // The command, once the menus and the panel docks are there.
+    void addCommand();
 
     PreferencesManager* manager() const { return manager_; }
     QAction* command() const { return command_; }
@@ -26,6 +29,7 @@ public:
                                          QObject* window = nullptr);
 
 private:
+    QMainWindow* window_;
     PreferencesManager* manager_;
     QAction* command_ = nullptr;
 };

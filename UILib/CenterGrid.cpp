@@ -12,6 +12,7 @@
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailPageServices.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -109,12 +110,9 @@ CenterGrid::CenterGrid(QWidget* parent)
 
 CenterGrid::~CenterGrid() = default;
 
-void CenterGrid::initialize(MediaItemsModel* model, ThumbnailRenderer* renderer, Exporter* exporter,
-                            ExportPresetManager* exportPresets, CopyPaster* copyPaster,
-                            CollectionManager* collections, KeywordManager* keywords, FolderItemsModel* folders,
-                            PreferencesManager* preferences, VideoPlayer* videoPlayer, bool standalone,
-                            ExternalEditorModel* externalEditors)
+void CenterGrid::initialize(const ThumbnailPageServices& services)
 {
+    MediaItemsModel* model = services.model;
     if (!model || model_)
         return;
     model_ = model;
@@ -134,18 +132,10 @@ void CenterGrid::initialize(MediaItemsModel* model, ThumbnailRenderer* renderer,
                         action->trigger();
             });
 
-    master_ = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), videoPlayer, this);
-    master_->setStandalone(standalone);
-    master_->setModel(model);
+    master_ = new ThumbnailControlMaster(QStringLiteral("CenterGrid"), services.videoPlayer, this);
+    services.handTo(*master_);
     connect(this, &CenterGrid::fileOperationInProgressChanged, master_,
             &ThumbnailControlMaster::setFileOperationInProgress);
-    master_->setExporter(exporter, exportPresets);
-    master_->setExternalEditorModel(externalEditors);
-    if (copyPaster)
-        master_->setCopyPaster(copyPaster);
-    if (collections && keywords)
-        master_->setLibraryManagers(collections, keywords, folders);
-    preferences_ = preferences;
 
     grid_->createGroup(true);
     SharedSettings settings;
@@ -161,7 +151,7 @@ void CenterGrid::initialize(MediaItemsModel* model, ThumbnailRenderer* renderer,
         written.beginGroup(objectName());
         written.setValue(QStringLiteral("numColumns"), columns);
     });
-    grid_->setRenderer(renderer);
+    grid_->setRenderer(services.renderer);
     grid_->setControlState(master_->controlState());
     grid_->setModel(model);
     onControlVisibilityChanged();

@@ -4,22 +4,13 @@
 #include <QWidget>
 
 class ClickableLabel;
-class CollectionManager;
-class CopyPaster;
 class EngravedLabel;
-class Exporter;
-class ExportPresetManager;
-class ExternalEditorModel;
-class FolderItemsModel;
-class KeywordManager;
 class MediaItemsModel;
-class PreferencesManager;
 class QScrollBar;
 class QStackedWidget;
 class ThumbnailControlMaster;
 class ThumbnailGroupView;
-class ThumbnailRenderer;
-class VideoPlayer;
+struct ThumbnailPageServices;
 
 // The browsing page in the window's middle: the thumbnail grid with its
 // outer scroll bar, or, when nothing is there to show, a centred message
@@ -34,15 +25,10 @@ public:
     explicit CenterGrid(QWidget* parent = nullptr);
     ~CenterGrid() override;
 
-    // Once; later calls and a null model do nothing. Every service but the
-    // model may be null; the collection, keyword and folder services reach
-    // the master only when both managers are there.
-    void initialize(MediaItemsModel* model, ThumbnailRenderer* renderer, Exporter* exporter,
-                    ExportPresetManager* exportPresets, CopyPaster* copyPaster, CollectionManager* collections,
-                    KeywordManager* keywords, FolderItemsModel* folders, PreferencesManager* preferences,
-                    VideoPlayer* videoPlayer, bool standalone, ExternalEditorModel* externalEditors);
+    // Once; later calls and a null model do nothing. The grid's master
+    // gets the services it uses (ThumbnailPageServices::handTo).
+    void initialize(const ThumbnailPageServices& services);
     bool isScanning() const { return scanning_; }
-    PreferencesManager* preferencesManager() const { return preferences_; }
     ThumbnailGroupView* grid() const { return grid_; }
     ThumbnailControlMaster* controlMaster() const { return master_; }
     QStackedWidget* stack() const { return stack_; }
@@ -77,7 +63,6 @@ private:
     QStackedWidget* stack_ = nullptr;
     // The window may delete the view before the page.
     ThumbnailGroupView* grid_ = nullptr;
-    PreferencesManager* preferences_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     QWidget* emptyPage_ = nullptr;
     EngravedLabel* emptyLabel_ = nullptr;

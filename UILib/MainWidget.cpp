@@ -9,8 +9,11 @@
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailViewPreviewList.h"
 #include "VideoPlayer.h"
+#include "WindowConfiguration.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -166,6 +169,43 @@ void MainWidget::setThumbnailList(PreviewThumbnailList* list)
 {
     if (list && !m_list)
         m_list = list;
+}
+
+void MainWidget::setFilmstripView(ThumbnailGroupView* view)
+{
+    if (!view || m_filmstripView)
+        return;
+    m_filmstripView = view;
+    // The list lives with the view.
+    setThumbnailList(new ThumbnailViewPreviewList(view));
+}
+
+ThumbnailGroupView* MainWidget::filmstripView() const
+{
+    return qobject_cast<ThumbnailGroupView*>(m_filmstripView.data());
+}
+
+void MainWidget::setWindowConfiguration(WindowConfiguration* configuration)
+{
+    if (configuration && !m_windowConfiguration)
+        m_windowConfiguration = configuration;
+}
+
+WindowConfiguration* MainWidget::windowConfiguration() const
+{
+    return qobject_cast<WindowConfiguration*>(m_windowConfiguration.data());
+}
+
+QAction* MainWidget::fullScreenMenuAction() const
+{
+    const WindowConfiguration* configuration = windowConfiguration();
+    if (!configuration)
+        return nullptr;
+    if (configuration->fullScreenPreviewAction()->isChecked())
+        return configuration->fullScreenPreviewAction();
+    if (configuration->dualWindowsAction()->isChecked())
+        return configuration->secondaryFullScreenAction();
+    return configuration->primaryFullScreenAction();
 }
 
 // ---- Settings
@@ -619,10 +659,11 @@ void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentM
         qWarning() << "MainWidget: no thumbnail menu was handed to the preview; no menu at" << globalPos;
         return;
     }
-    // The area's own "Customize Preview..." unless another entry was handed over.
+    // The area's own "Customize Preview..." and full-screen entry unless
+    // others were handed over.
     QAction* last = m_menuLastAction ? m_menuLastAction.data() : m_customizeAction;
-    master->showContextMenu(this, globalPos, QModelIndex(index), last, m_menuExtraAction, nullptr,
-                            settingId);
+    QAction* extra = m_menuExtraAction ? m_menuExtraAction.data() : fullScreenMenuAction();
+    master->showContextMenu(this, globalPos, QModelIndex(index), last, extra, nullptr, settingId);
 }
 
 void MainWidget::setSampleSize(int size)

@@ -23,8 +23,10 @@ class QTimer;
 class QWindow;
 class RequestServer;
 class ThumbnailControlMaster;
+class ThumbnailGroupView;
 class ThumbnailModel;
 class VideoPlayer;
+class WindowConfiguration;
 
 
 // The central preview page: six views, of which the current layout shows one
@@ -64,6 +66,14 @@ public:
     // The grid's list the views follow (the first non-null one).
     void setThumbnailList(PreviewThumbnailList* list);
     PreviewThumbnailList* thumbnailList() const { return m_list; }
+    // The filmstrip under the preview: the views follow its thumbnails,
+    // current one and selection. The first non-null view only.
+    void setFilmstripView(ThumbnailGroupView* view);
+    ThumbnailGroupView* filmstripView() const;
+    // The window's arrangement (the first non-null one): its full-screen
+    // entry goes into the views' menu.
+    void setWindowConfiguration(WindowConfiguration* configuration);
+    WindowConfiguration* windowConfiguration() const;
 
     void activate();
     void deactivate();
@@ -169,8 +179,13 @@ public:
     ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
     // The thumbnail menu the views show, with a last entry (null: the area's
-    // own "Customize Preview...") and an extra one (full screen).
+    // own "Customize Preview...") and an extra one (null: the full-screen
+    // entry of the window's arrangement).
     void setControlMaster(ThumbnailControlMaster* master, QAction* lastAction = nullptr, QAction* extraAction = nullptr);
+    // The full-screen entry of the menu: "Full Screen Preview" while that is
+    // on, else the secondary display's "Full Screen" while it shows, else
+    // the window's; null without the window's arrangement.
+    QAction* fullScreenMenuAction() const;
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
     int sampleSize() const { return m_sampleSize; }
@@ -312,6 +327,8 @@ private:
     QPointer<TransformMinder> m_transformMinder;
     QPointer<QObject> m_videoPlayer;
     QPointer<QObject> m_controlMaster;
+    QPointer<QObject> m_filmstripView;
+    QPointer<QObject> m_windowConfiguration;
     QPointer<QAction> m_menuLastAction;
     QPointer<QAction> m_menuExtraAction;
     int m_sampleSize = 1;

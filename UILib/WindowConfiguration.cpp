@@ -177,6 +177,9 @@ MainWidget* WindowConfiguration::mainWidget() const
 void WindowConfiguration::setMainWidget(MainWidget* widget)
 {
     m_mainWidget = widget;
+    // The preview's menu offers this arrangement's full-screen entries.
+    if (widget)
+        widget->setWindowConfiguration(this);
 }
 
 void WindowConfiguration::connectActions()

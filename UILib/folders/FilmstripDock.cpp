@@ -2,10 +2,13 @@
 
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
+#include "FilterSortSettings.h"
+#include "MediaItemsModel.h"
 #include "ScrollBarLinker.h"
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailPageServices.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -63,29 +66,28 @@ FilmstripDock::FilmstripDock(QWidget* parent)
     linker->addScrollBar(m_scrollBar);
 }
 
-void FilmstripDock::initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer,
-                               ThumbnailControlState* controlState, CopyPaster* copyPaster)
+void FilmstripDock::initialize(const ThumbnailPageServices& services)
 {
+    MediaItemsModel* model = services.model;
+    if (!model || m_master)
+        return;
     // The strip's thumbnails carry the frames of their own control master.
-    if (!m_master) {
-        m_master = new ThumbnailControlMaster(QStringLiteral("Filmstrip"), nullptr, this);
-        connect(this, &FilmstripDock::fileOperationInProgressChanged, m_master,
-                &ThumbnailControlMaster::setFileOperationInProgress);
-    }
-    m_master->setModel(itemsModel);
-    if (copyPaster)
-        m_master->setCopyPaster(copyPaster);
+    m_master = new ThumbnailControlMaster(QStringLiteral("Filmstrip"), services.videoPlayer, this);
+    services.handTo(*m_master);
+    connect(this, &FilmstripDock::fileOperationInProgressChanged, m_master,
+            &ThumbnailControlMaster::setFileOperationInProgress);
     m_strip->setFramePool(m_master, m_master);
-    m_controlState = controlState;
+    FilterSortSettings* filters = model->filterSortSettings();
+    m_controlState = filters ? filters->filmstripState() : nullptr;
     m_strip->createGroup(false);
-    m_strip->setControlState(controlState);
-    m_strip->setRenderer(renderer);
-    m_strip->setCopyPaster(copyPaster);
-    m_strip->setModel(itemsModel);
-    m_bar->setMediaItemsModel(itemsModel);
+    m_strip->setControlState(m_controlState);
+    m_strip->setRenderer(services.renderer);
+    m_strip->setCopyPaster(services.copyPaster);
+    m_strip->setModel(model);
+    m_bar->setMediaItemsModel(model);
     onControlVisibilityChanged();
-    if (controlState)
-        connect(controlState, &ThumbnailControlState::controlVisibilityChanged, this,
+    if (m_controlState)
+        connect(m_controlState, &ThumbnailControlState::controlVisibilityChanged, this,
                 &FilmstripDock::onControlVisibilityChanged);
 }
 

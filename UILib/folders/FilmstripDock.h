@@ -2,14 +2,12 @@
 
 #include <QWidget>
 
-class CopyPaster;
 class FilterSortBar;
-class MediaItemsModel;
 class QScrollBar;
 class ThumbnailControlMaster;
 class ThumbnailControlState;
 class ThumbnailGroupView;
-class ThumbnailRenderer;
+struct ThumbnailPageServices;
 
 // The browser's thumbnails as one horizontal strip, with the filter and sort
 // bar above it and a thin scroll bar below, which the "Filmstrip" controls'
@@ -22,10 +20,10 @@ class FilmstripDock : public QWidget
 public:
     explicit FilmstripDock(QWidget* parent = nullptr);
 
-    // The model and renderer are the centre grid's; the control state is
-    // the model's "Filmstrip" one, and copyPaster may be null.
-    void initialize(MediaItemsModel* itemsModel, ThumbnailRenderer* renderer, ThumbnailControlState* controlState,
-                    CopyPaster* copyPaster);
+    // The same services as the centre grid's; the strip follows the
+    // model's "Filmstrip" controls, and its master gets the services it
+    // uses (ThumbnailPageServices::handTo). Once; a null model does nothing.
+    void initialize(const ThumbnailPageServices& services);
     ThumbnailGroupView* filmstrip() const { return m_strip; }
     FilterSortBar* filterSortBar() const { return m_bar; }
     // The strip's own control master, "Filmstrip": its frames follow the

@@ -24,6 +24,8 @@
 #include "PanelMaster.h"
 #include "LiteMediaItemsModel.h"
 #include "MainButtonBar.h"
+#include "MainWidget.h"
+#include "ThumbnailControlMaster.h"
 #include "PreferencePanes.h"
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
@@ -202,7 +204,24 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(window.centerGrid()->isHidden(), c.mode != IHostAdapter::Standalone);
         ASSERT_NE(window.filterSortDock(), nullptr);
         EXPECT_TRUE(window.dockMaster()->dock(DockSide::DockBottom)->isAncestorOf(window.filterSortDock()));
-        EXPECT_NE(window.filmstripDock(), nullptr);
+        ASSERT_NE(window.filmstripDock(), nullptr);
+        // Both thumbnail pages got the same services: the launch's flag, the
+        // file clipboard only with the catalog, the window's preferences for
+        // "Customize Controls...". The preview follows the strip and offers
+        // the arrangement's full screen.
+        for (ThumbnailControlMaster* master :
+             { window.centerGrid()->controlMaster(), window.filmstripDock()->controlMaster() }) {
+            ASSERT_NE(master, nullptr);
+            SCOPED_TRACE(master->name().toStdString());
+            EXPECT_EQ(master->model(), window.mediaItemsModel());
+            EXPECT_EQ(master->isStandalone(), c.mode == IHostAdapter::Standalone);
+            EXPECT_EQ(master->copyPaster() != nullptr, c.mode == IHostAdapter::Standalone);
+            EXPECT_NE(master->customizeControlsAction(), nullptr);
+        }
+        ASSERT_NE(window.previewArea(), nullptr);
+        EXPECT_EQ(window.previewArea()->filmstripView(), window.filmstripDock()->filmstrip());
+        ASSERT_NE(window.previewArea()->windowConfiguration(), nullptr);
+        EXPECT_EQ(window.previewArea()->fullScreenMenuAction()->text(), QStringLiteral("Full Screen"));
         auto* editBar = window.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
         ASSERT_NE(editBar, nullptr);
         EXPECT_TRUE(window.dockMaster()->dock(DockSide::DockTop)->isAncestorOf(editBar));

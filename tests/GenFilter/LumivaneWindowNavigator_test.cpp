@@ -9,6 +9,7 @@
 #include "ThumbnailWidget.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QToolButton>
 
@@ -18,15 +19,22 @@ namespace {
 
 TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLaunch)
 {
+    // The zoom modes are one exclusive group: the grid where there is a
+    // library, checked at start; a plug-in launch starts fitted.
     struct Case
     {
         int mode;
         QStringList buttons;
+        QString startMode;
+        QStringList modes;
     };
     const Case cases[] = {
-        { IHostAdapter::Standalone, { "gridButton", "fitButton", "oneToOneButton" } },
-        { IHostAdapter::ExternalEditor, { "gridButton", "fitButton", "oneToOneButton" } },
-        { IHostAdapter::PluginServer, { "fitButton", "oneToOneButton" } },
+        { IHostAdapter::Standalone, { "gridButton", "fitButton", "oneToOneButton" }, "gridAction",
+          { "fitAction", "oneToOneAction", "gridAction" } },
+        { IHostAdapter::ExternalEditor, { "gridButton", "fitButton", "oneToOneButton" }, "gridAction",
+          { "fitAction", "oneToOneAction", "gridAction" } },
+        { IHostAdapter::PluginServer, { "fitButton", "oneToOneButton" }, "fitAction",
+          { "fitAction", "oneToOneAction" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -55,6 +63,16 @@ TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLau
         EXPECT_TRUE(panel->isAncestorOf(window.navigator()));
         panel->setExpanded(true);
         EXPECT_TRUE(window.navigator()->isExpanded());
+
+        QActionGroup* modes = window.fitAction()->actionGroup();
+        ASSERT_NE(modes, nullptr);
+        EXPECT_EQ(modes->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
+        QStringList members;
+        for (QAction* action : modes->actions())
+            members << action->objectName();
+        EXPECT_EQ(members, c.modes);
+        ASSERT_NE(modes->checkedAction(), nullptr);
+        EXPECT_EQ(modes->checkedAction()->objectName(), c.startMode);
 
         window.updateCurrentScale(0.5);
         EXPECT_EQ(window.zoomLabel()->text(), "50%");

@@ -38,6 +38,8 @@
 #include "DockMaster.h"
 #include "DCPBrowser.h"
 #include "ImportDCPs.h"
+#include "CenterGrid.h"
+#include "ControlPanel.h"
 #include "FilmstripDock.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
@@ -57,10 +59,13 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailWidget.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailModelList.h"
 #include "Undoer.h"
 #include "VideoPlayer.h"
+#include "WindowConfiguration.h"
 #include "WindowTestItems.h"
 
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsRectItem>
@@ -722,6 +727,113 @@ TEST_F(LumivaneWindowPreview, ThePreviewsMenuEndsWithCustomizePreviewWhichOpensI
     EXPECT_EQ(texts.last(), QStringLiteral("Customize Preview..."));
     EXPECT_FALSE(texts.contains(QStringLiteral("Customize Controls...")));
     EXPECT_EQ(paneOpenedBy(area->customizeAction()), QStringLiteral("Preview"));
+}
+
+// The preview follows the filmstrip under it: its views show the strip's
+// thumbnails. Its menu offers the full-screen entry of the arrangement in
+// force (the preview's own full screen while that is on, the secondary
+// display's while it shows, else the window's) just before "Customize
+// Preview...".
+TEST_F(LumivaneWindowPreview, ThePreviewFollowsTheFilmstripAndItsMenuOffersFullScreen)
+{
+    ThumbnailControlMaster* master = window_.thumbnailControlMaster();
+    QStringList texts;
+    master->setMenuInspector([&](QMenu* menu) {
+        texts = ThumbnailControlMaster::actionTexts(menu);
+        menu->adjustSize();
+        UiGrab::of(*menu, QStringLiteral("menu"));
+    });
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(waitFor([&] { return area->isActive() && area->mainView()->thumbnailModel(); }, 5000));
+    // The image the strip's thumbnail stands for is drawn.
+    EXPECT_TRUE(waitFor([&] {
+        PreviewItem* preview = area->mainView()->scene()->previewItem();
+        return preview && !preview->backgroundFittedPixmap().isNull();
+    }));
+    UiGrab::of(window_, QStringLiteral("window"));
+    ASSERT_NE(window_.filmstripDock(), nullptr);
+    ThumbnailGroupView* strip = window_.filmstripDock()->filmstrip();
+    EXPECT_EQ(area->filmstripView(), strip);
+    EXPECT_EQ(area->mainView()->thumbnailModel(), strip->modelList()->at(2));
+    // Stepping on in the preview moves the strip's current image.
+    QTest::keyClick(&window_, Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return rowOf(area->mainView()) == 3; }, 5000));
+    EXPECT_EQ(area->mainView()->thumbnailModel(), strip->modelList()->at(3));
+
+    WindowConfiguration* configuration = area->windowConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    const auto fullScreenEntry = [&] {
+        texts.clear();
+        area->showViewContextMenu(QPoint(100, 100), area->mainView()->thumbnailModel()->persistentIndex(), QString());
+        return texts.size() >= 4 ? texts.mid(texts.size() - 4) : texts;
+    };
+    // The states are set without their work: only the entry is looked at.
+    const auto setQuietly = [](QAction* action, bool checked) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(checked);
+    };
+    EXPECT_EQ(fullScreenEntry(), QStringList({ "-", "Full Screen", "-", "Customize Preview..." }));
+    setQuietly(configuration->dualWindowsAction(), true);
+    EXPECT_EQ(fullScreenEntry().value(1), QStringLiteral("Full Screen Secondary Display"));
+    setQuietly(configuration->fullScreenPreviewAction(), true);
+    EXPECT_EQ(fullScreenEntry().value(1), QStringLiteral("Full Screen Preview"));
+    setQuietly(configuration->fullScreenPreviewAction(), false);
+    setQuietly(configuration->dualWindowsAction(), false);
+    master->setMenuInspector(nullptr);
+}
+
+// The zoom bar's Grid, Fit and 1:1 are one exclusive choice: over the grid
+// only Grid shows checked; Fit and 1:1 open the preview in their zoom, a
+// second click keeps the mode checked, and Grid goes back to the grid.
+TEST_F(LumivaneWindowPreview, TheZoomBarsGridFitAndOneToOneAreOneChoice)
+{
+    ASSERT_NE(window_.navigatorPanel(), nullptr);
+    QWidget* bar = window_.navigatorPanel()->controlBarWidget();
+    ASSERT_NE(bar, nullptr);
+    QActionGroup* modes = window_.fitAction()->actionGroup();
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->checkedAction(), window_.gridAction());
+    EXPECT_FALSE(window_.isFit());
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    const struct
+    {
+        const char* button;
+        QAction* checked;
+        int page;
+    } clicks[] = {
+        { "fitButton", window_.fitAction(), FilterWindow::PreviewPage },
+        { "fitButton", window_.fitAction(), FilterWindow::PreviewPage },
+        { "oneToOneButton", window_.oneToOneAction(), FilterWindow::PreviewPage },
+        { "oneToOneButton", window_.oneToOneAction(), FilterWindow::PreviewPage },
+        { "gridButton", window_.gridAction(), FilterWindow::GridPage },
+        { "gridButton", window_.gridAction(), FilterWindow::GridPage },
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.button);
+        auto* button = bar->findChild<QToolButton*>(QLatin1String(click.button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return modes->checkedAction() == click.checked; }, 5000))
+            << (modes->checkedAction() ? modes->checkedAction()->objectName().toStdString() : "none");
+        EXPECT_EQ(window_.centralPage(), click.page);
+    }
+}
+
+// The grid's and the filmstrip's menus open the window's preferences at
+// the Controls page: both pages got the window's preferences with their
+// other services.
+TEST_F(LumivaneWindowPreview, TheGridsAndTheStripsCustomizeControlsOpenTheControlsPage)
+{
+    ASSERT_NE(window_.centerGrid(), nullptr);
+    ASSERT_NE(window_.filmstripDock(), nullptr);
+    for (ThumbnailControlMaster* master :
+         { window_.centerGrid()->controlMaster(), window_.filmstripDock()->controlMaster() }) {
+        ASSERT_NE(master, nullptr);
+        SCOPED_TRACE(master->name().toStdString());
+        EXPECT_EQ(paneOpenedBy(master->customizeControlsAction()), QStringLiteral("Controls"));
+    }
 }
 
 // Opening the preview over several selected images warns, on the next

@@ -10,6 +10,7 @@
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailPageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ protected:
             model.appendMediaItem(browserItem(QStringLiteral("/p/IMG_%1.JPG").arg(i)));
         deliverQueuedEvents();
     }
+    // The model alone, in a catalog launch.
+    ThumbnailPageServices services()
+    {
+        ThumbnailPageServices given;
+        given.model = &model;
+        given.standalone = true;
+        return given;
+    }
     SimpleMediaItemsModel model;
 };
 
@@ -44,8 +53,7 @@ protected:
 TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
 {
     CenterGrid page;
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                        nullptr);
+    page.initialize(services());
     EXPECT_EQ(page.stack()->currentIndex(), 1);
     EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images"));
     page.onStartedSearching();
@@ -64,8 +72,7 @@ TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
     EXPECT_EQ(page.controlMaster()->objectName(), QStringLiteral("ThumbnailControlMaster-CenterGrid"));
     // A second initialisation changes nothing.
     ThumbnailControlMaster* master = page.controlMaster();
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                        nullptr);
+    page.initialize(services());
     EXPECT_EQ(page.controlMaster(), master);
 }
 
@@ -84,13 +91,11 @@ TEST_F(CenterGridTest, TheColumnCountIsKeptAndClamped)
         else
             settings.remove(QStringLiteral("CenterGrid/numColumns"));
         CenterGrid page;
-        page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                        nullptr);
+        page.initialize(services());
         EXPECT_EQ(page.grid()->numColumns(), c.columns) << c.stored.toString().toStdString();
     }
     CenterGrid page;
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                        nullptr);
+    page.initialize(services());
     page.grid()->setNumColumns(9);
     EXPECT_EQ(SharedSettings().value(QStringLiteral("CenterGrid/numColumns")).toInt(), 9);
 }
@@ -100,8 +105,7 @@ TEST_F(CenterGridTest, TheOuterScrollBarFollowsItsControlAndStaysOutOfThePicture
     fill(2);
     CenterGrid page;
     page.resize(400, 300);
-    page.initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                        nullptr);
+    page.initialize(services());
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     ThumbnailControlState* state = page.controlMaster()->controlState();

@@ -25,6 +25,7 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroup.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailPageServices.h"
 #include "ThumbnailModelList.h"
 
 #include <gtest/gtest.h>
@@ -138,9 +139,13 @@ TEST(FilmstripDock, SquareTilesOfTheStripsHeightAndTheThinBarAtTheControlsSay)
 {
     SimpleMediaItemsModel model;
     fill(model, 40);
-    ThumbnailControlState controls(QStringLiteral("FilmstripTest"), true);
+    // The strip follows the model's "Filmstrip" controls, all shown.
+    ThumbnailControlState& controls = *model.filterSortSettings()->filmstripState();
+    controls.restoreDefaultVisibility();
     FilmstripDock dock;
-    dock.initialize(&model, nullptr, &controls, nullptr);
+    ThumbnailPageServices services;
+    services.model = &model;
+    dock.initialize(services);
     dock.resize(900, 220);
     dock.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
@@ -328,7 +333,9 @@ TEST(FilmstripDock, TheStripsThumbnailsCarryTheFramesOfItsOwnMaster)
     SimpleMediaItemsModel model;
     fill(model, 12);
     FilmstripDock dock;
-    dock.initialize(&model, nullptr, model.filterSortSettings()->filmstripState(), nullptr);
+    ThumbnailPageServices services;
+    services.model = &model;
+    dock.initialize(services);
     ThumbnailControlMaster* master = dock.controlMaster();
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->name(), QStringLiteral("Filmstrip"));
