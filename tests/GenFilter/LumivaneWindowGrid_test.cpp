@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -421,6 +422,29 @@ TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMast
     const QModelIndex master = model_.indexForUuid(second->id());
     EXPECT_TRUE(waitUntil([&] { return selection->currentIndex() == master; }, 2000));
     EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ master });
+}
+
+// The master is not listed yet when the jump is asked, as when its folder
+// is still being read: it is selected when its listing comes.
+TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsAMasterListedLate)
+{
+    ASSERT_TRUE(QFile::copy(folder_.filePath(photoName(0)), folder_.filePath(photoName(6))));
+    auto master = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
+    auto copy = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
+    copy->setMasterId(master->id());
+    model_.appendMediaItem(copy);
+    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    ASSERT_TRUE(copyIndex.isValid());
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(copyIndex, QItemSelectionModel::ClearAndSelect);
+
+    emit grid_->controlMaster()->jumpToMaster(copyIndex);
+    QTimer::singleShot(300, &model_, [&] { model_.appendMediaItem(master); });
+    EXPECT_TRUE(waitUntil([&] {
+        const QModelIndex index = model_.indexForUuid(master->id());
+        return index.isValid() && selection->currentIndex() == index;
+    }, 10000));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForUuid(master->id()) });
 }
 
 } // namespace
