@@ -202,6 +202,7 @@ void FileManager::onFileOpFinished(FileOp* operation)
     if (!active_.remove(operation))
         return;
     const bool counted = operation->countsAsOperation();
+    const QString name = operation->name();
     const int kind = kindOf(operation);
     QThread* thread = operation->operationThread();
     thread->wait();
@@ -215,7 +216,7 @@ void FileManager::onFileOpFinished(FileOp* operation)
             cache->lockFiles({}, abortedAny);
     }
     if (counted)
-        minder_->operationEnded();
+        minder_->operationEnded(name);
 }
 
 bool FileManager::hasActiveOperations()

@@ -327,7 +327,7 @@ TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAnd
             EXPECT_FALSE(master->action(command)->isEnabled()) << command.toStdString();
         EXPECT_TRUE(master->action(QStringLiteral("rotateLeft"))->isEnabled());
     }
-    minder->operationEnded();
+    minder->operationEnded(QStringLiteral("copy"));
     for (ThumbnailControlMaster* master : { grid, strip })
         for (const QString& command : fileCommands)
             EXPECT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
