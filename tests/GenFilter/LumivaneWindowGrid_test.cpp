@@ -279,6 +279,15 @@ protected:
 
     int flagOf(int row) const { return model_.indexForFlatRow(row).data(MediaItemsModel::PickFlagRole).toInt(); }
 
+    // A virtual copy of the master, appended to the grid; its index.
+    QModelIndex appendCopyOf(const MediaItemPtr& master, const QString& name)
+    {
+        auto copy = scannedJpegItem(folder_.path(), name, QSize(240, 160));
+        copy->setMasterId(master->id());
+        model_.appendMediaItem(copy);
+        return model_.indexForUuid(copy->id());
+    }
+
     QTemporaryDir folder_;
     SimpleMediaItemsModel model_;
     Undoer undoer_;
@@ -405,10 +414,7 @@ TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMast
 {
     // A virtual copy of the second photograph, at the end of the grid.
     const MediaItemPtr second = model_.mediaItem(model_.indexForFlatRow(1));
-    auto copy = scannedJpegItem(folder_.path(), photoName(1), QSize(240, 160));
-    copy->setMasterId(second->id());
-    model_.appendMediaItem(copy);
-    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    const QModelIndex copyIndex = appendCopyOf(second, photoName(1));
     ASSERT_TRUE(copyIndex.isValid());
     QItemSelectionModel* selection = model_.selectionModel();
     selection->select(model_.indexForFlatRow(4), QItemSelectionModel::ClearAndSelect);
@@ -429,11 +435,8 @@ TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMast
 TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsAMasterListedLate)
 {
     ASSERT_TRUE(QFile::copy(folder_.filePath(photoName(0)), folder_.filePath(photoName(6))));
-    auto master = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
-    auto copy = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
-    copy->setMasterId(master->id());
-    model_.appendMediaItem(copy);
-    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    const MediaItemPtr master = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
+    const QModelIndex copyIndex = appendCopyOf(master, photoName(6));
     ASSERT_TRUE(copyIndex.isValid());
     QItemSelectionModel* selection = model_.selectionModel();
     selection->select(copyIndex, QItemSelectionModel::ClearAndSelect);

@@ -116,13 +116,19 @@ protected:
             model.appendMediaItem(item);
             items.push_back(item);
         }
-        window.setMediaItemsModel(&model);
-        window.setBackgroundWork({});
-        window.Init();
-        window.resize(1300, 850);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(open(window, model, QSize(1300, 850)));
+    }
+
+    // Shows the window over the model, active.
+    static bool open(LumivaneWindow& shown, SimpleMediaItemsModel& over, const QSize& size)
+    {
+        shown.setMediaItemsModel(&over);
+        shown.setBackgroundWork({});
+        shown.Init();
+        shown.resize(size);
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        return QTest::qWaitForWindowActive(&shown);
     }
 
     void TearDown() override
@@ -203,13 +209,7 @@ TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection
         others.push_back(item);
     }
     LumivaneWindow other{ nullptr, nullptr };
-    other.setMediaItemsModel(&otherModel);
-    other.setBackgroundWork({});
-    other.Init();
-    other.resize(1000, 700);
-    other.show();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(open(other, otherModel, QSize(1000, 700)));
     CollectionManager* collections = other.collectionManager();
     ASSERT_NE(collections, nullptr);
     ASSERT_NE(collections, window.collectionManager());
