@@ -223,6 +223,12 @@ TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection
     QAction* add = collections->addToQuickCollectionAction();
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([add] { return add->isEnabled(); }, 3000));
+    QAction* editEntry = entryOf(other.menuBar()->actions(), QStringLiteral("Edit"));
+    ASSERT_TRUE(editEntry && editEntry->menu());
+    editEntry->menu()->popup(other.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([editEntry] { return editEntry->menu()->isVisible(); }, 3000));
+    UiGrab::of(*editEntry->menu(), "second-window-edit");
+    editEntry->menu()->close();
     ASSERT_TRUE(chooseFromMenus(other.menuBar(), { "Edit", "Add to Quick Collection" }));
     EXPECT_TRUE(inQuick(others[1]));
     EXPECT_FALSE(inQuick(others[0]));
