@@ -184,6 +184,8 @@ void CollectionManager::takeShortcut()
     shortcuts->setDefaultCategory(kQuickCollectionId, { tr("Organizing"), tr("Files, Folders, and Collections") });
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [] { updateQuickCollectionActions(); });
+    // Keys the user binds anew show in the other windows' menus too.
+    connect(m_addToQuickCollection, &QAction::changed, this, [] { updateQuickCollectionActions(); });
     updateQuickCollectionActions();
 }
 
@@ -210,9 +212,21 @@ CollectionManager* CollectionManager::shortcutTarget()
 
 void CollectionManager::updateQuickCollectionActions()
 {
+    CollectionManager* holder = shortcutHolder();
     for (CollectionManager* manager : qAsConst(managers())) {
-        if (manager->m_addToQuickCollection)
-            manager->m_addToQuickCollection->setEnabled(manager->shortcutTarget()->m_numSelected > 0);
+        QAction* action = manager->m_addToQuickCollection;
+        if (!action)
+            continue;
+        action->setEnabled(manager->shortcutTarget()->m_numSelected > 0);
+        if (manager == holder)
+            continue;
+        // The holder's keys, shown in this window's menus; as a widget
+        // shortcut they never compete with the holder's own.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        const QList<QKeySequence> keys =
+            holder && holder->m_addToQuickCollection ? holder->m_addToQuickCollection->shortcuts() : QList<QKeySequence>();
+        if (action->shortcuts() != keys)
+            action->setShortcuts(keys);
     }
 }
 

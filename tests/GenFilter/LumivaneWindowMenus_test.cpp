@@ -237,6 +237,9 @@ TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection
     otherModel.selectionModel()->setCurrentIndex(otherModel.index(0, 0), QItemSelectionModel::ClearAndSelect);
     QAction* keys = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("addToQuickCollection"));
     ASSERT_NE(keys, nullptr);
+    EXPECT_NE(keys, add);
+    // Its menu entry shows the keys.
+    EXPECT_EQ(add->shortcuts(), keys->shortcuts());
     ASSERT_TRUE(QTest::qWaitFor([keys] { return keys->isEnabled(); }, 3000));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &other, Qt::Key_L);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inQuick(others[0]); }, 3000));
