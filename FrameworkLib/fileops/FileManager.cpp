@@ -147,9 +147,10 @@ void FileManager::startFileOp(FileOp* operation)
     for (QObject* listener : qAsConst(folderListeners_))
         connectFolderListener(operation, listener);
     active_.insert(operation);
-    operation->start();
+    // Told before the thread runs, so that its end never comes first.
     if (operation->countsAsOperation())
         minder_->operationBegan(operation->name());
+    operation->start();
 }
 
 void FileManager::duplicateSingleItem(MediaItemPtr mi)
