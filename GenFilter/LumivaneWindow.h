@@ -51,6 +51,7 @@ class BrowserServices;
 class CollectionManager;
 class CachePurger;
 class KeywordManager;
+class ListedItemSelector;
 class MetadataPanel;
 class PrintManager;
 class DockMaster;
@@ -579,9 +580,10 @@ private:
     void connectGridAndDocks();
     void connectGroupView(ThumbnailGroupView* view, ThumbnailControlMaster* master);
     void placeEditBarInTopDock();
-    // Selects the item alone, makes it current and scrolls the grid to it,
-    // 50 ms on, once the folder view's choice has filled the model.
-    void selectAloneSoon(const QUuid& id);
+    // Selects the item alone, makes it current and scrolls the grid to it
+    // once the model lists it (the folder view's choice may list it later).
+    void selectAloneWhenListed(const QUuid& id);
+    QPointer<ListedItemSelector> m_pendingJump;
     CenterGrid* m_centerGrid = nullptr;
 
 public:

@@ -98,7 +98,7 @@ void LumivaneWindow::createFoldersPanel()
             if (monitoring)
                 minder->operationBegan(QStringLiteral("monitoring"));
             else
-                minder->operationEnded();
+                minder->operationEnded(QStringLiteral("monitoring"));
         });
         connect(minder, &FileOperationMinder::inProgressChanged, view,
                 [view](bool inProgress) { view->setFileOperationInProgress(inProgress); });

@@ -26,6 +26,7 @@
 #include "FilterSortDock.h"
 #include "FilterSortSettings.h"
 #include "IHostAdapter.h"
+#include "ListedItemSelector.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
@@ -39,7 +40,6 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QTimer>
 
 void LumivaneWindow::createGridCommands()
 {
@@ -304,19 +304,19 @@ void LumivaneWindow::placeEditBarInTopDock()
     connect(bar, &MetadataEditBar::flipSelectedVertical, this, &LumivaneWindow::onFlipSelectedVertical);
 }
 
-void LumivaneWindow::selectAloneSoon(const QUuid& id)
+void LumivaneWindow::selectAloneWhenListed(const QUuid& id)
 {
-    QTimer::singleShot(50, this, [this, id] {
-        MediaItemsModel* model = mediaItemsModel();
-        const QModelIndex index = model ? model->indexForUuid(id) : QModelIndex();
-        if (!index.isValid())
-            return;
-        QItemSelectionModel* selection = model->selectionModel();
-        selection->select(index, QItemSelectionModel::ClearAndSelect);
-        selection->setCurrentIndex(index, QItemSelectionModel::Select);
+    MediaItemsModel* model = mediaItemsModel();
+    if (!model)
+        return;
+    // A later jump replaces one whose listing has not come yet.
+    delete m_pendingJump;
+    m_pendingJump = new ListedItemSelector(model, id, ListedItemSelector::kGiveUpMs, this);
+    connect(m_pendingJump, &ListedItemSelector::selected, this, [this] {
         if (gridView())
             gridView()->ensureCurrentVisible();
     });
+    m_pendingJump->start();
 }
 
 void LumivaneWindow::onJumpToFolder(const QModelIndex& modelIndex)
@@ -329,7 +329,7 @@ void LumivaneWindow::onJumpToFolder(const QModelIndex& modelIndex)
         folders->selectPath(item->filePath().folder());
     else
         passOver(QStringLiteral("FolderView selectPath"), QStringLiteral("the folder view"));
-    selectAloneSoon(item->id());
+    selectAloneWhenListed(item->id());
 }
 
 void LumivaneWindow::onJumpToMaster(const QModelIndex& modelIndex)
@@ -344,7 +344,7 @@ void LumivaneWindow::onJumpToMaster(const QModelIndex& modelIndex)
         if (FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr)
             folders->selectPath(item->filePath().folder());
     }
-    selectAloneSoon(masterId);
+    selectAloneWhenListed(masterId);
 }
 
 void LumivaneWindow::onAudition(const QModelIndex& modelIndex)

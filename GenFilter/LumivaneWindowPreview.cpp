@@ -73,25 +73,17 @@ void LumivaneWindow::pausePreCacheForOtherWork()
     if (m_brushControl)
         connect(m_brushControl, &InPreviewBrushControl::strokeInProgressChanged, m_preCacheSpeculator,
                 &PreCacheSpeculator::setPaused);
-    // A copy from a card holds it too. The minder keeps one name, not a
-    // count: the first end after the copy began releases the hold once.
+    // A copy from a card holds it too, from its begin to its own end,
+    // whatever else runs meanwhile.
     FileManager* files = fileManager();
     if (!files || !files->minder()) {
         passOver(QStringLiteral("PreCacheSpeculator ingest pause"), QStringLiteral("the file manager"));
         return;
     }
-    auto held = std::make_shared<bool>(false);
-    connect(files->minder(), &FileOperationMinder::inProgressChanged, m_preCacheSpeculator,
-            [speculator, held](bool inProgress, const QString& operation) {
-                if (!speculator)
-                    return;
-                if (inProgress && operation == QLatin1String("FOIngest") && !*held) {
-                    *held = true;
-                    speculator->setPaused(true);
-                } else if (!inProgress && *held) {
-                    *held = false;
-                    speculator->setPaused(false);
-                }
+    connect(files->minder(), &FileOperationMinder::runningChanged, m_preCacheSpeculator,
+            [speculator](const QString& operation, bool running) {
+                if (speculator && operation == QLatin1String("FOIngest"))
+                    speculator->setPaused(running);
             });
 }
 

@@ -102,7 +102,8 @@ void LumivaneWindow::connectServices()
     FileManager* files = fileManager();
     FileOperationMinder* minder = files ? files->minder() : nullptr;
     if (minder)
-        connect(minder, &FileOperationMinder::inProgressChanged, this, &LumivaneWindow::onFileOperationForServices);
+        connect(minder, &FileOperationMinder::runningChanged, this,
+                [this](const QString& operation, bool running) { onFileOperationForServices(running, operation); });
     else
         passOver(QStringLiteral("precopier discard"), QStringLiteral("the file manager"));
 

@@ -116,7 +116,8 @@ std::shared_ptr<ExportProgress> WindowExportServices::exportProgress()
         if (FileOperationMinder* minder = m_fileManager ? m_fileManager->minder() : nullptr) {
             connect(m_progress.get(), &ExportProgress::exportStarted, minder,
                     [minder] { minder->operationBegan(QStringLiteral("export")); });
-            connect(m_progress.get(), &ExportProgress::exportFinished, minder, &FileOperationMinder::operationEnded);
+            connect(m_progress.get(), &ExportProgress::exportFinished, minder,
+                    [minder] { minder->operationEnded(QStringLiteral("export")); });
         }
     }
     return m_progress;

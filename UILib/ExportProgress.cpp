@@ -29,6 +29,9 @@ ExportProgress::ExportProgress(NotificationManager* manager)
 
 ExportProgress::~ExportProgress()
 {
+    // Its begin was announced: so is its end.
+    if (active_)
+        emit exportFinished();
     QSettings settings;
     settings.beginGroup(QLatin1String(kDebugGroup));
     settings.setValue(QLatin1String(kTimeExportsKey), timeExports_->isChecked());
@@ -51,6 +54,9 @@ void ExportProgress::showNotification()
         return;
     connect(notification_, &ProgressNotification::cancelRequested, this, &ExportProgress::on_cancelButton_clicked);
     connect(notification_, &QObject::destroyed, this, &ExportProgress::nullProgress);
+    // A notice closed during the export is made again: the export began once.
+    if (active_)
+        return;
     active_ = true;
     if (timeExports_->isChecked())
         timer_.start();
@@ -134,16 +140,19 @@ void ExportProgress::on_cancelButton_clicked()
 
 void ExportProgress::finish()
 {
-    if (!notification_ || !active_)
+    // An export whose notice was closed meanwhile still ends.
+    if (!active_)
         return;
-    if (AbortRequested())
-        notification_->updateStatusMessage(tr("Cancelled"));
-    if (timeExports_->isChecked())
-        notification_->updateStatusMessage(elapsedStatus(timer_.elapsed()));
-    if (AbortRequested())
-        notification_->cancelled();
-    else
-        notification_->updateProgress(1.0, !timeExports_->isChecked());
+    if (notification_) {
+        if (AbortRequested())
+            notification_->updateStatusMessage(tr("Cancelled"));
+        if (timeExports_->isChecked())
+            notification_->updateStatusMessage(elapsedStatus(timer_.elapsed()));
+        if (AbortRequested())
+            notification_->cancelled();
+        else
+            notification_->updateProgress(1.0, !timeExports_->isChecked());
+    }
     active_ = false;
     emit exportFinished();
 }

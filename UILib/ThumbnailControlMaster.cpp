@@ -1,6 +1,7 @@
 #include "ThumbnailControlMaster.h"
 
 #include "ClickableGraphicsWidget.h"
+#include "CollectionManager.h"
 #include "ColorLabelPicker.h"
 #include "CopyPaster.h"
 #include "ExportPresetManager.h"
@@ -397,6 +398,15 @@ QAction* ThumbnailControlMaster::shortcutAction(const char* identifier) const
     return a;
 }
 
+QAction* ThumbnailControlMaster::quickCollectionAction() const
+{
+    // The window's own manager's: in a later window of the process the
+    // registered one acts in the other window.
+    if (collections_)
+        return collections_->addToQuickCollectionAction();
+    return shortcutAction("addToQuickCollection");
+}
+
 bool ThumbnailControlMaster::contextSelected() const
 {
     return model_ && contextIndex_.isValid() && model_->selectionModel()->isSelected(contextIndex_);
@@ -555,7 +565,7 @@ void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& del
         menu->addAction(actions_.value(QStringLiteral("removeFromCollectionSelection")));
     if (keyword)
         menu->addAction(actions_.value(QStringLiteral("removeKeywordSelection")));
-    if (QAction* a = shortcutAction("addToQuickCollection"))
+    if (QAction* a = quickCollectionAction())
         menu->addAction(a);
     menu->addMenu(addToCollectionSelection_);
     if (editors_) {
@@ -656,7 +666,8 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
         menu->addAction(actions_.value(QStringLiteral("removeFromCollection")));
     if (keyword)
         menu->addAction(actions_.value(QStringLiteral("removeKeyword")));
-    menu->addAction(pick(isCurrent, "addToQuickCollection", "addToQuickCollection"));
+    QAction* quick = isCurrent ? quickCollectionAction() : nullptr;
+    menu->addAction(quick ? quick : actions_.value(QStringLiteral("addToQuickCollection")));
     menu->addMenu(addToCollectionItem_);
     if (editors_) {
         if (!isVideo) {

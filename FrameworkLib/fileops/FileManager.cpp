@@ -147,9 +147,10 @@ void FileManager::startFileOp(FileOp* operation)
     for (QObject* listener : qAsConst(folderListeners_))
         connectFolderListener(operation, listener);
     active_.insert(operation);
-    operation->start();
+    // Told before the thread runs, so that its end never comes first.
     if (operation->countsAsOperation())
         minder_->operationBegan(operation->name());
+    operation->start();
 }
 
 void FileManager::duplicateSingleItem(MediaItemPtr mi)
@@ -202,6 +203,7 @@ void FileManager::onFileOpFinished(FileOp* operation)
     if (!active_.remove(operation))
         return;
     const bool counted = operation->countsAsOperation();
+    const QString name = operation->name();
     const int kind = kindOf(operation);
     QThread* thread = operation->operationThread();
     thread->wait();
@@ -215,7 +217,7 @@ void FileManager::onFileOpFinished(FileOp* operation)
             cache->lockFiles({}, abortedAny);
     }
     if (counted)
-        minder_->operationEnded();
+        minder_->operationEnded(name);
 }
 
 bool FileManager::hasActiveOperations()

@@ -58,9 +58,10 @@ struct FileBatch
                       FileConflictDispositionCallback* callback);
     QString targetFileName(const QFileInfo& source, const ImageMediaItem& item, const QFileInfo& targetFolder,
                            QSet<QString>& takenPaths, const QHash<QString, QString>& companionBases);
-    // " copy", " copy 2" ... names free in the source's folder and not
-    // taken by a duplicate still being written.
-    static QString duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths);
+    // " copy", " copy 2" ... names free in the source's folder, not taken
+    // in this batch and not reserved by a duplicate still being written.
+    static QString duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths,
+                                 const QSet<QString>& reservedPaths);
 
     // Ingest markers, one per source folder (keys: absolute folder paths).
     void loadMarker(const QDir& folder);

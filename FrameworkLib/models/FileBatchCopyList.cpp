@@ -46,12 +46,6 @@ QSet<QString>& reservedPaths()
     return paths;
 }
 
-bool isReserved(const QString& path)
-{
-    QMutexLocker locker(&reservedMutex());
-    return reservedPaths().contains(path);
-}
-
 } // namespace
 
 struct FileBatch::ReservedNames
@@ -191,12 +185,14 @@ QString FileBatch::targetFileName(const QFileInfo& source, const ImageMediaItem&
     if (!shouldRename)
         return FileNamingSettings::uniqueName(name, folder, takenPaths);
     if (!useNamingSettings && duplicateNaming) {
-        const QString copy = duplicateName(source, takenPaths);
-        const QString copyPath = QDir(source.absolutePath()).filePath(copy);
         if (!reservedNames)
             reservedNames = std::make_shared<ReservedNames>();
-        reservedNames->paths << copyPath;
+        // The free name is chosen and reserved under one hold of the lock:
+        // a duplicate asked at the same time cannot choose it in between.
         QMutexLocker locker(&reservedMutex());
+        const QString copy = duplicateName(source, takenPaths, reservedPaths());
+        const QString copyPath = QDir(source.absolutePath()).filePath(copy);
+        reservedNames->paths << copyPath;
         reservedPaths().insert(copyPath);
         return copy;
     }
@@ -219,7 +215,8 @@ QString FileBatch::targetFileName(const QFileInfo& source, const ImageMediaItem&
     return FileNamingSettings::uniqueName(fileNamingSettings.createName(name, item, false), folder, takenPaths);
 }
 
-QString FileBatch::duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths)
+QString FileBatch::duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths,
+                                 const QSet<QString>& reservedPaths)
 {
     QString base = source.completeBaseName();
     int n = 1;
@@ -239,7 +236,7 @@ QString FileBatch::duplicateName(const QFileInfo& source, const QSet<QString>& t
     };
     for (int i = n;; ++i) {
         while (QFileInfo::exists(folder.filePath(candidate(i))) || QFileInfo(folder.filePath(candidate(i))).isSymLink()
-               || isReserved(folder.filePath(candidate(i))))
+               || reservedPaths.contains(folder.filePath(candidate(i))))
             ++i;
         if (!takenPaths.contains(folder.filePath(candidate(i))))
             return candidate(i);

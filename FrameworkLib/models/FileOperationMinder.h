@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
-// Whether a file operation or another long file activity runs, and which
-// one: a flag with a name, not a counter. A second begin replaces the name;
-// the first end clears the flag.
+// Whether file operations or other long file activities run, counted by
+// name: each begin is paired with an end of the same name, so operations
+// that overlap keep the file commands greyed until the last of them ends.
+// An end without its begin is logged and changes nothing.
 class FileOperationMinder : public QObject
 {
     Q_OBJECT
@@ -13,16 +15,22 @@ class FileOperationMinder : public QObject
 public:
     explicit FileOperationMinder(QObject* parent = nullptr);
 
-    bool inProgress() const { return inProgress_; }
+    bool inProgress() const { return total_ > 0; }
+    // Whether an operation of this name runs.
+    bool isRunning(const QString& operation) const { return counts_.value(operation) > 0; }
 
 signals:
+    // Only when the first operation begins (with its name) and when the
+    // last one ends (with the name of the one that ended).
     void inProgressChanged(bool inProgress, QString operation);
+    // When the first operation of a name begins and the last of it ends.
+    void runningChanged(QString operation, bool running);
 
 public slots:
     void operationBegan(QString operation);
-    void operationEnded();
+    void operationEnded(QString operation);
 
 private:
-    bool inProgress_ = false;
-    QString operation_;
+    QHash<QString, int> counts_;
+    int total_ = 0;
 };

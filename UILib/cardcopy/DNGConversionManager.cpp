@@ -18,6 +18,9 @@
 
 namespace {
 
+// The name the file-operation minder counts a run under.
+const QString kOperation = QStringLiteral("DNGConversion");
+
 bool askToConfigure()
 {
     LvMessageBox box(QMessageBox::Warning, DNGConversionManager::tr("Converter Not Found"),
@@ -62,7 +65,11 @@ DNGConversionManager::DNGConversionManager(DNGConverter* converter, Notification
     connect(converter_, &DNGConverter::done, this, &DNGConversionManager::onDone);
 }
 
-DNGConversionManager::~DNGConversionManager() = default;
+DNGConversionManager::~DNGConversionManager()
+{
+    if (isConverting())
+        emit operationEnded(kOperation);
+}
 
 void DNGConversionManager::convert(QStringList filePaths)
 {
@@ -117,7 +124,7 @@ void DNGConversionManager::startRun(const QStringList& filePaths)
         else
             lockFailures_.append(folder);
     }
-    emit operationBegan(QStringLiteral("DNGConversion"));
+    emit operationBegan(kOperation);
     total_ = filePaths.size();
     processed_ = 0;
     if (!converter_->convert(filePaths)) {
@@ -188,7 +195,7 @@ void DNGConversionManager::onDone(bool wasCancelled)
     failures_.clear();
     lockFailures_.clear();
     progress_ = nullptr;
-    emit operationEnded();
+    emit operationEnded(kOperation);
     if (Analytics* analytics = Analytics::instance())
         analytics->trackEvent(QStringLiteral("DNG"), QStringLiteral("Converted"));
     if (!queue_.isEmpty())

@@ -48,8 +48,10 @@ public:
     static QString summaryText(int total, const QStringList& failures);
 
 signals:
+    // One pair a run, with the same name; a manager that goes during a run
+    // ends it.
     void operationBegan(QString operation);
-    void operationEnded();
+    void operationEnded(QString operation);
 
 public slots:
     void convert(QStringList filePaths);

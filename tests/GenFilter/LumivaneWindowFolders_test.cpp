@@ -36,10 +36,12 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "ThumbnailControlMaster.h"
 #include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
 #include "Undoer.h"
 #include "WaitFor.h"
+#include "WindowTestItems.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,11 +59,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMutex>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CenterGrid.h"
 #include "EarlierRunsForgotten.h"
@@ -189,6 +193,33 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_EQ(undoer_.lastMessage(), QStringLiteral("Current folder change"));
     EXPECT_TRUE(waitFor([&] { return model_.filterSortSettings()->pathsFilter() == filterOf(QStringLiteral("Trip/day1")); }));
     EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Trip/day1"));
+}
+
+// Jump to Folder from an image shown outside its folder: the tree selects
+// the folder, whose choice empties the grid, and the image is selected when
+// the folder's listing, read late, brings it back.
+TEST_F(LumivaneWindowFolders, JumpToFolderSelectsTheImageWhenTheFoldersListingComes)
+{
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(rowOf(QStringLiteral("Trip/day2")).isValid());
+    const QString day2 = root_ + QStringLiteral("/Trip/day2");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#808080", day2 + QStringLiteral("/shot.jpg") }), 0);
+    const MediaItemPtr shot = scannedJpegItem(day2, QStringLiteral("shot.jpg"), QSize(64, 48));
+    model_.appendMediaItem(shot);
+    QObject listing;
+    QObject::connect(model_.filterSortSettings(), &FilterSortSettings::pathsFilterChanged, &listing, [&] {
+        model_.removeMediaItemAt(model_.indexForUuid(shot->id()));
+        QTimer::singleShot(300, &listing, [&] { model_.appendMediaItem(shot); });
+    });
+    ASSERT_NE(window_.centerGrid(), nullptr);
+    emit window_.centerGrid()->controlMaster()->jumpToFolder(model_.indexForUuid(shot->id()));
+    EXPECT_EQ(view_->pathOf(view_->currentIndex()), day2);
+    QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_TRUE(waitFor([&] {
+        const QModelIndex index = model_.indexForUuid(shot->id());
+        return index.isValid() && selection->currentIndex() == index;
+    }));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForUuid(shot->id()) });
 }
 
 TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowTogglesSubfoldersOfTheBrowser)

@@ -45,6 +45,7 @@
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -278,6 +279,15 @@ protected:
 
     int flagOf(int row) const { return model_.indexForFlatRow(row).data(MediaItemsModel::PickFlagRole).toInt(); }
 
+    // A virtual copy of the master, appended to the grid; its index.
+    QModelIndex appendCopyOf(const MediaItemPtr& master, const QString& name)
+    {
+        auto copy = scannedJpegItem(folder_.path(), name, QSize(240, 160));
+        copy->setMasterId(master->id());
+        model_.appendMediaItem(copy);
+        return model_.indexForUuid(copy->id());
+    }
+
     QTemporaryDir folder_;
     SimpleMediaItemsModel model_;
     Undoer undoer_;
@@ -326,7 +336,7 @@ TEST_F(LumivaneWindowLibraryPage, AFileOperationGreysTheFileCommandsOfTheGridAnd
             EXPECT_FALSE(master->action(command)->isEnabled()) << command.toStdString();
         EXPECT_TRUE(master->action(QStringLiteral("rotateLeft"))->isEnabled());
     }
-    minder->operationEnded();
+    minder->operationEnded(QStringLiteral("copy"));
     for (ThumbnailControlMaster* master : { grid, strip })
         for (const QString& command : fileCommands)
             EXPECT_TRUE(master->action(command)->isEnabled()) << command.toStdString();
@@ -404,10 +414,7 @@ TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMast
 {
     // A virtual copy of the second photograph, at the end of the grid.
     const MediaItemPtr second = model_.mediaItem(model_.indexForFlatRow(1));
-    auto copy = scannedJpegItem(folder_.path(), photoName(1), QSize(240, 160));
-    copy->setMasterId(second->id());
-    model_.appendMediaItem(copy);
-    const QModelIndex copyIndex = model_.indexForUuid(copy->id());
+    const QModelIndex copyIndex = appendCopyOf(second, photoName(1));
     ASSERT_TRUE(copyIndex.isValid());
     QItemSelectionModel* selection = model_.selectionModel();
     selection->select(model_.indexForFlatRow(4), QItemSelectionModel::ClearAndSelect);
@@ -421,6 +428,26 @@ TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMast
     const QModelIndex master = model_.indexForUuid(second->id());
     EXPECT_TRUE(waitUntil([&] { return selection->currentIndex() == master; }, 2000));
     EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ master });
+}
+
+// The master is not listed yet when the jump is asked, as when its folder
+// is still being read: it is selected when its listing comes.
+TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsAMasterListedLate)
+{
+    ASSERT_TRUE(QFile::copy(folder_.filePath(photoName(0)), folder_.filePath(photoName(6))));
+    const MediaItemPtr master = scannedJpegItem(folder_.path(), photoName(6), QSize(240, 160));
+    const QModelIndex copyIndex = appendCopyOf(master, photoName(6));
+    ASSERT_TRUE(copyIndex.isValid());
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(copyIndex, QItemSelectionModel::ClearAndSelect);
+
+    emit grid_->controlMaster()->jumpToMaster(copyIndex);
+    QTimer::singleShot(300, &model_, [&] { model_.appendMediaItem(master); });
+    EXPECT_TRUE(waitUntil([&] {
+        const QModelIndex index = model_.indexForUuid(master->id());
+        return index.isValid() && selection->currentIndex() == index;
+    }, 10000));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForUuid(master->id()) });
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "MediaParams.h"
 #include "SequenceEditor.h"
 #include "SequenceGenerator.h"
+#include "ShortcutManager.h"
 #include "WhenModal.h"
 #include "MainButtonBar.h"
 #include "PanelGroup.h"
@@ -115,13 +116,19 @@ protected:
             model.appendMediaItem(item);
             items.push_back(item);
         }
-        window.setMediaItemsModel(&model);
-        window.setBackgroundWork({});
-        window.Init();
-        window.resize(1300, 850);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(open(window, model, QSize(1300, 850)));
+    }
+
+    // Shows the window over the model, active.
+    static bool open(LumivaneWindow& shown, SimpleMediaItemsModel& over, const QSize& size)
+    {
+        shown.setMediaItemsModel(&over);
+        shown.setBackgroundWork({});
+        shown.Init();
+        shown.resize(size);
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        return QTest::qWaitForWindowActive(&shown);
     }
 
     void TearDown() override
@@ -187,6 +194,58 @@ TEST_F(LumivaneWindowMenus, AddToQuickCollectionPutsTheSelectedImagesThere)
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(items[row]->virtualPaths().contains(quick), row == 1 || row == 3) << row;
     }
+}
+
+// A second window of the process has the command as the first has it, in
+// its Edit menu and on its key, and it acts on that window's selection.
+TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection)
+{
+    SimpleMediaItemsModel otherModel;
+    std::vector<std::shared_ptr<ImageMediaItem>> others;
+    for (int row = 0; row < 2; ++row) {
+        auto item = scannedJpegItem(folder.path(), QStringLiteral("shot%1.jpg").arg(row), QSize(64, 48));
+        item->mediaFile().setHash(QUuid::createUuid());
+        otherModel.appendMediaItem(item);
+        others.push_back(item);
+    }
+    LumivaneWindow other{ nullptr, nullptr };
+    ASSERT_TRUE(open(other, otherModel, QSize(1000, 700)));
+    CollectionManager* collections = other.collectionManager();
+    ASSERT_NE(collections, nullptr);
+    ASSERT_NE(collections, window.collectionManager());
+    const VirtualPath quick = collections->quickCollection();
+    const auto inQuick = [&quick](const std::shared_ptr<ImageMediaItem>& item) {
+        return item->virtualPaths().contains(quick);
+    };
+    selection()->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+
+    otherModel.selectionModel()->setCurrentIndex(otherModel.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QAction* add = collections->addToQuickCollectionAction();
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([add] { return add->isEnabled(); }, 3000));
+    QAction* editEntry = entryOf(other.menuBar()->actions(), QStringLiteral("Edit"));
+    ASSERT_TRUE(editEntry && editEntry->menu());
+    editEntry->menu()->popup(other.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([editEntry] { return editEntry->menu()->isVisible(); }, 3000));
+    UiGrab::of(*editEntry->menu(), "second-window-edit");
+    editEntry->menu()->close();
+    ASSERT_TRUE(chooseFromMenus(other.menuBar(), { "Edit", "Add to Quick Collection" }));
+    EXPECT_TRUE(inQuick(others[1]));
+    EXPECT_FALSE(inQuick(others[0]));
+
+    // The key, pressed in the second window, takes its selection too.
+    otherModel.selectionModel()->setCurrentIndex(otherModel.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QAction* keys = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("addToQuickCollection"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_NE(keys, add);
+    // Its menu entry shows the keys.
+    EXPECT_EQ(add->shortcuts(), keys->shortcuts());
+    ASSERT_TRUE(QTest::qWaitFor([keys] { return keys->isEnabled(); }, 3000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &other, Qt::Key_L);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inQuick(others[0]); }, 3000));
+    for (const auto& item : items)
+        EXPECT_FALSE(inQuick(item));
+    other.close();
 }
 
 TEST_F(LumivaneWindowMenus, CopyAndPasteWaitForAnImageAndACopy)

@@ -361,8 +361,8 @@ TEST_F(LumivaneWindowPreview, InvalidatingTheShownItemReloadsItsSizeInThePreview
     EXPECT_EQ(scene->previewItem()->originalSize(), QSize(150, 100));
 }
 
-// A copy from a card holds the pre-caching until the minder's next end,
-// whatever operation took its name meanwhile; others do not hold it.
+// A copy from a card holds the pre-caching from its begin to its own end,
+// whatever other operation begins or ends meanwhile; others do not hold it.
 TEST_F(LumivaneWindowPreview, ACardCopyHoldsThePreCacheUntilItEnds)
 {
     PreCacheSpeculator* speculator = window_.preCacheSpeculator();
@@ -371,19 +371,19 @@ TEST_F(LumivaneWindowPreview, ACardCopyHoldsThePreCacheUntilItEnds)
     FileOperationMinder* minder = window_.fileManager()->minder();
     minder->operationBegan(QStringLiteral("FOCopy"));
     EXPECT_FALSE(speculator->isPaused());
-    minder->operationEnded();
+    minder->operationEnded(QStringLiteral("FOCopy"));
     minder->operationBegan(QStringLiteral("FOIngest"));
     EXPECT_TRUE(speculator->isPaused());
     minder->operationBegan(QStringLiteral("export"));
+    minder->operationEnded(QStringLiteral("export"));
     EXPECT_TRUE(speculator->isPaused());
-    minder->operationEnded();
+    minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_FALSE(speculator->isPaused());
-    minder->operationEnded();
-    // A second end releases nothing more: a brush stroke's hold stays.
+    // An end without its begin releases nothing: a brush stroke's hold stays.
     emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(true);
     minder->operationBegan(QStringLiteral("FOIngest"));
-    minder->operationEnded();
-    minder->operationEnded();
+    minder->operationEnded(QStringLiteral("FOIngest"));
+    minder->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_TRUE(speculator->isPaused());
     emit window_.findChild<InPreviewBrushControl*>()->strokeInProgressChanged(false);
     EXPECT_FALSE(speculator->isPaused());

@@ -12,6 +12,7 @@
 #include "DNGConversionManager.h"
 #include "DNGConverter.h"
 #include "DockMaster.h"
+#include "FileBatchController.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FilePrecopier.h"
@@ -102,6 +103,24 @@ protected:
         return -1;
     }
 
+    // A converter of our own: it runs the wait, then writes the -o name
+    // beside the source.
+    bool useConverter(DNGConversionManager* conversion, const char* wait)
+    {
+        const QString script = w_.folder.filePath(QStringLiteral("converter.sh"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("#!/bin/sh\n"
+                   "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n");
+        file.write(wait);
+        file.write(": > \"$(dirname \"$src\")/$out\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        conversion->converter()->setPath(script);
+        return conversion->converter()->installationFound();
+    }
+
     QGraphicsView* preview() { return window().previewArea()->mainView()->graphicsView(); }
     QPoint previewMiddle()
     {
@@ -120,21 +139,8 @@ TEST_F(LumivaneWindowServices, ADngConversionGreysTheFileCommandsWhileItRuns)
 {
     DNGConversionManager* conversion = window().dngConversionManager();
     ASSERT_NE(conversion, nullptr);
-    // A converter of our own: after a second it writes the -o name beside
-    // the source.
-    const QString script = w_.folder.filePath(QStringLiteral("converter.sh"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n"
-                   "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
-                   "sleep 1\n"
-                   ": > \"$(dirname \"$src\")/$out\"\n");
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
-    conversion->converter()->setPath(script);
-    ASSERT_TRUE(conversion->converter()->installationFound());
+    // After a second it writes the -o name beside the source.
+    ASSERT_TRUE(useConverter(conversion, "sleep 1\n"));
 
     // A raw file beside the JPEG, selected alone.
     const QString raw = w_.folder.filePath(QStringLiteral("DSC_0002.NEF"));
@@ -175,6 +181,42 @@ TEST_F(LumivaneWindowServices, ADngConversionGreysTheFileCommandsWhileItRuns)
     if (convert) {
         EXPECT_TRUE(convert->isEnabled());
     }
+}
+
+// A folder rename starts and ends while a conversion runs: the file
+// commands stay greyed until the conversion, the last of the two, ends.
+TEST_F(LumivaneWindowServices, OverlappingFileOperationsGreyTheCommandsUntilTheLastEnds)
+{
+    DNGConversionManager* conversion = window().dngConversionManager();
+    ASSERT_NE(conversion, nullptr);
+    // The conversion waits for the test's word.
+    const QString go = w_.folder.filePath(QStringLiteral("go"));
+    const QByteArray wait = "while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\n";
+    ASSERT_TRUE(useConverter(conversion, wait.constData()));
+    const QString raw = w_.folder.filePath(QStringLiteral("DSC_0003.NEF"));
+    ASSERT_TRUE(RawTestFiles::writeRawFile(raw, RawTestFiles::RawFileSpec()));
+    QAction* exportAction = window().actions()->action(QStringLiteral("export"));
+    ASSERT_NE(exportAction, nullptr);
+    ASSERT_TRUE(exportAction->isEnabled());
+    QSignalSpy minded(minder(), &FileOperationMinder::inProgressChanged);
+
+    conversion->convert({ raw });
+    ASSERT_TRUE(conversion->isConverting());
+    const QString trip = w_.folder.filePath(QStringLiteral("Trip"));
+    ASSERT_TRUE(QDir().mkpath(trip));
+    FileBatchController::renameFolder(trip, QStringLiteral("Renamed"));
+    ASSERT_TRUE(waitForCondition([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_TRUE(QFileInfo(w_.folder.filePath(QStringLiteral("Renamed"))).isDir());
+    EXPECT_TRUE(minder()->inProgress());
+    EXPECT_FALSE(exportAction->isEnabled());
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitForCondition([&] { return !conversion->isConverting(); }));
+    EXPECT_FALSE(minder()->inProgress());
+    EXPECT_TRUE(exportAction->isEnabled());
+    ASSERT_EQ(minded.count(), 2);
+    EXPECT_EQ(minded[0], (QVariantList { true, QStringLiteral("DNGConversion") }));
+    EXPECT_EQ(minded[1], (QVariantList { false, QStringLiteral("DNGConversion") }));
 }
 
 // The file is rewritten while its render is under way: the render that
@@ -280,11 +322,11 @@ TEST_F(LumivaneWindowServices, ThePrecopiersLeftoverCopiesGoWhenAnImportEnds)
     ASSERT_TRUE(QFileInfo::exists(copy));
 
     minder()->operationBegan(QStringLiteral("FOCopy"));
-    minder()->operationEnded();
+    minder()->operationEnded(QStringLiteral("FOCopy"));
     EXPECT_TRUE(QFileInfo::exists(copy));
     minder()->operationBegan(QStringLiteral("FOIngest"));
     EXPECT_TRUE(QFileInfo::exists(copy));
-    minder()->operationEnded();
+    minder()->operationEnded(QStringLiteral("FOIngest"));
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(precopier->tempPathOf(sources[1])));
     EXPECT_TRUE(precopier->precopiedSources().isEmpty());

@@ -82,6 +82,25 @@ TEST_F(ExportProgressTest, TheEndComesOnceAndCancellingTwiceCancelsOnce)
     EXPECT_EQ(finished.count(), 1);
 }
 
+// The notice is closed while the files are written: the run began once
+// and still ends, so the file commands that wait for it come back.
+TEST_F(ExportProgressTest, ARunWhoseNoticeWasClosedBeginsOnceAndEnds)
+{
+    QSignalSpy started(&progress, &ExportProgress::exportStarted);
+    QSignalSpy finished(&progress, &ExportProgress::exportFinished);
+    progress.reset(2);
+    progress.setStatus("Exporting 2 files...");
+    ASSERT_NE(progress.notification(), nullptr);
+    delete progress.notification();
+    ASSERT_EQ(progress.notification(), nullptr);
+    progress.advance();
+    settle();
+    EXPECT_EQ(started.count(), 1);
+    progress.SetProgressValueMainThread(1.0);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(progress.isActive());
+}
+
 TEST_F(ExportProgressTest, ATimedRunEndsWithItsTimeAndStaysOpen)
 {
     EXPECT_EQ(ExportProgress::elapsedStatus(83456), "Time elapsed: 1:23.456");

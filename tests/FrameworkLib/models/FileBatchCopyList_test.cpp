@@ -7,7 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +163,49 @@ TEST(FileBatchCopyList, DuplicatesCountOnPastExistingCopies)
     EXPECT_EQ(duplicates({"IMG copy 2.jpg"}), QStringList{"IMG copy 3.jpg"});
     EXPECT_EQ(duplicates({"IMG.jpg", "IMG copy.jpg"}), (QStringList{"IMG copy 3.jpg", "IMG copy 4.jpg"}));
     EXPECT_EQ(duplicates({"Other copy 7.jpg"}), QStringList{"Other copy 8.jpg"});
+}
+
+// Duplicates of one file planned on several threads at once: every copy
+// gets a name of its own, none that another batch reserved meanwhile.
+TEST(FileBatchCopyList, DuplicatesPlannedAtOnceTakeDistinctNames)
+{
+    QTemporaryDir dir;
+    touch(dir.path() + "/IMG.jpg");
+    constexpr int Threads = 8;
+    constexpr int PerThread = 25;
+    // Made here: a batch reads the settings when it is made. Each holds its
+    // reservation until the end of the test.
+    std::vector<std::unique_ptr<Batch>> batches;
+    for (int i = 0; i < Threads * PerThread; ++i) {
+        batches.push_back(std::make_unique<Batch>(QList<QFileInfo>{QFileInfo(dir.path() + "/IMG.jpg")}, dir.path()));
+        batches.back()->batch.shouldRename = true;
+        batches.back()->batch.duplicateNaming = true;
+    }
+    std::vector<QStringList> names(Threads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < Threads) {
+            }
+            for (int i = 0; i < PerThread; ++i)
+                names[t] << targetNames(batches[t * PerThread + i]->batch.buildCopyList(nullptr));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QSet<QString> distinct;
+    int total = 0;
+    for (const QStringList& list : names) {
+        total += list.size();
+        for (const QString& name : list)
+            distinct.insert(name);
+    }
+    EXPECT_EQ(total, Threads * PerThread);
+    EXPECT_EQ(distinct.size(), total);
+    EXPECT_TRUE(distinct.contains("IMG copy.jpg"));
+    EXPECT_TRUE(distinct.contains(QString("IMG copy %1.jpg").arg(Threads * PerThread)));
 }
 
 } // namespace

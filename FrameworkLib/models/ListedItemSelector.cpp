@@ -1,0 +1,67 @@
+#include "ListedItemSelector.h"
+
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+
+#include <QItemSelectionModel>
+
+ListedItemSelector::ListedItemSelector(MediaItemsModel* model, const QUuid& id, int giveUpMs, QObject* parent)
+    : QObject(parent)
+    , model_(model)
+    , id_(id)
+{
+    giveUp_.setSingleShot(true);
+    giveUp_.setInterval(giveUpMs);
+    connect(&giveUp_, &QTimer::timeout, this, &ListedItemSelector::onGiveUp);
+}
+
+void ListedItemSelector::start()
+{
+    if (selectIfListed())
+        return;
+    if (!model_) {
+        onGiveUp();
+        return;
+    }
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListedItemSelector::onListingChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListedItemSelector::onListingChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &ListedItemSelector::onListingChanged);
+    giveUp_.start();
+}
+
+bool ListedItemSelector::selectIfListed()
+{
+    if (done_ || !model_)
+        return false;
+    const QModelIndex index = model_->indexForUuid(id_);
+    QItemSelectionModel* selection = model_->selectionModel();
+    if (!index.isValid() || !selection)
+        return false;
+    done_ = true;
+    giveUp_.stop();
+    disconnect(model_, nullptr, this, nullptr);
+    selection->select(index, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(index, QItemSelectionModel::Select);
+    emit selected(index);
+    deleteLater();
+    return true;
+}
+
+void ListedItemSelector::onListingChanged()
+{
+    selectIfListed();
+}
+
+void ListedItemSelector::onGiveUp()
+{
+    if (done_)
+        return;
+    done_ = true;
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    LogToConsole(QStringLiteral("ListedItemSelector: item %1 was not listed within %2 ms; nothing selected")
+                     .arg(id_.toString())
+                     .arg(giveUp_.interval()));
+    emit gaveUp();
+    deleteLater();
+}
