@@ -175,7 +175,7 @@ bool CentreCrop()
 
 // A crop mode size in pixels or physical units has proportions of its
 // own; one in percent follows the crop.
-bool FixedProportions(ParameterMap const& p, SizeChoice const& choice)
+bool FixedProportions(FilterParameters const& p, SizeChoice const& choice)
 {
     return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && choice.unit != SizeChoice::Percent &&
            !choice.linked && !choice.ownSize;
@@ -668,7 +668,7 @@ void AmplonDialog::resetToOriginalSize()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    ParameterMap& p = general->currentParameters;
+    FilterParameters& p = general->currentParameters;
     p.insert(keys::Height, -1.0);
     p.insert(keys::Width, -1.0);
     p.insert(keys::OriginalHeight, -1);
@@ -701,7 +701,7 @@ void AmplonDialog::OnNeutralSettingsLoaded()
     showResult();
 }
 
-void AmplonDialog::showCropOf(ParameterMap const& p)
+void AmplonDialog::showCropOf(FilterParameters const& p)
 {
     bool const was = copyingToControls;
     copyingToControls = true;
@@ -719,7 +719,7 @@ void AmplonDialog::mirrorCrop(InPreviewCropRectangle const* from)
         other->setCropRect(from->cropRect());
 }
 
-void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
+void AmplonDialog::sizeFreshImage(FilterParameters& parameters) const
 {
     // An image seen for the first time is sized from its own pixels: the
     // setting's percentages of it, or else its own size.
@@ -808,7 +808,7 @@ void AmplonDialog::updateImagesFromHost()
         // An image new to the run starts from the current setting.
         if (adapter->imageParameters(id).isEmpty())
         {
-            ParameterMap fresh;
+            FilterParameters fresh;
             FillNewImageParameters(fresh);
             adapter->setImageParameters(id, fresh);
         }
@@ -845,7 +845,7 @@ namespace {
 
 // The part of the image the output keeps: its crop in the crop mode, else
 // all of it.
-QRectF KeptPart(ParameterMap const& p)
+QRectF KeptPart(FilterParameters const& p)
 {
     if (parameterAsInt(p, keys::RetargetMethod) != keys::RetargetCrop)
         return QRectF(0, 0, 1, 1);
@@ -902,7 +902,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             readThumbnailSource(id);
             return;
         }
-        ParameterMap const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
+        FilterParameters const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
         double scale = 1.0;
         ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
                                  next.destinationArea, scale);
@@ -1030,7 +1030,7 @@ namespace {
 
 // A host's map that names a stored setting is read from its file when the
 // image is shown; a key added to it would make it a setting of its own.
-bool NamesStoredSetting(ParameterMap const& p)
+bool NamesStoredSetting(FilterParameters const& p)
 {
     return p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
            p.contains(keys::SettingName);
@@ -1048,7 +1048,7 @@ bool AmplonDialog::UpdateForNewImageLoaded(int previous, int id)
     // it, stay.
     if (adapter->isStandalone() && !originalSizeCache.contains(id))
     {
-        ParameterMap p = adapter->imageParameters(id);
+        FilterParameters p = adapter->imageParameters(id);
         if (!p.isEmpty() && !NamesStoredSetting(p))
         {
             clearImageSizeParameters(p);
@@ -1075,11 +1075,11 @@ void AmplonDialog::showImage(int id)
     shownImage = id;
     // An image not sized yet is sized from its own pixels below, whatever
     // size a paste gave it before its size was known.
-    ParameterMap const before = adapter->imageParameters(id);
+    FilterParameters const before = adapter->imageParameters(id);
     bool const fresh = parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsDouble(before, keys::Width) <= 0;
     if (adapter->currentImageID() == id)
         storeLoadedImage(id, adapter->layerArea());
-    ParameterMap own = adapter->imageParameters(id);
+    FilterParameters own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
     if (own.isEmpty())
@@ -1098,11 +1098,11 @@ void AmplonDialog::showImage(int id)
     AddStepToUndoStack();
 }
 
-ParameterMap AmplonDialog::parametersForImage() const
+FilterParameters AmplonDialog::parametersForImage() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
-        return ParameterMap();
+        return FilterParameters();
     return sizeChoice().Applied(general->currentParameters, currentSize(), keptSize());
 }
 
@@ -1173,7 +1173,7 @@ void AmplonDialog::OnParameterValueChanged(int key, QVariant const&)
     }
 }
 
-void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
+void AmplonDialog::clearImageSizeParameters(FilterParameters& p)
 {
     p.insert(keys::OriginalWidth, -1);
     p.insert(keys::OriginalHeight, -1);
@@ -1181,14 +1181,14 @@ void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
     p.insert(keys::Height, -1.0);
 }
 
-void AmplonDialog::FillNewImageParameters(ParameterMap& p) const
+void AmplonDialog::FillNewImageParameters(FilterParameters& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return;
     // The shown image's centre of interest and crop are its own: the new
     // one gets a whole crop and a centre still to be measured.
-    p = PasteToImage(general->currentParameters, ParameterMap());
+    p = PasteToImage(general->currentParameters, FilterParameters());
     clearImageSizeParameters(p);
 }
 
@@ -1198,7 +1198,7 @@ void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
     if (!adapter || area.IsEmpty() || !adapter->imageIDs().contains(id))
         return;
     originalSizeCache.insert(id, QSize(area.right - area.left, area.bottom - area.top));
-    ParameterMap p = adapter->imageParameters(id);
+    FilterParameters p = adapter->imageParameters(id);
     if (NamesStoredSetting(p))
         return;
     if (p.isEmpty())
@@ -1259,7 +1259,7 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
     IHostAdapter* adapter = Adapter();
     if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
     {
-        ParameterMap stored = adapter->imageParameters(shownImage);
+        FilterParameters stored = adapter->imageParameters(shownImage);
         stored.insert(keys::SettingName, presetBoxName());
         stored.insert(keys::SettingModified, false);
         adapter->setImageParameters(shownImage, stored);
@@ -1280,8 +1280,8 @@ bool AmplonDialog::ShouldLoadLastSettings() const
         return true;
     // The host's stored parameters of its image are this run's; a key they
     // lack is read from the current parameters.
-    ParameterMap p = general->currentParameters;
-    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    FilterParameters p = general->currentParameters;
+    FilterParameters const stored = adapter->imageParameters(adapter->currentImageID());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         p.insert(it.key(), it.value());
     return !parameterAsBool(p, keys::ValidScriptParameters) || parameterAsBool(p, keys::RenderRun);
@@ -1293,7 +1293,7 @@ bool AmplonDialog::loadParametersFromHost()
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general)
         return false;
-    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    FilterParameters const stored = adapter->imageParameters(adapter->currentImageID());
     if (stored.isEmpty())
     {
         qWarning().noquote() << "The host stored no parameters for its image: the last setting is used.";
@@ -1370,7 +1370,7 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general)
         return;
-    ParameterMap& p = general->currentParameters;
+    FilterParameters& p = general->currentParameters;
     QString const original = tr("Original Size");
     QString name;
     if (previous != id && adapter->isStandalone())
@@ -1419,12 +1419,12 @@ void AmplonDialog::ResetModifiedFlags()
     if (!adapter || !general || shownImage < 0)
         return;
     general->currentParameters.insert(keys::SettingModified, false);
-    ParameterMap stored = adapter->imageParameters(shownImage);
+    FilterParameters stored = adapter->imageParameters(shownImage);
     stored.insert(keys::SettingModified, false);
     adapter->setImageParameters(shownImage, stored);
 }
 
-void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
+void AmplonDialog::showSharpeningFrom(FilterParameters const& parameters)
 {
     // Pushed in the keys' order, amount, type, radius, so that a stored
     // radius comes after the type's own; what the view reports meanwhile is
@@ -1640,7 +1640,7 @@ std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
     return pixels;
 }
 
-Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
+Vector2<double> AmplonDialog::smartCropCenter(int id, FilterParameters& p)
 {
     Vector2<double> const middle(0.5, 0.5);
     if (CentreCrop())
@@ -1671,7 +1671,7 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
     return centre;
 }
 
-void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
+void AmplonDialog::FixUpCropRectangle(FilterParameters& p)
 {
     double value = parameterAsDouble(p, keys::CropBottom);
     if (amplon::FixUpCropRectangle(p, smartCropCenter(shownImage, p)))
@@ -1711,11 +1711,11 @@ void AmplonDialog::restartPreviewSteps()
     updateTuningControlsEnabled();
 }
 
-void AmplonDialog::CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
+void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterParameters& target, int id)
 {
     Vector2<double> const centre = smartCropCenter(id, target);
     // Its own size, centre and crop stay.
-    ParameterMap m = PasteToImage(source, target);
+    FilterParameters m = PasteToImage(source, target);
     if (m.contains(keys::SettingName))
         m.insert(keys::SettingName, presetBoxName());
     int W0 = target.contains(keys::OriginalWidth) ? parameterAsInt(target, keys::OriginalWidth) : -1;
@@ -1765,13 +1765,13 @@ void AmplonDialog::CopyParametersToSelection()
     GeneralFilter const* general = GeneralFilter::instance();
     if (!adapter || !general || updating)
         return;
-    ParameterMap const source = general->currentParameters;
+    FilterParameters const source = general->currentParameters;
     for (QListWidgetItem const* item : imageList->selectedItems())
     {
         int const id = item->data(Qt::UserRole).toInt();
         if (id == shownImage)
             continue;
-        ParameterMap target = adapter->imageParameters(id);
+        FilterParameters target = adapter->imageParameters(id);
         CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
@@ -1860,7 +1860,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     }
     // The output size it was given before its size was known was not its
     // own: it is worked out again.
-    ParameterMap const before = adapter->imageParameters(id);
+    FilterParameters const before = adapter->imageParameters(id);
     bool const unsized =
         parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsInt(before, keys::OriginalHeight) <= 0;
     storeLoadedImage(id, IntRect(0, 0, measure.size.width(), measure.size.height()));
@@ -1868,7 +1868,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // for again at every change.
     if (measure.centre.x < 0.0 && !CentreCrop())
         unmeasurable.insert(id);
-    ParameterMap p = adapter->imageParameters(id);
+    FilterParameters p = adapter->imageParameters(id);
     if (unsized)
     {
         p.insert(keys::Width, -1.0);
@@ -1950,7 +1950,7 @@ void AmplonDialog::ManageinPreviewControlVisibility()
     UpdatePreview();
 }
 
-void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
+void AmplonDialog::BatchPasteOperation(FilterParameters p_PasteParameters)
 {
     // The image shown keeps what was typed for it so far: the paste gives
     // every image the setting and leaves it its own size, centre and crop.

@@ -155,7 +155,7 @@ public slots:
     // before. True when it is now the one shown.
     bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
-    void BatchPasteOperation(ParameterMap p_PasteParameters) override;
+    void BatchPasteOperation(FilterParameters p_PasteParameters) override;
 
 signals:
     // The strip shows a newly drawn thumbnail of the image.
@@ -177,27 +177,27 @@ public:
     // The crop of p ("Sscl" .. "Sscb") refit to the output's proportions
     // around the shown image's centre of interest, and shown; "Sscb" then
     // goes the way of a control's change.
-    void FixUpCropRectangle(ParameterMap& p);
+    void FixUpCropRectangle(FilterParameters& p);
     // The centre of interest of image id, as fractions, cached in p
     // ("CCcx", "CCcy"); the middle with "Center Crop". An image not shown
     // is measured from its file off the GUI thread, and the middle stands
     // in until then.
-    Vector2<double> smartCropCenter(int id, ParameterMap& p);
+    Vector2<double> smartCropCenter(int id, FilterParameters& p);
     // Another selected image's share of a change (target is its stored
     // parameters, changed in place): its own size, centre and crop, its
     // output size from the size chosen and, for a size of fixed
     // proportions in the crop mode, a crop of those proportions. An image
     // whose size is not known yet gets the rest now and its size-dependent
     // part once its file has been measured.
-    void CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id) override;
+    void CopyParametersToImage(FilterParameters const& source, FilterParameters& target, int id) override;
     // The original sizes of the images not shown yet, as measured.
     QHash<int, QSize> originalSizeCache;
 
     // The output size unknown: no original or output width and height.
-    static void clearImageSizeParameters(ParameterMap& p);
+    static void clearImageSizeParameters(FilterParameters& p);
     // The parameters of an image added to the run: the current setting,
     // without the shown image's own size, centre and crop.
-    void FillNewImageParameters(ParameterMap& p) const override;
+    void FillNewImageParameters(FilterParameters& p) const override;
     // Image id's pixels were read: area is its whole rectangle (never a
     // thumbnail's), which its stored parameters keep as its original size.
     void storeLoadedImage(int id, IntRect const& area);
@@ -287,12 +287,12 @@ private:
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
     // The crop items show the crop of p.
-    void showCropOf(ParameterMap const& p);
+    void showCropOf(FilterParameters const& p);
     // The other crop item takes the one's rectangle.
     void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
-    void sizeFreshImage(ParameterMap& parameters) const;
+    void sizeFreshImage(FilterParameters& parameters) const;
     void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
@@ -303,8 +303,8 @@ private:
     void showPreviewOfCurrentImage();
     // The current parameters with the size fields applied, as the current
     // image keeps them.
-    ParameterMap parametersForImage() const;
-    void showSharpeningFrom(ParameterMap const& parameters);
+    FilterParameters parametersForImage() const;
+    void showSharpeningFrom(FilterParameters const& parameters);
     // The size box and the controls show what the image shown now keeps:
     // its setting's name ("SEna"), changed or not ("SEmo"), its mode and
     // its sliders.

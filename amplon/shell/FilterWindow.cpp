@@ -391,7 +391,7 @@ void FilterWindow::loadUndoEntry()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
+    FilterParameters const& entry = undoStack.at(undoStack.size() - 1 - position);
     undoing = true;
     general->loadSettingAndNotify(entry);
     general->currentParameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
@@ -438,7 +438,7 @@ void FilterWindow::LoadLastSettings()
         UpdateWindowTitle();
         return;
     }
-    ParameterMap values;
+    FilterParameters values;
     general->filter->setDefaultParameters(values);
     general->parametersFromSettingsText(values, text);
     bool const modified = values.value(keys::SettingModified, false).toBool();
@@ -518,7 +518,7 @@ void FilterWindow::CopyCurrentParametersToControls()
     bool const was = copyingToControls;
     copyingToControls = true;
     // A QMap walks its keys in order.
-    ParameterMap const current = general->currentParameters;
+    FilterParameters const current = general->currentParameters;
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
     {
         emit CurrentParametersChanged(it.key(), it.value());
@@ -1004,7 +1004,7 @@ void FilterWindow::ReloadSettingTrees()
     // Only shown, never loaded again: the current parameters are the
     // image's own (its crop among them), which the setting's file is not.
     // A modified setting is not left selected.
-    ParameterMap const& p = general->currentParameters;
+    FilterParameters const& p = general->currentParameters;
     bool const modified = p.value(keys::SettingModified, false).toBool();
     SettingsTreeWidget* own = p.value(keys::SettingUserMade, false).toBool() ? user : factory;
     if (own)
@@ -1073,18 +1073,18 @@ void FilterWindow::ZoomOut()
         attachedPane->zoomOut();
 }
 
-void FilterWindow::FillNewImageParameters(ParameterMap& p) const
+void FilterWindow::FillNewImageParameters(FilterParameters& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    p = general ? general->currentParameters : ParameterMap();
+    p = general ? general->currentParameters : FilterParameters();
 }
 
-void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)
+void FilterWindow::CopyParametersToImage(FilterParameters const& current, FilterParameters& target, int)
 {
     target = current;
 }
 
-void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
+void FilterWindow::BatchPasteOperation(FilterParameters p_PasteParameters)
 {
     GeneralFilter* general = GeneralFilter::instance();
     IHostAdapter* adapter = general ? general->hostAdapter : nullptr;
@@ -1094,7 +1094,7 @@ void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
     if (auto const* list = findChild<MultipleThumbnailsWidget*>())
         for (int id : list->selectedFileIndexes())
         {
-            ParameterMap target = adapter->imageParameters(id);
+            FilterParameters target = adapter->imageParameters(id);
             CopyParametersToImage(p_PasteParameters, target, id);
             adapter->setImageParameters(id, target);
         }
@@ -1256,7 +1256,7 @@ bool FilterWindow::FetchThumbnailSource(int imageIndex, ThumbnailRenderState&)
 }
 
 void FilterWindow::ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
-                                            ParameterMap const& parameters, QRect& sourceArea,
+                                            FilterParameters const& parameters, QRect& sourceArea,
                                             QRect& destinationArea, double& scale)
 {
     int const w = std::max(1, sourceSize.width());

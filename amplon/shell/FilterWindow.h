@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 class QAction;
 class QFrame;
@@ -68,9 +68,9 @@ public:
     int undoSize() const { return undoStack.size(); }
     int undoPosition() const { return position; }
     // The step the window shows (empty before the first).
-    ParameterMap undoEntryShown() const
+    FilterParameters undoEntryShown() const
     {
-        return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : ParameterMap();
+        return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : FilterParameters();
     }
     static constexpr int kLargestUndoStack = 200;
     // An undo or redo step is pushing its values to the controls.
@@ -168,7 +168,7 @@ public:
     // Where the in-preview controls draw, set by the window that has one.
     QGraphicsScene* previewScene = nullptr;
     // The parameters Ctrl+C took, for Ctrl+V over the image list.
-    ParameterMap copiedParameters;
+    FilterParameters copiedParameters;
 
     // What a batch thumbnail was last drawn from: the source at thumbnail
     // size, the part of it a render reads (its source area), the area the
@@ -202,7 +202,7 @@ public:
     // the image's own size ("SSow" x "SSoh" when stored) and brought to the
     // source's scale.
     static void ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
-                                         ParameterMap const& parameters, QRect& sourceArea, QRect& destinationArea,
+                                         FilterParameters const& parameters, QRect& sourceArea, QRect& destinationArea,
                                          double& scale);
 
     // The controls pane's width and a control's least width in it (80 %).
@@ -312,7 +312,7 @@ public slots:
     void setInPreviewTool();
     // Pasted onto every selected image, each by CopyParametersToImage;
     // then the current image's parameters are the current ones.
-    virtual void BatchPasteOperation(ParameterMap p_PasteParameters);
+    virtual void BatchPasteOperation(FilterParameters p_PasteParameters);
 
 public:
     // The control's changes go through OnUIParameterChanged and its
@@ -346,9 +346,9 @@ protected:
     virtual void RefreshCurrentThumbnail() {}
     // Another image's share of the parameters copied to it (target is its
     // stored parameters): all of them.
-    virtual void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex);
+    virtual void CopyParametersToImage(FilterParameters const& current, FilterParameters& target, int imageIndex);
     // The parameters of an image added to the run: the current ones.
-    virtual void FillNewImageParameters(ParameterMap& p) const;
+    virtual void FillNewImageParameters(FilterParameters& p) const;
     // The current parameters onto the other selected images.
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
@@ -417,7 +417,7 @@ private:
     int currentTool = 0;
 
     bool wasCancelled = true;
-    QList<ParameterMap> undoStack;
+    QList<FilterParameters> undoStack;
     int position = -1;
     bool undoing = false;
 };

@@ -304,12 +304,12 @@ bool PreferencesDialog::importPreviousSettings(QString const& folderName, QStrin
     bool const alreadyImported = QSettings().value(kImportedKey, false).toBool();
 
     // What an old setting does not say is taken from the built-in default.
-    ParameterMap base;
+    FilterParameters base;
     filter.setDefaultParameters(base);
     QString const factory = general->factorySettingsFolder();
     if (!factory.isEmpty())
     {
-        ParameterMap withDefault = base;
+        FilterParameters withDefault = base;
         QString const path =
             SettingFiles::settingFilePath(QString(), ProductIdentity::factoryDefaultPresetName(), factory, modeName);
         if (QFileInfo(path).isFile() && SettingsFile::readSettingsFileParameters(path, withDefault))
@@ -340,7 +340,7 @@ bool PreferencesDialog::importPreviousSettings(QString const& folderName, QStrin
         }
         QString const text = QString::fromUtf8(file.readAll());
         file.close();
-        ParameterMap values = base;
+        FilterParameters values = base;
         QString messages;
         bool const ok = filter.readSettingsText(text, values, messages);
         filter.upgradeImportedSettings(values, folderName);
@@ -358,7 +358,7 @@ bool PreferencesDialog::importPreviousSettings(QString const& folderName, QStrin
         // the lists, rather than a hidden file of no name.
         if (!settingNames.contains(locale))
         {
-            ParameterMap shown = values;
+            FilterParameters shown = values;
             if (SettingsFile::resolveSettingTexts(shown))
             {
                 settingName = shown.value(keys::SettingName).toString();

@@ -52,7 +52,7 @@ public:
 void WritePreset(QString const& base, QString const& fileName, QString const& name, QString const& category,
                  double width)
 {
-    ParameterMap p;
+    FilterParameters p;
     QString const locale = QLocale::system().name();
     p.insert(keys::SettingNames, QVariantMap{{locale, name}});
     p.insert(keys::SettingCategories, QVariantMap{{locale, category}});
@@ -356,7 +356,7 @@ TEST_F(PresetBoxTest, SaveAsReportsTheNewFilesDescriptor)
     PresetEntry back;
     back.SetFromDescriptor(kFolder, descriptor);
     EXPECT_EQ(back.DisplayName(), QStringLiteral("Big: print?"));
-    ParameterMap stored;
+    FilterParameters stored;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(back.FilePath(), stored));
     EXPECT_DOUBLE_EQ(stored.value(keys::Width).toDouble(), 4000);
     EXPECT_TRUE(action("Big: print?")->isChecked());
@@ -393,7 +393,7 @@ TEST_F(PresetBoxTest, RenameWritesTheNewFileBeforeTheOldGoes)
     typeName("Yours");
     box->RenamePresetSelected();
     EXPECT_FALSE(QFile::exists(user + "/" + kFolder + "/Mine.r1o"));
-    ParameterMap stored;
+    FilterParameters stored;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(user + "/" + kFolder + "/Yours.r1o", stored));
     // The values and the category stay; the name is new.
     EXPECT_DOUBLE_EQ(stored.value(keys::Width).toDouble(), 1234);

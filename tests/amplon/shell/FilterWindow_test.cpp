@@ -502,7 +502,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     ASSERT_EQ(d.imageList->count(), 2);
     // Before anything was copied Ctrl+V changes no image.
     int const first = d.imageList->fileIndexAt(0);
-    ParameterMap const before = run.adapter.imageParameters(first);
+    FilterParameters const before = run.adapter.imageParameters(first);
     ASSERT_FALSE(before.isEmpty());
     d.imageList->setFocus();
     QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
@@ -534,7 +534,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
 
     d.imageList->setFocus();
     QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
-    ParameterMap const stored = run.adapter.imageParameters(second);
+    FilterParameters const stored = run.adapter.imageParameters(second);
     EXPECT_EQ(parameterAsInt(stored, keys::GrainAmount), 40);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalWidth), 300);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalHeight), 500);
@@ -561,7 +561,7 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
     bare.adapter.addFiles(files);
     auto* list = new MultipleThumbnailsWidget(bare.window.get(), 50);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ParameterMap stored;
+    FilterParameters stored;
     stored.insert(keys::GrainAmount, 30);
     for (int id : bare.adapter.imageIDs())
     {
@@ -569,11 +569,11 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
         list->addImage(id, QImage(), QString::number(id), QString());
     }
     list->selectAll();
-    bare.window->BatchPasteOperation(ParameterMap());
+    bare.window->BatchPasteOperation(FilterParameters());
     for (int id : bare.adapter.imageIDs())
         EXPECT_EQ(bare.adapter.imageParameters(id), stored) << id;
     // A setting pasted reaches each selected image.
-    ParameterMap pasted;
+    FilterParameters pasted;
     pasted.insert(keys::GrainAmount, 70);
     bare.window->BatchPasteOperation(pasted);
     for (int id : bare.adapter.imageIDs())
@@ -890,7 +890,7 @@ TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
     ASSERT_EQ(d.imageList->count(), 2);
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_FALSE(d.originalSizeCache.contains(second));
-    ParameterMap foreign = run.adapter.imageParameters(second);
+    FilterParameters foreign = run.adapter.imageParameters(second);
     foreign.insert(keys::OriginalWidth, 999);
     foreign.insert(keys::OriginalHeight, 999);
     foreign.insert(keys::Width, 999.0);
