@@ -69,7 +69,9 @@ public:
     virtual void setImageParameters(ImageID id, FilterParameters const& parameters) = 0;
     virtual FilterParameters imageParameters(ImageID id) = 0;
     virtual QString imageName(ImageID id) = 0;
-    virtual int imageRandomSeed(ImageID id) = 0;
+    // A value kept in the image's record (its grain's seed, standalone) and
+    // handed unchanged to every render of it; 0 for an image not held.
+    virtual int imageProperty(ImageID id) = 0;
     virtual bool isStandalone() = 0;
     virtual bool playedBackInAction() = 0;
     virtual void prepareOutputBuffer(IntRect const& outputArea) = 0;

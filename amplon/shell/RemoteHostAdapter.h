@@ -77,7 +77,7 @@ public:
     void setImageParameters(ImageID id, FilterParameters const& parameters) override;
     FilterParameters imageParameters(ImageID id) override { return settings.value(id); }
     QString imageName(ImageID id) override;
-    int imageRandomSeed(ImageID id) override { return seeds.value(id, 0); }
+    int imageProperty(ImageID id) override { return seeds.value(id, 0); }
     bool isStandalone() override;
     bool playedBackInAction() override;
     void prepareOutputBuffer(IntRect const&) override {}

@@ -96,7 +96,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         job.multiThreaded = true;
         job.scale = 1.0;
         job.mode = 0;
-        job.randomSeed = adapter.imageRandomSeed(id);
+        job.randomSeed = adapter.imageProperty(id);
         std::shared_ptr<BFImageBuffer> rendered;
         if (fromHost)
         {

@@ -270,7 +270,7 @@ QString StandaloneHostAdapter::imageName(ImageID id)
     return entry != images.constEnd() ? entry->path : QString();
 }
 
-int StandaloneHostAdapter::imageRandomSeed(ImageID id)
+int StandaloneHostAdapter::imageProperty(ImageID id)
 {
     auto const entry = images.constFind(id);
     return entry != images.constEnd() ? entry->randomSeed : 0;

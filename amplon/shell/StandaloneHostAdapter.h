@@ -66,7 +66,7 @@ public:
     void setImageParameters(ImageID id, FilterParameters const& parameters) override;
     FilterParameters imageParameters(ImageID id) override;
     QString imageName(ImageID id) override;
-    int imageRandomSeed(ImageID id) override;
+    int imageProperty(ImageID id) override;
     bool isStandalone() override { return true; }
     bool playedBackInAction() override { return false; }
     void prepareOutputBuffer(IntRect const& outputArea) override;

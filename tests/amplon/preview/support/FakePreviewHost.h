@@ -120,7 +120,7 @@ public:
     void setImageParameters(ImageID, FilterParameters const&) override {}
     FilterParameters imageParameters(ImageID) override { return {}; }
     QString imageName(ImageID) override { return currentImageName(); }
-    int imageRandomSeed(ImageID) override { return 7; }
+    int imageProperty(ImageID) override { return 7; }
     bool isStandalone() override { return true; }
     bool playedBackInAction() override { return false; }
     void prepareOutputBuffer(IntRect const&) override {}
