@@ -739,6 +739,34 @@ TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRen
     EXPECT_TRUE(tileRequests(server).contains(QStringLiteral(">/Looks__P11.r1o")));
 }
 
+// Choosing a preset the side panel shows leaves the panel where it is; one
+// out of sight is scrolled to.
+TEST_F(SettingsSceneTest, ChoosingAPresetScrollsOnlyWhenItIsOutOfSight)
+{
+    for (int i = 0; i < 12; ++i)
+        writePreset(factory_ + QStringLiteral("/Looks__P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), "Looks",
+                    QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), i);
+    library_ = std::make_unique<SettingsManager>(factory_, user_);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+    QScrollArea area;
+    auto* panel = new SettingsWidget(library_.get(), &window_);
+    area.setWidget(panel);
+    area.setWidgetResizable(true);
+    area.resize(380, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    SettingsScene* scene = panel->scene();
+    QSignalSpy scrolls(scene, &SettingsScene::requestScrollIntoView);
+    auto choose = [&](const QString& name) {
+        scene->setCurrentSetting(QStringLiteral(">/Looks__%1.r1o").arg(name), true, false, false);
+        QApplication::processEvents();
+    };
+    choose(QStringLiteral("P00"));
+    EXPECT_EQ(scrolls.size(), 0);
+    choose(QStringLiteral("P11"));
+    EXPECT_EQ(scrolls.size(), 1);
+}
+
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)
 {
     const auto known = [](const QString& id) { return id == QLatin1String(">/Looks__Warm.r1o"); };
