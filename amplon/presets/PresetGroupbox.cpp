@@ -261,6 +261,9 @@ void PresetGroupbox::VerifyPreset()
         return;
     current.MakeCustom(PresetEntry::customWord());
     RebuildPresetMenus();
+    // The parameters name what the box shows: a setting that no longer
+    // matches the preset is not stored (or undone to) as that preset.
+    emit ValueChanged(groupKey, current.Descriptor());
 }
 
 void PresetGroupbox::menu_hover(QAction* action)

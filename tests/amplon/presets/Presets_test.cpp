@@ -316,6 +316,24 @@ TEST_F(PresetBoxTest, StateTransitions)
     }
 }
 
+// A loaded setting that no longer matches the chosen preset makes the box
+// custom and says so under its key, so that the parameters (and the undo
+// step taken of them) name the custom choice the box shows; a match says
+// nothing.
+TEST_F(PresetBoxTest, ASettingThatNoLongerMatchesThePresetNamesTheCustomChoice)
+{
+    box->SetValueWithKey(kGroup, QStringLiteral("Factory: A4"));
+    general->currentParameters.insert(keys::Width, 2480.0);
+    emitted.clear();
+    box->VerifyPreset();
+    EXPECT_TRUE(emitted.isEmpty());
+    general->currentParameters.insert(keys::Width, 1.0);
+    box->VerifyPreset();
+    EXPECT_EQ(box->entry().kind, PresetEntry::Custom);
+    ASSERT_EQ(emitted.size(), 1);
+    EXPECT_EQ(emitted[0], qMakePair(kGroup, QVariant(box->entry().Descriptor())));
+}
+
 TEST_F(PresetBoxTest, PickingLoadsTheGroupsValuesAndReportsTheChoice)
 {
     QSignalSpy undo(box.get(), &PresetGroupbox::AddUndoStep);
