@@ -211,14 +211,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
 
     SetupWindow();
-    if (GeneralFilter* general = GeneralFilter::instance())
-    {
+    // A loaded setting reaches OnNewSettingLoaded through the base's one
+    // connection, as the virtual it is.
+    if (GeneralFilter::instance())
         ReloadSettingTrees();
-        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
-    }
-    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    AddToolBarItems(toolBar);
-    RestorePaneVisibility();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
@@ -239,8 +235,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
@@ -252,109 +246,62 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     showResult();
 }
 
-void AmplonDialog::SetupWindow()
+void AmplonDialog::SetupToolBarAndPreview()
 {
-    // The settings, the preview and the controls over the image list, which
-    // folds away below them but is never squeezed to nothing.
-    auto* window = new QWidget(this);
-    auto* windowRows = new QVBoxLayout(window);
-    windowRows->setContentsMargins(0, 0, 0, 0);
-    windowRows->setSpacing(0);
-    mainSplit = new QSplitter(Qt::Vertical, window);
-    mainSplit->setObjectName(QStringLiteral("mainSplit"));
-    windowRows->addWidget(mainSplit, 1);
-    auto* central = new QWidget(mainSplit);
-    auto* rows = new QVBoxLayout(central);
-    auto* columns = new QHBoxLayout;
-    rows->addLayout(columns, 1);
-    // The settings pane and the controls fold away beside their toggles.
-    auto* settingsWidget = new QWidget(central);
-    settingsWidget->setObjectName(QStringLiteral("settingsPane"));
-    auto* settingsPane = new QVBoxLayout(settingsWidget);
-    settingsPane->setContentsMargins(0, 0, 0, 0);
-    settingsWidget->setFixedWidth(kSettingsPaneWidth);
-    leftPane = settingsWidget;
-    leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
-    leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
-    connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
-    // The lists, then the controls: both there before any setting loads.
-    CreateSettingsLists();
-    saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
-    saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
-    saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    settingsPane->addWidget(saveSettingButton);
-    // Set below the lists once the preview pane is made.
-    QVBoxLayout* navigatorPlace = settingsPane;
-    columns->addWidget(leftPaneToggle);
-    columns->addWidget(settingsWidget);
-    cropPreview = new CropPreview(central);
+    FilterWindow::SetupToolBarAndPreview();
+    cropPreview = new CropPreview(this);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
     // Beside the settings pane's fixed width and the controls, the preview
     // gives way first: the window still fits 1,000 px.
     cropPreview->setMinimumWidth(170);
     // The crop is the window's in-preview control.
     previewScene = cropPreview->scene();
-    if (PreviewPane::factory())
-    {
-        // The enlargement as it will be, beside the crop on the original.
-        previewPane = PreviewPane::factory()(central);
-        auto* views = new QTabWidget(central);
-        previewTabs = views;
-        views->setObjectName(QStringLiteral("previewTabs"));
-        views->addTab(previewPane->widget(), tr("Preview"));
-        views->addTab(cropPreview, tr("Crop"));
-        columns->addWidget(views, 4);
-        connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
-        // The window schedules the pane's steps.
-        attachPreview(previewPane.get());
-        // The crop is drawn in a tab of its own: bringing it into sight
-        // takes up the tool that moves it, so that it shows.
-        connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
-            if (views->widget(index) == cropPreview)
-                setInPreviewTool();
-        });
-        if (QWidget* navigator = previewPane->navigatorWidget())
-            navigatorPlace->addWidget(navigator);
-        // The window's preview scene is the progressive preview's where it
-        // has one: the crop is drawn over the enlargement too.
-        if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
-            previewScene = view->scene();
-    }
-    else
-        columns->addWidget(cropPreview, 4);
-    // The controls scroll on a short screen; OK and Cancel below them stay
-    // in sight.
-    controlsColumn = new QWidget;
-    controlsColumn->setObjectName(QStringLiteral("controls"));
-    new QVBoxLayout(controlsColumn);
-    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
-    // One page, "Controls", in the controls pane.
-    controlsPage = AddPage(tr("Controls"));
-    controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->controlsLayout()->addWidget(controlsColumn);
-    columns->addWidget(controlLayout, 3);
-    rightPane = controlLayout;
-    rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
-    rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
-    connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
-    columns->addWidget(rightPaneToggle);
-    mainSplit->addWidget(central);
-    imageList = new MultipleThumbnailsWidget(mainSplit, 50);
-    imageList->setObjectName(QStringLiteral("imageList"));
+    previewWidget = cropPreview;
+    if (!previewPane)
+        return;
+    // The enlargement as it will be, beside the crop on the original.
+    auto* views = new QTabWidget(this);
+    previewTabs = views;
+    views->setObjectName(QStringLiteral("previewTabs"));
+    views->addTab(previewPane->widget(), tr("Preview"));
+    views->addTab(cropPreview, tr("Crop"));
+    previewWidget = views;
+    connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+    // The crop is drawn in a tab of its own: bringing it into sight takes up
+    // the tool that moves it, so that it shows.
+    connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
+        if (views->widget(index) == cropPreview)
+            setInPreviewTool();
+    });
+    // The window's preview scene is the progressive preview's where it has
+    // one: the crop is drawn over the enlargement too.
+    if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
+        previewScene = view->scene();
+}
+
+void AmplonDialog::SetupButtons()
+{
+    FilterWindow::SetupButtons();
+    okButton->setText(tr("&OK"));
+    cancelButton->setText(tr("&Cancel"));
+}
+
+void AmplonDialog::SetupSaveButton()
+{
+    FilterWindow::SetupSaveButton();
+    // Under the lists it keeps a setting of: it folds away with them.
+    saveSettingButton->setText(tr("&Save Setting..."));
+    saveSettingButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    settingsPane->layout()->addWidget(saveSettingButton);
+}
+
+void AmplonDialog::SetupImageList()
+{
+    FilterWindow::SetupImageList();
     imageList->setMinimumHeight(96);
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    mainSplit->addWidget(imageList);
-    mainSplit->setCollapsible(1, false);
-    mainSplit->setStretchFactor(0, 1);
-    // The list starts one row of thumbnails high; the rest is the window's.
-    mainSplit->setSizes({kControlsPageHeight * 10, 110});
-    batchArea = imageList;
-    batchToggle = CreatePaneToggle(tr("Show or hide the batch area"), QSizePolicy::Expanding, QSizePolicy::Fixed);
-    batchToggle->setObjectName(QStringLiteral("batchToggle"));
-    connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
-    windowRows->addWidget(batchToggle);
     // Sources of the new size are read again.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
         for (int id : thumbnailRenders.keys())
@@ -363,49 +310,40 @@ void AmplonDialog::SetupWindow()
         imageList->queueAll();
         RefreshCurrentThumbnail();
     });
+}
 
-    CreateParameterControls();
+void AmplonDialog::SetupMainGrid()
+{
+    // The settings, the preview and the controls side by side, the buttons
+    // under the controls; the tool bar over them all.
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    gridContainer = new QWidget(this);
+    gridContainer->setObjectName(QStringLiteral("gridContainer"));
+    auto* rows = new QVBoxLayout(gridContainer);
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
+    for (QWidget* column : {leftColumn, rightColumn, settingsPane})
+        column->layout()->setContentsMargins(0, 0, 0, 0);
+    previewContainer->layout()->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(leftColumn);
+    columns->addWidget(previewContainer, 4);
+    columns->addWidget(rightColumn, 3);
+    rows->addWidget(buttonBar);
+}
 
-    auto* buttons = new QDialogButtonBox(central);
-    okButton = buttons->addButton(QDialogButtonBox::Ok);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    okButton->setText(tr("&OK"));
-    cancelButton->setText(tr("&Cancel"));
-    okButton->setDefault(true);
-    okButton->setToolTip(tr("Applies the filter with the current setting"));
-    cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
-    // Previous, Select all and Next beside Cancel and OK, for a batch.
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    auto batchButton = [this, central, buttonRow](QString const& name, QIcon const& icon, QString const& text,
-                                                  QString const& tip, void (FilterWindow::*slot)()) {
-        auto* button = new QToolButton(central);
-        button->setObjectName(name);
-        if (icon.isNull())
-            button->setText(text);
-        else
-            button->setIcon(icon);
-        button->setToolTip(tip);
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, slot);
-        buttonRow->addWidget(button);
-        return button;
-    };
-    previousButton = batchButton(QStringLiteral("previousButton"), ToolBarIcons::arrow(Qt::LeftArrow), QString(),
-                                 tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
-    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
-                                  tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
-    nextButton = batchButton(QStringLiteral("nextButton"), ToolBarIcons::arrow(Qt::RightArrow), QString(),
-                             tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
-    buttonRow->addSpacing(20);
-    buttonRow->addWidget(buttons);
-    rows->addLayout(buttonRow);
-    batchButtons = {previousButton, selectAllButton, nextButton};
-    setCentralWidget(window);
+void AmplonDialog::SetupMainSplit()
+{
+    FilterWindow::SetupMainSplit();
+    mainSplit->setStretchFactor(0, 1);
+    // The list starts one row of thumbnails high; the rest is the window's.
+    mainSplit->setSizes({kControlsPageHeight * 10, 110});
     resize(1100, 640);
+}
+
+void AmplonDialog::SetupPreviewConnections()
+{
+    FilterWindow::SetupPreviewConnections();
+    connectZoomControls();
 }
 
 void AmplonDialog::CreateSettingsLists()
@@ -449,6 +387,15 @@ void AmplonDialog::CreateSettingsLists()
 
 void AmplonDialog::CreateParameterControls()
 {
+    // One page, "Controls", in the controls pane; it scrolls on a short
+    // screen, OK and Cancel below it stay in sight.
+    controlsColumn = new QWidget;
+    controlsColumn->setObjectName(QStringLiteral("controls"));
+    new QVBoxLayout(controlsColumn);
+    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
+    controlsPage = AddPage(tr("Controls"));
+    controlsPage->setObjectName(QStringLiteral("controlsPage"));
+    controlsPage->controlsLayout()->addWidget(controlsColumn);
     auto* column = static_cast<QVBoxLayout*>(controlsColumn->layout());
     modeSwitch = new AmplonModeSwitchView;
     modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
@@ -464,8 +411,7 @@ void AmplonDialog::CreateParameterControls()
     sizeView->setObjectName(QStringLiteral("sizeView"));
     report = sizeView->ReportView();
     report->setObjectName(QStringLiteral("report"));
-    documentSizePresetBox->AddParameterControl(sizeView, true);
-    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
+    AddParameterControlToPresetGroupBox(sizeView, documentSizePresetBox, true);
     column->addWidget(documentSizePresetBox);
 
     QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
@@ -531,8 +477,17 @@ void AmplonDialog::CreateParameterControls()
         if (GeneralFilter* general = GeneralFilter::instance())
             general->currentParameters.insert(key, value);
     };
-    connect(sizeView, &ParameterControl::ValueChanged, this, store);
     connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
+    // The size panel re-derives its sizes at every pushed value, mode and
+    // image: those reports are the current parameters' only, never a change
+    // handed to the host (at start-up they would replace the host's stored
+    // setting). Its finished edits are the undo steps below.
+    disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(sizeView, &ParameterControl::ValueChanged, this, store);
+    // A finished size edit is the setting's change before it is a step: not
+    // the window's plain step for a control, but modified first, and none
+    // while the panel re-reads a setting.
+    disconnect(sizeView, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
     connect(sizeView, &AmplonSizeView::AddUndoStep, this, [this] {
         if (syncingSize || isUndoing())
             return;
@@ -599,6 +554,22 @@ void AmplonDialog::CreateParameterControls()
         connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
                 &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     }
+}
+
+ParameterControl* AmplonDialog::AddParameterControlToPresetGroupBox(ParameterControl* control,
+                                                                    PresetGroupbox* groupbox, bool always_visible)
+{
+    if (!control || !groupbox)
+        return control;
+    control->setMinimumWidth(ControlMinimumWidth());
+    RegisterParameterControl(control);
+    // Each control of a group declares its own PresetDidLoad.
+    if (control->metaObject()->indexOfSlot("PresetDidLoad(int,bool)") >= 0)
+        connect(groupbox, SIGNAL(PresetFinishedLoading(int,bool)), control, SLOT(PresetDidLoad(int,bool)));
+    else
+        qWarning("A control without PresetDidLoad was put in a preset group box; it is not told of loaded presets.");
+    groupbox->AddParameterControl(control, always_visible);
+    return control;
 }
 
 SizeChoice AmplonDialog::sizeChoice() const
@@ -1317,14 +1288,14 @@ void AmplonDialog::OnNewSettingLoaded()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        // Unmodified before the panel re-reads the size: what it stores
+        // meanwhile is the setting's.
         general->currentParameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-        CopyCurrentParametersToControls();
-        ManageinPreviewControlVisibility();
     }
+    FilterWindow::OnNewSettingLoaded();
+    ManageinPreviewControlVisibility();
     showResult();
-    UpdateWindowTitle();
-    CopyParametersToSelection();
 }
 
 void AmplonDialog::install()
@@ -1446,28 +1417,21 @@ void AmplonDialog::AddToolBarItems(QToolBar* bar)
 
 void AmplonDialog::addZoomControls(QToolBar* bar)
 {
-    QAction* fitAction = new QAction(tr("Fit"), this);
+    fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
     // The zoom field, Fit and 1:1 act on the view in sight: the enlargement
     // in the preview tab, the photograph under the crop otherwise.
-    auto previewShown = [this] { return previewPane && previewTabs && previewTabs->currentIndex() == 0; };
-    connect(fitAction, &QAction::triggered, this, [this, previewShown] {
+    connect(fitAction, &QAction::triggered, this, [this] {
         if (previewShown())
             previewPane->zoomFit();
         else
             cropPreview->ZoomFit();
     });
-    QAction* oneToOne = new QAction(tr("1:1"), this);
-    oneToOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
-    oneToOne->setToolTip(tr("Zoom to the actual pixels"));
-    auto zoomTo = [this, previewShown](double zoom) {
-        if (previewShown())
-            previewPane->setZoom(zoom);
-        else
-            cropPreview->setZoomLevel(zoom);
-    };
-    connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
+    oneToOneAction = new QAction(tr("1:1"), this);
+    oneToOneAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
+    oneToOneAction->setToolTip(tr("Zoom to the actual pixels"));
+    connect(oneToOneAction, &QAction::triggered, this, [this] { zoomShownTo(1.0); });
     zoomBox = new ComboNoWheel(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
@@ -1488,33 +1452,47 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     zoomBox->setFixedWidth(std::max(77, text + 32));
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
-    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
-    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this, previewShown](double zoom) {
+    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, &AmplonDialog::zoomShownTo);
+    QAction* first = zoomControlsEnd;
+    bar->insertAction(first, oneToOneAction);
+    bar->insertAction(first, fitAction);
+    bar->insertWidget(first, zoomBox);
+    addAction(fitAction);
+    addAction(oneToOneAction);
+}
+
+bool AmplonDialog::previewShown() const
+{
+    return previewPane && previewTabs && previewTabs->currentIndex() == 0;
+}
+
+void AmplonDialog::zoomShownTo(double zoom)
+{
+    if (previewShown())
+        previewPane->setZoom(zoom);
+    else
+        cropPreview->setZoomLevel(zoom);
+}
+
+void AmplonDialog::connectZoomControls()
+{
+    // The zoom field shows the zoom of the view in sight.
+    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this](double zoom) {
         if (!previewShown())
             zoomField->newZoomValue(zoom);
     });
     if (previewPane)
     {
-        previewPane->zoomChanged = [this, previewShown](double zoom) {
+        previewPane->zoomChanged = [this](double zoom) {
             if (previewShown())
                 zoomField->newZoomValue(zoom);
         };
-        connect(previewTabs, &QTabWidget::currentChanged, this, [this, previewShown] {
-            zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
-        });
-    }
-    QAction* first = zoomControlsEnd;
-    bar->insertAction(first, oneToOne);
-    bar->insertAction(first, fitAction);
-    bar->insertWidget(first, zoomBox);
-    addAction(fitAction);
-    addAction(oneToOne);
-    if (previewPane)
-    {
+        connect(previewTabs, &QTabWidget::currentChanged, this,
+                [this] { zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom()); });
         // The preview's own menu: Fit, 1:1 and the zoom steps.
         previewContextMenu = std::make_unique<QMenu>();
         previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
-        for (QAction* action : {fitAction, oneToOne, zoomInAction, zoomOutAction})
+        for (QAction* action : {fitAction, oneToOneAction, zoomInAction, zoomOutAction})
             previewContextMenu->addAction(action);
         previewPane->setContextMenu(previewContextMenu.get());
     }

@@ -70,7 +70,6 @@ public:
     bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
 
-    MultipleThumbnailsWidget* imageList;
     // The document-size presets over the size panel, which owns the size
     // model: width, height, resolution and their units.
     PresetGroupbox* documentSizePresetBox;
@@ -79,15 +78,8 @@ public:
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
-    QPushButton* okButton;
-    // Shown while the run holds more than one image.
-    class QToolButton* previousButton;
-    class QToolButton* selectAllButton;
-    class QToolButton* nextButton;
-    QPushButton* cancelButton;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
-    QPushButton* saveSettingButton;
     AmplonModeSwitchView* modeSwitch;
     AmplonOutputSharpenView* sharpenView;
     // "Enlargement Tuning": on only while the output is larger.
@@ -104,8 +96,6 @@ public:
     ZoomLineEdit* zoomField = nullptr;
     // The preview's context menu, made without a parent.
     std::unique_ptr<class QMenu> previewContextMenu;
-    // The progressive preview beside the crop, when one is installed.
-    std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
     class TabWidget* controlsPage = nullptr;
@@ -156,6 +146,11 @@ public slots:
     bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
     void BatchPasteOperation(FilterParameters p_PasteParameters) override;
+    // The control at a control's least width, registered with the window,
+    // told when the group box's preset finished loading, and placed in the
+    // group box (always shown, or disclosed with it).
+    ParameterControl* AddParameterControlToPresetGroupBox(ParameterControl* control, PresetGroupbox* groupbox,
+                                                          bool always_visible);
 
 signals:
     // The strip shows a newly drawn thumbnail of the image.
@@ -231,10 +226,20 @@ protected:
     void ZoomOut() override;
     // The zoom field, 1:1 and Fit, and a standalone run's upload button.
     void AddToolBarItems(QToolBar* bar) override;
-    // The settings pane beside the preview (its crop in a tab of its own)
-    // and the controls, the image list below; OK and Cancel under the
-    // controls.
-    void SetupWindow() override;
+    // The window's steps, added to: the crop beside the preview (in a tab
+    // of its own), OK and Cancel with their keys, Save under the lists, an
+    // image list of several choices, the panes side by side under the tool
+    // bar with the buttons below, and the zoom field following the view in
+    // sight.
+    void SetupToolBarAndPreview() override;
+    void SetupButtons() override;
+    void SetupSaveButton() override;
+    void SetupImageList() override;
+    void SetupMainGrid() override;
+    void SetupMainSplit() override;
+    void SetupPreviewConnections() override;
+    // The desktop's font: the pane's widths are measured from it.
+    int ControlsPointSize() const override { return 0; }
     // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
     void CreateSettingsLists() override;
     // The mode, the size with its presets, the tuning, the output
@@ -258,6 +263,12 @@ private:
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls(QToolBar* bar);
+    void connectZoomControls();
+    // The enlargement's tab is the one in sight (else the crop's).
+    bool previewShown() const;
+    void zoomShownTo(double zoom);
+    QAction* fitAction = nullptr;
+    QAction* oneToOneAction = nullptr;
     void addUploadButton(QToolBar* bar);
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
