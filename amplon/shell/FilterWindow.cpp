@@ -307,16 +307,22 @@ void FilterWindow::SetupLeftColumn()
     leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
     leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
     connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
-    leftColumn = new QWidget(this);
-    leftColumn->setObjectName(QStringLiteral("leftColumn"));
-    auto* row = new QHBoxLayout(leftColumn);
-    row->setSpacing(0);
-    row->addWidget(leftPaneToggle);
-    settingsPaneContainer = new QWidget(leftColumn);
+    settingsPaneContainer = new QWidget(this);
     settingsPaneContainer->setObjectName(QStringLiteral("settingsPaneContainer"));
     settingsPaneContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     new QVBoxLayout(settingsPaneContainer);
-    row->addWidget(settingsPaneContainer);
+    leftColumn = CreateRow(QStringLiteral("leftColumn"), {leftPaneToggle, settingsPaneContainer});
+}
+
+QWidget* FilterWindow::CreateRow(QString const& name, std::initializer_list<QWidget*> widgets)
+{
+    auto* holder = new QWidget(this);
+    holder->setObjectName(name);
+    auto* row = new QHBoxLayout(holder);
+    row->setSpacing(0);
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
+    return holder;
 }
 
 void FilterWindow::SetupNavigator()
@@ -381,12 +387,7 @@ void FilterWindow::SetupSettingsPaneContainer()
     rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
     rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
     connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
-    rightColumn = new QWidget(this);
-    rightColumn->setObjectName(QStringLiteral("rightColumn"));
-    auto* row = new QHBoxLayout(rightColumn);
-    row->setSpacing(0);
-    row->addWidget(controlLayout);
-    row->addWidget(rightPaneToggle);
+    rightColumn = CreateRow(QStringLiteral("rightColumn"), {controlLayout, rightPaneToggle});
 }
 
 bool FilterWindow::BatchCapable()

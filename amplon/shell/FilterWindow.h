@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "FilterParameters.h"
@@ -410,6 +411,8 @@ protected:
     // keeps the desktop's font).
     virtual int ControlsPointSize() const { return 11; }
     void SetControlsFont();
+    // A widget of that name whose row, without spacing, holds the widgets.
+    QWidget* CreateRow(QString const& name, std::initializer_list<QWidget*> widgets);
     // A standalone run takes a batch of files.
     static bool BatchCapable();
 
