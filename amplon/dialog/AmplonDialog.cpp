@@ -326,6 +326,8 @@ void AmplonDialog::SetupMainGrid()
         column->layout()->setContentsMargins(0, 0, 0, 0);
     previewContainer->layout()->setContentsMargins(0, 0, 0, 0);
     columns->addWidget(leftColumn);
+    // The preview and the controls share what the settings leave, 4 to 3.
+    controlLayout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     columns->addWidget(previewContainer, 4);
     columns->addWidget(rightColumn, 3);
     rows->addWidget(buttonBar);
