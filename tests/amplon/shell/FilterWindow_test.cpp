@@ -52,6 +52,7 @@
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
 #include "SizeLineEdit.h"
+#include "PresetGroupbox.h"
 #include "PreviewPane.h"
 #include "StandaloneHostAdapter.h"
 #include "TabWidget.h"
@@ -1397,4 +1398,20 @@ TEST(FilterWindowSettings, ALoadedSettingIsTakenOnce)
     ASSERT_EQ(general->loadSettingAndNotify(values), 0);
     EXPECT_EQ(dialog.loads, before + 1);
     EXPECT_EQ(dialog.sharpenEdges->slider->value(), 37);
+}
+
+// The size view is placed in the document-size box as the box's controls
+// are: at a control's least width, registered under its keys, and told when
+// a preset of the box finished loading.
+TEST(FilterWindowPages, TheSizeViewIsAControlOfItsPresetBoxAndOfTheWindow)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.sizeView->minimumWidth(), 272);
+    EXPECT_TRUE(d.documentSizePresetBox->isAncestorOf(d.sizeView));
+    for (int key : d.sizeView->GetParameterKeys())
+        EXPECT_TRUE(d.controlsByKey.values(key).contains(d.sizeView)) << key;
+    QSignalSpy told(d.sizeView, &AmplonSizeView::AddUndoStep);
+    emit d.documentSizePresetBox->PresetFinishedLoading(keys::DocumentSize, false);
+    EXPECT_EQ(told.size(), 1);
 }
