@@ -58,8 +58,8 @@ void WriteSettings(GeneralFilter& general)
     QDir().mkpath(folder);
     for (int i = 0; i < 200; ++i)
     {
-        ParameterMap p = emptySettingParameters();
-        ParameterMap const stored = general.parametersToSave();
+        FilterParameters p = emptySettingParameters();
+        FilterParameters const stored = general.parametersToSave();
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
             p.insert(it.key(), it.value());
         p.insert(keys::SharpenAmount, i % 100);
@@ -135,7 +135,7 @@ void ReadOneSettingsFile(benchmark::State& state)
     QString const path = SettingFiles::settingFilePath("Category 0", "Setting 000", general->userSettingsFolder(), "Amplon");
     for (auto _ : state)
     {
-        ParameterMap p = emptySettingParameters();
+        FilterParameters p = emptySettingParameters();
         benchmark::DoNotOptimize(SettingsFile::readSettingsFileParameters(path, p));
     }
 }

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPen>
 #include <QSettings>
 #include <QTimer>
@@ -364,8 +365,9 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
     selectionBorder_->show();
     revealSetting(settingId);
-    // Once the revealed category is laid out.
-    QTimer::singleShot(0, this, &SettingsScene::scrollSelectedIntoView);
+    // Once the revealed category is laid out; a preset in sight stays where
+    // it is.
+    QTimer::singleShot(0, this, &SettingsScene::scrollSelectedIntoViewWhenHidden);
     emit thumb->isUser() ? userSettingSelected() : factorySettingSelected();
     if (!noApply)
         forwardSelection(layerHandled, userSelected);
@@ -830,6 +832,18 @@ void SettingsScene::scrollToItem(const QGraphicsItem* item, int margin)
 void SettingsScene::scrollSelectedIntoView()
 {
     if (SettingThumbnail* thumb = settings_.value(selectedSettingId_))
+        scrollToItem(thumb, 50);
+}
+
+void SettingsScene::scrollSelectedIntoViewWhenHidden()
+{
+    SettingThumbnail* thumb = settings_.value(selectedSettingId_);
+    if (!thumb)
+        return;
+    const QRectF rect = thumb->mapToScene(thumb->boundingRect()).boundingRect();
+    const QList<QGraphicsView*> shown = views();
+    const bool inSight = !shown.isEmpty() && shown.first()->isVisible() && shownSceneArea().contains(rect);
+    if (!inSight)
         scrollToItem(thumb, 50);
 }
 

@@ -213,6 +213,11 @@ private:
     struct Category;
 
     void scrollSelectedIntoView();
+    // The same, only when some of the selected preset is out of sight.
+    void scrollSelectedIntoViewWhenHidden();
+    // The part of the scene the first view shows through its parents (the
+    // side panel's scroll area); empty without a view.
+    QRectF shownSceneArea() const;
     // A category opened in solo mode shows its title at the top.
     void scrollItemIntoView(const QGraphicsItem* item);
 

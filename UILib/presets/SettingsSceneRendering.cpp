@@ -233,14 +233,12 @@ void SettingsScene::scheduleVisibleUpdate()
         visibleUpdateTimer_->start();
 }
 
-void SettingsScene::updateVisibleThumbnails()
+QRectF SettingsScene::shownSceneArea() const
 {
     const QList<QGraphicsView*> shown = views();
     if (shown.isEmpty())
-        return;
+        return QRectF();
     QGraphicsView* view = shown.first();
-    // The part of the view its parents (the side panel's scroll area) let
-    // through.
     QWidget* viewport = view->viewport();
     QRect shownPart = viewport->rect();
     for (QWidget* above = viewport->parentWidget(); above && !shownPart.isEmpty(); above = above->parentWidget()) {
@@ -249,8 +247,15 @@ void SettingsScene::updateVisibleThumbnails()
             break;
     }
     if (shownPart.isEmpty())
+        return QRectF();
+    return view->mapToScene(shownPart).boundingRect();
+}
+
+void SettingsScene::updateVisibleThumbnails()
+{
+    QRectF area = shownSceneArea();
+    if (area.isEmpty())
         return;
-    QRectF area = view->mapToScene(shownPart).boundingRect();
     // Tiles just above the view come first when the user scrolls up.
     area.setTop(area.top() - thumbnailSize().height());
     QList<SettingThumbnail*> visible;

@@ -174,7 +174,7 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
 }
 
 // p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
-bool HasCentre(ParameterMap const& p)
+bool HasCentre(FilterParameters const& p)
 {
     return p.contains(keys::SmartCropCenterX) && p.contains(keys::SmartCropCenterY) &&
            parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6;
@@ -187,7 +187,7 @@ bool CentreCrop()
 
 // A crop mode size in pixels or physical units has proportions of its
 // own; one in percent follows the crop.
-bool FixedProportions(ParameterMap const& p, SizeChoice const& choice)
+bool FixedProportions(FilterParameters const& p, SizeChoice const& choice)
 {
     return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetCrop && choice.unit != SizeChoice::Percent &&
            !choice.linked && !choice.ownSize;
@@ -223,14 +223,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
 
     SetupWindow();
-    if (GeneralFilter* general = GeneralFilter::instance())
-    {
+    // A loaded setting reaches OnNewSettingLoaded through the base's one
+    // connection, as the virtual it is.
+    if (GeneralFilter::instance())
         ReloadSettingTrees();
-        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
-    }
-    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
-    AddToolBarItems(toolBar);
-    RestorePaneVisibility();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->currentParameters.value(keys::RetargetMethod));
@@ -251,8 +247,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
-    connect(okButton, &QPushButton::clicked, this, &AmplonDialog::OnOk);
-    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
@@ -264,109 +258,62 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     showResult();
 }
 
-void AmplonDialog::SetupWindow()
+void AmplonDialog::SetupToolBarAndPreview()
 {
-    // The settings, the preview and the controls over the image list, which
-    // folds away below them but is never squeezed to nothing.
-    auto* window = new QWidget(this);
-    auto* windowRows = new QVBoxLayout(window);
-    windowRows->setContentsMargins(0, 0, 0, 0);
-    windowRows->setSpacing(0);
-    mainSplit = new QSplitter(Qt::Vertical, window);
-    mainSplit->setObjectName(QStringLiteral("mainSplit"));
-    windowRows->addWidget(mainSplit, 1);
-    auto* central = new QWidget(mainSplit);
-    auto* rows = new QVBoxLayout(central);
-    auto* columns = new QHBoxLayout;
-    rows->addLayout(columns, 1);
-    // The settings pane and the controls fold away beside their toggles.
-    auto* settingsWidget = new QWidget(central);
-    settingsWidget->setObjectName(QStringLiteral("settingsPane"));
-    auto* settingsPane = new QVBoxLayout(settingsWidget);
-    settingsPane->setContentsMargins(0, 0, 0, 0);
-    settingsWidget->setFixedWidth(kSettingsPaneWidth);
-    leftPane = settingsWidget;
-    leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
-    leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
-    connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
-    // The lists, then the controls: both there before any setting loads.
-    CreateSettingsLists();
-    saveSettingButton = new QPushButton(tr("&Save Setting..."), central);
-    saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
-    saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
-    settingsPane->addWidget(saveSettingButton);
-    // Set below the lists once the preview pane is made.
-    QVBoxLayout* navigatorPlace = settingsPane;
-    columns->addWidget(leftPaneToggle);
-    columns->addWidget(settingsWidget);
-    cropPreview = new CropPreview(central);
+    FilterWindow::SetupToolBarAndPreview();
+    cropPreview = new CropPreview(this);
     cropPreview->setObjectName(QStringLiteral("cropPreview"));
     // Beside the settings pane's fixed width and the controls, the preview
     // gives way first: the window still fits 1,000 px.
     cropPreview->setMinimumWidth(170);
     // The crop is the window's in-preview control.
     previewScene = cropPreview->scene();
-    if (PreviewPane::factory())
-    {
-        // The enlargement as it will be, beside the crop on the original.
-        previewPane = PreviewPane::factory()(central);
-        auto* views = new QTabWidget(central);
-        previewTabs = views;
-        views->setObjectName(QStringLiteral("previewTabs"));
-        views->addTab(previewPane->widget(), tr("Preview"));
-        views->addTab(cropPreview, tr("Crop"));
-        columns->addWidget(views, 4);
-        connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
-        // The window schedules the pane's steps.
-        attachPreview(previewPane.get());
-        // The crop is drawn in a tab of its own: bringing it into sight
-        // takes up the tool that moves it, so that it shows.
-        connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
-            if (views->widget(index) == cropPreview)
-                setInPreviewTool();
-        });
-        if (QWidget* navigator = previewPane->navigatorWidget())
-            navigatorPlace->addWidget(navigator);
-        // The window's preview scene is the progressive preview's where it
-        // has one: the crop is drawn over the enlargement too.
-        if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
-            previewScene = view->scene();
-    }
-    else
-        columns->addWidget(cropPreview, 4);
-    // The controls scroll on a short screen; OK and Cancel below them stay
-    // in sight.
-    controlsColumn = new QWidget;
-    controlsColumn->setObjectName(QStringLiteral("controls"));
-    new QVBoxLayout(controlsColumn);
-    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
-    // One page, "Controls", in the controls pane.
-    controlsPage = AddPage(tr("Controls"));
-    controlsPage->setObjectName(QStringLiteral("controlsPage"));
-    controlsPage->controlsLayout()->addWidget(controlsColumn);
-    columns->addWidget(controlLayout, 3);
-    rightPane = controlLayout;
-    rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
-    rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
-    connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
-    columns->addWidget(rightPaneToggle);
-    mainSplit->addWidget(central);
-    imageList = new MultipleThumbnailsWidget(mainSplit, 50);
-    imageList->setObjectName(QStringLiteral("imageList"));
+    previewWidget = cropPreview;
+    if (!previewPane)
+        return;
+    // The enlargement as it will be, beside the crop on the original.
+    auto* views = new QTabWidget(this);
+    previewTabs = views;
+    views->setObjectName(QStringLiteral("previewTabs"));
+    views->addTab(previewPane->widget(), tr("Preview"));
+    views->addTab(cropPreview, tr("Crop"));
+    previewWidget = views;
+    connect(this, &FilterWindow::StepAdded, this, [this] { previewPane->parametersChanged(); });
+    // The crop is drawn in a tab of its own: bringing it into sight takes up
+    // the tool that moves it, so that it shows.
+    connect(views, &QTabWidget::currentChanged, this, [this, views](int index) {
+        if (views->widget(index) == cropPreview)
+            setInPreviewTool();
+    });
+    // The window's preview scene is the progressive preview's where it has
+    // one: the crop is drawn over the enlargement too.
+    if (auto* view = qobject_cast<QGraphicsView*>(previewPane->widget()); view && view->scene())
+        previewScene = view->scene();
+}
+
+void AmplonDialog::SetupButtons()
+{
+    FilterWindow::SetupButtons();
+    okButton->setText(tr("&OK"));
+    cancelButton->setText(tr("&Cancel"));
+}
+
+void AmplonDialog::SetupSaveButton()
+{
+    FilterWindow::SetupSaveButton();
+    // Under the lists it keeps a setting of: it folds away with them.
+    saveSettingButton->setText(tr("&Save Setting..."));
+    saveSettingButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    settingsPane->layout()->addWidget(saveSettingButton);
+}
+
+void AmplonDialog::SetupImageList()
+{
+    FilterWindow::SetupImageList();
     imageList->setMinimumHeight(96);
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    mainSplit->addWidget(imageList);
-    mainSplit->setCollapsible(1, false);
-    mainSplit->setStretchFactor(0, 1);
-    // The list starts one row of thumbnails high; the rest is the window's.
-    mainSplit->setSizes({kControlsPageHeight * 10, 110});
-    batchArea = imageList;
-    batchToggle = CreatePaneToggle(tr("Show or hide the batch area"), QSizePolicy::Expanding, QSizePolicy::Fixed);
-    batchToggle->setObjectName(QStringLiteral("batchToggle"));
-    connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
-    windowRows->addWidget(batchToggle);
     // Sources of the new size are read again.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
         for (int id : thumbnailRenders.keys())
@@ -375,49 +322,42 @@ void AmplonDialog::SetupWindow()
         imageList->queueAll();
         RefreshCurrentThumbnail();
     });
+}
 
-    CreateParameterControls();
+void AmplonDialog::SetupMainGrid()
+{
+    // The settings, the preview and the controls side by side, the buttons
+    // under the controls; the tool bar over them all.
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    gridContainer = new QWidget(this);
+    gridContainer->setObjectName(QStringLiteral("gridContainer"));
+    auto* rows = new QVBoxLayout(gridContainer);
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
+    for (QWidget* column : {leftColumn, rightColumn, settingsPane})
+        column->layout()->setContentsMargins(0, 0, 0, 0);
+    previewContainer->layout()->setContentsMargins(0, 0, 0, 0);
+    columns->addWidget(leftColumn);
+    // The preview and the controls share what the settings leave, 4 to 3.
+    controlLayout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    columns->addWidget(previewContainer, 4);
+    columns->addWidget(rightColumn, 3);
+    rows->addWidget(buttonBar);
+}
 
-    auto* buttons = new QDialogButtonBox(central);
-    okButton = buttons->addButton(QDialogButtonBox::Ok);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    okButton->setText(tr("&OK"));
-    cancelButton->setText(tr("&Cancel"));
-    okButton->setDefault(true);
-    okButton->setToolTip(tr("Applies the filter with the current setting"));
-    cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
-    // Previous, Select all and Next beside Cancel and OK, for a batch.
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    auto batchButton = [this, central, buttonRow](QString const& name, QIcon const& icon, QString const& text,
-                                                  QString const& tip, void (FilterWindow::*slot)()) {
-        auto* button = new QToolButton(central);
-        button->setObjectName(name);
-        if (icon.isNull())
-            button->setText(text);
-        else
-            button->setIcon(icon);
-        button->setToolTip(tip);
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, slot);
-        buttonRow->addWidget(button);
-        return button;
-    };
-    previousButton = batchButton(QStringLiteral("previousButton"), ToolBarIcons::arrow(Qt::LeftArrow), QString(),
-                                 tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
-    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
-                                  tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
-    nextButton = batchButton(QStringLiteral("nextButton"), ToolBarIcons::arrow(Qt::RightArrow), QString(),
-                             tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
-    buttonRow->addSpacing(20);
-    buttonRow->addWidget(buttons);
-    rows->addLayout(buttonRow);
-    batchButtons = {previousButton, selectAllButton, nextButton};
-    setCentralWidget(window);
+void AmplonDialog::SetupMainSplit()
+{
+    FilterWindow::SetupMainSplit();
+    mainSplit->setStretchFactor(0, 1);
+    // The list starts one row of thumbnails high; the rest is the window's.
+    mainSplit->setSizes({kControlsPageHeight * 10, 110});
     resize(1100, 640);
+}
+
+void AmplonDialog::SetupPreviewConnections()
+{
+    FilterWindow::SetupPreviewConnections();
+    connectZoomControls();
 }
 
 void AmplonDialog::CreateSettingsLists()
@@ -461,6 +401,15 @@ void AmplonDialog::CreateSettingsLists()
 
 void AmplonDialog::CreateParameterControls()
 {
+    // One page, "Controls", in the controls pane; it scrolls on a short
+    // screen, OK and Cancel below it stay in sight.
+    controlsColumn = new QWidget;
+    controlsColumn->setObjectName(QStringLiteral("controls"));
+    new QVBoxLayout(controlsColumn);
+    controlsColumn->layout()->setContentsMargins(0, 0, 0, 0);
+    controlsPage = AddPage(tr("Controls"));
+    controlsPage->setObjectName(QStringLiteral("controlsPage"));
+    controlsPage->controlsLayout()->addWidget(controlsColumn);
     auto* column = static_cast<QVBoxLayout*>(controlsColumn->layout());
     modeSwitch = new AmplonModeSwitchView;
     modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
@@ -476,8 +425,7 @@ void AmplonDialog::CreateParameterControls()
     sizeView->setObjectName(QStringLiteral("sizeView"));
     report = sizeView->ReportView();
     report->setObjectName(QStringLiteral("report"));
-    documentSizePresetBox->AddParameterControl(sizeView, true);
-    connect(documentSizePresetBox, &PresetGroupbox::PresetFinishedLoading, sizeView, &AmplonSizeView::PresetDidLoad);
+    AddParameterControlToPresetGroupBox(sizeView, documentSizePresetBox, true);
     column->addWidget(documentSizePresetBox);
 
     QGroupBox* tuningGroup = AddGroupToPage(tr("Enlargement Tuning"), controlsColumn);
@@ -543,8 +491,17 @@ void AmplonDialog::CreateParameterControls()
         if (GeneralFilter* general = GeneralFilter::instance())
             general->currentParameters.insert(key, value);
     };
-    connect(sizeView, &ParameterControl::ValueChanged, this, store);
     connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
+    // The size panel re-derives its sizes at every pushed value, mode and
+    // image: those reports are the current parameters' only, never a change
+    // handed to the host (at start-up they would replace the host's stored
+    // setting). Its finished edits are the undo steps below.
+    disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(sizeView, &ParameterControl::ValueChanged, this, store);
+    // A finished size edit is the setting's change before it is a step: not
+    // the window's plain step for a control, but modified first, and none
+    // while the panel re-reads a setting.
+    disconnect(sizeView, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
     connect(sizeView, &AmplonSizeView::AddUndoStep, this, [this] {
         if (syncingSize || isUndoing())
             return;
@@ -611,6 +568,22 @@ void AmplonDialog::CreateParameterControls()
         connect(previewCrop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
                 &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     }
+}
+
+ParameterControl* AmplonDialog::AddParameterControlToPresetGroupBox(ParameterControl* control,
+                                                                    PresetGroupbox* groupbox, bool always_visible)
+{
+    if (!control || !groupbox)
+        return control;
+    control->setMinimumWidth(ControlMinimumWidth());
+    RegisterParameterControl(control);
+    // Each control of a group declares its own PresetDidLoad.
+    if (control->metaObject()->indexOfSlot("PresetDidLoad(int,bool)") >= 0)
+        connect(groupbox, SIGNAL(PresetFinishedLoading(int,bool)), control, SLOT(PresetDidLoad(int,bool)));
+    else
+        qWarning("A control without PresetDidLoad was put in a preset group box; it is not told of loaded presets.");
+    groupbox->AddParameterControl(control, always_visible);
+    return control;
 }
 
 SizeChoice AmplonDialog::sizeChoice() const
@@ -680,7 +653,7 @@ void AmplonDialog::resetToOriginalSize()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    ParameterMap& p = general->currentParameters;
+    FilterParameters& p = general->currentParameters;
     p.insert(keys::Height, -1.0);
     p.insert(keys::Width, -1.0);
     p.insert(keys::OriginalHeight, -1);
@@ -713,7 +686,7 @@ void AmplonDialog::OnNeutralSettingsLoaded()
     showResult();
 }
 
-void AmplonDialog::showCropOf(ParameterMap const& p)
+void AmplonDialog::showCropOf(FilterParameters const& p)
 {
     bool const was = copyingToControls;
     copyingToControls = true;
@@ -731,7 +704,7 @@ void AmplonDialog::mirrorCrop(InPreviewCropRectangle const* from)
         other->setCropRect(from->cropRect());
 }
 
-void AmplonDialog::sizeFreshImage(ParameterMap& parameters) const
+void AmplonDialog::sizeFreshImage(FilterParameters& parameters) const
 {
     // An image seen for the first time is sized from its own pixels: the
     // setting's percentages of it, or else its own size.
@@ -820,7 +793,7 @@ void AmplonDialog::updateImagesFromHost()
         // An image new to the run starts from the current setting.
         if (adapter->imageParameters(id).isEmpty())
         {
-            ParameterMap fresh;
+            FilterParameters fresh;
             FillNewImageParameters(fresh);
             adapter->setImageParameters(id, fresh);
         }
@@ -857,7 +830,7 @@ namespace {
 
 // The part of the image the output keeps: its crop in the crop mode, else
 // all of it.
-QRectF KeptPart(ParameterMap const& p)
+QRectF KeptPart(FilterParameters const& p)
 {
     if (parameterAsInt(p, keys::RetargetMethod) != keys::RetargetCrop)
         return QRectF(0, 0, 1, 1);
@@ -871,7 +844,7 @@ QRectF KeptPart(ParameterMap const& p)
 // A thumbnail as the render makes it: the thumbnail filter's pipeline on the
 // source at thumbnail size, at the thumbnail's scale. Null when it does not
 // render (aborted, or it failed: the last thumbnail stays).
-QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& source, ParameterMap const& parameters,
+QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& source, FilterParameters const& parameters,
                        FilterWindow::ThumbnailRenderState const& state, double scale, int seed, AbortTester& abort)
 {
     ThumbnailRenderJob job;
@@ -927,7 +900,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             readThumbnailSource(id);
             return;
         }
-        ParameterMap const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
+        FilterParameters const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
         double scale = 1.0;
         ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
                                  next.destinationArea, scale);
@@ -958,7 +931,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             thumbnailFilter = CreateFilter(general->filter->filterName());
         std::shared_ptr<Filter> const filter = thumbnailFilter;
         std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
-        int const seed = standalone->imageRandomSeed(id);
+        int const seed = standalone->imageProperty(id);
         watcher->setFuture(QtConcurrent::run([filter, next, p, scale, seed, abort] {
             return RenderThumbnail(filter, next.source, p, next, scale, seed, *abort);
         }));
@@ -1060,7 +1033,7 @@ namespace {
 
 // A host's map that names a stored setting is read from its file when the
 // image is shown; a key added to it would make it a setting of its own.
-bool NamesStoredSetting(ParameterMap const& p)
+bool NamesStoredSetting(FilterParameters const& p)
 {
     return p.size() == 4 && p.contains(keys::SettingCategory) && p.contains(keys::SettingUserMade) &&
            p.contains(keys::SettingName);
@@ -1078,7 +1051,7 @@ bool AmplonDialog::UpdateForNewImageLoaded(int previous, int id)
     // it, stay.
     if (adapter->isStandalone() && !originalSizeCache.contains(id))
     {
-        ParameterMap p = adapter->imageParameters(id);
+        FilterParameters p = adapter->imageParameters(id);
         if (!p.isEmpty() && !NamesStoredSetting(p))
         {
             clearImageSizeParameters(p);
@@ -1105,11 +1078,11 @@ void AmplonDialog::showImage(int id)
     shownImage = id;
     // An image not sized yet is sized from its own pixels below, whatever
     // size a paste gave it before its size was known.
-    ParameterMap const before = adapter->imageParameters(id);
+    FilterParameters const before = adapter->imageParameters(id);
     bool const fresh = parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsDouble(before, keys::Width) <= 0;
     if (adapter->currentImageID() == id)
         storeLoadedImage(id, adapter->layerArea());
-    ParameterMap own = adapter->imageParameters(id);
+    FilterParameters own = adapter->imageParameters(id);
     // An image seen for the first time starts from the current setting with
     // its own whole area and centre still to be measured.
     if (own.isEmpty())
@@ -1128,11 +1101,11 @@ void AmplonDialog::showImage(int id)
     AddStepToUndoStack();
 }
 
-ParameterMap AmplonDialog::parametersForImage() const
+FilterParameters AmplonDialog::parametersForImage() const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
-        return ParameterMap();
+        return FilterParameters();
     return sizeChoice().Applied(general->currentParameters, currentSize(), keptSize());
 }
 
@@ -1197,7 +1170,7 @@ void AmplonDialog::OnParameterValueChanged(int key, QVariant const&)
     }
 }
 
-void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
+void AmplonDialog::clearImageSizeParameters(FilterParameters& p)
 {
     p.insert(keys::OriginalWidth, -1);
     p.insert(keys::OriginalHeight, -1);
@@ -1205,14 +1178,14 @@ void AmplonDialog::clearImageSizeParameters(ParameterMap& p)
     p.insert(keys::Height, -1.0);
 }
 
-void AmplonDialog::FillNewImageParameters(ParameterMap& p) const
+void AmplonDialog::FillNewImageParameters(FilterParameters& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return;
     // The shown image's centre of interest and crop are its own: the new
     // one gets a whole crop and a centre still to be measured.
-    p = PasteToImage(general->currentParameters, ParameterMap());
+    p = PasteToImage(general->currentParameters, FilterParameters());
     clearImageSizeParameters(p);
 }
 
@@ -1222,7 +1195,7 @@ void AmplonDialog::storeLoadedImage(int id, IntRect const& area)
     if (!adapter || area.IsEmpty() || !adapter->imageIDs().contains(id))
         return;
     originalSizeCache.insert(id, QSize(area.right - area.left, area.bottom - area.top));
-    ParameterMap p = adapter->imageParameters(id);
+    FilterParameters p = adapter->imageParameters(id);
     if (NamesStoredSetting(p))
         return;
     if (p.isEmpty())
@@ -1283,7 +1256,7 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
     IHostAdapter* adapter = Adapter();
     if (adapter && shownImage >= 0 && adapter->imageIDs().contains(shownImage))
     {
-        ParameterMap stored = adapter->imageParameters(shownImage);
+        FilterParameters stored = adapter->imageParameters(shownImage);
         stored.insert(keys::SettingName, presetBoxName());
         stored.insert(keys::SettingModified, false);
         adapter->setImageParameters(shownImage, stored);
@@ -1304,8 +1277,8 @@ bool AmplonDialog::ShouldLoadLastSettings() const
         return true;
     // The host's stored parameters of its image are this run's; a key they
     // lack is read from the current parameters.
-    ParameterMap p = general->currentParameters;
-    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    FilterParameters p = general->currentParameters;
+    FilterParameters const stored = adapter->imageParameters(adapter->currentImageID());
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         p.insert(it.key(), it.value());
     return !parameterAsBool(p, keys::ValidScriptParameters) || parameterAsBool(p, keys::RenderRun);
@@ -1317,7 +1290,7 @@ bool AmplonDialog::loadParametersFromHost()
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general)
         return false;
-    ParameterMap const stored = adapter->imageParameters(adapter->currentImageID());
+    FilterParameters const stored = adapter->imageParameters(adapter->currentImageID());
     if (stored.isEmpty())
     {
         qWarning().noquote() << "The host stored no parameters for its image: the last setting is used.";
@@ -1341,14 +1314,14 @@ void AmplonDialog::OnNewSettingLoaded()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        // Unmodified before the panel re-reads the size: what it stores
+        // meanwhile is the setting's.
         general->currentParameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-        CopyCurrentParametersToControls();
-        ManageinPreviewControlVisibility();
     }
+    FilterWindow::OnNewSettingLoaded();
+    ManageinPreviewControlVisibility();
     showResult();
-    UpdateWindowTitle();
-    CopyParametersToSelection();
 }
 
 void AmplonDialog::install()
@@ -1394,7 +1367,7 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
     GeneralFilter* general = GeneralFilter::instance();
     if (!adapter || !general)
         return;
-    ParameterMap& p = general->currentParameters;
+    FilterParameters& p = general->currentParameters;
     QString const original = tr("Original Size");
     QString name;
     if (previous != id && adapter->isStandalone())
@@ -1443,12 +1416,12 @@ void AmplonDialog::ResetModifiedFlags()
     if (!adapter || !general || shownImage < 0)
         return;
     general->currentParameters.insert(keys::SettingModified, false);
-    ParameterMap stored = adapter->imageParameters(shownImage);
+    FilterParameters stored = adapter->imageParameters(shownImage);
     stored.insert(keys::SettingModified, false);
     adapter->setImageParameters(shownImage, stored);
 }
 
-void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
+void AmplonDialog::showSharpeningFrom(FilterParameters const& parameters)
 {
     // Pushed in the keys' order, amount, type, radius, so that a stored
     // radius comes after the type's own; what the view reports meanwhile is
@@ -1470,28 +1443,21 @@ void AmplonDialog::AddToolBarItems(QToolBar* bar)
 
 void AmplonDialog::addZoomControls(QToolBar* bar)
 {
-    QAction* fitAction = new QAction(tr("Fit"), this);
+    fitAction = new QAction(tr("Fit"), this);
     fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
     fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
     // The zoom field, Fit and 1:1 act on the view in sight: the enlargement
     // in the preview tab, the photograph under the crop otherwise.
-    auto previewShown = [this] { return previewPane && previewTabs && previewTabs->currentIndex() == 0; };
-    connect(fitAction, &QAction::triggered, this, [this, previewShown] {
+    connect(fitAction, &QAction::triggered, this, [this] {
         if (previewShown())
             previewPane->zoomFit();
         else
             cropPreview->ZoomFit();
     });
-    QAction* oneToOne = new QAction(tr("1:1"), this);
-    oneToOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
-    oneToOne->setToolTip(tr("Zoom to the actual pixels"));
-    auto zoomTo = [this, previewShown](double zoom) {
-        if (previewShown())
-            previewPane->setZoom(zoom);
-        else
-            cropPreview->setZoomLevel(zoom);
-    };
-    connect(oneToOne, &QAction::triggered, this, [zoomTo] { zoomTo(1.0); });
+    oneToOneAction = new QAction(tr("1:1"), this);
+    oneToOneAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
+    oneToOneAction->setToolTip(tr("Zoom to the actual pixels"));
+    connect(oneToOneAction, &QAction::triggered, this, [this] { zoomShownTo(1.0); });
     zoomBox = new ComboNoWheel(bar);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
     zoomField = new ZoomLineEdit(zoomBox);
@@ -1512,33 +1478,47 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     zoomBox->setFixedWidth(std::max(77, text + 32));
     zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
     connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
-    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, zoomTo);
-    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this, previewShown](double zoom) {
+    connect(zoomField, &ZoomLineEdit::NewZoomLevel, this, &AmplonDialog::zoomShownTo);
+    QAction* first = zoomControlsEnd;
+    bar->insertAction(first, oneToOneAction);
+    bar->insertAction(first, fitAction);
+    bar->insertWidget(first, zoomBox);
+    addAction(fitAction);
+    addAction(oneToOneAction);
+}
+
+bool AmplonDialog::previewShown() const
+{
+    return previewPane && previewTabs && previewTabs->currentIndex() == 0;
+}
+
+void AmplonDialog::zoomShownTo(double zoom)
+{
+    if (previewShown())
+        previewPane->setZoom(zoom);
+    else
+        cropPreview->setZoomLevel(zoom);
+}
+
+void AmplonDialog::connectZoomControls()
+{
+    // The zoom field shows the zoom of the view in sight.
+    connect(cropPreview, &CropPreview::CurrentZoomChanged, this, [this](double zoom) {
         if (!previewShown())
             zoomField->newZoomValue(zoom);
     });
     if (previewPane)
     {
-        previewPane->zoomChanged = [this, previewShown](double zoom) {
+        previewPane->zoomChanged = [this](double zoom) {
             if (previewShown())
                 zoomField->newZoomValue(zoom);
         };
-        connect(previewTabs, &QTabWidget::currentChanged, this, [this, previewShown] {
-            zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom());
-        });
-    }
-    QAction* first = zoomControlsEnd;
-    bar->insertAction(first, oneToOne);
-    bar->insertAction(first, fitAction);
-    bar->insertWidget(first, zoomBox);
-    addAction(fitAction);
-    addAction(oneToOne);
-    if (previewPane)
-    {
+        connect(previewTabs, &QTabWidget::currentChanged, this,
+                [this] { zoomField->newZoomValue(previewShown() ? previewPane->zoom() : cropPreview->zoom()); });
         // The preview's own menu: Fit, 1:1 and the zoom steps.
         previewContextMenu = std::make_unique<QMenu>();
         previewContextMenu->setObjectName(QStringLiteral("previewContextMenu"));
-        for (QAction* action : {fitAction, oneToOne, zoomInAction, zoomOutAction})
+        for (QAction* action : {fitAction, oneToOneAction, zoomInAction, zoomOutAction})
             previewContextMenu->addAction(action);
         previewPane->setContextMenu(previewContextMenu.get());
     }
@@ -1664,7 +1644,7 @@ std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
     return pixels;
 }
 
-Vector2<double> AmplonDialog::smartCropCenter(int id, ParameterMap& p)
+Vector2<double> AmplonDialog::smartCropCenter(int id, FilterParameters& p)
 {
     Vector2<double> const middle(0.5, 0.5);
     if (CentreCrop())
@@ -1720,7 +1700,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
     bool const shown = id == shownImage && id == adapter->currentImageID();
     if (!shown)
     {
-        ParameterMap p = adapter->imageParameters(id);
+        FilterParameters p = adapter->imageParameters(id);
         if (HasCentre(p))
             return;
         p.insert(keys::SmartCropCenterX, centre.x);
@@ -1728,7 +1708,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         adapter->setImageParameters(id, p);
         return;
     }
-    ParameterMap& p = general->currentParameters;
+    FilterParameters& p = general->currentParameters;
     if (HasCentre(p))
         return;
     p.insert(keys::SmartCropCenterX, centre.x);
@@ -1757,7 +1737,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         showResult();
 }
 
-void AmplonDialog::FixUpCropRectangle(ParameterMap& p)
+void AmplonDialog::FixUpCropRectangle(FilterParameters& p)
 {
     double value = parameterAsDouble(p, keys::CropBottom);
     if (amplon::FixUpCropRectangle(p, smartCropCenter(shownImage, p)))
@@ -1797,11 +1777,11 @@ void AmplonDialog::restartPreviewSteps()
     updateTuningControlsEnabled();
 }
 
-void AmplonDialog::CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id)
+void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterParameters& target, int id)
 {
     Vector2<double> const centre = smartCropCenter(id, target);
     // Its own size, centre and crop stay.
-    ParameterMap m = PasteToImage(source, target);
+    FilterParameters m = PasteToImage(source, target);
     if (m.contains(keys::SettingName))
         m.insert(keys::SettingName, presetBoxName());
     int W0 = target.contains(keys::OriginalWidth) ? parameterAsInt(target, keys::OriginalWidth) : -1;
@@ -1851,13 +1831,13 @@ void AmplonDialog::CopyParametersToSelection()
     GeneralFilter const* general = GeneralFilter::instance();
     if (!adapter || !general || updating)
         return;
-    ParameterMap const source = general->currentParameters;
+    FilterParameters const source = general->currentParameters;
     for (QListWidgetItem const* item : imageList->selectedItems())
     {
         int const id = item->data(Qt::UserRole).toInt();
         if (id == shownImage)
             continue;
-        ParameterMap target = adapter->imageParameters(id);
+        FilterParameters target = adapter->imageParameters(id);
         CopyParametersToImage(source, target, id);
         adapter->setImageParameters(id, target);
     }
@@ -1946,7 +1926,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     }
     // The output size it was given before its size was known was not its
     // own: it is worked out again.
-    ParameterMap const before = adapter->imageParameters(id);
+    FilterParameters const before = adapter->imageParameters(id);
     bool const unsized =
         parameterAsInt(before, keys::OriginalWidth) <= 0 || parameterAsInt(before, keys::OriginalHeight) <= 0;
     storeLoadedImage(id, IntRect(0, 0, measure.size.width(), measure.size.height()));
@@ -1954,7 +1934,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // for again at every change.
     if (measure.centre.x < 0.0 && !CentreCrop())
         unmeasurable.insert(id);
-    ParameterMap p = adapter->imageParameters(id);
+    FilterParameters p = adapter->imageParameters(id);
     if (unsized)
     {
         p.insert(keys::Width, -1.0);
@@ -2034,7 +2014,7 @@ void AmplonDialog::ManageinPreviewControlVisibility()
     UpdatePreview();
 }
 
-void AmplonDialog::BatchPasteOperation(ParameterMap p_PasteParameters)
+void AmplonDialog::BatchPasteOperation(FilterParameters p_PasteParameters)
 {
     // The image shown keeps what was typed for it so far: the paste gives
     // every image the setting and leaves it its own size, centre and crop.

@@ -70,7 +70,6 @@ public:
     bool isLoadingImage() const { return pendingImage >= 0; }
     SaveOptions saveOptions() const;
 
-    MultipleThumbnailsWidget* imageList;
     // The document-size presets over the size panel, which owns the size
     // model: width, height, resolution and their units.
     PresetGroupbox* documentSizePresetBox;
@@ -79,15 +78,8 @@ public:
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
-    QPushButton* okButton;
-    // Shown while the run holds more than one image.
-    class QToolButton* previousButton;
-    class QToolButton* selectAllButton;
-    class QToolButton* nextButton;
-    QPushButton* cancelButton;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
-    QPushButton* saveSettingButton;
     AmplonModeSwitchView* modeSwitch;
     AmplonOutputSharpenView* sharpenView;
     // "Enlargement Tuning": on only while the output is larger.
@@ -104,8 +96,6 @@ public:
     ZoomLineEdit* zoomField = nullptr;
     // The preview's context menu, made without a parent.
     std::unique_ptr<class QMenu> previewContextMenu;
-    // The progressive preview beside the crop, when one is installed.
-    std::unique_ptr<PreviewPane> previewPane;
     class QTabWidget* previewTabs = nullptr;
     // The controls pane and its one page, which scrolls on a short screen.
     class TabWidget* controlsPage = nullptr;
@@ -155,7 +145,12 @@ public slots:
     // before. True when it is now the one shown.
     bool UpdateForNewImageLoaded(int previous, int id);
     // The base's paste, then the controls show the shown image's share.
-    void BatchPasteOperation(ParameterMap p_PasteParameters) override;
+    void BatchPasteOperation(FilterParameters p_PasteParameters) override;
+    // The control at a control's least width, registered with the window,
+    // told when the group box's preset finished loading, and placed in the
+    // group box (always shown, or disclosed with it).
+    ParameterControl* AddParameterControlToPresetGroupBox(ParameterControl* control, PresetGroupbox* groupbox,
+                                                          bool always_visible);
 
 signals:
     // The strip shows a newly drawn thumbnail of the image.
@@ -177,12 +172,12 @@ public:
     // The crop of p ("Sscl" .. "Sscb") refit to the output's proportions
     // around the shown image's centre of interest, and shown; "Sscb" then
     // goes the way of a control's change.
-    void FixUpCropRectangle(ParameterMap& p);
+    void FixUpCropRectangle(FilterParameters& p);
     // The centre of interest of image id, as fractions, cached in p
     // ("CCcx", "CCcy"); the middle with "Center Crop". It is measured on
     // the pool (an image not shown from its file, the shown one from its
     // reduced copy), and the middle stands in until it arrives.
-    Vector2<double> smartCropCenter(int id, ParameterMap& p);
+    Vector2<double> smartCropCenter(int id, FilterParameters& p);
     // The filter the batch thumbnails render with; null before the first.
     Filter const* thumbnailsFilter() const { return thumbnailFilter.get(); }
     // Another selected image's share of a change (target is its stored
@@ -191,15 +186,15 @@ public:
     // proportions in the crop mode, a crop of those proportions. An image
     // whose size is not known yet gets the rest now and its size-dependent
     // part once its file has been measured.
-    void CopyParametersToImage(ParameterMap const& source, ParameterMap& target, int id) override;
+    void CopyParametersToImage(FilterParameters const& source, FilterParameters& target, int id) override;
     // The original sizes of the images not shown yet, as measured.
     QHash<int, QSize> originalSizeCache;
 
     // The output size unknown: no original or output width and height.
-    static void clearImageSizeParameters(ParameterMap& p);
+    static void clearImageSizeParameters(FilterParameters& p);
     // The parameters of an image added to the run: the current setting,
     // without the shown image's own size, centre and crop.
-    void FillNewImageParameters(ParameterMap& p) const override;
+    void FillNewImageParameters(FilterParameters& p) const override;
     // Image id's pixels were read: area is its whole rectangle (never a
     // thumbnail's), which its stored parameters keep as its original size.
     void storeLoadedImage(int id, IntRect const& area);
@@ -233,10 +228,20 @@ protected:
     void ZoomOut() override;
     // The zoom field, 1:1 and Fit, and a standalone run's upload button.
     void AddToolBarItems(QToolBar* bar) override;
-    // The settings pane beside the preview (its crop in a tab of its own)
-    // and the controls, the image list below; OK and Cancel under the
-    // controls.
-    void SetupWindow() override;
+    // The window's steps, added to: the crop beside the preview (in a tab
+    // of its own), OK and Cancel with their keys, Save under the lists, an
+    // image list of several choices, the panes side by side under the tool
+    // bar with the buttons below, and the zoom field following the view in
+    // sight.
+    void SetupToolBarAndPreview() override;
+    void SetupButtons() override;
+    void SetupSaveButton() override;
+    void SetupImageList() override;
+    void SetupMainGrid() override;
+    void SetupMainSplit() override;
+    void SetupPreviewConnections() override;
+    // The desktop's font: the pane's widths are measured from it.
+    int ControlsPointSize() const override { return 0; }
     // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
     void CreateSettingsLists() override;
     // The mode, the size with its presets, the tuning, the output
@@ -260,6 +265,12 @@ private:
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls(QToolBar* bar);
+    void connectZoomControls();
+    // The enlargement's tab is the one in sight (else the crop's).
+    bool previewShown() const;
+    void zoomShownTo(double zoom);
+    QAction* fitAction = nullptr;
+    QAction* oneToOneAction = nullptr;
     void addUploadButton(QToolBar* bar);
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
@@ -295,12 +306,12 @@ private:
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
     // The crop items show the crop of p.
-    void showCropOf(ParameterMap const& p);
+    void showCropOf(FilterParameters const& p);
     // The other crop item takes the one's rectangle.
     void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
-    void sizeFreshImage(ParameterMap& parameters) const;
+    void sizeFreshImage(FilterParameters& parameters) const;
     void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;
     // The part of the image that is enlarged: the crop in the crop mode,
@@ -311,8 +322,8 @@ private:
     void showPreviewOfCurrentImage();
     // The current parameters with the size fields applied, as the current
     // image keeps them.
-    ParameterMap parametersForImage() const;
-    void showSharpeningFrom(ParameterMap const& parameters);
+    FilterParameters parametersForImage() const;
+    void showSharpeningFrom(FilterParameters const& parameters);
     // The size box and the controls show what the image shown now keeps:
     // its setting's name ("SEna"), changed or not ("SEmo"), its mode and
     // its sliders.

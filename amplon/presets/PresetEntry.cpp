@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "GeneralFilter.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
 
@@ -133,7 +133,7 @@ QString PresetEntry::LookupDisplayName() const
 {
     QString name = customWord();
     QString const path = FilePath();
-    ParameterMap parameters;
+    FilterParameters parameters;
     if (!path.isEmpty() && SettingsFile::readSettingsFileParameters(path, parameters))
     {
         QString category, description;

@@ -196,7 +196,7 @@ void PresetGroupbox::LoadPreset(int userSetting, QString const& descriptor)
     if (current.IsCustom())
         return;
     QVector<int> const keys = groupKeys();
-    ParameterMap parameters;
+    FilterParameters parameters;
     if (SettingsFile::readSettingsFileParameters(current.FilePath(), parameters))
     {
         for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
@@ -243,9 +243,9 @@ bool PresetGroupbox::CurrentValuesMatchPreset()
     QString const path = current.FilePath();
     if (!general || path.isEmpty())
         return false;
-    ParameterMap const now = general->parametersToSave();
+    FilterParameters const now = general->parametersToSave();
     QVector<int> const keys = groupKeys();
-    ParameterMap stored;
+    FilterParameters stored;
     if (!SettingsFile::readSettingsFileParameters(path, stored))
         return false;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
@@ -261,6 +261,9 @@ void PresetGroupbox::VerifyPreset()
         return;
     current.MakeCustom(PresetEntry::customWord());
     RebuildPresetMenus();
+    // The parameters name what the box shows: a setting that no longer
+    // matches the preset is not stored (or undone to) as that preset.
+    emit ValueChanged(groupKey, current.Descriptor());
 }
 
 void PresetGroupbox::menu_hover(QAction* action)
@@ -307,7 +310,7 @@ QString PresetGroupbox::userPresetPath(QString const& name) const
     return SettingFiles::settingFilePath(QString(), name, userBase, folder);
 }
 
-ParameterMap PresetGroupbox::localeTexts(QString const& name, QString const& description, ParameterMap parameters) const
+FilterParameters PresetGroupbox::localeTexts(QString const& name, QString const& description, FilterParameters parameters) const
 {
     QString const locale = QLocale::system().name();
     parameters.insert(keys::SettingNames, QVariantMap{{locale, name}});
@@ -318,7 +321,7 @@ ParameterMap PresetGroupbox::localeTexts(QString const& name, QString const& des
 void PresetGroupbox::SavePresetSelected()
 {
     GeneralFilter* general = GeneralFilter::instance();
-    ParameterMap copy = general ? general->currentParameters : ParameterMap();
+    FilterParameters copy = general ? general->currentParameters : FilterParameters();
     QString proposed = current.DisplayName();
     if (proposed == PresetEntry::customWord())
         proposed = tr("New Setting");
@@ -331,7 +334,7 @@ void PresetGroupbox::SavePresetSelected()
     QString const path = userPresetPath(name);
     if (!SettingFiles::confirmReplace(this, path, name))
         return;
-    ParameterMap file = localeTexts(name, description, ParameterMap());
+    FilterParameters file = localeTexts(name, description, FilterParameters());
     file.insert(keys::SettingCategories, QVariantMap{{QLocale::system().name(), QString()}});
     for (ParameterControl* control : controls)
         for (int key : control->GetParameterKeys())
@@ -363,7 +366,7 @@ void PresetGroupbox::RenamePresetSelected()
 {
     QString const oldName = current.DisplayName();
     QString const oldPath = userPresetPath(oldName);
-    ParameterMap parameters;
+    FilterParameters parameters;
     SettingsFile::readSettingsFileParameters(oldPath, parameters);
     QString const locale = QLocale::system().name();
     QString const proposed = parameters.value(keys::SettingDescriptions).toMap().value(locale).toString();

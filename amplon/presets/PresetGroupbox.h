@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PresetEntry.h"
 #include "PresetHeaderCache.h"
 
@@ -87,7 +87,7 @@ private:
     bool undoing() const;
     void addPresets(QString const& folder, bool factory);
     QString userPresetPath(QString const& name) const;
-    ParameterMap localeTexts(QString const& name, QString const& description, ParameterMap parameters) const;
+    FilterParameters localeTexts(QString const& name, QString const& description, FilterParameters parameters) const;
 
     int groupKey;
     DisclosureLayout* disclosure;

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTimer>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PreviewErrorException.h"
 #include "TileRenderer.h"
 
@@ -101,7 +101,7 @@ private:
     int split = NoSplit;
     bool errorBoxShowing = false;
     bool errorFlag = false;
-    ParameterMap parameterCopy;
+    FilterParameters parameterCopy;
     double progressValue = 0.0;
     // The frame's corners: bottom-right, bottom-left, top-left, top-right.
     QImage corners[4];

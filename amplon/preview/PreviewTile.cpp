@@ -573,7 +573,7 @@ bool PreviewTile::startProcessing()
     context.abortTester = &abortTester;
     context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
     context.mode = kPreviewMode;
-    context.randomSeed = adapter.imageRandomSeed(adapter.currentImageID());
+    context.randomSeed = adapter.imageProperty(adapter.currentImageID());
     context.blockCount = 1;
     passFullMask = fullMask;
     passScaledMask = scaledMask;

@@ -14,7 +14,7 @@
 #include "BFResult.h"
 #include "Image.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PreviewErrorException.h"
 #include "PreviewRenderAbortTester.h"
 #include "RenderContext.h"
@@ -154,7 +154,7 @@ private:
     size_t currentStage = 0;
     std::vector<std::shared_ptr<RenderStage<unsigned char>>> stages;
     RenderContext<unsigned char> context;
-    ParameterMap parameterCopy;
+    FilterParameters parameterCopy;
     std::shared_ptr<Image<unsigned char>> stageInput, stageOutput;
     IntRect requestedArea, shownRect;
     bool stageRunning = false;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "Filter.h"
+#include "GeneralFilter.h"
 #include "Preview.h"
 
 namespace amplon {
@@ -17,6 +19,7 @@ namespace amplon {
 namespace {
 
 int const kGeometry = 2;
+int const kFitOnShow = 3;
 
 } // namespace
 
@@ -68,6 +71,11 @@ double PreviewView::zoom() const
 void PreviewView::resetView()
 {
     preview->resetGeometry();
+    // The filter chooses how a newly shown image starts: 3 fits it; any
+    // other answer keeps the zoom it had.
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (general && general->filter && general->filter->initialZoomMode() != kFitOnShow)
+        return;
     fit = true;
     fitTimer.start();
 }

@@ -32,7 +32,8 @@ public:
 
     PreviewView(IHostAdapter* host, Preview* scene, QWidget* parent = nullptr);
 
-    // Retakes the current image and fits it.
+    // Retakes the current image, and fits it when the filter's initial
+    // zoom mode says so.
     void resetView();
     static QVector<double> const& zoomLevels();
     // The next level above (below) z, or z's clamp at the ends.

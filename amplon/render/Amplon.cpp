@@ -46,18 +46,18 @@ int Amplon::Answer(int slot) const
     }
 }
 
-void Amplon::setDefaultParameters(ParameterMap& parameters) const
+void Amplon::setDefaultParameters(FilterParameters& parameters) const
 {
     parameters.clear();
     Filter::setDefaultParameters(parameters);
 }
 
-void Amplon::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Amplon::requiredInputArea(IntRect const& area, FilterParameters const&, IntRect& out) const
 {
     out = area.Expanded(1000000);
 }
 
-void Amplon::outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+void Amplon::outputSize(int mode, FilterParameters const& parameters, Vector2<int> const& sourceSize,
                         Vector2<int>& out) const
 {
     out = EnlargementOutputSize(mode, parameters, sourceSize);
@@ -124,7 +124,7 @@ void Amplon::registerParameters()
     registerCommonParameters();
 }
 
-bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QString& errors)
+bool Amplon::readSettingsText(QString const& text, FilterParameters& parameters, QString& errors)
 {
     // A text whose first element is not a setting is no settings text at all.
     QXmlStreamReader root(text);
@@ -141,7 +141,7 @@ bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QSt
             held.insert(int(root.attributes().value(QLatin1String("keyid")).toUInt()));
     // The reader converts by the values present, so every registered key
     // starts at its default where the caller has no value.
-    ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
+    FilterParameters const defaults = FilterParameterRegistry::Instance().Defaults();
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         if (!parameters.contains(it.key()))
             parameters.insert(it.key(), it.value());

@@ -15,11 +15,11 @@ public:
     ~Amplon() override;
 
     int Answer(int slot) const override;
-    void setDefaultParameters(ParameterMap& parameters) const override;
+    void setDefaultParameters(FilterParameters& parameters) const override;
     // The whole output, whatever is asked: the area grown by 1,000,000 on
     // every side, which the driver clips to the output.
-    void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
-    void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    void requiredInputArea(IntRect const& area, FilterParameters const& parameters, IntRect& out) const override;
+    void outputSize(int mode, FilterParameters const& parameters, Vector2<int> const& sourceSize,
                     Vector2<int>& out) const override;
     QString fullProductName() const override;
     void registerParameters() override;
@@ -27,7 +27,7 @@ public:
     RenderPipeline<unsigned char>* pipeline() override { return &eightBitPipeline; }
     RenderPipeline<unsigned short>* pipeline16() override { return &sixteenBitPipeline; }
     // The base reader, then the previous major version's values converted.
-    bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors) override;
+    bool readSettingsText(QString const& text, FilterParameters& parameters, QString& errors) override;
     // The same folder whatever the folder name.
     QString previousVersionFolder(QString const& folderName) const override;
 

@@ -28,7 +28,7 @@ void EnlargeToOutput(RenderContext<T> const& context, WholeImageAnalysisResult c
                      Image<T> const& source, SingleChannelImage<T> const& grey, IntRect const& sourceArea,
                      IntRect const& outputArea, ProgressUpdateSink& progress, AbortTester& abort)
 {
-    ParameterMap const& parameters = *context.parameters;
+    FilterParameters const& parameters = *context.parameters;
     ProgressRange repairRange(progress, 0.0, 0.1);
     ProgressRange meshRange(progress, 0.1, 1.0);
     IntRect const needed = ResizeRequiredInputArea(work.area, context, analysis).Intersection(source.area);

@@ -56,7 +56,7 @@ float OutputSharpeningRadiusForMethod(int method)
     }
 }
 
-Vector2<int> EnlargementOutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize)
+Vector2<int> EnlargementOutputSize(int mode, FilterParameters const& parameters, Vector2<int> const& sourceSize)
 {
     double const sw = sourceSize.x, sh = sourceSize.y;
     double w = parameterAsDouble(parameters, keys::Width);
@@ -83,7 +83,7 @@ Vector2<int> EnlargementOutputSize(int mode, ParameterMap const& parameters, Vec
     return Vector2<int>(HeldInRange(w), HeldInRange(h));
 }
 
-IntRect CroppedSourceArea(ParameterMap const& parameters, IntRect const& source, int mode, Vector2<double> const& focus)
+IntRect CroppedSourceArea(FilterParameters const& parameters, IntRect const& source, int mode, Vector2<double> const& focus)
 {
     IntRect r = source;
     if (mode != 1 && mode != 2 && parameterAsInt(parameters, keys::RetargetMethod) == keys::RetargetCrop)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "Vector2.h"
 
 namespace amplon {
@@ -22,11 +22,11 @@ float OutputSharpeningRadiusForMethod(int method);
 // 0 or below); in modes 1 and 2 with the crop method, grown by the crop box
 // and brought back to the source's proportions. Sizes beyond the int range
 // are held at 1e9 (the render refuses them).
-Vector2<int> EnlargementOutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize);
+Vector2<int> EnlargementOutputSize(int mode, FilterParameters const& parameters, Vector2<int> const& sourceSize);
 
 // The part of source that is enlarged: the crop box (or, for a scripted run,
 // the box of the target's proportions about the focus point) in modes other
 // than 1 and 2 with the crop method, else the whole source. Never empty.
-IntRect CroppedSourceArea(ParameterMap const& parameters, IntRect const& source, int mode, Vector2<double> const& focus);
+IntRect CroppedSourceArea(FilterParameters const& parameters, IntRect const& source, int mode, Vector2<double> const& focus);
 
 } // namespace amplon

@@ -69,7 +69,7 @@ bool ConvertByPresentType(QVariant const& present, QString const& text, int key,
     }
 }
 
-void AddToLanguageMap(ParameterMap& values, int key, QString const& locale, QString const& text)
+void AddToLanguageMap(FilterParameters& values, int key, QString const& locale, QString const& text)
 {
     QVariantMap map = values.value(key).toMap();
     map.insert(locale, text);
@@ -86,30 +86,30 @@ int Filter::Answer(int slot) const
     return 0;
 }
 
-void Filter::setDefaultParameters(ParameterMap& parameters) const
+void Filter::setDefaultParameters(FilterParameters& parameters) const
 {
-    ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
+    FilterParameters const defaults = FilterParameterRegistry::Instance().Defaults();
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
 }
 
-void Filter::requiredInputArea(IntRect const& area, ParameterMap const&, IntRect& out) const
+void Filter::requiredInputArea(IntRect const& area, FilterParameters const&, IntRect& out) const
 {
     out = area;
 }
 
-void Filter::outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
+void Filter::outputSize(int, FilterParameters const&, Vector2<int> const& sourceSize, Vector2<int>& out) const
 {
     out = sourceSize;
 }
 
-QString Filter::newLayerName(ParameterMap const& current) const
+QString Filter::newLayerName(FilterParameters const& current) const
 {
     return QStringLiteral("%1 - %2").arg(parameterAsString(current, keys::LayerName),
                                          parameterAsString(current, keys::SettingName));
 }
 
-bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString& errors)
+bool Filter::readSettingsText(QString const& text, FilterParameters& values, QString& errors)
 {
     QXmlStreamReader xml(text);
     while (!xml.atEnd())
@@ -178,7 +178,7 @@ bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString
     return true;
 }
 
-void Filter::upgradeImportedSettings(ParameterMap&, QString const&) {}
+void Filter::upgradeImportedSettings(FilterParameters&, QString const&) {}
 
 void Filter::registerCommonParameters() const
 {

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "RenderPipeline.h"
 #include "Vector2.h"
 
@@ -43,24 +43,24 @@ public:
     bool hasInPreviewTool() const { return Answer(30) != 0; }
 
     // Sets every registered parameter's default into parameters.
-    virtual void setDefaultParameters(ParameterMap& parameters) const;
-    virtual void requiredInputArea(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
-    virtual void outputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+    virtual void setDefaultParameters(FilterParameters& parameters) const;
+    virtual void requiredInputArea(IntRect const& area, FilterParameters const& parameters, IntRect& out) const;
+    virtual void outputSize(int mode, FilterParameters const& parameters, Vector2<int> const& sourceSize,
                             Vector2<int>& out) const;
     virtual QString fullProductName() const = 0;
     // "%1 - %2" of the layer name ("NLfn") and the setting name ("SEna") of
     // the current parameter set, which the caller (the general filter) holds.
-    virtual QString newLayerName(ParameterMap const& current) const;
+    virtual QString newLayerName(FilterParameters const& current) const;
     virtual void registerParameters() = 0;
     virtual QString filterName() const = 0;
     virtual RenderPipeline<unsigned char>* pipeline() = 0;
     virtual RenderPipeline<unsigned short>* pipeline16() = 0;
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
-    virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);
+    virtual bool readSettingsText(QString const& text, FilterParameters& parameters, QString& errors);
     // Brings a setting imported from the previous version up to date; the
     // reader has converted what it knows already, so nothing is left here.
-    virtual void upgradeImportedSettings(ParameterMap& parameters, QString const& folderName);
+    virtual void upgradeImportedSettings(FilterParameters& parameters, QString const& folderName);
     // Where the previous major version kept the settings of folderName.
     virtual QString previousVersionFolder(QString const& folderName) const = 0;
     virtual QStringList settingsFolderNames() const { return QStringList{filterName()}; }
@@ -71,7 +71,7 @@ public:
     void EndRender() { rendering.store(false); }
     bool Rendering() const { return rendering.load(); }
 
-    ParameterMap parameters;
+    FilterParameters parameters;
     int factoryValue = 0;
 
 protected:

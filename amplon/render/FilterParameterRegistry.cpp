@@ -50,20 +50,20 @@ bool FilterParameterRegistry::IsRegistered(int key) const
     return entries.contains(key);
 }
 
-ParameterMap FilterParameterRegistry::Defaults() const
+FilterParameters FilterParameterRegistry::Defaults() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    ParameterMap map;
+    FilterParameters map;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         map.insert(it.key(), it->defaultValue);
     return map;
 }
 
-ParameterMap FilterParameterRegistry::FilteredCopy(ParameterMap const& parameters) const
+FilterParameters FilterParameterRegistry::FilteredCopy(FilterParameters const& parameters) const
 {
     int const mode = parameterAsInt(parameters, keys::FilterMode);
     std::lock_guard<std::mutex> guard(lock);
-    ParameterMap copy;
+    FilterParameters copy;
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
     {
         QList<int> const keyTags = tags.value(it.key());

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -41,9 +41,9 @@ public:
     QList<int> parameterAttributes(int key) const;
     bool IsRegistered(int key) const;
     // Every registered key with its default.
-    ParameterMap Defaults() const;
+    FilterParameters Defaults() const;
     // parameters without the keys that are not stored in its filter mode.
-    ParameterMap FilteredCopy(ParameterMap const& parameters) const;
+    FilterParameters FilteredCopy(FilterParameters const& parameters) const;
 
 private:
     mutable std::mutex lock;

@@ -28,22 +28,22 @@ bool FiniteNumber(QVariant const& v, double& out)
 
 } // namespace
 
-ParameterMap emptySettingParameters()
+FilterParameters emptySettingParameters()
 {
-    ParameterMap map;
+    FilterParameters map;
     map.insert(keys::SettingNames, QVariant(QVariantMap()));
     map.insert(keys::SettingCategories, QVariant(QVariantMap()));
     map.insert(keys::SettingDescriptions, QVariant(QVariantMap()));
     return map;
 }
 
-double parameterAsDouble(ParameterMap const& parameters, int key)
+double parameterAsDouble(FilterParameters const& parameters, int key)
 {
     double d = 0.0;
     return FiniteNumber(parameters.value(key), d) ? d : 0.0;
 }
 
-float parameterAsFloat(ParameterMap const& parameters, int key)
+float parameterAsFloat(FilterParameters const& parameters, int key)
 {
     QVariant const v = parameters.value(key);
     if (!v.isValid())
@@ -61,7 +61,7 @@ float parameterAsFloat(ParameterMap const& parameters, int key)
     return std::isfinite(f) ? f : 0.0f;
 }
 
-int parameterAsInt(ParameterMap const& parameters, int key)
+int parameterAsInt(FilterParameters const& parameters, int key)
 {
     QVariant const v = parameters.value(key);
     if (!v.isValid())
@@ -83,7 +83,7 @@ int parameterAsInt(ParameterMap const& parameters, int key)
     return ok ? i : 0;
 }
 
-bool parameterAsBool(ParameterMap const& parameters, int key)
+bool parameterAsBool(FilterParameters const& parameters, int key)
 {
     QVariant const v = parameters.value(key);
     if (!v.isValid())
@@ -100,7 +100,7 @@ bool parameterAsBool(ParameterMap const& parameters, int key)
     return v.toBool();
 }
 
-QString parameterAsString(ParameterMap const& parameters, int key)
+QString parameterAsString(FilterParameters const& parameters, int key)
 {
     QVariant const v = parameters.value(key);
     if (!v.isValid() || !v.canConvert(QMetaType::QString))
@@ -108,7 +108,7 @@ QString parameterAsString(ParameterMap const& parameters, int key)
     return v.toString();
 }
 
-int parameterAsAmount(ParameterMap const& parameters, int key)
+int parameterAsAmount(FilterParameters const& parameters, int key)
 {
     return std::clamp(parameterAsInt(parameters, key), 0, 100);
 }

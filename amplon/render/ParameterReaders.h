@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -12,15 +12,15 @@ namespace amplon {
 
 // A new settings map holding the three multi-language entries ("SEls",
 // "SElc", "SEld"), each an empty QVariantMap.
-ParameterMap emptySettingParameters();
+FilterParameters emptySettingParameters();
 
-double parameterAsDouble(ParameterMap const& parameters, int key);
-float parameterAsFloat(ParameterMap const& parameters, int key);
+double parameterAsDouble(FilterParameters const& parameters, int key);
+float parameterAsFloat(FilterParameters const& parameters, int key);
 // Numbers outside the int range read as missing too.
-int parameterAsInt(ParameterMap const& parameters, int key);
-bool parameterAsBool(ParameterMap const& parameters, int key);
-QString parameterAsString(ParameterMap const& parameters, int key);
+int parameterAsInt(FilterParameters const& parameters, int key);
+bool parameterAsBool(FilterParameters const& parameters, int key);
+QString parameterAsString(FilterParameters const& parameters, int key);
 // An amount of 0 .. 100 ("Sharpen Amount", "Grain Amount", ...), clamped.
-int parameterAsAmount(ParameterMap const& parameters, int key);
+int parameterAsAmount(FilterParameters const& parameters, int key);
 
 } // namespace amplon

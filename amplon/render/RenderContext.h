@@ -5,7 +5,7 @@
 #include "AbortTester.h"
 #include "Image.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "SingleChannelImage.h"
 
 namespace amplon {
@@ -27,7 +27,7 @@ struct RenderContext
     std::shared_ptr<Image<T>> output;  // the current block's output
     SingleChannelImage<T>* scaledMask = nullptr;
     SingleChannelImage<T>* mask = nullptr;
-    ParameterMap const* parameters = nullptr;
+    FilterParameters const* parameters = nullptr;
     AbortTester* abortTester = nullptr;
     double inverseScale = 1.0;
     bool jobFlag = false;

@@ -8,7 +8,7 @@
 #include "EventTurns.h"
 #include "Filter.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PixelOrganization.h"
 #include "ProgressAbortDelegate.h"
 #include "RenderHost.h"
@@ -45,7 +45,7 @@ public:
     bool multiThreaded = false;
     bool secondFlag = false;
     bool jobFlag = false;
-    ParameterMap parameters;
+    FilterParameters parameters;
     PixelOrganization pixelOrganization;
     IntRect sourceArea;
     IntRect renderArea;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "RectDivision.h"
 #include "RenderStage.h"
 
@@ -18,7 +18,7 @@ public:
     virtual ~RenderPipeline() = default;
 
     // Called once per render before the first block.
-    virtual void Prepare(ParameterMap const&) {}
+    virtual void Prepare(FilterParameters const&) {}
     // Drops what an earlier render left behind when the flag is set.
     virtual void InvalidateCachedResults(bool) {}
     // The blocks rendered one after another: squares of 1000 pixels, the

@@ -48,7 +48,7 @@ public:
 
     // Whether the final full-size result enlarges the original image, and by
     // how much ("Original Width" and "Original Height" recorded).
-    static bool FullSizeEnlargementFactor(Filter const& filter, ParameterMap const& parameters, double& factor)
+    static bool FullSizeEnlargementFactor(Filter const& filter, FilterParameters const& parameters, double& factor)
     {
         auto size = [&parameters](int key) {
             double const v = parameterAsDouble(parameters, key);
@@ -67,7 +67,7 @@ public:
 
     // The output-sharpening radius of a method at a resolution, for the full
     // size.
-    static float OutputRadius(ParameterMap const& parameters, int method)
+    static float OutputRadius(FilterParameters const& parameters, int method)
     {
         float const q = std::clamp(parameterAsFloat(parameters, keys::ResizedResolution) / 240.0f, 0.5f, 2.0f);
         switch (method)
@@ -124,7 +124,7 @@ public:
         int output = 0;
     };
 
-    static SharpeningReach ReachOfSharpening(ParameterMap const& parameters, double sx, double sy,
+    static SharpeningReach ReachOfSharpening(FilterParameters const& parameters, double sx, double sy,
                                              double inverseScale, bool sharpen, bool outputSharpen)
     {
         double const s = std::max(sx, sy);
@@ -151,7 +151,7 @@ public:
     // resampling's margin (at least 8 full-size pixels, more for large
     // factors or output-sharpening radii), or the reach of the sharpening
     // steps one after the other where that is longer.
-    static int WorkingMargin(ParameterMap const& parameters, double sx, double sy, double inverseScale, bool sharpen,
+    static int WorkingMargin(FilterParameters const& parameters, double sx, double sy, double inverseScale, bool sharpen,
                              bool outputSharpen)
     {
         double const s = std::max(sx, sy);
@@ -177,7 +177,7 @@ public:
         if (!context.input || context.input->area.IsEmpty())
             throw RenderException();
         Image<T> const& input = *context.input;
-        ParameterMap const& parameters = *context.parameters;
+        FilterParameters const& parameters = *context.parameters;
         WholeImageAnalysisResult const& analysis = resizeStage->amplon->analysis;
         IntRect const& outputArea = context.outputArea;
         IntRect const sourceArea =

@@ -16,7 +16,7 @@ namespace amplon {
 constexpr float kLargestSharpeningRadius = 100.0f;
 
 // The kernels' input-area settings from a render's parameters.
-inline InputAreaSettings ResizeInputAreaSettings(ParameterMap const& parameters, IntRect const& outputArea,
+inline InputAreaSettings ResizeInputAreaSettings(FilterParameters const& parameters, IntRect const& outputArea,
                                                  IntRect const& crop)
 {
     InputAreaSettings s;
@@ -43,7 +43,7 @@ template <typename T>
 IntRect ResizeRequiredInputArea(IntRect const& area, RenderContext<T> const& context,
                                 WholeImageAnalysisResult const& analysis)
 {
-    ParameterMap const& parameters = *context.parameters;
+    FilterParameters const& parameters = *context.parameters;
     IntRect const crop = CroppedSourceArea(parameters, context.scaledSourceArea, context.mode, ResizeFocus(analysis));
     return ResizeInputArea(area, ResizeInputAreaSettings(parameters, context.outputArea, crop));
 }

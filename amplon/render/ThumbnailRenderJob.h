@@ -7,7 +7,7 @@
 #include "Filter.h"
 #include "Image.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -29,7 +29,7 @@ public:
     BFResult Render();
 
     std::shared_ptr<Filter> filter;
-    ParameterMap parameters;
+    FilterParameters parameters;
     std::shared_ptr<Image<unsigned char> const> source;
     IntRect scaledSourceArea;
     IntRect outputArea;

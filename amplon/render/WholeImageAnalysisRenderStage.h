@@ -26,11 +26,11 @@ public:
     explicit WholeImageAnalysisRenderStage(AmplonRenderPipeline<T>* owner) : RenderStage<T>(owner), amplon(owner) {}
 
     // The focus analysis: final renders of a scripted run with "Crop Mode" 0.
-    static bool AnalysisEnabled(int mode, ParameterMap const& parameters)
+    static bool AnalysisEnabled(int mode, FilterParameters const& parameters)
     {
         return mode == 0 && parameterAsBool(parameters, keys::Scripted) && AmplonSettings::CropMode() == 0;
     }
-    static bool JpegAnalysisWanted(int mode, ParameterMap const& parameters)
+    static bool JpegAnalysisWanted(int mode, FilterParameters const& parameters)
     {
         return (mode == 0 || mode == 2) && parameterAsAmount(parameters, keys::JpegRepairAmount) >= 1;
     }
@@ -45,7 +45,7 @@ public:
     {
         if (amplon->analysis.valid)
             return;
-        ParameterMap const& parameters = *context.parameters;
+        FilterParameters const& parameters = *context.parameters;
         int W = context.wholeSourceArea.Width(), H = context.wholeSourceArea.Height();
         if (JpegAnalysisWanted(context.mode, parameters))
         {
@@ -71,7 +71,7 @@ public:
     {
         if (amplon->analysis.valid)
             return 0.0;
-        ParameterMap const& parameters = *context.parameters;
+        FilterParameters const& parameters = *context.parameters;
         return JpegAnalysisWanted(context.mode, parameters) || AnalysisEnabled(context.mode, parameters) ? 0.1 : 0.0;
     }
 

@@ -33,7 +33,7 @@ public:
         AbortTester& abort = *context.abortTester;
         abort.ThrowIfAbortRequested();
         auto& result = analysisStage->amplon->analysis;
-        ParameterMap const& parameters = *context.parameters;
+        FilterParameters const& parameters = *context.parameters;
         using Stage = WholeImageAnalysisRenderStage<T>;
         bool const jpeg = Stage::JpegAnalysisWanted(context.mode, parameters);
         if (result.valid || (!jpeg && !Stage::AnalysisEnabled(context.mode, parameters)))

@@ -16,10 +16,10 @@ namespace amplon {
 
 namespace {
 
-ParameterMap Current()
+FilterParameters Current()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general ? general->currentParameters : ParameterMap();
+    return general ? general->currentParameters : FilterParameters();
 }
 
 QLabel* Centred(QWidget* parent)
@@ -96,7 +96,7 @@ void AmplonResizeReportView::UpdateMode(int mode)
 
 void AmplonResizeReportView::UpdateFromOriginalSize()
 {
-    ParameterMap const p = Current();
+    FilterParameters const p = Current();
     int const ow = parameterAsInt(p, keys::OriginalWidth), oh = parameterAsInt(p, keys::OriginalHeight);
     if (oh <= 0 || ow <= 0)
         return;
@@ -112,7 +112,7 @@ void AmplonResizeReportView::UpdateFromOriginalSize()
 
 void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
 {
-    ParameterMap const p = Current();
+    FilterParameters const p = Current();
     int const ow = parameterAsInt(p, keys::OriginalWidth), oh = parameterAsInt(p, keys::OriginalHeight);
     if (ow <= 0 || oh <= 0)
         return;

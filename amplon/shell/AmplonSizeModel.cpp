@@ -20,10 +20,10 @@ bool knownMode(int mode)
 
 } // namespace
 
-ParameterMap AmplonSizeModel::currentParameters()
+FilterParameters AmplonSizeModel::currentParameters()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general ? general->currentParameters : ParameterMap();
+    return general ? general->currentParameters : FilterParameters();
 }
 
 IntRect AmplonSizeModel::currentImageBounds()
@@ -223,7 +223,7 @@ bool AmplonSizeModel::SetResolutionPerInch(bool keepPhysicalSize, double value)
 
 void AmplonSizeModel::LoadStoredSize()
 {
-    ParameterMap const parameters = currentParameters();
+    FilterParameters const parameters = currentParameters();
     userChangedSize = false;
     storedHeight = parameterAsDouble(parameters, keys::Height);
     storedWidth = parameterAsDouble(parameters, keys::Width);
@@ -239,7 +239,7 @@ void AmplonSizeModel::ClearStoredSize()
 bool AmplonSizeModel::UpdateFromParameters(bool modeFromParameters, bool keepResolution, bool& noImage)
 {
     noImage = false;
-    ParameterMap const parameters = currentParameters();
+    FilterParameters const parameters = currentParameters();
     IntRect const bounds = currentImageBounds();
     double const storedH = parameterAsDouble(parameters, keys::Height);
     double const storedW = parameterAsDouble(parameters, keys::Width);

@@ -5,7 +5,7 @@
 #include "ImageResizeModes.h"
 #include "ImageSize.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "ValueUpdateTrigger.h"
 
 namespace amplon {
@@ -82,7 +82,7 @@ signals:
     void ResolutionChanged();
 
 private:
-    static ParameterMap currentParameters();
+    static FilterParameters currentParameters();
     static IntRect currentImageBounds();
     bool setSide(bool heightSide, bool silent, bool inUnits, double value);
     bool applyResolution(bool keepPhysicalSize, double value);

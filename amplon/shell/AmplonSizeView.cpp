@@ -481,7 +481,7 @@ void AmplonSizeView::StoreOriginalSizeForImage()
     if (!general || !general->hostAdapter)
         return;
     int const id = general->hostAdapter->currentImageID();
-    ParameterMap stored = general->hostAdapter->imageParameters(id);
+    FilterParameters stored = general->hostAdapter->imageParameters(id);
     stored[keys::OriginalHeight] = sizeModel.OriginalHeight();
     stored[keys::OriginalWidth] = sizeModel.OriginalWidth();
     general->hostAdapter->setImageParameters(id, stored);

@@ -8,7 +8,7 @@
 
 namespace amplon {
 
-bool FixUpCropRectangle(ParameterMap& p, Vector2<double> const& centre)
+bool FixUpCropRectangle(FilterParameters& p, Vector2<double> const& centre)
 {
     double const cw = parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft);
     double const ch = parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop);

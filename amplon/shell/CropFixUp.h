@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "Vector2.h"
 
 namespace amplon {
@@ -9,6 +9,6 @@ namespace amplon {
 // ("SSrw" x "SSrh") on the original ("SSow" x "SSoh"), around centre; a
 // crop that has them already (within 0.0001) stays. A size or crop that is
 // not positive leaves the crop as it is. True when the crop was changed.
-bool FixUpCropRectangle(ParameterMap& p, Vector2<double> const& centre);
+bool FixUpCropRectangle(FilterParameters& p, Vector2<double> const& centre);
 
 } // namespace amplon

@@ -150,13 +150,13 @@ QString EditSettingsDlg::description() const
     return descriptionEdit->toPlainText().trimmed();
 }
 
-void EditSettingsDlg::setAutoRotateFromParameters(ParameterMap const& parameters, bool force)
+void EditSettingsDlg::setAutoRotateFromParameters(FilterParameters const& parameters, bool force)
 {
     if (autoRotateBox)
         autoRotateBox->setChecked(force || parameters.value(keys::AutoRotate, false).toBool());
 }
 
-void EditSettingsDlg::storeAutoRotateInParameters(ParameterMap& parameters) const
+void EditSettingsDlg::storeAutoRotateInParameters(FilterParameters& parameters) const
 {
     if (autoRotateBox)
         parameters.insert(keys::AutoRotate, autoRotateBox->isChecked());

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,8 +30,8 @@ public:
     QString category() const;
     // Trimmed at both ends.
     QString description() const;
-    void setAutoRotateFromParameters(ParameterMap const& parameters, bool force);
-    void storeAutoRotateInParameters(ParameterMap& parameters) const;
+    void setAutoRotateFromParameters(FilterParameters const& parameters, bool force);
+    void storeAutoRotateInParameters(FilterParameters& parameters) const;
 
     QLineEdit* nameEdit;
     QGroupBox* categoryBox;

@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGraphicsScene>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,20 +98,6 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
                                                                    general->filter->hasInPreviewTool())
         currentTool = 1;
 
-    // Undo and redo reach every widget of the window; Ctrl+Q leaves as
-    // Cancel does, as Linux programs do.
-    auto shortcut = [this](QKeySequence const& keys, Qt::ShortcutContext context, auto slot) {
-        auto* s = new QShortcut(keys, this);
-        s->setContext(context);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
-    shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
-
-    buildToolBar();
 }
 
 FilterWindow::~FilterWindow()
@@ -118,10 +106,16 @@ FilterWindow::~FilterWindow()
     // reports an edit: nothing may reach this half-destroyed window.
     qApp->removeEventFilter(this);
     redrawTimer.stop();
+    for (QMetaObject::Connection const& watch : controlWatches)
+        disconnect(watch);
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
     if (GeneralFilter* general = GeneralFilter::instance())
         disconnect(general, nullptr, this, nullptr);
+    // The bar's proxy style is the window's: the bar, wherever its row put
+    // it (and if a window's own layout has not dropped it), goes while the
+    // style is there.
+    delete findChild<QToolBar*>(QStringLiteral("toolBar"));
 }
 
 void FilterWindow::buildToolBar()
@@ -232,7 +226,6 @@ void FilterWindow::buildToolBar()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
     toolBar->addWidget(helpButton);
-    addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
 Qt::WindowFlags FilterWindow::mainWindowFlags()
@@ -243,8 +236,320 @@ Qt::WindowFlags FilterWindow::mainWindowFlags()
 
 void FilterWindow::SetupWindow()
 {
+    SetupActionsAndIcons();
+    SetupToolBarAndPreview();
+    SetupPreviewContainer();
+    SetupLeftColumn();
+    SetupNavigator();
+    SetupControlsPane();
+    SetupSettingsPaneContainer();
+    SetupButtons();
+    SetupButtonBar();
+    SetupSaveButton();
+    SetupImageList();
+    SetupMainGrid();
+    SetupMainSplit();
+    SetupBatchControls();
+    SetupPreviewConnections();
+    SetupStartingTool();
+    SetupPaneVisibility();
+}
+
+void FilterWindow::SetupActionsAndIcons()
+{
+    // Undo and redo reach every widget of the window.
+    auto shortcut = [this](QKeySequence const& keys, Qt::ShortcutContext context, auto slot) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(context);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
+    leftArrow = ToolBarIcons::arrow(Qt::LeftArrow);
+    rightArrow = ToolBarIcons::arrow(Qt::RightArrow);
+    upArrow = ToolBarIcons::arrow(Qt::UpArrow);
+    downArrow = ToolBarIcons::arrow(Qt::DownArrow);
+}
+
+void FilterWindow::SetupToolBarAndPreview()
+{
+    // Built here, not with the window: the tool tip and the items are the
+    // window's own virtuals.
+    buildToolBar();
+    AddToolBarItems(toolBar);
+    if (!PreviewPane::factory())
+    {
+        qWarning("No preview is installed: the window shows none.");
+        return;
+    }
+    previewPane = PreviewPane::factory()(this);
+    previewWidget = previewPane->widget();
+}
+
+void FilterWindow::SetupPreviewContainer()
+{
+    previewContainer = new QWidget(this);
+    previewContainer->setObjectName(QStringLiteral("previewContainer"));
+    auto* row = new QHBoxLayout(previewContainer);
+    if (previewWidget)
+        row->addWidget(previewWidget);
+    toolBarRow = new QHBoxLayout;
+    toolBarRow->addStretch(1);
+    toolBarRow->addWidget(toolBar);
+    toolBarRow->addStretch(1);
+}
+
+void FilterWindow::SetupLeftColumn()
+{
+    leftPaneToggle = CreatePaneToggle(tr("Show or hide the left pane"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    leftPaneToggle->setObjectName(QStringLiteral("leftPaneToggle"));
+    connect(leftPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideLeftPane);
+    settingsPaneContainer = new QWidget(this);
+    settingsPaneContainer->setObjectName(QStringLiteral("settingsPaneContainer"));
+    settingsPaneContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    new QVBoxLayout(settingsPaneContainer);
+    leftColumn = CreateRow(QStringLiteral("leftColumn"), {leftPaneToggle, settingsPaneContainer});
+}
+
+QWidget* FilterWindow::CreateRow(QString const& name, std::initializer_list<QWidget*> widgets)
+{
+    auto* holder = new QWidget(this);
+    holder->setObjectName(name);
+    auto* row = new QHBoxLayout(holder);
+    row->setSpacing(0);
+    for (QWidget* widget : widgets)
+        row->addWidget(widget);
+    return holder;
+}
+
+void FilterWindow::SetupNavigator()
+{
+    navigator = previewPane ? previewPane->navigatorWidget() : nullptr;
+    if (!navigator)
+    {
+        qWarning("The preview has no navigator: the settings pane shows none.");
+        return;
+    }
+    navigator->setToolTip(tr("Movable red box shows how much of your image is visible in the preview window"));
+}
+
+void FilterWindow::SetupControlsPane()
+{
+    if (!controlLayout)
+    {
+        controlLayout = new ControlLayoutWidget(ControlLayoutMode());
+        controlLayout->setObjectName(QStringLiteral("controlLayout"));
+        connect(controlLayout, &ControlLayoutWidget::currentChanged, this, &FilterWindow::currentTabChanged);
+    }
+    settingsPane = new QWidget(settingsPaneContainer ? settingsPaneContainer : this);
+    settingsPane->setObjectName(QStringLiteral("settingsPane"));
+    settingsPane->setFixedWidth(kSettingsPaneWidth);
+    new QVBoxLayout(settingsPane);
+    settingsPane->layout()->setContentsMargins(5, 5, 5, 5);
+    leftPane = settingsPane;
+    controlLayout->setMinimumWidth(ControlPaneWidth() + 26);
     CreateSettingsLists();
     CreateParameterControls();
+    controlLayout->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    SetControlsFont();
+}
+
+void FilterWindow::SetControlsFont()
+{
+    if (ControlsPointSize() <= 0)
+        return;
+    for (QWidget* widget : controlLayout->findChildren<QWidget*>())
+    {
+        QFont font = widget->font();
+        font.setPointSize(ControlsPointSize());
+        widget->setFont(font);
+    }
+}
+
+void FilterWindow::SetupSettingsPaneContainer()
+{
+    if (auto* column = settingsPaneContainer ? qobject_cast<QVBoxLayout*>(settingsPaneContainer->layout()) : nullptr)
+    {
+        column->setSpacing(0);
+        if (navigator)
+        {
+            auto* row = new QHBoxLayout;
+            row->addWidget(navigator);
+            column->addLayout(row);
+        }
+        column->addSpacing(6);
+        column->addWidget(settingsPane);
+    }
+    rightPane = controlLayout;
+    rightPaneToggle = CreatePaneToggle(tr("Show or hide the controls"), QSizePolicy::Fixed, QSizePolicy::Expanding);
+    rightPaneToggle->setObjectName(QStringLiteral("rightPaneToggle"));
+    connect(rightPaneToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideRightPane);
+    rightColumn = CreateRow(QStringLiteral("rightColumn"), {controlLayout, rightPaneToggle});
+}
+
+bool FilterWindow::BatchCapable()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->hostAdapter && general->hostAdapter->isStandalone();
+}
+
+void FilterWindow::SetupButtons()
+{
+    okButton = new QPushButton(tr("OK"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &FilterWindow::OnOk);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::OnCancel);
+    if (!BatchCapable())
+    {
+        okButton->setToolTip(okToolTip(1));
+        cancelButton->setToolTip(tr("Cancels the filter and closes the preview window"));
+        return;
+    }
+    okButton->setText(okText(2));
+    okButton->setToolTip(okToolTip(2));
+    cancelButton->setToolTip(
+        tr("Cancels the filter and closes the preview window.  All previous work will be lost."));
+    auto batchButton = [this](QString const& name, QIcon const& icon, QString const& text, QString const& tip,
+                              void (FilterWindow::*slot)()) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        if (icon.isNull())
+            button->setText(text);
+        else
+            button->setIcon(icon);
+        button->setToolTip(tip);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, slot);
+        return button;
+    };
+    nextButton = batchButton(QStringLiteral("nextButton"), rightArrow, QString(),
+                             tr("Move to the next image in the batch"), &FilterWindow::MoveNext);
+    previousButton = batchButton(QStringLiteral("previousButton"), leftArrow, QString(),
+                                 tr("Move to the previous image in the batch"), &FilterWindow::MovePrevious);
+    selectAllButton = batchButton(QStringLiteral("selectAllButton"), QIcon(), tr("All"),
+                                  tr("Select or deselect all images in the batch"), &FilterWindow::SelectAllNone);
+    batchButtons = {previousButton, selectAllButton, nextButton};
+}
+
+void FilterWindow::SetupButtonBar()
+{
+    buttonBar = new QWidget(this);
+    buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    buttonBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(buttonBar);
+    row->setAlignment(Qt::AlignRight);
+    row->addWidget(cancelButton);
+    if (previousButton)
+    {
+        row->addSpacing(20);
+        for (QWidget* button : {previousButton, selectAllButton, nextButton})
+            row->addWidget(button);
+        row->addSpacing(20);
+    }
+    else
+        row->addSpacing(30);
+    row->addWidget(okButton);
+}
+
+void FilterWindow::SetupSaveButton()
+{
+    saveSettingButton = new QPushButton(tr("Save"), this);
+    saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
+    saveSettingButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    saveSettingButton->setToolTip(tr("Save the current filter settings for later use"));
+    connect(saveSettingButton, &QPushButton::clicked, this, &FilterWindow::SaveCurrentSettings);
+}
+
+void FilterWindow::SetupImageList()
+{
+    imageList = new MultipleThumbnailsWidget(this, 50);
+    imageList->setObjectName(QStringLiteral("imageList"));
+    imageList->setStyleSheet(QStringLiteral("QListView {background-color: #f0f0f0;}"));
+    imageList->setToolTip(
+        tr("Select the photo to process. Use the %1 and Shift keys to select multiple photos.").arg(tr("Ctrl")));
+    // A new item size draws every thumbnail again.
+    connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, imageList,
+            [list = imageList] { list->queueAll(); });
+    if (BatchCapable())
+    {
+        okButton->setText(okText(2));
+        okButton->setToolTip(okToolTip(2));
+    }
+}
+
+void FilterWindow::SetupMainGrid()
+{
+    gridContainer = new QWidget(this);
+    gridContainer->setObjectName(QStringLiteral("gridContainer"));
+    mainGrid = new QGridLayout(gridContainer);
+    mainGrid->setSpacing(0);
+    mainGrid->setContentsMargins(0, 0, 0, 0);
+    leftColumn->layout()->setContentsMargins(0, 4, 2, 0);
+    settingsPane->layout()->setContentsMargins(0, 0, 0, 0);
+    rightColumn->layout()->setContentsMargins(2, 4, 0, 0);
+    previewContainer->layout()->setContentsMargins(2, 4, 2, 0);
+    mainGrid->addWidget(leftColumn, 0, 0, 5, 1);
+    mainGrid->addWidget(previewContainer, 0, 1, 5, 3);
+    mainGrid->addWidget(rightColumn, 0, 4, 5, 1);
+    mainGrid->addWidget(saveSettingButton, 5, 0, 1, 1, Qt::AlignRight);
+    mainGrid->addLayout(toolBarRow, 5, 1, 1, 1);
+    mainGrid->addWidget(buttonBar, 5, 4);
+}
+
+void FilterWindow::SetupMainSplit()
+{
+    mainSplit = new QSplitter(Qt::Vertical, this);
+    mainSplit->setObjectName(QStringLiteral("mainSplit"));
+    mainSplit->addWidget(gridContainer);
+    mainSplit->addWidget(imageList);
+    mainSplit->setCollapsible(mainSplit->indexOf(imageList), false);
+    batchArea = imageList;
+    batchToggle = CreatePaneToggle(tr("Show or hide the batch area"), QSizePolicy::Expanding, QSizePolicy::Fixed);
+    batchToggle->setObjectName(QStringLiteral("batchToggle"));
+    connect(batchToggle, &QToolButton::clicked, this, &FilterWindow::ShowHideBatchWidget);
+    auto* central = new QWidget(this);
+    auto* rows = new QVBoxLayout(central);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(mainSplit, 1);
+    rows->addWidget(batchToggle);
+    setCentralWidget(central);
+}
+
+void FilterWindow::SetupBatchControls()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    ShowBatchControls(general && general->hostAdapter ? general->hostAdapter->imageCount() : 0);
+}
+
+void FilterWindow::SetupPreviewConnections()
+{
+    if (previewPane)
+        attachPreview(previewPane.get());
+}
+
+void FilterWindow::SetupStartingTool()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (general && general->filter && general->filter->hasInPreviewTool())
+        setInPreviewTool();
+    else
+        setHandDrag();
+}
+
+void FilterWindow::SetupPaneVisibility()
+{
+    applyPaneVisibility();
+    applyBatchVisibility();
 }
 
 void FilterWindow::prepareToShow()
@@ -275,7 +580,7 @@ void FilterWindow::SaveWindowState()
     settings.beginGroup(QStringLiteral("FilterDialog"));
     settings.beginGroup(filterGroup());
     settings.setValue(QStringLiteral("last tab"), controlLayout ? controlLayout->currentTab() : 0);
-    settings.setValue(QStringLiteral("split mode"), splitModeBox->currentIndex());
+    settings.setValue(QStringLiteral("split mode"), splitModeBox ? splitModeBox->currentIndex() : 0);
 }
 
 QString FilterWindow::filterGroup() const
@@ -299,7 +604,7 @@ bool FilterWindow::RestoreWindowState()
         int const stored = own.value(QStringLiteral("split mode"), 0).toInt();
         int const split = stored >= 0 && stored <= 4 ? stored : 0;
         // The preview starts unsplit: only another mode needs its steps.
-        if (split != splitModeBox->currentIndex())
+        if (splitModeBox && split != splitModeBox->currentIndex())
         {
             QSignalBlocker const quiet(splitModeBox);
             splitModeBox->setCurrentIndex(split);
@@ -391,7 +696,7 @@ void FilterWindow::loadUndoEntry()
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
-    ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
+    FilterParameters const& entry = undoStack.at(undoStack.size() - 1 - position);
     undoing = true;
     general->loadSettingAndNotify(entry);
     general->currentParameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
@@ -438,7 +743,7 @@ void FilterWindow::LoadLastSettings()
         UpdateWindowTitle();
         return;
     }
-    ParameterMap values;
+    FilterParameters values;
     general->filter->setDefaultParameters(values);
     general->parametersFromSettingsText(values, text);
     bool const modified = values.value(keys::SettingModified, false).toBool();
@@ -500,8 +805,15 @@ void FilterWindow::RegisterParameterControl(ParameterControl* control)
     // Each control declares its own AddUndoStep.
     if (control->metaObject()->indexOfSignal("AddUndoStep()") >= 0)
         connect(control, SIGNAL(AddUndoStep()), this, SLOT(controlStepFinished()));
-    for (int key : control->GetParameterKeys())
+    QVector<int> const keys = control->GetParameterKeys();
+    for (int key : keys)
         controlsByKey.insert(key, control);
+    // The control may go first (an item of a scene rebuilt or deleted with
+    // it): only its own entries leave, another control of a key stays.
+    controlWatches.append(connect(control, &QObject::destroyed, this, [this, control, keys] {
+        for (int key : keys)
+            controlsByKey.remove(key, control);
+    }));
 }
 
 void FilterWindow::controlStepFinished()
@@ -518,13 +830,23 @@ void FilterWindow::CopyCurrentParametersToControls()
     bool const was = copyingToControls;
     copyingToControls = true;
     // A QMap walks its keys in order.
-    ParameterMap const current = general->currentParameters;
+    FilterParameters const current = general->currentParameters;
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
     {
         emit CurrentParametersChanged(it.key(), it.value());
         OnParameterValueChanged(it.key(), it.value());
     }
     copyingToControls = was;
+}
+
+void FilterWindow::OnNewSettingLoaded()
+{
+    CopyCurrentParametersToControls();
+    restartPreviewSteps();
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->currentParameters.insert(keys::SettingModified, false);
+    UpdateWindowTitle();
+    CopyParametersToSelection();
 }
 
 void FilterWindow::OnUIParameterChanged(int key, QVariant value)
@@ -596,7 +918,7 @@ void FilterWindow::showAboutBox()
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Any key ends a comparison with the original.
-    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && beforeButton &&
         beforeButton->isDown())
     {
         beforeButton->setDown(false);
@@ -827,8 +1149,10 @@ void FilterWindow::ManageinPreviewControlVisibility()
 void FilterWindow::setTool(int mode, int letter)
 {
     currentTool = mode;
-    handButton->setChecked(mode == 0);
-    zoomButton->setChecked(mode == 2);
+    if (handButton)
+        handButton->setChecked(mode == 0);
+    if (zoomButton)
+        zoomButton->setChecked(mode == 2);
     if (inPreviewButton)
         inPreviewButton->setChecked(mode == 1);
     ManageinPreviewControlVisibility();
@@ -913,12 +1237,27 @@ void FilterWindow::applyPaneVisibility()
     bool const right = settings.value(kRightPaneKey, true).toBool();
     if (leftPane)
         leftPane->setVisible(left);
+    // Save goes with the settings it keeps.
+    if (saveSettingButton && leftPane && !leftPane->isAncestorOf(saveSettingButton))
+        saveSettingButton->setVisible(left);
     if (rightPane)
         rightPane->setVisible(right);
+    // With the controls folded the buttons move beside the tool bar.
+    if (mainGrid && buttonBar && toolBarRow)
+    {
+        mainGrid->removeWidget(buttonBar);
+        toolBarRow->removeWidget(buttonBar);
+        if (right)
+            mainGrid->addWidget(buttonBar, 5, 4);
+        else
+            toolBarRow->addWidget(buttonBar);
+    }
+    // The arrows are made by the window's first step.
+    auto arrow = [](QIcon const& own, Qt::ArrowType type) { return own.isNull() ? ToolBarIcons::arrow(type) : own; };
     if (leftPaneToggle)
-        leftPaneToggle->setIcon(ToolBarIcons::arrow(left ? Qt::LeftArrow : Qt::RightArrow));
+        leftPaneToggle->setIcon(left ? arrow(leftArrow, Qt::LeftArrow) : arrow(rightArrow, Qt::RightArrow));
     if (rightPaneToggle)
-        rightPaneToggle->setIcon(ToolBarIcons::arrow(right ? Qt::RightArrow : Qt::LeftArrow));
+        rightPaneToggle->setIcon(right ? arrow(rightArrow, Qt::RightArrow) : arrow(leftArrow, Qt::LeftArrow));
 }
 
 void FilterWindow::RestorePaneVisibility()
@@ -973,7 +1312,8 @@ void FilterWindow::applyBatchVisibility()
     if (batchToggle)
     {
         batchToggle->setVisible(several);
-        batchToggle->setIcon(ToolBarIcons::arrow(shown ? Qt::DownArrow : Qt::UpArrow));
+        batchToggle->setIcon(shown ? (downArrow.isNull() ? ToolBarIcons::arrow(Qt::DownArrow) : downArrow)
+                                   : (upArrow.isNull() ? ToolBarIcons::arrow(Qt::UpArrow) : upArrow));
     }
     if (batchArea)
         batchArea->setVisible(shown);
@@ -1013,7 +1353,7 @@ void FilterWindow::ReloadSettingTrees()
     // Only shown, never loaded again: the current parameters are the
     // image's own (its crop among them), which the setting's file is not.
     // A modified setting is not left selected.
-    ParameterMap const& p = general->currentParameters;
+    FilterParameters const& p = general->currentParameters;
     bool const modified = p.value(keys::SettingModified, false).toBool();
     SettingsTreeWidget* own = p.value(keys::SettingUserMade, false).toBool() ? user : factory;
     if (own)
@@ -1046,7 +1386,7 @@ void FilterWindow::SelectAllNone()
 
 void FilterWindow::HandleSplitModeChange()
 {
-    int const index = splitModeBox->currentIndex();
+    int const index = splitModeBox ? splitModeBox->currentIndex() : 0;
     int const mode = index >= 0 && index <= 4 ? index : 0;
     if (attachedPane)
         attachedPane->setSplitMode(mode);
@@ -1082,18 +1422,18 @@ void FilterWindow::ZoomOut()
         attachedPane->zoomOut();
 }
 
-void FilterWindow::FillNewImageParameters(ParameterMap& p) const
+void FilterWindow::FillNewImageParameters(FilterParameters& p) const
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    p = general ? general->currentParameters : ParameterMap();
+    p = general ? general->currentParameters : FilterParameters();
 }
 
-void FilterWindow::CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int)
+void FilterWindow::CopyParametersToImage(FilterParameters const& current, FilterParameters& target, int)
 {
     target = current;
 }
 
-void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
+void FilterWindow::BatchPasteOperation(FilterParameters p_PasteParameters)
 {
     GeneralFilter* general = GeneralFilter::instance();
     IHostAdapter* adapter = general ? general->hostAdapter : nullptr;
@@ -1103,7 +1443,7 @@ void FilterWindow::BatchPasteOperation(ParameterMap p_PasteParameters)
     if (auto const* list = findChild<MultipleThumbnailsWidget*>())
         for (int id : list->selectedFileIndexes())
         {
-            ParameterMap target = adapter->imageParameters(id);
+            FilterParameters target = adapter->imageParameters(id);
             CopyParametersToImage(p_PasteParameters, target, id);
             adapter->setImageParameters(id, target);
         }
@@ -1265,7 +1605,7 @@ bool FilterWindow::FetchThumbnailSource(int imageIndex, ThumbnailRenderState&)
 }
 
 void FilterWindow::ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
-                                            ParameterMap const& parameters, QRect& sourceArea,
+                                            FilterParameters const& parameters, QRect& sourceArea,
                                             QRect& destinationArea, double& scale)
 {
     int const w = std::max(1, sourceSize.width());

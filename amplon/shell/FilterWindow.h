@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QMap>
 #include <QRect>
@@ -11,11 +12,17 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
+#include "PreviewPane.h"
 
 class QAction;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
 class QGraphicsScene;
 class QGroupBox;
 class QMenu;
@@ -27,6 +34,7 @@ namespace amplon {
 
 class ComboNoWheel;
 class InPreviewParameterControl;
+class MultipleThumbnailsWidget;
 class Filter;
 class ControlLayoutWidget;
 class CustomButton;
@@ -68,36 +76,37 @@ public:
     int undoSize() const { return undoStack.size(); }
     int undoPosition() const { return position; }
     // The step the window shows (empty before the first).
-    ParameterMap undoEntryShown() const
+    FilterParameters undoEntryShown() const
     {
-        return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : ParameterMap();
+        return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : FilterParameters();
     }
     static constexpr int kLargestUndoStack = 200;
     // An undo or redo step is pushing its values to the controls.
     bool isUndoing() const { return undoing; }
 
-    QToolButton* helpButton;
-    QMenu* helpMenu;
+    QToolButton* helpButton = nullptr;
+    QMenu* helpMenu = nullptr;
     // The tool bar's preview tools: the hand, the zoom and, when the filter
     // has controls over the preview, the in-preview tool; the split of
     // original and result; "Before", held to see the original.
-    QToolBar* toolBar;
-    CustomButton* handButton;
-    CustomButton* zoomButton;
+    QToolBar* toolBar = nullptr;
+    CustomButton* handButton = nullptr;
+    CustomButton* zoomButton = nullptr;
     CustomButton* inPreviewButton = nullptr;
-    ComboNoWheel* splitModeBox;
-    QToolButton* beforeButton;
-    QAction* zoomInAction;
-    QAction* zoomOutAction;
+    ComboNoWheel* splitModeBox = nullptr;
+    QToolButton* beforeButton = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
     // The separator after the zoom controls, which a window puts before it.
-    QAction* zoomControlsEnd;
+    QAction* zoomControlsEnd = nullptr;
     // The controls pane, in the window's layout mode, made with its first
     // page.
     ControlLayoutWidget* controlLayout = nullptr;
     virtual int ControlLayoutMode() const { return 0; }
-    // Builds the window: its panes and buttons, the settings lists and then
-    // the controls, so that every control is registered before a setting
-    // loads into it. A window with a layout of its own replaces it.
+    // Builds the window in its seventeen steps, in this order; a window of
+    // its own kind overrides a step to add to it or to lay it out its way.
+    // The settings lists and then the controls are made in the controls
+    // pane's step, so every control is registered before a setting loads.
     virtual void SetupWindow();
     // The built-in and the custom settings list (a window without lists
     // has nothing to build).
@@ -132,6 +141,30 @@ public:
     QSplitter* filterAreaVsBatchSplitter = nullptr;
     // The settings pane's width.
     static constexpr int kSettingsPaneWidth = 255;
+    // What SetupWindow makes: the preview and its container, the tool-bar
+    // row, the settings pane in its container with the navigator, the
+    // buttons and their bar, the image list, and the grid that holds them.
+    std::unique_ptr<PreviewPane> previewPane;
+    QWidget* previewWidget = nullptr;
+    QWidget* previewContainer = nullptr;
+    QHBoxLayout* toolBarRow = nullptr;
+    QWidget* leftColumn = nullptr;
+    QWidget* navigator = nullptr;
+    QWidget* settingsPane = nullptr;
+    QWidget* settingsPaneContainer = nullptr;
+    QWidget* rightColumn = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QToolButton* previousButton = nullptr;
+    QToolButton* selectAllButton = nullptr;
+    QToolButton* nextButton = nullptr;
+    QWidget* buttonBar = nullptr;
+    QPushButton* saveSettingButton = nullptr;
+    MultipleThumbnailsWidget* imageList = nullptr;
+    QWidget* gridContainer = nullptr;
+    QGridLayout* mainGrid = nullptr;
+    // The four pane arrows (Qt's arrow types: left, right, up, down).
+    QIcon leftArrow, rightArrow, upArrow, downArrow;
     // The host's images changed to this many: the batch controls show
     // only for more than one, the list then as "BatchWidget Visible" says,
     // and OK reads "Finish Batch" from two on.
@@ -168,7 +201,7 @@ public:
     // Where the in-preview controls draw, set by the window that has one.
     QGraphicsScene* previewScene = nullptr;
     // The parameters Ctrl+C took, for Ctrl+V over the image list.
-    ParameterMap copiedParameters;
+    FilterParameters copiedParameters;
 
     // What a batch thumbnail was last drawn from: the source at thumbnail
     // size, the part of it a render reads (its source area), the area the
@@ -202,7 +235,7 @@ public:
     // the image's own size ("SSow" x "SSoh" when stored) and brought to the
     // source's scale.
     static void ComputeThumbnailGeometry(Filter const& filter, QSize const& sourceSize, int itemSize,
-                                         ParameterMap const& parameters, QRect& sourceArea, QRect& destinationArea,
+                                         FilterParameters const& parameters, QRect& sourceArea, QRect& destinationArea,
                                          double& scale);
 
     // The controls pane's width and a control's least width in it (80 %).
@@ -248,7 +281,9 @@ public slots:
     // The host's pyramid is ready: the view is new, its steps wait from now.
     virtual void ForceReloadOfImages() { TriggerRedraw(ViewChanged); }
     virtual void filesAdded(QList<int>) {}
-    virtual void OnNewSettingLoaded() {}
+    // The general filter loaded a setting: the controls show it, the preview
+    // runs again, it is unmodified, and the selected images take it.
+    virtual void OnNewSettingLoaded();
     virtual void updateImagesFromHost() {}
     // The current parameters as a new undo step, unless they equal the step
     // shown; steps undone before are dropped.
@@ -312,7 +347,7 @@ public slots:
     void setInPreviewTool();
     // Pasted onto every selected image, each by CopyParametersToImage;
     // then the current image's parameters are the current ones.
-    virtual void BatchPasteOperation(ParameterMap p_PasteParameters);
+    virtual void BatchPasteOperation(FilterParameters p_PasteParameters);
 
 public:
     // The control's changes go through OnUIParameterChanged and its
@@ -322,7 +357,64 @@ public:
     // Every current value, in key order, to the registered controls;
     // what they report meanwhile is not the user's.
     void CopyCurrentParametersToControls();
-    QHash<int, ParameterControl*> controlsByKey;
+    // Every registered control under each of its keys, the latest first; a
+    // control leaves it when it goes, so a key never names a deleted one.
+    QMultiHash<int, ParameterControl*> controlsByKey;
+
+private:
+    // The watches that take a gone control out of controlsByKey; ended
+    // with the window, before the controls it owns go.
+    QList<QMetaObject::Connection> controlWatches;
+
+public:
+
+protected:
+    // SetupWindow's steps.
+    // 1. Undo, redo, save and load keys; the pane arrows.
+    virtual void SetupActionsAndIcons();
+    // 2. The tool bar (its window's items last), then the preview.
+    virtual void SetupToolBarAndPreview();
+    // 3. The preview in a container of its own; the tool-bar row.
+    virtual void SetupPreviewContainer();
+    // 4. The left pane's toggle beside the settings-pane container.
+    virtual void SetupLeftColumn();
+    // 5. The navigator over the whole image, where the preview has one.
+    virtual void SetupNavigator();
+    // 6. The controls pane; the settings pane with its lists; the controls.
+    virtual void SetupControlsPane();
+    // 7. The navigator over the settings pane; the controls beside their
+    // toggle.
+    virtual void SetupSettingsPaneContainer();
+    // 8. OK and Cancel, and for a batch Previous, Select all and Next.
+    virtual void SetupButtons();
+    // 9. The buttons in a row, aligned right.
+    virtual void SetupButtonBar();
+    // 10. "Save", which keeps the current setting.
+    virtual void SetupSaveButton();
+    // 11. The batch's image list.
+    virtual void SetupImageList();
+    // 12. The panes, the preview, Save, the tool-bar row and the buttons in
+    // one grid.
+    virtual void SetupMainGrid();
+    // 13. The grid over the image list in "mainSplit", the batch toggle
+    // below.
+    virtual void SetupMainSplit();
+    // 14. The batch controls only for more than one image.
+    virtual void SetupBatchControls();
+    // 15. The preview's steps and view changes to the window.
+    virtual void SetupPreviewConnections();
+    // 16. The in-preview tool when the filter has one, else the hand.
+    virtual void SetupStartingTool();
+    // 17. The panes as the stored flags say, the batch area too.
+    virtual void SetupPaneVisibility();
+    // Every widget of the controls pane at its point size (11 here; 0
+    // keeps the desktop's font).
+    virtual int ControlsPointSize() const { return 11; }
+    void SetControlsFont();
+    // A widget of that name whose row, without spacing, holds the widgets.
+    QWidget* CreateRow(QString const& name, std::initializer_list<QWidget*> widgets);
+    // A standalone run takes a batch of files.
+    static bool BatchCapable();
 
 protected slots:
     // The previous version's settings imported once, without the
@@ -346,9 +438,9 @@ protected:
     virtual void RefreshCurrentThumbnail() {}
     // Another image's share of the parameters copied to it (target is its
     // stored parameters): all of them.
-    virtual void CopyParametersToImage(ParameterMap const& current, ParameterMap& target, int imageIndex);
+    virtual void CopyParametersToImage(FilterParameters const& current, FilterParameters& target, int imageIndex);
     // The parameters of an image added to the run: the current ones.
-    virtual void FillNewImageParameters(ParameterMap& p) const;
+    virtual void FillNewImageParameters(FilterParameters& p) const;
     // The current parameters onto the other selected images.
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
@@ -417,7 +509,7 @@ private:
     int currentTool = 0;
 
     bool wasCancelled = true;
-    QList<ParameterMap> undoStack;
+    QList<FilterParameters> undoStack;
     int position = -1;
     bool undoing = false;
 };

@@ -33,7 +33,7 @@ QByteArray Bytes(void const* data, int size)
 
 } // namespace
 
-QByteArray FlattenedSettings::Write(ParameterMap const& parameters)
+QByteArray FlattenedSettings::Write(FilterParameters const& parameters)
 {
     QByteArray out;
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
@@ -76,9 +76,9 @@ QByteArray FlattenedSettings::Write(ParameterMap const& parameters)
     return out;
 }
 
-bool FlattenedSettings::Read(QByteArray const& bytes, ParameterMap& parameters, QString& why)
+bool FlattenedSettings::Read(QByteArray const& bytes, FilterParameters& parameters, QString& why)
 {
-    ParameterMap read;
+    FilterParameters read;
     char const* p = bytes.constData();
     int64_t const size = bytes.size();
     int64_t at = 0;

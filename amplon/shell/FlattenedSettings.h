@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -15,11 +15,11 @@ class FlattenedSettings
 {
 public:
     // Values of other types are left out.
-    static QByteArray Write(ParameterMap const& parameters);
+    static QByteArray Write(FilterParameters const& parameters);
     // False (with the reason) for an entry whose size is negative, runs past
     // the end, or does not fit its type; parameters is then untouched.
     // Entries of an unknown type are skipped whole.
-    static bool Read(QByteArray const& bytes, ParameterMap& parameters, QString& why);
+    static bool Read(QByteArray const& bytes, FilterParameters& parameters, QString& why);
 };
 
 } // namespace amplon

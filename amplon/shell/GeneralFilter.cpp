@@ -84,9 +84,9 @@ QString GeneralFilter::newLayerName() const
     return filter->newLayerName(currentParameters);
 }
 
-int GeneralFilter::loadSetting(ParameterMap const& values)
+int GeneralFilter::loadSetting(FilterParameters const& values)
 {
-    ParameterMap applied = values;
+    FilterParameters applied = values;
     bool const reference = values.size() == 4 && values.contains(keys::SettingCategory) &&
                            values.contains(keys::SettingUserMade) && values.contains(keys::SettingName);
     if (reference)
@@ -118,7 +118,7 @@ int GeneralFilter::loadSetting(ParameterMap const& values)
     return 0;
 }
 
-int GeneralFilter::loadSettingAndNotify(ParameterMap const& values)
+int GeneralFilter::loadSettingAndNotify(FilterParameters const& values)
 {
     int const result = loadSetting(values);
     if (result == 0)
@@ -126,12 +126,12 @@ int GeneralFilter::loadSettingAndNotify(ParameterMap const& values)
     return result;
 }
 
-ParameterMap GeneralFilter::parametersToSave() const
+FilterParameters GeneralFilter::parametersToSave() const
 {
     return FilterParameterRegistry::Instance().FilteredCopy(currentParameters);
 }
 
-void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
+void GeneralFilter::parametersFromSettingsText(FilterParameters& values, QString const& text) const
 {
     SettingsFile::readSettingsTextParameters(values, text);
 }

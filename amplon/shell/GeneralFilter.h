@@ -7,7 +7,7 @@
 
 #include "Filter.h"
 #include "IGeneralFilter.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
 
@@ -42,11 +42,11 @@ public:
     // file is read first; a map-typed value given as text (" -=- " triples)
     // becomes its map. -1, with the parameters unchanged, when the named
     // file cannot be read or lies outside its settings folder.
-    virtual int loadSetting(ParameterMap const& values);
-    int loadSettingAndNotify(ParameterMap const& values) override;
+    virtual int loadSetting(FilterParameters const& values);
+    int loadSettingAndNotify(FilterParameters const& values) override;
     // The current parameters without those never stored.
-    ParameterMap parametersToSave() const override;
-    void parametersFromSettingsText(ParameterMap& values, QString const& text) const override;
+    FilterParameters parametersToSave() const override;
+    void parametersFromSettingsText(FilterParameters& values, QString const& text) const override;
     // The built-in settings' base (read-only, among the XDG data folders
     // after the user's; empty when none holds one) and the user's own
     // (created when missing; empty when it cannot be).
@@ -64,7 +64,7 @@ public:
 
     IHostAdapter* hostAdapter;
     std::shared_ptr<Filter> filter;
-    ParameterMap currentParameters;
+    FilterParameters currentParameters;
     SaveOptions saveOptions;
     SizeChoice sizeChoice;
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -14,9 +14,9 @@ class IGeneralFilter
 public:
     virtual ~IGeneralFilter() = default;
 
-    virtual int loadSettingAndNotify(ParameterMap const& values) = 0;
-    virtual ParameterMap parametersToSave() const = 0;
-    virtual void parametersFromSettingsText(ParameterMap& values, QString const& text) const = 0;
+    virtual int loadSettingAndNotify(FilterParameters const& values) = 0;
+    virtual FilterParameters parametersToSave() const = 0;
+    virtual void parametersFromSettingsText(FilterParameters& values, QString const& text) const = 0;
     virtual QString displayName() const = 0;
     virtual QString fullProductName() const = 0;
     virtual QString newLayerName() const = 0;

@@ -13,7 +13,7 @@
 #include "HostColour.h"
 #include "Image.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PixelOrganization.h"
 #include "RenderHost.h"
 #include "Vector2.h"
@@ -66,10 +66,12 @@ public:
     virtual int imageCount() = 0;
     virtual ImageID currentImageID() = 0;
     virtual bool setCurrentImage(ImageID id, bool loadNow) = 0;
-    virtual void setImageParameters(ImageID id, ParameterMap const& parameters) = 0;
-    virtual ParameterMap imageParameters(ImageID id) = 0;
+    virtual void setImageParameters(ImageID id, FilterParameters const& parameters) = 0;
+    virtual FilterParameters imageParameters(ImageID id) = 0;
     virtual QString imageName(ImageID id) = 0;
-    virtual int imageRandomSeed(ImageID id) = 0;
+    // A value kept in the image's record (its grain's seed, standalone) and
+    // handed unchanged to every render of it; 0 for an image not held.
+    virtual int imageProperty(ImageID id) = 0;
     virtual bool isStandalone() = 0;
     virtual bool playedBackInAction() = 0;
     virtual void prepareOutputBuffer(IntRect const& outputArea) = 0;

@@ -126,7 +126,7 @@ void ImageIO::read(QString const& path)
         orientation = 1;
 }
 
-void ImageIO::write(QString const&, QString const& outputPath, ParameterMap const& parameters,
+void ImageIO::write(QString const&, QString const& outputPath, FilterParameters const& parameters,
                     std::shared_ptr<BFImageBuffer>& pixels, float quality)
 {
     std::shared_ptr<BFImageBuffer> const source = pixels ? pixels : output;

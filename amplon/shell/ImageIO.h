@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "BFImageBuffer.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -37,7 +37,7 @@ public:
     // resolution of "SSrr" when parameters hold it. The file appears whole
     // or not at all: it is written beside outputPath and renamed over it.
     // The caller's pixels are never changed; image is empty on return.
-    void write(QString const& sourcePath, QString const& outputPath, ParameterMap const& parameters,
+    void write(QString const& sourcePath, QString const& outputPath, FilterParameters const& parameters,
                std::shared_ptr<BFImageBuffer>& image, float quality);
 
     std::shared_ptr<BFImageBuffer> image;

@@ -4,9 +4,9 @@
 
 namespace amplon {
 
-ParameterMap PasteToImage(ParameterMap const& source, ParameterMap const& target)
+FilterParameters PasteToImage(FilterParameters const& source, FilterParameters const& target)
 {
-    ParameterMap m = source;
+    FilterParameters m = source;
     struct Own
     {
         int key;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -8,6 +8,6 @@ namespace amplon {
 // but what belongs to that image alone, its original size, its centre of
 // interest and its crop, which target keeps (a whole-image crop and an
 // unmeasured centre when it has none yet).
-ParameterMap PasteToImage(ParameterMap const& source, ParameterMap const& target);
+FilterParameters PasteToImage(FilterParameters const& source, FilterParameters const& target);
 
 } // namespace amplon

@@ -43,7 +43,7 @@ void Log(QString const& text)
 
 // The four keys with which a host keeps a setting by its category, kind and
 // name rather than by its values.
-bool NamesAStoredSetting(ParameterMap const& parameters)
+bool NamesAStoredSetting(FilterParameters const& parameters)
 {
     return parameters.size() == 4 && parameters.contains(keys::SettingCategory) &&
            parameters.contains(keys::SettingUserMade) && parameters.contains(keys::SettingName);
@@ -293,7 +293,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
         return;
     }
     records.insert(record.id, record);
-    settings.insert(record.id, ParameterMap());
+    settings.insert(record.id, FilterParameters());
     seeds.insert(record.id, kRemoteSeed);
     // Its pixels may differ from what is cached under the same id.
     if (record.id == currentImage)
@@ -328,7 +328,7 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
     else if (buffer && current())
     {
         QByteArray const bytes(static_cast<char const*>(buffer->GetAddress()), int(buffer->GetSize()));
-        ParameterMap parameters;
+        FilterParameters parameters;
         QString why;
         if (FlattenedSettings::Read(bytes, parameters, why))
         {
@@ -339,7 +339,7 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
             GeneralFilter* general = GeneralFilter::instance();
             if (general && !NamesAStoredSetting(parameters))
             {
-                ParameterMap filled;
+                FilterParameters filled;
                 general->filter->setDefaultParameters(filled);
                 for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
                     filled.insert(it.key(), it.value());
@@ -354,9 +354,9 @@ void RemoteHostAdapter::onSetParameters(msgBase* m)
     sendResponse(answer);
 }
 
-ParameterMap RemoteHostAdapter::parametersForPeer() const
+FilterParameters RemoteHostAdapter::parametersForPeer() const
 {
-    ParameterMap parameters = settings.value(currentImage);
+    FilterParameters parameters = settings.value(currentImage);
     QSettings store;
     parameters.insert(FourCharCode("NLnl"), store.value(QStringLiteral("FilterDialog/Output On New Layer"), true).toBool());
     return parameters;
@@ -435,7 +435,7 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     return true;
 }
 
-void RemoteHostAdapter::setImageParameters(ImageID id, ParameterMap const& parameters)
+void RemoteHostAdapter::setImageParameters(ImageID id, FilterParameters const& parameters)
 {
     if (settings.contains(id))
         settings.insert(id, parameters);

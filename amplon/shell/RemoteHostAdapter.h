@@ -74,10 +74,10 @@ public:
     int imageCount() override { return records.size(); }
     ImageID currentImageID() override { return currentImage; }
     bool setCurrentImage(ImageID id, bool loadNow) override;
-    void setImageParameters(ImageID id, ParameterMap const& parameters) override;
-    ParameterMap imageParameters(ImageID id) override { return settings.value(id); }
+    void setImageParameters(ImageID id, FilterParameters const& parameters) override;
+    FilterParameters imageParameters(ImageID id) override { return settings.value(id); }
     QString imageName(ImageID id) override;
-    int imageRandomSeed(ImageID id) override { return seeds.value(id, 0); }
+    int imageProperty(ImageID id) override { return seeds.value(id, 0); }
     bool isStandalone() override;
     bool playedBackInAction() override;
     void prepareOutputBuffer(IntRect const&) override {}
@@ -122,7 +122,7 @@ private:
     void onAbort(msgBase* m);
 
     ImageRecord const* current() const;
-    ParameterMap parametersForPeer() const;
+    FilterParameters parametersForPeer() const;
     bool fetchInput();
     bool makeEightBit();
     int readBlocks(BFImageBuffer& target);
@@ -131,7 +131,7 @@ private:
     void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
 
     QMap<ImageID, ImageRecord> records;
-    QMap<ImageID, ParameterMap> settings;
+    QMap<ImageID, FilterParameters> settings;
     QMap<ImageID, int> seeds;
     ImageID currentImage = -1;
     std::optional<plugin::Environment> environment;

@@ -14,7 +14,7 @@ public:
     {
     }
 
-    void BeginImage(int, QString const&, ParameterMap const&) override {}
+    void BeginImage(int, QString const&, FilterParameters const&) override {}
     void FinishImage(std::shared_ptr<BFImageBuffer>, int, QString&) override
     {
         ++doneCount;

@@ -77,7 +77,7 @@ bool RenderAndSaveToDiskDelegate::BeginBatch(QStringList const& paths)
     return true;
 }
 
-void RenderAndSaveToDiskDelegate::BeginImage(int index, QString const& path, ParameterMap const& settings)
+void RenderAndSaveToDiskDelegate::BeginImage(int index, QString const& path, FilterParameters const& settings)
 {
     imageIndex = index;
     inputPath = path;

@@ -25,7 +25,7 @@ public:
     void UpdateProgress(double fraction) override;
     void UpdateOverallProgress(double fraction) override;
     bool BeginBatch(QStringList const& paths) override;
-    void BeginImage(int index, QString const& path, ParameterMap const& settings) override;
+    void BeginImage(int index, QString const& path, FilterParameters const& settings) override;
     std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization, IntRect& layer,
                                                   IntRect& document, IntRect& selection) override;
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
@@ -49,7 +49,7 @@ protected:
     bool loadReported = false;
     int imageIndex = 0;
     std::shared_ptr<ImageIO> imageIO;
-    ParameterMap parameters;
+    FilterParameters parameters;
 };
 
 } // namespace amplon

@@ -9,7 +9,7 @@
 
 #include "BFImageBuffer.h"
 #include "IntRect.h"
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "PixelOrganization.h"
 #include "BatchProgress.h"
 
@@ -22,7 +22,7 @@ class RenderDelegate : public BatchProgress
 {
 public:
     virtual bool BeginBatch(QStringList const& paths) = 0;
-    virtual void BeginImage(int index, QString const& path, ParameterMap const& settings) = 0;
+    virtual void BeginImage(int index, QString const& path, FilterParameters const& settings) = 0;
     virtual std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization,
                                                           IntRect& layer, IntRect& document, IntRect& selection) = 0;
     // The longest side the input is scaled down to first; 0 or less: none.

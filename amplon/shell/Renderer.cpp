@@ -86,7 +86,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
     for (int index = 0; index < ids.size(); ++index)
     {
         int const id = ids[index];
-        ParameterMap parameters = adapter.imageParameters(id);
+        FilterParameters parameters = adapter.imageParameters(id);
         if (parameters.isEmpty())
             parameters = general->currentParameters;
         delegate.BeginImage(index, paths[index], parameters);
@@ -96,7 +96,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         job.multiThreaded = true;
         job.scale = 1.0;
         job.mode = 0;
-        job.randomSeed = adapter.imageRandomSeed(id);
+        job.randomSeed = adapter.imageProperty(id);
         std::shared_ptr<BFImageBuffer> rendered;
         if (fromHost)
         {

@@ -67,7 +67,7 @@ bool SettingFiles::confirmReplace(QWidget* parent, QString const& path, QString 
         parent, QObject::tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name));
 }
 
-void SettingFiles::setSettingTexts(ParameterMap& parameters, QString const& name, QString const& category,
+void SettingFiles::setSettingTexts(FilterParameters& parameters, QString const& name, QString const& category,
                                    QString const& description)
 {
     parameters.insert(keys::SettingName, name);
@@ -84,7 +84,7 @@ void SettingFiles::setSettingTexts(ParameterMap& parameters, QString const& name
     set(keys::SettingDescriptions, description);
 }
 
-bool SettingFiles::writeReplacing(QWidget* parent, QString const& path, ParameterMap const& parameters,
+bool SettingFiles::writeReplacing(QWidget* parent, QString const& path, FilterParameters const& parameters,
                                   QString const& modeName, QString const& oldPath)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

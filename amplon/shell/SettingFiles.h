@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 class QWidget;
 
@@ -28,13 +28,13 @@ public:
     // Asks before an existing file is replaced; false only for No.
     static bool confirmReplace(QWidget* parent, QString const& path, QString const& name);
     // "SEna", "SEca", "SEde" and the default locale's entries of their maps.
-    static void setSettingTexts(ParameterMap& parameters, QString const& name, QString const& category,
+    static void setSettingTexts(FilterParameters& parameters, QString const& name, QString const& category,
                                 QString const& description);
     // Writes parameters to path whole (a file there is replaced only once
     // the new one is complete), then removes oldPath when it is another
     // file. A failed write says "The file could not be written." and leaves
     // every file as it was.
-    static bool writeReplacing(QWidget* parent, QString const& path, ParameterMap const& parameters,
+    static bool writeReplacing(QWidget* parent, QString const& path, FilterParameters const& parameters,
                                QString const& modeName, QString const& oldPath = QString());
 };
 

@@ -22,7 +22,7 @@ bool VersionIsOne(QXmlStreamReader const& xml)
     return ok && version == 1.0;
 }
 
-void AddLanguage(QXmlStreamReader const& xml, ParameterMap& parameters)
+void AddLanguage(QXmlStreamReader const& xml, FilterParameters& parameters)
 {
     QString const locale = xml.attributes().value(QLatin1String("locale")).toString();
     QString const name = xml.attributes().value(QLatin1String("name")).toString();
@@ -38,9 +38,9 @@ void AddLanguage(QXmlStreamReader const& xml, ParameterMap& parameters)
     add(keys::SettingDescriptions, xml.attributes().value(QLatin1String("desc")).toString());
 }
 
-ParameterMap EmptySettingParameters()
+FilterParameters EmptySettingParameters()
 {
-    return ParameterMap{{keys::SettingNames, QVariantMap()},
+    return FilterParameters{{keys::SettingNames, QVariantMap()},
                         {keys::SettingCategories, QVariantMap()},
                         {keys::SettingDescriptions, QVariantMap()}};
 }
@@ -60,7 +60,7 @@ bool SettingsFile::readSettingsFileHeader(QString const& path, QString const& fi
 bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filterName, QString& name,
                                       QString& category, QString& description)
 {
-    ParameterMap local = EmptySettingParameters();
+    FilterParameters local = EmptySettingParameters();
     while (!xml.atEnd() && !xml.hasError())
     {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -90,7 +90,7 @@ bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filt
     return true;
 }
 
-bool SettingsFile::readSettingsFileParameters(QString const& path, ParameterMap& parameters)
+bool SettingsFile::readSettingsFileParameters(QString const& path, FilterParameters& parameters)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -99,13 +99,13 @@ bool SettingsFile::readSettingsFileParameters(QString const& path, ParameterMap&
     return readSettingsParameters(xml, parameters);
 }
 
-bool SettingsFile::readSettingsTextParameters(ParameterMap& parameters, QString const& text)
+bool SettingsFile::readSettingsTextParameters(FilterParameters& parameters, QString const& text)
 {
     QXmlStreamReader xml(text);
     return readSettingsParameters(xml, parameters);
 }
 
-bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& parameters)
+bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, FilterParameters& parameters)
 {
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
     bool badKey = false;
@@ -168,7 +168,7 @@ bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& p
     return resolveSettingTexts(parameters);
 }
 
-bool SettingsFile::resolveSettingTexts(ParameterMap& parameters)
+bool SettingsFile::resolveSettingTexts(FilterParameters& parameters)
 {
     parameters.insert(keys::SettingName, QString());
     parameters.insert(keys::SettingCategory, QString());
@@ -194,7 +194,7 @@ bool SettingsFile::resolveSettingTexts(ParameterMap& parameters)
     return true;
 }
 
-bool SettingsFile::writeSettingsFile(QString const& path, ParameterMap const& parameters, QString const& filterName)
+bool SettingsFile::writeSettingsFile(QString const& path, FilterParameters const& parameters, QString const& filterName)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -209,7 +209,7 @@ bool SettingsFile::writeSettingsFile(QString const& path, ParameterMap const& pa
     return file.commit();
 }
 
-QString SettingsFile::writeSettingsXmlText(ParameterMap const& parameters)
+QString SettingsFile::writeSettingsXmlText(FilterParameters const& parameters)
 {
     QString out;
     QXmlStreamWriter xml(&out);
@@ -218,7 +218,7 @@ QString SettingsFile::writeSettingsXmlText(ParameterMap const& parameters)
     return out;
 }
 
-void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
+void SettingsFile::writeSettings(QXmlStreamWriter& xml, FilterParameters const& parameters, QString const& filterName,
                                  bool leaveOutStateFlags)
 {
     xml.setCodec("UTF-8");
@@ -243,7 +243,7 @@ void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& para
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("parameters"));
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
-    ParameterMap const stored = registry.FilteredCopy(parameters);
+    FilterParameters const stored = registry.FilteredCopy(parameters);
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
     {
         int const key = it.key();

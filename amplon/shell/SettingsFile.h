@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -24,17 +24,17 @@ public:
                                    QString& category, QString& description);
     // Adds the file's parameters to parameters, each by its registered type.
     // A key that is not a number or malformed XML empties parameters.
-    static bool readSettingsFileParameters(QString const& path, ParameterMap& parameters);
-    static bool readSettingsParameters(QXmlStreamReader& xml, ParameterMap& parameters);
-    static bool readSettingsTextParameters(ParameterMap& parameters, QString const& text);
+    static bool readSettingsFileParameters(QString const& path, FilterParameters& parameters);
+    static bool readSettingsParameters(QXmlStreamReader& xml, FilterParameters& parameters);
+    static bool readSettingsTextParameters(FilterParameters& parameters, QString const& text);
     // "SEna", "SEca", "SEde" from the current locale, else en_US, else the
     // first language; false when there is none.
-    static bool resolveSettingTexts(ParameterMap& parameters);
+    static bool resolveSettingTexts(FilterParameters& parameters);
     // False when the file cannot be written; an existing file is then left
     // as it was.
-    static bool writeSettingsFile(QString const& path, ParameterMap const& parameters, QString const& filterName);
-    static QString writeSettingsXmlText(ParameterMap const& parameters);
-    static void writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
+    static bool writeSettingsFile(QString const& path, FilterParameters const& parameters, QString const& filterName);
+    static QString writeSettingsXmlText(FilterParameters const& parameters);
+    static void writeSettings(QXmlStreamWriter& xml, FilterParameters const& parameters, QString const& filterName,
                               bool leaveOutStateFlags);
 };
 

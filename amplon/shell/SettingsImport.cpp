@@ -53,14 +53,14 @@ SettingsImport::Outcome SettingsImport::importFolders(QStringList const& folderN
     return outcome;
 }
 
-ParameterMap SettingsImport::baseValues() const
+FilterParameters SettingsImport::baseValues() const
 {
     // What an old setting does not say is taken from the built-in default.
-    ParameterMap base;
+    FilterParameters base;
     filter->setDefaultParameters(base);
     if (factoryFolder.isEmpty())
         return base;
-    ParameterMap withDefault = base;
+    FilterParameters withDefault = base;
     QString const path = SettingFiles::settingFilePath(QString(), ProductIdentity::factoryDefaultPresetName(),
                                                        factoryFolder, filter->filterName());
     if (QFileInfo(path).isFile() && SettingsFile::readSettingsFileParameters(path, withDefault))
@@ -76,7 +76,7 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
         return;
     }
     QString const modeName = filter->filterName();
-    ParameterMap const base = baseValues();
+    FilterParameters const base = baseValues();
     QDir const source(filter->previousVersionFolder(folderName));
     QStringList const names =
         source.exists() ? source.entryList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Name) : QStringList();
@@ -102,7 +102,7 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
         }
         QString const text = QString::fromUtf8(file.readAll());
         file.close();
-        ParameterMap values = base;
+        FilterParameters values = base;
         QString messages;
         bool const ok = filter->readSettingsText(text, values, messages);
         filter->upgradeImportedSettings(values, folderName);
@@ -120,7 +120,7 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
         // the lists, rather than a hidden file of no name.
         if (!settingNames.contains(locale))
         {
-            ParameterMap shown = values;
+            FilterParameters shown = values;
             if (SettingsFile::resolveSettingTexts(shown))
             {
                 settingName = shown.value(keys::SettingName).toString();

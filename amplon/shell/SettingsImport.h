@@ -45,7 +45,7 @@ public:
     static void markImported();
 
 private:
-    ParameterMap baseValues() const;
+    FilterParameters baseValues() const;
 
     std::shared_ptr<Filter> filter;
     bool alreadyImported;

@@ -246,7 +246,7 @@ void SettingsTreeWidget::NewItemSelected()
 
 bool SettingsTreeWidget::loadSettingFile(QString const& path)
 {
-    ParameterMap parameters = emptySettingParameters();
+    FilterParameters parameters = emptySettingParameters();
     if (!SettingsFile::readSettingsFileParameters(path, parameters))
         return true;
     parameters.insert(keys::SettingUserMade, listKind == User);
@@ -512,7 +512,7 @@ void SettingsTreeWidget::removeItemByName(QString const& category, QString const
 }
 
 bool SettingsTreeWidget::runEditSettingsDialog(QString& name, QString& category, QString& description,
-                                               ParameterMap& parameters, bool option, bool force)
+                                               FilterParameters& parameters, bool option, bool force)
 {
     QStringList categories;
     for (int i = 0; i < topLevelItemCount(); ++i)
@@ -535,8 +535,8 @@ void SettingsTreeWidget::onSaveCurrentSetting()
     GeneralFilter* general = GeneralFilter::instance();
     if (listKind != User || !general)
         return;
-    ParameterMap parameters = emptySettingParameters();
-    ParameterMap const current = general->parametersToSave();
+    FilterParameters parameters = emptySettingParameters();
+    FilterParameters const current = general->parametersToSave();
     for (auto it = current.constBegin(); it != current.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
     QString name = parameters.value(keys::SettingName).toString();
@@ -669,7 +669,7 @@ void SettingsTreeWidget::onEditSetting()
     QString name = item->text(0);
     QString category = CategoryOf(item);
     QString const oldPath = itemPath(item);
-    ParameterMap parameters = emptySettingParameters();
+    FilterParameters parameters = emptySettingParameters();
     SettingsFile::readSettingsFileParameters(oldPath, parameters);
     QString description = parameters.value(keys::SettingDescription).toString();
     if (!runEditSettingsDialog(name, category, description, parameters, autoRotate, false))
@@ -827,7 +827,7 @@ void SettingsTreeWidget::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    ParameterMap parameters = emptySettingParameters();
+    FilterParameters parameters = emptySettingParameters();
     if (!SettingsFile::readSettingsFileParameters(payload.path, parameters))
         return;
     QString const target = targetCategory(event->pos(), payload.fromFactory, payload.category);

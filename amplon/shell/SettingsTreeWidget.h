@@ -8,7 +8,7 @@
 
 class QMimeData;
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 
 namespace amplon {
 
@@ -50,7 +50,7 @@ public:
     void removeSettingItem(QTreeWidgetItem* item);
     void removeItemByName(QString const& category, QString const& name);
     QTreeWidgetItem* lastSelected() const { return lastSelectedItem; }
-    bool runEditSettingsDialog(QString& name, QString& category, QString& description, ParameterMap& parameters,
+    bool runEditSettingsDialog(QString& name, QString& category, QString& description, FilterParameters& parameters,
                                bool option, bool force);
 
     // The drag data of a setting entry (null for none or a category). Only

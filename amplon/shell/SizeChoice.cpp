@@ -50,7 +50,7 @@ double SizeChoice::PixelsOf(double value) const
     return ImageSize(unit, 0, 0.0, value, resolution).Pixels();
 }
 
-ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis) const
+FilterParameters SizeChoice::Applied(FilterParameters parameters, Vector2<int> imageSize, Vector2<int> basis) const
 {
     if (basis.x <= 0 || basis.y <= 0)
         basis = imageSize;

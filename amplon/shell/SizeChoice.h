@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterMap.h"
+#include "FilterParameters.h"
 #include "Vector2.h"
 
 namespace amplon {
@@ -27,7 +27,7 @@ struct SizeChoice
     // parameters with "SSrw"/"SSrh" (pixels), the unit and percentages set
     // for an image of the given size; the size is taken of basis (the part
     // of the image that is kept, the whole image when empty).
-    ParameterMap Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis = Vector2<int>(0, 0)) const;
+    FilterParameters Applied(FilterParameters parameters, Vector2<int> imageSize, Vector2<int> basis = Vector2<int>(0, 0)) const;
 
     Unit unit = Percent;
     double width = 200.0;  // in the unit

@@ -248,20 +248,20 @@ void StandaloneHostAdapter::PyramidCompleted()
     emit ImagePyramidDone();
 }
 
-void StandaloneHostAdapter::setImageParameters(ImageID id, ParameterMap const& parameters)
+void StandaloneHostAdapter::setImageParameters(ImageID id, FilterParameters const& parameters)
 {
     auto entry = images.find(id);
     if (entry != images.end())
         entry->parameters = parameters;
 }
 
-ParameterMap StandaloneHostAdapter::imageParameters(ImageID id)
+FilterParameters StandaloneHostAdapter::imageParameters(ImageID id)
 {
     auto const entry = images.constFind(id);
     if (entry != images.constEnd())
         return entry->parameters;
     GeneralFilter* filter = GeneralFilter::instance();
-    return filter ? filter->currentParameters : ParameterMap();
+    return filter ? filter->currentParameters : FilterParameters();
 }
 
 QString StandaloneHostAdapter::imageName(ImageID id)
@@ -270,7 +270,7 @@ QString StandaloneHostAdapter::imageName(ImageID id)
     return entry != images.constEnd() ? entry->path : QString();
 }
 
-int StandaloneHostAdapter::imageRandomSeed(ImageID id)
+int StandaloneHostAdapter::imageProperty(ImageID id)
 {
     auto const entry = images.constFind(id);
     return entry != images.constEnd() ? entry->randomSeed : 0;

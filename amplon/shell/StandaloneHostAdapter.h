@@ -25,7 +25,7 @@ public:
     struct ImageEntry
     {
         QString path;
-        ParameterMap parameters;
+        FilterParameters parameters;
         int randomSeed = 0;
     };
 
@@ -63,10 +63,10 @@ public:
     // A file that does not read leaves the batch with its message.
     void requestCurrentImage(ImageID id);
     bool isLoadingImage() const { return loading; }
-    void setImageParameters(ImageID id, ParameterMap const& parameters) override;
-    ParameterMap imageParameters(ImageID id) override;
+    void setImageParameters(ImageID id, FilterParameters const& parameters) override;
+    FilterParameters imageParameters(ImageID id) override;
     QString imageName(ImageID id) override;
-    int imageRandomSeed(ImageID id) override;
+    int imageProperty(ImageID id) override;
     bool isStandalone() override { return true; }
     bool playedBackInAction() override { return false; }
     void prepareOutputBuffer(IntRect const& outputArea) override;

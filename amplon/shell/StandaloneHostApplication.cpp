@@ -131,7 +131,7 @@ bool StandaloneHostApplication::applySettingsFiles()
     for (int i = 0; i < line.settingsFiles.size(); ++i)
     {
         QString const& path = line.settingsFiles.at(i);
-        ParameterMap read = emptySettingParameters();
+        FilterParameters read = emptySettingParameters();
         if (!SettingsFile::readSettingsFileParameters(path, read))
         {
             fail(QStringLiteral("the settings file %1 could not be read as a setting of %2")
@@ -147,7 +147,7 @@ bool StandaloneHostApplication::applySettingsFiles()
                 adapter->setImageParameters(id, filter->currentParameters);
             break;
         }
-        ParameterMap own = filter->currentParameters;
+        FilterParameters own = filter->currentParameters;
         for (auto it = read.constBegin(); it != read.constEnd(); ++it)
             own.insert(it.key(), it.value());
         if (i < ids.size())

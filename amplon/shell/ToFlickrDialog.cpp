@@ -506,7 +506,7 @@ bool ToFlickrDialog::BeginBatch(QStringList const& paths)
     return RenderAndSaveToDiskDelegate::BeginBatch(paths);
 }
 
-void ToFlickrDialog::BeginImage(int index, QString const& path, ParameterMap const& settings)
+void ToFlickrDialog::BeginImage(int index, QString const& path, FilterParameters const& settings)
 {
     RenderAndSaveToDiskDelegate::BeginImage(index, path, settings);
 }

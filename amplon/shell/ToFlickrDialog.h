@@ -45,7 +45,7 @@ public:
 
     // Render-and-save operations, called on the render's worker.
     bool BeginBatch(QStringList const& paths) override;
-    void BeginImage(int index, QString const& path, ParameterMap const& settings) override;
+    void BeginImage(int index, QString const& path, FilterParameters const& settings) override;
     void EndBatch(QString const& errors) override;
     std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization, IntRect& layer,
                                                   IntRect& document, IntRect& selection) override;

@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString why;
     if (amplon::ImageRecord::FromMessage(message, record, why))
         record.Organization();
-    amplon::ParameterMap parameters;
+    amplon::FilterParameters parameters;
     if (amplon::FlattenedSettings::Read(FuzzSupport::bytesOf(data, size), parameters, why))
     {
-        amplon::ParameterMap again;
+        amplon::FilterParameters again;
         amplon::FlattenedSettings::Read(amplon::FlattenedSettings::Write(parameters), again, why);
     }
     return 0;

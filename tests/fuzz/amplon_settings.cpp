@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::shared_ptr<amplon::Filter> const filter = amplon::CreateFilter();
     QString const text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
-    amplon::ParameterMap parameters = amplon::emptySettingParameters();
+    amplon::FilterParameters parameters = amplon::emptySettingParameters();
     QString errors;
     filter->readSettingsText(text, parameters, errors);
     for (int mode : {0, 1, 2})

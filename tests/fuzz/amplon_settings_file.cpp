@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QXmlStreamReader header(bytes);
     QString name, category, description;
     amplon::SettingsFile::readSettingsHeader(header, QStringLiteral("Amplon"), name, category, description);
-    amplon::ParameterMap parameters;
+    amplon::FilterParameters parameters;
     QXmlStreamReader xml(bytes);
     if (amplon::SettingsFile::readSettingsParameters(xml, parameters))
     {

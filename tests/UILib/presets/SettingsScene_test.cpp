@@ -145,6 +145,23 @@ protected:
         scene_->setImageSize(QSize(400, 300));
     }
 
+    // Twelve factory presets P00 .. P11 in a panel inside a scroll area that
+    // shows its top 200 pixels.
+    void startInScrollArea(QScrollArea& area, SettingsWidget*& panel)
+    {
+        for (int i = 0; i < 12; ++i)
+            writePreset(factory_ + QStringLiteral("/Looks__P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), "Looks",
+                        QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), i);
+        library_ = std::make_unique<SettingsManager>(factory_, user_);
+        ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
+        panel = new SettingsWidget(library_.get(), &window_);
+        area.setWidget(panel);
+        area.setWidgetResizable(true);
+        area.resize(380, 200);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    }
+
     QPoint viewPoint(SettingThumbnail* thumb)
     {
         return panel_->view()->mapFromScene(thumb->sceneBoundingRect().center());
@@ -711,19 +728,9 @@ TEST_F(SettingsSceneTest, APresetChosenByCategoryAndNameIsAppliedAndAnUnknownOne
 
 TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRendersTheNext)
 {
-    for (int i = 0; i < 12; ++i)
-        writePreset(factory_ + QStringLiteral("/Looks__P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), "Looks",
-                    QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData(), i);
-    library_ = std::make_unique<SettingsManager>(factory_, user_);
-    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
-    // The panel in a scroll area that shows its top 200 pixels.
     QScrollArea area;
-    auto* panel = new SettingsWidget(library_.get(), &window_);
-    area.setWidget(panel);
-    area.setWidgetResizable(true);
-    area.resize(380, 200);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    SettingsWidget* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startInScrollArea(area, panel));
     SettingsScene* scene = panel->scene();
     // The view never scrolls itself: it is as tall as its tiles.
     EXPECT_EQ(panel->view()->height(), qCeil(scene->sceneRect().height()));
@@ -737,6 +744,25 @@ TEST_F(SettingsSceneTest, OnlyTilesTheSidePanelShowsAreRenderedAndScrollingItRen
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     ASSERT_TRUE(UiTestApplication::waitUntil([&] { return tileRequests(server).size() > first; }, 3000));
     EXPECT_TRUE(tileRequests(server).contains(QStringLiteral(">/Looks__P11.r1o")));
+}
+
+// Choosing a preset the side panel shows leaves the panel where it is; one
+// out of sight is scrolled to.
+TEST_F(SettingsSceneTest, ChoosingAPresetScrollsOnlyWhenItIsOutOfSight)
+{
+    QScrollArea area;
+    SettingsWidget* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startInScrollArea(area, panel));
+    SettingsScene* scene = panel->scene();
+    QSignalSpy scrolls(scene, &SettingsScene::requestScrollIntoView);
+    auto choose = [&](const QString& name) {
+        scene->setCurrentSetting(QStringLiteral(">/Looks__%1.r1o").arg(name), true, false, false);
+        QApplication::processEvents();
+    };
+    choose(QStringLiteral("P00"));
+    EXPECT_EQ(scrolls.size(), 0);
+    choose(QStringLiteral("P11"));
+    EXPECT_EQ(scrolls.size(), 1);
 }
 
 TEST(PresetDragData, OnlyThePresetFormWithAKnownIdCounts)

@@ -52,7 +52,7 @@ public:
 void WritePreset(QString const& base, QString const& fileName, QString const& name, QString const& category,
                  double width)
 {
-    ParameterMap p;
+    FilterParameters p;
     QString const locale = QLocale::system().name();
     p.insert(keys::SettingNames, QVariantMap{{locale, name}});
     p.insert(keys::SettingCategories, QVariantMap{{locale, category}});
@@ -316,6 +316,24 @@ TEST_F(PresetBoxTest, StateTransitions)
     }
 }
 
+// A loaded setting that no longer matches the chosen preset makes the box
+// custom and says so under its key, so that the parameters (and the undo
+// step taken of them) name the custom choice the box shows; a match says
+// nothing.
+TEST_F(PresetBoxTest, ASettingThatNoLongerMatchesThePresetNamesTheCustomChoice)
+{
+    box->SetValueWithKey(kGroup, QStringLiteral("Factory: A4"));
+    general->currentParameters.insert(keys::Width, 2480.0);
+    emitted.clear();
+    box->VerifyPreset();
+    EXPECT_TRUE(emitted.isEmpty());
+    general->currentParameters.insert(keys::Width, 1.0);
+    box->VerifyPreset();
+    EXPECT_EQ(box->entry().kind, PresetEntry::Custom);
+    ASSERT_EQ(emitted.size(), 1);
+    EXPECT_EQ(emitted[0], qMakePair(kGroup, QVariant(box->entry().Descriptor())));
+}
+
 TEST_F(PresetBoxTest, PickingLoadsTheGroupsValuesAndReportsTheChoice)
 {
     QSignalSpy undo(box.get(), &PresetGroupbox::AddUndoStep);
@@ -356,7 +374,7 @@ TEST_F(PresetBoxTest, SaveAsReportsTheNewFilesDescriptor)
     PresetEntry back;
     back.SetFromDescriptor(kFolder, descriptor);
     EXPECT_EQ(back.DisplayName(), QStringLiteral("Big: print?"));
-    ParameterMap stored;
+    FilterParameters stored;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(back.FilePath(), stored));
     EXPECT_DOUBLE_EQ(stored.value(keys::Width).toDouble(), 4000);
     EXPECT_TRUE(action("Big: print?")->isChecked());
@@ -393,7 +411,7 @@ TEST_F(PresetBoxTest, RenameWritesTheNewFileBeforeTheOldGoes)
     typeName("Yours");
     box->RenamePresetSelected();
     EXPECT_FALSE(QFile::exists(user + "/" + kFolder + "/Mine.r1o"));
-    ParameterMap stored;
+    FilterParameters stored;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(user + "/" + kFolder + "/Yours.r1o", stored));
     // The values and the category stay; the name is new.
     EXPECT_DOUBLE_EQ(stored.value(keys::Width).toDouble(), 1234);

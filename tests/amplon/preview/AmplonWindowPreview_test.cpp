@@ -414,7 +414,7 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     EXPECT_EQ(pane->view->chosenTool(), PreviewView::InPreviewTool);
     ASSERT_TRUE(waitFor([&] { return crop->isVisible(); }, 10000));
     GeneralFilter const* general = GeneralFilter::instance();
-    ParameterMap const before = general->currentParameters;
+    FilterParameters const before = general->currentParameters;
     QRectF const scene = pane->sceneRect();
     auto viewPoint = [&](double x, double y) {
         return pane->view->mapFromScene(QPointF(scene.width() * x, scene.height() * y));
@@ -433,7 +433,7 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     EXPECT_NEAR(f.top, 0.0, 1e-9);
     EXPECT_NEAR(f.width, 0.875, 2 * pixel);
     EXPECT_NEAR(f.height, 0.875, 2 * pixel);
-    ParameterMap const& p = general->currentParameters;
+    FilterParameters const& p = general->currentParameters;
     EXPECT_NEAR(p.value(keys::CropRight).toDouble(), f.width, 1e-9);
     EXPECT_NEAR(p.value(keys::CropBottom).toDouble(), f.height, 1e-9);
     IntRect const kept = CroppedSourceArea(p, IntRect(0, 0, 1600, 1200), 0, Vector2<double>(0.5, 0.5));

@@ -27,8 +27,9 @@ namespace {
 // doubles, in a window of a given size.
 struct Window
 {
-    Window(int width, int height, QSize window = QSize(1020, 625), QString name = QString())
-        : host(width, height), filter(std::make_shared<ScriptedFilter>()), general(&host, filter)
+    Window(int width, int height, QSize window = QSize(1020, 625), QString name = QString(),
+           std::shared_ptr<ScriptedFilter> own = nullptr)
+        : host(width, height), filter(own ? own : std::make_shared<ScriptedFilter>()), general(&host, filter)
     {
         QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
         host.name = name;
@@ -129,6 +130,36 @@ TEST(PreviewView, FitAndStayingFitted)
     large.view->resize(1020, 625);
     QApplication::processEvents();
     EXPECT_NEAR(large.view->zoom(), 0.1 / 0.9, 1e-9);
+}
+
+namespace {
+
+// A filter whose newly shown images keep the view's zoom.
+class KeepZoomFilter : public ScriptedFilter
+{
+public:
+    int Answer(int slot) const override { return slot == 12 ? 0 : ScriptedFilter::Answer(slot); }
+};
+
+} // namespace
+
+// A newly shown image is fitted when the filter's initial zoom mode is 3
+// (the base filter's answer); with another answer the view keeps its zoom.
+TEST(PreviewView, ANewImageIsFittedOnlyWhenTheFiltersInitialZoomModeSaysSo)
+{
+    Window fitted(3000, 2000);  // 6000 x 4000
+    EXPECT_EQ(fitted.filter->initialZoomMode(), 3);
+    EXPECT_TRUE(fitted.view->fitted());
+    EXPECT_DOUBLE_EQ(fitted.view->zoom(), 0.15);
+
+    Window kept(3000, 2000, QSize(1020, 625), QString(), std::make_shared<KeepZoomFilter>());
+    EXPECT_FALSE(kept.view->fitted());
+    kept.view->setZoomLevel(0.5);
+    kept.view->resetView();
+    EXPECT_FALSE(kept.view->fitPending());
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(kept.view->zoom(), 0.5);
+    EXPECT_FALSE(kept.view->fitted());
 }
 
 // Wheel zoom keeps the image point under the cursor where it is, and a

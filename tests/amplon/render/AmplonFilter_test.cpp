@@ -45,7 +45,7 @@ QString Param(int key, QString const& value)
     return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(value);
 }
 
-Vector2<int> OutputOf(Filter const& f, int mode, ParameterMap const& p, Vector2<int> source)
+Vector2<int> OutputOf(Filter const& f, int mode, FilterParameters const& p, Vector2<int> source)
 {
     Vector2<int> out;
     f.outputSize(mode, p, source, out);
@@ -57,7 +57,7 @@ Vector2<int> OutputOf(Filter const& f, int mode, ParameterMap const& p, Vector2<
 TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
 {
     auto filter = NewAmplon();
-    ParameterMap p;
+    FilterParameters p;
     p.insert(FourCharCode("zzzz"), 5);
     filter->setDefaultParameters(p);
     EXPECT_FALSE(p.contains(FourCharCode("zzzz")));
@@ -70,7 +70,7 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
     FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
     EXPECT_EQ(registry.parameterDescription(keys::GrainAmount), QStringLiteral("Grain Amount"));
     EXPECT_EQ(registry.parameterType(keys::Width), int(QMetaType::Double));
-    ParameterMap const stored = registry.FilteredCopy(p);
+    FilterParameters const stored = registry.FilteredCopy(p);
     for (int key : {keys::RenderRun, keys::Scripted, keys::ValidScriptParameters, keys::DuplicateImage,
                     keys::ScriptMarker, keys::OriginalWidth, keys::OriginalHeight, keys::OriginalResolution,
                     keys::SmartCropCenterX, keys::SmartCropCenterY})
@@ -85,7 +85,7 @@ TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
 TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
 {
     auto filter = NewAmplon();
-    ParameterMap p;
+    FilterParameters p;
     filter->setDefaultParameters(p);
     for (int mode : {0, 1, 2, 4})
         EXPECT_EQ(OutputOf(*filter, mode, p, Vector2<int>(640, 480)), Vector2<int>(640, 480)) << mode;
@@ -110,7 +110,7 @@ TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
 
 TEST(Amplon, CroppedSourceAreaIsNeverEmpty)
 {
-    ParameterMap p;
+    FilterParameters p;
     p.insert(keys::RetargetMethod, keys::RetargetCrop);
     p.insert(keys::CropLeft, 0.25);
     p.insert(keys::CropRight, 0.25001);
@@ -146,7 +146,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
 {
     auto filter = NewAmplon();
     QString errors;
-    ParameterMap p;
+    FilterParameters p;
     // "#Rlt" at 300 ppi: a width of 72 becomes 72 x 300 / 72 = 300 pixels;
     // amounts double (60 -> 120, limited to 100; 15 -> 30), texture and
     // repair take this version's defaults.
@@ -172,7 +172,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
     EXPECT_EQ(p.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
     EXPECT_FALSE(p.contains(keys::LegacyConstrainProportions));
 
-    ParameterMap q;
+    FilterParameters q;
     QString const percent = SettingsText(Param(keys::ResizeUnit, QString::number(FourCharCode("#Prc"))) +
                                          Param(keys::Width, QStringLiteral("250")) +
                                          Param(keys::Height, QStringLiteral("150")) +
@@ -184,7 +184,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
     EXPECT_DOUBLE_EQ(q.value(keys::HeightPercentage).toDouble(), 150.0);
     EXPECT_EQ(q.value(keys::RetargetMethod).toInt(), keys::RetargetWhole);
 
-    ParameterMap broken;
+    FilterParameters broken;
     errors.clear();
     EXPECT_FALSE(filter->readSettingsText(QStringLiteral("<other/>"), broken, errors));
     EXPECT_FALSE(errors.isEmpty());
@@ -192,7 +192,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
 
 TEST(ParameterReaders, MissingUnconvertibleAndNonFiniteValuesReadAsMissing)
 {
-    ParameterMap p;
+    FilterParameters p;
     int const k = FourCharCode("test");
     auto with = [&](QVariant const& v) {
         p.insert(k, v);
@@ -203,8 +203,8 @@ TEST(ParameterReaders, MissingUnconvertibleAndNonFiniteValuesReadAsMissing)
     EXPECT_DOUBLE_EQ(parameterAsDouble(with(QStringLiteral("abc")), k), 0.0);
     EXPECT_DOUBLE_EQ(parameterAsDouble(with(std::numeric_limits<double>::infinity()), k), 0.0);
     EXPECT_DOUBLE_EQ(parameterAsDouble(with(std::nan("")), k), 0.0);
-    EXPECT_DOUBLE_EQ(parameterAsDouble(ParameterMap(), k), 0.0);
-    EXPECT_FLOAT_EQ(parameterAsFloat(ParameterMap(), k), 0.0f);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(FilterParameters(), k), 0.0);
+    EXPECT_FLOAT_EQ(parameterAsFloat(FilterParameters(), k), 0.0f);
     EXPECT_FLOAT_EQ(parameterAsFloat(with(QVariant::fromValue(1.5f)), k), 1.5f);
     EXPECT_FLOAT_EQ(parameterAsFloat(with(std::nan("")), k), 0.0f);
     EXPECT_EQ(parameterAsInt(with(1e20), k), 0);
@@ -218,7 +218,7 @@ TEST(ParameterReaders, MissingUnconvertibleAndNonFiniteValuesReadAsMissing)
     EXPECT_EQ(parameterAsAmount(with(-5), k), 0);
     EXPECT_EQ(parameterAsAmount(with(1e300), k), 0);
 
-    ParameterMap const empty = emptySettingParameters();
+    FilterParameters const empty = emptySettingParameters();
     ASSERT_EQ(empty.size(), 3);
     for (int key : {keys::SettingNames, keys::SettingCategories, keys::SettingDescriptions})
     {
@@ -288,7 +288,7 @@ TEST(Amplon, AScriptedCropTakesTheTargetsProportionsAboutTheFocus)
     EXPECT_DOUBLE_EQ(wide.height, 0.25);
     EXPECT_DOUBLE_EQ(wide.top, 0.0);
 
-    ParameterMap p;
+    FilterParameters p;
     p.insert(keys::RetargetMethod, keys::RetargetCrop);
     p.insert(keys::Scripted, true);
     p.insert(keys::OriginalWidth, 2000);

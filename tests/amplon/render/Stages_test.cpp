@@ -50,7 +50,7 @@ struct StageFixture
     }
 
     std::shared_ptr<Amplon> filter;
-    ParameterMap parameters;
+    FilterParameters parameters;
     NoAbort abortTester;
     RenderContext<unsigned char> context;
 };

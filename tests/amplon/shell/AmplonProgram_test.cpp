@@ -339,7 +339,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     // Read as the program reads it, by the filter's registered types.
     amplon::StandaloneHostAdapter adapter;
     std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
-    amplon::ParameterMap used;
+    amplon::FilterParameters used;
     general->parametersFromSettingsText(used, lastUsed);
     ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);

@@ -295,7 +295,7 @@ TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
 // the output's proportions stays, and unknown sizes leave the crop alone.
 TEST(CropFixUps, RefitToTheOutputsProportionsOnlyWithKnownSizes)
 {
-    ParameterMap p{{keys::OriginalWidth, 3000}, {keys::OriginalHeight, 2000}, {keys::Width, 1000.0},
+    FilterParameters p{{keys::OriginalWidth, 3000}, {keys::OriginalHeight, 2000}, {keys::Width, 1000.0},
                    {keys::Height, 1000.0},      {keys::CropLeft, 0.0},        {keys::CropTop, 0.0},
                    {keys::CropRight, 1.0},      {keys::CropBottom, 1.0}};
     ASSERT_TRUE(FixUpCropRectangle(p, Vector2<double>(0.5, 0.5)));
@@ -306,13 +306,13 @@ TEST(CropFixUps, RefitToTheOutputsProportionsOnlyWithKnownSizes)
     EXPECT_FALSE(FixUpCropRectangle(p, Vector2<double>(0.9, 0.5)));
     for (int key : {keys::OriginalWidth, keys::OriginalHeight, keys::Width, keys::Height})
     {
-        ParameterMap unknown = p;
+        FilterParameters unknown = p;
         unknown.insert(key, -1);
         unknown.insert(keys::CropLeft, 0.0);
         EXPECT_FALSE(FixUpCropRectangle(unknown, Vector2<double>(0.5, 0.5))) << key;
         EXPECT_DOUBLE_EQ(unknown.value(keys::CropLeft).toDouble(), 0.0);
     }
-    ParameterMap flat = p;
+    FilterParameters flat = p;
     flat.insert(keys::CropBottom, 0.0);
     EXPECT_FALSE(FixUpCropRectangle(flat, Vector2<double>(0.5, 0.5)));
 }

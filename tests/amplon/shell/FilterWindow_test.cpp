@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -43,6 +44,7 @@
 #include "GeneralFilter.h"
 #include "InPreviewCropRectangle.h"
 #include "InPreviewParameterControl.h"
+#include "CustomSlider.h"
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
 #include "MultipleThumbnailsWidget.h"
@@ -50,6 +52,7 @@
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
 #include "SizeLineEdit.h"
+#include "PresetGroupbox.h"
 #include "PreviewPane.h"
 #include "StandaloneHostAdapter.h"
 #include "TabWidget.h"
@@ -73,7 +76,14 @@ protected:
 
 struct BareWindow
 {
-    BareWindow() : general(createGeneralFilter(&adapter)), window(std::make_unique<CountingWindow>()) {}
+    // Built as the application builds it, unless the test lays the window
+    // out its own way.
+    explicit BareWindow(bool setUp = true)
+        : general(createGeneralFilter(&adapter)), window(std::make_unique<CountingWindow>())
+    {
+        if (setUp)
+            window->SetupWindow();
+    }
     StandaloneHostAdapter adapter;
     std::unique_ptr<GeneralFilter> general;
     std::unique_ptr<CountingWindow> window;
@@ -511,7 +521,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
     ASSERT_EQ(d.imageList->count(), 2);
     // Before anything was copied Ctrl+V changes no image.
     int const first = d.imageList->fileIndexAt(0);
-    ParameterMap const before = run.adapter.imageParameters(first);
+    FilterParameters const before = run.adapter.imageParameters(first);
     ASSERT_FALSE(before.isEmpty());
     d.imageList->setFocus();
     QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
@@ -543,7 +553,7 @@ TEST(FilterWindowBatchPaste, CtrlVOverTheImageListPastesOntoTheSelectedImages)
 
     d.imageList->setFocus();
     QTest::keyClick(d.imageList, Qt::Key_V, Qt::ControlModifier);
-    ParameterMap const stored = run.adapter.imageParameters(second);
+    FilterParameters const stored = run.adapter.imageParameters(second);
     EXPECT_EQ(parameterAsInt(stored, keys::GrainAmount), 40);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalWidth), 300);
     EXPECT_EQ(parameterAsInt(stored, keys::OriginalHeight), 500);
@@ -570,7 +580,7 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
     bare.adapter.addFiles(files);
     auto* list = new MultipleThumbnailsWidget(bare.window.get(), 50);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ParameterMap stored;
+    FilterParameters stored;
     stored.insert(keys::GrainAmount, 30);
     for (int id : bare.adapter.imageIDs())
     {
@@ -578,11 +588,11 @@ TEST(FilterWindowBatchPaste, APasteOfNothingLeavesEveryImagesParameters)
         list->addImage(id, QImage(), QString::number(id), QString());
     }
     list->selectAll();
-    bare.window->BatchPasteOperation(ParameterMap());
+    bare.window->BatchPasteOperation(FilterParameters());
     for (int id : bare.adapter.imageIDs())
         EXPECT_EQ(bare.adapter.imageParameters(id), stored) << id;
     // A setting pasted reaches each selected image.
-    ParameterMap pasted;
+    FilterParameters pasted;
     pasted.insert(keys::GrainAmount, 70);
     bare.window->BatchPasteOperation(pasted);
     for (int id : bare.adapter.imageIDs())
@@ -899,7 +909,7 @@ TEST(FilterWindowImages, AnImageReadTheFirstTimeIsSizedFromItsOwnPixels)
     ASSERT_EQ(d.imageList->count(), 2);
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_FALSE(d.originalSizeCache.contains(second));
-    ParameterMap foreign = run.adapter.imageParameters(second);
+    FilterParameters foreign = run.adapter.imageParameters(second);
     foreign.insert(keys::OriginalWidth, 999);
     foreign.insert(keys::OriginalHeight, 999);
     foreign.insert(keys::Width, 999.0);
@@ -932,7 +942,7 @@ TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
                          Case{Qt::Key_Enter, 0, true, false}, Case{Qt::Key_Return, 1, false, true},
                          Case{Qt::Key_Return, 2, false, true}})
     {
-        BareWindow bare;
+        BareWindow bare(false);
         FilterWindow& w = *bare.window;
         auto* centre = new QWidget;
         auto* column = new QVBoxLayout(centre);
@@ -1089,15 +1099,15 @@ namespace {
 class SplitWindow : public FilterWindow
 {
 public:
-    void SetupWindow() override
+    void SetupMainSplit() override
     {
-        auto* splitter = new QSplitter(Qt::Vertical, this);
+        FilterWindow::SetupMainSplit();
+        auto* splitter = new QSplitter(Qt::Vertical, settingsPane);
         splitter->addWidget(new QWidget);
         splitter->addWidget(new QWidget);
         splitter->setChildrenCollapsible(false);
+        settingsPane->layout()->addWidget(splitter);
         filterAreaVsBatchSplitter = splitter;
-        setCentralWidget(splitter);
-        FilterWindow::SetupWindow();
     }
 };
 
@@ -1155,4 +1165,262 @@ TEST(FilterWindowPanes, TheSplitterBetweenSettingsAndBatchComesBackWithTheNextWi
         EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry")));
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+namespace {
+
+// A window that notes each step of its build as it runs.
+class StepWindow : public FilterWindow
+{
+public:
+    QStringList steps;
+
+protected:
+    void SetupActionsAndIcons() override
+    {
+        steps << QStringLiteral("actions");
+        FilterWindow::SetupActionsAndIcons();
+    }
+    void SetupToolBarAndPreview() override
+    {
+        steps << QStringLiteral("toolbar");
+        FilterWindow::SetupToolBarAndPreview();
+    }
+    void SetupPreviewContainer() override
+    {
+        steps << QStringLiteral("preview");
+        FilterWindow::SetupPreviewContainer();
+    }
+    void SetupLeftColumn() override
+    {
+        steps << QStringLiteral("left");
+        FilterWindow::SetupLeftColumn();
+    }
+    void SetupNavigator() override
+    {
+        steps << QStringLiteral("navigator");
+        FilterWindow::SetupNavigator();
+    }
+    void SetupControlsPane() override
+    {
+        steps << QStringLiteral("controls");
+        FilterWindow::SetupControlsPane();
+    }
+    void SetupSettingsPaneContainer() override
+    {
+        steps << QStringLiteral("settings");
+        FilterWindow::SetupSettingsPaneContainer();
+    }
+    void SetupButtons() override
+    {
+        steps << QStringLiteral("buttons");
+        FilterWindow::SetupButtons();
+    }
+    void SetupButtonBar() override
+    {
+        steps << QStringLiteral("bar");
+        FilterWindow::SetupButtonBar();
+    }
+    void SetupSaveButton() override
+    {
+        steps << QStringLiteral("save");
+        FilterWindow::SetupSaveButton();
+    }
+    void SetupImageList() override
+    {
+        steps << QStringLiteral("images");
+        FilterWindow::SetupImageList();
+    }
+    void SetupMainGrid() override
+    {
+        steps << QStringLiteral("grid");
+        FilterWindow::SetupMainGrid();
+    }
+    void SetupMainSplit() override
+    {
+        steps << QStringLiteral("split");
+        FilterWindow::SetupMainSplit();
+    }
+    void SetupBatchControls() override
+    {
+        steps << QStringLiteral("batch");
+        FilterWindow::SetupBatchControls();
+    }
+    void SetupPreviewConnections() override
+    {
+        steps << QStringLiteral("connections");
+        FilterWindow::SetupPreviewConnections();
+    }
+    void SetupStartingTool() override
+    {
+        steps << QStringLiteral("tool");
+        FilterWindow::SetupStartingTool();
+    }
+    void SetupPaneVisibility() override
+    {
+        steps << QStringLiteral("panes");
+        FilterWindow::SetupPaneVisibility();
+    }
+    void CreateSettingsLists() override { steps << QStringLiteral("lists"); }
+    void CreateParameterControls() override { steps << QStringLiteral("parameters"); }
+};
+
+} // namespace
+
+// The window is built in its seventeen steps, in their order, the lists and
+// the controls inside the controls pane's step; the base's steps lay out
+// the grid: the panes and the preview over Save, the tool-bar row and the
+// buttons, which move beside the tool bar while the controls are folded.
+TEST(FilterWindowSetup, TheWindowIsBuiltInItsStepsAndLaysOutItsGrid)
+{
+    QSettings().remove(QStringLiteral("FilterDialog"));
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    StepWindow window;
+    window.SetupWindow();
+    EXPECT_EQ(window.steps.join(' '),
+              QStringLiteral("actions toolbar preview left navigator controls lists parameters settings buttons bar "
+                             "save images grid split batch connections tool panes"));
+
+    ASSERT_TRUE(window.mainGrid);
+    auto cell = [&](int row, int column) {
+        QLayoutItem* item = window.mainGrid->itemAtPosition(row, column);
+        return item ? item->widget() : nullptr;
+    };
+    EXPECT_EQ(cell(0, 0), window.leftColumn);
+    EXPECT_EQ(cell(0, 1), window.previewContainer);
+    EXPECT_EQ(cell(0, 4), window.rightColumn);
+    EXPECT_EQ(cell(5, 0), window.saveSettingButton);
+    EXPECT_EQ(cell(5, 4), window.buttonBar);
+    EXPECT_TRUE(window.leftColumn->isAncestorOf(window.settingsPane));
+    EXPECT_EQ(window.settingsPane->width(), FilterWindow::kSettingsPaneWidth);
+    EXPECT_EQ(window.mainSplit->widget(0), window.gridContainer);
+    EXPECT_EQ(window.mainSplit->widget(1), window.imageList);
+    EXPECT_FALSE(window.mainSplit->isCollapsible(1));
+    // A standalone run takes a batch.
+    EXPECT_EQ(window.okButton->text(), QStringLiteral("Finish Batch"));
+    EXPECT_EQ(window.cancelButton->toolTip(),
+              QStringLiteral("Cancels the filter and closes the preview window.  All previous work will be lost."));
+    ASSERT_TRUE(window.nextButton && window.previousButton && window.selectAllButton);
+    EXPECT_EQ(window.saveSettingButton->toolTip(), QStringLiteral("Save the current filter settings for later use"));
+    EXPECT_EQ(window.batchToggle->toolTip(), QStringLiteral("Show or hide the batch area"));
+    EXPECT_EQ(window.imageList->toolTip(),
+              QStringLiteral("Select the photo to process. Use the Ctrl and Shift keys to select multiple photos."));
+    // The enlargement filter moves its crop over the preview: its tool
+    // comes first.
+    EXPECT_EQ(window.toolMode(), 1);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // No image yet: no batch controls.
+    EXPECT_FALSE(window.nextButton->isVisible());
+    QTest::mouseClick(window.rightPaneToggle, Qt::LeftButton);
+    EXPECT_FALSE(window.controlLayout->isVisible());
+    EXPECT_EQ(cell(5, 4), nullptr);
+    EXPECT_GE(window.toolBarRow->indexOf(window.buttonBar), 0);
+    QTest::mouseClick(window.rightPaneToggle, Qt::LeftButton);
+    EXPECT_EQ(cell(5, 4), window.buttonBar);
+    QTest::mouseClick(window.leftPaneToggle, Qt::LeftButton);
+    EXPECT_FALSE(window.settingsPane->isVisible());
+    EXPECT_FALSE(window.saveSettingButton->isVisible());
+    window.close();
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+// A control that goes (its scene cleared, or the control rebuilt) leaves
+// the key map: another control of the same key stands for it again, and no
+// key names a deleted control.
+TEST(FilterWindowControls, AControlThatGoesLeavesTheKeyMap)
+{
+    BareWindow bare;
+    FilterWindow& window = *bare.window;
+    auto* first = new MarkerControl;
+    auto* second = new MarkerControl;
+    window.RegisterParameterControl(first);
+    window.RegisterParameterControl(second);
+    EXPECT_EQ(window.controlsByKey.value(keys::GrainAmount), second);
+    delete second;
+    EXPECT_EQ(window.controlsByKey.values(keys::GrainAmount), QList<ParameterControl*>{first});
+    delete first;
+    EXPECT_FALSE(window.controlsByKey.contains(keys::GrainAmount));
+}
+
+namespace {
+
+// A preview whose view draws a scene of its own, as the progressive one.
+class ScenePane : public RecordingPane
+{
+public:
+    ScenePane() : sceneView(new QGraphicsView(new QGraphicsScene)) { sceneView->scene()->setParent(sceneView); }
+    ~ScenePane() override { delete sceneView; }
+    QWidget* widget() override { return sceneView; }
+    QGraphicsView* sceneView;
+};
+
+} // namespace
+
+// The crop drawn over the preview is registered under the crop's keys; when
+// the preview's scene drops it, the keys name the crop under the photograph
+// again, and the window's teardown deletes neither twice.
+TEST(FilterWindowControls, ThePreviewsCropLeavesTheKeyMapWithItsScene)
+{
+    PreviewPane::factory() = [](QWidget*) { return std::make_unique<ScenePane>(); };
+    {
+        WindowRun run({QSize(600, 400)});
+        AmplonDialog& d = *run.dialog;
+        ASSERT_TRUE(d.previewCrop);
+        InPreviewCropRectangle* own = d.cropPreview->cropItem();
+        EXPECT_EQ(d.controlsByKey.value(keys::CropLeft), d.previewCrop);
+        static_cast<ScenePane*>(d.previewPane.get())->sceneView->scene()->clear();
+        for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+            EXPECT_EQ(d.controlsByKey.values(key), QList<ParameterControl*>{own}) << key;
+    }
+    PreviewPane::factory() = nullptr;
+}
+
+namespace {
+
+// The enlargement window, counting how often it takes a loaded setting.
+class CountingDialog : public AmplonDialog
+{
+public:
+    int loads = 0;
+    void OnNewSettingLoaded() override
+    {
+        ++loads;
+        AmplonDialog::OnNewSettingLoaded();
+    }
+};
+
+} // namespace
+
+// A loaded setting reaches the window once, through the base's connection:
+// the enlargement window's own reaction is the virtual's.
+TEST(FilterWindowSettings, ALoadedSettingIsTakenOnce)
+{
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    CountingDialog dialog;
+    int const before = dialog.loads;
+    FilterParameters values = general->currentParameters;
+    values.insert(keys::SharpenAmount, 37);
+    ASSERT_EQ(general->loadSettingAndNotify(values), 0);
+    EXPECT_EQ(dialog.loads, before + 1);
+    EXPECT_EQ(dialog.sharpenEdges->slider->value(), 37);
+}
+
+// The size view is placed in the document-size box as the box's controls
+// are: at a control's least width, registered under its keys, and told when
+// a preset of the box finished loading.
+TEST(FilterWindowPages, TheSizeViewIsAControlOfItsPresetBoxAndOfTheWindow)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.sizeView->minimumWidth(), 272);
+    EXPECT_TRUE(d.documentSizePresetBox->isAncestorOf(d.sizeView));
+    for (int key : d.sizeView->GetParameterKeys())
+        EXPECT_TRUE(d.controlsByKey.values(key).contains(d.sizeView)) << key;
+    QSignalSpy told(d.sizeView, &AmplonSizeView::AddUndoStep);
+    emit d.documentSizePresetBox->PresetFinishedLoading(keys::DocumentSize, false);
+    EXPECT_EQ(told.size(), 1);
 }

@@ -175,7 +175,7 @@ TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
         io.read(source);
         EXPECT_EQ(io.iccProfile, profile) << suffix.toStdString();
         auto pixels = io.image;
-        ParameterMap parameters{{keys::ResizedResolution, 240.0}};
+        FilterParameters parameters{{keys::ResizedResolution, 240.0}};
         QString const out = file("out." + suffix);
         io.write(source, out, parameters, pixels, 0.9f);
         ImageIO again;
@@ -494,7 +494,7 @@ TEST_F(ImageIOTest, ATiffWrittenInTwoStepsCarriesTheSameMetadataAndPixels)
                     reinterpret_cast<uint16_t*>(static_cast<char*>(pixels->data) + y * pixels->rowStride)[x] =
                         uint16_t((x * 97 + y * 31) % 32769);
         }
-        ParameterMap const parameters{{keys::ResizedResolution, 300.0}};
+        FilterParameters const parameters{{keys::ResizedResolution, 300.0}};
         auto handed = pixels;
         io.write(source, file("two.tif"), parameters, handed, 1.0f);
 

@@ -41,28 +41,28 @@ TEST(BottomUpBlocks, RowsFromTheBottomEdgeUp)
 // past the end or does not fit its type refuses everything.
 TEST(FlattenedSettings, RoundTripSkipsAndRefusals)
 {
-    ParameterMap const map{{FourCharCode("SEna"), QStringLiteral("Hafen")},
+    FilterParameters const map{{FourCharCode("SEna"), QStringLiteral("Hafen")},
                            {FourCharCode("SSrw"), 2400.5},
                            {FourCharCode("Ssgr"), -3},
                            {FourCharCode("NLnl"), true}};
     QByteArray const bytes = FlattenedSettings::Write(map);
     // 4 headers of 9 bytes; "Hafen" + 0, 8, 4, 4 bytes of payload.
     EXPECT_EQ(bytes.size(), 4 * 9 + 6 + 8 + 4 + 4);
-    ParameterMap back;
+    FilterParameters back;
     QString why;
     ASSERT_TRUE(FlattenedSettings::Read(bytes, back, why));
     EXPECT_EQ(back, map);
 
-    ParameterMap skipped;
+    FilterParameters skipped;
     ASSERT_TRUE(FlattenedSettings::Read(Entry(1, 7, "xyz") + Entry(2, 0, QByteArray("ab\0", 3)), skipped, why));
-    EXPECT_EQ(skipped, (ParameterMap{{2, QStringLiteral("ab")}}));
+    EXPECT_EQ(skipped, (FilterParameters{{2, QStringLiteral("ab")}}));
 
     for (QByteArray const& bad : {Entry(1, 0, "abc", -5), Entry(1, 0, "abc", 1000), Entry(1, 2, "abc"),
                                   Entry(1, 1, "abcd"), QByteArray("\1\0\0\0\4", 5)})
     {
-        ParameterMap untouched{{9, 1}};
+        FilterParameters untouched{{9, 1}};
         EXPECT_FALSE(FlattenedSettings::Read(bad, untouched, why));
-        EXPECT_EQ(untouched, (ParameterMap{{9, 1}}));
+        EXPECT_EQ(untouched, (FilterParameters{{9, 1}}));
     }
 }
 

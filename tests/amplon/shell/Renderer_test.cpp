@@ -28,7 +28,7 @@ public:
         calls << QStringLiteral("begin %1").arg(paths.size());
         return true;
     }
-    void BeginImage(int index, QString const&, ParameterMap const&) override
+    void BeginImage(int index, QString const&, FilterParameters const&) override
     {
         current = index;
         calls << QStringLiteral("image %1").arg(index);

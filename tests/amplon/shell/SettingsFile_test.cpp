@@ -51,10 +51,10 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
                           std::make_pair("bfxml_version=\"1.5\"", false), std::make_pair("bfxml_version=\"2\"", false),
                           std::make_pair("", false)})
     {
-        ParameterMap map;
+        FilterParameters map;
         EXPECT_EQ(SettingsFile::readSettingsTextParameters(map, Setting(c.first, kEnglish, "")), c.second) << c.first;
     }
-    ParameterMap map;
+    FilterParameters map;
     ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
         map, Setting("bfxml_version=\"1\"", kEnglish,
                 Param(keys::AutoRotate, "True") + Param(keys::SharpenAmount, "2.7") + Param(keys::GrainAmount, "-2.7") +
@@ -68,7 +68,7 @@ TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
     EXPECT_EQ(map.value(keys::LayerName), QVariant(QStringLiteral("Harbour")));
 
     // A key that is no number empties the map; so does malformed XML.
-    ParameterMap kept{{keys::Width, 5.0}};
+    FilterParameters kept{{keys::Width, 5.0}};
     EXPECT_FALSE(SettingsFile::readSettingsTextParameters(
         kept, Setting("bfxml_version=\"1\"", kEnglish, "<param keyid=\"x\">1</param>")));
     EXPECT_TRUE(kept.isEmpty());
@@ -113,7 +113,7 @@ TEST_F(SettingsFileTest, HeaderAndItsLanguage)
 // after a comment with its name; everything read back.
 TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
 {
-    ParameterMap map{{keys::Width, 2400.5},
+    FilterParameters map{{keys::Width, 2400.5},
                      {keys::SharpenAmount, 40},
                      {keys::AutoRotate, false},
                      {keys::LayerName, QStringLiteral("Harbour")},
@@ -144,7 +144,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
         return f.readAll();
     }();
     EXPECT_FALSE(file.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified).toUtf8()));
-    ParameterMap back;
+    FilterParameters back;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
     for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::LayerName, keys::SettingNames})
         EXPECT_EQ(back.value(key), map.value(key)) << key;
@@ -152,7 +152,7 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
 
     // A path the file cannot take (its folder is a file): false, and the
     // file there is as it was.
-    EXPECT_FALSE(SettingsFile::writeSettingsFile(path + "/inside.r1o", ParameterMap{{keys::Width, 1.0}}, "Amplon"));
+    EXPECT_FALSE(SettingsFile::writeSettingsFile(path + "/inside.r1o", FilterParameters{{keys::Width, 1.0}}, "Amplon"));
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), file);

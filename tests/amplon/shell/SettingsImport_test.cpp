@@ -138,7 +138,7 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
     // The built-in default setting fills what an old setting does not say.
     QString const factoryFolder = system.path() + QStringLiteral("/Brackenfold/Amplon 3/Amplon");
     ASSERT_TRUE(QDir().mkpath(factoryFolder));
-    ParameterMap factoryDefault = emptySettingParameters();
+    FilterParameters factoryDefault = emptySettingParameters();
     factoryDefault.insert(keys::AutoRotate, false);
     SettingFiles::setSettingTexts(factoryDefault, QStringLiteral("Factory Default"), QString(), QString());
     ASSERT_TRUE(SettingsFile::writeSettingsFile(factoryFolder + QStringLiteral("/Factory Default.r1o"), factoryDefault,
@@ -180,7 +180,7 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
               (QStringList{QStringLiteral("Posters__Big Print.r1o"), QStringLiteral("Soft.r1o"), QStringLiteral("Taken.r1o")}));
     EXPECT_EQ(ReadAll(userFolder + QStringLiteral("/Taken.r1o")), taken);
 
-    ParameterMap big;
+    FilterParameters big;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Posters__Big Print.r1o"), big));
     EXPECT_EQ(big.value(keys::SettingName).toString(), QStringLiteral("Big Print"));
     EXPECT_EQ(big.value(keys::SettingCategory).toString(), QStringLiteral("Posters"));
@@ -196,7 +196,7 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
     EXPECT_EQ(parameterAsInt(big, keys::JpegRepairAmount), 0);
     EXPECT_FALSE(parameterAsBool(big, keys::AutoRotate));
 
-    ParameterMap soft;
+    FilterParameters soft;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Soft.r1o"), soft));
     EXPECT_EQ(soft.value(keys::SettingName).toString(), QStringLiteral("Soft"));
     EXPECT_EQ(parameterAsInt(soft, keys::GrainAmount), 40);
@@ -227,7 +227,7 @@ TEST_F(SettingsImportTest, ValuesTheOldFileDoesNotHoldKeepTheBuiltInDefault)
 {
     QString const factoryFolder = system.path() + QStringLiteral("/Brackenfold/Amplon 3/Amplon");
     ASSERT_TRUE(QDir().mkpath(factoryFolder));
-    ParameterMap factoryDefault = emptySettingParameters();
+    FilterParameters factoryDefault = emptySettingParameters();
     factoryDefault.insert(keys::SharpenAmount, 30);
     factoryDefault.insert(keys::GrainAmount, 12);
     factoryDefault.insert(keys::RetargetMethod, keys::RetargetWhole);
@@ -245,15 +245,15 @@ TEST_F(SettingsImportTest, ValuesTheOldFileDoesNotHoldKeepTheBuiltInDefault)
     PreferencesDialog dialog(nullptr);
     QString report;
     ASSERT_TRUE(dialog.importPreviousSettings(QStringLiteral("Amplon"), report));
-    ParameterMap grainy;
-    ParameterMap sharp;
+    FilterParameters grainy;
+    FilterParameters sharp;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Grainy.r1o"), grainy));
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(userFolder + QStringLiteral("/Sharp.r1o"), sharp));
     EXPECT_EQ(parameterAsInt(grainy, keys::GrainAmount), 40);
     EXPECT_EQ(parameterAsInt(grainy, keys::SharpenAmount), 30);
     EXPECT_EQ(parameterAsInt(sharp, keys::SharpenAmount), 70);
     EXPECT_EQ(parameterAsInt(sharp, keys::GrainAmount), 12);
-    for (ParameterMap const* imported : {&grainy, &sharp})
+    for (FilterParameters const* imported : {&grainy, &sharp})
     {
         EXPECT_EQ(parameterAsInt(*imported, keys::ResizeUnit), 2);
         EXPECT_EQ(parameterAsInt(*imported, keys::RetargetMethod), keys::RetargetWhole);

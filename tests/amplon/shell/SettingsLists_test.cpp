@@ -90,7 +90,7 @@ protected:
     static void Write(QString const& folder, QString const& name, QString const& category, int sharpen,
                       QString const& description = QString())
     {
-        ParameterMap p = emptySettingParameters();
+        FilterParameters p = emptySettingParameters();
         p.insert(keys::SharpenAmount, sharpen);
         SettingFiles::setSettingTexts(p, name, category, description);
         QDir().mkpath(folder);
@@ -231,7 +231,7 @@ TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
     custom->onSaveCurrentSetting();
     EXPECT_TRUE(autoRotateStart);
     QString const path = userFolder + "/Walls__Poster.r1o";
-    ParameterMap back = emptySettingParameters();
+    FilterParameters back = emptySettingParameters();
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
     EXPECT_EQ(back.value(keys::SharpenAmount), QVariant(42));
     EXPECT_EQ(back.value(keys::SettingDescription).toString(), "big");

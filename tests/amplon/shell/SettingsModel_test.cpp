@@ -49,7 +49,7 @@ protected:
     // A valid settings file of one name, category and sharpen amount.
     static void WriteSetting(QString const& path, QString const& name, QString const& category, int sharpen)
     {
-        ParameterMap p = emptySettingParameters();
+        FilterParameters p = emptySettingParameters();
         p.insert(keys::SharpenAmount, sharpen);
         SettingFiles::setSettingTexts(p, name, category, QString());
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -90,12 +90,12 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     };
     for (Case const& c : cases)
     {
-        ParameterMap values = general->currentParameters;
+        FilterParameters values = general->currentParameters;
         QString errors;
         EXPECT_EQ(general->filter->readSettingsText(Text(c.body), values, errors), c.ok) << c.body.toStdString();
         EXPECT_EQ(errors, c.errors) << c.body.toStdString();
     }
-    ParameterMap values = general->currentParameters;
+    FilterParameters values = general->currentParameters;
     QString errors;
     ASSERT_TRUE(general->filter->readSettingsText(Text(Param(intKey, "12.7")), values, errors));
     EXPECT_EQ(values.value(intKey), QVariant(12));
@@ -104,14 +104,14 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
     for (auto const& b : {std::make_pair("FALSE", false), std::make_pair("no", true), std::make_pair("0", false),
                           std::make_pair("yes", true)})
     {
-        ParameterMap v = general->currentParameters;
+        FilterParameters v = general->currentParameters;
         ASSERT_TRUE(general->filter->readSettingsText(Text(Param(boolKey, b.first)), v, errors));
         EXPECT_EQ(v.value(boolKey).toBool(), b.second) << b.first;
     }
     // The file readers take only "true": "no" and "FALSE" are both false.
     for (char const* t : {"no", "FALSE"})
     {
-        ParameterMap v;
+        FilterParameters v;
         ASSERT_TRUE(SettingsFile::readSettingsTextParameters(
             v, Text("<lang locale=\"en_US\" name=\"n\"/>" + Param(boolKey, t))));
         EXPECT_FALSE(v.value(boolKey).toBool()) << t;
@@ -123,7 +123,7 @@ TEST_F(SettingsModelTest, SettingsTextConvertsByThePresentValueAndNamesEachRefus
 TEST_F(SettingsModelTest, VersionZeroNamesTheSettingUnderTheDefaultLocale)
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    ParameterMap values = general->currentParameters;
+    FilterParameters values = general->currentParameters;
     QString errors;
     QString const text = "<setting bfxml_version=\"0\" name=\"Soft\" category=\"Portrait\">"
                          "<lang locale=\"fr_FR\" name=\"\" category=\"x\"/></setting>";
@@ -137,7 +137,7 @@ TEST_F(SettingsModelTest, VersionZeroNamesTheSettingUnderTheDefaultLocale)
 TEST_F(SettingsModelTest, WrittenFileLeavesOutNamesFlagsAndNeverStoredKeysAndReadsBack)
 {
     QTemporaryDir dir;
-    ParameterMap p = general->parametersToSave();
+    FilterParameters p = general->parametersToSave();
     EXPECT_FALSE(p.contains(keys::CreateNewLayer));
     EXPECT_FALSE(p.contains(keys::SuppressFinalRendering));
     p.insert(keys::SettingModified, true);
@@ -153,7 +153,7 @@ TEST_F(SettingsModelTest, WrittenFileLeavesOutNamesFlagsAndNeverStoredKeysAndRea
     EXPECT_TRUE(xml.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingDescription)));
     EXPECT_TRUE(xml.contains("<!--Sharpen Amount-->"));
 
-    ParameterMap back = emptySettingParameters();
+    FilterParameters back = emptySettingParameters();
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
     EXPECT_EQ(back.value(keys::SharpenAmount), QVariant(70));
     EXPECT_EQ(back.value(keys::SettingName).toString(), "Poster");
@@ -211,7 +211,7 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
     EXPECT_TRUE(QFileInfo(user).isDir());
     EXPECT_TRUE(user.endsWith("/Brackenfold/Amplon 3"));
 
-    ParameterMap const reference{{keys::SettingCategory, "Portrait"},
+    FilterParameters const reference{{keys::SettingCategory, "Portrait"},
                                  {keys::SettingName, "Soft"},
                                  {keys::SettingUserMade, false},
                                  {keys::SettingModified, false}};
@@ -222,11 +222,11 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
 
     // A secret beside the settings folder, in the same format.
     WriteSetting(system.filePath("Brackenfold/Amplon/secret.r1o"), "Secret", "", 5);
-    ParameterMap const before = general->currentParameters;
+    FilterParameters const before = general->currentParameters;
     for (auto const& escape : {std::make_pair("..", "secret"), std::make_pair("", "../../Amplon/secret"),
                                std::make_pair("Missing", "Soft")})
     {
-        ParameterMap bad = reference;
+        FilterParameters bad = reference;
         bad.insert(keys::SettingCategory, escape.first);
         bad.insert(keys::SettingName, escape.second);
         EXPECT_EQ(general->loadSetting(bad), -1) << escape.second;
@@ -234,13 +234,13 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
     }
     // A link inside the folder that leads out of it is refused too.
     ASSERT_TRUE(QFile::link(system.filePath("Brackenfold/Amplon/secret.r1o"), factory + "/Amplon/Linked.r1o"));
-    ParameterMap linked = reference;
+    FilterParameters linked = reference;
     linked.insert(keys::SettingCategory, "");
     linked.insert(keys::SettingName, "Linked");
     EXPECT_EQ(general->loadSetting(linked), -1);
 
     // Five entries apply one by one without a file.
-    ParameterMap five = reference;
+    FilterParameters five = reference;
     five.insert(keys::SharpenAmount, 3);
     ASSERT_EQ(general->loadSetting(five), 0);
     EXPECT_EQ(general->currentParameters.value(keys::SharpenAmount), QVariant(3));
@@ -250,7 +250,7 @@ TEST_F(SettingsModelTest, ReferencesReadTheirFileAndStayInsideTheirFolder)
 // Map-typed values given as text become maps by their type names.
 TEST_F(SettingsModelTest, MapTextsBecomeMaps)
 {
-    ParameterMap values{{keys::SettingNames, "en_US -=- Soft -=- QString -=- de_DE -=- Weich -=- QString"},
+    FilterParameters values{{keys::SettingNames, "en_US -=- Soft -=- QString -=- de_DE -=- Weich -=- QString"},
                         {keys::SettingCategories, "en_US -=- Prints"}};
     ASSERT_EQ(general->loadSetting(values), 0);
     EXPECT_EQ(general->currentParameters.value(keys::SettingNames).toMap(), (QVariantMap{{"en_US", "Soft"}, {"de_DE", "Weich"}}));
@@ -298,7 +298,7 @@ TEST_F(SettingsModelTest, CommonParametersCarryTheirDescriptionTypeDefaultAndAtt
         {"Sscl", "Crop Left", QMetaType::Double, 0.0, false},
         {"Sscb", "Crop Bottom", QMetaType::Double, 1.0, false},
     };
-    ParameterMap const defaults = r.Defaults();
+    FilterParameters const defaults = r.Defaults();
     for (Case const& c : cases)
     {
         int const key = FourCharCode(c.key);

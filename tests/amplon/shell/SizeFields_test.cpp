@@ -125,7 +125,7 @@ TEST(SizeChoice, PhysicalUnitsGiveThePixelsAtTheResolution)
     choice.height = 0.0001; // clamped to 4 pixels
     EXPECT_EQ(choice.For(Vector2<int>(3000, 2000)).x, 300);
     EXPECT_EQ(choice.For(Vector2<int>(3000, 2000)).y, 4);
-    ParameterMap const written = choice.Applied(ParameterMap(), Vector2<int>(3000, 2000));
+    FilterParameters const written = choice.Applied(FilterParameters(), Vector2<int>(3000, 2000));
     EXPECT_EQ(written.value(FourCharCode("SSrr")).toDouble(), 300.0);
     EXPECT_EQ(written.value(FourCharCode("SSru")).toInt(), 3);
 }

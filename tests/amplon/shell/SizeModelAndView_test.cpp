@@ -64,7 +64,7 @@ protected:
         filter.reset();
         adapter.reset();
     }
-    ParameterMap& parameters() { return filter->currentParameters; }
+    FilterParameters& parameters() { return filter->currentParameters; }
 
     static QTemporaryDir* folder;
     static QString photo;

@@ -201,7 +201,7 @@ bool InstallSizePreset(QTemporaryDir const& system, QString const& name, double 
     QString const presets = system.filePath("Brackenfold/Amplon 3/Size-Presets");
     if (!QDir().mkpath(presets))
         return false;
-    ParameterMap preset;
+    FilterParameters preset;
     QString const locale = QLocale::system().name();
     preset.insert(keys::SettingNames, QVariantMap{{locale, name}});
     preset.insert(keys::SettingCategories, QVariantMap{{locale, QString()}});
@@ -219,13 +219,13 @@ bool InstallPosterPreset(QTemporaryDir const& system)
 
 // A built-in setting "Soft" under "Portraits" with the given values, in a
 // system data folder of the test's own.
-bool InstallSoftSetting(QTemporaryDir const& system, ParameterMap const& values)
+bool InstallSoftSetting(QTemporaryDir const& system, FilterParameters const& values)
 {
     qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
     QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
     if (!QDir().mkpath(factory))
         return false;
-    ParameterMap p = emptySettingParameters();
+    FilterParameters p = emptySettingParameters();
     SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         p.insert(it.key(), it.value());
@@ -395,7 +395,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
 {
     QTemporaryDir system;
     qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    ParameterMap posters = emptySettingParameters();
+    FilterParameters posters = emptySettingParameters();
     posters.insert(keys::ResizeUnit, 1);
     posters.insert(keys::WidthPercentage, 150.0);
     posters.insert(keys::HeightPercentage, 150.0);
@@ -463,7 +463,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     });
     QTest::mouseClick(d.saveSettingButton, Qt::LeftButton);
     QString const saved = run.filter->userSettingsFolder() + "/Amplon/Twice.r1o";
-    ParameterMap back = emptySettingParameters();
+    FilterParameters back = emptySettingParameters();
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(saved, back));
     EXPECT_DOUBLE_EQ(back.value(keys::WidthPercentage).toDouble(), 200.0);
     EXPECT_EQ(back.value(keys::ResizeUnit), QVariant(1));
@@ -525,7 +525,7 @@ TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
     ASSERT_TRUE(QDir().mkpath(factory));
     for (auto const& s : {std::make_pair("A", 110.0), std::make_pair("B", 120.0)})
     {
-        ParameterMap p = emptySettingParameters();
+        FilterParameters p = emptySettingParameters();
         p.insert(keys::ResizeUnit, 1);
         p.insert(keys::WidthPercentage, s.second);
         p.insert(keys::HeightPercentage, s.second);
@@ -685,14 +685,14 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     TypeInto(d.sizeView->widthField, "300");
     TypeInto(d.sizeView->heightField, "300");
     int const secondID = d.imageList->item(1)->data(Qt::UserRole).toInt();
-    ParameterMap const pasted = run.adapter.imageParameters(secondID);
+    FilterParameters const pasted = run.adapter.imageParameters(secondID);
     EXPECT_EQ(pasted.value(keys::ResizeUnit), QVariant(1));
     EXPECT_DOUBLE_EQ(pasted.value(keys::WidthPercentage).toDouble(), 300.0);
     EXPECT_DOUBLE_EQ(pasted.value(keys::CropRight).toDouble(), 1.0);
     // Its centre is its own, measured from its file off the GUI thread,
     // never the first one's.
     auto centreOfSecond = [&] {
-        ParameterMap const p = run.adapter.imageParameters(secondID);
+        FilterParameters const p = run.adapter.imageParameters(secondID);
         return Vector2<double>(p.value(keys::SmartCropCenterX, -1.0).toDouble(),
                                p.value(keys::SmartCropCenterY, -1.0).toDouble());
     };
@@ -710,7 +710,7 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     // The second image's centre is its own, measured when it was shown.
     EXPECT_GE(run.filter->currentParameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
-    ParameterMap const first = run.adapter.imageParameters(d.imageList->item(0)->data(Qt::UserRole).toInt());
+    FilterParameters const first = run.adapter.imageParameters(d.imageList->item(0)->data(Qt::UserRole).toInt());
     EXPECT_EQ(first.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
@@ -1093,7 +1093,7 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
     EXPECT_NEAR(crop.width, 2.0 / 3.0, 1e-6);
     EXPECT_NEAR(crop.top, 0.0, 1e-6);
     EXPECT_NEAR(crop.height, 1.0, 1e-6);
-    ParameterMap const stored = run.adapter.imageParameters(run.adapter.currentImageID());
+    FilterParameters const stored = run.adapter.imageParameters(run.adapter.currentImageID());
     EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
     EXPECT_FALSE(parameterAsBool(stored, keys::SettingModified));
     EXPECT_NEAR(parameterAsDouble(stored, keys::CropLeft), 1.0 / 6.0, 1e-6);
@@ -1251,7 +1251,7 @@ TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
     int const other = d.imageList->item(0)->data(Qt::UserRole).toInt() == shown
                           ? d.imageList->item(1)->data(Qt::UserRole).toInt()
                           : d.imageList->item(0)->data(Qt::UserRole).toInt();
-    ParameterMap const pasted = run.adapter.imageParameters(other);
+    FilterParameters const pasted = run.adapter.imageParameters(other);
     int const W0 = parameterAsInt(pasted, keys::OriginalWidth), H0 = parameterAsInt(pasted, keys::OriginalHeight);
     ASSERT_GT(W0, 0);
     double const w = (pasted.value(keys::CropRight).toDouble() - pasted.value(keys::CropLeft).toDouble()) * W0;
@@ -1267,7 +1267,7 @@ TEST_F(StandaloneFlowTest, AFixedSizePastedOntoAnotherPhotographRefitsItsCrop)
 namespace {
 
 // The sides of a crop in pixels of an image of W0 x H0.
-QSizeF CropPixels(ParameterMap const& p)
+QSizeF CropPixels(FilterParameters const& p)
 {
     double const W0 = parameterAsDouble(p, keys::OriginalWidth), H0 = parameterAsDouble(p, keys::OriginalHeight);
     return QSizeF((parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft)) * W0,
@@ -1311,7 +1311,7 @@ TEST_F(StandaloneFlowTest, PhotographsNotShownYetGetTheFixedSizeWithACropOfItsPr
         int const id = IdOfRow(d, row);
         ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }))
             << o.name;
-        ParameterMap const p = run.adapter.imageParameters(id);
+        FilterParameters const p = run.adapter.imageParameters(id);
         EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), o.w) << o.name;
         EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), o.h) << o.name;
         EXPECT_EQ(d.originalSizeCache.value(id), QSize(o.w, o.h)) << o.name;
@@ -1349,7 +1349,7 @@ TEST_F(StandaloneFlowTest, AtOriginalSizeEveryPhotographKeepsItsOwnSize)
     {
         int const id = IdOfRow(d, row);
         ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
-        ParameterMap const p = run.adapter.imageParameters(id);
+        FilterParameters const p = run.adapter.imageParameters(id);
         EXPECT_EQ(p.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
         EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), parameterAsDouble(p, keys::OriginalWidth));
         EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), parameterAsDouble(p, keys::OriginalHeight));
@@ -1388,7 +1388,7 @@ TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
     int const id = IdOfRow(d, 1);
     ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
-    ParameterMap const p = run.adapter.imageParameters(id);
+    FilterParameters const p = run.adapter.imageParameters(id);
     EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Width), 400.0);
     EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::Height), 600.0);
     // 2 : 3 on 200 x 400: the whole width, three quarters of the height,
@@ -1414,8 +1414,8 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     AmplonDialog& d = *run.dialog;
     QString const folder = run.filter->userSettingsFolder() + "/Amplon";
     ASSERT_TRUE(QDir().mkpath(folder));
-    auto install = [&](QString const& name, ParameterMap const& values) {
-        ParameterMap p = emptySettingParameters();
+    auto install = [&](QString const& name, FilterParameters const& values) {
+        FilterParameters p = emptySettingParameters();
         SettingFiles::setSettingTexts(p, name, "", "");
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             p.insert(it.key(), it.value());
@@ -1496,7 +1496,7 @@ TEST_F(StandaloneFlowTest, TheShownPhotographsCentreIsMeasuredOnThePoolAndPlaces
     ASSERT_GT(own.x, 0.8);
     StandaloneRun run({detail});
     AmplonDialog& d = *run.dialog;
-    ParameterMap& current = run.filter->currentParameters;
+    FilterParameters& current = run.filter->currentParameters;
     int const id = IdOfRow(d, 0);
     auto centreKnown = [&] { return current.value(keys::SmartCropCenterX, -1.0).toDouble() >= 0.0; };
     ASSERT_TRUE(UiWait(centreKnown, 20000));
@@ -1508,7 +1508,7 @@ TEST_F(StandaloneFlowTest, TheShownPhotographsCentreIsMeasuredOnThePoolAndPlaces
         current.remove(keys::SmartCropCenterY);
     };
     forget();
-    ParameterMap asked = current;
+    FilterParameters asked = current;
     Vector2<double> const waiting = d.smartCropCenter(id, asked);
     EXPECT_EQ(waiting.x, 0.5);
     EXPECT_EQ(waiting.y, 0.5);
@@ -1532,7 +1532,7 @@ TEST_F(StandaloneFlowTest, TheShownPhotographsCentreIsMeasuredOnThePoolAndPlaces
 
     // Not where the wait would place it: the centre arriving leaves it.
     forget();
-    ParameterMap again = current;
+    FilterParameters again = current;
     d.smartCropCenter(id, again);
     ASSERT_TRUE(UiWait(centreKnown, 20000));
     QApplication::processEvents();
@@ -1540,7 +1540,7 @@ TEST_F(StandaloneFlowTest, TheShownPhotographsCentreIsMeasuredOnThePoolAndPlaces
 
     // The window goes while the centre is measured: the result finds no one.
     forget();
-    ParameterMap last = current;
+    FilterParameters last = current;
     d.smartCropCenter(id, last);
     run.dialog.reset();
     QThreadPool::globalInstance()->waitForDone();
@@ -1594,7 +1594,7 @@ TEST_F(StandaloneFlowTest, ATiffInTheStripIsReadOnceForItsThumbnailAndItsSize)
         return !d.ThumbnailRender(id).drawn.isNull() &&
                parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0;
     }));
-    ParameterMap const p = run.adapter.imageParameters(id);
+    FilterParameters const p = run.adapter.imageParameters(id);
     EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), 200);
     EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), 100);
     EXPECT_DOUBLE_EQ(parameterAsDouble(p, keys::SmartCropCenterX), own.centre.x);
@@ -1626,7 +1626,7 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
     qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
     QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
     ASSERT_TRUE(QDir().mkpath(factory));
-    ParameterMap neutral = emptySettingParameters();
+    FilterParameters neutral = emptySettingParameters();
     SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
     neutral.insert(keys::Width, 1200.0);
     neutral.insert(keys::Height, 800.0);
@@ -1708,7 +1708,7 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
 {
     QTemporaryDir system;
     // In percent the loaded crop stays as the setting has it.
-    ParameterMap soft{{keys::RetargetMethod, keys::RetargetCrop},
+    FilterParameters soft{{keys::RetargetMethod, keys::RetargetCrop},
                       {keys::ResizeUnit, 1},
                       {keys::WidthPercentage, 100.0},
                       {keys::HeightPercentage, 100.0},
@@ -1717,7 +1717,7 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
                       {keys::CropRight, 0.7},
                       {keys::CropBottom, 0.9}};
     ASSERT_TRUE(InstallSoftSetting(system, soft));
-    ParameterMap neutral = emptySettingParameters();
+    FilterParameters neutral = emptySettingParameters();
     SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
     neutral.insert(keys::RetargetMethod, keys::RetargetStretch);
     ASSERT_TRUE(SettingsFile::writeSettingsFile(system.filePath("Brackenfold/Amplon 3/Amplon/") +
@@ -1781,7 +1781,7 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
 // read: then its own whole size, never a thumbnail's, is its original size.
 TEST_F(StandaloneFlowTest, AnImageAddedStartsWithItsSizeUnknownUntilItsPixelsAreRead)
 {
-    ParameterMap sized{{keys::OriginalWidth, 300}, {keys::OriginalHeight, 200}, {keys::Width, 450.0},
+    FilterParameters sized{{keys::OriginalWidth, 300}, {keys::OriginalHeight, 200}, {keys::Width, 450.0},
                        {keys::Height, 300.0}, {keys::SharpenAmount, 40}};
     AmplonDialog::clearImageSizeParameters(sized);
     for (int key : {keys::OriginalWidth, keys::OriginalHeight})
@@ -1800,7 +1800,7 @@ TEST_F(StandaloneFlowTest, AnImageAddedStartsWithItsSizeUnknownUntilItsPixelsAre
     run.adapter.addFiles({SecondPhoto()});
     ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 2; }));
     int const added = IdOfRow(d, 1);
-    ParameterMap const fresh = run.adapter.imageParameters(added);
+    FilterParameters const fresh = run.adapter.imageParameters(added);
     EXPECT_EQ(parameterAsInt(fresh, keys::RetargetMethod), keys::RetargetWhole);
     EXPECT_EQ(fresh.value(keys::Width), QVariant(-1.0));
     EXPECT_EQ(fresh.value(keys::CropRight), QVariant(1.0));
@@ -1821,14 +1821,14 @@ TEST_F(StandaloneFlowTest, AnImageAddedStartsWithItsSizeUnknownUntilItsPixelsAre
 TEST_F(StandaloneFlowTest, AHostsStoredSettingIsReadOnlyFromInsideItsFolder)
 {
     QTemporaryDir outside;
-    ParameterMap evil = emptySettingParameters();
+    FilterParameters evil = emptySettingParameters();
     SettingFiles::setSettingTexts(evil, "Evil", "", "");
     evil.insert(keys::SharpenAmount, 77);
     QString const evilFile = outside.filePath("Evil.r1o");
     ASSERT_TRUE(SettingsFile::writeSettingsFile(evilFile, evil, "Amplon"));
     QByteArray const evilBytes = FileBytes(evilFile);
     auto named = [](QString const& name) {
-        return ParameterMap{{keys::SettingCategory, QString()},
+        return FilterParameters{{keys::SettingCategory, QString()},
                             {keys::SettingUserMade, true},
                             {keys::SettingName, name},
                             {keys::ValidScriptParameters, true}};
@@ -1837,7 +1837,7 @@ TEST_F(StandaloneFlowTest, AHostsStoredSettingIsReadOnlyFromInsideItsFolder)
     struct Case
     {
         char const* what;
-        ParameterMap stored;
+        FilterParameters stored;
         int sharpen; // at the start; the filter's default is 25
     };
     Case const cases[] = {
@@ -1858,7 +1858,7 @@ TEST_F(StandaloneFlowTest, AHostsStoredSettingIsReadOnlyFromInsideItsFolder)
             {photo},
             [&](RunAdapter& host) {
                 QString const folder = GeneralFilter::instance()->userSettingsFolder() + "/Amplon";
-                ParameterMap soft = emptySettingParameters();
+                FilterParameters soft = emptySettingParameters();
                 SettingFiles::setSettingTexts(soft, "Soft", "", "");
                 soft.insert(keys::SharpenAmount, 55);
                 softFile = folder + "/" + SettingFiles::settingFileName("", "Soft");
@@ -2125,7 +2125,7 @@ TEST_F(StandaloneFlowTest, TheControlsAreRegisteredBeforeTheLastSettingLoads)
 {
     StandaloneRun run({photo}, [](RunAdapter&) {
         GeneralFilter* general = GeneralFilter::instance();
-        ParameterMap last = general->currentParameters;
+        FilterParameters last = general->currentParameters;
         last.insert(keys::SharpenAmount, 37);
         last.insert(keys::GrainAmount, 12);
         QSettings().setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName()),
@@ -2158,14 +2158,14 @@ TEST_F(StandaloneFlowTest, AThumbnailsGeometryFollowsTheOutputsShape)
     {
         char const* what;
         QSize source;
-        ParameterMap p;
+        FilterParameters p;
         QRect sourceArea;
         QRect destinationArea;
         double scale;
     };
-    ParameterMap doubled{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 2400.0},
+    FilterParameters doubled{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 2400.0},
                          {keys::Height, 1600.0}};
-    ParameterMap square{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 1600.0},
+    FilterParameters square{{keys::OriginalWidth, 1200}, {keys::OriginalHeight, 800}, {keys::Width, 1600.0},
                         {keys::Height, 1600.0}};
     Case const cases[] = {
         // 45 / 240: not the 45 / 2400 that would leave a 2 x 2 source.
@@ -2352,7 +2352,7 @@ TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
 TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOverwritten)
 {
     QString old;
-    ParameterMap crisp = emptySettingParameters();
+    FilterParameters crisp = emptySettingParameters();
     SettingFiles::setSettingTexts(crisp, "Crisp", "Old", "");
     QString report;
     WhenModalOpens([&](QWidget* modal) {
@@ -2386,7 +2386,7 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
         << report.toStdString();
     QString const imported =
         run.filter->userSettingsFolder() + "/Amplon/" + SettingFiles::settingFileName("Old", "Crisp");
-    ParameterMap read;
+    FilterParameters read;
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(imported, read));
     // The previous version's amounts count half: its 30 is 60 here.
     EXPECT_EQ(read.value(keys::SharpenAmount).toInt(), 60);

@@ -26,7 +26,7 @@ TEST(StandaloneHostAdapter, IdsSeedsAndRemoval)
     ASSERT_EQ(added.size(), 1);
     EXPECT_TRUE(added[0][0].value<QList<int>>().isEmpty());
     adapter.addFiles({"/a.jpg", "/b.jpg"});
-    int const s0 = adapter.imageRandomSeed(0), s1 = adapter.imageRandomSeed(1);
+    int const s0 = adapter.imageProperty(0), s1 = adapter.imageProperty(1);
     EXPECT_NE(s0, s1);
     for (int s : {s0, s1})
         EXPECT_TRUE(s >= 1 && s <= 2147483646) << s;
@@ -35,11 +35,13 @@ TEST(StandaloneHostAdapter, IdsSeedsAndRemoval)
     adapter.removeImages({0, 1, 1});
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0][0].value<QList<int>>(), (QList<int>{0, 1}));
+    // The value leaves with the image's record.
+    EXPECT_EQ(adapter.imageProperty(0), 0);
     adapter.addFiles({"/c.jpg"});
     EXPECT_EQ(adapter.imageIDs(), QList<int>{2});
     EXPECT_EQ(adapter.imageName(2), QStringLiteral("/c.jpg"));
     EXPECT_EQ(adapter.imageName(9), QString());
-    EXPECT_EQ(adapter.imageRandomSeed(9), 0);
+    EXPECT_EQ(adapter.imageProperty(9), 0);
 }
 
 // Before any image: empty areas, and reads refuse instead of touching a

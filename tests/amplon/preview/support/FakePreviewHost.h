@@ -117,10 +117,10 @@ public:
     int imageCount() override { return 1; }
     ImageID currentImageID() override { return 0; }
     bool setCurrentImage(ImageID, bool) override { return true; }
-    void setImageParameters(ImageID, ParameterMap const&) override {}
-    ParameterMap imageParameters(ImageID) override { return {}; }
+    void setImageParameters(ImageID, FilterParameters const&) override {}
+    FilterParameters imageParameters(ImageID) override { return {}; }
     QString imageName(ImageID) override { return currentImageName(); }
-    int imageRandomSeed(ImageID) override { return 7; }
+    int imageProperty(ImageID) override { return 7; }
     bool isStandalone() override { return true; }
     bool playedBackInAction() override { return false; }
     void prepareOutputBuffer(IntRect const&) override {}

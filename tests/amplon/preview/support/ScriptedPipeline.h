@@ -114,7 +114,7 @@ public:
     }
 
     int Answer(int slot) const override { return slot == 18 ? 1 : Filter::Answer(slot); }
-    void outputSize(int, ParameterMap const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
+    void outputSize(int, FilterParameters const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
     {
         out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
     }

@@ -251,7 +251,7 @@ struct Peer
 
     static QByteArray Enlargement(double factor)
     {
-        ParameterMap p;
+        FilterParameters p;
         p.insert(keys::Width, kWidth * factor);
         p.insert(keys::Height, kHeight * factor);
         p.insert(keys::GrainAmount, 0);
@@ -350,7 +350,7 @@ int Malformed(Peer& peer)
         MessageText::writeName(message.name, buffer.currentName());
         int const result =
             peer.proxy->callRemoteFunction<BufferName, SelectorAndValue<GetParametersResponse>>(message, 30000, false)->value;
-        ParameterMap back;
+        FilterParameters back;
         QString why;
         bool const read = FlattenedSettings::Read(
             QByteArray(static_cast<char const*>(buffer.GetAddress()), bytes), back, why);
@@ -367,7 +367,7 @@ int Malformed(Peer& peer)
     }
     // A setting kept by its name comes back as it went, not filled in, so
     // that it is still loaded from its file.
-    ParameterMap named;
+    FilterParameters named;
     named.insert(keys::SettingCategory, QStringLiteral("Portraits"));
     named.insert(keys::SettingUserMade, true);
     named.insert(keys::SettingName, QStringLiteral("Soft"));
@@ -386,7 +386,7 @@ int Malformed(Peer& peer)
         message.selector = GetParameters;
         MessageText::writeName(message.name, buffer.currentName());
         peer.proxy->callRemoteFunction<BufferName, SelectorAndValue<GetParametersResponse>>(message, 30000, false);
-        ParameterMap back;
+        FilterParameters back;
         QString why;
         FlattenedSettings::Read(QByteArray(static_cast<char const*>(buffer.GetAddress()), namedSize), back, why);
         if (back.keys() != named.keys())

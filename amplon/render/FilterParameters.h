@@ -7,6 +7,6 @@ namespace amplon {
 
 // A set of filter settings: values keyed by four-character codes read
 // big-endian ("SSha" is 0x53536861).
-using ParameterMap = QMap<int, QVariant>;
+using FilterParameters = QMap<int, QVariant>;
 
 } // namespace amplon
