@@ -434,6 +434,9 @@ public slots:
     // stored switch; so does the output-on-new-layer flag.
     void onHoverPreviewChanged();
     void onOutputOnNewLayerChanged();
+    // The user chose another user folder: the preset library, the shared
+    // settings file and the watermark images move there.
+    virtual void UserFolderPathChanged();
     // The item counts changed: the commands that need a selection follow
     // the number selected (only that number counts).
     virtual void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
