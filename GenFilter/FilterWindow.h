@@ -372,6 +372,10 @@ public:
     const MediaParams& copiedParams() const { return m_copiedParams; }
     // A selective copy stores only the adjustments the user chose.
     void setCopiedParams(const MediaParams& params) { m_copiedParams = params; }
+    // Puts the white point of the image's shot under its camera profile into
+    // a copy of its edit ("CFbx", "CFby"), so a paste can carry the white
+    // balance over to images of other cameras. Not an image: nothing.
+    void storeShotWhitePoint(const QModelIndex& index, MediaParams& params) const;
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
 
     // Closing waits for background work: the bound after which the window
@@ -618,6 +622,7 @@ public slots:
     // Brings in the settings of the user's earlier versions; the catalog
     // window does, the others say they cannot.
     virtual void runUserSettingsImport();
+    // The current image's whole edit, with its shot's white point, to paste.
     void copySetting();
     void pasteSetting();
     void pastePreviousSetting();
