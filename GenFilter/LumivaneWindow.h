@@ -335,7 +335,9 @@ private:
     void createWatermarkEditorHosts();
     void createUndo();
     void createModel();
-    void createCollections();
+    // The catalog's collections and keywords and the file copy-paster,
+    // made once for the panels, the grid and the menus that share them.
+    void createLibraryManagers();
     void createActions();
     void applyZoomToolTips();
     void createMainButtons();
@@ -568,7 +570,7 @@ private:
     void latchBottomDockOpen();
     // The library page, its docks and their wiring (LumivaneWindowGrid.cpp).
     ThumbnailGroupView* createCenterGrid(MediaItemsModel* model);
-    void createCopyPaster(MediaItemsModel* model);
+    void connectCopyPaster(MediaItemsModel* model);
     void createDocks(MediaItemsModel* model);
     void connectGridAndDocks();
     void connectGroupView(ThumbnailGroupView* view, ThumbnailControlMaster* master);
@@ -898,7 +900,6 @@ private:
 private:
     void addUnavailableMetadataPanel();
     void followVirginScanInMetadataPanel();
-    void createFolderPanelServices();
     QObject* folderExporter() const;
     void addUnavailableFoldersPanel();
     void connectRootFolderRemovals(FolderView* view);

@@ -63,7 +63,6 @@ void LumivaneWindow::createFoldersPanel()
         m_folderMonitor->setPresetEditor(m_presets->editor());
     }
 
-    createFolderPanelServices();
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());

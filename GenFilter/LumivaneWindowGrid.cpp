@@ -68,9 +68,8 @@ void LumivaneWindow::createGridCommands()
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
 
-    // Only the catalog program moves files about.
-    if (launchMode() == IHostAdapter::Standalone)
-        createCopyPaster(model);
+    // Only the catalog program has a copy-paster: it moves files about.
+    connectCopyPaster(model);
     createDocks(model);
     if (m_copyPaster)
         LogToConsole(QStringLiteral("Grid: %1 columns; copy and paste of files on %2, %3, %4")
@@ -80,12 +79,11 @@ void LumivaneWindow::createGridCommands()
                               m_copyPaster->pasteAction()->shortcut().toString(QKeySequence::PortableText)));
 }
 
-void LumivaneWindow::createCopyPaster(MediaItemsModel* model)
+void LumivaneWindow::connectCopyPaster(MediaItemsModel* model)
 {
     ThumbnailGroupView* grid = gridView();
-    // The Folders panel may have made it already.
     if (!m_copyPaster)
-        m_copyPaster = new CopyPaster(model, this);
+        return;
     grid->setCopyPaster(m_copyPaster);
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
         action->setShortcutContext(Qt::WindowShortcut);
