@@ -57,6 +57,9 @@ void LumivaneWindow::createPresetBrowser()
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel, &ControlPanel::requestDockOpen);
+    // The search field lies in the panel's contents: a closed panel opens for it.
+    connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
+            &ControlPanel::expandAndScrollToTop);
     if (m_panelMaster)
         m_panelMaster->addPanel(m_presetBrowserPanel, DockBottomLeft);
     else

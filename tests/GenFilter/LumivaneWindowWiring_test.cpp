@@ -116,18 +116,24 @@ const WiringRow kRows[] = {
       [](LumivaneWindow& w) { emit w.previewArea()->currentGeometryUpdated(); },
       [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); } },
     // "Search Presets" asks for the presets' dock: an unlatched left dock
-    // latches open.
-    { "SearchPresetsLatchesThePresetsDockOpen",
+    // latches open, a closed presets panel opens, and the keys go to the
+    // search field.
+    { "SearchPresetsOpensThePresetsDockAndPanel",
       [](LumivaneWindow& w) {
           DockMaster* docks = w.dockMaster();
-          if (!docks || !w.presetBrowser() || !docks->isDockVisible(DockSide::DockLeft))
+          ControlPanel* panel = w.presetBrowserPanel();
+          if (!docks || !panel || !w.presetBrowser() || !docks->isDockVisible(DockSide::DockLeft))
               return false;
           if (docks->isLatched(DockSide::DockLeft))
               docks->toggleLatch(DockSide::DockLeft);
-          return !docks->isLatched(DockSide::DockLeft);
+          panel->setExpanded(false, false);
+          return !docks->isLatched(DockSide::DockLeft) && !panel->isExpanded();
       },
       [](LumivaneWindow& w) { w.presetBrowser()->searchAction()->trigger(); },
-      [](LumivaneWindow& w) { return w.dockMaster()->isLatched(DockSide::DockLeft); } },
+      [](LumivaneWindow& w) {
+          return w.dockMaster()->isLatched(DockSide::DockLeft) && w.presetBrowserPanel()->isExpanded()
+                 && w.presetBrowser()->searchField()->hasFocus();
+      } },
 };
 
 class LumivaneWindowWiring : public ::testing::TestWithParam<WiringRow>
