@@ -372,6 +372,10 @@ public:
     const MediaParams& copiedParams() const { return m_copiedParams; }
     // A selective copy stores only the adjustments the user chose.
     void setCopiedParams(const MediaParams& params) { m_copiedParams = params; }
+    // Puts the white point of the image's shot under its camera profile into
+    // a copy of its edit ("CFbx", "CFby"), so a paste can carry the white
+    // balance over to images of other cameras. Not an image: nothing.
+    void storeShotWhitePoint(const QModelIndex& index, MediaParams& params) const;
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
 
     // Closing waits for background work: the bound after which the window
@@ -434,6 +438,9 @@ public slots:
     // stored switch; so does the output-on-new-layer flag.
     void onHoverPreviewChanged();
     void onOutputOnNewLayerChanged();
+    // The user chose another user folder: the preset library, the shared
+    // settings file and the watermark images move there.
+    virtual void UserFolderPathChanged();
     // The item counts changed: the commands that need a selection follow
     // the number selected (only that number counts).
     virtual void onCountChanged(int numSelected, int numFiltered, int numTotal, bool activeFilter);
@@ -615,6 +622,7 @@ public slots:
     // Brings in the settings of the user's earlier versions; the catalog
     // window does, the others say they cannot.
     virtual void runUserSettingsImport();
+    // The current image's whole edit, with its shot's white point, to paste.
     void copySetting();
     void pasteSetting();
     void pastePreviousSetting();

@@ -1,18 +1,20 @@
 // What the window does when the General preferences change while their
 // dialog is open: tool tips, wheel zoom over the preview, the edit history's
-// length, the sidecar writer's delay, the hover previews and the
-// output-on-new-layer flag take effect at once.
+// length, the sidecar writer's delay, the hover previews, the
+// output-on-new-layer flag and a new user folder take effect at once.
 #include "FilterWindow.h"
 
 #include "LogToConsole.h"
 #include "HistoryPanel.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "SettingsManager.h"
 #include "SettingsWidget.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailWidget.h"
+#include "WatermarkPresetManager.h"
 
 #include <QItemSelectionModel>
 #include <QVariant>
@@ -75,6 +77,18 @@ void FilterWindow::onHoverPreviewChanged()
 void FilterWindow::onOutputOnNewLayerChanged()
 {
     m_displayParams.writeOutputOnNewLayerInPlace(outputOnNewLayerPreference());
+}
+
+void FilterWindow::UserFolderPathChanged()
+{
+    if (SettingsManager* library = SettingsManager::instance())
+        library->onUserFolderChanged(SettingsManager::defaultUserSettingsFolder());
+    SharedSettings::updateFilePath();
+    const QList<WatermarkPresetManager*> watermarks = findChildren<WatermarkPresetManager*>();
+    for (WatermarkPresetManager* manager : watermarks)
+        manager->updateImageFolder();
+    if (watermarks.isEmpty())
+        LogToConsole(QStringLiteral("FilterWindow: no watermark presets to move to the new user folder"));
 }
 
 void FilterWindow::refreshCurrentThumbnail()

@@ -32,8 +32,10 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
         CopyCurrentParametersToControls(true);
     }
-    if (m_model && previous.isValid())
+    if (m_model && previous.isValid()) {
         m_previousItemParams = editAt(m_model, previous);
+        storeShotWhitePoint(previous, m_previousItemParams);
+    }
     m_emptyMaskTipShown = false;
     m_blendBaseTipShown = false;
     updateWindowTitle();

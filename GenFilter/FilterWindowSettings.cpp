@@ -4,6 +4,8 @@
 
 #include "EditParameterKeys.h"
 #include "EditValue.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -137,6 +139,18 @@ void FilterWindow::copySetting()
     if (!current.isValid())
         return;
     m_copiedParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+    storeShotWhitePoint(current, m_copiedParams);
+}
+
+void FilterWindow::storeShotWhitePoint(const QModelIndex& index, MediaParams& params) const
+{
+    const auto image = m_model ? std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index))
+                               : std::shared_ptr<ImageMediaItem>();
+    if (!image)
+        return;
+    const QPointF white = image->profileWhitePoint();
+    params.setValue(fourCharCode("CFbx"), white.x());
+    params.setValue(fourCharCode("CFby"), white.y());
 }
 
 void FilterWindow::pasteSetting()

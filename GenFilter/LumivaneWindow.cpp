@@ -11,6 +11,7 @@
 #include "BrowserServices.h"
 #include "GPUBanner.h"
 #include "CollectionManager.h"
+#include "CopyPaster.h"
 #include "DebugMenu.h"
 #include "DestinationPresetManager.h"
 #include "DockMaster.h"
@@ -25,6 +26,8 @@
 #include "MediaItemsSelectionModel.h"
 #include "IHostAdapter.h"
 #include "IngestProgress.h"
+#include "KeywordManager.h"
+#include "MetadataExportPresetManager.h"
 #include "PerformanceBanner.h"
 #include "PerformanceReporter.h"
 #include "ProgressNotification.h"
@@ -143,7 +146,7 @@ void LumivaneWindow::InitControls()
         { "filter and sort", &LumivaneWindow::connectFilterSortSettings },
         { "file operation flag", &LumivaneWindow::readFileOperationFlag },
         { "model naming presets", &LumivaneWindow::handModelItsNamingPresets },
-        { "collections", &LumivaneWindow::createCollections },
+        { "library managers", &LumivaneWindow::createLibraryManagers },
         { "browser views", &LumivaneWindow::createBrowserViews },
         { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
         { "auto manager", &LumivaneWindow::createAutoManager },
@@ -375,16 +378,28 @@ void LumivaneWindow::createBrowserViews()
     });
 }
 
-void LumivaneWindow::createCollections()
+void LumivaneWindow::createLibraryManagers()
 {
-    // Only the catalog program keeps collections.
-    if (launchMode() != IHostAdapter::Standalone || !mediaItemsModel())
+    // Only the catalog program keeps collections and keywords and moves files about.
+    MediaItemsModel* model = mediaItemsModel();
+    if (launchMode() != IHostAdapter::Standalone || !model)
         return;
-    m_collections = new CollectionManager(userProductFolder(), mediaItemsModel(), this);
+    m_collections = new CollectionManager(userProductFolder(), model, this);
+    // The model is the keywords' parent.
+    m_keywords = new KeywordManager(userProductFolder(), model);
+    // Their changes are steps of the catalog's undo.
     if (Undoer* undo = undoer()) {
         undo->registerUndoable(m_collections);
         connect(m_collections, &CollectionManager::undoableChanged, undo, &Undoer::commit);
+        undo->registerUndoable(m_keywords);
+        connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
     }
+    // The export dialogs' metadata section lists the library's keyword sets.
+    if (auto* exports = m_presets ? m_presets->managerOf<MetadataExportPresetManager>() : nullptr)
+        exports->setKeywordManager(m_keywords);
+    else
+        passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
+    m_copyPaster = new CopyPaster(model, this);
 }
 
 void LumivaneWindow::createActions()

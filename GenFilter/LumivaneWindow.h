@@ -339,7 +339,9 @@ private:
     void createWatermarkEditorHosts();
     void createUndo();
     void createModel();
-    void createCollections();
+    // The catalog's collections and keywords and the file copy-paster,
+    // made once for the panels, the grid and the menus that share them.
+    void createLibraryManagers();
     void createActions();
     void applyZoomToolTips();
     void createMainButtons();
@@ -571,7 +573,7 @@ private:
     void latchBottomDockOpen();
     // The library page, its docks and their wiring (LumivaneWindowGrid.cpp).
     ThumbnailGroupView* createCenterGrid();
-    void createCopyPaster(MediaItemsModel* model);
+    void connectCopyPaster(MediaItemsModel* model);
     void createDocks(MediaItemsModel* model);
     // The centre grid and the filmstrip get the same services, once all
     // of them exist.
@@ -906,7 +908,6 @@ private:
 private:
     void addUnavailableMetadataPanel();
     void followVirginScanInMetadataPanel();
-    void createFolderPanelServices();
     QObject* folderExporter() const;
     void addUnavailableFoldersPanel();
     void connectRootFolderRemovals(FolderView* view);

@@ -17,6 +17,7 @@
 #include "MigrationCommand.h"
 #include "MigrationReport.h"
 #include "MetadataPresetManager.h"
+#include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "Scanner.h"
@@ -34,6 +35,10 @@
 namespace {
 
 constexpr int FoldersDockWidth = 260;
+// The left dock's upper group holds the navigator, the histogram and the
+// tree: a quarter of the dock's height shows them only scrolled, the
+// navigator's header cut off and the tree's rows under the presets.
+constexpr double FoldersGroupShare = 0.5;
 
 } // namespace
 
@@ -63,7 +68,6 @@ void LumivaneWindow::createFoldersPanel()
         m_folderMonitor->setPresetEditor(m_presets->editor());
     }
 
-    createFolderPanelServices();
     m_foldersPanel = new FoldersPanel;
     m_foldersPanel->initialize(model, m_collections, m_keywords, m_notificationManager, m_copyPaster,
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());
@@ -71,6 +75,10 @@ void LumivaneWindow::createFoldersPanel()
     connectRootFolderRemovals(view);
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
+    // As much of the dock as they need, up to half; a height the user chose
+    // with the handle stays.
+    if (PanelGroupSplitter* splitter = m_panelMaster->groupSplitter(int(DockSide::DockLeft)))
+        splitter->setTopShare(FoldersGroupShare);
     // The dock opens wide enough for the header's buttons and a few levels
     // of names, once the window is assembled; a wider dock the user chose
     // stays.

@@ -67,9 +67,8 @@ void LumivaneWindow::createGridCommands()
             m_navigator->currentImageChanged(current.isValid() ? model->mediaItem(current) : MediaItemPtr(), QPixmap());
         });
 
-    // Only the catalog program moves files about.
-    if (launchMode() == IHostAdapter::Standalone)
-        createCopyPaster(model);
+    // Only the catalog program has a copy-paster: it moves files about.
+    connectCopyPaster(model);
     createDocks(model);
     initializeThumbnailPages(model);
     // Embedded thumbnails first, then detailed renders; those wait while the
@@ -127,12 +126,11 @@ void LumivaneWindow::initializeThumbnailPages(MediaItemsModel* model)
     }
 }
 
-void LumivaneWindow::createCopyPaster(MediaItemsModel* model)
+void LumivaneWindow::connectCopyPaster(MediaItemsModel* model)
 {
     ThumbnailGroupView* grid = gridView();
-    // The Folders panel may have made it already.
     if (!m_copyPaster)
-        m_copyPaster = new CopyPaster(model, this);
+        return;
     grid->setCopyPaster(m_copyPaster);
     for (QAction* action : { m_copyPaster->copyAction(), m_copyPaster->cutAction(), m_copyPaster->pasteAction() }) {
         action->setShortcutContext(Qt::WindowShortcut);

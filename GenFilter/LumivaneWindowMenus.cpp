@@ -213,7 +213,9 @@ void LumivaneWindow::selectiveCopySetting()
                           fileTypeForPath(item->filePath().toString()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    setCopiedParams(dialog.selectedMediaParams());
+    MediaParams chosen = dialog.selectedMediaParams();
+    storeShotWhitePoint(current, chosen);
+    setCopiedParams(chosen);
     if (QAction* paste = m_actions ? m_actions->action(QStringLiteral("pasteSettings")) : nullptr)
         paste->setEnabled(true);
 }

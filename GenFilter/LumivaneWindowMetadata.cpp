@@ -23,7 +23,6 @@
 #include "PresetEditor.h"
 #include "ProductFolders.h"
 #include "ShortcutManager.h"
-#include "Undoer.h"
 #include "WatermarkPresetManager.h"
 #include "WindowPresets.h"
 
@@ -50,15 +49,6 @@ void LumivaneWindow::createMetadata()
     if (!m_panelMaster) {
         passOver(QStringLiteral("MetadataPanel"), QStringLiteral("the panel docks"));
     } else {
-        if (standalone && !m_keywords) {
-            // The model is the manager's parent.
-            m_keywords = new KeywordManager(userProductFolder(), model);
-            // Keyword changes are steps of the catalog's undo.
-            if (Undoer* undo = undoer()) {
-                undo->registerUndoable(m_keywords);
-                connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
-            }
-        }
         m_metadataPanel = new MetadataPanel(standalone);
         m_metadataPanel->setModel(model);
         if (standalone) {

@@ -7,7 +7,6 @@
 #include "BaseGraphicsApplication.h"
 #include "CollectionManager.h"
 #include "ControlPanel.h"
-#include "CopyPaster.h"
 #include "Exporter.h"
 #include "FileBatchController.h"
 #include "FileManager.h"
@@ -16,18 +15,15 @@
 #include "FoldersPanel.h"
 #include "IHostAdapter.h"
 #include "InPreviewBrushControl.h"
-#include "KeywordManager.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
-#include "MetadataExportPresetManager.h"
 #include "MetadataPanel.h"
 #include "PanelMaster.h"
 #include "PixelPickHandler.h"
 #include "PresetEditor.h"
-#include "ProductFolders.h"
 #include "ColorConstraintPresetManager.h"
 #include "ScanningService.h"
 #include "ScanningStatus.h"
@@ -35,7 +31,6 @@
 #include "Scanner.h"
 #include "SettingsManager.h"
 #include "TransformMinder.h"
-#include "Undoer.h"
 #include "WindowPresets.h"
 
 #include <QTimer>
@@ -64,33 +59,6 @@ void LumivaneWindow::followVirginScanInMetadataPanel()
     }
     connect(status, &ScanningStatus::virginScanChanged, m_metadataPanel, &MetadataPanel::virginScanChanged);
     m_metadataPanel->virginScanChanged(status->virginScan());
-}
-
-void LumivaneWindow::createFolderPanelServices()
-{
-    // The tree is handed these when it is made; the metadata and grid steps
-    // take the same ones later.
-    MediaItemsModel* model = mediaItemsModel();
-    if (!model || launchMode() != IHostAdapter::Standalone)
-        return;
-    if (!m_keywords) {
-        // The model is the manager's parent.
-        m_keywords = new KeywordManager(userProductFolder(), model);
-        // Keyword changes are steps of the catalog's undo.
-        if (Undoer* undo = undoer()) {
-            undo->registerUndoable(m_keywords);
-            connect(m_keywords, &KeywordManager::undoableChanged, undo, &Undoer::commit);
-        }
-    }
-    // The export dialogs' metadata section lists the library's keyword sets.
-    if (auto* exports = m_presets ? m_presets->managerOf<MetadataExportPresetManager>() : nullptr)
-        exports->setKeywordManager(m_keywords);
-    else
-        passOver(QStringLiteral("MetadataExportPresetManager keywords"), QStringLiteral("the metadata export presets"));
-    if (!m_copyPaster)
-        m_copyPaster = new CopyPaster(model, this);
-    // The keyword moves and the collections' notices are joined with the
-    // other library services (LumivaneWindowServices.cpp).
 }
 
 QObject* LumivaneWindow::folderExporter() const

@@ -110,8 +110,8 @@ void followImports(LumivaneWindow& window, GeneralPreferences* page)
 PreferencesPane* general(LumivaneWindow& window)
 {
     auto* page = new GeneralPreferences(launchFacts(window));
-    // The shared settings live in the user folder: they follow it at once.
-    QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, [] { SharedSettings::updateFilePath(); });
+    // The shared settings and the presets live in the user folder: they follow it at once.
+    QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, &window, &FilterWindow::UserFolderPathChanged);
     followImports(window, page);
     QObject::connect(page, &GeneralPreferences::scrollForBrushSizingChanged, &window,
                      &LumivaneWindow::setScrollForBrushSizing);

@@ -27,6 +27,7 @@
 #include "WindowPresets.h"
 
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QTimer>
 
 void LumivaneWindow::createPresetBrowser()
@@ -41,18 +42,24 @@ void LumivaneWindow::createPresetBrowser()
                 if (params)
                     onNewParametersFromSettingsManager(*params, layerHandled, userSelected);
             });
-    m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), this);
+    // In the left dock's lower group, open at first.
+    QWidget* container = m_panelMaster ? m_panelMaster->panelContainer(DockBottomLeft) : nullptr;
+    m_presetBrowserPanel = new ControlPanel(QStringLiteral("Presets"), tr("Presets"), container ? container : this);
     m_presetBrowser = new SettingsWidget(library, this, m_presetBrowserPanel);
     m_presetBrowserPanel->setContentWidget(m_presetBrowser);
+    // The browser's tools show in the header only while the panel is open.
+    m_presetBrowserPanel->setControlBarWidgetOnlyWhenExpanded(true);
     m_presetBrowserPanel->setControlBarWidget(m_presetBrowser->toolbarWidget());
-    // Kept hidden until it has its place in the panel's header.
-    m_presetBrowser->toolbarWidget()->show();
+    // Listed with the other panels' commands, with no key until the user gives one.
+    m_presetBrowserPanel->registerShortcut(QKeySequence());
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
+    connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel, &ControlPanel::requestDockOpen);
+    // The search field lies in the panel's contents: a closed panel opens for it.
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel,
-            [panel = m_presetBrowserPanel] { panel->setExpanded(true); });
+            &ControlPanel::expandAndScrollToTop);
     if (m_panelMaster)
         m_panelMaster->addPanel(m_presetBrowserPanel, DockBottomLeft);
     else

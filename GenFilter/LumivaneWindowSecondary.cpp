@@ -31,9 +31,6 @@ SecondaryWindow* LumivaneWindow::makeSecondaryWindow()
     // A Qt child of this window, shown as a window of its own.
     m_secondaryWindow = new SecondaryWindow(this, this);
     connect(m_secondaryWindow, &SecondaryWindow::enterPressed, this, &LumivaneWindow::OnEnterKey);
-    // The bar over the grid shows the editing controls while the display
-    // has no top dock of its own.
-    connect(m_windowConfiguration->topDockAction(), &QAction::toggled, this, &LumivaneWindow::updateEditBarMode);
     bindSecondaryWindow(m_secondaryWindow);
     return m_secondaryWindow;
 }
@@ -50,16 +47,8 @@ void LumivaneWindow::bindSecondaryWindow(SecondaryWindow* secondary)
         for (const char* identifier : {"toggleLeftDock", "toggleRightDock", "toggleTopDock", "toggleBottomDock"})
             if (QAction* action = m_actions->action(QLatin1String(identifier)))
                 secondary->addAction(action);
-    // A double click in the grid brings the display forward with the image.
-    if (ThumbnailGroupView* grid = gridView())
-        connect(grid, &ThumbnailGroupView::activated, secondary, [this, secondary] {
-            if (!isSecondaryDisplayOn())
-                return;
-            if (secondary->isMinimized())
-                secondary->showNormal();
-            secondary->activateWindow();
-            secondary->raise();
-        });
+    // A double click in the grid brings the display forward with the image
+    // (onGridThumbnailActivated).
 }
 
 void LumivaneWindow::setUpSecondaryEditBar(MetadataEditBar* bar)

@@ -130,12 +130,18 @@ QAction *ShortcutManager::addAction(const QString &identifier, const QString &de
 {
     if (m_defaults.contains(identifier))
         return nullptr;
+    // An empty sequence is no key: as a default it would differ from the
+    // action's keys and be saved as the user's own choice of none.
+    QList<QKeySequence> defaults;
     for (const QKeySequence &key : defaultShortcuts) {
+        if (key.isEmpty())
+            continue;
+        defaults << key;
         if (isDesktopReserved(key))
             LogToConsole(QStringLiteral("[Warning] - ShortcutManager: the default %1 of '%2' is kept by the desktop")
                              .arg(key.toString(QKeySequence::PortableText), identifier));
     }
-    m_defaults.insert(identifier, defaultShortcuts);
+    m_defaults.insert(identifier, defaults);
     if (action) {
         m_callerOwned.insert(identifier);
         connect(action, &QObject::destroyed, this, [this, identifier, action] { unregister(identifier, action); });
@@ -151,7 +157,7 @@ QAction *ShortcutManager::addAction(const QString &identifier, const QString &de
     action->setProperty("autoToolTip", false);
     action->setShortcutContext(Qt::ApplicationShortcut);
     connect(action, &QAction::triggered, this, &ShortcutManager::onTriggered);
-    action->setShortcuts(m_userSet->contains(identifier) ? m_userSet->shortcuts(identifier) : defaultShortcuts);
+    action->setShortcuts(m_userSet->contains(identifier) ? m_userSet->shortcuts(identifier) : defaults);
     m_actions.insert(identifier, action);
     return action;
 }

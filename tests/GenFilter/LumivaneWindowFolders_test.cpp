@@ -22,6 +22,8 @@
 #include "Scanner.h"
 #include "FoldersPanel.h"
 #include "IngestProgress.h"
+#include "ControlPanel.h"
+#include "DockTypes.h"
 #include "KeywordManager.h"
 #include "CollectionManager.h"
 #include "LumivaneWindow.h"
@@ -32,6 +34,8 @@
 #include "ScanningStatus.h"
 #include "WindowPresets.h"
 #include "PanelMaster.h"
+#include "PanelGroup.h"
+#include "PanelMaster.h"
 #include "ProgressNotification.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -39,6 +43,7 @@
 #include "ThumbnailControlMaster.h"
 #include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 #include "WindowTestItems.h"
@@ -165,6 +170,35 @@ protected:
 };
 
 } // namespace
+
+// In a window of 1280 x 800 the left dock's upper group shows the
+// navigator's header and the tree's first rows whole, neither scrolled away
+// nor under the presets below.
+TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAndTreeRowsShowWhole)
+{
+    window_.resize(1280, 800);
+    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    PanelGroup* upper = window_.panelMaster()->group(DockTopLeft);
+    ControlPanel* navigator = window_.panelMaster()->panel(QStringLiteral("Navigator"));
+    ASSERT_TRUE(upper && navigator);
+    QWidget* shown = upper->scrollArea()->viewport();
+    const auto inside = [shown](QWidget* widget, const QRect& rect) {
+        const QRect there(widget->mapTo(shown, rect.topLeft()), rect.size());
+        return shown->rect().contains(there);
+    };
+    // Once the tree has its rows and the splitter has settled.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return inside(navigator->fixedControlBar(), navigator->fixedControlBar()->rect())
+                   && inside(view_->viewport(), view_->visualRect(day1.parent()))
+                   && inside(view_->viewport(), view_->visualRect(day1))
+                   && view_->viewport()->rect().contains(view_->visualRect(day1));
+        },
+        5000));
+    UiGrab::of(window_, "left-dock-1280x800");
+}
 
 TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)
 {

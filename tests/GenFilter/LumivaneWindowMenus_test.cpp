@@ -4,11 +4,15 @@
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
 #include "BaseGraphicsApplication.h"
+#include "CameraProfile.h"
+#include "CameraProfileData.h"
+#include "CameraProfileManager.h"
 #include "CollectionManager.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
 #include "DestinationPreset.h"
 #include "DestinationPresetManager.h"
+#include "DngCameraProfile.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -44,6 +48,10 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +353,63 @@ TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothi
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." }));
     ASSERT_TRUE(QTest::qWaitFor([paste] { return paste->isEnabled(); }, 5000));
     EXPECT_DOUBLE_EQ(window.copiedParams().value(exposure).toDouble(), 0.75);
+}
+
+// Both copies, and the edit kept of the image left for "Paste Settings from
+// Previous", carry the white of the shot under its camera profile: through
+// a camera whose colour matrix is the identity, a neutral at the XYZ of D65
+// is D65's white (0.3127, 0.3290). An image without a neutral gives the
+// default white (0.3324, 0.3474), not the edit's own.
+TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
+{
+    CameraProfileManager profiles;
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({ QStringLiteral("Testcam"), QStringLiteral("TC-1") });
+    auto dcp = std::make_unique<DngCameraProfile>();
+    dcp->calibrationIlluminant1 = 21;
+    dcp->colorMatrix1 = DngMatrix(3, 3, { 1, 0, 0, 0, 1, 0, 0, 0, 1 });
+    profiles.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
+    CameraProfileManager* before = CameraProfileManager::applicationManager();
+    CameraProfileManager::setApplicationManagerAccessor([&profiles] { return &profiles; });
+    ImageMediaItemMetadata facts = items[1]->metadata();
+    facts.cameraMake = QStringLiteral("Testcam");
+    facts.cameraModel = QStringLiteral("TC-1");
+    facts.hasCamNeutral = true;
+    const float d65[] = { 0.95047f, 1.0f, 1.08883f };
+    std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
+    items[1]->setMetadata(facts);
+
+    const int whiteX = fourCharCode("CFbx");
+    const int whiteY = fourCharCode("CFby");
+    const auto expectWhite = [&](const MediaParams& params, double x, double y, const char* what) {
+        EXPECT_NEAR(params.value(whiteX).toDouble(), x, 2e-4) << what;
+        EXPECT_NEAR(params.value(whiteY).toDouble(), y, 2e-4) << what;
+    };
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return command("pasteSettings")->isEnabled(); }, 5000));
+    expectWhite(window.copiedParams(), 0.3127, 0.3290, "Copy All Settings");
+
+    window.setCopiedParams(MediaParams());
+    whenModal<CopySettingsDialog>([](CopySettingsDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("copyButton"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.copiedParams().value(whiteX).isValid(); }, 5000));
+    expectWhite(window.copiedParams(), 0.3127, 0.3290, "Copy Settings...");
+
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    expectWhite(window.previousItemParams(), 0.3127, 0.3290, "previous image");
+    window.setCopiedParams(MediaParams());
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.copiedParams().value(whiteX).isValid(); }, 5000));
+    expectWhite(window.copiedParams(), 0.3324, 0.3474, "no neutral");
+
+    CameraProfileManager::setApplicationManagerAccessor(
+        before ? CameraProfileManager::Accessor([before] { return before; }) : CameraProfileManager::Accessor());
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it

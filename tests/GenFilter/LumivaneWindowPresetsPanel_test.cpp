@@ -1,8 +1,12 @@
 // The presets panel of the assembled window: the preset browser follows the
 // solo mode of the panel group the panel joined, and a preset chosen out of
-// sight is scrolled into the panel group's view.
+// sight is scrolled into the panel group's view; the panel sits low in the
+// left dock, shows the browser's tools while open and has no key of its own.
 #include "CategoryObject.h"
 #include "ControlPanel.h"
+#include "DockTypes.h"
+#include "LvPushButton.h"
+#include "PanelMaster.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
@@ -13,6 +17,7 @@
 #include "SettingsScene.h"
 #include "SettingsView.h"
 #include "SettingsWidget.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "UiGrab.h"
 #include "WindowPresets.h"
@@ -138,6 +143,38 @@ TEST_F(LumivaneWindowPresetsPanel, TheBrowserGoesSoloWithItsPanelGroupAndAChosen
     EXPECT_GE(top.y(), 0);
     EXPECT_LE(bottom.y(), group->scrollArea()->viewport()->height());
     UiGrab::of(*group, "scrolled");
+}
+
+// In the left dock's lower group. A click on the header closes the panel and
+// its header's tools go with the contents; another opens both. The panel's
+// command is listed with the others and holds no key, not even an empty one.
+TEST_F(LumivaneWindowPresetsPanel, ThePanelSitsLowInTheLeftDockShowsItsToolsWhileOpenAndHasNoKey)
+{
+    ControlPanel* panel = window.presetBrowserPanel();
+    SettingsWidget* browser = window.presetBrowser();
+    ASSERT_TRUE(panel && browser);
+    QWidget* lowerLeft = window.panelMaster()->panelContainer(DockBottomLeft);
+    ASSERT_TRUE(lowerLeft);
+    EXPECT_TRUE(lowerLeft->isAncestorOf(panel));
+
+    panel->setExpanded(true, false);
+    QWidget* tools = browser->toolbarWidget();
+    ASSERT_EQ(panel->controlBarWidget(), tools);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 3000));
+    EXPECT_TRUE(tools->isVisible());
+    QTest::mouseClick(panel->expanderButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isExpanded());
+    EXPECT_FALSE(tools->isVisibleTo(panel));
+    QTest::mouseClick(panel->expanderButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel->isExpanded());
+    EXPECT_TRUE(tools->isVisibleTo(panel));
+
+    QAction* go = panel->shortcutAction();
+    ASSERT_TRUE(go);
+    const QString identifier = go->property("identifier").toString();
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(identifier), go);
+    EXPECT_TRUE(go->shortcuts().isEmpty());
+    EXPECT_TRUE(ShortcutManager::instance()->defaultShortcuts(identifier).isEmpty());
 }
 
 } // namespace

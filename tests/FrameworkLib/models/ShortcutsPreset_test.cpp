@@ -104,3 +104,17 @@ TEST(ShortcutManager, AKeyTwoActionsWantIsNamedWithItsHolders)
     EXPECT_EQ(holders, (QStringList{QStringLiteral("clashFirst"), QStringLiteral("clashSecond")}));
     EXPECT_TRUE(shortcuts->identifiersForShortcut(QKeySequence()).isEmpty());
 }
+
+// A command registered without a key has none by default, so saving the
+// keys does not record it as the user's choice of none.
+TEST(ShortcutManager, ACommandWithoutAKeyIsNotSavedAsTheUsersChoice)
+{
+    ShortcutManager *shortcuts = ShortcutManager::instance();
+    QObject owner;
+    QAction *action = shortcuts->addAction(QStringLiteral("keylessCommand"), QStringLiteral("Keyless"), QKeySequence(),
+                                           new QAction(&owner));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->shortcuts().isEmpty());
+    EXPECT_TRUE(shortcuts->defaultShortcuts(QStringLiteral("keylessCommand")).isEmpty());
+    EXPECT_FALSE(shortcuts->writeShortcuts().contains("keylessCommand")) << shortcuts->writeShortcuts().constData();
+}
