@@ -20,6 +20,8 @@ namespace amplon {
 namespace {
 
 int const kFileIndexRole = Qt::UserRole;
+// Closer than this to an edge, a newly current item is brought to the middle.
+int const kEdgeMargin = 50;
 
 // The base square an item's picture lies on: light for the normal state,
 // the selection colour for the selected one.
@@ -259,8 +261,16 @@ QList<int> MultipleThumbnailsWidget::selectedFileIndexes() const
 void MultipleThumbnailsWidget::setCurrentRowSelecting(int r, QItemSelectionModel::SelectionFlags flags, bool emitChange,
                                                      bool force)
 {
+    setCurrentRowAnimated(r, flags, emitChange, true, force);
+}
+
+void MultipleThumbnailsWidget::setCurrentRowAnimated(int r, QItemSelectionModel::SelectionFlags flags, bool emitChange,
+                                                    bool animate, bool force)
+{
     if (r < 0 || r >= count())
         return;
+    QScrollBar* bar = horizontalScrollBar();
+    int const before = bar->value();
     int const former = currentRow();
     if (r != former || force)
     {
@@ -268,7 +278,28 @@ void MultipleThumbnailsWidget::setCurrentRowSelecting(int r, QItemSelectionModel
         if (emitChange && former >= 0 && item(former) && item(r))
             emit CurrentItemChangedSignal(fileIndexAt(former), fileIndexAt(r));
     }
-    scrollToItem(currentItem(), QAbstractItemView::EnsureVisible);
+    QListWidgetItem* now = currentItem();
+    if (!now)
+        return;
+    // Well inside the strip the item stays where it is; near or past an
+    // edge a chosen one comes to the middle, so its neighbours show too.
+    QRect const place = visualItemRect(now);
+    bool const inside = place.left() > kEdgeMargin && width() - 1 - place.right() > kEdgeMargin;
+    bool const centre = !inside && flags != QItemSelectionModel::NoUpdate;
+    scrollToItem(now, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+    int const target = std::clamp(bar->value(), lowerLimit, upperLimit);
+    if (target != before && animate && isVisible())
+    {
+        animation->stop();
+        bar->setValue(before);
+        animation->setStartValue(before);
+        animation->setEndValue(target);
+        animation->setDuration(500);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->start();
+        return;
+    }
+    bar->setValue(target);
 }
 
 void MultipleThumbnailsWidget::GotoNextImage()
@@ -480,8 +511,7 @@ void MultipleThumbnailsWidget::resizeEvent(QResizeEvent* event)
         maximumSize = edge;
         emit MaximumItemSizeChanged(edge);
     }
-    if (currentItem())
-        scrollToItem(currentItem(), QAbstractItemView::EnsureVisible);
+    setCurrentRowAnimated(currentRow(), QItemSelectionModel::NoUpdate, false, false, false);
 }
 
 } // namespace amplon

@@ -41,8 +41,14 @@ public:
     int fileIndexAt(int row) const;
     int rowOf(int fileIndex) const;
     QList<int> selectedFileIndexes() const;
-    // Makes row current, selecting by flags, saying so when asked.
+    // Makes row current, selecting by flags, saying so when asked, and
+    // scrolls to it in 500 ms.
     void setCurrentRowSelecting(int row, QItemSelectionModel::SelectionFlags flags, bool emitChange, bool force);
+    // The same, the scroll animated only when asked and the strip is shown.
+    // An item within 50 px of an edge is centred when flags select;
+    // otherwise it is only scrolled into view.
+    void setCurrentRowAnimated(int row, QItemSelectionModel::SelectionFlags flags, bool emitChange, bool animate,
+                               bool force);
     // A scale and the image's rectangle fitted into fractions of size.
     static QRect fitRect(QRect const& image, QSize const& size, double fx, double fy, double* scale = nullptr);
     static QIcon makeIcon(QImage const& image, int size);

@@ -128,9 +128,17 @@ void PresetGroupbox::addPresets(QString const& base, bool factory)
     QStringList const files = dir.entryList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Name);
     for (QString const& file : files)
     {
+        int const readsBefore = headers.reads();
         PresetHeaderCache::Header const h = headers.header(dir.filePath(file), folder);
         if (!h.valid)
+        {
+            // Said once per version of the file: the menus are rebuilt at
+            // every control change.
+            if (headers.reads() != readsBefore)
+                qWarning("The preset %s cannot be read; it is left out of the menu.",
+                         qUtf8Printable(QDir::toNativeSeparators(dir.filePath(file))));
             continue;
+        }
         QMenu* into = presets;
         if (factory && !h.category.isEmpty())
         {

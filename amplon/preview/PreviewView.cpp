@@ -1,6 +1,10 @@
 #include "PreviewView.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -403,6 +407,34 @@ void PreviewView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (contextMenu)
         contextMenu->exec(event->globalPos());
+}
+
+void PreviewView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void PreviewView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void PreviewView::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        emit droppedData(event->mimeData()->urls());
+}
+
+void PreviewView::enterEvent(QEvent* event)
+{
+    emit previewEntered(event);
+}
+
+void PreviewView::leaveEvent(QEvent* event)
+{
+    emit previewLeft(event);
 }
 
 void PreviewView::scrollContentsBy(int dx, int dy)

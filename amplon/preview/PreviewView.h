@@ -4,6 +4,7 @@
 #include <QGraphicsView>
 #include <QPointF>
 #include <QTimer>
+#include <QUrl>
 
 class QMenu;
 
@@ -51,6 +52,11 @@ public:
 
 signals:
     void geometryChanged(int reason);
+    // The files of a drop, and the pointer coming and going; the window
+    // leaves these to whoever wants them.
+    void droppedData(QList<QUrl> urls);
+    void previewEntered(QEvent* event);
+    void previewLeft(QEvent* event);
 
 public slots:
     void ZoomIn();
@@ -74,9 +80,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "AssertionRouting.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -159,13 +158,7 @@ void AssertionRouting::resetSuppression()
 
 bool AssertionRouting::UnderDebugger()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    for (QByteArray const& line : status.readAll().split('\n'))
-        if (line.startsWith("TracerPid:"))
-            return line.mid(10).trimmed().toInt() != 0;
-    return false;
+    return DebuggerAttached();
 }
 
 } // namespace amplon

@@ -251,3 +251,75 @@ TEST(MultipleThumbnailsWidget, AClearedStripForgetsWhatWaitedInIt)
     EXPECT_EQ(s.strip.takeNearestPending(), 7);
     EXPECT_EQ(s.strip.takeNearestPending(), -1);
 }
+
+// A new current item well inside the strip stays where it is; within 50 px
+// of an edge it comes to the middle over 500 ms, easing out, stopping at
+// the strip's ends. Read on the animation's own time.
+TEST(MultipleThumbnailsWidget, ANewCurrentItemNearAnEdgeIsCentredOverHalfASecond)
+{
+    Strip s(40);
+    MultipleThumbnailsWidget& strip = s.strip;
+    QApplication::processEvents();
+    QScrollBar* bar = strip.horizontalScrollBar();
+    QPropertyAnimation* animation = strip.scrollAnimation();
+    strip.setFocus();
+    auto offCentre = [&] {
+        return strip.visualItemRect(strip.currentItem()).center().x() - strip.viewport()->width() / 2;
+    };
+    auto step = [&](Qt::Key key) {
+        int const before = bar->value();
+        QTest::keyClick(&strip, key);
+        EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+        animation->pause();
+        EXPECT_EQ(animation->startValue().toInt(), before);
+        EXPECT_EQ(animation->duration(), 500);
+        EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::OutCubic);
+        // Half the time, seven eighths of the way: 1 - (1 - 0.5)^3.
+        int const end = animation->endValue().toInt();
+        animation->setCurrentTime(250);
+        EXPECT_NEAR(bar->value(), before + 0.875 * (end - before), 1.0);
+        animation->setCurrentTime(500);
+        EXPECT_EQ(bar->value(), end);
+        EXPECT_LE(std::abs(offCentre()), 1) << "row " << strip.currentRow();
+    };
+    // Seven items and 60 px: the eighth runs past the right edge.
+    int const edge = strip.iconSize().width();
+    strip.resize(7 * edge + 60, strip.height());
+    QApplication::processEvents();
+    ASSERT_EQ(strip.iconSize().width(), edge);
+    ASSERT_LT(strip.viewport()->width(), 8 * edge);
+
+    // Row 1, and row 6 with 59 px to the right edge, stay put.
+    QTest::keyClick(&strip, Qt::Key_Right);
+    strip.setCurrentRowAnimated(6, QItemSelectionModel::ClearAndSelect, false, true, false);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(bar->value(), 0);
+    // Row 7 runs past the right edge; then row 6 past the left one.
+    step(Qt::Key_Right);
+    EXPECT_GT(bar->value(), 0);
+    bar->setValue(strip.visualItemRect(strip.item(7)).left() + bar->value() - 30);
+    step(Qt::Key_Left);
+    EXPECT_EQ(strip.currentRow(), 6);
+
+    // At the far end the last item cannot come to the middle.
+    bar->setValue(strip.upperScrollLimit());
+    strip.setCurrentRowAnimated(38, QItemSelectionModel::ClearAndSelect, false, false, false);
+    QTest::keyClick(&strip, Qt::Key_Right);
+    EXPECT_EQ(strip.currentRow(), 39);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(bar->value(), strip.upperScrollLimit());
+
+    // Without selection flags (as after a resize) it is only brought into
+    // view, at the edge it came from.
+    bar->setValue(0);
+    strip.setCurrentRowAnimated(20, QItemSelectionModel::NoUpdate, false, true, false);
+    ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+    animation->setCurrentTime(500);
+    EXPECT_NEAR(strip.visualItemRect(strip.currentItem()).right(), strip.viewport()->width() - 1, 1);
+
+    // A hidden strip jumps.
+    strip.hide();
+    strip.setCurrentRowSelecting(30, QItemSelectionModel::ClearAndSelect, false, false);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_LE(std::abs(offCentre()), 1);
+}

@@ -445,3 +445,52 @@ TEST_F(PresetBoxTest, RebuildingReadsOnlyChangedFiles)
     EXPECT_EQ(box->headerCache().reads(), reads + 1);
     EXPECT_TRUE(action("Mine again"));
 }
+
+namespace {
+
+QStringList warningsSeen;
+
+void KeepWarning(QtMsgType type, QMessageLogContext const&, QString const& text)
+{
+    if (type == QtWarningMsg)
+        warningsSeen.append(text);
+}
+
+} // namespace
+
+// A preset the reader refuses (not XML, cut short, another filter's) is
+// left out of the menus with a line naming it, said once per version of
+// the file; the readable ones are listed as before.
+TEST_F(PresetBoxTest, UnreadablePresetsAreLeftOutWithALogLine)
+{
+    QString const folder = user + "/" + kFolder + "/";
+    QFile letter(factory + "/" + kFolder + "/Letter.r1o");
+    ASSERT_TRUE(letter.open(QIODevice::ReadOnly));
+    QByteArray const whole = letter.readAll();
+    ParameterMap other;
+    other.insert(keys::SettingNames, QVariantMap{{QLocale::system().name(), QStringLiteral("Elsewhere")}});
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "Elsewhere.r1o", other, QStringLiteral("Crop-Presets")));
+    for (auto const& bad : {qMakePair(QStringLiteral("Noise.r1o"), QByteArray("\x01\x02 not a setting at all")),
+                            qMakePair(QStringLiteral("Torn.r1o"), whole.left(whole.size() / 2))})
+    {
+        QFile file(folder + bad.first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bad.second);
+    }
+    warningsSeen.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(&KeepWarning);
+    box->RebuildPresetMenus();
+    control->userChange(10); // rebuilds the menus again
+    qInstallMessageHandler(previous);
+
+    QStringList texts;
+    for (QAction* a : box->presetMenu()->actions())
+        texts << (a->menu() ? "[" + a->text() + "]" : a->text());
+    EXPECT_EQ(texts.mid(texts.indexOf("[ISO]")), QStringList({"[ISO]", "Letter", "User Settings", "Mine"}));
+    for (QString const name : {"Elsewhere.r1o", "Noise.r1o", "Torn.r1o"})
+    {
+        QString const path = QDir::toNativeSeparators(folder + name);
+        EXPECT_EQ(warningsSeen.filter(path).size(), 1) << name.toStdString() << ": " << warningsSeen.join('\n').toStdString();
+    }
+    EXPECT_EQ(warningsSeen.size(), 3) << warningsSeen.join('\n').toStdString();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
@@ -232,6 +233,50 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     double const expected = std::min(w.view->width() / (b.x() - a.x()), w.view->height() / (b.y() - a.y()));
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
+}
+
+// Dragged files are taken and handed on when dropped; other data is
+// refused. The pointer's coming and going is announced with its event.
+TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
+{
+    Window w(300, 200);
+    QWidget* surface = w.view->viewport();
+    EXPECT_TRUE(w.view->acceptDrops());
+    QList<QList<QUrl>> dropped;
+    QObject::connect(w.view.get(), &PreviewView::droppedData, [&](QList<QUrl> const& urls) { dropped.append(urls); });
+    QList<QUrl> const files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/b.tif"))};
+    QMimeData withFiles, withText;
+    withFiles.setUrls(files);
+    withText.setText(QStringLiteral("not a file"));
+    QPoint const at = surface->rect().center();
+    for (QMimeData* data : {&withFiles, &withText})
+    {
+        bool const taken = data == &withFiles;
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::IgnoreAction);
+        QApplication::sendEvent(surface, &enter);
+        EXPECT_EQ(enter.isAccepted(), taken);
+        EXPECT_EQ(enter.dropAction(), taken ? enter.proposedAction() : Qt::IgnoreAction);
+        QDragMoveEvent move(at + QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        move.setAccepted(false);
+        QApplication::sendEvent(surface, &move);
+        EXPECT_EQ(move.isAccepted(), taken);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &drop);
+    }
+    EXPECT_EQ(dropped, QList<QList<QUrl>>{files});
+
+    QList<QEvent*> entered, left;
+    QObject::connect(w.view.get(), &PreviewView::previewEntered, [&](QEvent* e) { entered.append(e); });
+    QObject::connect(w.view.get(), &PreviewView::previewLeft, [&](QEvent* e) { left.append(e); });
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(w.view.get(), &enter);
+    EXPECT_EQ(entered, QList<QEvent*>{&enter});
+    EXPECT_TRUE(left.isEmpty());
+    QApplication::sendEvent(w.view.get(), &leave);
+    EXPECT_EQ(left, QList<QEvent*>{&leave});
+    EXPECT_EQ(entered.size(), 1);
 }
 
 // What the scene paints: the rendered image at its offset, the progress

@@ -2,10 +2,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <cstdint>
 #include <thread>
+
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AssertionRouting.h"
 #include "BFDebugUtil.h"
@@ -101,4 +109,88 @@ TEST_F(AssertionRoutingTest, AWorkerGoesOnWhenTheMainThreadDoesNotAnswer)
     EXPECT_LT(clock.elapsed(), 5000);
     // The late question is answered once the loop turns.
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+struct TracedRun
+{
+    QStringList lines;
+    int exitCode = -1;
+    int trapsSeen = 0;
+};
+
+// Runs the asserting program as this process's tracee, as a debugger
+// would: every stop is continued with its signal, except the traps, which
+// the tracer takes (the first is the one of the program's start).
+TracedRun RunTraced(char const* argument)
+{
+    TracedRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        // Only async-signal-safe calls before the program starts.
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(126);
+        char const* const args[] = {AMPLON_ASSERTING_APPLICATION, argument, nullptr};
+        execv(args[0], const_cast<char* const*>(args));
+        _exit(127);
+    }
+    close(out[1]);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) == child)
+    {
+        if (WIFEXITED(status))
+        {
+            run.exitCode = WEXITSTATUS(status);
+            break;
+        }
+        if (WIFSIGNALED(status))
+            break;
+        int signal = WSTOPSIG(status);
+        if (signal == SIGTRAP)
+        {
+            ++run.trapsSeen;
+            signal = 0;
+        }
+        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+    }
+    QFile output;
+    if (output.open(out[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        run.lines = QString::fromUtf8(output.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+} // namespace
+
+// The box offers "Debugger" only to a process with a tracer: run plainly it
+// has Yes and No; under a tracer also "Debugger", whose click hands the
+// tracer a trap and, continued, the program goes on.
+TEST(AssertionRoutingBox, DebuggerIsOfferedOnlyUnderATracer)
+{
+    QProcess plain;
+    plain.start(QStringLiteral(AMPLON_ASSERTING_APPLICATION), QStringList());
+    ASSERT_TRUE(plain.waitForFinished(60000));
+    QStringList const plainLines = QString::fromUtf8(plain.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(plain.exitCode(), 0);
+    EXPECT_EQ(plainLines, QStringList({"button Yes", "button No", "done"})) << plainLines.join('|').toStdString();
+
+    TracedRun const yes = RunTraced("yes");
+    EXPECT_EQ(yes.exitCode, 0);
+    EXPECT_TRUE(yes.lines.contains("button Debugger")) << yes.lines.join('|').toStdString();
+    EXPECT_TRUE(yes.lines.contains("button Yes"));
+    EXPECT_EQ(yes.lines.last(), "done");
+    EXPECT_EQ(yes.trapsSeen, 1);
+
+    TracedRun const debugger = RunTraced("debugger");
+    EXPECT_EQ(debugger.exitCode, 0);
+    EXPECT_TRUE(debugger.lines.contains("button Debugger")) << debugger.lines.join('|').toStdString();
+    EXPECT_EQ(debugger.lines.value(debugger.lines.size() - 1), "done");
+    EXPECT_EQ(debugger.trapsSeen, 2);
 }
