@@ -467,7 +467,7 @@ TEST_F(PresetBoxTest, UnreadablePresetsAreLeftOutWithALogLine)
     QFile letter(factory + "/" + kFolder + "/Letter.r1o");
     ASSERT_TRUE(letter.open(QIODevice::ReadOnly));
     QByteArray const whole = letter.readAll();
-    ParameterMap other;
+    FilterParameters other;
     other.insert(keys::SettingNames, QVariantMap{{QLocale::system().name(), QStringLiteral("Elsewhere")}});
     ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "Elsewhere.r1o", other, QStringLiteral("Crop-Presets")));
     for (auto const& bad : {qMakePair(QStringLiteral("Noise.r1o"), QByteArray("\x01\x02 not a setting at all")),
