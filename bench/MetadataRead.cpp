@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int kFiles = 1000;
@@ -124,13 +126,24 @@ void BM_PushMetaData(benchmark::State& state)
     const QStringList& paths = filesOf(int(state.range(0)));
     MetaDataIO reader;
     const qint64 before = bytesRead();
+    std::vector<MediaItemPtr> items;
+    items.reserve(size_t(paths.size()));
     for (auto _ : state) {
+        // The items are made and freed outside the timing, as the scanner
+        // makes them before its read: a random id each costs a system call
+        // that bare Exiv2's reads do not make.
+        state.PauseTiming();
+        items.clear();
         for (const QString& path : paths) {
             auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
             item->setFilePath(FilePathString(path));
-            benchmark::DoNotOptimize(reader.PushMetaData(item));
+            items.push_back(item);
         }
+        state.ResumeTiming();
+        for (const MediaItemPtr& item : items)
+            benchmark::DoNotOptimize(reader.PushMetaData(item));
     }
+    items.clear();
     state.SetItemsProcessed(state.iterations() * paths.size());
     // Beside the file's own size, below.
     state.counters["read_kB_per_file"] = double(bytesRead() - before) / 1024.0 / double(state.iterations() * paths.size());

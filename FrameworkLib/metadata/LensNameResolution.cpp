@@ -35,6 +35,29 @@ QString specificationText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& 
     return text;
 }
 
+// The lens name of a lens specification. A folder's files were mostly taken
+// with one lens: each thread keeps the last specification's rationals and
+// name, as spelling the numbers out costs more than the rest of the name.
+QString specificationLensName(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    const auto* value = dynamic_cast<const Exiv2::URationalValue*>(&datum.value());
+    if (!value || datum.tag() != 0xa432 || datum.ifdId() != exifPhotoIfd())
+        return lensNameFromSpecification(specificationText(datum, exif));
+    struct Last
+    {
+        bool set = false;
+        Exiv2::URationalValue::ValueList parts;
+        QString name;
+    };
+    thread_local Last last;
+    if (!last.set || last.parts != value->value_) {
+        last.name = lensNameFromSpecification(specificationText(datum, exif));
+        last.parts = value->value_;
+        last.set = true;
+    }
+    return last.name;
+}
+
 // A maker-note lens code of 0 or 65535 names no lens.
 bool namesALens(const Exiv2::Exifdatum& datum)
 {
@@ -140,7 +163,7 @@ QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif,
         name = nikonLensName(exif);
     if (name.isEmpty()) {
         if (const Exiv2::Exifdatum* specification = presentExif(exif, "Exif.Photo.LensSpecification"))
-            name = lensNameFromSpecification(specificationText(*specification, exif));
+            name = specificationLensName(*specification, exif);
     }
     if (correctionsAlreadyApplied(xmp))
         name.clear();

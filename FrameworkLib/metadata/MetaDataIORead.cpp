@@ -605,6 +605,14 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
 
 int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source);
 
+// What QFileInfo's suffix gives, the text after the file name's last '.',
+// without the file information object.
+QString fileNameSuffix(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot + 1) : QString();
+}
+
 } // namespace
 
 int MetaDataIO::PushMetaData(const MediaItemPtr& item)
@@ -652,7 +660,8 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
     read.source = &source;
     if (!read.item || read.item->isNull())
         return 0;
-    LogToConsoleIfDebug(QStringLiteral("PushMetaData with metadata file %1").arg(source.readPath));
+    if (LogsDebugMessages())
+        LogToConsoleIfDebug(QStringLiteral("PushMetaData with metadata file %1").arg(source.readPath));
 
     // Sidecar first, then the image; every open below happens under both.
     PathLock readLock(source.readPath);
@@ -804,7 +813,7 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
         if (read.notSupported)
             return 0;
         const ImageMediaItemMetadata values = read.metadata();
-        Analytics::postMetadataParsed(QFileInfo(source.imagePath).suffix().toLower(), values.cameraMake,
+        Analytics::postMetadataParsed(fileNameSuffix(source.imagePath).toLower(), values.cameraMake,
                                       values.cameraModel, values.lensName);
         return 1;
     } catch (const std::exception& error) {

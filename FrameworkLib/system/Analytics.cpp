@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -34,6 +35,24 @@ constexpr int kSummaryDelayMs = 5000;
 QMutex stateMutex;
 Analytics *theInstance = nullptr;
 std::array<QSet<QString>, 4> pendingReports;
+// Counts the instances made and gone, so that a reader thread can tell that
+// the object its last report went to is still the one there.
+std::atomic<quint64> instanceGeneration{0};
+
+// The last metadata report a thread posted, and to which instance.
+struct LastReport
+{
+    quint64 generation = ~quint64(0);
+    QString extension;
+    QString cameraMake;
+    QString cameraModel;
+    QString lensName;
+
+    bool matches(quint64 now, const QString &e, const QString &make, const QString &model, const QString &lens) const
+    {
+        return generation == now && extension == e && cameraMake == make && cameraModel == model && lensName == lens;
+    }
+};
 
 QString boolText(bool value)
 {
@@ -80,6 +99,7 @@ Analytics *Analytics::create()
     if (theInstance)
         return nullptr;
     theInstance = new Analytics;
+    ++instanceGeneration;
     return theInstance;
 }
 
@@ -133,6 +153,7 @@ void Analytics::destroyInstance()
         QMutexLocker locker(&stateMutex);
         analytics = theInstance;
         theInstance = nullptr;
+        ++instanceGeneration;
     }
     delete analytics;
 }
@@ -140,7 +161,14 @@ void Analytics::destroyInstance()
 void Analytics::postMetadataParsed(const QString &extension, const QString &cameraMake,
                                    const QString &cameraModel, const QString &lensName)
 {
+    // The files of a folder mostly name one camera and lens: a report the
+    // thread already posted to this very instance (or to the pending sets)
+    // adds nothing to the sets, and is not posted again.
+    thread_local LastReport last;
+    if (last.matches(instanceGeneration.load(), extension, cameraMake, cameraModel, lensName))
+        return;
     QMutexLocker locker(&stateMutex);
+    last = LastReport{instanceGeneration.load(), extension, cameraMake, cameraModel, lensName};
     if (!theInstance) {
         insertNonEmpty(pendingReports[0], extension);
         insertNonEmpty(pendingReports[1], cameraMake);

@@ -32,6 +32,8 @@ public:
 
     // The metadata reader's report of one file, from any thread: the file
     // name's extension in lower case, the camera make and model and the lens.
+    // A thread's report equal to its last one to the same object (or, before
+    // the object, to the pending reports) is not posted again.
     static void postMetadataParsed(const QString &extension, const QString &cameraMake,
                                    const QString &cameraModel, const QString &lensName);
     // The texts of reports waiting for startInstance, each distinct

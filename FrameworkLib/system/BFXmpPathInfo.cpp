@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -35,6 +39,38 @@ bool isUnderCompanyFolder(int version)
 {
     return version == BFXmpPathInfo::XmpMigrationCurrent || version == BFXmpPathInfo::XmpMigrationFormer ||
            isMajorVersion(version);
+}
+
+// The company folders the candidates below them lie under, each spelt and
+// encoded once for the process: every file's sidecar look-up asks for them.
+struct CompanyFolders
+{
+    static constexpr int kVersions = BFXmpPathInfo::XmpCurrentVersion + 2;
+
+    QVector<QString> names;
+    QVector<QByteArray> encoded;
+    // The index into names of each kind from -1 (migration, former) up.
+    int slotOf[kVersions] = {};
+
+    CompanyFolders()
+    {
+        for (int version = BFXmpPathInfo::XmpMigrationFormer; version <= BFXmpPathInfo::XmpCurrentVersion; ++version) {
+            const QString name = companyFolderOf(version);
+            int slot = names.indexOf(name);
+            if (slot < 0) {
+                slot = names.size();
+                names << name;
+                encoded << QFile::encodeName(name);
+            }
+            slotOf[version - BFXmpPathInfo::XmpMigrationFormer] = slot;
+        }
+    }
+};
+
+const CompanyFolders& companyFolders()
+{
+    static const CompanyFolders folders;
+    return folders;
 }
 
 // A plain stat, following links as QFileInfo does, without its caching
@@ -90,9 +126,9 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
     // Names directly in the media file's folder are answered by one listing
     // of it where it can answer; every other name takes its own stat.
     const FolderEntryListing* listing = FolderEntryListing::forFolder(folder);
-    const auto inFolderHasType = [&](const QString& name, mode_t type) {
+    const auto inFolderHasType = [&](const QString& name, const QByteArray& encoded, mode_t type) {
         if (listing) {
-            const FolderEntryListing::Answer answer = listing->hasType(QFile::encodeName(name), type);
+            const FolderEntryListing::Answer answer = listing->hasType(encoded, type);
             if (answer != FolderEntryListing::AskTheFileSystem)
                 return answer == FolderEntryListing::Yes;
         }
@@ -100,28 +136,24 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
     };
     // Most folders hold neither company folder: one look at each spares the
     // stat of every candidate beneath a missing one.
-    QString lookedAt[2];
-    bool present[2] = {false, false};
+    const CompanyFolders& companies = companyFolders();
+    // Per company folder: -1 not looked at yet, else whether it is there.
+    QVarLengthArray<int, 4> present(companies.names.size());
+    std::fill(present.begin(), present.end(), -1);
     const auto companyFolderPresent = [&](BFXmpVersion version) {
-        const QString name = companyFolderOf(version);
-        for (int i = 0; i < 2; ++i) {
-            if (lookedAt[i] == name)
-                return present[i];
-            if (lookedAt[i].isEmpty()) {
-                lookedAt[i] = name;
-                present[i] = inFolderHasType(name, S_IFDIR);
-                return present[i];
-            }
-        }
-        return inFolderHasType(name, S_IFDIR);
+        const int slot = companies.slotOf[version - XmpMigrationFormer];
+        if (present[slot] < 0)
+            present[slot] = inFolderHasType(companies.names[slot], companies.encoded[slot], S_IFDIR) ? 1 : 0;
+        return present[slot] == 1;
     };
     FilePathString found;
     BFXmpVersion foundVersion = XmpNone;
     walkCandidates(
         mediaPath, [&](BFXmpVersion version) { return !isUnderCompanyFolder(version) || companyFolderPresent(version); },
         [&](const FilePathString& candidate, BFXmpVersion version) {
-            const bool regular = candidate.folder() == folder ? inFolderHasType(candidate.fileName(), S_IFREG)
-                                                              : hasType(candidate.toString(), S_IFREG);
+            const bool regular = candidate.folder() == folder
+                ? inFolderHasType(candidate.fileName(), QFile::encodeName(candidate.fileName()), S_IFREG)
+                : hasType(candidate.toString(), S_IFREG);
             if (!regular)
                 return true;
             found = candidate;

@@ -24,9 +24,14 @@ void LogToConsole(const QString& message)
 
 void LogToConsoleIfDebug(const QString& message)
 {
-    if (DebugUtil::instance().DebugLevel() < 1)
+    if (!LogsDebugMessages())
         return;
     LogToConsole(message);
+}
+
+bool LogsDebugMessages()
+{
+    return DebugUtil::instance().DebugLevel() >= 1;
 }
 
 void LogSpeedTiming(const QString& label, int milliseconds)

@@ -13,6 +13,9 @@ void LogToConsole(const QString& message);
 
 // LogToConsole only when the library's debug level is 1 or more.
 void LogToConsoleIfDebug(const QString& message);
+// Whether LogToConsoleIfDebug writes: callers on a hot path ask first and
+// spare the message's formatting.
+bool LogsDebugMessages();
 
 // "SpeedTiming [label] [ms ms]" when the shared setting
 // "SpeedTiming/SpeedTimingEnabled" is positive; the setting is read on the

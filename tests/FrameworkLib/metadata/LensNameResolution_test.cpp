@@ -93,6 +93,25 @@ TEST_F(LensNameResolution, NikonTableThenMakerNoteLensThenSpecification)
     EXPECT_TRUE(nikonLensName(exif_).contains(QLatin1String("18-55")));
 }
 
+// A thread keeps its last specification's name: each file still gets the
+// name of its own specification, however little it differs from the last.
+TEST_F(LensNameResolution, EachSpecificationInARowGivesItsOwnName)
+{
+    const struct
+    {
+        const char* specification;
+        const char* name;
+    } rows[] = {
+        {"24/1 70/1 28/10 28/10", "24-70mm f/2.8"}, {"24/1 70/1 28/10 28/10", "24-70mm f/2.8"},
+        {"24/1 70/1 28/10 40/10", "24-70mm f/2.8-4"}, {"50/1 50/1 18/10 18/10", "50mm f/1.8"},
+        {"24/1 70/1 28/10 28/10", "24-70mm f/2.8"},   {"240/10 700/10 28/10 28/10", "24-70mm f/2.8"},
+    };
+    for (const auto& row : rows) {
+        exif_["Exif.Photo.LensSpecification"] = row.specification;
+        EXPECT_EQ(resolved(kNoSidecar, "Sony"), QString::fromLatin1(row.name)) << row.specification;
+    }
+}
+
 TEST_F(LensNameResolution, CorrectionsAlreadyAppliedLeaveTheItemsLens)
 {
     exif_["Exif.Photo.LensSpecification"] = "24/1 70/1 28/10 28/10";

@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -185,6 +187,65 @@ TEST_F(AnalyticsTest, ReportsBeforeTheObjectHoldEachValueOnceHoweverManyFilesAre
     EXPECT_EQ(analytics->cameraMakes(), set({"Canon"}));
     EXPECT_EQ(analytics->cameraModels(), set({"EOS R5", "EOS R6"}));
     EXPECT_EQ(analytics->lensNames(), set({"RF24-105mm F4 L IS USM"}));
+}
+
+// Counts the queued calls that reach an object.
+class MetaCallCounter : public QObject
+{
+public:
+    int calls = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++calls;
+        return false;
+    }
+};
+
+// A scan reports every file; the files of a folder mostly name one camera
+// and lens. A report a thread already posted to this object is not queued
+// again, while one that changed, or one to a new object, is.
+TEST_F(AnalyticsTest, AReaderThreadQueuesEachChangedReportOnceForEachObject)
+{
+    Analytics *analytics = Analytics::create();
+    Analytics::startInstance(&gpuManager, true);
+    MetaCallCounter counter;
+    analytics->installEventFilter(&counter);
+    QThread *scan = QThread::create([] {
+        for (int i = 0; i < 1000; ++i)
+            Analytics::postMetadataParsed("jpg", "Nikon", i < 500 ? "D850" : "Z 8", "");
+    });
+    scan->start();
+    ASSERT_TRUE(scan->wait(60000));
+    delete scan;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(counter.calls, 2);
+    EXPECT_EQ(analytics->cameraModels(), set({"D850", "Z 8"}));
+
+    // The same thread's same report reaches the next object.
+    Analytics::destroyInstance();
+    QSemaphore posted;
+    QSemaphore made;
+    QThread *reader = QThread::create([&] {
+        Analytics::postMetadataParsed("nef", "Sony", "ILCE-7M4", "");
+        posted.release();
+        made.acquire();
+        Analytics::postMetadataParsed("nef", "Sony", "ILCE-7M4", "");
+    });
+    reader->start();
+    posted.acquire();
+    Analytics::create();
+    made.release();
+    ASSERT_TRUE(reader->wait(10000));
+    delete reader;
+    QCoreApplication::sendPostedEvents();
+    ASSERT_NE(Analytics::instance(), nullptr);
+    EXPECT_EQ(Analytics::instance()->cameraModels(), set({"ILCE-7M4"}));
+    // Before the object the report went to the pending texts, which its
+    // start takes in.
+    EXPECT_EQ(Analytics::pendingTextCount(), 3);
+    Analytics::startInstance(&gpuManager, true);
+    EXPECT_EQ(Analytics::pendingTextCount(), 0);
 }
 
 // A run's summary is sent, once, by the next run the user agreed to.
