@@ -112,7 +112,9 @@ private:
     CopyPaster* m_copyPaster = nullptr;
     QPersistentModelIndex m_index;
     QUuid m_itemId;
-    ThumbnailRenderer* m_renderer = nullptr;
+    // Guarded: the window's renderer may go before the thumbnails of a page
+    // torn down after it, with a render still asked for.
+    QPointer<ThumbnailRenderer> m_renderer;
     ThumbnailControlState* m_controlState = nullptr;
     int m_renderId = -1;
     bool m_rerenderPending = false;

@@ -130,6 +130,17 @@ TEST_F(ThumbnailModelTest, HidingCancelsTheRenderAndDropsThePixmaps)
     EXPECT_EQ(server.submitted.size(), 1);
 }
 
+// A page torn down after the window's renderer, with a render asked for.
+TEST_F(ThumbnailModelTest, HidingAfterTheRendererWentCancelsNothing)
+{
+    thumbnail->setRevealed(true);
+    ASSERT_TRUE(thumbnail->isRenderPending());
+    renderer.reset();
+    thumbnail->setRevealed(false);
+    EXPECT_FALSE(thumbnail->isRenderPending());
+    EXPECT_TRUE(server.cancelled.isEmpty());
+}
+
 TEST_F(ThumbnailModelTest, ARotationWritesTheOrientationAndTurnsThePixmap)
 {
     // A turn pressed before the thumbnail has come is not lost: the item
