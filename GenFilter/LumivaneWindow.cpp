@@ -123,7 +123,10 @@ LumivaneWindow::~LumivaneWindow()
     m_rollUpMonitor = nullptr;
     // The grid goes while the whole window is still there: letting its
     // thumbnails go clears the current one, which the preview, its tools
-    // and the panels follow into the window.
+    // and the panels follow into the window. The preview follows the
+    // filmstrip, which goes later with the docks: it lets go of it now.
+    if (MainWidget* preview = previewArea())
+        preview->deactivate();
     delete gridView();
     // The tools, panels and views go with the children, when only the
     // widget is left of the window: none of their signals may reach it then
