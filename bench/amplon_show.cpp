@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -43,8 +44,10 @@ public:
 };
 
 // The child: the host plug-in. On every byte from the pipe it sends the
-// image again (which empties the application's cache) and msgShowUI, then
-// serves the block reads.
+// image again (which empties the application's cache) and msgShowUI; all the
+// while it serves the block reads, and refuses what else the dialog asks
+// (the display correction) as a host without it. It ends when the pipe
+// closes.
 [[noreturn]] void RunPeer(std::string const& channel, int go, int ready, pid_t app)
 {
     PeerProxy proxy(channel);
@@ -66,17 +69,23 @@ public:
                         size_t(r.area.width()) * 6);
         proxy.sendResponse(SelectorAndValue<ReadScaledInputPixelsResponse>{});
     });
+    proxy.answerUnknownRequests(olderAnswerSelectorOf);
     proxy.sendMessage(Environment{});
-    char command = 0;
-    while (read(go, &command, 1) == 1)
+    for (;;)
     {
-        OneImage image;
-        image.bytesPerChannel = 2;
-        image.layerArea = image.documentArea = image.selectionBounds = WireRect::fromLTRB(0, 0, kSide, kSide);
-        proxy.sendMessage(image);
-        proxy.sendMessage(SelectorOnly<ShowUI>{});
-        for (int served = 0; served < 400;)
-            served += proxy.checkAndServeOneRequest(100) ? 1 : 0;
+        pollfd command{go, POLLIN, 0};
+        if (poll(&command, 1, 0) > 0)
+        {
+            char byte = 0;
+            if (read(go, &byte, 1) != 1)
+                break;
+            OneImage image;
+            image.bytesPerChannel = 2;
+            image.layerArea = image.documentArea = image.selectionBounds = WireRect::fromLTRB(0, 0, kSide, kSide);
+            proxy.sendMessage(image);
+            proxy.sendMessage(SelectorOnly<ShowUI>{});
+        }
+        proxy.checkAndServeOneRequest(20);
     }
     _exit(0);
 }

@@ -10,3 +10,40 @@ int32_t olderSelectorNumber(int32_t selector)
         return selector - 3;
     return -1;
 }
+
+int32_t answerSelectorOf(int32_t request)
+{
+    switch (request)
+    {
+    case selPing:
+    case selSetParameters:
+    case selGetParameters:
+    case selGetParametersSize:
+    case selReadScaledInputPixels:
+    case selReadScaledMaskPixels:
+    case selGetNewLayerParameters:
+    case selConvertByteImageColorSpace:
+    case selColorCorrect:
+        return request + 1;
+    case selPickColor:
+    case selConvertColor:
+        return request;
+    default:
+        return request > selProgressAndAbort ? request + 1 : -1;
+    }
+}
+
+int32_t olderAnswerSelectorOf(int32_t request)
+{
+    // Back to the main numbering, whose table knows the kinds.
+    int32_t main = -1;
+    if (request >= selPing && request <= olderSelectorNumber(selSendOneImage))
+        main = request;
+    else if (request >= olderSelectorNumber(selOnOK) && request <= olderSelectorNumber(selConvertColor))
+        main = request + 1;
+    else if (request >= olderSelectorNumber(selColorCorrect) && request <= olderSelectorNumber(selProgressAndAbort))
+        main = request + 3;
+    else if (request > olderSelectorNumber(selProgressAndAbort))
+        return request + 1;
+    return main < 0 ? -1 : olderSelectorNumber(answerSelectorOf(main));
+}

@@ -336,6 +336,16 @@ const msgBase* asMessageBase(const T& record)
 // that numbering has no such message.
 int32_t olderSelectorNumber(int32_t selector);
 
+// The result of an answer from a peer that does not serve its request.
+constexpr int32_t NotSupportedResult = -1;
+
+// The answer's selector to a request: its own + 1, the colour requests their
+// own; -1 for a one-way message or an answer, which is owed nothing. A
+// number past the table is taken as a newer request, answered by the rule.
+// The first is in the main numbering, the second in the older one.
+int32_t answerSelectorOf(int32_t request);
+int32_t olderAnswerSelectorOf(int32_t request);
+
 #define LV_MSG_LAYOUT(T, size) \
     static_assert(sizeof(T) == (size), #T " size"); \
     static_assert(std::is_standard_layout<T>::value && std::is_trivially_copyable<T>::value, #T " plain")

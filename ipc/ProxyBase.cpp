@@ -128,11 +128,28 @@ void ProxyBase::mapSelectorToFunction(int32_t selector, Handler handler)
 void ProxyBase::routeIncomingRequest(msgBase* message)
 {
     const auto found = m_handlers.find(message->enSelector);
+    if (found == m_handlers.end() && m_unknownAnswer)
+    {
+        const int32_t answer = m_unknownAnswer(message->enSelector);
+        if (answer >= 0)
+        {
+            msgSelectorAndValue<0> refusal;
+            refusal.enSelector = answer;
+            refusal.value = NotSupportedResult;
+            sendResponse(refusal);
+        }
+        return;
+    }
     if (found == m_handlers.end())
         throw std::runtime_error("Unknown selector in handleRequest.");
     if (!found->second)
         throw EmptyHandlerCall();
     found->second(message);
+}
+
+void ProxyBase::answerUnknownRequests(std::function<int32_t(int32_t)> answerOf)
+{
+    m_unknownAnswer = std::move(answerOf);
 }
 
 bool ProxyBase::checkAndServeOneRequest(int ms)

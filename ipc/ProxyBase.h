@@ -51,6 +51,11 @@ public:
     // std::bad_function_call for an empty handler and std::runtime_error
     // ("Unknown selector in handleRequest.") for an unknown selector.
     void routeIncomingRequest(msgBase* message);
+    // From now on a request without a handler is answered "not supported"
+    // (the selector answerOf gives, with NotSupportedResult) and a message
+    // owed no answer (answerOf gives -1) is dropped, where
+    // routeIncomingRequest would throw and end the peer's serving.
+    void answerUnknownRequests(std::function<int32_t(int32_t)> answerOf);
 
     // Takes at most one request of the peer: first without waiting, then,
     // when ms > 0, with one wait of ms. Routes it and answers true; answers
@@ -146,6 +151,7 @@ private:
     std::shared_ptr<ProxyChannel> m_ownChannel;
     std::shared_ptr<ProxyChannel> m_peerChannel;
     std::map<int32_t, Handler> m_handlers;
+    std::function<int32_t(int32_t)> m_unknownAnswer;
     std::shared_ptr<Mutex> m_sendLock;
     std::atomic<bool> m_broken{false};
     int m_lockTimeoutMs = 0;

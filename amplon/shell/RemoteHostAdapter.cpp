@@ -912,8 +912,22 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
             UncorrectedBgra(pixels, static_cast<unsigned char*>(correctionResult->GetAddress()));
             MessageText::writeName(request.resultName, correctionResult->currentName());
         }
-        callRemoteFunction<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(request, kAnswerTimeoutMs,
-                                                                                     false);
+        int32_t const hostError =
+            callRemoteFunction<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(request, kAnswerTimeoutMs,
+                                                                                         false)
+                ->value;
+        if (hostError != 0)
+        {
+            // A host that does not serve the correction ("not supported") or
+            // failed at it: the picture is shown as it came.
+            if (!uncorrectedSaid)
+                Log(QStringLiteral("the host cannot correct the preview for the display (%1); it is shown uncorrected")
+                        .arg(hostError));
+            uncorrectedSaid = true;
+            if (out32)
+                UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
+            return;
+        }
         if (out32)
         {
             std::memcpy(out32, correctionResult->GetAddress(), size_t(result));

@@ -145,6 +145,8 @@ private:
     QMutex correctionLock;
     std::unique_ptr<IPCMemoryBuffer> correctionSource, correctionResult;
     bool correctionSourceNamed = false, correctionResultNamed = false;
+    // The line about a host that cannot correct is written once.
+    bool uncorrectedSaid = false;
     std::shared_ptr<BFImageBuffer> inputCache;
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;

@@ -37,6 +37,7 @@
 #include "VirtualPath.h"
 #include "Undoer.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
@@ -406,6 +408,30 @@ TEST_F(LayersPanelInTheWindow, TheWindowsDeleteKeyDeletesTheLayerWhileThePanelHo
     model.filterSortSettings()->setPathsFilter({smart});
     QTest::keyClick(&window, Qt::Key_Delete);
     EXPECT_EQ(smartAsked, 1);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
+
+    // Without an asker the window's own box asks, in these words; its
+    // "Do Nothing" is clicked.
+    window.setSmartCollectionTrashAsker(nullptr);
+    QString title, text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Do Nothing"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    answer.start(20);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(title, QStringLiteral("Cannot Delete from Smart Collection"));
+    EXPECT_EQ(text, QStringLiteral("Images cannot be removed from a Smart Collection as long as they match the "
+                                   "criteria. Would you like to delete the file?"));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("sky.jpg")));
 }

@@ -471,6 +471,7 @@ protected:
 
 TEST_F(StartedSessionWithDebugBanners, TheDebugBannersCarryTheDebugMenusSubmenus)
 {
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     ASSERT_TRUE(window);
     auto* debug = window->findChild<QMenu*>(QStringLiteral("debugMenu"));
     ASSERT_NE(debug, nullptr);
@@ -490,7 +491,8 @@ TEST_F(StartedSessionWithDebugBanners, TheDebugBannersCarryTheDebugMenusSubmenus
         EXPECT_EQ(carried->title(), QLatin1String(c.submenu));
         EXPECT_EQ(carried->parent(), debug);
         banner->resize(banner->sizeHint().expandedTo(QSize(900, 30)));
-        banner->grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(c.banner)));
+        if (!shots.isEmpty())
+            banner->grab().save(shots + QStringLiteral("/%1.png").arg(QLatin1String(c.banner)));
     }
     QAction* reload = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("reloadStyle"));
     ASSERT_NE(reload, nullptr);

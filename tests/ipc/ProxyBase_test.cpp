@@ -188,6 +188,32 @@ TEST_F(ProxyPairTest, UnknownAndEmptyHandlers)
     EXPECT_EQ(calls, 10) << "a later handler replaces the earlier";
 }
 
+// A side that answers what it does not serve: a request gets "not
+// supported", a one-way message nothing (the next call still gets its own
+// answer), and neither side breaks.
+TEST_F(ProxyPairTest, AnUnservedRequestIsAnsweredNotSupported)
+{
+    plugin->answerUnknownRequests(answerSelectorOf);
+    int served = 0;
+    std::thread host([&] {
+        for (int i = 0; i < 3; ++i)
+            served += plugin->checkAndServeOneRequest(5000) ? 1 : 0;
+    });
+    using Answer = msgSelectorAndValue<selColorCorrectResponse>;
+    msgColorCorrect request;
+    request.enSelector = selColorCorrect;
+    auto first = app->callRemoteFunction<msgColorCorrect, Answer>(request, 5000, false);
+    app->sendMessage(msgOnOK{});
+    auto second = app->callRemoteFunction<msgColorCorrect, Answer>(request, 5000, false);
+    host.join();
+    EXPECT_EQ(served, 3);
+    EXPECT_EQ(first->enSelector, selColorCorrectResponse);
+    EXPECT_EQ(first->value, NotSupportedResult);
+    EXPECT_EQ(second->value, NotSupportedResult);
+    EXPECT_FALSE(app->isBroken());
+    EXPECT_FALSE(plugin->isBroken());
+}
+
 TEST_F(ProxyPairTest, PostIntoAFullQueueIsDropped)
 {
     for (int i = 0; i < 10; ++i)

@@ -533,6 +533,17 @@ TEST(FilterCall, TheApplicationsColourRequestsUseTheHostsColourServices)
     }
 }
 
+TEST(FilterCall, ARequestThePlugInDoesNotServeIsAnsweredNotSupportedAndTheCallGoesOn)
+{
+    // 99 is past both pairs' tables: the answer is 100, "not supported"
+    // (-1), and the render after it ends well.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("newer-request"));
+    run.run(hostArguments(run, {}));
+    EXPECT_EQ(run.starting(QStringLiteral("newer ")), QStringList{"newer 100 -1"}) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+}
+
 TEST(FilterCall, TheHostsConversionsAreProbedOnceAcrossCalls)
 {
     // Nine probe conversions (RGB, grey and CMYK each way), then per call

@@ -285,6 +285,8 @@ public:
     {
         callRemoteFunction<msgPing, msgPingResponse>(msgPing(), 60000, true);
         openPeerChannel();
+        // As the real plug-in: what it does not serve is refused, not fatal.
+        answerUnknownRequests(answerSelectorOf);
         mapSelectorToFunction(selReadScaledInputPixels, [this](msgBase* m) { onRead(m); });
         mapSelectorToFunction(selReadScaledMaskPixels, [this](msgBase* m) { onMask(m); });
         mapSelectorToFunction(selWriteOutputPixels, [this](msgBase* m) { onWrite(m); });

@@ -448,7 +448,9 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     // Looked at: the crop over the rendered enlargement.
     QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
     ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !pane->scene->renderer.isBusy(); }, 60000));
-    dialog->grab().save(QStringLiteral("/tmp/amplon-window-preview-crop.png"));
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/amplon-window-preview-crop.png"));
 
     dialog->Undo();
     EXPECT_EQ(general->currentParameters.value(keys::CropRight), before.value(keys::CropRight));

@@ -404,6 +404,7 @@ struct PoolHeld
 // strip shows the backdrop. Once the pool runs, the new view fills in.
 TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
 {
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     Window w(3000, 2000, QSize(1020, 625));
     w.filter->script().value = 20;
     w.view->setZoomLevel(1.0);
@@ -423,7 +424,8 @@ TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
         w.view->horizontalScrollBar()->setValue(w.view->horizontalScrollBar()->value() + 200);
         QApplication::processEvents();
         QImage const during = grab();
-        during.save(QStringLiteral("/tmp/amplon-preview-pan-during.png"));
+        if (!shots.isEmpty())
+            during.save(shots + QStringLiteral("/amplon-preview-pan-during.png"));
         EXPECT_EQ(w.scene->renderer.displayTarget(), before.translated(-200, 0));
         EXPECT_EQ(during.pixelColor(middle), QColor(20, 20, 20));
         EXPECT_EQ(during.pixelColor(viewport.width() - 201, middle.y()), QColor(20, 20, 20));
@@ -444,7 +446,8 @@ TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
         w.view->setZoomLevel(0.5);
         QApplication::processEvents();
         QImage const during = grab();
-        during.save(QStringLiteral("/tmp/amplon-preview-zoom-during.png"));
+        if (!shots.isEmpty())
+            during.save(shots + QStringLiteral("/amplon-preview-zoom-during.png"));
         QRect const place = w.scene->renderer.displayTarget();
         EXPECT_EQ(place.size(), old.size() / 2);
         EXPECT_EQ(during.pixelColor(place.center()), QColor(20, 20, 20));
@@ -454,7 +457,8 @@ TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
     ASSERT_TRUE(waitFor(settled, 10000));
     QApplication::processEvents();
     QImage const after = grab();
-    after.save(QStringLiteral("/tmp/amplon-preview-zoom-after.png"));
+    if (!shots.isEmpty())
+        after.save(shots + QStringLiteral("/amplon-preview-zoom-after.png"));
     QPoint const offset = w.scene->imageOffset();
     // 3000 x 2000 shown: the whole viewport is the picture.
     EXPECT_EQ(offset, QPoint(0, 0));

@@ -45,6 +45,7 @@ void ExpectColour(QColor const& shown, QColor const& expected, int tolerance, ch
 // showed no TIFF at all: Qt here reads none).
 TEST(TiffSources, AnRgbTiffShowsItsColours)
 {
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     QTemporaryDir folder;
     struct Case
     {
@@ -76,7 +77,8 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
         ASSERT_EQ(adapter.imageCount(), 1) << "the file was refused";
 
         QImage const preview = pane->view->viewport()->grab().toImage();
-        preview.save(QStringLiteral("/tmp/amplon-source-%1.png").arg(QString::fromLatin1(c.name)));
+        if (!shots.isEmpty())
+            preview.save(shots + QStringLiteral("/amplon-source-%1.png").arg(QString::fromLatin1(c.name)));
         ExpectColour(preview.pixelColor(preview.rect().center()), c.expected, 4, "preview");
         ThumbnailWidget& nav = *pane->navigator;
         ExpectColour(nav.grab().toImage().pixelColor(nav.contentsRect().center()), c.expected, 3, "navigator");
@@ -94,7 +96,8 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
         QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
         ASSERT_TRUE(waitFor([&] { return stripCentre() != empty; }, 20000));
         ExpectColour(stripCentre(), c.expected, 3, "strip");
-        dialog->grab().save(QStringLiteral("/tmp/amplon-source-window-%1.png").arg(QString::fromLatin1(c.name)));
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + QStringLiteral("/amplon-source-window-%1.png").arg(QString::fromLatin1(c.name)));
         dialog.reset();
         PreviewPane::factory() = nullptr;
     }
@@ -105,6 +108,7 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
 // nothing is said until one is shown (the load then says why).
 TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
 {
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     QTemporaryDir folder;
     QStringList const names{"rgb.tif", "grey.tif", "cmyk.tif"};
     RunTool(QStringLiteral("convert"), {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "8", folder.filePath(names[0])});
@@ -142,7 +146,8 @@ TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
         EXPECT_EQ(centre(2), empty);
         EXPECT_EQ(dialog->imageList->count(), 3);
         EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
-        dialog->grab().save(QStringLiteral("/tmp/amplon-source-window-refused.png"));
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + QStringLiteral("/amplon-source-window-refused.png"));
         dialog.reset();
     }
     PreviewPane::factory() = nullptr;

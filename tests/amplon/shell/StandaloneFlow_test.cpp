@@ -2036,7 +2036,9 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
         // Below the rest, in the main splitter, which never squeezes it away.
         EXPECT_EQ(d.imageList->parentWidget(), d.mainSplit);
         EXPECT_FALSE(d.mainSplit->isCollapsible(d.mainSplit->indexOf(d.imageList)));
-        d.grab().save(QStringLiteral("/tmp/amplon-dialog-batch.png"));
+        QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            d.grab().save(shots + QStringLiteral("/amplon-dialog-batch.png"));
         QTest::mouseClick(d.batchToggle, Qt::LeftButton);
         EXPECT_FALSE(d.imageList->isVisible());
         EXPECT_EQ(QSettings().value("FilterDialog/BatchWidget Visible").toBool(), false);
@@ -2327,7 +2329,9 @@ TEST_F(StandaloneFlowTest, TheTransparencyStyleShowsItsGroupAndOkStoresIt)
     EXPECT_EQ(rgb(icon(0), 10, 4), "#cccccc");
     // Nothing is stored before OK.
     EXPECT_EQ(QSettings().value("FilterDialog/Preview Checkerboard Size").toInt(), 20);
-    prefs.grab().save(QStringLiteral("/tmp/amplon-preferences-transparency.png"));
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        prefs.grab().save(shots + QStringLiteral("/amplon-preferences-transparency.png"));
     {
         // Cancel keeps what was stored.
         PreferencesDialog cancelled(nullptr);

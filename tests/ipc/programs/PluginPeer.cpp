@@ -206,6 +206,8 @@ struct Peer
 
         proxy->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 1000, true);
         proxy->openApplicationChannel();
+        // As the real plug-in: what it does not serve is refused, not fatal.
+        proxy->answerUnknownRequests(answerSelectorOf);
         if (mode == "ping")
         {
             proxy->sendMessage(msgQuit{});

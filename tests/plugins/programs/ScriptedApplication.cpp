@@ -15,6 +15,8 @@
 //                   longer than its buffer), or with the older pair has two
 //                   RGB pixels with alpha corrected for the display
 //                   ("corrected RESULT BYTES...")
+//   newer-request   before the render sends request 99, which no pair
+//                   has: prints "newer SELECTOR VALUE" of its answer
 //   newlayer        reports the settings text with the new-layer flag 1
 //                   (the older pair: 'NLnl' true among its settings)
 //   die-at-ping     ends before it answers the first ping
@@ -266,6 +268,15 @@ private:
                 pause();
         if (has("colours"))
             askColours();
+        if (has("newer-request"))
+        {
+            // A request past the channel's table, as a newer application
+            // sends: "newer SELECTOR VALUE" of the answer.
+            msgSelectorAndValue<99> newer;
+            const auto answer = callRemoteFunctionAnswering<msgSelectorAndValue<99>, msgSelectorAndValue<100>>(
+                newer, 100, 10000, false);
+            say("newer " + std::to_string(answer->enSelector) + " " + std::to_string(answer->value));
+        }
         const WireRect layer = m_image.layerArea;
         const int bytes = m_image.bytesPerChannel;
         const int channels = m_image.colorChannels + m_image.hasAlpha;

@@ -13,6 +13,8 @@
 //   midrender  a render during which show, an image and a second render-all
 //              arrive: none is served before the first render ends, then
 //              all are, in order; then quit.
+//   uncorrected  as show, by a host that does not serve the display
+//              correction: it answers "not supported".
 //   detach     detaching with 1 second: amplon3 must end by itself with 0
 //              and leave no shared object of the channel behind.
 //   die        a render, and at its first write this program prints
@@ -78,6 +80,8 @@ struct Peer
     std::vector<WireRect> reads;
     int writes = 0;
     int corrections = 0;
+    bool servesCorrection = true;
+    int refusedCorrections = 0;
     int64_t pixelsWritten = 0;
     int progress = 0;
     std::vector<int> finished; // results, in order
@@ -184,12 +188,18 @@ struct Peer
         });
         proxy->mapSelectorToFunction(OnOK, [this](msgBase*) { events.push_back("ok"); });
         proxy->mapSelectorToFunction(OnCancel, [this](msgBase*) { events.push_back("cancel"); });
+        // What it does not serve is refused, as the real plug-in does.
+        proxy->answerUnknownRequests([this](int32_t selector) {
+            refusedCorrections += selector == ColorCorrect ? 1 : 0;
+            return olderAnswerSelectorOf(selector);
+        });
         // The preview's display correction, as a host without one answers
         // it: at once, the pixels as they are.
-        proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
-            ++corrections;
-            proxy->sendResponse(ColourCorrectionAnswer{});
-        });
+        if (servesCorrection)
+            proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
+                ++corrections;
+                proxy->sendResponse(ColourCorrectionAnswer{});
+            });
     }
 
     // Serves amplon3's requests until the condition holds; false after the time.
@@ -307,6 +317,8 @@ int Show(Peer& peer)
         peer.fail("the render read the host image again");
     if (peer.progress == 0)
         peer.fail("no progress came");
+    if (peer.corrections + peer.refusedCorrections == 0)
+        peer.fail("the preview asked for no display correction");
     return peer.endWithQuit();
 }
 
@@ -537,8 +549,9 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute")
             return Colours(peer, mode == "mute");
+        peer.servesCorrection = mode != "uncorrected";
         peer.start(argv[2], argv[3]);
-        if (mode == "show")
+        if (mode == "show" || mode == "uncorrected")
             return Show(peer);
         if (mode == "malformed")
             return Malformed(peer);
