@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -27,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +52,7 @@
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
+#include "PreferencesDialog.h"
 #include "SizeLineEdit.h"
 #include "PreviewPane.h"
 #include "StandaloneHostAdapter.h"
@@ -1146,4 +1150,79 @@ TEST(FilterWindowPanes, TheSplitterBetweenSettingsAndBatchComesBackWithTheNextWi
         EXPECT_TRUE(QSettings().contains(QStringLiteral("FilterDialog/geometry")));
     }
     QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+namespace {
+
+// The enlargement window, counting the imports of the previous version's
+// settings it starts.
+class ImportCountingDialog : public AmplonDialog
+{
+public:
+    int imports = 0;
+
+protected:
+    PreferencesDialog* CreatePreferencesDialog() override
+    {
+        ++imports;
+        return AmplonDialog::CreatePreferencesDialog();
+    }
+};
+
+} // namespace
+
+// Two windows opened before the previous version's settings came over
+// each wait their turn to import them: only the first window still open
+// when its turn comes imports; one closed before it, or one whose turn
+// comes after the other's import, leaves them.
+TEST(FilterWindowSettingsImport, TheAutomaticImportRunsOnceAndNeverIntoAClosedWindow)
+{
+    struct Case
+    {
+        char const* what;
+        bool closeFirst;
+        int firstImports, secondImports;
+    } const cases[] = {
+        {"both open: the first imports", false, 1, 0},
+        {"the first closed before its turn: the second imports", true, 0, 1},
+    };
+    QString const importedKey = QStringLiteral("FilterDialog/User Settings Imported");
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QSettings().remove(importedKey);
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        // Nothing to bring over: no report opens over the test.
+        ASSERT_FALSE(QDir(general->filter->previousVersionFolder(QStringLiteral("Amplon"))).exists());
+        ImportCountingDialog first, second;
+        for (ImportCountingDialog* window : {&first, &second})
+        {
+            window->prepareToShow();
+            window->show();
+        }
+        if (c.closeFirst)
+            first.close();
+        // A second import reports that it found nothing new: its report is
+        // counted and closed.
+        int reports = 0;
+        QTimer reportCloser;
+        QObject::connect(&reportCloser, &QTimer::timeout, [&] {
+            if (auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            {
+                ++reports;
+                report->reject();
+            }
+        });
+        reportCloser.start(10);
+        // Both windows' turns come before this, asked for later and longer.
+        bool bothTurnsCame = false;
+        QTimer::singleShot(600, [&] { bothTurnsCame = true; });
+        ASSERT_TRUE(UiWait([&] { return bothTurnsCame; }, 10000));
+        EXPECT_EQ(first.imports, c.firstImports);
+        EXPECT_EQ(second.imports, c.secondImports);
+        EXPECT_EQ(reports, 0);
+        EXPECT_TRUE(QSettings().value(importedKey).toBool());
+    }
+    QSettings().remove(importedKey);
 }
