@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -29,10 +31,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -1225,4 +1231,88 @@ TEST(FilterWindowSettingsImport, TheAutomaticImportRunsOnceAndNeverIntoAClosedWi
         EXPECT_TRUE(QSettings().value(importedKey).toBool());
     }
     QSettings().remove(importedKey);
+}
+
+namespace {
+
+// The enlargement window, noting the images whose strip thumbnail it goes
+// to read from their file, and those whose read source it took.
+class ThumbnailReadingDialog : public AmplonDialog
+{
+public:
+    QList<int> asked, delivered;
+
+protected:
+    bool FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state) override
+    {
+        bool const fetched = AmplonDialog::FetchThumbnailSource(imageIndex, state);
+        (fetched ? delivered : asked) << imageIndex;
+        return fetched;
+    }
+};
+
+// Holds every thread of the global pool until released: nothing queued
+// there runs meanwhile.
+struct PoolHeld
+{
+    PoolHeld()
+    {
+        held = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < held; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started.release();
+                gate.acquire();
+            });
+        started.acquire(held);
+    }
+    ~PoolHeld() { release(); }
+    void release()
+    {
+        gate.release(held);
+        held = 0;
+    }
+    QSemaphore started, gate;
+    int held = 0;
+};
+
+} // namespace
+
+// Photographs added to a window that goes while their strip thumbnails
+// wait for the pool: the reads stop at their first look, and the files are
+// never opened.
+TEST(FilterWindowImages, StripThumbnailsOfAWindowGoneNeverReadTheirFiles)
+{
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 4; ++i)
+    {
+        QImage image(QSize(300, 200), QImage::Format_RGB888);
+        image.fill(QColor::fromHsv(60 * i, 160, 200));
+        files << folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        ASSERT_TRUE(image.save(files.last(), "JPEG", 92));
+    }
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({files.first()});
+    auto dialog = std::make_unique<ThumbnailReadingDialog>();
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(UiWait([&] { return !dialog->isLoadingImage() && !dialog->delivered.isEmpty(); }, 30000));
+
+    PoolHeld pool;
+    adapter.addFiles(files.mid(1));
+    ASSERT_TRUE(UiWait([&] { return dialog->asked.size() > 1; }, 10000));
+    QList<int> const waiting = dialog->asked.mid(1);
+    dialog.reset();
+
+    int const watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    for (int id : waiting)
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(adapter.imageName(id)).constData(), IN_OPEN), 0) << id;
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
+    char events[4096];
+    ssize_t const got = read(watch, events, sizeof events);
+    EXPECT_LE(got, 0) << "a file of the window gone was opened";
+    close(watch);
 }
