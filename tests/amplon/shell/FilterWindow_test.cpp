@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSettings>
@@ -40,6 +41,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "AmplonDialog.h"
@@ -1278,18 +1280,22 @@ struct PoolHeld
 } // namespace
 
 // Photographs added to a window that goes while their strip thumbnails
-// wait for the pool: the reads stop at their first look, and the files are
-// never opened.
-TEST(FilterWindowImages, StripThumbnailsOfAWindowGoneNeverReadTheirFiles)
+// and measures wait for the pool: the reads stop at their first look, and
+// the files are never opened, a TIFF read whole for its size among them.
+TEST(FilterWindowImages, ReadsOfAWindowGoneNeverOpenTheirFiles)
 {
     QTemporaryDir folder;
-    QStringList files;
-    for (int i = 0; i < 4; ++i)
+    QImage image(QSize(300, 200), QImage::Format_RGB888);
+    image.fill(QColor(90, 160, 200));
+    QStringList files{folder.filePath(QStringLiteral("photo0.jpg"))};
+    ASSERT_TRUE(image.save(files.first(), "JPEG", 92));
+    for (int i = 1; i < 4; ++i)
     {
-        QImage image(QSize(300, 200), QImage::Format_RGB888);
-        image.fill(QColor::fromHsv(60 * i, 160, 200));
-        files << folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
-        ASSERT_TRUE(image.save(files.last(), "JPEG", 92));
+        files << folder.filePath(QStringLiteral("photo%1.tif").arg(i));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                    {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:teal"),
+                                     files.last()}),
+                  0);
     }
     StandaloneHostAdapter adapter;
     std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
@@ -1302,7 +1308,14 @@ TEST(FilterWindowImages, StripThumbnailsOfAWindowGoneNeverReadTheirFiles)
     PoolHeld pool;
     adapter.addFiles(files.mid(1));
     ASSERT_TRUE(UiWait([&] { return dialog->asked.size() > 1; }, 10000));
-    QList<int> const waiting = dialog->asked.mid(1);
+    QList<int> waiting = dialog->asked.mid(1);
+    // Another TIFF's size, asked for by a change the batch shares.
+    QList<int> const ids = adapter.imageIDs();
+    auto const other = std::find_if(ids.begin(), ids.end(), [&](int id) { return id != ids.first() && !waiting.contains(id); });
+    ASSERT_NE(other, ids.end());
+    ParameterMap target;
+    dialog->CopyParametersToImage(general->currentParameters, target, *other);
+    waiting << *other;
     dialog.reset();
 
     int const watch = inotify_init1(IN_NONBLOCK);
