@@ -31,6 +31,8 @@ using amplon::test::ScriptedFilter;
 
 namespace {
 
+int const kWaitMs = 10000;
+
 // A host image, a filter of scripted stages that doubles its size, the
 // general filter over both and a renderer showing the whole image at a
 // zoom in a viewport larger than it.
@@ -46,6 +48,18 @@ struct Preview
     {
         QRectF const scene(0, 0, host.image->Width() * 2, host.image->Height() * 2);
         return renderer.setView(zoom, scene, scene, QRectF(QPointF(0, 0), viewport));
+    }
+    // The view at zoom rendered to the end of its full pass: the picture
+    // shown then; null when the pass does not end or shows nothing.
+    QPixmap* renderedAt(double zoom)
+    {
+        QSignalSpy full(&renderer, &TileRenderer::FullResCompleted);
+        show(zoom);
+        renderer.Step1();
+        if (!full.wait(kWaitMs))
+            return nullptr;
+        QPixmap* shown = renderer.displayPixmap(QPoint());
+        return shown && !shown->isNull() ? shown : nullptr;
     }
     // The value the full tile composed at the middle of its result.
     int fullValue() const
@@ -75,8 +89,6 @@ struct Preview
     GeneralFilter general;
     TileRenderer renderer;
 };
-
-int const kWaitMs = 10000;
 
 } // namespace
 
@@ -230,12 +242,8 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
 TEST(TileRenderer, TheOriginalIsNeverStoodInForByTheProcessedPicture)
 {
     Preview p;
-    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
-    p.show(0.5);
-    p.renderer.Step1();
-    ASSERT_TRUE(full.wait(kWaitMs));
-    QPixmap* processed = p.renderer.displayPixmap(QPoint());
-    ASSERT_TRUE(processed && !processed->isNull());
+    QPixmap* processed = p.renderedAt(0.5);
+    ASSERT_TRUE(processed);
     ASSERT_EQ(processed->toImage().pixelColor(150, 100), QColor(100, 100, 100));
     p.show(1.0);
     QPixmap* before = p.renderer.fullSourcePixmap(QPoint());
@@ -433,12 +441,8 @@ TEST(TileRenderer, TheLastPictureKeepsItsPlaceAfterAChangeOfTheOutputSize)
     {
         SCOPED_TRACE(c.what);
         Preview p;
-        QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
-        p.show(0.5);
-        p.renderer.Step1();
-        ASSERT_TRUE(full.wait(kWaitMs));
-        QPixmap* shown = p.renderer.displayPixmap(QPoint());
-        ASSERT_TRUE(shown && !shown->isNull());
+        QPixmap* shown = p.renderedAt(0.5);
+        ASSERT_TRUE(shown);
         qint64 const picture = shown->cacheKey();
         ASSERT_EQ(p.renderer.displayTarget(), QRect(650, 500, 300, 200));
 

@@ -170,14 +170,15 @@ TEST_F(CropRectangleTest, APushedEdgeIsDrawnAgainAtOnce)
 {
     struct Case
     {
+        char const* edge;
         int key;
         double value;
         QPointF onNewEdge; // in the scene, 400 x 300
     } const cases[] = {
-        {keys::CropLeft, 0.1, {40, 150}},
-        {keys::CropTop, 0.1, {200, 30}},
-        {keys::CropRight, 0.9, {360, 150}},
-        {keys::CropBottom, 0.9, {200, 270}},
+        {"left", keys::CropLeft, 0.1, {40, 150}},
+        {"top", keys::CropTop, 0.1, {200, 30}},
+        {"right", keys::CropRight, 0.9, {360, 150}},
+        {"bottom", keys::CropBottom, 0.9, {200, 270}},
     };
     struct PaintLog : QObject
     {
@@ -192,7 +193,7 @@ TEST_F(CropRectangleTest, APushedEdgeIsDrawnAgainAtOnce)
     view.viewport()->installEventFilter(&log);
     for (Case const& c : cases)
     {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.edge);
         // The frame set back and drawn: nothing of it is left to draw.
         log.painted = QRegion();
         crop->setCropRect({0.25, 0.25, 0.5, 0.5});
