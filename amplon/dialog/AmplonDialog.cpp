@@ -120,6 +120,10 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
 {
     SourceRead read;
     read.measured = true;
+    // The window closed while this waited for the pool: the file is not
+    // read whole for nothing.
+    if (abort.AbortRequested())
+        return read;
     ImageIO reader;
     try
     {

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -86,6 +88,33 @@ TEST_F(GPUAnalyticsTest, AResetInTheSameRunIsNotUndone)
     EXPECT_FALSE(QSettings().contains(QStringLiteral("GPUAnalytics/completed")));
     GPUAnalytics::reportGPU(&manager, false);
     EXPECT_EQ(sent(), 2u);
+}
+
+// A window closed and another opened in the same run: the report asked for
+// by the second sends its manager's record, never the first one's, whether
+// the first manager is still there or gone.
+TEST_F(GPUAnalyticsTest, TheReportAsksTheManagerOfTheLatestCall)
+{
+    startSession();
+    for (bool const firstGone : {false, true})
+    {
+        SCOPED_TRACE(firstGone ? "the first manager gone" : "the first manager kept");
+        auto first = std::make_unique<QObject>();
+        first->setObjectName(QStringLiteral("FirstWindowGPU"));
+        QObject second;
+        second.setObjectName(QStringLiteral("SecondWindowGPU"));
+        QSettings().setValue(QStringLiteral("FirstWindowGPU/analytics"), QStringLiteral("{\"window\":1}"));
+        QSettings().setValue(QStringLiteral("SecondWindowGPU/analytics"), QStringLiteral("{\"window\":2}"));
+        size_t const before = sent();
+        GPUAnalytics::reportGPU(first.get(), true);
+        ASSERT_EQ(sent(), before + 1);
+        EXPECT_EQ(events().last()["text"].toString().toStdString(), "{\"window\":1}");
+        if (firstGone)
+            first.reset();
+        GPUAnalytics::reportGPU(&second, true);
+        ASSERT_EQ(sent(), before + 2);
+        EXPECT_EQ(events().last()["text"].toString().toStdString(), "{\"window\":2}");
+    }
 }
 
 TEST_F(GPUAnalyticsTest, NothingWithoutASessionAndOptOutHoldsEvenWhenForced)

@@ -457,3 +457,36 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     EXPECT_DOUBLE_EQ(crop->cropRect().width, 1.0);
     EXPECT_DOUBLE_EQ(dialog->cropPreview->cropItem()->cropRect().width, 1.0);
 }
+
+// Before any image is read the preview's scene has no size of its own and
+// measures its items: the crop over it has no area yet, draws nothing and
+// leaves the scene as its other items make it, however often the scene
+// measures again.
+TEST(AmplonWindowPreview, WithoutAnImageTheCropLeavesThePreviewsSceneEmpty)
+{
+    AmplonPreviewPane::install();
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    auto dialog = std::make_unique<AmplonDialog>();
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    InPreviewCropRectangle* crop = dialog->previewCrop;
+    ASSERT_TRUE(crop);
+    for (int turn = 0; turn < 5; ++turn)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->previewScene->sceneRect().isEmpty()) << turn;
+    }
+    EXPECT_TRUE(crop->boundingRect().isEmpty());
+    // Another item measured: the crop takes none of it for the image, so
+    // the scene is that item's and stays so.
+    dialog->previewScene->addRect(0, 0, 40, 30);
+    for (int turn = 0; turn < 5; ++turn)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->previewScene->sceneRect(), QRectF(-0.5, -0.5, 41, 31)) << turn;
+    }
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
+}

@@ -31,6 +31,8 @@ using amplon::test::ScriptedFilter;
 
 namespace {
 
+int const kWaitMs = 10000;
+
 // A host image, a filter of scripted stages that doubles its size, the
 // general filter over both and a renderer showing the whole image at a
 // zoom in a viewport larger than it.
@@ -46,6 +48,18 @@ struct Preview
     {
         QRectF const scene(0, 0, host.image->Width() * 2, host.image->Height() * 2);
         return renderer.setView(zoom, scene, scene, QRectF(QPointF(0, 0), viewport));
+    }
+    // The view at zoom rendered to the end of its full pass: the picture
+    // shown then; null when the pass does not end or shows nothing.
+    QPixmap* renderedAt(double zoom)
+    {
+        QSignalSpy full(&renderer, &TileRenderer::FullResCompleted);
+        show(zoom);
+        renderer.Step1();
+        if (!full.wait(kWaitMs))
+            return nullptr;
+        QPixmap* shown = renderer.displayPixmap(QPoint());
+        return shown && !shown->isNull() ? shown : nullptr;
     }
     // The value the full tile composed at the middle of its result.
     int fullValue() const
@@ -75,8 +89,6 @@ struct Preview
     GeneralFilter general;
     TileRenderer renderer;
 };
-
-int const kWaitMs = 10000;
 
 } // namespace
 
@@ -230,12 +242,8 @@ TEST(TileRenderer, ThirdResolutionThenFullPass)
 TEST(TileRenderer, TheOriginalIsNeverStoodInForByTheProcessedPicture)
 {
     Preview p;
-    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
-    p.show(0.5);
-    p.renderer.Step1();
-    ASSERT_TRUE(full.wait(kWaitMs));
-    QPixmap* processed = p.renderer.displayPixmap(QPoint());
-    ASSERT_TRUE(processed && !processed->isNull());
+    QPixmap* processed = p.renderedAt(0.5);
+    ASSERT_TRUE(processed);
     ASSERT_EQ(processed->toImage().pixelColor(150, 100), QColor(100, 100, 100));
     p.show(1.0);
     QPixmap* before = p.renderer.fullSourcePixmap(QPoint());
@@ -365,6 +373,88 @@ TEST(TileRenderer, ACoarsePassWaitingForOneThatFailsStartsAfterIt)
     ASSERT_TRUE(result);
     IntRect const a = result->area;
     EXPECT_EQ(*result->PixelAt((a.left + a.right) / 2, (a.top + a.bottom) / 2), 200);
+}
+
+// A pass stopped as its stage ends, a change arriving just then, leaves its
+// display step at the next look: nothing of it is shown or corrected for
+// the screen, however the host corrects, and the next request shows its
+// own picture.
+TEST(TileRenderer, APassStoppedBeforeItsDisplayStepShowsNothingOfIt)
+{
+    struct Case
+    {
+        char const* host;
+        bool gives, anyThread;
+    } const cases[] = {
+        {"the host gives a correction", true, false},
+        {"the host corrects itself", false, false},
+        {"the host corrects itself on any thread", false, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        Preview p;
+        p.host.givesDisplayCorrection = c.gives;
+        p.host.correctsOnAnyThread = c.anyThread;
+        // The full pass alone.
+        QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), false);
+        auto& script = p.filter->script();
+        script.stopTileAfterStage = true;
+        PreviewTile& tile = p.renderer.fullResTile;
+        QSignalSpy done(&tile, &PreviewTile::processDone);
+        QSignalSpy ended(&tile, &PreviewTile::passEnded);
+        p.show(0.5);
+        int const corrections = p.host.guiCorrections + p.host.otherThreadCorrections;
+        p.renderer.Step1();
+        ASSERT_TRUE(waitFor([&] { return ended.size() > 0 && !tile.isBusy(); }, kWaitMs));
+        EXPECT_EQ(done.size(), 0);
+        EXPECT_FALSE(tile.resultValid());
+        EXPECT_EQ(p.host.guiCorrections + p.host.otherThreadCorrections, corrections);
+
+        script.stopTileAfterStage = false;
+        script.value = 70;
+        p.renderer.Step1();
+        ASSERT_TRUE(done.wait(kWaitMs));
+        EXPECT_EQ(p.fullValue(), 70);
+    }
+}
+
+// The last picture stands in while a new output size renders: it covers
+// the same part of the picture, scaled to the new output at the new zoom,
+// each direction on its own. The whole 600 x 400 output was shown at 0.5:
+// 300 x 200 in the middle of the 1600 x 1200 viewport.
+TEST(TileRenderer, TheLastPictureKeepsItsPlaceAfterAChangeOfTheOutputSize)
+{
+    struct Case
+    {
+        char const* what;
+        int scaleX, scaleY;
+        double zoom;
+        QRect target;
+    } const cases[] = {
+        {"the same output at a quarter", 2, 2, 0.25, QRect(725, 550, 150, 100)},
+        {"twice the output at the same zoom", 4, 4, 0.5, QRect(500, 400, 600, 400)},
+        {"twice the output at half the zoom", 4, 4, 0.25, QRect(650, 500, 300, 200)},
+        {"twice as tall at the same zoom", 2, 4, 0.5, QRect(650, 400, 300, 400)},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Preview p;
+        QPixmap* shown = p.renderedAt(0.5);
+        ASSERT_TRUE(shown);
+        qint64 const picture = shown->cacheKey();
+        ASSERT_EQ(p.renderer.displayTarget(), QRect(650, 500, 300, 200));
+
+        p.filter->scaleX = c.scaleX;
+        p.filter->scaleY = c.scaleY;
+        QRectF const scene(0, 0, 300 * c.scaleX, 200 * c.scaleY);
+        p.renderer.setView(c.zoom, scene, scene, QRectF(0, 0, 1600, 1200));
+        QPixmap* standIn = p.renderer.displayPixmap(QPoint());
+        ASSERT_TRUE(standIn);
+        EXPECT_EQ(standIn->cacheKey(), picture);
+        EXPECT_EQ(p.renderer.displayTarget(), c.target);
+    }
 }
 
 // A view change and a new request while a pass runs: the stopped pass's

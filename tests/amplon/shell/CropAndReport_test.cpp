@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -25,8 +26,10 @@
 #include "GeneralFilter.h"
 #include "InPreviewCropRectangle.h"
 #include "ParameterKeys.h"
+#include "UiWait.h"
 
 using namespace amplon;
+using amplon::test::UiWait;
 
 namespace {
 
@@ -159,6 +162,60 @@ TEST_F(CropRectangleTest, PushedValuesAreClampedAndMoveOneEdge)
     ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
     crop->SetValueWithKey(keys::Width, 0.5);
     ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
+}
+
+// An undo, a loaded setting or a paste pushes an edge without a drag: the
+// view draws the frame again at once, where the edge now is.
+TEST_F(CropRectangleTest, APushedEdgeIsDrawnAgainAtOnce)
+{
+    struct Case
+    {
+        char const* edge;
+        int key;
+        double value;
+        QPointF onNewEdge; // in the scene, 400 x 300
+    } const cases[] = {
+        {"left", keys::CropLeft, 0.1, {40, 150}},
+        {"top", keys::CropTop, 0.1, {200, 30}},
+        {"right", keys::CropRight, 0.9, {360, 150}},
+        {"bottom", keys::CropBottom, 0.9, {200, 270}},
+    };
+    struct PaintLog : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } log;
+    view.viewport()->installEventFilter(&log);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.edge);
+        // The frame set back and drawn: nothing of it is left to draw.
+        log.painted = QRegion();
+        crop->setCropRect({0.25, 0.25, 0.5, 0.5});
+        ASSERT_TRUE(UiWait([&] { return log.painted.contains(view.viewPointOf({200, 150})); }, 10000));
+        log.painted = QRegion();
+        crop->SetValueWithKey(c.key, c.value);
+        QPoint const edge = view.viewPointOf(c.onNewEdge);
+        EXPECT_TRUE(UiWait([&] { return log.painted.contains(edge); }, 10000));
+    }
+    view.viewport()->removeEventFilter(&log);
+}
+
+// Before the preview has an image the crop has no area and draws nothing:
+// a scene that measures its items is not widened by the handles' margin.
+TEST(CropRectangleBounds, WithoutAnImageAreaItWidensNoScene)
+{
+    QGraphicsScene scene;
+    auto* crop = new InPreviewCropRectangle;
+    scene.addItem(crop);
+    EXPECT_TRUE(crop->boundingRect().isEmpty());
+    EXPECT_TRUE(scene.itemsBoundingRect().isEmpty());
+    EXPECT_TRUE(scene.sceneRect().isEmpty());
 }
 
 // The crop rectangle is a parameter control drawn over the preview: an

@@ -8,6 +8,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -19,7 +22,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -28,10 +33,16 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "AmplonDialog.h"
@@ -51,6 +62,7 @@
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
+#include "PreferencesDialog.h"
 #include "SizeLineEdit.h"
 #include "PresetGroupbox.h"
 #include "PreviewPane.h"
@@ -1265,6 +1277,21 @@ protected:
     void CreateParameterControls() override { steps << QStringLiteral("parameters"); }
 };
 
+// The enlargement window, counting the imports of the previous version's
+// settings it starts.
+class ImportCountingDialog : public AmplonDialog
+{
+public:
+    int imports = 0;
+
+protected:
+    PreferencesDialog* CreatePreferencesDialog() override
+    {
+        ++imports;
+        return AmplonDialog::CreatePreferencesDialog();
+    }
+};
+
 } // namespace
 
 // The window is built in its seventeen steps, in their order, the lists and
@@ -1345,6 +1372,62 @@ TEST(FilterWindowControls, AControlThatGoesLeavesTheKeyMap)
     EXPECT_FALSE(window.controlsByKey.contains(keys::GrainAmount));
 }
 
+// Two windows opened before the previous version's settings came over
+// each wait their turn to import them: only the first window still open
+// when its turn comes imports; one closed before it, or one whose turn
+// comes after the other's import, leaves them.
+TEST(FilterWindowSettingsImport, TheAutomaticImportRunsOnceAndNeverIntoAClosedWindow)
+{
+    struct Case
+    {
+        char const* what;
+        bool closeFirst;
+        int firstImports, secondImports;
+    } const cases[] = {
+        {"both open: the first imports", false, 1, 0},
+        {"the first closed before its turn: the second imports", true, 0, 1},
+    };
+    QString const importedKey = QStringLiteral("FilterDialog/User Settings Imported");
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QSettings().remove(importedKey);
+        StandaloneHostAdapter adapter;
+        std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+        // Nothing to bring over: no report opens over the test.
+        ASSERT_FALSE(QDir(general->filter->previousVersionFolder(QStringLiteral("Amplon"))).exists());
+        ImportCountingDialog first, second;
+        for (ImportCountingDialog* window : {&first, &second})
+        {
+            window->prepareToShow();
+            window->show();
+        }
+        if (c.closeFirst)
+            first.close();
+        // A second import reports that it found nothing new: its report is
+        // counted and closed.
+        int reports = 0;
+        QTimer reportCloser;
+        QObject::connect(&reportCloser, &QTimer::timeout, [&] {
+            if (auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            {
+                ++reports;
+                report->reject();
+            }
+        });
+        reportCloser.start(10);
+        // Both windows' turns come before this, asked for later and longer.
+        bool bothTurnsCame = false;
+        QTimer::singleShot(600, [&] { bothTurnsCame = true; });
+        ASSERT_TRUE(UiWait([&] { return bothTurnsCame; }, 10000));
+        EXPECT_EQ(first.imports, c.firstImports);
+        EXPECT_EQ(second.imports, c.secondImports);
+        EXPECT_EQ(reports, 0);
+        EXPECT_TRUE(QSettings().value(importedKey).toBool());
+    }
+    QSettings().remove(importedKey);
+}
+
 namespace {
 
 // A preview whose view draws a scene of its own, as the progressive one.
@@ -1392,6 +1475,46 @@ public:
     }
 };
 
+// The enlargement window, noting the images whose strip thumbnail it goes
+// to read from their file, and those whose read source it took.
+class ThumbnailReadingDialog : public AmplonDialog
+{
+public:
+    QList<int> asked, delivered;
+
+protected:
+    bool FetchThumbnailSource(int imageIndex, ThumbnailRenderState& state) override
+    {
+        bool const fetched = AmplonDialog::FetchThumbnailSource(imageIndex, state);
+        (fetched ? delivered : asked) << imageIndex;
+        return fetched;
+    }
+};
+
+// Holds every thread of the global pool until released: nothing queued
+// there runs meanwhile.
+struct PoolHeld
+{
+    PoolHeld()
+    {
+        held = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < held; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started.release();
+                gate.acquire();
+            });
+        started.acquire(held);
+    }
+    ~PoolHeld() { release(); }
+    void release()
+    {
+        gate.release(held);
+        held = 0;
+    }
+    QSemaphore started, gate;
+    int held = 0;
+};
+
 } // namespace
 
 // A loaded setting reaches the window once, through the base's connection:
@@ -1423,4 +1546,55 @@ TEST(FilterWindowPages, TheSizeViewIsAControlOfItsPresetBoxAndOfTheWindow)
     QSignalSpy told(d.sizeView, &AmplonSizeView::AddUndoStep);
     emit d.documentSizePresetBox->PresetFinishedLoading(keys::DocumentSize, false);
     EXPECT_EQ(told.size(), 1);
+}
+
+// Photographs added to a window that goes while their strip thumbnails
+// and measures wait for the pool: the reads stop at their first look, and
+// the files are never opened, a TIFF read whole for its size among them.
+TEST(FilterWindowImages, ReadsOfAWindowGoneNeverOpenTheirFiles)
+{
+    QTemporaryDir folder;
+    QImage image(QSize(300, 200), QImage::Format_RGB888);
+    image.fill(QColor(90, 160, 200));
+    QStringList files{folder.filePath(QStringLiteral("photo0.jpg"))};
+    ASSERT_TRUE(image.save(files.first(), "JPEG", 92));
+    for (int i = 1; i < 4; ++i)
+    {
+        files << folder.filePath(QStringLiteral("photo%1.tif").arg(i));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                    {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:teal"),
+                                     files.last()}),
+                  0);
+    }
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    adapter.addFiles({files.first()});
+    auto dialog = std::make_unique<ThumbnailReadingDialog>();
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(UiWait([&] { return !dialog->isLoadingImage() && !dialog->delivered.isEmpty(); }, 30000));
+
+    PoolHeld pool;
+    adapter.addFiles(files.mid(1));
+    ASSERT_TRUE(UiWait([&] { return dialog->asked.size() > 1; }, 10000));
+    QList<int> waiting = dialog->asked.mid(1);
+    // Another TIFF's size, asked for by a change the batch shares.
+    QList<int> const ids = adapter.imageIDs();
+    auto const other = std::find_if(ids.begin(), ids.end(), [&](int id) { return id != ids.first() && !waiting.contains(id); });
+    ASSERT_NE(other, ids.end());
+    FilterParameters target;
+    dialog->CopyParametersToImage(general->currentParameters, target, *other);
+    waiting << *other;
+    dialog.reset();
+
+    int const watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    for (int id : waiting)
+        ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(adapter.imageName(id)).constData(), IN_OPEN), 0) << id;
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
+    char events[4096];
+    ssize_t const got = read(watch, events, sizeof events);
+    EXPECT_LE(got, 0) << "a file of the window gone was opened";
+    close(watch);
 }

@@ -9,6 +9,7 @@
 
 #include "BFDebugUtil.h"
 #include "Filter.h"
+#include "PreviewRenderAbortTester.h"
 #include "RenderPipeline.h"
 #include "RenderStage.h"
 #include "RenderStageTask.h"
@@ -29,6 +30,10 @@ struct StageScript
     std::atomic<int> lastScaledMaskSample{-1};
     // Each task fails an assertion first, after this many milliseconds.
     std::atomic<int> assertAfterMs{-1};
+    // The last of the stage's two tasks to end raises the preview tile's
+    // stop, as a change arriving just then does.
+    std::atomic<bool> stopTileAfterStage{false};
+    std::atomic<int> tasksEnded{0};
 };
 
 class ScriptedTask : public RenderStageTask<unsigned char>
@@ -62,6 +67,9 @@ public:
             for (int x = out.area.left; x < out.area.right; ++x)
                 std::fill_n(out.PixelAt(x, y), 3, static_cast<unsigned char>(value));
         }
+        if (script.stopTileAfterStage && ++script.tasksEnded % 2 == 0)
+            if (auto* stop = dynamic_cast<PreviewRenderAbortTester*>(context->abortTester))
+                stop->Set(true);
         int const code = script.throwByTask[index];
         if (code == -108)
             throw std::bad_alloc();
@@ -99,8 +107,8 @@ public:
     StageScript& script;
 };
 
-// A filter that doubles the image's size through one to three scripted
-// stages.
+// A filter that doubles the image's size (or scales it by what the test
+// sets) through one to three scripted stages.
 class ScriptedFilter : public Filter
 {
 public:
@@ -116,7 +124,7 @@ public:
     int Answer(int slot) const override { return slot == 18 ? 1 : Filter::Answer(slot); }
     void outputSize(int, FilterParameters const&, Vector2<int> const& sourceSize, Vector2<int>& out) const override
     {
-        out = Vector2<int>(sourceSize.x * 2, sourceSize.y * 2);
+        out = Vector2<int>(sourceSize.x * scaleX, sourceSize.y * scaleY);
     }
     QString fullProductName() const override { return QStringLiteral("Scripted"); }
     void registerParameters() override {}
@@ -126,6 +134,8 @@ public:
     QString previousVersionFolder(QString const&) const override { return {}; }
 
     StageScript& script(int i = 0) { return *scripts[size_t(i)]; }
+
+    int scaleX = 2, scaleY = 2;
 
     RenderPipeline<unsigned char> scripted;
     RenderPipeline<unsigned short> scripted16;
