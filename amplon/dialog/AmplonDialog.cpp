@@ -911,7 +911,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
         StoreThumbnailRender(id, next);
         thumbnailRunning = true;
         auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next] {
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next, p] {
             QImage const drawn = watcher->result();
             watcher->deleteLater();
             thumbnailRunning = false;
@@ -921,6 +921,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             if (it != thumbnailRenders.end() && it->drawsAs(next) && !drawn.isNull())
             {
                 it->drawn = drawn;
+                it->drawnWith = p;
                 imageList->updateImage(id, drawn);
                 emit thumbnailDrawn(id);
             }

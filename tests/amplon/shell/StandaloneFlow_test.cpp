@@ -2204,12 +2204,17 @@ TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
     Filter const* own = d.thumbnailsFilter();
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, run.filter->filter.get());
-    QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
     TypeInto(d.sizeView->widthField, "900");
-    ASSERT_TRUE(UiWait([&] { return drawn.count() > 0 && d.imageList->pendingCount() == 0; }, 20000));
-    ASSERT_TRUE(UiWait([&] { return parameterAsInt(own->parameters, keys::RetargetMethod) == keys::RetargetStretch; }, 20000));
+    // Read on the GUI thread, where each finished render is recorded.
+    ASSERT_TRUE(UiWait(
+        [&] {
+            FilterParameters const p = d.ThumbnailRender(first).drawnWith;
+            return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetStretch &&
+                   parameterAsDouble(p, keys::Width) == 900.0;
+        },
+        20000));
     EXPECT_EQ(d.thumbnailsFilter(), own);
     // The window's filter renders nothing for the strip.
     EXPECT_FALSE(run.filter->filter->Rendering());
