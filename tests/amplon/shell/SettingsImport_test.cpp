@@ -347,3 +347,32 @@ TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothin
               (QStringList{QStringLiteral("Soft.r1o"), QStringLiteral("Warm.r1o")}));
     EXPECT_EQ(OldFolderContents(), oldBefore);
 }
+
+// A setting that can never be written (its name makes a file name longer
+// than the file system takes, which holds as root too) is named as failed,
+// the others arrive, and the import is marked done: the next start does not
+// run it again to report the same failure.
+TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
+{
+    WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
+    WriteOld(QStringLiteral("Long.r1o"), "<setting name=\"" + QByteArray(300, 'L') + "\" bfxml_version=\"0\"></setting>");
+    PreferencesDialog dialog(nullptr);
+    QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
+    QString shown;
+    test::WhenModalOpens([&shown](QWidget* box) {
+        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
+            shown = text->toPlainText();
+        static_cast<QDialog*>(box)->accept();
+    });
+    dialog.doUpdate();
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
+    int const failedAt = shown.indexOf(QStringLiteral("The automated settings upgrader failed on the following settings:"));
+    int const upgradedAt = shown.indexOf(QStringLiteral("The following settings were automatically upgraded:"));
+    ASSERT_GE(failedAt, 0) << shown.toStdString();
+    ASSERT_GT(upgradedAt, failedAt) << shown.toStdString();
+    EXPECT_GT(shown.indexOf(QStringLiteral("Long.r1o")), failedAt);
+    EXPECT_LT(shown.indexOf(QStringLiteral("Long.r1o")), upgradedAt);
+    EXPECT_GT(shown.indexOf(QStringLiteral("Soft.r1o")), upgradedAt);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
+}
