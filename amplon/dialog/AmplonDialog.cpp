@@ -252,8 +252,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     showResult();
 }
@@ -1320,6 +1318,9 @@ void AmplonDialog::OnNewSettingLoaded()
         general->currentParameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     }
+    // Before the base pastes the setting onto the other selected images:
+    // they take the preset the box shows, custom where the setting left it.
+    documentSizePresetBox->VerifyPreset();
     FilterWindow::OnNewSettingLoaded();
     ManageinPreviewControlVisibility();
     showResult();

@@ -1103,6 +1103,32 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A loaded setting of another size than the preset shown makes the box
+// custom, and every selected image takes that custom choice with the
+// setting, not only the shown one.
+TEST_F(StandaloneFlowTest, ALoadedSettingOffThePresetNamesTheCustomChoiceOnEverySelectedImage)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
+    ASSERT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    int const other = d.imageList->fileIndexAt(1);
+    ASSERT_NE(other, run.adapter.currentImageID());
+
+    FilterParameters values = run.filter->currentParameters;
+    values.insert(keys::Width, 1500.0);
+    values.insert(keys::Height, 1000.0);
+    ASSERT_EQ(run.filter->loadSettingAndNotify(values), 0);
+    ASSERT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    std::string const shown = d.documentSizePresetBox->entry().Descriptor().toStdString();
+    EXPECT_EQ(run.filter->currentParameters.value(keys::DocumentSize).toString().toStdString(), shown);
+    EXPECT_EQ(run.adapter.imageParameters(other).value(keys::DocumentSize).toString().toStdString(), shown);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // "Enlargement Tuning" acts only while enlarging: off at the photograph's
 // own size, on once a larger width is typed; the amount typed is the
 // setting's.
