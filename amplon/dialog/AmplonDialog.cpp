@@ -799,13 +799,17 @@ void AmplonDialog::updateImagesFromHost()
         imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
-    // The image shown stays current when it is still in the batch.
+    // The image shown stays current when it is still in the batch, brought
+    // into sight as the strip does for a current image it is given.
+    auto showAsCurrent = [this](int row) {
+        imageList->setCurrentRowAnimated(row, QItemSelectionModel::ClearAndSelect, false, false, false);
+    };
     for (int row = 0; row < imageList->count(); ++row)
         if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
-            imageList->setCurrentRow(row);
+            showAsCurrent(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
-        imageList->setCurrentRow(0);
+        showAsCurrent(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
     // The batch buttons and list only where there is a batch.

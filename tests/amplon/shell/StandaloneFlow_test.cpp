@@ -2218,6 +2218,42 @@ bool BothThumbnailsDrawn(AmplonDialog const& d, int first, int second)
                   20000);
 }
 
+// Filled again when files arrive, the strip keeps the shown photograph
+// current and, as it lay past the strip's edge, brings it to the middle.
+TEST_F(StandaloneFlowTest, TheStripFilledAgainBringsTheShownPhotographToItsMiddle)
+{
+    QStringList files{photo};
+    int visible = 0;
+    {
+        StandaloneRun probe(files);
+        MultipleThumbnailsWidget const& strip = *probe.dialog->imageList;
+        visible = strip.viewport()->width() / std::max(1, strip.visualItemRect(strip.item(0)).width());
+    }
+    ASSERT_GT(visible, 2);
+    // Past the right edge, with room after it to be centred.
+    int const row = visible + 2;
+    for (int i = 1; i < row + visible; ++i)
+    {
+        files << dir.filePath(QStringLiteral("copy%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(photo, files.last()));
+    }
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    int const id = d.imageList->fileIndexAt(row);
+    d.imageList->setCurrentRow(row);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && run.adapter.currentImageID() == id; }));
+    d.imageList->horizontalScrollBar()->setValue(0);
+
+    QString const more = dir.filePath(QStringLiteral("more.jpg"));
+    ASSERT_TRUE(QFile::copy(photo, more));
+    run.adapter.addFiles({more});
+    ASSERT_EQ(d.imageList->count(), files.size() + 1);
+    ASSERT_EQ(d.imageList->currentRow(), row);
+    int const offCentre =
+        d.imageList->visualItemRect(d.imageList->currentItem()).center().x() - d.imageList->viewport()->width() / 2;
+    EXPECT_LE(std::abs(offCentre), 1);
+}
+
 // Strip thumbnails are renders of the enlargement: by a filter of their
 // own, not the one the window edits, with each image's parameters.
 TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
