@@ -312,12 +312,12 @@ void AmplonDialog::SetupImageList()
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Sources of the new size are read again.
+    // Sources of the new size are read again; the base has queued every
+    // thumbnail already.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
         for (int id : thumbnailRenders.keys())
             ResetThumbnailRender(id);
         fetchedSources.clear();
-        imageList->queueAll();
         RefreshCurrentThumbnail();
     });
 }
@@ -325,7 +325,9 @@ void AmplonDialog::SetupImageList()
 void AmplonDialog::SetupMainGrid()
 {
     // The settings, the preview and the controls side by side, the buttons
-    // under the controls; the tool bar over them all.
+    // under the controls; the tool bar over them all, not in the base's row.
+    delete toolBarRow;
+    toolBarRow = nullptr;
     addToolBar(Qt::TopToolBarArea, toolBar);
     gridContainer = new QWidget(this);
     gridContainer->setObjectName(QStringLiteral("gridContainer"));
