@@ -1740,7 +1740,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         p.insert(keys::CropBottom, box.top + box.height);
         showCropOf(p);
     }
-    adapter->setImageParameters(id, p);
+    adapter->setImageParameters(id, parametersForImage());
     if (placedInMiddle)
         showResult();
 }
