@@ -121,6 +121,16 @@ protected:
     QString userFolder;
 };
 
+// The next report box shown is accepted, its plain text kept in shown.
+void AcceptReport(QString& shown)
+{
+    test::WhenModalOpens([&shown](QWidget* box) {
+        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
+            shown = text->toPlainText();
+        static_cast<QDialog*>(box)->accept();
+    });
+}
+
 QString Heading()
 {
     return QStringLiteral("<p style=\"font-size : large;\">Results for folder \"Amplon\":</p>");
@@ -156,11 +166,7 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
     PreferencesDialog dialog(nullptr);
     QSignalSpy added(&dialog, &PreferencesDialog::newUserSettingsAdded);
     QString shown;
-    test::WhenModalOpens([&shown](QWidget* box) {
-        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
-            shown = text->toPlainText();
-        static_cast<QDialog*>(box)->accept();
-    });
+    AcceptReport(shown);
     QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
     dialog.doUpdate();
     // The import runs on the pool: nothing has come back to the window yet.
@@ -359,11 +365,7 @@ TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
     PreferencesDialog dialog(nullptr);
     QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
     QString shown;
-    test::WhenModalOpens([&shown](QWidget* box) {
-        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
-            shown = text->toPlainText();
-        static_cast<QDialog*>(box)->accept();
-    });
+    AcceptReport(shown);
     dialog.doUpdate();
     ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
     int const failedAt = shown.indexOf(QStringLiteral("The automated settings upgrader failed on the following settings:"));
