@@ -256,8 +256,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
-    if (GeneralFilter* general = GeneralFilter::instance())
-        connect(general, &GeneralFilter::newSettingLoaded, documentSizePresetBox, &PresetGroupbox::VerifyPreset);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     showResult();
 }
@@ -318,12 +316,12 @@ void AmplonDialog::SetupImageList()
     // Every change reaches every selected image; all are selected when they
     // arrive, and a click narrows the batch to one.
     imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Sources of the new size are read again.
+    // Sources of the new size are read again; the base has queued every
+    // thumbnail already.
     connect(imageList, &MultipleThumbnailsWidget::MaximumItemSizeChanged, this, [this] {
         for (int id : thumbnailRenders.keys())
             ResetThumbnailRender(id);
         fetchedSources.clear();
-        imageList->queueAll();
         RefreshCurrentThumbnail();
     });
 }
@@ -331,7 +329,9 @@ void AmplonDialog::SetupImageList()
 void AmplonDialog::SetupMainGrid()
 {
     // The settings, the preview and the controls side by side, the buttons
-    // under the controls; the tool bar over them all.
+    // under the controls; the tool bar over them all, not in the base's row.
+    delete toolBarRow;
+    toolBarRow = nullptr;
     addToolBar(Qt::TopToolBarArea, toolBar);
     gridContainer = new QWidget(this);
     gridContainer->setObjectName(QStringLiteral("gridContainer"));
@@ -805,13 +805,17 @@ void AmplonDialog::updateImagesFromHost()
         imageList->addImage(id, ThumbnailRender(id).drawn, name.isEmpty() ? adapter->currentImageName() : QFileInfo(name).fileName(),
                             name);
     }
-    // The image shown stays current when it is still in the batch.
+    // The image shown stays current when it is still in the batch, brought
+    // into sight as the strip does for a current image it is given.
+    auto showAsCurrent = [this](int row) {
+        imageList->setCurrentRowAnimated(row, QItemSelectionModel::ClearAndSelect, false, false, false);
+    };
     for (int row = 0; row < imageList->count(); ++row)
         if (imageList->fileIndexAt(row) == shownImage && shownImage == adapter->currentImageID())
-            imageList->setCurrentRow(row);
+            showAsCurrent(row);
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
-        imageList->setCurrentRow(0);
+        showAsCurrent(0);
     imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
     // The batch buttons and list only where there is a batch.
@@ -915,7 +919,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
         StoreThumbnailRender(id, next);
         thumbnailRunning = true;
         auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next] {
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next, p] {
             QImage const drawn = watcher->result();
             watcher->deleteLater();
             thumbnailRunning = false;
@@ -925,6 +929,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             if (it != thumbnailRenders.end() && it->drawsAs(next) && !drawn.isNull())
             {
                 it->drawn = drawn;
+                it->drawnWith = p;
                 imageList->updateImage(id, drawn);
                 emit thumbnailDrawn(id);
             }
@@ -1323,6 +1328,9 @@ void AmplonDialog::OnNewSettingLoaded()
         general->currentParameters.insert(keys::SettingModified, false);
         syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     }
+    // Before the base pastes the setting onto the other selected images:
+    // they take the preset the box shows, custom where the setting left it.
+    documentSizePresetBox->VerifyPreset();
     FilterWindow::OnNewSettingLoaded();
     ManageinPreviewControlVisibility();
     showResult();
@@ -1736,7 +1744,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
         p.insert(keys::CropBottom, box.top + box.height);
         showCropOf(p);
     }
-    adapter->setImageParameters(id, p);
+    adapter->setImageParameters(id, parametersForImage());
     if (placedInMiddle)
         showResult();
 }

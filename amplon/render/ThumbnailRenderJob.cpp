@@ -18,14 +18,14 @@ namespace amplon {
 
 namespace {
 
-// Fills pixels' own area from the working image taken at size: a copy when
-// that is the working image's size, else a resample of it.
-void ReadWorking(Image<unsigned char>& pixels, Image<unsigned char> const& working, Vector2<int> const& size)
+// Fills pixels' own area from the source taken at size: a copy when that is
+// the source's size, else one resample of it, as the final render reads.
+void ReadSourceAtSize(Image<unsigned char>& pixels, Image<unsigned char> const& source, Vector2<int> const& size)
 {
-    if (working.area == IntRect(0, 0, size.x, size.y))
-        pixels.CopyFrom(working, pixels.area);
+    if (source.area == IntRect(0, 0, size.x, size.y))
+        pixels.CopyFrom(source, pixels.area);
     else
-        BFImageUtils::ScaleImage(pixels, working, working.area, IntRect(0, 0, size.x, size.y), BFImageUtils::Lanczos);
+        BFImageUtils::ScaleImage(pixels, source, source.area, IntRect(0, 0, size.x, size.y), BFImageUtils::Lanczos);
 }
 
 } // namespace
@@ -47,13 +47,6 @@ BFResult ThumbnailRenderJob::Render()
     try
     {
         PixelOrganization const& organization = source->organization;
-        std::shared_ptr<Image<unsigned char> const> working = source;
-        if (scaledSourceArea != source->area)
-        {
-            auto scaled = std::make_shared<Image<unsigned char>>(organization, scaledSourceArea);
-            ReadWorking(*scaled, *source, scaledSourceArea.Size());
-            working = scaled;
-        }
         RenderContext<unsigned char> context;
         context.sourceArea = context.renderArea = context.wholeSourceArea = source->area;
         context.scaledSourceArea = context.scaledRenderArea = scaledSourceArea;
@@ -86,7 +79,7 @@ BFResult ThumbnailRenderJob::Render()
                 if (!read.IsEmpty())
                 {
                     auto input = std::make_shared<Image<unsigned char>>(organization, read);
-                    ReadWorking(*input, *working, inputSize);
+                    ReadSourceAtSize(*input, *source, inputSize);
                     context.input = input;
                     // As the final render does: the stage starts from its input.
                     block->CopyFrom(*input, input->area.Intersection(block->area));
@@ -108,7 +101,6 @@ BFResult ThumbnailRenderJob::Render()
             }
             output->CopyFrom(*block, blocks[i]);
         }
-        filter->parameters = parameters;
         return BFResult(BFResult::kSuccess);
     }
     catch (std::bad_alloc const&)

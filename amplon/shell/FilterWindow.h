@@ -206,7 +206,8 @@ public:
     // What a batch thumbnail was last drawn from: the source at thumbnail
     // size, the part of it a render reads (its source area), the area the
     // result fills, and the part of the image the output keeps (its crop,
-    // in fractions). The picture drawn goes with it.
+    // in fractions). The picture drawn goes with it, and the parameters it
+    // was rendered with.
     struct ThumbnailRenderState
     {
         QImage source;
@@ -214,6 +215,7 @@ public:
         QRect destinationArea;
         QRectF keptPart;
         QImage drawn;
+        FilterParameters drawnWith;
         // The same picture would be drawn again.
         bool drawsAs(ThumbnailRenderState const& other) const
         {

@@ -136,12 +136,13 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
             failed += entry;
             continue;
         }
+        // A setting that cannot be written is named in the report; the
+        // import still counts as done, or it would report it at every start.
         if (SettingsFile::writeSettingsFile(target, values, modeName))
             upgraded += entry;
         else
         {
             qWarning().noquote() << "The imported setting" << target << "could not be written.";
-            outcome.complete = false;
             failed += entry;
         }
     }

@@ -20,9 +20,9 @@ class SettingsImport
 public:
     // The report (rich text) of one or more folders, whether a setting was
     // added, and whether the import could do its part: the settings folder
-    // could be made and every setting read could be written. Old files that
-    // do not read are named but do not make it incomplete: running again
-    // would not read them either.
+    // could be made. Old files that do not read and settings that cannot be
+    // written are named but do not make it incomplete: running again would
+    // most likely fail on them again.
     struct Outcome
     {
         QString report;

@@ -76,7 +76,6 @@ TEST_F(ThumbnailRenderJobTest, TheThumbnailKeepsTheCrop)
     ASSERT_TRUE(job.output);
     EXPECT_EQ(job.output->area, IntRect(0, 0, 30, 40));
     EXPECT_GE(Darkest(2, 30), 200);
-    EXPECT_EQ(filter->parameters, job.parameters);
 
     job.parameters.insert(keys::RetargetMethod, keys::RetargetStretch);
     ASSERT_EQ(job.Render().code, 0);

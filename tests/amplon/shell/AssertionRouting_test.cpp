@@ -113,6 +113,9 @@ TEST_F(AssertionRoutingTest, AWorkerGoesOnWhenTheMainThreadDoesNotAnswer)
 
 namespace {
 
+// The traced child's exit code when the system lets no process be traced.
+constexpr int kTracingRefused = 126;
+
 struct TracedRun
 {
     QStringList lines;
@@ -137,7 +140,7 @@ TracedRun RunTraced(char const* argument)
         close(out[0]);
         close(out[1]);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-            _exit(126);
+            _exit(kTracingRefused);
         char const* const args[] = {AMPLON_ASSERTING_APPLICATION, argument, nullptr};
         execv(args[0], const_cast<char* const*>(args));
         _exit(127);
@@ -182,7 +185,10 @@ TEST(AssertionRoutingBox, DebuggerIsOfferedOnlyUnderATracer)
     EXPECT_EQ(plainLines, QStringList({"button Yes", "button No", "done"})) << plainLines.join('|').toStdString();
 
     TracedRun const yes = RunTraced("yes");
+    if (yes.exitCode == kTracingRefused && yes.lines.isEmpty())
+        GTEST_SKIP() << "this system refuses to let a process be traced (PTRACE_TRACEME failed)";
     EXPECT_EQ(yes.exitCode, 0);
+    ASSERT_FALSE(yes.lines.isEmpty()) << "the traced program printed nothing";
     EXPECT_TRUE(yes.lines.contains("button Debugger")) << yes.lines.join('|').toStdString();
     EXPECT_TRUE(yes.lines.contains("button Yes"));
     EXPECT_EQ(yes.lines.last(), "done");
@@ -191,6 +197,7 @@ TEST(AssertionRoutingBox, DebuggerIsOfferedOnlyUnderATracer)
     TracedRun const debugger = RunTraced("debugger");
     EXPECT_EQ(debugger.exitCode, 0);
     EXPECT_TRUE(debugger.lines.contains("button Debugger")) << debugger.lines.join('|').toStdString();
-    EXPECT_EQ(debugger.lines.value(debugger.lines.size() - 1), "done");
+    ASSERT_FALSE(debugger.lines.isEmpty()) << "the traced program printed nothing";
+    EXPECT_EQ(debugger.lines.last(), "done");
     EXPECT_EQ(debugger.trapsSeen, 2);
 }

@@ -311,22 +311,26 @@ TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
         pane = made.get();
         return made;
     };
+    // The centre of interest is measured, not the middle taken.
+    QSettings().remove(QStringLiteral("FilterDialog/Crop Mode"));
     WindowRun run({QSize(600, 400)});
     ASSERT_TRUE(pane);
     ASSERT_TRUE(run.dialog->redrawTimer.isActive());
     EXPECT_EQ(run.dialog->redrawTimer.interval(), 10);
 
-    // Measured on the window's own clock, once the window has settled: the
-    // shown image's centre of interest comes from the pool and may move the
-    // crop, a view change of its own.
+    // Measured on the window's own clock, once the shown image's centre of
+    // interest has come from the pool: it may move the crop, a change of
+    // its own. What its arrival posted is taken before the steps are
+    // cleared; the zoom below restarts the clock over any step it asked.
     run.dialog->redrawClock = [pane] { return pane->clock.elapsed(); };
+    FilterParameters const& current = run.general->currentParameters;
     ASSERT_TRUE(UiWait(
         [&] {
-            int const sent = pane->step1.size() + pane->step2.size();
-            QTest::qWait(700);
-            return pane->step1.size() + pane->step2.size() == sent;
+            return current.contains(keys::SmartCropCenterX) &&
+                   parameterAsDouble(current, keys::SmartCropCenterX) >= 0.0;
         },
-        10000));
+        20000));
+    QApplication::processEvents();
     pane->step1.clear();
     pane->step2.clear();
     pane->zoomed();

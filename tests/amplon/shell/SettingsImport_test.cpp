@@ -121,6 +121,16 @@ protected:
     QString userFolder;
 };
 
+// The next report box shown is accepted, its plain text kept in shown.
+void AcceptReport(QString& shown)
+{
+    test::WhenModalOpens([&shown](QWidget* box) {
+        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
+            shown = text->toPlainText();
+        static_cast<QDialog*>(box)->accept();
+    });
+}
+
 QString Heading()
 {
     return QStringLiteral("<p style=\"font-size : large;\">Results for folder \"Amplon\":</p>");
@@ -156,11 +166,7 @@ TEST_F(SettingsImportTest, OldSettingsArriveOnceConvertedAndTheOldFolderStaysWho
     PreferencesDialog dialog(nullptr);
     QSignalSpy added(&dialog, &PreferencesDialog::newUserSettingsAdded);
     QString shown;
-    test::WhenModalOpens([&shown](QWidget* box) {
-        if (auto* text = box->findChild<QTextBrowser*>(QStringLiteral("importReport")))
-            shown = text->toPlainText();
-        static_cast<QDialog*>(box)->accept();
-    });
+    AcceptReport(shown);
     QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
     dialog.doUpdate();
     // The import runs on the pool: nothing has come back to the window yet.
@@ -346,4 +352,29 @@ TEST_F(SettingsImportTest, AFolderThatCannotBeMadeFailsTheImportAndChangesNothin
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("Soft.r1o"), QStringLiteral("Warm.r1o")}));
     EXPECT_EQ(OldFolderContents(), oldBefore);
+}
+
+// A setting that can never be written (its name makes a file name longer
+// than the file system takes, which holds as root too) is named as failed,
+// the others arrive, and the import is marked done: the next start does not
+// run it again to report the same failure.
+TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
+{
+    WriteOld(QStringLiteral("Soft.r1o"), QByteArray("<setting name=\"Soft\" bfxml_version=\"0\"></setting>"));
+    WriteOld(QStringLiteral("Long.r1o"), "<setting name=\"" + QByteArray(300, 'L') + "\" bfxml_version=\"0\"></setting>");
+    PreferencesDialog dialog(nullptr);
+    QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
+    QString shown;
+    AcceptReport(shown);
+    dialog.doUpdate();
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
+    int const failedAt = shown.indexOf(QStringLiteral("The automated settings upgrader failed on the following settings:"));
+    int const upgradedAt = shown.indexOf(QStringLiteral("The following settings were automatically upgraded:"));
+    ASSERT_GE(failedAt, 0) << shown.toStdString();
+    ASSERT_GT(upgradedAt, failedAt) << shown.toStdString();
+    EXPECT_GT(shown.indexOf(QStringLiteral("Long.r1o")), failedAt);
+    EXPECT_LT(shown.indexOf(QStringLiteral("Long.r1o")), upgradedAt);
+    EXPECT_GT(shown.indexOf(QStringLiteral("Soft.r1o")), upgradedAt);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
 }

@@ -1103,6 +1103,32 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A loaded setting of another size than the preset shown makes the box
+// custom, and every selected image takes that custom choice with the
+// setting, not only the shown one.
+TEST_F(StandaloneFlowTest, ALoadedSettingOffThePresetNamesTheCustomChoiceOnEverySelectedImage)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallPosterPreset(system));
+    StandaloneRun run({photo, SecondPhoto()});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+    ASSERT_TRUE(PickPreset(d, QStringLiteral("Poster")));
+    ASSERT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    int const other = d.imageList->fileIndexAt(1);
+    ASSERT_NE(other, run.adapter.currentImageID());
+
+    FilterParameters values = run.filter->currentParameters;
+    values.insert(keys::Width, 1500.0);
+    values.insert(keys::Height, 1000.0);
+    ASSERT_EQ(run.filter->loadSettingAndNotify(values), 0);
+    ASSERT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Custom);
+    std::string const shown = d.documentSizePresetBox->entry().Descriptor().toStdString();
+    EXPECT_EQ(run.filter->currentParameters.value(keys::DocumentSize).toString().toStdString(), shown);
+    EXPECT_EQ(run.adapter.imageParameters(other).value(keys::DocumentSize).toString().toStdString(), shown);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // "Enlargement Tuning" acts only while enlarging: off at the photograph's
 // own size, on once a larger width is typed; the amount typed is the
 // setting's.
@@ -2194,6 +2220,42 @@ bool BothThumbnailsDrawn(AmplonDialog const& d, int first, int second)
                   20000);
 }
 
+// Filled again when files arrive, the strip keeps the shown photograph
+// current and, as it lay past the strip's edge, brings it to the middle.
+TEST_F(StandaloneFlowTest, TheStripFilledAgainBringsTheShownPhotographToItsMiddle)
+{
+    QStringList files{photo};
+    int visible = 0;
+    {
+        StandaloneRun probe(files);
+        MultipleThumbnailsWidget const& strip = *probe.dialog->imageList;
+        visible = strip.viewport()->width() / std::max(1, strip.visualItemRect(strip.item(0)).width());
+    }
+    ASSERT_GT(visible, 2);
+    // Past the right edge, with room after it to be centred.
+    int const row = visible + 2;
+    for (int i = 1; i < row + visible; ++i)
+    {
+        files << dir.filePath(QStringLiteral("copy%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(photo, files.last()));
+    }
+    StandaloneRun run(files);
+    AmplonDialog& d = *run.dialog;
+    int const id = d.imageList->fileIndexAt(row);
+    d.imageList->setCurrentRow(row);
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && run.adapter.currentImageID() == id; }));
+    d.imageList->horizontalScrollBar()->setValue(0);
+
+    QString const more = dir.filePath(QStringLiteral("more.jpg"));
+    ASSERT_TRUE(QFile::copy(photo, more));
+    run.adapter.addFiles({more});
+    ASSERT_EQ(d.imageList->count(), files.size() + 1);
+    ASSERT_EQ(d.imageList->currentRow(), row);
+    int const offCentre =
+        d.imageList->visualItemRect(d.imageList->currentItem()).center().x() - d.imageList->viewport()->width() / 2;
+    EXPECT_LE(std::abs(offCentre), 1);
+}
+
 // Strip thumbnails are renders of the enlargement: by a filter of their
 // own, not the one the window edits, with each image's parameters.
 TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
@@ -2206,12 +2268,17 @@ TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
     Filter const* own = d.thumbnailsFilter();
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, run.filter->filter.get());
-    QSignalSpy drawn(&d, &AmplonDialog::thumbnailDrawn);
     QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
     d.sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
     TypeInto(d.sizeView->widthField, "900");
-    ASSERT_TRUE(UiWait([&] { return drawn.count() > 0 && d.imageList->pendingCount() == 0; }, 20000));
-    ASSERT_TRUE(UiWait([&] { return parameterAsInt(own->parameters, keys::RetargetMethod) == keys::RetargetStretch; }, 20000));
+    // Read on the GUI thread, where each finished render is recorded.
+    ASSERT_TRUE(UiWait(
+        [&] {
+            FilterParameters const p = d.ThumbnailRender(first).drawnWith;
+            return parameterAsInt(p, keys::RetargetMethod) == keys::RetargetStretch &&
+                   parameterAsDouble(p, keys::Width) == 900.0;
+        },
+        20000));
     EXPECT_EQ(d.thumbnailsFilter(), own);
     // The window's filter renders nothing for the strip.
     EXPECT_FALSE(run.filter->filter->Rendering());
