@@ -96,6 +96,10 @@ void SpotRegionPathManager::compute(int row)
 
     std::shared_ptr<Results> store = results;
     QPointer<SpotRegionPathManager> self(this);
+    // The computation keeps its outline only when its id is wanted, which it
+    // looks at under this lock: held until the id is in, so a computation
+    // that ends at once on a free thread still finds itself wanted.
+    QMutexLocker wanting(&results->mutex);
     const int id = BackgroundComputation::start(
         QStringLiteral("SpotRegionPathManager::compute"),
         [store, points, extent, radius](int computeId) {
@@ -117,10 +121,8 @@ void SpotRegionPathManager::compute(int row)
         {}, 0);
     if (id <= 0)
         return;
-    {
-        QMutexLocker lock(&results->mutex);
-        results->wanted.insert(id);
-    }
+    results->wanted.insert(id);
+    wanting.unlock();
     entry.computeId = id;
 }
 
