@@ -1351,6 +1351,11 @@ AmplonDialog::~AmplonDialog()
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;
+    // The base's teardown turns the event loop while the preview stops: no
+    // job's answer (a thumbnail, a size, a centre of interest) may reach
+    // this part of the window then.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void AmplonDialog::markModified()

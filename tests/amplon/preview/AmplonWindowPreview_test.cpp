@@ -32,6 +32,8 @@
 
 #include <QApplication>
 #include "EnlargementGeometry.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "Preview.h"
@@ -352,6 +354,13 @@ TEST(AmplonWindowPreview, AZoomRendersThroughTheWindowsSteps)
     ASSERT_TRUE(pane);
     QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
     ASSERT_TRUE(waitFor([&] { return full.size() > 0 && !dialog->isLoadingImage(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return dialog->previewDone(); }, 60000));
+    // The shown image's centre of interest comes from the pool and moves the
+    // crop, a change of its own: taken before the zoom's steps are counted.
+    // (With "Center Crop" none is measured: the wait then runs out.)
+    FilterParameters const& current = window.general->currentParameters;
+    waitFor([&] { return parameterAsDouble(current, keys::SmartCropCenterX) >= 0.0; }, 5000);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(waitFor([&] { return dialog->previewDone(); }, 60000));
 
     QElapsedTimer clock;
