@@ -82,6 +82,36 @@ TEST_F(MediaCacheBackgroundTest, TheCompressorKeepsRastersAndShutdownJoinsEveryW
     EXPECT_FALSE(cache->isBusy());
 }
 
+// A close waits for the stopped cache's work: the compressor (at idle
+// priority, so starved on a loaded machine) ends with it and does not start
+// again until the cache resumes.
+TEST_F(MediaCacheBackgroundTest, StoppingTheCacheEndsTheCompressorUntilItResumes)
+{
+    cache->setRamCacheBytes(256 * 1048576);
+    fill(60, cache->sourceLane());
+    cache->startSlowCompressor();
+    cache->stopAll();
+    ASSERT_TRUE(waitOffTheEventLoop([&] { return !cache->isBusy(); }));
+    const auto compressedCount = [&] {
+        int compressed = 0;
+        for (const CacheEntryRecord& record : cache->pruneOrder())
+            compressed += cache->sourceLane().entry(record.item, record.key)->compressed != nullptr;
+        return compressed;
+    };
+    const int beforeResume = compressedCount();
+    EXPECT_LT(beforeResume, 60) << "the stopped cache's compressor went on to the end";
+
+    // The compressor timer's action while stopped starts nothing.
+    cache->startSlowCompressor();
+    EXPECT_FALSE(cache->isCompressing());
+    EXPECT_FALSE(cache->isBusy());
+
+    cache->resume();
+    cache->startSlowCompressor();
+    ASSERT_TRUE(waitOffTheEventLoop([&] { return !cache->isCompressing(); }));
+    EXPECT_EQ(compressedCount(), 60);
+}
+
 TEST_F(MediaCacheBackgroundTest, DiskPrecachingNeedsAConnectedDiskCache)
 {
     EXPECT_FALSE(cache->diskPrecacher());
