@@ -25,6 +25,7 @@
 
 #include <algorithm>
 
+#include "CheckerboardDefaults.h"
 #include "ColorControl.h"
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
@@ -47,9 +48,6 @@ QString const kImportedKey = QStringLiteral("FilterDialog/User Settings Imported
 
 // A setting is a few kilobytes; anything far larger is no setting of ours.
 constexpr qint64 kLargestSettingFile = 4 * 1024 * 1024;
-QString const kCheckerColour1 = QStringLiteral("RGB: 204 204 204 ");
-QString const kCheckerColour2 = QStringLiteral("RGB: 255 255 255 ");
-int const kCheckerSize = 8;
 
 } // namespace
 
@@ -171,13 +169,16 @@ void PreferencesDialog::LoadSettings()
     importStatusLabel->setText(tr("Import user settings from the previous version."));
     settings.beginGroup(QStringLiteral("FilterDialog"));
     emit setBackgroundColor(3, settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
-    emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), kCheckerColour1));
-    emit setBackgroundColor(2, settings.value(QStringLiteral("Preview Checkerboard Color 2"), kCheckerColour2));
+    emit setBackgroundColor(1,
+                            settings.value(QStringLiteral("Preview Checkerboard Color 1"), CheckerboardDefaults::colour1()));
+    emit setBackgroundColor(2,
+                            settings.value(QStringLiteral("Preview Checkerboard Color 2"), CheckerboardDefaults::colour2()));
     // A stored style that names none reads as the default; a size out of
     // range is held in it.
     int const style = settings.value(QStringLiteral("Preview Matte"), 0).toInt();
     styleBox->setCurrentIndex(style >= 0 && style < styleBox->count() ? style : 0);
-    checkerSizeBox->setValue(settings.value(QStringLiteral("Preview Checkerboard Size"), kCheckerSize).toInt());
+    checkerSizeBox->setValue(
+        settings.value(QStringLiteral("Preview Checkerboard Size"), CheckerboardDefaults::kSize).toInt());
     newLayerBox->setChecked(settings.value(QStringLiteral("Output On New Layer"), true).toBool());
     LoadExtraSettings(settings);
     settings.endGroup();
@@ -243,9 +244,9 @@ void PreferencesDialog::UpdateUI()
 
 void PreferencesDialog::ResetCheckerboardToDefaults()
 {
-    emit setBackgroundColor(1, kCheckerColour1);
-    emit setBackgroundColor(2, kCheckerColour2);
-    checkerSizeBox->setValue(kCheckerSize);
+    emit setBackgroundColor(1, CheckerboardDefaults::colour1());
+    emit setBackgroundColor(2, CheckerboardDefaults::colour2());
+    checkerSizeBox->setValue(CheckerboardDefaults::kSize);
     UpdateUI();
 }
 
