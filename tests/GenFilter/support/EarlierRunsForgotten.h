@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "VirtualPathsPoolPrivate.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QString>
 
@@ -18,4 +22,13 @@ inline void forgetStoredBookmarks()
 inline void forgetStoredPreviewLayout()
 {
     SharedSettings().remove(QStringLiteral("MainWidget/layout"));
+}
+
+// The collections and keywords earlier windows made: the process's store of
+// them (a window in the same process rightly sees them) and the file a
+// window keeps its collections in.
+inline void forgetCollectionsAndKeywords()
+{
+    VirtualPathsPoolPrivate::reset();
+    QFile::remove(QDir(userProductFolder()).filePath(QStringLiteral("CollectionManager.json")));
 }
