@@ -119,7 +119,11 @@ protected:
         return monitor;
     }
 
-    static void forgetFolders() { forgetStoredBookmarks(); }
+    static void forgetFolders()
+    {
+        forgetStoredBookmarks();
+        forgetCollectionsAndKeywords();
+    }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
     QModelIndex rowOf(const QString& relative)
