@@ -24,6 +24,16 @@ inline void forgetStoredPreviewLayout()
     SharedSettings().remove(QStringLiteral("MainWidget/layout"));
 }
 
+// The zoom each preview scene keeps for the next run when it goes: a later
+// window would open its preview at the zoom an earlier one left.
+inline void forgetStoredPreviewZoom()
+{
+    QSettings settings;
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith(QLatin1String("MainScene-")))
+            settings.remove(group);
+}
+
 // The collections and keywords earlier windows made: the process's store of
 // them (a window in the same process rightly sees them) and the file a
 // window keeps its collections in.
