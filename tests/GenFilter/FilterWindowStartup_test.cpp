@@ -391,9 +391,12 @@ TEST(FilterWindowServices, RestartLaterChangesNothingRestartNowClosesForTheResta
     window.setBackgroundWork({});
     window.show();
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    // The request is the process's: an earlier test of this program may
+    // have made it already.
+    const bool requestedBefore = app->isRestartRequested();
     window.setRestartQuestion([] { return false; });
     window.onRestartRequired();
-    EXPECT_FALSE(app->isRestartRequested());
+    EXPECT_EQ(app->isRestartRequested(), requestedBefore);
     EXPECT_TRUE(window.isVisible());
     window.setRestartQuestion([] { return true; });
     window.onRestartRequired();
