@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QSettings>
 #include <QThreadPool>
 #include <QThread>
 #include <QSignalSpy>
@@ -208,6 +209,9 @@ protected:
         settings.beginGroup(QStringLiteral("FilterDialog"));
         settings.remove(FilterWindow::lastUsedKey());
         settings.remove(QStringLiteral("AutoApplyPrevious"));
+        // A saved run also keeps its selection for the next start: a later
+        // window of this program would restore it over its own.
+        QSettings().remove(QStringLiteral("MediaItemsSelectionModel"));
     }
 
     MediaItemPtr append(const char* name)
