@@ -112,6 +112,22 @@ TEST_F(MediaCacheBackgroundTest, StoppingTheCacheEndsTheCompressorUntilItResumes
     EXPECT_EQ(compressedCount(), 60);
 }
 
+// A cache made later (a test program makes several) takes the workers'
+// names in the thread pool; a job of the first still runs on its own worker
+// and comes back, or the cache would stay busy and hold every close.
+TEST_F(MediaCacheBackgroundTest, AJobComesBackAfterAnotherCacheTookTheWorkersNames)
+{
+    MediaCache::Options options;
+    options.workerCount = 1;
+    options.renderThreads = 1;
+    options.devicePixelRatio = 1.0;
+    auto other = std::make_unique<MediaCache>(options);
+    ASSERT_TRUE(submit(makeItem(QStringLiteral("a.jpg")), request(MediaCacheRequest::BatchThumbnail), 1));
+    EXPECT_TRUE(waitFor([&] { return client.results.size() == 1 && !cache->isBusy(); }))
+        << cache->runningJobDescriptions().join(QStringLiteral(" | ")).toStdString();
+    other->shutdown();
+}
+
 TEST_F(MediaCacheBackgroundTest, DiskPrecachingNeedsAConnectedDiskCache)
 {
     EXPECT_FALSE(cache->diskPrecacher());
