@@ -1,5 +1,6 @@
 #include "AppLauncher.h"
 
+#include "ChildProcess.h"
 #include "LogToConsole.h"
 #include "PlatformHelpers.h"
 
@@ -59,6 +60,7 @@ void AppLauncher::startProcess(QProcess* process, const QString& file)
     if (!command.program.isEmpty()) {
         process->setProgram(command.program);
         process->setArguments(command.arguments);
+        ChildProcess::prepare(*process);
         // Detached, so the opened application outlives this program.
         started = process->startDetached();
     }

@@ -101,7 +101,8 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         MediaCache::instance()->resume();
     }
     m_work = {
-        { [] { FileManager::cancelAllOperations(); }, [] { return FileManager::hasActiveOperations(); }, {} },
+        { [] { FileManager::cancelAllOperations(); }, [] { return FileManager::hasActiveOperations(); }, {},
+          QStringLiteral("file operations") },
         { [] {
              if (auto* app = BaseGraphicsApplication::app(); app && app->exporter())
                  app->exporter()->requestAbort();
@@ -113,9 +114,10 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
           [] {
               if (auto* app = BaseGraphicsApplication::app(); app && app->exporter())
                   app->exporter()->clearAbort();
-          } },
+          },
+          QStringLiteral("the export") },
         { [] { MediaCache::instance()->stopAll(); }, [] { return MediaCache::instance()->isBusy(); },
-          [] { MediaCache::instance()->resume(); } },
+          [] { MediaCache::instance()->resume(); }, QStringLiteral("the media cache") },
         { [scannerWasRunning] {
              *scannerWasRunning = Scanner::isRunning();
              Scanner::stop();
@@ -124,8 +126,10 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
           [scannerWasRunning] {
               if (*scannerWasRunning)
                   Scanner::start();
-          } },
-        { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {} },
+          },
+          QStringLiteral("the folder scanner") },
+        { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {},
+          QStringLiteral("background computations") },
     };
 
     // The usage recorder lives as long as the window that made it.

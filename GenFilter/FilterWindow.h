@@ -390,6 +390,8 @@ public:
         std::function<void()> cancel;
         std::function<bool()> busy;
         std::function<void()> resume;
+        // What a close that cannot end names as still busy.
+        QString name = QString();
     };
     void setBackgroundWork(const QList<BackgroundWork>& work) { m_work = work; }
     // Work that must stop before the rest is asked to.
@@ -555,6 +557,8 @@ public slots:
     void reject();
     Q_INVOKABLE bool wasRejected() const { return m_closeResult == 1; }
     Q_INVOKABLE bool isProcessing() const;
+    // The names of the background work still busy, in closing order.
+    QStringList busyWork() const;
     void cancelAllProcessingNoWait();
     void resumeProcessing();
     // Runs a command file: a profile installed once the user agreed, a smart

@@ -38,6 +38,15 @@ bool FilterWindow::isProcessing() const
     return false;
 }
 
+QStringList FilterWindow::busyWork() const
+{
+    QStringList names;
+    for (const BackgroundWork& work : m_work)
+        if (work.busy && work.busy())
+            names << (work.name.isEmpty() ? QStringLiteral("unnamed work") : work.name);
+    return names;
+}
+
 void FilterWindow::cancelAllProcessingNoWait()
 {
     // Once: repeating the cancel on every poll would restart what the
@@ -122,8 +131,9 @@ void FilterWindow::closeEvent(QCloseEvent* event)
             return;
         }
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: closing with background work still running after "
-                                    "%1 ms")
-                         .arg(m_closeWaitClock.elapsed()));
+                                    "%1 ms: %2")
+                         .arg(m_closeWaitClock.elapsed())
+                         .arg(busyWork().join(QStringLiteral(", "))));
     }
     m_closePollTimer->stop();
     const bool ask = !launchedStandalone() && m_closeResult == 1 && m_settingModified

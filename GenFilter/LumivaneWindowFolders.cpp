@@ -147,7 +147,7 @@ void LumivaneWindow::createFoldersPanel()
                             [monitor = QPointer<FolderMonitor>(m_folderMonitor)] {
                                 return monitor && monitor->isMonitoring();
                             },
-                            {} });
+                            {}, QStringLiteral("folder monitoring") });
 
     // Closing ends the monitoring and keeps the tree's place for the next run.
     connect(this, &FilterWindow::mainWindowClosed, m_folderMonitor, &FolderMonitor::stopMonitoring);

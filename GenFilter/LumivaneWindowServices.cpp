@@ -206,13 +206,10 @@ void LumivaneWindow::connectLibraryServices()
 
 void LumivaneWindow::onFileOperationForServices(bool inProgress, const QString& operation)
 {
-    // An ended import has taken the copies it could use; the rest go,
-    // unless a copy is still being made for an open copy dialog.
-    if (inProgress || operation != QLatin1String("FOIngest") || !m_precopier)
-        return;
-    if (m_precopier->isActive() || m_precopier->isCopying())
-        return;
-    m_precopier->clear();
+    // An ended import has taken the copies it could use; the precopier
+    // lets the rest go unless a copy dialog is open again.
+    if (!inProgress && operation == QLatin1String("FOIngest") && m_precopier)
+        m_precopier->importEnded();
 }
 
 void LumivaneWindow::presentRenderingNotification()

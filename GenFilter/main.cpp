@@ -3,6 +3,7 @@
 #include "BFColorDialog.h"
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
+#include "ChildProcess.h"
 #include "BlurRenderStage.h"
 #include "ProtectLocation.h"
 #include "CropRotateValue.h"
@@ -33,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QProcess>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
             QStringList successorArguments{QStringLiteral("--restart")};
             if (!startupRecord.isEmpty())
                 successorArguments << QStringLiteral("--init2Test=") + startupRecord;
-            if (!QProcess::startDetached(program, successorArguments))
+            if (!ChildProcess::startDetached(program, successorArguments))
                 LogToConsole(QStringLiteral("Restart: could not start %1").arg(program));
         }
         lock.release();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "ChildProcess.h"
 #include "FileTypes.h"
 #include "LogToConsole.h"
 
@@ -191,6 +192,7 @@ void DNGConverter::startNext()
             connect(m_process, &QProcess::errorOccurred, this, &DNGConverter::onErrorOccurred);
             connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
                     &DNGConverter::onFinished);
+            ChildProcess::prepare(*m_process);
             m_process->start(program(), arguments(m_current), QIODevice::ReadWrite);
             if (m_timeoutMs > 0)
                 m_timer.start(m_timeoutMs);

@@ -233,6 +233,14 @@ void MediaCache::stopAll()
         disk->pause();
     if (m_diskPrecacher)
         m_diskPrecacher->abort();
+    // The compressor runs at idle priority: on a loaded machine it would
+    // hold a close that waits for the cache for as long as it gets no
+    // processor. Its timer must not start it again meanwhile.
+    m_compressTimer.stop();
+    if (m_slowCompressor)
+        m_slowCompressor->requestStop();
+    if (m_pruner)
+        m_pruner->requestAbort();
 }
 
 void MediaCache::resume()

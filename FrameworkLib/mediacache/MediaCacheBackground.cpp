@@ -96,7 +96,7 @@ void MediaCache::launchCachePrune()
 
 void MediaCache::startSlowCompressor()
 {
-    if (!m_slowCompressor || m_shutDown || m_slowCompressor->isRunning())
+    if (!m_slowCompressor || m_shutDown || m_stopped || m_slowCompressor->isRunning())
         return;
     m_sourceReadsSinceCompression.exchange(0);
     m_slowCompressor->clearStopRequest();

@@ -224,10 +224,17 @@ void MediaCache::prioritizeRequest(RequestClient* client, const QVariant& identi
 void MediaCache::startJob(MediaCacheJobEntry entry)
 {
     JobProcessor* worker = m_processors.takeFirst();
-    entry.workerName = BFThreadPool::instance()->nameOf(worker);
+    BFThreadPool* pool = BFThreadPool::instance();
+    // Another cache may have taken the worker's name since (tests make
+    // several): started by that name, the other cache's worker would run
+    // and this job would stay running for ever, holding every close.
+    if (pool->nameOf(worker).isNull())
+        pool->addThread(QStringLiteral("MediaCache%1").arg(m_workers.indexOf(worker)), worker,
+                        QStringLiteral("MediaCache"));
+    entry.workerName = pool->nameOf(worker);
     m_running.append(entry);
     worker->setEntry(entry);
-    BFThreadPool::instance()->start(entry.workerName);
+    pool->start(worker);
 }
 
 void MediaCache::ProcessQueue()

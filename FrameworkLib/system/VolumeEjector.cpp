@@ -1,5 +1,6 @@
 #include "VolumeEjector.h"
 
+#include "ChildProcess.h"
 #include "LogToConsole.h"
 
 #include <QFile>
@@ -101,6 +102,7 @@ bool VolumeEjector::eject(const QString& root, QString& name)
     }
     for (const Command& command : commands) {
         QProcess process;
+        ChildProcess::prepare(process);
         process.start(command.program, command.arguments);
         if (!process.waitForFinished(kCommandTimeoutMs) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0) {

@@ -1,4 +1,5 @@
 #include "PlatformHelpers.h"
+#include "ChildProcess.h"
 #include "UDisksDriveQuery.h"
 
 #include <QDir>
@@ -163,6 +164,7 @@ void revealInFileViewer(const QStringList& paths)
         if (call.program.isEmpty())
             return;
         QProcess process;
+        ChildProcess::prepare(process);
         process.start(call.program, call.arguments);
         if (process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0)
@@ -172,7 +174,7 @@ void revealInFileViewer(const QStringList& paths)
     }
     const PlatformDetail::Command open = PlatformDetail::revealCommand(paths, false);
     if (!open.program.isEmpty())
-        QProcess::startDetached(open.program, open.arguments);
+        ChildProcess::startDetached(open.program, open.arguments);
 }
 
 bool openFilesWithApplication(const QString& application, const QStringList& files)
@@ -190,7 +192,7 @@ bool openFilesWithApplication(const QString& application, const QStringList& fil
     }
     bool started = !commands.isEmpty();
     for (const PlatformDetail::Command& command : qAsConst(commands))
-        started = !command.program.isEmpty() && QProcess::startDetached(command.program, command.arguments) && started;
+        started = !command.program.isEmpty() && ChildProcess::startDetached(command.program, command.arguments) && started;
     return started;
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <new>
 
+#include "CheckerboardDefaults.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "ProductIdentity.h"
@@ -20,9 +21,6 @@
 namespace amplon {
 
 namespace {
-
-// One default for both readers of the second checkerboard colour.
-QString const kCheckerboardColor2Default = QStringLiteral("RGB: 255 255 255  ");
 
 // An opaque colour from a colour text "RGB: r g b"; fallback otherwise.
 QColor ColourFromText(QString const& text, QColor const& fallback)
@@ -220,12 +218,13 @@ QBrush Preview::matteBrush(QRectF const&) const
     {
     case 0:
     {
-        int const s = std::clamp(settings.value(QStringLiteral("Preview Checkerboard Size"), 8).toInt(), 1, 256);
+        int const s = std::clamp(
+            settings.value(QStringLiteral("Preview Checkerboard Size"), CheckerboardDefaults::kSize).toInt(), 1, 256);
         QColor const c1 = ColourFromText(
-            settings.value(QStringLiteral("Preview Checkerboard Color 1"), QStringLiteral("RGB: 204 204 204 ")).toString(),
+            settings.value(QStringLiteral("Preview Checkerboard Color 1"), CheckerboardDefaults::colour1()).toString(),
             QColor(204, 204, 204));
         QColor const c2 = ColourFromText(
-            settings.value(QStringLiteral("Preview Checkerboard Color 2"), kCheckerboardColor2Default).toString(),
+            settings.value(QStringLiteral("Preview Checkerboard Color 2"), CheckerboardDefaults::colour2()).toString(),
             Qt::white);
         QImage tile(2 * s, 2 * s, QImage::Format_RGB32);
         tile.fill(c1);

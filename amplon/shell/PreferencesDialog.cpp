@@ -23,6 +23,7 @@
 #include <atomic>
 #include <exception>
 
+#include "CheckerboardDefaults.h"
 #include "ColorControl.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
@@ -40,9 +41,6 @@ QString FilterGroup()
     return QStringLiteral("FilterDialog/") + (general ? general->filter->filterName() : QStringLiteral("Amplon"));
 }
 
-QString const kCheckerColour1 = QStringLiteral("RGB: 204 204 204 ");
-QString const kCheckerColour2 = QStringLiteral("RGB: 255 255 255 ");
-int const kCheckerSize = 8;
 int const kLeastCheckerSize = 2;
 int const kLargestCheckerSize = 30;
 int const kLastStyle = 4;
@@ -224,10 +222,10 @@ void PreferencesDialog::LoadSettings()
     importStatusLabel->setText(tr("Import user settings from the previous version."));
     settings.beginGroup(QStringLiteral("FilterDialog"));
     emit setBackgroundColor(3, settings.value(QStringLiteral("Custom Matte Color"), QStringLiteral("RGB: 0 255 255 ")));
-    emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), kCheckerColour1));
-    emit setBackgroundColor(2, settings.value(QStringLiteral("Preview Checkerboard Color 2"), kCheckerColour2));
+    emit setBackgroundColor(1, settings.value(QStringLiteral("Preview Checkerboard Color 1"), CheckerboardDefaults::colour1()));
+    emit setBackgroundColor(2, settings.value(QStringLiteral("Preview Checkerboard Color 2"), CheckerboardDefaults::colour2()));
     styleBox->setCurrentIndex(std::clamp(settings.value(QStringLiteral("Preview Matte"), 0).toInt(), 0, kLastStyle));
-    checkerSizeBox->setValue(std::clamp(settings.value(QStringLiteral("Preview Checkerboard Size"), kCheckerSize).toInt(),
+    checkerSizeBox->setValue(std::clamp(settings.value(QStringLiteral("Preview Checkerboard Size"), CheckerboardDefaults::kSize).toInt(),
                                         kLeastCheckerSize, kLargestCheckerSize));
     newLayerBox->setChecked(settings.value(QStringLiteral("Output On New Layer"), true).toBool());
     LoadExtraSettings(settings);
@@ -294,9 +292,9 @@ void PreferencesDialog::UpdateUI()
 
 void PreferencesDialog::ResetCheckerboardToDefaults()
 {
-    emit setBackgroundColor(1, kCheckerColour1);
-    emit setBackgroundColor(2, kCheckerColour2);
-    checkerSizeBox->setValue(kCheckerSize);
+    emit setBackgroundColor(1, CheckerboardDefaults::colour1());
+    emit setBackgroundColor(2, CheckerboardDefaults::colour2());
+    checkerSizeBox->setValue(CheckerboardDefaults::kSize);
     UpdateUI();
 }
 

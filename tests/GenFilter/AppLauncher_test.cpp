@@ -1,6 +1,7 @@
 #include "AppLauncher.h"
 
 #include "ChildProgram.h"
+#include "PlatformHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,6 +50,15 @@ protected:
         while (opened().size() < count && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return opened().size() >= count;
+    }
+
+    // Until the environment recorder has written all of its lines.
+    bool waitForRecorded()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!opened().contains(QStringLiteral("--")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return opened().contains(QStringLiteral("--"));
     }
 
     QTemporaryDir dir;
@@ -108,6 +119,45 @@ TEST_F(AppLauncherTest, ASecondLaunchWhileRunningIsIgnored)
     EXPECT_TRUE(runUntilGone(launcher));
     ASSERT_EQ(launched.size(), 1);
     EXPECT_EQ(launched.at(0).at(0).toString(), QStringLiteral("first.jpg"));
+}
+
+// The variable the OpenCL devices set for their runtime before main stays
+// inside the program: the applications it opens files with do not get it,
+// whichever way they start. A plain child shows the variable is there.
+TEST_F(AppLauncherTest, AnOpenedApplicationDoesNotInheritTheOpenCLRuntimesVariable)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("HWLOC_PLUGINS_PATH")) << "the start-up did not set it";
+    // A script: a helper program of ours would set the variable itself.
+    const QString recorder = dir.filePath("record-environment");
+    {
+        QFile script(recorder);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nenv >> \"$LV_RECORD_FILE\"\necho -- >> \"$LV_RECORD_FILE\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    const auto inherited = [this] {
+        QStringList found;
+        for (const QString& line : opened())
+            if (line.startsWith(QLatin1String("HWLOC_PLUGINS_PATH=")))
+                found << line;
+        return found;
+    };
+    ASSERT_EQ(QProcess::execute(recorder, {}), 0);
+    ASSERT_EQ(inherited().size(), 1);
+    QFile::remove(record);
+
+    QPointer<AppLauncher> launcher = new AppLauncher;
+    launcher->setLaunchDelay(10);
+    launcher->launch(recorder, {dir.filePath("a.jpg")});
+    EXPECT_TRUE(runUntilGone(launcher));
+    ASSERT_TRUE(waitForRecorded());
+    EXPECT_TRUE(inherited().isEmpty()) << inherited().join(' ').toStdString();
+    QFile::remove(record);
+
+    ASSERT_TRUE(openFilesWithApplication(recorder, {dir.filePath("b.jpg")}));
+    ASSERT_TRUE(waitForRecorded());
+    EXPECT_TRUE(inherited().isEmpty()) << inherited().join(' ').toStdString();
 }
 
 TEST(AppLauncherResolve, FindsExecutablesByPathOrName)

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QSettings>
 #include <QThreadPool>
 #include <QThread>
 #include <QSignalSpy>
@@ -208,6 +209,9 @@ protected:
         settings.beginGroup(QStringLiteral("FilterDialog"));
         settings.remove(FilterWindow::lastUsedKey());
         settings.remove(QStringLiteral("AutoApplyPrevious"));
+        // A saved run also keeps its selection for the next start: a later
+        // window of this program would restore it over its own.
+        QSettings().remove(QStringLiteral("MediaItemsSelectionModel"));
     }
 
     MediaItemPtr append(const char* name)
@@ -391,9 +395,12 @@ TEST(FilterWindowServices, RestartLaterChangesNothingRestartNowClosesForTheResta
     window.setBackgroundWork({});
     window.show();
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    // The request is the process's: an earlier test of this program may
+    // have made it already.
+    const bool requestedBefore = app->isRestartRequested();
     window.setRestartQuestion([] { return false; });
     window.onRestartRequired();
-    EXPECT_FALSE(app->isRestartRequested());
+    EXPECT_EQ(app->isRestartRequested(), requestedBefore);
     EXPECT_TRUE(window.isVisible());
     window.setRestartQuestion([] { return true; });
     window.onRestartRequired();

@@ -428,9 +428,13 @@ TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
         EXPECT_TRUE(window.isProcessing());
         window.cancelAllProcessingNoWait();
         clock.restart();
-        while (window.isProcessing() && clock.elapsed() < 10000)
+        // As the quit waits: the work's ends reach the window through its
+        // event loop (a job an earlier window left in the process's cache).
+        while (window.isProcessing() && clock.elapsed() < 10000) {
             QThread::msleep(10);
-        EXPECT_FALSE(window.isProcessing());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(window.isProcessing()) << "still busy: " << window.busyWork().join(", ").toStdString();
     }
     Scanner::shutdown();
     Scanner::installService(nullptr);

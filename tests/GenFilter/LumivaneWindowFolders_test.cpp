@@ -128,7 +128,11 @@ protected:
         return monitor;
     }
 
-    static void forgetFolders() { forgetStoredBookmarks(); }
+    static void forgetFolders()
+    {
+        forgetStoredBookmarks();
+        forgetCollectionsAndKeywords();
+    }
 
     // The tree's row of a folder, loaded, its parents expanded and on screen.
     QModelIndex rowOf(const QString& relative)
@@ -391,7 +395,11 @@ TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)
     const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
     ASSERT_TRUE(day2.isValid());
     click(day2);
+    // The close waits for the process's background work, which earlier
+    // windows of this program may have left running.
     window_.close();
+    ASSERT_TRUE(waitFor([&] { return !window_.isVisible(); }, 30000))
+        << "still busy: " << window_.busyWork().join(", ").toStdString();
     QSettings settings;
     settings.beginGroup(QStringLiteral("FolderView"));
     EXPECT_EQ(settings.value(QStringLiteral("FolderTreeSelection")).toString(), root_ + QStringLiteral("/Trip/day2"));
@@ -457,7 +465,8 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     window_.cancelAllProcessingNoWait();
     EXPECT_FALSE(monitor->isMonitoring());
     EXPECT_FALSE(window_.fileManager()->minder()->inProgress());
-    EXPECT_FALSE(window_.isProcessing());
+    EXPECT_FALSE(window_.busyWork().contains(QStringLiteral("folder monitoring")))
+        << window_.busyWork().join(", ").toStdString();
     window_.resumeProcessing();
 }
 

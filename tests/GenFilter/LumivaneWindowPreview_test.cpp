@@ -98,6 +98,7 @@ protected:
         // Each test opens the preview in the first run's layout, not the one
         // the test before left.
         forgetStoredPreviewLayout();
+        forgetCollectionsAndKeywords();
         const char* const colours[] = {"#202020", "#404040", "#606060", "#808080", "#a0a0a0", "#c0c0c0"};
         for (int i = 0; i < 6; ++i) {
             const QString name = QStringLiteral("IMG_%1.jpg").arg(i);

@@ -3,6 +3,7 @@
 // bar turns the main window's selection, and the latch keys reach its docks
 // while it is the active window.
 #include "DockLatch.h"
+#include "EarlierRunsForgotten.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
 #include "FilmstripDock.h"
@@ -47,6 +48,7 @@ protected:
     {
         QSettings().remove(QStringLiteral("WindowConfiguration"));
         QSettings().remove(QStringLiteral("SecondaryWindow"));
+        forgetStoredPreviewZoom();
         ASSERT_TRUE(s_.folder.isValid());
         s_.path = s_.folder.filePath(QStringLiteral("harbour.jpg"));
         ASSERT_EQ(QProcess::execute("convert", {"-size", "600x400", "gradient:#304050-#d0b080", s_.path}), 0);

@@ -327,7 +327,7 @@ TEST_F(LumivaneWindowServices, ThePrecopiersLeftoverCopiesGoWhenAnImportEnds)
     minder()->operationBegan(QStringLiteral("FOIngest"));
     EXPECT_TRUE(QFileInfo::exists(copy));
     minder()->operationEnded(QStringLiteral("FOIngest"));
-    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(waitForCondition([&] { return !QFileInfo::exists(copy); }));
     EXPECT_FALSE(QFileInfo::exists(precopier->tempPathOf(sources[1])));
     EXPECT_TRUE(precopier->precopiedSources().isEmpty());
     EXPECT_EQ(FilePrecopier::removeLeftovers(destination.path()), 0);

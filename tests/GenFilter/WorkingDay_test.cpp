@@ -213,7 +213,7 @@ protected:
     void endSession()
     {
         if (session_) {
-            EXPECT_TRUE(session_->end()) << "the window did not close";
+            EXPECT_TRUE(session_->end()) << "the window did not close: " << session_->endFailure().toStdString();
         }
         session_.reset();
     }

@@ -2,8 +2,10 @@
 
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
+#include "FileManager.h"
 #include "FileReconcilerThread.h"
 #include "LumivaneWindow.h"
+#include "MediaCache.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -47,18 +49,25 @@ public:
         return window_;
     }
 
-    // As the program quits: the scanner first, then the window closes once
-    // its work has ended, saving its state, then the catalog. False when
-    // the window did not close.
+    // As the program quits: the scanner first, then the window's work is
+    // asked to stop and the window closes once it has ended, saving its
+    // state, then the catalog. False when the window did not close; then
+    // endFailure() names what was still busy.
     bool end()
     {
         if (!session_)
             return true;
         Scanner::shutdown();
         bool closed = true;
+        endFailure_.clear();
         if (window_) {
+            // The quit cancels first: a close alone is refused while a file
+            // operation runs, and nothing would ask again.
+            window_->cancelAllProcessingNoWait();
             window_->close();
             closed = waitFor([this] { return !window_ || !window_->isVisible(); }, 20000);
+            if (!closed)
+                endFailure_ = stillBusy();
         }
         session_->releaseMainWindow();
         delete session_;
@@ -69,6 +78,9 @@ public:
         QCoreApplication::processEvents();
         return closed;
     }
+
+    // What kept the window open at the last end(); empty when it closed.
+    QString endFailure() const { return endFailure_; }
 
     bool isRunning() const { return session_ != nullptr; }
     LumivaneWindow* window() const { return window_; }
@@ -86,6 +98,28 @@ public:
     }
 
 private:
+    QString stillBusy() const
+    {
+        QStringList busy;
+        const QStringList work = window_->busyWork();
+        busy << (work.isEmpty() ? QStringLiteral("no background work (the close itself held back)")
+                                : QStringLiteral("busy: ") + work.join(QStringLiteral(", ")));
+        if (FileManager::hasActiveOperations())
+            busy << FileManager::activityDetails();
+        if (MediaCache* cache = MediaCache::instance(); cache && cache->isBusy()) {
+            busy << cache->runningJobDescriptions();
+            if (cache->isPruning())
+                busy << QStringLiteral("the cache pruner runs");
+            if (cache->isCompressing())
+                busy << QStringLiteral("the cache compressor runs");
+            if (cache->isDiskPrecaching())
+                busy << QStringLiteral("the disk precacher runs");
+        }
+        busy << QStringLiteral("scanner: ") + Scanner::stateDetails().join(QStringLiteral(" / "));
+        return busy.join(QStringLiteral("; "));
+    }
+
     UserInterfaceSession* session_ = nullptr;
     QPointer<LumivaneWindow> window_;
+    QString endFailure_;
 };

@@ -1,5 +1,6 @@
 // Compiled into every program that links the OpenCL devices: offers them to
 // the compute engine before it is first asked for.
+#include "ChildProcess.h"
 #include "GPEngine.h"
 #include "OpenCLEngine.h"
 
@@ -14,7 +15,12 @@ const bool installed = [] {
     // environment then moves it under every thread reading it (a thread
     // starting, say) and crashes them; here, before main, nothing else
     // runs, and the runtime's own setting later only replaces the value.
-    setenv("HWLOC_PLUGINS_PATH", "/dev/null", 0);
+    // It is the runtime's alone: no program this one starts sees it (one
+    // the user gave the program stays theirs and passes on).
+    if (!std::getenv("HWLOC_PLUGINS_PATH")) {
+        setenv("HWLOC_PLUGINS_PATH", "/dev/null", 0);
+        ChildProcess::keepFromChildren(QStringLiteral("HWLOC_PLUGINS_PATH"));
+    }
     GPEngine::installSubEngine(GPEngine::OpenCLSlot, [] { return std::make_shared<OpenCLEngine>(); });
     return true;
 }();

@@ -82,6 +82,52 @@ TEST_F(MediaCacheBackgroundTest, TheCompressorKeepsRastersAndShutdownJoinsEveryW
     EXPECT_FALSE(cache->isBusy());
 }
 
+// A close waits for the stopped cache's work: the compressor (at idle
+// priority, so starved on a loaded machine) ends with it and does not start
+// again until the cache resumes.
+TEST_F(MediaCacheBackgroundTest, StoppingTheCacheEndsTheCompressorUntilItResumes)
+{
+    cache->setRamCacheBytes(256 * 1048576);
+    fill(60, cache->sourceLane());
+    cache->startSlowCompressor();
+    cache->stopAll();
+    ASSERT_TRUE(waitOffTheEventLoop([&] { return !cache->isBusy(); }));
+    const auto compressedCount = [&] {
+        int compressed = 0;
+        for (const CacheEntryRecord& record : cache->pruneOrder())
+            compressed += cache->sourceLane().entry(record.item, record.key)->compressed != nullptr;
+        return compressed;
+    };
+    const int beforeResume = compressedCount();
+    EXPECT_LT(beforeResume, 60) << "the stopped cache's compressor went on to the end";
+
+    // The compressor timer's action while stopped starts nothing.
+    cache->startSlowCompressor();
+    EXPECT_FALSE(cache->isCompressing());
+    EXPECT_FALSE(cache->isBusy());
+
+    cache->resume();
+    cache->startSlowCompressor();
+    ASSERT_TRUE(waitOffTheEventLoop([&] { return !cache->isCompressing(); }));
+    EXPECT_EQ(compressedCount(), 60);
+}
+
+// A cache made later (a test program makes several) takes the workers'
+// names in the thread pool; a job of the first still runs on its own worker
+// and comes back, or the cache would stay busy and hold every close.
+TEST_F(MediaCacheBackgroundTest, AJobComesBackAfterAnotherCacheTookTheWorkersNames)
+{
+    MediaCache::Options options;
+    options.workerCount = 1;
+    options.renderThreads = 1;
+    options.devicePixelRatio = 1.0;
+    auto other = std::make_unique<MediaCache>(options);
+    ASSERT_TRUE(submit(makeItem(QStringLiteral("a.jpg")), request(MediaCacheRequest::BatchThumbnail), 1));
+    EXPECT_TRUE(waitFor([&] { return client.results.size() == 1 && !cache->isBusy(); }))
+        << cache->runningJobDescriptions().join(QStringLiteral(" | ")).toStdString();
+    other->shutdown();
+}
+
 TEST_F(MediaCacheBackgroundTest, DiskPrecachingNeedsAConnectedDiskCache)
 {
     EXPECT_FALSE(cache->diskPrecacher());

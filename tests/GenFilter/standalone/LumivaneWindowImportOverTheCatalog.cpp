@@ -1,6 +1,8 @@
 // Photographs handed to the running catalog program (command line, a drop):
 // their folder joins the tree, is read into the catalog, and the handed
-// files end up selected, the first in path order current.
+// files end up selected, the first in path order current. A program of its
+// own, since a process makes its pool once: a window without the catalog
+// earlier in the process leaves it one without.
 #include "StartedWindowSession.h"
 #include "WaitFor.h"
 #include "TestGraphicsApplication.h"
