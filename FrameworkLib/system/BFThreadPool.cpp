@@ -2,6 +2,7 @@
 
 #include "BFThread.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -22,6 +23,16 @@ const QString kDefaultProfileEntry = QStringLiteral("*__DEFAULT__*");
 BFThreadPool* BFThreadPool::instance()
 {
     static BFThreadPool pool;
+    // Its threads end when the application object goes, not among the static
+    // destructors: a pooled event loop still running then would deliver what
+    // was posted to its worker (a deleteLater) through the application
+    // already gone. Registered before any user of the pool registers its own
+    // routine, so it runs after theirs (the routines run last first).
+    static const bool registered = [] {
+        qAddPostRoutine([] { pool.endThreads(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
     return &pool;
 }
 
@@ -55,6 +66,22 @@ BFThreadPool::~BFThreadPool()
         if (thread->wait(deadline))
             delete thread;
     }
+}
+
+void BFThreadPool::endThreads()
+{
+    requestAbortAll();
+    QList<QThread*> running;
+    {
+        QMutexLocker locker(&mutex);
+        running = allThreads;
+    }
+    // A thread deletes what was left to deleteLater as it ends.
+    for (QThread* thread : qAsConst(running))
+        thread->quit();
+    const QDeadlineTimer deadline(kShutdownWaitMs);
+    for (QThread* thread : qAsConst(running))
+        thread->wait(deadline);
 }
 
 void BFThreadPool::createReserve()

@@ -53,6 +53,11 @@ public:
     // to 5000 ms for running workers to finish their runs.
     void stopAll();
 
+    // At the application's end: asks every worker to stop, every thread to
+    // quit, and waits a bounded time; a start afterwards starts its thread
+    // again. The instance runs it as the application object goes.
+    void endThreads();
+
     void setPriority(const QString& name, int priority);
     void setPriority(BFThread* worker, int priority);
 

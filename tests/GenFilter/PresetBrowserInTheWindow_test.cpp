@@ -1,6 +1,7 @@
 // The preset browser beside the real editing window and its item model: a
 // click on a preset gives every selected image the preset's values in one
 // undo step, and undo takes them back.
+#include "CategoryObject.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FilterWindow.h"
@@ -75,6 +76,12 @@ TEST(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoSt
 
     SettingThumbnail* thumb = panel.scene()->thumbnail(QStringLiteral(">/Looks__Dark Corners.r1o"));
     ASSERT_TRUE(thumb);
+    // Which categories open is remembered from the windows before this one;
+    // the click needs the tile in sight.
+    CategoryObject* looks = panel.scene()->category(QStringLiteral("Looks"));
+    ASSERT_TRUE(looks);
+    looks->setExpanded(true);
+    QCoreApplication::processEvents();
     const int steps = undoer.undoCount();
     QTest::mouseClick(panel.view()->viewport(), Qt::LeftButton, {},
                       panel.view()->mapFromScene(thumb->sceneBoundingRect().center()));
@@ -83,8 +90,11 @@ TEST(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoSt
     EXPECT_EQ(items.at(2)->params().value(Amount).toInt(), 0);
     EXPECT_EQ(undoer.undoCount(), steps + 1);
     // Each selected image's history names the step after the preset.
-    for (int i : {0, 1})
-        EXPECT_EQ(items.at(i)->history().entries().list.last().description, QStringLiteral("Dark Corners")) << i;
+    for (int i : {0, 1}) {
+        const auto entries = items.at(i)->history().entries().list;
+        ASSERT_FALSE(entries.isEmpty()) << i;
+        EXPECT_EQ(entries.last().description, QStringLiteral("Dark Corners")) << i;
+    }
 
     window.Undo();
     EXPECT_EQ(items.at(0)->params().value(Amount).toInt(), 0);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 
@@ -346,6 +348,20 @@ TEST(ThreadPoolInstance, OneProcessWidePool)
 {
     EXPECT_EQ(BFThreadPool::instance(), BFThreadPool::instance());
     EXPECT_EQ(BFThreadPool::instance()->threadNames().first(), "BFTP0");
+}
+
+// The process-wide pool's threads end when the application object goes,
+// and a worker handed to deleteLater just before is deleted on its own
+// thread then: no pooled event loop delivers an event once the application
+// is gone (a crash at exit under load).
+TEST(ThreadPoolInstance, ItsThreadsEndWithTheApplicationDeletingWhatWasLeftToThem)
+{
+    QProcess run;
+    run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/FrameworkSystem_PoolThreadsAtExit"), QStringList());
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("stopped")) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
 }
 
 } // namespace
