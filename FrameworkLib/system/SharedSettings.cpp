@@ -69,12 +69,42 @@ QStringList userKeys(QSettings& store)
     return keys;
 }
 
+// True only when the store surely holds `value`: a value read back from the
+// file is text, and the file holds a number or a switch in its text form.
+bool holdsAlready(const QVariant& stored, const QVariant& value)
+{
+    if (!stored.isValid() || !value.isValid())
+        return false;
+    if (stored.userType() == value.userType())
+        return stored == value;
+    if (stored.userType() != QMetaType::QString)
+        return false;
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return stored.toString() == value.toString();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SharedSettings::SharedSettings(QObject* parent)
     : QSettings(filePath(), QSettings::IniFormat, parent)
 {
     setAtomicSyncRequired(true);
+}
+
+void SharedSettings::setValue(const QString& key, const QVariant& value)
+{
+    if (holdsAlready(QSettings::value(key), value))
+        return;
+    QSettings::setValue(key, value);
 }
 
 QString SharedSettings::filePath()
