@@ -9,6 +9,7 @@
 
 #include "FileTypes.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ DNGConverter::DNGConverter(QObject* parent) : QObject(parent)
 
 DNGConverter::~DNGConverter()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("path"), m_path);
     settings.setValue(QStringLiteral("embedOriginalRAWFile"), m_embed);

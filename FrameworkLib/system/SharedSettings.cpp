@@ -1,6 +1,7 @@
 #include "SharedSettings.h"
 
 #include "ProductFolders.h"
+#include "UnchangedSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,29 +70,6 @@ QStringList userKeys(QSettings& store)
     return keys;
 }
 
-// True only when the store surely holds `value`: a value read back from the
-// file is text, and the file holds a number or a switch in its text form.
-bool holdsAlready(const QVariant& stored, const QVariant& value)
-{
-    if (!stored.isValid() || !value.isValid())
-        return false;
-    if (stored.userType() == value.userType())
-        return stored == value;
-    if (stored.userType() != QMetaType::QString)
-        return false;
-    switch (value.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return stored.toString() == value.toString();
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 SharedSettings::SharedSettings(QObject* parent)
@@ -102,9 +80,14 @@ SharedSettings::SharedSettings(QObject* parent)
 
 void SharedSettings::setValue(const QString& key, const QVariant& value)
 {
-    if (holdsAlready(QSettings::value(key), value))
-        return;
-    QSettings::setValue(key, value);
+    if (!UnchangedSettings::holds(*this, key, value))
+        QSettings::setValue(key, value);
+}
+
+void SharedSettings::remove(const QString& key)
+{
+    if (!UnchangedSettings::lacks(*this, key))
+        QSettings::remove(key);
 }
 
 QString SharedSettings::filePath()

@@ -42,10 +42,10 @@ class SharedSettings : public QSettings
 public:
     explicit SharedSettings(QObject* parent = nullptr);
 
-    // As QSettings::setValue, but a value the store holds already is not
-    // written again: every write is a new file, and at a quit each panel and
-    // dock stores its state whether it changed or not.
+    // Storing a value the file holds already, or removing a key it lacks,
+    // leaves the file alone (see UnchangedSettings).
     void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
 
     // Start-up step, once, on the main thread, after the application's
     // organisation and application names are set and before any setting is

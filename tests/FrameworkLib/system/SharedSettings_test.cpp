@@ -1,3 +1,4 @@
+#include "NativeSettings.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 
@@ -199,6 +200,61 @@ TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
         reread.beginGroup("Quit");
         EXPECT_EQ(reread.value(change.key).toString(), change.value.toString());
     }
+}
+
+// Removing what neither store holds leaves its file alone; removing a key
+// or a group it holds writes; the native store skips a value it holds as
+// the shared file does.
+TEST_F(SharedSettingsTest, RemovingWhatTheStoreLacksWritesNothing)
+{
+    QSettings().setValue("User Folder", folder("user"));
+    QSettings().sync();
+    SharedSettings::updateFilePath();
+    {
+        SharedSettings shared;
+        shared.setValue("Quit/kept", 1);
+        shared.setValue("Quit/group/inner", 2);
+        NativeSettings native;
+        native.setValue("Quit/kept", 1);
+    }
+    const QString nativePath = QSettings().fileName();
+    const ino_t nativeWritten = inodeOf(nativePath);
+    {
+        NativeSettings native;
+        native.setValue("Quit/kept", 1);
+        native.remove("Quit/absent");
+        native.remove("Absent");
+    }
+    EXPECT_EQ(inodeOf(nativePath), nativeWritten);
+    {
+        NativeSettings native;
+        native.setValue("Quit/kept", 2);
+    }
+    EXPECT_NE(inodeOf(nativePath), nativeWritten);
+    EXPECT_EQ(QSettings().value("Quit/kept").toInt(), 2);
+
+    const QString path = SharedSettings::filePath();
+    const ino_t written = inodeOf(path);
+    {
+        SharedSettings shared;
+        shared.beginGroup("Quit");
+        shared.remove("absent");
+        shared.remove("group/absent");
+    }
+    EXPECT_EQ(inodeOf(path), written);
+    for (const char* key : { "kept", "group" }) {
+        SCOPED_TRACE(key);
+        const ino_t before = inodeOf(path);
+        {
+            SharedSettings shared;
+            shared.beginGroup("Quit");
+            shared.remove(key);
+        }
+        EXPECT_NE(inodeOf(path), before);
+    }
+    SharedSettings reread;
+    reread.beginGroup("Quit");
+    EXPECT_TRUE(reread.allKeys().isEmpty());
 }
 
 TEST_F(SharedSettingsTest, MigratesFromTheNewestEarlierVersion)
