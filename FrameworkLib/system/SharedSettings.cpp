@@ -1,7 +1,6 @@
 #include "SharedSettings.h"
 
 #include "ProductFolders.h"
-#include "UnchangedSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,21 +72,9 @@ QStringList userKeys(QSettings& store)
 } // namespace
 
 SharedSettings::SharedSettings(QObject* parent)
-    : QSettings(filePath(), QSettings::IniFormat, parent)
+    : ChangeOnlySettings(filePath(), QSettings::IniFormat, parent)
 {
     setAtomicSyncRequired(true);
-}
-
-void SharedSettings::setValue(const QString& key, const QVariant& value)
-{
-    if (!UnchangedSettings::holds(*this, key, value))
-        QSettings::setValue(key, value);
-}
-
-void SharedSettings::remove(const QString& key)
-{
-    if (!UnchangedSettings::lacks(*this, key))
-        QSettings::remove(key);
 }
 
 QString SharedSettings::filePath()

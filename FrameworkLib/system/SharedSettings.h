@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangeOnlySettings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -34,18 +36,14 @@ inline constexpr char BackgroundReconcilingSpeed[] = "Background Reconciling Spe
 // in INI format. Construct one on the stack wherever a shared preference is
 // read or written; any thread may do so (one object per thread). Writes reach
 // the file at sync or destruction, always through a temporary file that
-// replaces the old one, so a crash never leaves a half-written file.
-class SharedSettings : public QSettings
+// replaces the old one, so a crash never leaves a half-written file; a
+// write that would change nothing leaves the file alone.
+class SharedSettings : public ChangeOnlySettings
 {
     Q_OBJECT
 
 public:
     explicit SharedSettings(QObject* parent = nullptr);
-
-    // Storing a value the file holds already, or removing a key it lacks,
-    // leaves the file alone (see UnchangedSettings).
-    void setValue(const QString& key, const QVariant& value);
-    void remove(const QString& key);
 
     // Start-up step, once, on the main thread, after the application's
     // organisation and application names are set and before any setting is

@@ -838,6 +838,7 @@ TEST_F(LumivaneWindowPreview, ClickingTheCheckedGridKeepsItCheckedOnTheGetStarte
         EXPECT_TRUE(grid->isChecked());
         EXPECT_EQ(window_.centralPage(), int(FilterWindow::GetStartedPage));
     }
+    UiGrab::of(*bar, QStringLiteral("getStartedZoomBar"));
 
     pages->setCurrentIndex(FilterWindow::GridPage);
     QTest::mouseClick(gridButton, Qt::LeftButton);
