@@ -25,7 +25,12 @@ void ChangeOnlySettings::remove(const QString& key)
 bool ChangeOnlySettings::holds(const QString& key, const QVariant& value) const
 {
     const QVariant stored = QSettings::value(key);
-    if (!stored.isValid() || !value.isValid())
+    if (!stored.isValid()) {
+        // The file keeps an empty list as no value at all.
+        const bool list = value.userType() == QMetaType::QStringList || value.userType() == QMetaType::QVariantList;
+        return contains(key) && (!value.isValid() || (list && value.toList().isEmpty()));
+    }
+    if (!value.isValid())
         return false;
     if (stored.userType() == value.userType())
         return stored == value;

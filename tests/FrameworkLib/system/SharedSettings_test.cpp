@@ -131,7 +131,8 @@ ino_t inodeOf(const QString& path)
 
 // Storing what the file holds already writes no new file: not as the same
 // object's value, nor as the text the file gives back for a number or a
-// switch. Any other value, and a value the file lacks, is written.
+// switch, nor an empty list, which the file keeps as no value. Any other
+// value, and a value the file lacks, is written.
 TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
 {
     QSettings().setValue("User Folder", folder("user"));
@@ -146,6 +147,7 @@ TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
         { "list", QStringList{ "a", "b" } },
         { "bytes", QByteArray("\x00\xff", 2) },
         { "size", QSize(640, 480) },
+        { "none", QStringList() },
     };
     {
         SharedSettings shared;
@@ -166,7 +168,7 @@ TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
     }
 
     // The file as another program left it: text only.
-    writeFile(path, "[Quit]\nswitch=true\ncount=7\nratio=0.25\n");
+    writeFile(path, "[Quit]\nswitch=true\ncount=7\nratio=0.25\nnone=@Invalid()\n");
     const ino_t handWritten = inodeOf(path);
     {
         SharedSettings shared;
@@ -174,6 +176,7 @@ TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
         shared.setValue("switch", true);
         shared.setValue("count", 7);
         shared.setValue("ratio", 0.25);
+        shared.setValue("none", QStringList());
     }
     EXPECT_EQ(inodeOf(path), handWritten);
 
@@ -186,6 +189,7 @@ TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
         { "switch", false },
         { "absent", 0 },
         { "ratio", QStringLiteral("0.250") },
+        { "none", QStringList{ "one" } },
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.key);
