@@ -608,7 +608,8 @@ void StandaloneHostApplication::finishApplication()
 {
     if (session_->isUserInterfaceRunning() && session_->mainWindow()) {
         session_->releaseMainWindow();
-        // The window's state is stored as it goes: the quit's longest step.
+        // Its panels and managers store their state as they go: the quit's
+        // longest step.
         LogToConsole(QStringLiteral("Quit: the main window is gone"));
     }
     BFThreadPool::instance()->stopAll();
