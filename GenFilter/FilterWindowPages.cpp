@@ -53,9 +53,11 @@ void FilterWindow::createPages()
     m_gridAction->setObjectName(QStringLiteral("gridAction"));
     m_gridAction->setCheckable(true);
     m_gridAction->setChecked(true);
+    // Grid stays the checked mode also where there is no preview to leave
+    // (the get-started page), as a checked mode stays on a second click.
     connect(m_gridAction, &QAction::triggered, this, [this] {
-        switchToGrid();
-        m_gridAction->setChecked(isGrid());
+        ZoomGrid();
+        m_gridAction->setChecked(true);
     });
 
     m_backOutAction = new QAction(tr("Back Out"), this);

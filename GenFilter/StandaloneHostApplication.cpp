@@ -606,14 +606,20 @@ int StandaloneHostApplication::loadFonts()
 
 void StandaloneHostApplication::finishApplication()
 {
-    if (session_->isUserInterfaceRunning() && session_->mainWindow())
+    if (session_->isUserInterfaceRunning() && session_->mainWindow()) {
         session_->releaseMainWindow();
+        // Its panels and managers store their state as they go: the quit's
+        // longest step.
+        LogToConsole(QStringLiteral("Quit: the main window is gone"));
+    }
     BFThreadPool::instance()->stopAll();
     // Background work must not outlive the application object it uses (the
     // start-up warm-up loads image plug-ins that are unloaded with it).
     BackgroundComputation::cancel(warmUpId_);
     if (!BackgroundComputation::threadPool()->waitForDone(2000))
         LogToConsole(QStringLiteral("Background computations still running on shutdown"));
+    else
+        LogToConsole(QStringLiteral("Quit: the thread pools have stopped"));
     if (hostAdapter_ && hostAdapter_->isStandalone()) {
         SharedSettings settings;
         settings.beginGroup(QStringLiteral("FilterDialog"));

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kCloseCheckIntervalMs = 5;
 constexpr int kQuitPumpIntervalMs = 50;
+constexpr int kQuitPollIntervalMs = 2;
 
 int methodIndex(const QObject* object, const char* signature)
 {
@@ -268,13 +269,21 @@ void UserInterfaceSession::onQuitApp()
     invokeOnWindow("cancelAllProcessingNoWait");
     QElapsedTimer waited;
     waited.start();
-    while (windowBool("isProcessing", false)) {
+    bool busy = windowBool("isProcessing", false);
+    while (busy) {
         if (waited.elapsed() >= quitWaitLimitMs_) {
             LogToConsole(QStringLiteral("onQuitApp: the main window is still busy after %1 ms; quitting anyway")
                              .arg(quitWaitLimitMs_));
             break;
         }
-        QThread::msleep(kQuitPumpIntervalMs);
+        // The pump's sleep ends as soon as the work has stopped: idle
+        // workers then cost the quit a few milliseconds, not a whole pump.
+        QElapsedTimer slept;
+        slept.start();
+        do {
+            QThread::msleep(kQuitPollIntervalMs);
+            busy = windowBool("isProcessing", false);
+        } while (busy && slept.elapsed() < kQuitPumpIntervalMs);
         QCoreApplication::processEvents();
     }
 

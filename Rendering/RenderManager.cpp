@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "MediaItem.h"
+#include "NativeSettings.h"
 #include "RequestServer.h"
 
 #include <QAbstractItemModel>
@@ -278,7 +279,7 @@ void RenderManager::loadSettings()
 
 void RenderManager::saveSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kSettingsGroup));
     settings.setValue(QLatin1String(kEnabledKey), m_enabled);
     settings.endGroup();

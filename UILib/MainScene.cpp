@@ -6,6 +6,7 @@
 #include "MainWidget.h"
 #include "VideoPlayer.h"
 #include "MediaCache.h"
+#include "NativeSettings.h"
 #include "PreviewGeometry.h"
 #include "PreviewHooks.h"
 #include "PreviewItem.h"
@@ -69,7 +70,7 @@ MainScene::~MainScene()
     if (m_item)
         m_item->clearToolItems();
     writeZoomState();
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("PreviousOneToOnePos"), m_oneToOnePos);
 }
@@ -269,7 +270,7 @@ void MainScene::writeZoomState() const
 {
     if (!m_zoomStateSaved)
         return;
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("isInZoomFitMode"), m_savedFitMode);
     if (m_savedHasItem) {

@@ -1,6 +1,7 @@
 #include "VideoPlayer.h"
 
 #include "MediaItem.h"
+#include "NativeSettings.h"
 
 #include <QDir>
 
@@ -79,7 +80,7 @@ void VideoPlayer::onCurrentChanged(const QModelIndex& current, const QModelIndex
 
 void VideoPlayer::writeSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("muted"), isMuted());
     settings.setValue(QStringLiteral("volume"), volume());

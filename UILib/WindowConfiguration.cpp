@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
+#include "NativeSettings.h"
 #include "ShortcutManager.h"
 
 #include <QAction>
@@ -110,7 +111,7 @@ void WindowConfiguration::restoreState()
 
 void WindowConfiguration::saveState() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     // The preview's own changes are not the user's choices.
     settings.setValue(QStringLiteral("dualWindows"), m_dualWindowsAction->isChecked() != m_previewTurnedOnDualWindows);

@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "FileTypes.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ DNGConverter::DNGConverter(QObject* parent) : QObject(parent)
 
 DNGConverter::~DNGConverter()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("path"), m_path);
     settings.setValue(QStringLiteral("embedOriginalRAWFile"), m_embed);

@@ -18,6 +18,7 @@
 
 #include "BackgroundComputation.h"
 #include "DiskCachePruner.h"
+#include "NativeSettings.h"
 #include "ProductFolders.h"
 
 namespace
@@ -364,7 +365,7 @@ void DiskCache::readSettings()
 
 void DiskCache::saveSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     if (settings.childGroups().contains(QStringLiteral("Debug")))
         settings.setValue(QStringLiteral("Debug/globalAllowDiskCache"), m_globalAllow.load());
     settings.setValue(objectName() + QStringLiteral("/MaxSizeGB"), m_maxSizeGB.load());

@@ -1,6 +1,7 @@
 #include "ShortcutManager.h"
 
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 
 #include "ProductFolders.h"
 #include "SettingsManager.h"
@@ -318,7 +319,7 @@ bool ShortcutManager::readShortcuts(const QByteArray &bytes)
 
 void ShortcutManager::saveShortcuts() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.setValue(kGroup + QLatin1Char('/') + kKey, writeShortcuts());
     settings.sync();
 }

@@ -72,7 +72,7 @@ QStringList userKeys(QSettings& store)
 } // namespace
 
 SharedSettings::SharedSettings(QObject* parent)
-    : QSettings(filePath(), QSettings::IniFormat, parent)
+    : ChangeOnlySettings(filePath(), QSettings::IniFormat, parent)
 {
     setAtomicSyncRequired(true);
 }

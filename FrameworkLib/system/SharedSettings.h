@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangeOnlySettings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -34,8 +36,9 @@ inline constexpr char BackgroundReconcilingSpeed[] = "Background Reconciling Spe
 // in INI format. Construct one on the stack wherever a shared preference is
 // read or written; any thread may do so (one object per thread). Writes reach
 // the file at sync or destruction, always through a temporary file that
-// replaces the old one, so a crash never leaves a half-written file.
-class SharedSettings : public QSettings
+// replaces the old one, so a crash never leaves a half-written file; a
+// write that would change nothing leaves the file alone.
+class SharedSettings : public ChangeOnlySettings
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "PanelGroupSplitter.h"
 
+#include "NativeSettings.h"
 #include "PanelGroup.h"
 
 #include <QEvent>
@@ -70,7 +71,7 @@ void PanelGroupSplitter::loadState()
 
 void PanelGroupSplitter::storeState()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     const QList<int> current = sizes();
     if (preferredPosition_ != 0 && !current.isEmpty() && current.first() == 0)

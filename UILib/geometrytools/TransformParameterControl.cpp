@@ -12,6 +12,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "NativeSettings.h"
 #include "TransformGeometry.h"
 #include "TransformPreviewControl.h"
 #include "TransformRenderer.h"
@@ -577,7 +578,7 @@ void TransformParameterControl::restoreSettings()
 
 void TransformParameterControl::saveSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("stretchLock"), stretchLockButton->isChecked());
     settings.setValue(QStringLiteral("displayOptionsVisible"), displayOptionsButton->isChecked());

@@ -6,6 +6,7 @@
 #include "CompositionGuides.h"
 #include "CoordinatePolygon.h"
 #include "MainScene.h"
+#include "NativeSettings.h"
 #include "ToolCursors.h"
 #include "TransformParameterControl.h"
 #include "TransformZone.h"
@@ -148,7 +149,7 @@ void TransformPreviewControl::readSettings()
 
 void TransformPreviewControl::writeSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("cropRectangle"), cropGuide);
     settings.setValue(QStringLiteral("alignmentOption"), alignmentOption);

@@ -1,6 +1,7 @@
 // The Brushing panel: its layout, actions and shortcuts, and what opening
 // and closing it does to the control.
 #include "InPreviewBrushControl.h"
+#include "NativeSettings.h"
 
 #include "PreviewItem.h"
 
@@ -546,7 +547,7 @@ void InPreviewBrushControl::chooseSubPanel(int subPanel)
 
 void InPreviewBrushControl::persistPanel() const
 {
-    QSettings plain;
+    NativeSettings plain;
     plain.beginGroup(objectName());
     if (QAction* checked = subPanels ? subPanels->checkedAction() : nullptr)
         plain.setValue(QStringLiteral("subPanel"), checked->property("subPanel").toInt());

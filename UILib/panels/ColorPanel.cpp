@@ -10,6 +10,7 @@
 #include "ImageIO2.h"
 #include "IntSliderControl.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 #include "PickDrag.h"
 #include "PicklistWidget.h"
 #include "PreviewHuePicker.h"
@@ -395,7 +396,7 @@ ColorPanel::~ColorPanel()
     // The window hands the editor back as it goes; only then is it ours to delete.
     delete colorEditorDialog_.data();
     delete colorEditor_;
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(SettingsGroup);
     settings.setValue(QStringLiteral("groupBy"), groupBy_->currentIndex());
     settings.setValue(QStringLiteral("compact"), compact_->isChecked());

@@ -4,6 +4,7 @@
 #include "PresetStyleRotator.h"
 #include "SettingsScene.h"
 #include "ExpandCollapseToolButton.h"
+#include "NativeSettings.h"
 #include "PresetsContainerWidget.h"
 #include "SettingsView.h"
 
@@ -302,7 +303,7 @@ void SettingsWidget::updateTabButtons()
 
 SettingsWidget::~SettingsWidget()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     settings.setValue(QStringLiteral("SettingsLastTabUsed"), scene_->filterMode());
     settings.setValue(QStringLiteral("SettingsFilterModeFilter"), scene_->filterValue());

@@ -1,5 +1,6 @@
 #include "PrintManager.h"
 
+#include "NativeSettings.h"
 #include "PrintDialog.h"
 #include "ShortcutManager.h"
 
@@ -30,7 +31,7 @@ PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderM
 
 PrintManager::~PrintManager()
 {
-    QSettings().setValue(QStringLiteral("Debug/PrintDebug"), printDebug_);
+    NativeSettings().setValue(QStringLiteral("Debug/PrintDebug"), printDebug_);
 }
 
 void PrintManager::print()

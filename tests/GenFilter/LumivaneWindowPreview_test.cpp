@@ -53,6 +53,7 @@
 #include "WhenModal.h"
 #include "CustomSlider.h"
 #include "ColorLabelPicker.h"
+#include "ControlPanel.h"
 #include "StarRatingWidget.h"
 #include "MetadataRotatorWidget.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -73,6 +74,7 @@
 #include <QSignalSpy>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -924,4 +926,43 @@ TEST_F(LumivaneWindowPreview, SeveralSelectedImagesInThePreviewWarnAsOftenAsTheP
     ASSERT_TRUE(waitFor([&] { return !area->isActive(); }, 5000));
     EXPECT_TRUE(waitFor([&] { return !area->isMultipleSelectionWarningInProgress(); }, 2000));
     area->setMultipleSelectionWarn(0);
+}
+
+// Over the get-started page Grid is the checked zoom mode, and a click on it
+// keeps it so, as on the grid page; from the preview it goes back to the
+// grid.
+TEST_F(LumivaneWindowPreview, ClickingTheCheckedGridKeepsItCheckedOnTheGetStartedPage)
+{
+    ASSERT_NE(window_.navigatorPanel(), nullptr);
+    QWidget* bar = window_.navigatorPanel()->controlBarWidget();
+    ASSERT_NE(bar, nullptr);
+    auto* gridButton = bar->findChild<QToolButton*>(QStringLiteral("gridButton"));
+    auto* fitButton = bar->findChild<QToolButton*>(QStringLiteral("fitButton"));
+    auto* pages = window_.findChild<QStackedWidget*>(QStringLiteral("centralPages"));
+    ASSERT_TRUE(gridButton && fitButton && pages);
+    QAction* grid = window_.gridAction();
+
+    // As an empty library leaves the window.
+    pages->setCurrentIndex(FilterWindow::GetStartedPage);
+    grid->setChecked(true);
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        QTest::mouseClick(gridButton, Qt::LeftButton);
+        EXPECT_TRUE(grid->isChecked());
+        EXPECT_EQ(window_.centralPage(), int(FilterWindow::GetStartedPage));
+    }
+    UiGrab::of(*bar, QStringLiteral("getStartedZoomBar"));
+
+    pages->setCurrentIndex(FilterWindow::GridPage);
+    QTest::mouseClick(gridButton, Qt::LeftButton);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::mouseClick(fitButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 5000));
+    EXPECT_FALSE(grid->isChecked());
+    QTest::mouseClick(gridButton, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }, 5000));
+    EXPECT_TRUE(grid->isChecked());
 }

@@ -1,3 +1,4 @@
+#include "NativeSettings.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -119,6 +121,144 @@ TEST_F(SharedSettingsTest, WritesReplaceTheFileAtomically)
     reread.beginGroup(SettingsKey::FilterDialog);
     EXPECT_FALSE(reread.value(SettingsKey::TooltipsEnabled, true).toBool());
     EXPECT_EQ(reread.value(SettingsKey::ImportLatencyMs, 0).toInt(), 3000);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Storing what the file holds already writes no new file: not as the same
+// object's value, nor as the text the file gives back for a number or a
+// switch, nor an empty list, which the file keeps as no value. Any other
+// value, and a value the file lacks, is written.
+TEST_F(SharedSettingsTest, AValueTheFileHoldsIsNotWrittenAgain)
+{
+    QSettings().setValue("User Folder", folder("user"));
+    SharedSettings::updateFilePath();
+    const QString path = SharedSettings::filePath();
+    const QVariantMap values{
+        { "switch", false },
+        { "count", 42 },
+        { "big", qlonglong(1) << 40 },
+        { "ratio", 0.1 },
+        { "name", QStringLiteral("@at, comma") },
+        { "list", QStringList{ "a", "b" } },
+        { "bytes", QByteArray("\x00\xff", 2) },
+        { "size", QSize(640, 480) },
+        { "none", QStringList() },
+    };
+    {
+        SharedSettings shared;
+        shared.beginGroup("Quit");
+        for (auto it = values.begin(); it != values.end(); ++it)
+            shared.setValue(it.key(), it.value());
+    }
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, ino_t(0));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        {
+            SharedSettings shared;
+            shared.beginGroup("Quit");
+            shared.setValue(it.key(), it.value());
+        }
+        EXPECT_EQ(inodeOf(path), written);
+    }
+
+    // The file as another program left it: text only.
+    writeFile(path, "[Quit]\nswitch=true\ncount=7\nratio=0.25\nnone=@Invalid()\n");
+    const ino_t handWritten = inodeOf(path);
+    {
+        SharedSettings shared;
+        shared.beginGroup("Quit");
+        shared.setValue("switch", true);
+        shared.setValue("count", 7);
+        shared.setValue("ratio", 0.25);
+        shared.setValue("none", QStringList());
+    }
+    EXPECT_EQ(inodeOf(path), handWritten);
+
+    const struct
+    {
+        const char* key;
+        QVariant value;
+    } changes[] = {
+        { "count", 8 },
+        { "switch", false },
+        { "absent", 0 },
+        { "ratio", QStringLiteral("0.250") },
+        { "none", QStringList{ "one" } },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.key);
+        const ino_t before = inodeOf(path);
+        {
+            SharedSettings shared;
+            shared.beginGroup("Quit");
+            shared.setValue(change.key, change.value);
+        }
+        EXPECT_NE(inodeOf(path), before);
+        SharedSettings reread;
+        reread.beginGroup("Quit");
+        EXPECT_EQ(reread.value(change.key).toString(), change.value.toString());
+    }
+}
+
+// Removing what neither store holds leaves its file alone; removing a key
+// or a group it holds writes; the native store skips a value it holds as
+// the shared file does.
+TEST_F(SharedSettingsTest, RemovingWhatTheStoreLacksWritesNothing)
+{
+    QSettings().setValue("User Folder", folder("user"));
+    QSettings().sync();
+    SharedSettings::updateFilePath();
+    {
+        SharedSettings shared;
+        shared.setValue("Quit/kept", 1);
+        shared.setValue("Quit/group/inner", 2);
+        NativeSettings native;
+        native.setValue("Quit/kept", 1);
+    }
+    const QString nativePath = QSettings().fileName();
+    const ino_t nativeWritten = inodeOf(nativePath);
+    {
+        NativeSettings native;
+        native.setValue("Quit/kept", 1);
+        native.remove("Quit/absent");
+        native.remove("Absent");
+    }
+    EXPECT_EQ(inodeOf(nativePath), nativeWritten);
+    {
+        NativeSettings native;
+        native.setValue("Quit/kept", 2);
+    }
+    EXPECT_NE(inodeOf(nativePath), nativeWritten);
+    EXPECT_EQ(QSettings().value("Quit/kept").toInt(), 2);
+
+    const QString path = SharedSettings::filePath();
+    const ino_t written = inodeOf(path);
+    {
+        SharedSettings shared;
+        shared.beginGroup("Quit");
+        shared.remove("absent");
+        shared.remove("group/absent");
+    }
+    EXPECT_EQ(inodeOf(path), written);
+    for (const char* key : { "kept", "group" }) {
+        SCOPED_TRACE(key);
+        const ino_t before = inodeOf(path);
+        {
+            SharedSettings shared;
+            shared.beginGroup("Quit");
+            shared.remove(key);
+        }
+        EXPECT_NE(inodeOf(path), before);
+    }
+    SharedSettings reread;
+    reread.beginGroup("Quit");
+    EXPECT_TRUE(reread.allKeys().isEmpty());
 }
 
 TEST_F(SharedSettingsTest, MigratesFromTheNewestEarlierVersion)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+// A QSettings whose writes that would change nothing leave its file alone:
+// each write of a QSettings file is a new file in its folder, and a quit has
+// every panel, dock and manager store its state whether it changed or not.
+class ChangeOnlySettings : public QSettings
+{
+public:
+    // Stores `value` unless the store surely holds it already. A value read
+    // back from a file is text, so a number or a switch matches its text form.
+    void setValue(const QString& key, const QVariant& value);
+    // Removes `key` and what lies under it, unless the store has neither.
+    void remove(const QString& key);
+
+protected:
+    explicit ChangeOnlySettings(QObject* parent);
+    ChangeOnlySettings(const QString& fileName, Format format, QObject* parent);
+
+private:
+    bool holds(const QString& key, const QVariant& value) const;
+    bool lacks(const QString& key);
+};

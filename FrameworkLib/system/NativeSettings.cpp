@@ -1,0 +1,6 @@
+#include "NativeSettings.h"
+
+NativeSettings::NativeSettings(QObject* parent)
+    : ChangeOnlySettings(parent)
+{
+}
