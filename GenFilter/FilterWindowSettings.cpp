@@ -2,8 +2,8 @@
 // paste, the previous image's edit, and the hover preview of a choice.
 #include "FilterWindow.h"
 
-#include "EditParameterKeys.h"
 #include "CameraProfileManager.h"
+#include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"

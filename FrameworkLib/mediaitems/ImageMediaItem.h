@@ -11,11 +11,11 @@
 #include <QSize>
 #include <QString>
 
+class CameraProfileManager;
+
 // An image item: its media file's type (the catalog's FileType) and the two
 // values of its data that re-project layer masks, the EXIF orientation and
 // the image size.
-class CameraProfileManager;
-
 class ImageMediaItem : public MediaItem
 {
 public:
