@@ -22,6 +22,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -371,11 +372,22 @@ public:
     // The parameters last copied; empty before the first copy.
     const MediaParams& copiedParams() const { return m_copiedParams; }
     // A selective copy stores only the adjustments the user chose.
-    void setCopiedParams(const MediaParams& params) { m_copiedParams = params; }
-    // Puts the white point of the image's shot under its camera profile into
-    // a copy of its edit ("CFbx", "CFby"), so a paste can carry the white
-    // balance over to images of other cameras. Not an image: nothing.
-    void storeShotWhitePoint(const QModelIndex& index, MediaParams& params) const;
+    void setCopiedParams(const MediaParams& params)
+    {
+        m_copiedParams = params;
+        ++m_copyRequests;
+    }
+    // Makes the image's edit the copy at once; its shot's white point joins
+    // it when found, unless a later copy came first.
+    void storeCopy(const QModelIndex& index, const MediaParams& edit);
+    // Hands done the edit with the white point of the image's shot under its
+    // camera profile ("CFbx", "CFby"), so a paste can carry the white balance
+    // over to images of other cameras; not an image: the edit as it is.
+    // Finding the profile may wait for the profiles to load, so it runs off
+    // the interface thread and done comes later, on it (never after the
+    // window is gone).
+    void withShotWhitePoint(const QModelIndex& index, const MediaParams& edit,
+                            std::function<void(const MediaParams&)> done);
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
 
     // Closing waits for background work: the bound after which the window
@@ -848,6 +860,11 @@ private:
     MediaParams m_currentParams;
     MediaParams m_copiedParams;
     MediaParams m_previousItemParams;
+    // The item the previous-item edit came from, and how often the current
+    // item changed: a white point found late serves only the copy it was for.
+    QPersistentModelIndex m_previousItem;
+    int m_currentChanges = 0;
+    int m_copyRequests = 0;
     bool m_settingModified = false;
     bool m_initialised = false;
     // The stay-on-top tool dialogs hidden while the application is inactive,

@@ -26,6 +26,7 @@ MediaParams editAt(const MediaItemsModel* model, const QModelIndex& index)
 
 void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    ++m_currentChanges;
     currentImageChanged(currentMediaItem());
     if (m_model && current.isValid()) {
         m_currentParams = editAt(m_model, current);
@@ -33,8 +34,10 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         CopyCurrentParametersToControls(true);
     }
     if (m_model && previous.isValid()) {
+        // Its white point waits for the paste: finding it may wait for the
+        // camera profiles, and arrowing through the grid must not.
         m_previousItemParams = editAt(m_model, previous);
-        storeShotWhitePoint(previous, m_previousItemParams);
+        m_previousItem = previous;
     }
     m_emptyMaskTipShown = false;
     m_blendBaseTipShown = false;

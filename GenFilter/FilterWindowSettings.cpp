@@ -2,6 +2,7 @@
 // paste, the previous image's edit, and the hover preview of a choice.
 #include "FilterWindow.h"
 
+#include "CameraProfileManager.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
@@ -14,8 +15,11 @@
 #include "Undoable.h"
 #include "Undoer.h"
 
+#include <QFutureWatcher>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QUuid>
 
 #include <algorithm>
@@ -138,19 +142,50 @@ void FilterWindow::copySetting()
     const QModelIndex current = m_model->selectionModel()->currentIndex();
     if (!current.isValid())
         return;
-    m_copiedParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
-    storeShotWhitePoint(current, m_copiedParams);
+    storeCopy(current, m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>());
 }
 
-void FilterWindow::storeShotWhitePoint(const QModelIndex& index, MediaParams& params) const
+void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
+{
+    m_copiedParams = edit;
+    const int request = ++m_copyRequests;
+    withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
+        if (request == m_copyRequests)
+            m_copiedParams = copied;
+    });
+}
+
+void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParams& edit,
+                                      std::function<void(const MediaParams&)> done)
 {
     const auto image = m_model ? std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index))
                                : std::shared_ptr<ImageMediaItem>();
-    if (!image)
+    if (!image) {
+        done(edit);
         return;
-    const QPointF white = image->profileWhitePoint();
-    params.setValue(fourCharCode("CFbx"), white.x());
-    params.setValue(fourCharCode("CFby"), white.y());
+    }
+    const auto withWhite = [edit](const QPointF& white) {
+        MediaParams params = edit;
+        params.setValue(fourCharCode("CFbx"), white.x());
+        params.setValue(fourCharCode("CFby"), white.y());
+        return params;
+    };
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    const ImageMediaItemMetadata facts = image->metadata();
+    if (!profiles || !facts.hasCamNeutral) {
+        done(withWhite(ImageMediaItem::defaultWhitePoint()));
+        return;
+    }
+    auto* found = new QFutureWatcher<QPointF>(this);
+    connect(found, &QFutureWatcherBase::finished, this, [found, withWhite, done] {
+        found->deleteLater();
+        done(withWhite(found->result()));
+    });
+    // Not the shared pool: the profiles load there, and this waits for them.
+    const QString chosen = image->chosenCameraProfile();
+    found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, facts, chosen] {
+        return ImageMediaItem::whitePointUnderProfile(profiles, facts, chosen);
+    }));
 }
 
 void FilterWindow::pasteSetting()
@@ -160,7 +195,18 @@ void FilterWindow::pasteSetting()
 
 void FilterWindow::pastePreviousSetting()
 {
-    pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+    if (!m_previousItem.isValid() || m_previousItem.model() != m_model) {
+        pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+        return;
+    }
+    const int taken = m_currentChanges;
+    withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
+        // Another image became current meanwhile: the paste was meant for the one before.
+        if (taken != m_currentChanges)
+            return;
+        m_previousItemParams = withWhite;
+        pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+    });
 }
 
 void FilterWindow::pasteParams(const MediaParams& params, const QVariant& description)

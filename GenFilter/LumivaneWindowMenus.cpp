@@ -213,9 +213,7 @@ void LumivaneWindow::selectiveCopySetting()
                           fileTypeForPath(item->filePath().toString()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    MediaParams chosen = dialog.selectedMediaParams();
-    storeShotWhitePoint(current, chosen);
-    setCopiedParams(chosen);
+    storeCopy(current, dialog.selectedMediaParams());
     if (QAction* paste = m_actions ? m_actions->action(QStringLiteral("pasteSettings")) : nullptr)
         paste->setEnabled(true);
 }

@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+class CameraProfileManager;
+
 // An image item: its media file's type (the catalog's FileType) and the two
 // values of its data that re-project layer masks, the EXIF orientation and
 // the image size.
@@ -83,6 +85,14 @@ public:
     // 0.3474) without a neutral, a profile or a usable colour model. The
     // camera's own result is kept for the next call.
     QPointF profileWhitePoint() const;
+    // The same through the manager's profiles from a copy of the item's facts
+    // and its chosen profile (empty: the camera's own), for threads other than
+    // the item's: it may wait for the profiles to load. converted tells
+    // whether a profile gave it.
+    static QPointF whitePointUnderProfile(CameraProfileManager *profiles, const ImageMediaItemMetadata &metadata,
+                                          const QString &chosenProfile, bool *converted = nullptr);
+    // The edit's chosen camera profile ("kDCP"); empty for the camera's own.
+    QString chosenCameraProfile() const;
     static QPointF defaultWhitePoint() { return QPointF(0.3324, 0.3474); }
 
     // The current edit of the item's history.

@@ -51,36 +51,52 @@ StatefulDoubleVector2 ImageMediaItem::whitePoint() const
     return white;
 }
 
+QString ImageMediaItem::chosenCameraProfile() const
+{
+    // "None", the registered default, chooses no profile of its own.
+    const QString chosen = m_params.value(fourCharCode("kDCP")).toString();
+    return chosen == QLatin1String("None") ? QString() : chosen;
+}
+
 QPointF ImageMediaItem::profileWhitePoint() const
 {
     if (!m_metadata.hasCamNeutral)
         return defaultWhitePoint();
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    // "None", the registered default, chooses no profile of its own.
-    QString chosen = m_params.value(fourCharCode("kDCP")).toString();
-    if (chosen == QLatin1String("None"))
-        chosen.clear();
-    CameraProfilePtr profile;
-    if (!chosen.isEmpty()) {
-        profile = profiles ? profiles->profileForDcp(chosen) : nullptr;
-    } else {
-        if (m_cachedWhitePointValid)
-            return m_cachedWhitePoint;
-        profile = profiles ? profiles->profileFor(m_metadata.cameraMake, m_metadata.cameraModel) : nullptr;
+    const QString chosen = chosenCameraProfile();
+    if (chosen.isEmpty() && m_cachedWhitePointValid)
+        return m_cachedWhitePoint;
+    bool converted = false;
+    const QPointF white =
+        whitePointUnderProfile(CameraProfileManager::applicationManager(), m_metadata, chosen, &converted);
+    if (converted && chosen.isEmpty()) {
+        m_cachedWhitePoint = white;
+        m_cachedWhitePointValid = true;
     }
+    return white;
+}
+
+QPointF ImageMediaItem::whitePointUnderProfile(CameraProfileManager* profiles, const ImageMediaItemMetadata& metadata,
+                                               const QString& chosenProfile, bool* converted)
+{
+    if (converted)
+        *converted = false;
+    if (!metadata.hasCamNeutral)
+        return defaultWhitePoint();
+    CameraProfilePtr profile;
+    if (profiles)
+        profile = chosenProfile.isEmpty() ? profiles->profileFor(metadata.cameraMake, metadata.cameraModel)
+                                          : profiles->profileForDcp(chosenProfile);
     if (!profile || !profile->dngProfile())
         return defaultWhitePoint();
 
     QPointF white = defaultWhitePoint();
     try {
-        if (!neutralThroughProfile(m_metadata.camNeutral, *profile->dngProfile(), white))
+        if (!neutralThroughProfile(metadata.camNeutral, *profile->dngProfile(), white))
             return defaultWhitePoint();
     } catch (const std::exception&) {
         return defaultWhitePoint();
     }
-    if (chosen.isEmpty()) {
-        m_cachedWhitePoint = white;
-        m_cachedWhitePointValid = true;
-    }
+    if (converted)
+        *converted = true;
     return white;
 }

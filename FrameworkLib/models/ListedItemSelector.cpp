@@ -26,6 +26,10 @@ void ListedItemSelector::start()
     connect(model_, &QAbstractItemModel::rowsInserted, this, &ListedItemSelector::onListingChanged);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListedItemSelector::onListingChanged);
     connect(model_, &QAbstractItemModel::layoutChanged, this, &ListedItemSelector::onListingChanged);
+    selection_ = model_->selectionModel();
+    if (selection_)
+        connect(selection_, &QItemSelectionModel::currentChanged, this,
+                &ListedItemSelector::onCurrentChosenElsewhere);
     giveUp_.start();
 }
 
@@ -38,8 +42,7 @@ bool ListedItemSelector::selectIfListed()
     if (!index.isValid() || !selection)
         return false;
     done_ = true;
-    giveUp_.stop();
-    disconnect(model_, nullptr, this, nullptr);
+    stopWaiting();
     selection->select(index, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(index, QItemSelectionModel::Select);
     emit selected(index);
@@ -57,11 +60,29 @@ void ListedItemSelector::onGiveUp()
     if (done_)
         return;
     done_ = true;
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
+    stopWaiting();
     LogToConsole(QStringLiteral("ListedItemSelector: item %1 was not listed within %2 ms; nothing selected")
                      .arg(id_.toString())
                      .arg(giveUp_.interval()));
     emit gaveUp();
     deleteLater();
+}
+
+void ListedItemSelector::onCurrentChosenElsewhere()
+{
+    if (done_)
+        return;
+    done_ = true;
+    stopWaiting();
+    emit gaveUp();
+    deleteLater();
+}
+
+void ListedItemSelector::stopWaiting()
+{
+    giveUp_.stop();
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+    if (selection_)
+        disconnect(selection_, nullptr, this, nullptr);
 }

@@ -3,6 +3,7 @@
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
+#include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfile.h"
 #include "CameraProfileData.h"
@@ -46,12 +47,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
+#include <atomic>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +109,102 @@ bool openAndChoose(QMenuBar* bar, const QStringList& path)
     }
     return false;
 }
+
+// Points the program at a test's own camera profiles, and back at the ones
+// before however the test ends.
+class ProfilesInstalled
+{
+public:
+    explicit ProfilesInstalled(CameraProfileManager& profiles)
+        : before_(CameraProfileManager::applicationManager())
+    {
+        CameraProfileManager::setApplicationManagerAccessor([&profiles] { return &profiles; });
+    }
+    ~ProfilesInstalled()
+    {
+        CameraProfileManager* before = before_;
+        CameraProfileManager::setApplicationManagerAccessor(
+            before ? CameraProfileManager::Accessor([before] { return before; }) : CameraProfileManager::Accessor());
+    }
+    ProfilesInstalled(const ProfilesInstalled&) = delete;
+    ProfilesInstalled& operator=(const ProfilesInstalled&) = delete;
+
+private:
+    CameraProfileManager* before_;
+};
+
+// A camera whose colour matrix is the identity: a neutral at the XYZ of D65
+// is D65's white (0.3127, 0.3290).
+void addIdentityCamera(CameraProfileManager& profiles)
+{
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({ QStringLiteral("Testcam"), QStringLiteral("TC-1") });
+    auto dcp = std::make_unique<DngCameraProfile>();
+    dcp->calibrationIlluminant1 = 21;
+    dcp->colorMatrix1 = DngMatrix(3, 3, { 1, 0, 0, 0, 1, 0, 0, 0, 1 });
+    profiles.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
+}
+
+// Whether the copy's white ("CFbx", "CFby") is (x, y); an edit holds its
+// registered default white until the shot's is found.
+bool whiteIs(const MediaParams& params, double x, double y)
+{
+    return std::abs(params.value(fourCharCode("CFbx")).toDouble() - x) < 2e-4
+           && std::abs(params.value(fourCharCode("CFby")).toDouble() - y) < 2e-4;
+}
+
+void shotWithTheIdentityCamera(ImageMediaItem& item)
+{
+    ImageMediaItemMetadata facts = item.metadata();
+    facts.cameraMake = QStringLiteral("Testcam");
+    facts.cameraModel = QStringLiteral("TC-1");
+    facts.hasCamNeutral = true;
+    const float d65[] = { 0.95047f, 1.0f, 1.08883f };
+    std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
+    item.setMetadata(facts);
+}
+
+// Holds every thread of the shared background pool, and with them the
+// camera profiles' load queued after, until released; released at the end
+// in any case, and by a watchdog after a minute so a wait on it cannot hang.
+class HeldBackgroundPool
+{
+public:
+    HeldBackgroundPool()
+    {
+        QThreadPool* pool = BackgroundComputation::threadPool();
+        threads_ = pool->maxThreadCount();
+        for (int i = 0; i < threads_; ++i)
+            pool->start([this] { release_.acquire(); });
+        watchdog_ = std::thread([this] {
+            if (!finished_.tryAcquire(1, 60000)) {
+                watchdogReleased_ = true;
+                release();
+            }
+        });
+    }
+    ~HeldBackgroundPool()
+    {
+        release();
+        finished_.release();
+        watchdog_.join();
+    }
+    void release()
+    {
+        if (!released_.exchange(true))
+            release_.release(threads_);
+    }
+    bool releasedByWatchdog() const { return watchdogReleased_; }
+
+private:
+    int threads_ = 0;
+    QSemaphore release_;
+    QSemaphore finished_;
+    std::atomic<bool> released_{ false };
+    std::atomic<bool> watchdogReleased_{ false };
+    std::thread watchdog_;
+};
 
 class LumivaneWindowMenus : public ::testing::Test
 {
@@ -355,40 +457,27 @@ TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothi
     EXPECT_DOUBLE_EQ(window.copiedParams().value(exposure).toDouble(), 0.75);
 }
 
-// Both copies, and the edit kept of the image left for "Paste Settings from
-// Previous", carry the white of the shot under its camera profile: through
-// a camera whose colour matrix is the identity, a neutral at the XYZ of D65
-// is D65's white (0.3127, 0.3290). An image without a neutral gives the
-// default white (0.3324, 0.3474), not the edit's own.
+// Both copies, and the edit of the image left for "Paste Settings from
+// Previous" when it is pasted, carry the white of the shot under its camera
+// profile: through a camera whose colour matrix is the identity, a neutral
+// at the XYZ of D65 is D65's white (0.3127, 0.3290). An image without a
+// neutral gives the default white (0.3324, 0.3474), not the edit's own.
 TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
 {
     CameraProfileManager profiles;
-    auto data = std::make_unique<CameraProfileData>();
-    data->supported = true;
-    data->cameraIdentities.push_back({ QStringLiteral("Testcam"), QStringLiteral("TC-1") });
-    auto dcp = std::make_unique<DngCameraProfile>();
-    dcp->calibrationIlluminant1 = 21;
-    dcp->colorMatrix1 = DngMatrix(3, 3, { 1, 0, 0, 0, 1, 0, 0, 0, 1 });
-    profiles.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
-    CameraProfileManager* before = CameraProfileManager::applicationManager();
-    CameraProfileManager::setApplicationManagerAccessor([&profiles] { return &profiles; });
-    ImageMediaItemMetadata facts = items[1]->metadata();
-    facts.cameraMake = QStringLiteral("Testcam");
-    facts.cameraModel = QStringLiteral("TC-1");
-    facts.hasCamNeutral = true;
-    const float d65[] = { 0.95047f, 1.0f, 1.08883f };
-    std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
-    items[1]->setMetadata(facts);
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    shotWithTheIdentityCamera(*items[1]);
 
-    const int whiteX = fourCharCode("CFbx");
-    const int whiteY = fourCharCode("CFby");
+    // The white follows the copy once found: waited for, then shown.
     const auto expectWhite = [&](const MediaParams& params, double x, double y, const char* what) {
-        EXPECT_NEAR(params.value(whiteX).toDouble(), x, 2e-4) << what;
-        EXPECT_NEAR(params.value(whiteY).toDouble(), y, 2e-4) << what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(params, x, y); }, 5000))
+            << what << ": " << params.value(fourCharCode("CFbx")).toDouble() << ", "
+            << params.value(fourCharCode("CFby")).toDouble();
     };
     selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return command("pasteSettings")->isEnabled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return command("pasteSettings")->isEnabled(); }, 5000));
     expectWhite(window.copiedParams(), 0.3127, 0.3290, "Copy All Settings");
 
     window.setCopiedParams(MediaParams());
@@ -396,20 +485,43 @@ TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
         QTest::mouseClick(dialog->findChild<QPushButton*>("copyButton"), Qt::LeftButton);
     });
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.copiedParams().value(whiteX).isValid(); }, 5000));
     expectWhite(window.copiedParams(), 0.3127, 0.3290, "Copy Settings...");
 
     selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
     expectWhite(window.previousItemParams(), 0.3127, 0.3290, "previous image");
+
     window.setCopiedParams(MediaParams());
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.copiedParams().value(whiteX).isValid(); }, 5000));
     expectWhite(window.copiedParams(), 0.3324, 0.3474, "no neutral");
+}
 
-    CameraProfileManager::setApplicationManagerAccessor(
-        before ? CameraProfileManager::Accessor([before] { return before; }) : CameraProfileManager::Accessor());
+// Arrowing through images while the camera profiles still load neither waits
+// for them nor loads them; a copy taken meanwhile gets its shot's white once
+// they are there.
+TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsForThem)
+{
+    QTemporaryDir profileFolder;
+    ASSERT_TRUE(profileFolder.isValid());
+    CameraProfileManager profiles(QStringLiteral("menus-test"));
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    shotWithTheIdentityCamera(*items[1]);
+    HeldBackgroundPool held;
+    profiles.initialize(profileFolder.path());
+    ASSERT_FALSE(profiles.isLoaded());
+
+    // A thread that waits for the load runs it itself when it has not started.
+    for (int row : { 1, 0, 1, 2, 1 })
+        selection()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(held.releasedByWatchdog());
+    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    held.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it

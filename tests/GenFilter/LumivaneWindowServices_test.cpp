@@ -189,9 +189,17 @@ TEST_F(LumivaneWindowServices, OverlappingFileOperationsGreyTheCommandsUntilTheL
 {
     DNGConversionManager* conversion = window().dngConversionManager();
     ASSERT_NE(conversion, nullptr);
-    // The conversion waits for the test's word.
-    const QString go = w_.folder.filePath(QStringLiteral("go"));
-    const QByteArray wait = "while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\n";
+    // The conversion waits for the test's word, given however the test ends;
+    // a minute at most, should the word's folder go first.
+    struct Word
+    {
+        QString path;
+        void give() const { QFile(path).open(QIODevice::WriteOnly); }
+        ~Word() { give(); }
+    };
+    const Word go{ w_.folder.filePath(QStringLiteral("go")) };
+    const QByteArray wait = "n=0; while [ ! -e '" + go.path.toUtf8()
+                            + "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n";
     ASSERT_TRUE(useConverter(conversion, wait.constData()));
     const QString raw = w_.folder.filePath(QStringLiteral("DSC_0003.NEF"));
     ASSERT_TRUE(RawTestFiles::writeRawFile(raw, RawTestFiles::RawFileSpec()));
@@ -210,7 +218,7 @@ TEST_F(LumivaneWindowServices, OverlappingFileOperationsGreyTheCommandsUntilTheL
     EXPECT_TRUE(minder()->inProgress());
     EXPECT_FALSE(exportAction->isEnabled());
 
-    QFile(go).open(QIODevice::WriteOnly);
+    go.give();
     ASSERT_TRUE(waitForCondition([&] { return !conversion->isConverting(); }));
     EXPECT_FALSE(minder()->inProgress());
     EXPECT_TRUE(exportAction->isEnabled());

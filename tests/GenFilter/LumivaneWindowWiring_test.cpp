@@ -11,6 +11,7 @@
 #include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "MediaParams.h"
 #include "MetadataEditBar.h"
 #include "OneImageWindow.h"
 #include "PixelPickHandler.h"
@@ -27,6 +28,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,8 +48,10 @@ struct WiringRow
     std::function<bool(LumivaneWindow&)> before;
     // Brings the sender's signal about.
     std::function<void(LumivaneWindow&)> fire;
-    // The receiver's state once the signal arrived.
+    // The receiver's state once the signal arrived; polled, so it only looks.
     std::function<bool(LumivaneWindow&)> reached;
+    // What follows once it was reached (none: nothing); the test fails unless it holds.
+    std::function<bool(LumivaneWindow&)> after;
 };
 
 int editBarMode(LumivaneWindow& window)
@@ -88,7 +93,8 @@ const WiringRow kRows[] = {
     { "TopDockChoosesTheEditBarsMode",
       [](LumivaneWindow& w) { return secondaryDisplayOnOverTheGrid(w) && editBarMode(w) == 2; },
       [](LumivaneWindow& w) { w.windowConfiguration()->topDockAction()->trigger(); },
-      [](LumivaneWindow& w) { return editBarMode(w) == 0; } },
+      [](LumivaneWindow& w) { return editBarMode(w) == 0; },
+      {} },
     // Backslash held over the preview shows the original: a colour pick
     // under way pauses meanwhile and goes on once the key is let go.
     { "ShowOriginalPausesColourPicking",
@@ -104,17 +110,21 @@ const WiringRow kRows[] = {
       [](LumivaneWindow& w) { QTest::keyPress(previewViewport(w), Qt::Key_Backslash); },
       [](LumivaneWindow& w) {
           PixelPickHandler* picker = w.pixelPickHandler();
-          const bool paused = picker->isPaused() && !picker->isPicking();
+          return picker->isPaused() && !picker->isPicking();
+      },
+      [](LumivaneWindow& w) {
+          PixelPickHandler* picker = w.pixelPickHandler();
           QTest::keyRelease(previewViewport(w), Qt::Key_Backslash);
           const bool resumed = !picker->isPaused() && picker->isPicking();
           picker->cancelPicking();
-          return paused && resumed;
+          return resumed;
       } },
     // A new geometry of the preview plans the pre-cache again at once.
     { "PreviewGeometryReplansThePreCache",
       [](LumivaneWindow& w) { return idleSpeculator(w) != nullptr; },
       [](LumivaneWindow& w) { emit w.previewArea()->currentGeometryUpdated(); },
-      [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); } },
+      [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); },
+      {} },
     // "Search Presets" asks for the presets' dock: an unlatched left dock
     // latches open, a closed presets panel opens, and the keys go to the
     // search field.
@@ -133,7 +143,8 @@ const WiringRow kRows[] = {
       [](LumivaneWindow& w) {
           return w.dockMaster()->isLatched(DockSide::DockLeft) && w.presetBrowserPanel()->isExpanded()
                  && w.presetBrowser()->searchField()->hasFocus();
-      } },
+      },
+      {} },
 };
 
 class LumivaneWindowWiring : public ::testing::TestWithParam<WiringRow>
@@ -169,6 +180,9 @@ TEST_P(LumivaneWindowWiring, TheSignalReachesItsReceiver)
     ASSERT_TRUE(row.before(window));
     row.fire(window);
     EXPECT_TRUE(waitForCondition([&] { return row.reached(window); }, 3000));
+    if (row.after) {
+        EXPECT_TRUE(row.after(window));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LumivaneWindowWiring, ::testing::ValuesIn(kRows),
@@ -187,7 +201,8 @@ protected:
 };
 
 // The General page's new user folder moves the preset library, the shared
-// settings file and the watermark images there at once.
+// settings file and the watermark images there at once: a preset and a
+// watermark image already in the new folder are listed.
 TEST_F(LumivaneWindowUserFolder, ANewUserFolderMovesThePresetsSettingsAndWatermarks)
 {
     LumivaneWindow& window = w_.window;
@@ -201,6 +216,17 @@ TEST_F(LumivaneWindowUserFolder, ANewUserFolderMovesThePresetsSettingsAndWaterma
     ASSERT_TRUE(moved.isValid());
     const QString product = moved.path() + QStringLiteral("/Lumivane Software/Lumivane X7");
     ASSERT_NE(SharedSettings::filePath(), product + QStringLiteral("/SharedSettings.ini"));
+    const QString presets = product + QStringLiteral("/Lumivane");
+    ASSERT_TRUE(QDir().mkpath(presets));
+    MediaParams preset;
+    preset.setValue(MediaParams::stringToKey(QStringLiteral("CFex")), 0.5);
+    preset.setSettingInfo(QStringLiteral("Moved Along"), QStringLiteral("Carried"), QString());
+    ASSERT_TRUE(preset.saveToFile(presets + QStringLiteral("/carried.r1o"), "Lumivane"));
+    const QString images = product + QStringLiteral("/WatermarkPreset");
+    ASSERT_TRUE(QDir().mkpath(images));
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "16x16", "xc:white", images + QStringLiteral("/mark.png") }),
+              0);
+    ASSERT_FALSE(library->contains(QStringLiteral("</carried.r1o")));
 
     // As the page does once the user agreed: the folder written, then the signal.
     QSettings().setValue(SettingsKey::UserFolder, moved.path());
@@ -208,9 +234,11 @@ TEST_F(LumivaneWindowUserFolder, ANewUserFolderMovesThePresetsSettingsAndWaterma
     emit page->UserFolderPathChanged();
 
     EXPECT_EQ(SharedSettings::filePath(), product + QStringLiteral("/SharedSettings.ini"));
-    EXPECT_EQ(library->userSettingsFolder(), SettingsManager::defaultUserSettingsFolder());
-    EXPECT_TRUE(library->userSettingsFolder().startsWith(product)) << library->userSettingsFolder().toStdString();
-    EXPECT_EQ(watermarks->imageFolder(), product + QStringLiteral("/WatermarkPreset"));
+    EXPECT_EQ(library->userSettingsFolder(), presets);
+    EXPECT_TRUE(waitForCondition([library] { return library->contains(QStringLiteral("</carried.r1o")); }, 5000))
+        << library->keys().join(' ').toStdString();
+    EXPECT_EQ(watermarks->imageFolder(), images);
+    EXPECT_EQ(watermarks->imageFileNames(), QStringList{ QStringLiteral("mark.png") });
 }
 
 } // namespace

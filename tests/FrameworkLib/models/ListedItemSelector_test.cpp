@@ -78,6 +78,25 @@ TEST_F(ListedItemSelectorTest, AnItemNeverListedIsGivenUpAndNothingIsSelected)
     EXPECT_TRUE(selectedAlone(other));
 }
 
+// The user picks another image while the wanted one is still coming: the
+// late listing leaves that choice, quietly.
+TEST_F(ListedItemSelectorTest, AnotherCurrentItemChosenMeanwhileIsKept)
+{
+    const MediaItemPtr picked = browserItem("/jump/picked.jpg");
+    model.appendMediaItem(picked);
+    QPointer<ListedItemSelector> selector = new ListedItemSelector(&model, wanted->id());
+    QSignalSpy selected(selector.data(), &ListedItemSelector::selected);
+    QSignalSpy gaveUp(selector.data(), &ListedItemSelector::gaveUp);
+    selector->start();
+    selection()->setCurrentIndex(model.indexForUuid(picked->id()), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(gaveUp.count(), 1);
+    model.appendMediaItem(wanted);
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_TRUE(selectedAlone(picked));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(selector.isNull());
+}
+
 // A later jump deletes the waiting one: its item, listed then, stays unselected.
 TEST_F(ListedItemSelectorTest, ASelectorDeletedBeforeTheListingSelectsNothing)
 {
