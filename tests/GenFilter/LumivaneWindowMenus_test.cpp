@@ -29,7 +29,9 @@
 #include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "UiGrab.h"
+#include "Undoer.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "WindowPresets.h"
@@ -253,6 +255,76 @@ TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection
     EXPECT_TRUE(QTest::qWaitFor([&] { return inQuick(others[0]); }, 3000));
     for (const auto& item : items)
         EXPECT_FALSE(inQuick(item));
+    other.close();
+}
+
+// Each window of the process has the catalogue's commands of its own: the
+// second's Edit menu undoes its own edit, and the keys act in the window
+// that is active.
+TEST_F(LumivaneWindowMenus, ASecondWindowsCommandsActOnItsOwnImagesAndUndo)
+{
+    // Each window's own undo over its model's ratings.
+    const auto undoOver = [](LumivaneWindow& shown, SimpleMediaItemsModel& over, Undoer& undoer) {
+        auto* selection = qobject_cast<MediaItemsSelectionModel*>(over.selectionModel());
+        undoer.registerUndoable(over.undoable());
+        undoer.registerUndoable(selection->undoable());
+        QObject::connect(&over, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+        shown.setUndoer(&undoer);
+    };
+    Undoer firstUndo;
+    undoOver(window, model, firstUndo);
+    SimpleMediaItemsModel otherModel;
+    auto shot = scannedJpegItem(folder.path(), QStringLiteral("shot0.jpg"), QSize(64, 48));
+    shot->mediaFile().setHash(QUuid::createUuid());
+    otherModel.appendMediaItem(shot);
+    LumivaneWindow other{ nullptr, nullptr };
+    ASSERT_TRUE(open(other, otherModel, QSize(1000, 700)));
+    Undoer otherUndo;
+    undoOver(other, otherModel, otherUndo);
+    ASSERT_NE(other.actions(), nullptr);
+    EXPECT_NE(other.actions()->action("undo"), nullptr);
+    EXPECT_NE(other.actions()->action("undo"), command("undo"));
+    const auto pressIn = [](QWidget& shown, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(&shown);
+        if (!QTest::qWaitForWindowActive(&shown))
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &shown ? focus : &shown, key, modifiers);
+        return true;
+    };
+
+    // A rating key in the second window rates its image, and Undo from its
+    // Edit menu takes that back through its own undo.
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    otherModel.selectionModel()->setCurrentIndex(otherModel.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    const int firstSteps = firstUndo.undoCount();
+    ASSERT_TRUE(pressIn(other, Qt::Key_5));
+    EXPECT_EQ(shot->starRating(), 5);
+    EXPECT_EQ(items[1]->starRating(), 1);
+    QAction* editEntry = entryOf(other.menuBar()->actions(), QStringLiteral("Edit"));
+    ASSERT_TRUE(editEntry && editEntry->menu());
+    for (const char* text : { "Undo", "Redo" })
+        EXPECT_NE(entryOf(editEntry->menu()->actions(), QLatin1String(text)), nullptr) << text;
+    ASSERT_TRUE(chooseFromMenus(other.menuBar(), { "Edit", "Undo" }));
+    EXPECT_EQ(shot->starRating(), 0);
+    EXPECT_EQ(otherUndo.redoCount(), 1);
+    EXPECT_EQ(firstUndo.undoCount(), firstSteps);
+    EXPECT_EQ(firstUndo.redoCount(), 0);
+
+    // The same keys in the first window act there: its rating and its undo.
+    ASSERT_TRUE(pressIn(window, Qt::Key_4));
+    EXPECT_EQ(items[1]->starRating(), 4);
+    EXPECT_EQ(shot->starRating(), 0);
+    ASSERT_TRUE(pressIn(window, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(items[1]->starRating(), 1);
+    EXPECT_EQ(otherUndo.redoCount(), 1);
+
+    // The second window's Redo key, pressed there, redoes its rating.
+    ASSERT_TRUE(pressIn(other, Qt::Key_Y, Qt::ControlModifier));
+    EXPECT_EQ(shot->starRating(), 5);
+    EXPECT_EQ(items[1]->starRating(), 1);
+    EXPECT_EQ(firstUndo.redoCount(), 1);
     other.close();
 }
 
