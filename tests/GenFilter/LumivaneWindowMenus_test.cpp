@@ -13,6 +13,7 @@
 #include "DestinationPreset.h"
 #include "DestinationPresetManager.h"
 #include "DngCameraProfile.h"
+#include "EditWindowOverModel.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -29,9 +30,7 @@
 #include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "UiGrab.h"
-#include "Undoer.h"
 #include "MediaItemsModel.h"
-#include "MediaItemsSelectionModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "WindowPresets.h"
@@ -265,11 +264,7 @@ TEST_F(LumivaneWindowMenus, ASecondWindowsCommandsActOnItsOwnImagesAndUndo)
 {
     // Each window's own undo over its model's ratings.
     const auto undoOver = [](LumivaneWindow& shown, SimpleMediaItemsModel& over, Undoer& undoer) {
-        auto* selection = qobject_cast<MediaItemsSelectionModel*>(over.selectionModel());
-        undoer.registerUndoable(over.undoable());
-        undoer.registerUndoable(selection->undoable());
-        QObject::connect(&over, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+        recordChanges(over, undoer);
         shown.setUndoer(&undoer);
     };
     Undoer firstUndo;
