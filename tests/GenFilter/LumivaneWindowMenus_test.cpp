@@ -3,6 +3,7 @@
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
+#include "AutoManager.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfile.h"
 #include "CameraProfileData.h"
@@ -301,6 +302,12 @@ TEST_F(LumivaneWindowMenus, ASecondWindowsCommandsActOnItsOwnImagesAndUndo)
     ASSERT_TRUE(editEntry && editEntry->menu());
     for (const char* text : { "Undo", "Redo" })
         EXPECT_NE(entryOf(editEntry->menu()->actions(), QLatin1String(text)), nullptr) << text;
+    // The automatic adjustments there are its own too.
+    ASSERT_TRUE(other.autoManager() && window.autoManager());
+    QAction* autoEnhance = other.autoManager()->autoEnhanceAction();
+    ASSERT_NE(autoEnhance, nullptr);
+    EXPECT_NE(autoEnhance, window.autoManager()->autoEnhanceAction());
+    EXPECT_TRUE(editEntry->menu()->actions().contains(autoEnhance));
     ASSERT_TRUE(chooseFromMenus(other.menuBar(), { "Edit", "Undo" }));
     EXPECT_EQ(shot->starRating(), 0);
     EXPECT_EQ(otherUndo.redoCount(), 1);
