@@ -433,7 +433,8 @@ void ActionCatalogue::registerActions(int launchMode)
                              .arg(identifier));
             continue;
         }
-        QAction* action = shortcuts->addAction(identifier, text, row.keys, given);
+        // Each window its own action on its own context; the keys act in the active one.
+        QAction* action = shortcuts->addWindowAction(identifier, text, row.keys, given);
         if (!action) {
             LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: its identifier "
                                         "is taken")

@@ -18,7 +18,8 @@ class QAction;
 // The window's keyboard commands: one row per command with its identifier,
 // text, default keys, shortcut category, the launches it exists in and what
 // it does. register() makes an action through the shortcut manager for
-// every row that exists in the launch, so users can rebind its keys.
+// every row that exists in the launch, so users can rebind its keys; every
+// window of the process has its own, and the keys act in the active one.
 // Commands whose component is not built are not rows; the window logs them.
 class ActionCatalogue : public QObject
 {

@@ -207,7 +207,7 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     }
     // Only this window's: another window's would act on its images.
     for (const char* identifier : kEditAuto)
-        if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier)))
+        if (QAction* action = ShortcutManager::instance()->actionForWindow(QLatin1String(identifier), window))
             if (action->associatedWidgets().contains(window))
                 edit->addAction(action);
     if (library)

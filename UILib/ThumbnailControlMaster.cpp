@@ -1,7 +1,6 @@
 #include "ThumbnailControlMaster.h"
 
 #include "ClickableGraphicsWidget.h"
-#include "CollectionManager.h"
 #include "ColorLabelPicker.h"
 #include "CopyPaster.h"
 #include "ExportPresetManager.h"
@@ -392,19 +391,11 @@ void ThumbnailControlMaster::updateFileActionsEnabled()
 
 QAction* ThumbnailControlMaster::shortcutAction(const char* identifier) const
 {
-    QAction* a = ShortcutManager::instance()->actionForIdentifier(QLatin1String(identifier));
+    // This window's own: another window's would act on that window's images.
+    QAction* a = ShortcutManager::instance()->actionForWindow(QLatin1String(identifier), this);
     if (!a)
         LogToConsole(QStringLiteral("ThumbnailControlMaster: no shortcut action \"%1\"").arg(QLatin1String(identifier)));
     return a;
-}
-
-QAction* ThumbnailControlMaster::quickCollectionAction() const
-{
-    // The window's own manager's: in a later window of the process the
-    // registered one acts in the other window.
-    if (collections_)
-        return collections_->addToQuickCollectionAction();
-    return shortcutAction("addToQuickCollection");
 }
 
 bool ThumbnailControlMaster::contextSelected() const
@@ -565,7 +556,7 @@ void ThumbnailControlMaster::addMultipleSelectionPart(QMenu* menu, QAction*& del
         menu->addAction(actions_.value(QStringLiteral("removeFromCollectionSelection")));
     if (keyword)
         menu->addAction(actions_.value(QStringLiteral("removeKeywordSelection")));
-    if (QAction* a = quickCollectionAction())
+    if (QAction* a = shortcutAction("addToQuickCollection"))
         menu->addAction(a);
     menu->addMenu(addToCollectionSelection_);
     if (editors_) {
@@ -666,8 +657,7 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
         menu->addAction(actions_.value(QStringLiteral("removeFromCollection")));
     if (keyword)
         menu->addAction(actions_.value(QStringLiteral("removeKeyword")));
-    QAction* quick = isCurrent ? quickCollectionAction() : nullptr;
-    menu->addAction(quick ? quick : actions_.value(QStringLiteral("addToQuickCollection")));
+    menu->addAction(pick(isCurrent, "addToQuickCollection", "addToQuickCollection"));
     menu->addMenu(addToCollectionItem_);
     if (editors_) {
         if (!isVideo) {

@@ -175,8 +175,6 @@ private:
     void fillEditorMenus(bool multiple);
     void addTaggingPart(QMenu* menu);
     QAction* shortcutAction(const char* identifier) const;
-    // "Add to Quick Collection" of this window's collections.
-    QAction* quickCollectionAction() const;
     void onMetadataEditingFinished(bool committed, const QString& newText);
     void openInEditor(int editorRow, const QStringList& files);
     // A missing editor's box: Repair (choose the application again), Remove

@@ -78,9 +78,9 @@ AutoManager::~AutoManager()
 QAction *AutoManager::registerAction(const QString &identifier, const QString &text, int key)
 {
     ShortcutManager *shortcuts = ShortcutManager::instance();
-    // The identifiers are taken once per process; a second manager goes
-    // without actions rather than touching a null one.
-    QAction *action = shortcuts->addAction(identifier, text, QKeySequence(key), new QAction(text, this));
+    // Each window's manager its own action; the keys act in the active
+    // window. Null when another owner holds the identifier.
+    QAction *action = shortcuts->addWindowAction(identifier, text, {QKeySequence(key)}, new QAction(text, this));
     if (!action)
         return nullptr;
     shortcuts->setDefaultCategory(identifier, {tr("Creative Editing"), tr("Basic Panel")});

@@ -15,9 +15,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QWindow>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QDateTime>
@@ -36,20 +33,6 @@ using Store = VirtualPathsPoolPrivate;
 constexpr int kSaveDelayMs = 4000;
 
 const QString kQuickCollectionId = QStringLiteral("addToQuickCollection");
-
-// The managers of the process, oldest first, and the one whose action the
-// shortcut manager holds.
-QList<CollectionManager*>& managers()
-{
-    static QList<CollectionManager*> list;
-    return list;
-}
-
-CollectionManager*& shortcutHolder()
-{
-    static CollectionManager* holder = nullptr;
-    return holder;
-}
 
 } // namespace
 
@@ -130,17 +113,22 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
             m_collectionNames->addItem(to.displayString(), QString());
     });
 
-    // Every manager has its own action, for its window's menus; the oldest
-    // one's also carries the keys (one registration a process), which act in
-    // the window that is active.
+    // Every manager has its own action, for its window's menus; the keys act
+    // in the window that is active.
     m_addToQuickCollection = new QAction(tr("Add to Quick Collection"), this);
     m_addToQuickCollection->setEnabled(false);
-    connect(m_addToQuickCollection, &QAction::triggered, this, [this] {
-        CollectionManager* target = shortcutTarget();
-        target->toggleCollectionOnSelectedImages(target->m_quickCollection);
-    });
-    managers().append(this);
-    takeShortcut();
+    connect(m_addToQuickCollection, &QAction::triggered, this,
+            [this] { toggleCollectionOnSelectedImages(m_quickCollection); });
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        if (shortcuts->addWindowAction(kQuickCollectionId, tr("Add to Quick Collection"), { QKeySequence(Qt::Key_L) },
+                                       m_addToQuickCollection))
+            shortcuts->setDefaultCategory(kQuickCollectionId,
+                                          { tr("Organizing"), tr("Files, Folders, and Collections") });
+        else
+            LogToConsole(QStringLiteral("CollectionManager: \"%1\" is registered by another owner; its keys do not "
+                                        "reach this window's collections")
+                             .arg(kQuickCollectionId));
+    }
     if (m_model) {
         connect(m_model->countTracker(), &MediaItemsCountTracker::countChanged, this,
                 [this](int numSelected) { onCountChanged(numSelected); });
@@ -157,77 +145,6 @@ CollectionManager::~CollectionManager()
 {
     saveQuickCollection();
     persistCollections();
-    managers().removeAll(this);
-    if (shortcutHolder() == this) {
-        // Its action's going gives the keys back; the next oldest takes them.
-        shortcutHolder() = nullptr;
-        delete m_addToQuickCollection;
-        m_addToQuickCollection = nullptr;
-        if (!managers().isEmpty())
-            managers().first()->takeShortcut();
-    }
-}
-
-void CollectionManager::takeShortcut()
-{
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    if (!shortcuts || shortcutHolder())
-        return;
-    if (!shortcuts->addAction(kQuickCollectionId, tr("Add to Quick Collection"), QKeySequence(Qt::Key_L),
-                              m_addToQuickCollection)) {
-        LogToConsole(QStringLiteral("CollectionManager: \"%1\" is registered by another owner; its keys do not reach "
-                                    "this window's collections")
-                         .arg(kQuickCollectionId));
-        return;
-    }
-    shortcutHolder() = this;
-    shortcuts->setDefaultCategory(kQuickCollectionId, { tr("Organizing"), tr("Files, Folders, and Collections") });
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [] { updateQuickCollectionActions(); });
-    // Keys the user binds anew show in the other windows' menus too.
-    connect(m_addToQuickCollection, &QAction::changed, this, [] { updateQuickCollectionActions(); });
-    updateQuickCollectionActions();
-}
-
-QWidget* CollectionManager::ownWindow() const
-{
-    for (QObject* o = parent(); o; o = o->parent())
-        if (auto* widget = qobject_cast<QWidget*>(o))
-            return widget->window();
-    return nullptr;
-}
-
-CollectionManager* CollectionManager::shortcutTarget()
-{
-    if (shortcutHolder() != this)
-        return this;
-    // A window's own top-levels (its secondary display) count as it.
-    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget()) {
-        for (CollectionManager* manager : qAsConst(managers()))
-            if (manager->ownWindow() == w)
-                return manager;
-    }
-    return this;
-}
-
-void CollectionManager::updateQuickCollectionActions()
-{
-    CollectionManager* holder = shortcutHolder();
-    for (CollectionManager* manager : qAsConst(managers())) {
-        QAction* action = manager->m_addToQuickCollection;
-        if (!action)
-            continue;
-        action->setEnabled(manager->shortcutTarget()->m_numSelected > 0);
-        if (manager == holder)
-            continue;
-        // The holder's keys, shown in this window's menus; as a widget
-        // shortcut they never compete with the holder's own.
-        action->setShortcutContext(Qt::WidgetShortcut);
-        const QList<QKeySequence> keys =
-            holder && holder->m_addToQuickCollection ? holder->m_addToQuickCollection->shortcuts() : QList<QKeySequence>();
-        if (action->shortcuts() != keys)
-            action->setShortcuts(keys);
-    }
 }
 
 void CollectionManager::track(const char* name)
@@ -441,8 +358,7 @@ void CollectionManager::onKeywordMoved(VirtualPath from, VirtualPath to)
 
 void CollectionManager::onCountChanged(int numSelected)
 {
-    m_numSelected = numSelected;
-    updateQuickCollectionActions();
+    m_addToQuickCollection->setEnabled(numSelected > 0);
 }
 
 void CollectionManager::onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections)

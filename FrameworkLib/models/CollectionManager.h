@@ -20,7 +20,6 @@ class MediaItemsModel;
 class QAction;
 class QLineEdit;
 class QTimer;
-class QWidget;
 class SortedListItemModel;
 
 // The main window's owner of collections: plain collections (in the
@@ -149,14 +148,6 @@ private:
         VirtualPathMembers members;
     };
 
-    // Registers the action's keys when no manager of the process holds them.
-    void takeShortcut();
-    // The top-level window the manager belongs to, through its parents.
-    QWidget* ownWindow() const;
-    // Where the action acts: the keys' holder acts in the active window's
-    // manager, every other in itself.
-    CollectionManager* shortcutTarget();
-    static void updateQuickCollectionActions();
     void onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections);
     void onCollectionDeleted(const QUuid& requestId, const VirtualPath& collection);
     void onCollectionMoved(const QUuid& requestId, const VirtualPath& from, const VirtualPath& to);
@@ -190,7 +181,6 @@ private:
     VirtualPath m_quickCollection;
     VirtualPath m_lastCopyFromCard;
     QAction* m_addToQuickCollection = nullptr;
-    int m_numSelected = 0;
     QTimer* m_saveTimer;
     // Requests of user changes, with the change each records when it succeeds.
     QHash<QUuid, Change> m_pendingRequests;

@@ -91,11 +91,15 @@ SettingsManager::~SettingsManager()
 {
     if (installed() == this)
         installed() = nullptr;
-    // The verification checks its interruption at every file: stop and join it.
-    if (m_verification) {
-        m_verification->requestInterruption();
-        m_verification->wait();
-        delete m_verification;
+    // A verification checks its interruption at every file: stop and join
+    // each, the superseded ones too.
+    const QList<VerifyManifestThread *> threads =
+        findChildren<VerifyManifestThread *>(QString(), Qt::FindDirectChildrenOnly);
+    for (VerifyManifestThread *thread : threads)
+        thread->requestInterruption();
+    for (VerifyManifestThread *thread : threads) {
+        thread->wait();
+        delete thread;
     }
 }
 
@@ -577,7 +581,8 @@ void SettingsManager::startVerification()
                                                 + it.value()->path);
         }
     }
-    m_verification = new VerifyManifestThread(std::move(snapshot), this);
+    m_verification = m_makeVerification ? m_makeVerification(std::move(snapshot), this)
+                                         : new VerifyManifestThread(std::move(snapshot), this);
     connect(m_verification, &QThread::finished, this, &SettingsManager::SanitizeManifestDone);
     m_verification->start();
 }
@@ -590,11 +595,14 @@ void SettingsManager::waitForVerification()
 
 void SettingsManager::SanitizeManifestDone()
 {
-    VerifyManifestThread *thread = m_verification;
+    auto *thread = qobject_cast<VerifyManifestThread *>(sender());
     if (!thread)
         return;
-    m_verification = nullptr;
     thread->deleteLater();
+    // A superseded one checked a folder the library no longer reads.
+    if (thread != m_verification)
+        return;
+    m_verification = nullptr;
     if (thread->isInterruptionRequested())
         return;
     if (thread->manifestInvalid()) {
@@ -1046,9 +1054,10 @@ void SettingsManager::selectedSettingToggleFavorite()
 
 void SettingsManager::onUserFolderChanged(const QString &userSettingsFolder)
 {
+    // It stops at its next file, off this thread, and goes when it ends.
     if (m_verification) {
         m_verification->requestInterruption();
-        m_verification->wait();
+        m_verification = nullptr;
     }
     const QStringList all = keys();
     for (const QString &key : all) {

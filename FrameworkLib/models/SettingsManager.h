@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingEntry.h"
+#include "VerifyManifestThread.h"
 
 #include <QMap>
 #include <QMutex>
@@ -9,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class MediaParams;
 using MediaParamsPtr = std::shared_ptr<MediaParams>;
@@ -24,7 +27,6 @@ class UndoRedoModel;
 class Undoer;
 class SettingsPrompter;
 class SettingsSceneInterface;
-class VerifyManifestThread;
 
 // The library of edit presets (".r1o" files): the factory presets installed
 // with the program and the user's, among them the Recently Used ones, each
@@ -143,7 +145,9 @@ public:
     bool deleteSetting(const QString &key, bool withoutConfirmation);
     void toggleFavorite(const QString &key);
     // After the "User Folder" setting changed: the user presets of the old
-    // folder go, favourites are cleared, the new folder is read.
+    // folder go, favourites are cleared, the new folder is read. A running
+    // verification of the old folder is told to stop and its findings are
+    // dropped; nothing waits for it.
     void onUserFolderChanged(const QString &userSettingsFolder);
     // Name completion over the search model (the popup "keywordAutocompletePopup").
     void attachCompleter(QLineEdit *lineEdit);
@@ -157,6 +161,9 @@ public:
     // Blocks until a running verification finished (it checks one file at a time).
     void waitForVerification();
     bool isVerifying() const { return m_verification != nullptr; }
+    // Makes the verifications from now on (tests hold one back with their own).
+    using VerificationMaker = std::function<VerifyManifestThread *(VerifyManifestThread::Snapshot, QObject *parent)>;
+    void setVerificationMaker(VerificationMaker maker) { m_makeVerification = std::move(maker); }
 
     // ---- Preset files and keys. A preset file is named from its category
     // and name; a setting's key is the path of its file relative to its base
@@ -235,7 +242,10 @@ private:
     QString m_userFolder;
     QString m_recentCategory;
     bool m_browserReady = false;
+    // The verification whose findings count; superseded ones run out as
+    // children and go when they end.
     VerifyManifestThread *m_verification = nullptr;
+    VerificationMaker m_makeVerification;
     SettingsSceneInterface *m_browser = nullptr;
     SettingsPrompter *m_prompter = nullptr;
     mutable QMutex m_entriesMutex; // guards m_entries for lookups from other threads

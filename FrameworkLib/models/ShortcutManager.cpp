@@ -9,6 +9,8 @@
 #include "ShortcutsPresetManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -163,6 +165,128 @@ QAction *ShortcutManager::addAction(const QString &identifier, const QString &de
     return action;
 }
 
+QAction *ShortcutManager::addWindowAction(const QString &identifier, const QString &description,
+                                          const QList<QKeySequence> &defaultShortcuts, QAction *action)
+{
+    if (!action)
+        return nullptr;
+    auto command = m_windowCommands.find(identifier);
+    if (command == m_windowCommands.end()) {
+        if (!addAction(identifier, description, defaultShortcuts, action))
+            return nullptr;
+        command = m_windowCommands.insert(identifier, {description, m_defaults.value(identifier), {action}});
+        connect(action, &QAction::changed, this, [this, identifier] { followKeys(identifier); });
+    } else {
+        QAction *registered = command->actions.first();
+        command->actions.append(action);
+        for (const char *name : {"identifier", "description", "category"})
+            action->setProperty(name, registered->property(name));
+    }
+    connect(action, &QObject::destroyed, this, [this, identifier, action] { dropWindowAction(identifier, action); });
+    watchActiveWindow();
+    followKeys(identifier);
+    updateLiveActions();
+    return action;
+}
+
+QAction *ShortcutManager::actionForWindow(const QString &identifier, const QObject *inWindow) const
+{
+    const QWidget *outer = windowOf(inWindow);
+    for (QAction *action : m_windowCommands.value(identifier).actions) {
+        if (outer && windowOf(action) == outer)
+            return action;
+    }
+    return actionForIdentifier(identifier);
+}
+
+void ShortcutManager::dropWindowAction(const QString &identifier, QAction *action)
+{
+    auto command = m_windowCommands.find(identifier);
+    if (command == m_windowCommands.end())
+        return;
+    const bool registered = !command->actions.isEmpty() && command->actions.first() == action;
+    command->actions.removeAll(action);
+    if (command->actions.isEmpty()) {
+        m_windowCommands.erase(command);
+        return;
+    }
+    if (registered) {
+        // The next oldest takes over with the keys it shows, which are the
+        // ones the user has now.
+        unregister(identifier, action);
+        QAction *next = command->actions.first();
+        const QList<QKeySequence> keys = next->shortcuts();
+        const QVariant category = next->property("category");
+        const WindowCommand kept = *command;
+        m_windowCommands.erase(command);
+        if (addAction(identifier, kept.description, kept.defaults, next)) {
+            m_windowCommands.insert(identifier, kept);
+            next->setShortcuts(keys);
+            next->setProperty("category", category);
+            connect(next, &QAction::changed, this, [this, identifier] { followKeys(identifier); });
+        }
+    }
+    updateLiveActions();
+}
+
+void ShortcutManager::followKeys(const QString &identifier)
+{
+    const QList<QAction *> actions = m_windowCommands.value(identifier).actions;
+    if (actions.size() < 2)
+        return;
+    const QAction *registered = actions.first();
+    const QList<QKeySequence> keys = registered->shortcuts();
+    const bool autoToolTip = registered->property("autoToolTip").toBool();
+    for (QAction *action : actions.mid(1)) {
+        if (action->shortcuts() != keys)
+            action->setShortcuts(keys);
+        if (autoToolTip && action->toolTip() != registered->toolTip())
+            action->setToolTip(registered->toolTip());
+    }
+}
+
+void ShortcutManager::updateLiveActions()
+{
+    const QWidget *active = windowOf(QApplication::activeWindow());
+    for (const WindowCommand &command : qAsConst(m_windowCommands)) {
+        QAction *live = command.actions.first();
+        for (QAction *action : command.actions) {
+            if (active && windowOf(action) == active) {
+                live = action;
+                break;
+            }
+        }
+        // One action a key: the others wait as widget shortcuts, which no
+        // key reaches while their window is not the active one.
+        for (QAction *action : command.actions) {
+            const Qt::ShortcutContext context = action == live ? Qt::ApplicationShortcut : Qt::WidgetShortcut;
+            if (action->shortcutContext() != context)
+                action->setShortcutContext(context);
+        }
+    }
+}
+
+void ShortcutManager::watchActiveWindow()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (m_watchingActiveWindow || !app)
+        return;
+    m_watchingActiveWindow = true;
+    connect(app, &QApplication::focusChanged, this, [this] { updateLiveActions(); });
+    connect(app, &QGuiApplication::focusWindowChanged, this, [this] { updateLiveActions(); });
+}
+
+const QWidget *ShortcutManager::windowOf(const QObject *object)
+{
+    const QWidget *widget = nullptr;
+    for (const QObject *o = object; o && !widget; o = o->parent())
+        widget = qobject_cast<const QWidget *>(o);
+    // A window's own top-levels (its dialogs, its secondary display) count as it.
+    while (widget && widget->window()->parentWidget())
+        widget = widget->window()->parentWidget();
+    return widget ? widget->window() : nullptr;
+}
+
 void ShortcutManager::unregister(const QString &identifier, QAction *action)
 {
     // Only the registration this action made: the identifier may have been
@@ -187,8 +311,11 @@ QAction *ShortcutManager::actionForIdentifier(const QString &identifier) const
 void ShortcutManager::setDefaultCategory(const QString &identifier, const QStringList &category)
 {
     QAction *target = m_actions.value(identifier);
-    if (target && target->property("category").toStringList().isEmpty())
-        target->setProperty("category", category);
+    if (!target || !target->property("category").toStringList().isEmpty())
+        return;
+    target->setProperty("category", category);
+    for (QAction *action : m_windowCommands.value(identifier).actions)
+        action->setProperty("category", category);
 }
 
 void ShortcutManager::setToolTip(const QString &identifier, const QString &text)
@@ -368,6 +495,11 @@ void ShortcutManager::applyJson(const QJsonObject &document)
 
 void ShortcutManager::clear()
 {
+    for (const WindowCommand &command : qAsConst(m_windowCommands)) {
+        for (QAction *action : command.actions)
+            disconnect(action, nullptr, this, nullptr);
+    }
+    m_windowCommands.clear();
     const QHash<QString, QAction *> actions = m_actions;
     m_actions.clear();
     m_defaults.clear();

@@ -49,6 +49,17 @@ public:
                        QAction *action = nullptr);
     QAction *addAction(const QString &identifier, const QString &description,
                        const QList<QKeySequence> &defaultShortcuts, QAction *action = nullptr);
+    // A window's own action for a command every window of the process has:
+    // its menus place it and it acts on its window. The oldest window's
+    // action is the registration; the others show its keys, and the keys act
+    // in the window that is active. When the registered one goes, the next
+    // oldest takes the registration with the keys as they stand. The caller
+    // keeps owning the action; null when another owner holds the identifier.
+    QAction *addWindowAction(const QString &identifier, const QString &description,
+                             const QList<QKeySequence> &defaultShortcuts, QAction *action);
+    // The own action of the window the object belongs to (through its
+    // parents), else the registered one.
+    QAction *actionForWindow(const QString &identifier, const QObject *inWindow) const;
 
     // Logs a missing identifier.
     QAction *actionForIdentifier(const QString &identifier) const;
@@ -109,6 +120,20 @@ private slots:
 private:
     explicit ShortcutManager(QObject *parent = nullptr);
     void unregister(const QString &identifier, QAction *action);
+    // The actions of one command, one a window, oldest first.
+    struct WindowCommand
+    {
+        QString description;
+        QList<QKeySequence> defaults;
+        QList<QAction *> actions;
+    };
+    void dropWindowAction(const QString &identifier, QAction *action);
+    void followKeys(const QString &identifier);
+    // The active window's action of each command carries its keys.
+    void updateLiveActions();
+    void watchActiveWindow();
+    // The outermost window an action or widget belongs to, through parents.
+    static const QWidget *windowOf(const QObject *object);
 
     QPointer<QWidget> m_mainWidget;
     bool m_debug = false;
@@ -116,6 +141,8 @@ private:
     QHash<QString, QList<QKeySequence>> m_defaults;
     QHash<QString, QAction *> m_actions;
     QSet<QString> m_callerOwned;
+    QHash<QString, WindowCommand> m_windowCommands;
+    bool m_watchingActiveWindow = false;
     bool m_keyCapture = false;
     // Made by create(): the user's set lives in the settings.
     bool m_persistent = false;

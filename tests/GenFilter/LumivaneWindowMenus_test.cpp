@@ -3,6 +3,7 @@
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
+#include "AutoManager.h"
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfile.h"
@@ -14,6 +15,7 @@
 #include "DestinationPreset.h"
 #include "DestinationPresetManager.h"
 #include "DngCameraProfile.h"
+#include "EditWindowOverModel.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -355,6 +357,78 @@ TEST_F(LumivaneWindowMenus, ASecondWindowAddsItsOwnSelectionToTheQuickCollection
     EXPECT_TRUE(QTest::qWaitFor([&] { return inQuick(others[0]); }, 3000));
     for (const auto& item : items)
         EXPECT_FALSE(inQuick(item));
+    other.close();
+}
+
+// Each window of the process has the catalogue's commands of its own: the
+// second's Edit menu undoes its own edit, and the keys act in the window
+// that is active.
+TEST_F(LumivaneWindowMenus, ASecondWindowsCommandsActOnItsOwnImagesAndUndo)
+{
+    // Each window's own undo over its model's ratings.
+    const auto undoOver = [](LumivaneWindow& shown, SimpleMediaItemsModel& over, Undoer& undoer) {
+        recordChanges(over, undoer);
+        shown.setUndoer(&undoer);
+    };
+    Undoer firstUndo;
+    undoOver(window, model, firstUndo);
+    SimpleMediaItemsModel otherModel;
+    auto shot = scannedJpegItem(folder.path(), QStringLiteral("shot0.jpg"), QSize(64, 48));
+    shot->mediaFile().setHash(QUuid::createUuid());
+    otherModel.appendMediaItem(shot);
+    LumivaneWindow other{ nullptr, nullptr };
+    ASSERT_TRUE(open(other, otherModel, QSize(1000, 700)));
+    Undoer otherUndo;
+    undoOver(other, otherModel, otherUndo);
+    ASSERT_NE(other.actions(), nullptr);
+    EXPECT_NE(other.actions()->action("undo"), nullptr);
+    EXPECT_NE(other.actions()->action("undo"), command("undo"));
+    const auto pressIn = [](QWidget& shown, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(&shown);
+        if (!QTest::qWaitForWindowActive(&shown))
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &shown ? focus : &shown, key, modifiers);
+        return true;
+    };
+
+    // A rating key in the second window rates its image, and Undo from its
+    // Edit menu takes that back through its own undo.
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    otherModel.selectionModel()->setCurrentIndex(otherModel.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    const int firstSteps = firstUndo.undoCount();
+    ASSERT_TRUE(pressIn(other, Qt::Key_5));
+    EXPECT_EQ(shot->starRating(), 5);
+    EXPECT_EQ(items[1]->starRating(), 1);
+    QAction* editEntry = entryOf(other.menuBar()->actions(), QStringLiteral("Edit"));
+    ASSERT_TRUE(editEntry && editEntry->menu());
+    for (const char* text : { "Undo", "Redo" })
+        EXPECT_NE(entryOf(editEntry->menu()->actions(), QLatin1String(text)), nullptr) << text;
+    // The automatic adjustments there are its own too.
+    ASSERT_TRUE(other.autoManager() && window.autoManager());
+    QAction* autoEnhance = other.autoManager()->autoEnhanceAction();
+    ASSERT_NE(autoEnhance, nullptr);
+    EXPECT_NE(autoEnhance, window.autoManager()->autoEnhanceAction());
+    EXPECT_TRUE(editEntry->menu()->actions().contains(autoEnhance));
+    ASSERT_TRUE(chooseFromMenus(other.menuBar(), { "Edit", "Undo" }));
+    EXPECT_EQ(shot->starRating(), 0);
+    EXPECT_EQ(otherUndo.redoCount(), 1);
+    EXPECT_EQ(firstUndo.undoCount(), firstSteps);
+    EXPECT_EQ(firstUndo.redoCount(), 0);
+
+    // The same keys in the first window act there: its rating and its undo.
+    ASSERT_TRUE(pressIn(window, Qt::Key_4));
+    EXPECT_EQ(items[1]->starRating(), 4);
+    EXPECT_EQ(shot->starRating(), 0);
+    ASSERT_TRUE(pressIn(window, Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(items[1]->starRating(), 1);
+    EXPECT_EQ(otherUndo.redoCount(), 1);
+
+    // The second window's Redo key, pressed there, redoes its rating.
+    ASSERT_TRUE(pressIn(other, Qt::Key_Y, Qt::ControlModifier));
+    EXPECT_EQ(shot->starRating(), 5);
+    EXPECT_EQ(items[1]->starRating(), 1);
+    EXPECT_EQ(firstUndo.redoCount(), 1);
     other.close();
 }
 

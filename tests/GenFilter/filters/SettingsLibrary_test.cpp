@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -614,6 +617,73 @@ TEST_F(SettingsLibraryTest, AUserFolderChangeSwapsTheUserPresets)
     ASSERT_TRUE(library.findSetting(">/f.r1o", entry));
     EXPECT_FALSE(entry.favourite);
     EXPECT_EQ(library.userSettingsFolder(), other);
+}
+
+// A verification that waits for the test's word before it checks anything.
+class HeldVerification : public VerifyManifestThread
+{
+public:
+    HeldVerification(Snapshot snapshot, QObject *parent, QSemaphore &gate)
+        : VerifyManifestThread(std::move(snapshot), parent), gate_(gate)
+    {
+    }
+
+protected:
+    void run() override
+    {
+        // Bounded, so that a regression fails the test instead of hanging it.
+        gate_.tryAcquire(1, 30000);
+        VerifyManifestThread::run();
+    }
+
+private:
+    QSemaphore &gate_;
+};
+
+using SettingsManagerUserFolder = SettingsLibraryTest;
+
+// The change does not wait for the old folder's verification: it is made at
+// once, the event loop keeps turning, and the verification's findings,
+// when they come, are about a folder the library no longer reads.
+TEST_F(SettingsManagerUserFolder, AChangeGoesOnWhileTheOldFoldersVerificationIsHeldBack)
+{
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    const QString other = root.path() + "/other/Lumivane";
+    writePreset(other + "/n.r1o", "New", "Three");
+    RecordingScene scene;
+    auto library = start(scene);
+    ASSERT_TRUE(QFile::exists(user + "/manifest.xml"));
+    // A listed file gone: acted on, the findings would throw the manifest
+    // away and read the library again.
+    ASSERT_TRUE(QFile::remove(user + "/u.r1o"));
+    QSemaphore gate;
+    QPointer<VerifyManifestThread> held;
+    library->setVerificationMaker([&gate, &held](VerifyManifestThread::Snapshot snapshot, QObject *parent) {
+        auto *thread = new HeldVerification(std::move(snapshot), parent, gate);
+        held = thread;
+        return thread;
+    });
+    library->loadLibrary();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(library->isVerifying());
+    QSignalSpy finished(library.get(), &SettingsManager::verificationFinished);
+
+    library->onUserFolderChanged(other);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isRunning());
+    EXPECT_FALSE(library->isVerifying());
+    EXPECT_EQ(library->userSettingsFolder(), other);
+    const QStringList changed = library->keys();
+    EXPECT_EQ(changed, (QStringList{"</n.r1o", ">/f.r1o"}));
+    bool turned = false;
+    QTimer::singleShot(0, library.get(), [&turned] { turned = true; });
+    EXPECT_TRUE(waitUntil([&turned] { return turned; }));
+
+    gate.release();
+    EXPECT_TRUE(waitUntil([&held] { return held.isNull(); }));
+    EXPECT_EQ(library->keys(), changed);
+    EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(SettingsLibraryTest, ApplyingSendsTheEditAndFollowsTheCurrentOne)

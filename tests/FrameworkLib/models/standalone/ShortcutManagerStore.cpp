@@ -9,12 +9,16 @@
 #include "TemporaryHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,65 @@ TEST_F(ShortcutManagerStore, CallerOwnedActionsUnregisterWhenDestroyedAndKeepThe
     // Registered again: the user's key comes back.
     QAction* again = manager->addAction("ownedAction", "Owned", QKeySequence(Qt::Key_F7));
     EXPECT_EQ(again->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F8)});
+}
+
+// Two windows of one process, each with its own action of one command: one
+// registration, the keys shown in both, acting in the active window, and
+// kept by the later window when the first goes.
+TEST_F(ShortcutManagerStore, EachWindowHasItsOwnActionAndTheKeysActInTheActiveOne)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    auto first = std::make_unique<QWidget>();
+    QWidget second;
+    QList<QWidget*> acted;
+    const auto own = [&acted](QWidget* window) {
+        auto* action = new QAction("Own", window);
+        window->addAction(action);
+        QObject::connect(action, &QAction::triggered, window, [&acted, window] { acted << window; });
+        return action;
+    };
+    QAction* firstAction = own(first.get());
+    QAction* secondAction = own(&second);
+    ASSERT_EQ(manager->addWindowAction("windowCommand", "Command", {ctrl(Qt::Key_J)}, firstAction), firstAction);
+    manager->setDefaultCategory("windowCommand", {"Tools"});
+    ASSERT_EQ(manager->addWindowAction("windowCommand", "Command", {ctrl(Qt::Key_J)}, secondAction), secondAction);
+    EXPECT_EQ(manager->actionForIdentifier("windowCommand"), firstAction);
+    EXPECT_EQ(manager->actionForWindow("windowCommand", &second), secondAction);
+    EXPECT_EQ(secondAction->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_J)});
+    EXPECT_EQ(secondAction->property("category").toStringList(), QStringList{"Tools"});
+    // Only the registration counts: the two windows' keys are no conflict.
+    EXPECT_TRUE(manager->conflictingActions().isEmpty());
+
+    for (QWidget* window : {first.get(), &second}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        acted.clear();
+        QTest::keyClick(window, Qt::Key_J, Qt::ControlModifier);
+        EXPECT_EQ(acted, QList<QWidget*>{window});
+    }
+
+    // Keys the user binds anew show in the other window and act there.
+    firstAction->setShortcuts({ctrl(Qt::Key_K)});
+    EXPECT_EQ(secondAction->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_K)});
+    acted.clear();
+    QTest::keyClick(&second, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(acted, QList<QWidget*>{&second});
+
+    // The first window goes: the second holds the command with the user's keys.
+    first.reset();
+    EXPECT_EQ(manager->actionForIdentifier("windowCommand"), secondAction);
+    EXPECT_EQ(secondAction->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_K)});
+    EXPECT_EQ(secondAction->property("category").toStringList(), QStringList{"Tools"});
+    EXPECT_EQ(manager->defaultShortcuts("windowCommand"), QList<QKeySequence>{ctrl(Qt::Key_J)});
+    QApplication::setActiveWindow(&second);
+    acted.clear();
+    QTest::keyClick(&second, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(acted, QList<QWidget*>{&second});
+
+    // An identifier a plain registration holds is no window command.
+    manager->addAction("plainCommand", "Plain", QKeySequence());
+    EXPECT_EQ(manager->addWindowAction("plainCommand", "Plain", {}, new QAction(&second)), nullptr);
 }
 
 TEST_F(ShortcutManagerStore, DesktopReservedKeys)
