@@ -122,8 +122,9 @@ protected:
         QDeadlineTimer answered(10000);
         while (!log().contains(quitting) && peer.state() != QProcess::NotRunning && !answered.hasExpired())
             peer.waitForFinished(100);
-        if (!log().contains(quitting) && peer.state() != QProcess::NotRunning)
+        if (!log().contains(quitting) && peer.state() != QProcess::NotRunning) {
             ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
+        }
         ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(60000)) << log().toStdString();
     }
 
