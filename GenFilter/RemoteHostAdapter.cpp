@@ -171,6 +171,12 @@ RemoteHostAdapter::RemoteHostAdapter(const QString& channelName, int peerProcess
     registerHandler(selWriteOutputPixelsResponse, &RemoteHostAdapter::ProcessWriteOutputPixelsResponse, true);
     registerHandler(selProgressAndAbort, &RemoteHostAdapter::ProcessProgressAndAbort, true);
     mapSelectorToFunction(selPing, [this](msgBase* mb) { processPing(mb); });
+    // A request of a newer plug-in is refused rather than left waiting for an
+    // answer, which would hang the host.
+    answerUnknownRequests([](int32_t selector) {
+        logLine(QStringLiteral("the plug-in asked for what the application does not serve (selector %1)").arg(selector));
+        return answerSelectorOf(selector);
+    });
 
     connect(&m_pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
     m_pollTimer.start(kPollIdleMs);

@@ -324,6 +324,19 @@ TEST(RemoteHostAdapter, RenderAllWithoutAnExportEngineIsAnsweredAsFailed)
     EXPECT_EQ(s.adapter->pollInterval(), RemoteHostAdapter::kPollRenderingMs);
 }
 
+TEST(RemoteHostAdapter, ARequestTheApplicationDoesNotServeIsAnsweredNotSupportedAndTheRunGoesOn)
+{
+    // 99 is past the table: its answer is 100 with -1; the one-way cancel
+    // before it is dropped, and the render after both ends well.
+    Session s({QStringLiteral("unknown=1")});
+    ASSERT_TRUE(s.adapter);
+    s.echo();
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished"))) << s.peer.diagnostics().toStdString();
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("unknown ")), QStringList{QStringLiteral("unknown 100 -1")});
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 0")});
+    EXPECT_FALSE(s.adapter->isBroken());
+}
+
 TEST(RemoteHostAdapter, HostileGeometryIsRejectedBeforeAnyPixelMoves)
 {
     QList<QStringList> const cases = {

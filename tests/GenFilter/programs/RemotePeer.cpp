@@ -39,6 +39,9 @@
 //   hostversion=N  the host's major version in the environment (0)
 //   oldenvironment=1  send the environment as a peer of the 36-byte record
 //                  does: the version's bytes are not sent
+//   unknown=1      after the image, send a one-way message and a request
+//                  (99) the application does not serve: "unknown SEL VALUE"
+//                  of the request's answer
 //
 // Every event is printed as one line as it happens: "read i first",
 // "write i created name", "mismatch i", "finished id result", "progress n",
@@ -111,6 +114,7 @@ struct Options
     int cancelAtWrite = 0;
     int hostVersion = 0;
     int oldEnvironment = 0;
+    int unknown = 0;
 };
 
 void parseRect(const std::string& text, int* out)
@@ -195,6 +199,7 @@ Options parse(int argc, char** argv)
     number("cancelatwrite", o.cancelAtWrite);
     number("hostversion", o.hostVersion);
     number("oldenvironment", o.oldEnvironment);
+    number("unknown", o.unknown);
     return o;
 }
 
@@ -369,6 +374,8 @@ public:
             image.selectionBounds = image.layerArea;
             sendMessage(image);
         }
+        if (o.unknown)
+            askUnserved();
         if (o.showUI)
             sendMessage(msgShowUI());
         if (o.detach >= 0) {
@@ -380,6 +387,17 @@ public:
         }
         for (int i = 0; i < o.renderAll; ++i)
             sendMessage(msgRenderAll());
+    }
+
+    void askUnserved()
+    {
+        // The cancel is the application's to send: from the plug-in it is a
+        // one-way message the application does not know.
+        sendMessage(msgOnCancel());
+        msgSelectorAndValue<99> newer;
+        const auto answer =
+            callRemoteFunctionAnswering<msgSelectorAndValue<99>, msgSelectorAndValue<100>>(newer, 100, 10000, false);
+        say("unknown " + std::to_string(answer->enSelector) + " " + std::to_string(answer->value));
     }
 
     void exchangeParameters()
