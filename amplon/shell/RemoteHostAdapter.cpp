@@ -139,6 +139,12 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     serve(plugin::GetNewLayerParameters, &RemoteHostAdapter::onGetNewLayerParameters, 4);
     serve(plugin::WriteOutputPixelsResponse, &RemoteHostAdapter::onWriteAnswer, 8);
     serve(plugin::ProgressAndAbort, &RemoteHostAdapter::onAbort, sizeof(plugin::Progress));
+    // A request of a newer plug-in is refused rather than left waiting for an
+    // answer, which would hang the host; the pair speaks the older numbering.
+    answerUnknownRequests([](int32_t selector) {
+        Log(QStringLiteral("the plug-in asked for what the application does not serve (selector %1)").arg(selector));
+        return olderAnswerSelectorOf(selector);
+    });
     pollTimer.setInterval(kPollMs);
     connect(&pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
     pollTimer.start();

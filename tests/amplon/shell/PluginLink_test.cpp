@@ -56,6 +56,9 @@ class PluginLink : public ::testing::TestWithParam<char const*>
 // refused, state unchanged. midrender: show, an image and a second
 // render-all sent during a render wait for its end. detach: the program
 // ends by itself after the deadline and leaves no shared object behind.
+// unserved: a request it does not serve is answered "not supported", a
+// one-way message it does not serve dropped, and the render after them ends
+// well.
 TEST_P(PluginLink, ScriptedPeer)
 {
     QTemporaryDir dir;
@@ -65,7 +68,7 @@ TEST_P(PluginLink, ScriptedPeer)
                              << run.appErrors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PluginLink, ::testing::Values("show", "malformed", "midrender", "detach"));
+INSTANTIATE_TEST_SUITE_P(Modes, PluginLink, ::testing::Values("show", "malformed", "midrender", "detach", "unserved"));
 
 // A host that does not serve the display correction answers it "not
 // supported": the preview shows uncorrected and the call runs to its end.

@@ -15,6 +15,9 @@
 //              all are, in order; then quit.
 //   uncorrected  as show, by a host that does not serve the display
 //              correction: it answers "not supported".
+//   unserved   a request amplon3 does not serve (99) must be answered
+//              "not supported" (100, -1), a one-way message it does not
+//              serve (21) dropped, and a render after them end well.
 //   detach     detaching with 1 second: amplon3 must end by itself with 0
 //              and leave no shared object of the channel behind.
 //   die        a render, and at its first write this program prints
@@ -411,6 +414,22 @@ int Malformed(Peer& peer)
     return peer.endWithQuit();
 }
 
+int Unserved(Peer& peer)
+{
+    peer.begin(1.0);
+    auto const answer = peer.proxy->callRemoteFunctionAnswering<SelectorAndValue<99>, SelectorAndValue<100>>(
+        SelectorAndValue<99>{}, 100, 30000, false);
+    if (answer->selector != 100 || answer->value != -1)
+        peer.fail("request 99 was answered " + std::to_string(answer->selector) + " " + std::to_string(answer->value));
+    peer.proxy->sendMessage(SelectorOnly<21>{});
+    peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    if (!peer.serveUntil([&] { return !peer.finished.empty(); }, 120000))
+        peer.fail("the render did not finish");
+    else if (peer.finished[0] != 0)
+        peer.fail("the render ended with " + std::to_string(peer.finished[0]));
+    return peer.endWithQuit();
+}
+
 int MidRender(Peer& peer)
 {
     peer.begin(4.0);
@@ -559,6 +578,8 @@ int main(int argc, char** argv)
             return MidRender(peer);
         if (mode == "detach")
             return Detach(peer);
+        if (mode == "unserved")
+            return Unserved(peer);
         if (mode == "die")
             return Die(peer);
     }
