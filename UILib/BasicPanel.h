@@ -165,6 +165,11 @@ private:
     StatefulDoubleVector2 asShotWhitePoint(const QModelIndex& index) const;
     void setKelvinMode(bool on);
     void updateKelvinControls(const QModelIndex& index);
+    // Shows the item's white balance in kelvin from its as-shot white.
+    void showItemKelvinValues(const QModelIndex& index, const StatefulDoubleVector2& white);
+    // Finds the item's as-shot white off the interface thread, where it may
+    // wait for the camera profiles, and shows it if the item is still current.
+    void findAsShotWhitePoint(const QModelIndex& index);
     void showKelvinValues(const StatefulDoubleVector2& white, double temperature, double tint);
     void applyKelvinWhiteBalance(bool setTemperature, bool setTint, double temperature, double tint);
     void queueWhiteBalance(double temperature, double tint);

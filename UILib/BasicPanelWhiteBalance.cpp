@@ -3,6 +3,7 @@
 #include "BasicPanel.h"
 
 #include "BFRollUpControl.h"
+#include "CameraProfileManager.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
@@ -22,13 +23,17 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -177,12 +182,61 @@ void BasicPanel::updateKelvinControls(const QModelIndex& index)
     updatingFromItem_ = true;
     const bool raw = isRawIndex(index);
     setKelvinMode(raw);
-    if (raw) {
-        const MediaParams params = index.data(MediaItemsModel::MediaParamsRole).value<MediaParams>();
-        showKelvinValues(asShotWhitePoint(index), doubleOr0(params.value(kTemperature)),
-                         doubleOr0(params.value(kTint)));
-    }
     updatingFromItem_ = false;
+    if (!raw)
+        return;
+    const auto image = itemsModel_ ? std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(index))
+                                   : std::shared_ptr<ImageMediaItem>();
+    if (image && image->whitePointWaitsForProfiles()) {
+        // Unknown until found: the controls stay disabled meanwhile.
+        showItemKelvinValues(index, StatefulDoubleVector2());
+        findAsShotWhitePoint(index);
+        return;
+    }
+    showItemKelvinValues(index, asShotWhitePoint(index));
+}
+
+void BasicPanel::showItemKelvinValues(const QModelIndex& index, const StatefulDoubleVector2& white)
+{
+    updatingFromItem_ = true;
+    const MediaParams params = index.data(MediaItemsModel::MediaParamsRole).value<MediaParams>();
+    showKelvinValues(white, doubleOr0(params.value(kTemperature)), doubleOr0(params.value(kTint)));
+    updatingFromItem_ = false;
+}
+
+void BasicPanel::findAsShotWhitePoint(const QModelIndex& index)
+{
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(index));
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    if (!image || !profiles)
+        return;
+    const std::weak_ptr<ImageMediaItem> item = image;
+    const ImageMediaItemMetadata facts = image->metadata();
+    const QString chosen = image->chosenCameraProfile();
+    auto* found = new QFutureWatcher<QPointF>(this);
+    connect(found, &QFutureWatcherBase::finished, this, [this, found, item, chosen] {
+        found->deleteLater();
+        const QModelIndex current = currentIndex();
+        const auto image = item.lock();
+        // Another image, or another profile, came meanwhile: its own refresh shows it.
+        if (!image || !isRawIndex(current) || itemsModel_->mediaItem(current) != image
+            || image->chosenCameraProfile() != chosen)
+            return;
+        // Loaded now: the item answers at once, and from its edit as it is now.
+        if (!image->whitePointWaitsForProfiles()) {
+            updateKelvinControls(current);
+            return;
+        }
+        StatefulDoubleVector2 white;
+        white.x = found->result().x();
+        white.y = found->result().y();
+        white.state = 1;
+        showItemKelvinValues(current, white);
+    });
+    // Not the shared pool: the profiles load there, and this waits for them.
+    found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, facts, chosen] {
+        return ImageMediaItem::whitePointUnderProfile(profiles, facts, chosen);
+    }));
 }
 
 void BasicPanel::showKelvinValues(const StatefulDoubleVector2& white, double temperature, double tint)

@@ -80,6 +80,9 @@ public:
     // above 3 the camera neutral through the camera profile (always set),
     // else the white point stored with the item and its state.
     StatefulDoubleVector2 whitePoint() const;
+    // Whether whitePoint() would wait for the camera profiles to load: a
+    // profile's white not yet kept while the application's profiles load.
+    bool whitePointWaitsForProfiles() const;
     // The camera neutral as a white (x, y) through the item's camera profile:
     // the edit's chosen profile ("kDCP") or the camera's own; (0.3324,
     // 0.3474) without a neutral, a profile or a usable colour model. The

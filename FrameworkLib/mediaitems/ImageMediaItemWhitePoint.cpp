@@ -51,6 +51,16 @@ StatefulDoubleVector2 ImageMediaItem::whitePoint() const
     return white;
 }
 
+bool ImageMediaItem::whitePointWaitsForProfiles() const
+{
+    if (m_params.processEngineVersion(-1) <= kProcessEngineWithProfileWhite || !m_metadata.hasCamNeutral)
+        return false;
+    if (m_cachedWhitePointValid && chosenCameraProfile().isEmpty())
+        return false;
+    const CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    return profiles && !profiles->isLoaded();
+}
+
 QString ImageMediaItem::chosenCameraProfile() const
 {
     // "None", the registered default, chooses no profile of its own.

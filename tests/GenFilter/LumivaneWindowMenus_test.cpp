@@ -34,6 +34,7 @@
 #include "UiGrab.h"
 #include "MediaItemsModel.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "WindowPresets.h"
 #include "WindowTestItems.h"
@@ -112,42 +113,6 @@ bool openAndChoose(QMenuBar* bar, const QStringList& path)
     return false;
 }
 
-// Points the program at a test's own camera profiles, and back at the ones
-// before however the test ends.
-class ProfilesInstalled
-{
-public:
-    explicit ProfilesInstalled(CameraProfileManager& profiles)
-        : before_(CameraProfileManager::applicationManager())
-    {
-        CameraProfileManager::setApplicationManagerAccessor([&profiles] { return &profiles; });
-    }
-    ~ProfilesInstalled()
-    {
-        CameraProfileManager* before = before_;
-        CameraProfileManager::setApplicationManagerAccessor(
-            before ? CameraProfileManager::Accessor([before] { return before; }) : CameraProfileManager::Accessor());
-    }
-    ProfilesInstalled(const ProfilesInstalled&) = delete;
-    ProfilesInstalled& operator=(const ProfilesInstalled&) = delete;
-
-private:
-    CameraProfileManager* before_;
-};
-
-// A camera whose colour matrix is the identity: a neutral at the XYZ of D65
-// is D65's white (0.3127, 0.3290).
-void addIdentityCamera(CameraProfileManager& profiles)
-{
-    auto data = std::make_unique<CameraProfileData>();
-    data->supported = true;
-    data->cameraIdentities.push_back({ QStringLiteral("Testcam"), QStringLiteral("TC-1") });
-    auto dcp = std::make_unique<DngCameraProfile>();
-    dcp->calibrationIlluminant1 = 21;
-    dcp->colorMatrix1 = DngMatrix(3, 3, { 1, 0, 0, 0, 1, 0, 0, 0, 1 });
-    profiles.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
-}
-
 // Whether the copy's white ("CFbx", "CFby") is (x, y); an edit holds its
 // registered default white until the shot's is found.
 bool whiteIs(const MediaParams& params, double x, double y)
@@ -155,58 +120,6 @@ bool whiteIs(const MediaParams& params, double x, double y)
     return std::abs(params.value(fourCharCode("CFbx")).toDouble() - x) < 2e-4
            && std::abs(params.value(fourCharCode("CFby")).toDouble() - y) < 2e-4;
 }
-
-void shotWithTheIdentityCamera(ImageMediaItem& item)
-{
-    ImageMediaItemMetadata facts = item.metadata();
-    facts.cameraMake = QStringLiteral("Testcam");
-    facts.cameraModel = QStringLiteral("TC-1");
-    facts.hasCamNeutral = true;
-    const float d65[] = { 0.95047f, 1.0f, 1.08883f };
-    std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
-    item.setMetadata(facts);
-}
-
-// Holds every thread of the shared background pool, and with them the
-// camera profiles' load queued after, until released; released at the end
-// in any case, and by a watchdog after a minute so a wait on it cannot hang.
-class HeldBackgroundPool
-{
-public:
-    HeldBackgroundPool()
-    {
-        QThreadPool* pool = BackgroundComputation::threadPool();
-        threads_ = pool->maxThreadCount();
-        for (int i = 0; i < threads_; ++i)
-            pool->start([this] { release_.acquire(); });
-        watchdog_ = std::thread([this] {
-            if (!finished_.tryAcquire(1, 60000)) {
-                watchdogReleased_ = true;
-                release();
-            }
-        });
-    }
-    ~HeldBackgroundPool()
-    {
-        release();
-        finished_.release();
-        watchdog_.join();
-    }
-    void release()
-    {
-        if (!released_.exchange(true))
-            release_.release(threads_);
-    }
-    bool releasedByWatchdog() const { return watchdogReleased_; }
-
-private:
-    int threads_ = 0;
-    QSemaphore release_;
-    QSemaphore finished_;
-    std::atomic<bool> released_{ false };
-    std::atomic<bool> watchdogReleased_{ false };
-    std::thread watchdog_;
-};
 
 class LumivaneWindowMenus : public ::testing::Test
 {

@@ -29,6 +29,7 @@
 #include "PreviewItem.h"
 #include "RequestServer.h"
 #include "TempTintUtils.h"
+#include "TestCameraProfiles.h"
 #include "ThumbnailModel.h"
 #include "MediaItemPropertyID.h"
 #include "ParameterControlSignaller.h"
@@ -148,6 +149,21 @@ BFImageBufferPtr flatBuffer(int w, int h, QRgb colour)
     return buffer;
 }
 
+// The application's camera profiles knowing an identity camera, their load
+// held back until released.
+struct LoadingProfiles
+{
+    LoadingProfiles()
+    {
+        addIdentityCamera(cameras);
+        cameras.initialize(folder.path());
+    }
+    QTemporaryDir folder;
+    CameraProfileManager cameras{ QStringLiteral("basic-panel-test") };
+    ProfilesInstalled installed{ cameras };
+    HeldBackgroundPool held;
+};
+
 StatefulDoubleVector2 whiteOf(double temperature, double tint)
 {
     StatefulDoubleVector2 white;
@@ -266,6 +282,56 @@ TEST_F(BasicPanelTest, PushingTheEngineVersionShowsThatGenerationsSliders)
         EXPECT_EQ(shownKeys(QStringLiteral("Whites")), c.whites) << c.version;
         EXPECT_EQ(shownKeys(QStringLiteral("Haze Level")).size(), c.hazeShown ? 1 : 0) << c.version;
         EXPECT_EQ(shownKeys(QStringLiteral("Dyn Contrast")).size(), c.hazeShown ? 1 : 0) << c.version;
+    }
+}
+
+// A raw shot of an engine that takes its as-shot white from the camera
+// profiles shows the kelvin controls disabled while they load, and the
+// interface thread neither waits for the load nor runs it; loaded, the
+// controls show the shot's white, D65's through an identity camera, unless
+// another image became current meanwhile.
+TEST_F(BasicPanelTest, TheAsShotWhiteUnderTheCameraProfileComesWithoutWaitingForTheirLoad)
+{
+    // The chromaticity of the neutral's XYZ, D65's.
+    const double sum = 0.95047 + 1.0 + 1.08883;
+    double d65Temperature = 0.0, d65Tint = 0.0;
+    DngTemperature::xyToTemperatureTint(0.95047 / sum, 1.0 / sum, d65Temperature, d65Tint);
+    shotWithTheIdentityCamera(*items_[0]);
+    MediaParams edit = items_[0]->params();
+    edit.setValue(fourCharCode("DPve"), 4);
+    items_[0]->setParams(edit);
+    BasicPanel* basic = panel();
+    makeCurrent(3);
+    const int otherTemperature = basic->kelvinTemperatureSlider()->currentValue();
+
+    for (const bool stays : { false, true }) {
+        SCOPED_TRACE(stays ? "the image stays current" : "another image becomes current");
+        LoadingProfiles profiles;
+        ASSERT_FALSE(profiles.cameras.isLoaded());
+        for (int row : { 0, 3, 0 })
+            makeCurrent(row);
+        EXPECT_TRUE(basic->isKelvinMode());
+        EXPECT_FALSE(basic->kelvinTemperatureSlider()->isEnabled());
+        EXPECT_FALSE(basic->kelvinTintSlider()->isEnabled());
+        EXPECT_FALSE(basic->whiteBalanceMenuButton()->isEnabled());
+        if (!stays)
+            makeCurrent(3);
+        EXPECT_FALSE(profiles.held.releasedByWatchdog());
+        EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
+
+        profiles.held.release();
+        if (stays) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return basic->kelvinTemperatureSlider()->isEnabled(); }, 10000));
+            EXPECT_EQ(basic->kelvinTemperatureSlider()->currentValue(), KelvinWhiteBalance::rounded(d65Temperature));
+            EXPECT_EQ(basic->kelvinTintSlider()->currentValue(), KelvinWhiteBalance::rounded(d65Tint));
+            EXPECT_TRUE(basic->whiteBalanceMenuButton()->isEnabled());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return profiles.cameras.isLoaded(); }, 10000));
+            QThreadPool::globalInstance()->waitForDone(10000);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(basic->kelvinTemperatureSlider()->currentValue(), otherTemperature);
+            EXPECT_TRUE(basic->kelvinTemperatureSlider()->isEnabled());
+        }
     }
 }
 

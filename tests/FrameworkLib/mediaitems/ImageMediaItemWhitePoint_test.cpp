@@ -5,6 +5,9 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "TestCameraProfiles.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,32 @@ TEST_F(WhitePointTest, NewerEditsTakeTheNeutralThroughTheCameraProfile)
     EXPECT_NEAR(white.x, 0.3127, 2e-4);
     EXPECT_NEAR(white.y, 0.3290, 2e-4);
     EXPECT_EQ(white.state, 1);
+}
+
+// Only a white that needs the profiles, not yet kept, waits for their load.
+TEST_F(WhitePointTest, OnlyAProfilesWhiteNotYetKeptWaitsForTheirLoad)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    setEngine(4);
+    {
+        HeldBackgroundPool held;
+        manager.initialize(folder.path());
+        EXPECT_FALSE(item.whitePointWaitsForProfiles()) << "no neutral";
+        setNeutral(0.95047f, 1.0f, 1.08883f);
+        EXPECT_TRUE(item.whitePointWaitsForProfiles());
+        setEngine(3);
+        EXPECT_FALSE(item.whitePointWaitsForProfiles()) << "an older edit";
+        setEngine(4);
+        held.release();
+        // Off an interface thread the wait is fine: the white is found and kept.
+        EXPECT_NEAR(item.whitePoint().x, 0.3127, 2e-4);
+        EXPECT_FALSE(held.releasedByWatchdog());
+    }
+    EXPECT_FALSE(item.whitePointWaitsForProfiles());
+    HeldBackgroundPool heldAgain;
+    manager.initialize(folder.path());
+    EXPECT_FALSE(item.whitePointWaitsForProfiles()) << "the kept white";
 }
 
 TEST_F(WhitePointTest, UnknownProfilesGiveTheDefaultWhite)
