@@ -106,6 +106,31 @@ struct SourceRead
     ImageMeasure measure;
 };
 
+// colour with the alpha of pixels, where they have one: shown over what lies
+// behind it (the strip's base, as the preview's matte shows through).
+QImage WithAlpha(QImage colour, Image<unsigned char> const& pixels, PixelOrganization const& organization)
+{
+    if (!organization.hasAlpha)
+        return colour;
+    colour = colour.convertToFormat(QImage::Format_ARGB32);
+    int const alpha = organization.AlphaIndex();
+    for (int y = 0; y < colour.height(); ++y)
+    {
+        unsigned char const* p = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
+        auto* line = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x, p += pixels.pixelStep)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), p[alpha]);
+    }
+    return colour;
+}
+
+// A read picture as the strip's source: its alpha kept, for the render
+// treats transparent pixels as it does in the file.
+QImage SourcePicture(QImage const& image)
+{
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+}
+
 bool IsTiff(QString const& path)
 {
     QString const suffix = QFileInfo(path).suffix().toLower();
@@ -145,7 +170,9 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     if (abort.AbortRequested())
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
-    read.thumbnail = CorrectedPicture(correction, small, organization).convertToFormat(QImage::Format_RGB888);
+    // The correction gives colour only; the alpha is the file's.
+    QImage const corrected = WithAlpha(CorrectedPicture(correction, small, organization), small, organization);
+    read.thumbnail = SourcePicture(corrected);
     return read;
 }
 
@@ -173,7 +200,7 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     QImage image = reader.read();
     SourceRead read;
     if (!image.isNull() && !abort.AbortRequested())
-        read.thumbnail = image.convertToFormat(QImage::Format_RGB888);
+        read.thumbnail = SourcePicture(image);
     return read;
 }
 
@@ -849,11 +876,20 @@ QRectF KeptPart(FilterParameters const& p)
     return crop.isValid() ? crop & QRectF(0, 0, 1, 1) : QRectF(0, 0, 1, 1);
 }
 
+// What the host tells a render of one image, as the full render has it.
+struct ThumbnailFlags
+{
+    int imageProperty = 0;
+    bool maskFromTransparency = false;
+    bool batchCapable = false;
+};
+
 // A thumbnail as the render makes it: the thumbnail filter's pipeline on the
 // source at thumbnail size, at the thumbnail's scale. Null when it does not
 // render (aborted, or it failed: the last thumbnail stays).
 QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& source, FilterParameters const& parameters,
-                       FilterWindow::ThumbnailRenderState const& state, double scale, int seed, AbortTester& abort)
+                       FilterWindow::ThumbnailRenderState const& state, double scale, ThumbnailFlags const& flags,
+                       AbortTester& abort)
 {
     ThumbnailRenderJob job;
     job.filter = filter;
@@ -862,7 +898,9 @@ QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& sour
     job.scaledSourceArea = IntRect(0, 0, state.sourceArea.width(), state.sourceArea.height());
     job.outputArea = IntRect(0, 0, state.destinationArea.width(), state.destinationArea.height());
     job.scale = scale;
-    job.randomSeed = seed;
+    job.imageProperty = flags.imageProperty;
+    job.maskFromTransparency = flags.maskFromTransparency;
+    job.batchCapable = flags.batchCapable;
     job.abortTester = &abort;
     BFResult const result = job.Render();
     if (!result.Succeeded())
@@ -871,7 +909,7 @@ QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& sour
             qWarning("A batch thumbnail did not render (%d); the last one stays.", result.code);
         return QImage();
     }
-    return RgbPicture(*job.output, job.output->organization);
+    return WithAlpha(RgbPicture(*job.output, job.output->organization), *job.output, job.output->organization);
 }
 
 } // namespace
@@ -940,9 +978,12 @@ void AmplonDialog::RefreshCurrentThumbnail()
             thumbnailFilter = CreateFilter(general->filter->filterName());
         std::shared_ptr<Filter> const filter = thumbnailFilter;
         std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
-        int const seed = standalone->imageProperty(id);
-        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, seed, abort] {
-            return RenderThumbnail(filter, next.source, p, next, scale, seed, *abort);
+        ThumbnailFlags flags;
+        flags.imageProperty = standalone->imageProperty(id);
+        flags.maskFromTransparency = standalone->maskFromLayerTransparency();
+        flags.batchCapable = BatchCapable();
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort] {
+            return RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
         }));
         return;
     }

@@ -32,8 +32,12 @@ struct RenderContext
     double inverseScale = 1.0;
     bool jobFlag = false;
     bool reserved = false;
+    // The host's word that the selection mask comes from the layer's
+    // transparency, and that the launch renders batches: passed on as given.
+    bool maskFromTransparency = false;
+    bool batchCapable = false;
     int mode = 0;  // 0 final render
-    int randomSeed = 0;
+    int randomSeed = 0;  // the image's own property (its grain's seed)
     int blockIndex = 0;
     int blockCount = 0;
 };

@@ -2,17 +2,20 @@
 
 #include <QDebug>
 
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "BFImageUtilsScaling.h"
 #include "CombineResults.h"
 #include "FilterRenderGuard.h"
+#include "PremultiplyAlpha.h"
 #include "ProcessTask.h"
 #include "RenderContext.h"
 #include "RenderPipeline.h"
 #include "RenderStage.h"
 #include "RenderStageTaskProgress.h"
+#include "UnpremultiplyAlpha.h"
 
 namespace amplon {
 
@@ -20,12 +23,23 @@ namespace {
 
 // Fills pixels' own area from the source taken at size: a copy when that is
 // the source's size, else one resample of it, as the final render reads.
-void ReadSourceAtSize(Image<unsigned char>& pixels, Image<unsigned char> const& source, Vector2<int> const& size)
+// With straight alpha the resample weighs colour by alpha (weighted is the
+// source premultiplied), as the final render's reduction does, so the
+// colour of transparent pixels does not bleed into visible ones.
+void ReadSourceAtSize(Image<unsigned char>& pixels, Image<unsigned char> const& source,
+                      Image<unsigned char> const* weighted, Vector2<int> const& size)
 {
     if (source.area == IntRect(0, 0, size.x, size.y))
+    {
         pixels.CopyFrom(source, pixels.area);
-    else
-        BFImageUtils::ScaleImage(pixels, source, source.area, IntRect(0, 0, size.x, size.y), BFImageUtils::Lanczos);
+        return;
+    }
+    IntRect const to(0, 0, size.x, size.y);
+    BFImageUtils::ScaleImage(pixels, weighted ? *weighted : source, source.area, to, BFImageUtils::Lanczos);
+    if (weighted)
+        for (int y = pixels.area.top; y < pixels.area.bottom; ++y)
+            UnpremultiplyRow(pixels.organization, pixels.PixelAt(pixels.area.left, y), pixels.pixelStep,
+                             pixels.area.Width());
 }
 
 } // namespace
@@ -55,7 +69,17 @@ BFResult ThumbnailRenderJob::Render()
         context.abortTester = abortTester;
         context.inverseScale = 1.0 / scale;
         context.mode = kThumbnailMode;
-        context.randomSeed = randomSeed;
+        context.randomSeed = imageProperty;
+        context.maskFromTransparency = maskFromTransparency;
+        context.batchCapable = batchCapable;
+
+        std::unique_ptr<Image<unsigned char>> weighted;
+        if (organization.hasAlpha && organization.alphaMode != 0)
+        {
+            weighted = std::make_unique<Image<unsigned char>>(organization, source->area);
+            weighted->CopyFrom(*source, source->area);
+            PremultiplyAlpha(*weighted);
+        }
 
         pipeline->InvalidateCachedResults(true);
         pipeline->Prepare(parameters);
@@ -79,7 +103,7 @@ BFResult ThumbnailRenderJob::Render()
                 if (!read.IsEmpty())
                 {
                     auto input = std::make_shared<Image<unsigned char>>(organization, read);
-                    ReadSourceAtSize(*input, *source, inputSize);
+                    ReadSourceAtSize(*input, *source, weighted.get(), inputSize);
                     context.input = input;
                     // As the final render does: the stage starts from its input.
                     block->CopyFrom(*input, input->area.Intersection(block->area));

@@ -1,6 +1,8 @@
 // Batch thumbnails through the enlargement's own pipeline: the crop of the
 // thumbnail mode is kept, the abort is the caller's own and never the final
-// render's, and a filter already rendering renders no thumbnail.
+// render's, a filter already rendering renders no thumbnail, the host's
+// answers for the image reach every stage, and alpha is rendered as the
+// final render renders it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include "FinalRenderingAbort.h"
 #include "ParameterKeys.h"
 #include "ProgressAbortDelegate.h"
+#include "RenderPipeline.h"
+#include "RenderStage.h"
 #include "SyntheticImages.h"
 #include "ThumbnailRenderJob.h"
 
@@ -18,6 +22,30 @@ using namespace amplon;
 using namespace amplon::test;
 
 namespace {
+
+// A stage that renders nothing and keeps what the render told it.
+class RecordingStage : public RenderStage<unsigned char>
+{
+public:
+    RecordingStage() : RenderStage<unsigned char>(nullptr) {}
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int,
+                                                                                 RenderContext<unsigned char>& c) override
+    {
+        seen = c;
+        seen.parameters = nullptr;
+        seen.abortTester = nullptr;
+        ++calls;
+        return {};
+    }
+    void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
+                           IntRect&) override
+    {
+    }
+    double RelativeCost(RenderContext<unsigned char>&) override { return 0; }
+
+    RenderContext<unsigned char> seen;
+    int calls = 0;
+};
 
 // A thumbnail source of 120 x 80, black on the left half and white on the
 // right, rendered at half its size (60 x 40) into 30 x 40: the right half's
@@ -106,4 +134,67 @@ TEST_F(ThumbnailRenderJobTest, AFilterAlreadyRenderingRendersNoThumbnail)
     filter->EndRender();
     EXPECT_EQ(job.Render().code, 0);
     EXPECT_FALSE(filter->Rendering());
+}
+
+// The image's own property and the host's two flags reach the stages as a
+// full render of the image hands them on.
+TEST_F(ThumbnailRenderJobTest, TheHostsAnswersReachEveryStage)
+{
+    auto recorder = std::make_shared<RecordingStage>();
+    filter->pipeline()->stages.push_back(recorder);
+    ASSERT_EQ(job.Render().code, 0);
+    ASSERT_GT(recorder->calls, 0);
+    EXPECT_EQ(recorder->seen.randomSeed, 0);
+    EXPECT_FALSE(recorder->seen.maskFromTransparency);
+    EXPECT_FALSE(recorder->seen.batchCapable);
+
+    job.imageProperty = 1234567;
+    job.maskFromTransparency = true;
+    job.batchCapable = true;
+    ASSERT_EQ(job.Render().code, 0);
+    EXPECT_EQ(recorder->seen.randomSeed, 1234567);
+    EXPECT_TRUE(recorder->seen.maskFromTransparency);
+    EXPECT_TRUE(recorder->seen.batchCapable);
+    filter->pipeline()->stages.pop_back();
+}
+
+// A source with alpha: opaque white on the left, on the right transparent
+// pixels whose colour is red. The thumbnail keeps the alpha and, as the
+// final render weighs colour by alpha, no red reaches a visible pixel, even
+// where the source is brought down to the thumbnail's size; the same colours
+// without alpha bleed red into the white at the edge.
+TEST_F(ThumbnailRenderJobTest, ATransparentSourceKeepsItsAlphaAndHidesItsColour)
+{
+    job.parameters.insert(keys::RetargetMethod, keys::RetargetStretch);
+    job.outputArea = IntRect(0, 0, 60, 40);
+    auto colour = [](int x, int, int c) { return x < 60 ? 255.0 : (c == 0 ? 255.0 : 0.0); };
+    job.source = std::make_shared<Image<unsigned char>>(MakeImage<unsigned char>(
+        Rgba(), IntRect(0, 0, 120, 80), [&](int x, int y, int c) { return c == 3 ? (x < 60 ? 255.0 : 0.0) : colour(x, y, c); }));
+    ASSERT_EQ(job.Render().code, 0);
+    ASSERT_TRUE(job.output->organization.hasAlpha);
+    int const alpha = job.output->organization.AlphaIndex();
+    int visibleNearEdge = 0, leastGreen = 255;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+        {
+            unsigned char const* p = job.output->PixelAt(x, y);
+            if (x >= 40)
+            {
+                EXPECT_LE(p[alpha], 8) << x << "," << y;
+            }
+            if (p[alpha] >= 16)
+            {
+                leastGreen = std::min(leastGreen, int(p[1]));
+                visibleNearEdge += x >= 28;
+            }
+        }
+    EXPECT_GT(visibleNearEdge, 0);
+    EXPECT_GE(leastGreen, 250);
+
+    job.source = std::make_shared<Image<unsigned char>>(MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 120, 80), colour));
+    ASSERT_EQ(job.Render().code, 0);
+    int bled = 255;
+    for (int x = 0; x < 30; ++x)
+        bled = std::min(bled, int(job.output->PixelAt(x, 20)[1]));
+    EXPECT_LT(bled, leastGreen) << "alpha " << leastGreen;
 }

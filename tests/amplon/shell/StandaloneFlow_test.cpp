@@ -2287,6 +2287,36 @@ TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
     d.imageList->grab().save(QStringLiteral("/tmp/amplon-strip-thumbnails.png"));
 }
 
+// Two copies of one photograph draw alike until grain is added: then each
+// thumbnail has the grain of its own image.
+TEST_F(StandaloneFlowTest, AStripThumbnailsGrainIsItsOwnImages)
+{
+    QString const copy = dir.filePath(QStringLiteral("copy.jpg"));
+    ASSERT_TRUE(QFile::copy(photo, copy));
+    StandaloneRun run({photo, copy});
+    AmplonDialog& d = *run.dialog;
+    int const first = d.imageList->fileIndexAt(0);
+    int const second = d.imageList->fileIndexAt(1);
+    ASSERT_NE(run.adapter.imageProperty(first), run.adapter.imageProperty(second));
+    ASSERT_TRUE(BothThumbnailsDrawn(d, first, second));
+    EXPECT_EQ(d.ThumbnailRender(first).drawn, d.ThumbnailRender(second).drawn);
+
+    // Grain is added to an enlargement.
+    TypeInto(d.sizeView->widthField, "600");
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.addGrain->spinBox, "100");
+    ASSERT_EQ(parameterAsInt(run.adapter.imageParameters(second), keys::GrainAmount), 100);
+    ASSERT_TRUE(UiWait(
+        [&] {
+            return parameterAsInt(d.ThumbnailRender(first).drawnWith, keys::GrainAmount) == 100 &&
+                   parameterAsInt(d.ThumbnailRender(second).drawnWith, keys::GrainAmount) == 100;
+        },
+        20000));
+    QImage const one = d.ThumbnailRender(first).drawn, other = d.ThumbnailRender(second).drawn;
+    ASSERT_EQ(one.size(), other.size());
+    EXPECT_NE(one, other);
+}
+
 // A change that leaves a thumbnail's picture as it was draws nothing; one
 // that gives the output another shape draws it again in that shape.
 TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
