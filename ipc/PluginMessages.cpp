@@ -1,5 +1,7 @@
 #include "PluginMessages.h"
 
+#include <cstdint>
+
 int32_t olderSelectorNumber(int32_t selector)
 {
     if (selector >= selPing && selector <= selSendOneImage)
@@ -29,7 +31,8 @@ int32_t answerSelectorOf(int32_t request)
     case selConvertColor:
         return request;
     default:
-        return request > selProgressAndAbort ? request + 1 : -1;
+        // The selector is the peer's: the last number has no answer after it.
+        return request > selProgressAndAbort && request < INT32_MAX ? request + 1 : -1;
     }
 }
 
@@ -44,6 +47,6 @@ int32_t olderAnswerSelectorOf(int32_t request)
     else if (request >= olderSelectorNumber(selColorCorrect) && request <= olderSelectorNumber(selProgressAndAbort))
         main = request + 3;
     else if (request > olderSelectorNumber(selProgressAndAbort))
-        return request + 1;
+        return request < INT32_MAX ? request + 1 : -1;
     return main < 0 ? -1 : olderSelectorNumber(answerSelectorOf(main));
 }

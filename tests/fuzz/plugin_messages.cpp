@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     alignas(8) unsigned char slot[MessageSlotSize] = {};
     std::memcpy(slot, data, std::min(size, sizeof slot));
     const auto* message = reinterpret_cast<const msgBase*>(slot);
+    // A selector no side serves is answered from its number alone.
+    answerSelectorOf(messageAs<msgBase>(message).enSelector);
+    olderAnswerSelectorOf(messageAs<msgBase>(message).enSelector);
     switch (messageAs<msgBase>(message).enSelector) {
     case selSendOneImage:
     case selReattachImage: {

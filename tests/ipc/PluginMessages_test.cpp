@@ -124,13 +124,13 @@ TEST(PluginMessagesTest, AnswersOfUnservedRequests)
 {
     const int32_t main[][2] = {{0, 1},   {1, -1},  {2, -1},  {5, -1},  {10, 11}, {14, 15},
                                {16, 17}, {18, 19}, {20, -1}, {24, -1}, {28, 29}, {30, 30},
-                               {31, 31}, {32, 33}, {34, 35}, {36, -1}, {37, 38}, {-1, -1}};
+                               {31, 31}, {32, 33}, {34, 35}, {36, -1}, {37, 38}, {-1, -1}, {INT32_MAX, -1}};
     for (const auto& c : main)
         EXPECT_EQ(answerSelectorOf(c[0]), c[1]) << "selector " << c[0];
     // The enlargement pair's: 15 reads input, 30 converts a colour, 31
     // corrects the display, 33 is progress.
     const int32_t older[][2] = {{0, 1},   {4, -1},  {9, 10},  {15, 16}, {17, 18}, {19, -1},
-                                {30, 30}, {31, 32}, {32, -1}, {33, -1}, {34, 35}, {-3, -1}};
+                                {30, 30}, {31, 32}, {32, -1}, {33, -1}, {34, 35}, {-3, -1}, {INT32_MAX, -1}};
     for (const auto& c : older)
         EXPECT_EQ(olderAnswerSelectorOf(c[0]), c[1]) << "older selector " << c[0];
 }
