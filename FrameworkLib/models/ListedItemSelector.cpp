@@ -23,7 +23,7 @@ void ListedItemSelector::start()
         onGiveUp();
         return;
     }
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListedItemSelector::onListingChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListedItemSelector::onRowsInserted);
     connect(model_, &QAbstractItemModel::modelReset, this, &ListedItemSelector::onListingChanged);
     connect(model_, &QAbstractItemModel::layoutChanged, this, &ListedItemSelector::onListingChanged);
     selection_ = model_->selectionModel();
@@ -53,6 +53,19 @@ bool ListedItemSelector::selectIfListed()
 void ListedItemSelector::onListingChanged()
 {
     selectIfListed();
+}
+
+void ListedItemSelector::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    // A listing that arrives a row at a time is looked through only where it
+    // grew, not searched whole for every row.
+    for (int row = first; row <= last; ++row) {
+        const MediaItemPtr item = model_ ? model_->mediaItem(model_->index(row, 0, parent)) : MediaItemPtr();
+        if (item && item->id() == id_) {
+            selectIfListed();
+            return;
+        }
+    }
 }
 
 void ListedItemSelector::onGiveUp()

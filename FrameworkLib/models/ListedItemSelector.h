@@ -36,6 +36,7 @@ private:
     // True when the item was listed and is selected now.
     bool selectIfListed();
     void onListingChanged();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onGiveUp();
     void onCurrentChosenElsewhere();
     // Stops listening to the model and its selection.
