@@ -882,7 +882,7 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
     EXPECT_EQ(edit.compositingMode, 1);
     menu.reset();
     editor->resize(editor->minimumSize());
-    editor->grab().save(QStringLiteral("/tmp/colour-editor-with-mask-tools.png"));
+    editor->grab().save(UiGrab::keptPath(QStringLiteral("colour-editor-with-mask-tools")));
     // The brush button is the window's Brush action.
     ASSERT_NE(editor->brushButton(), nullptr);
     EXPECT_EQ(editor->brushButton()->defaultAction(), window_.brushPanelAction());

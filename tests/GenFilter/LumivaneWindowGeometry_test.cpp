@@ -34,6 +34,7 @@
 #include "TransformParameters.h"
 #include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "../UILib/geometrytools/support/SceneViewInput.h"
 
@@ -165,7 +166,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     // The overlay's picture is the image rendered without its transform.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->warpedImage().isNull(); }, 20000));
     QTest::qWait(300);
-    window_.grab().save(QStringLiteral("/tmp/geometry-window-crop-and-transform.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-and-transform")));
 
     // A turn while open: a preview in both selected images, no undo step yet.
     transform->parameters().setRotation(1, 7);
@@ -233,7 +234,7 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
         EXPECT_FALSE(gridShown());
         legacy->gridlinesCheckBox()->click();
         EXPECT_TRUE(gridShown());
-        window_.previewArea()->grab().save(QStringLiteral("/tmp/geometry-window-gridlines.png"));
+        window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-gridlines")));
         legacy->setExpanded(false);
         EXPECT_FALSE(gridShown());
         legacy->setExpanded(true);
@@ -591,7 +592,7 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     dragInView(*view, framed.center(), framed.center() + QPointF(0, whole.height() / 2));
     ASSERT_NEAR(tool->value().top, 0, 0.01);
     ASSERT_NEAR(tool->value().bottom, 1.0 / 3, 0.02);
-    view->viewport()->grab().save(QStringLiteral("/tmp/geometry-window-crop-framed.png"));
+    view->viewport()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-framed")));
     // Beside the frame, outside the turned picture: the shaded background,
     // not the preview image placed under the tool.
     const QColor beside = shownAt(QPointF(framed.left() - 8, framed.center().y()));
@@ -610,7 +611,7 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     // The image the preview places is the cropped one: three times as wide as high.
     EXPECT_NEAR(placed.width() / placed.height(), 600.0 / (400.0 / 3), 0.1);
     const QImage shot = view->viewport()->grab().toImage();
-    shot.save(QStringLiteral("/tmp/geometry-window-crop-applied.png"));
+    shot.save(UiGrab::keptPath(QStringLiteral("geometry-window-crop-applied")));
     const auto near = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
                std::abs(a.blue() - b.blue()) < 16;

@@ -26,6 +26,7 @@
 #include "ThumbnailModel.h"
 #include "ThumbnailRenderer.h"
 #include "ThumbnailWidget.h"
+#include "UiGrab.h"
 #include "Undoable.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
@@ -149,7 +150,7 @@ TEST_F(LumivaneWindowGrid, AThousandPhotosScrollToTheEndAndARangeIsFlaggedCopied
                 return false;
         return true;
     }, 20000);
-    window_.grab().save(QStringLiteral("/tmp/grid-window.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("grid-window")));
 
     grid->scrollLastPage();
     ASSERT_TRUE(waitUntil([&] {

@@ -43,6 +43,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "StrokeList.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 #include "Undoer.h"
 #include "VirtualMediaItem.h"
@@ -234,8 +235,8 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     EXPECT_EQ(brush->parentItem(), image());
     EXPECT_TRUE(brush->QWidget::isVisible());
     QTest::qWait(500);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-brush-panel.png"));
-    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-brush-panel")));
+    brush->grab().save(UiGrab::keptPath(QStringLiteral("masks-brushing-panel")));
     // The colour constraints, unfolded and folded again.
     auto* constraints = brush->findChild<QToolButton*>(QStringLiteral("colorConstraintsToggle"));
     ASSERT_NE(constraints, nullptr);
@@ -245,16 +246,16 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     // The Selection sub-panel, and back to the brush.
     brush->selectionSubPanelAction()->trigger();
     QTest::qWait(100);
-    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-panel")));
     brush->brushSubPanelAction()->trigger();
     QTest::qWait(100);
-    brush->grab().save(QStringLiteral("/tmp/masks-brushing-panel-constraints.png"));
+    brush->grab().save(UiGrab::keptPath(QStringLiteral("masks-brushing-panel-constraints")));
     if (!wasOpen)
         QTest::mouseClick(constraints, Qt::LeftButton);
     // The Selection sub-panel, and back to the brush.
     brush->selectionSubPanelAction()->trigger();
     QTest::qWait(100);
-    brush->grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    brush->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-panel")));
     brush->brushSubPanelAction()->trigger();
 
     // A stroke across the middle: one undo step, the layer's mask in the edit.
@@ -300,7 +301,7 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
         20000))
         << qRed(shownAt(0.5, 0.5)) << " " << qRed(plainOn);
     EXPECT_NEAR(qRed(shownAt(0.5, 0.2)), qRed(plainOff), 4);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-mask-shown.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-mask-shown")));
     brush->showMaskAction()->trigger();
 
     // The eraser takes the right half away again: a second step.
@@ -360,7 +361,7 @@ TEST_F(LumivaneWindowMasks, AGradientRegionClickedOnThePreviewBrightensAroundItI
     EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.3, 0.5) > brightness(0.9, 0.5) + 10; }, 20000))
         << brightness(0.3, 0.5) << " " << brightness(0.9, 0.5);
     QTest::qWait(300);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-gradient.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-gradient")));
 
     // One undo takes the region away, from the edit and from the preview's handles.
     window_.Undo();
@@ -400,7 +401,7 @@ TEST_F(LumivaneWindowMasks, APaintedMaskConvertsToOneSelectionPolygonThroughARea
     EXPECT_NEAR(left, -0.4, 0.15);
     EXPECT_NEAR(right, 0.4, 0.15);
     EXPECT_TRUE(brush->selectionSubPanelAction()->isChecked());
-    grabAndClose(QStringLiteral("/tmp/masks-window-converted.png"));
+    grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-converted")));
 }
 
 TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
@@ -449,7 +450,7 @@ TEST_F(LumivaneWindowMasks, ALassoIsTracedIntoAPolygonThroughARealRender)
     EXPECT_DOUBLE_EQ(item_->params().value(fourCharCode("BRls"), 1).toDouble(), 80.0);
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     EXPECT_FALSE(selection->isScrubbing());
-    grabAndClose(QStringLiteral("/tmp/masks-window-lasso.png"));
+    grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-lasso")));
 }
 
 namespace {
@@ -539,14 +540,14 @@ TEST_F(LumivaneWindowMasks, ASelectionPolygonsPointsAreDraggedDeletedAndUndoneOn
     EXPECT_EQ(region->polygons().at(1)->type(), int(CoordinatePolygon::MarkerType));
     EXPECT_EQ(region->polygons().at(1)->subType(), int(CoordinatePolygon::Include));
     QTest::qWait(200);
-    window_.grab().save(QStringLiteral("/tmp/masks-window-polygon-editing.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-polygon-editing")));
     QTest::mouseClick(brush->selectionPanel()->removeButton(), Qt::LeftButton);
     EXPECT_EQ(undoer_.undoCount(), steps + 3);
     mask = maskOf(item_->params(), 1);
     region = selectionOf(mask);
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->polygons().size(), 1);
-    grabAndClose(QStringLiteral("/tmp/masks-window-polygon-closed.png"));
+    grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-polygon-closed")));
 }
 
 TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIsPainted)
@@ -612,7 +613,7 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     EXPECT_TRUE(brush->linkedMaskPicklist()->isVisibleTo(brush));
     EXPECT_TRUE(QTest::qWaitFor([&] { return brightness(0.1, 0.5) > darkened + 10; }, 20000))
         << brightness(0.1, 0.5) << " " << darkened;
-    window_.grab().save(QStringLiteral("/tmp/masks-window-linked-mask.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-linked-mask")));
 
     // Inverted: the darkening is everywhere but the stroke.
     QTest::mouseClick(brush->linkedMaskInvertedCheckBox(), Qt::LeftButton);
@@ -627,7 +628,7 @@ TEST_F(LumivaneWindowMasks, ALayerLinkedToTheMaskBelowAdjustsOnlyWhereThatMaskIs
     EXPECT_EQ(item_->params().value(EditKey::LinkedMask, 2).toString(), QString());
     EXPECT_FALSE(brush->linkedMaskCheckBox()->isChecked());
     QSettings().remove(QStringLiteral("Debug/ShowLinkedMaskOptions"));
-    grabAndClose(QStringLiteral("/tmp/masks-window-linked-mask-undone.png"));
+    grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-linked-mask-undone")));
 }
 
 namespace {
@@ -702,7 +703,7 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDr
         EXPECT_TRUE(polygons->QGraphicsItem::isVisible()) << dx;
         EXPECT_TRUE(brush->selectionPanel()->isScrubbing());
     }
-    window_.grab().save(QStringLiteral("/tmp/masks-window-width-scrub.png"));
+    window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-width-scrub")));
     UiInput::mouse(slider, QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->selectionPanel()->isScrubbing(); }, 2000));
     EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
@@ -863,7 +864,7 @@ TEST_F(LumivaneWindowMasks, ASecondLassoRedrawsTheOneStandingAndThePreviewIsPlai
     EXPECT_TRUE(image()->showsPlain());
     brush->onToolClicked(DrawingTool::MarkerBorderTool);
     EXPECT_FALSE(image()->showsPlain());
-    grabAndClose(QStringLiteral("/tmp/masks-window-lasso-redrawn.png"));
+    grabAndClose(UiGrab::keptPath(QStringLiteral("masks-window-lasso-redrawn")));
 }
 
 // The selection's points are edited while the Selection sub-panel is in use,

@@ -202,13 +202,13 @@ TEST_F(LumivaneWindowPreview, APickedImageFillsSingleThenQuadKeepsAPinnedViewWhi
         PreviewItem* preview = area->views().at(1)->scene()->previewItem();
         return preview && !preview->backgroundFittedPixmap().isNull();
     }));
-    area->grab().save(QStringLiteral("/tmp/preview-quad-pinned.png"));
+    area->grab().save(UiGrab::keptPath(QStringLiteral("preview-quad-pinned")));
     // The bar over the preview offers the split only in Single.
     auto* bar = window_.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->beforeAfterWidget()->isVisibleTo(bar));
     EXPECT_FALSE(bar->beforeAfterWidget()->splitButton()->isVisibleTo(bar));
-    area->parentWidget()->grab().save(QStringLiteral("/tmp/preview-page-with-bar.png"));
+    area->parentWidget()->grab().save(UiGrab::keptPath(QStringLiteral("preview-page-with-bar")));
 }
 
 TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheItem)
@@ -246,7 +246,7 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     ASSERT_TRUE(waitFor([&] { return items_.at(2)->starRating() == 4; }));
     EXPECT_EQ(model_.index(2, 0).data(MediaItemsModel::StarRatingRole).toInt(), 4);
     EXPECT_EQ(items_.at(1)->starRating(), 0);
-    grid->grab().save(QStringLiteral("/tmp/preview-frame-hover.png"));
+    grid->grab().save(UiGrab::keptPath(QStringLiteral("preview-frame-hover")));
 }
 
 TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePreview)
@@ -257,7 +257,7 @@ TEST_F(LumivaneWindowPreview, RightClicksOpenTheThumbnailMenuInTheGridAndThePrev
     master->setMenuInspector([&](QMenu* menu) {
         texts = ThumbnailControlMaster::actionTexts(menu);
         menu->adjustSize();
-        menu->grab().save(QStringLiteral("/tmp/preview-thumbnail-menu.png"));
+        menu->grab().save(UiGrab::keptPath(QStringLiteral("preview-thumbnail-menu")));
     });
     ThumbnailGroupView* grid = window_.gridView();
     QContextMenuEvent onCell(QContextMenuEvent::Mouse, cellCentre(4), grid->viewport()->mapToGlobal(cellCentre(4)));
@@ -341,7 +341,7 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
     // On the preview page, for a look.
     QTest::keyClick(&window_, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return window_.previewArea()->isActive(); }, 5000));
-    window_.previewArea()->parentWidget()->grab().save(QStringLiteral("/tmp/preview-editbar-tagging.png"));
+    window_.previewArea()->parentWidget()->grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-tagging")));
     // The choices hide a control even with a selection (as the menu unticks it).
     choices->actions().at(3)->trigger();
     ASSERT_TRUE(waitFor([&] { return !bar->starWidget()->isVisibleTo(bar); }, 2000));

@@ -11,6 +11,7 @@
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailPageServices.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -120,5 +121,5 @@ TEST_F(CenterGridTest, TheOuterScrollBarFollowsItsControlAndStaysOutOfThePicture
     state->actions().at(6)->trigger();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(page.renderToPixmap().width() / withBar.devicePixelRatio(), 400);
-    page.grab().save(QStringLiteral("/tmp/preview-centergrid.png"));
+    page.grab().save(UiGrab::keptPath(QStringLiteral("preview-centergrid")));
 }

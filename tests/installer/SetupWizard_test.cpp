@@ -6,6 +6,7 @@
 #include "SetupWizard.h"
 #include "StepIndicator.h"
 #include "TargetPage.h"
+#include "UiGrab.h"
 #include "UnknownHostModel.h"
 
 #include <gtest/gtest.h>
@@ -481,5 +482,5 @@ TEST_F(SetupWizardTest, TickingAHostAfterTheCustomInstallTakesItsOfferUntilTheMe
     EXPECT_TRUE(custom->isEnabled());
     click(custom);
     EXPECT_TRUE(page->onCustomScreen());
-    wizard->grab().save("/tmp/plugins-installer-menu.png");
+    wizard->grab().save(UiGrab::keptPath(QStringLiteral("plugins-installer-menu")));
 }

@@ -7,16 +7,14 @@
 #include "CameraProfileData.h"
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
+#include "HeldThreadPool.h"
 #include "ImageMediaItem.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 // Points the program at a test's own camera profiles, and back at the ones
 // before however the test ends.
@@ -66,42 +64,12 @@ inline void shotWithTheIdentityCamera(ImageMediaItem& item)
 }
 
 // Holds every thread of the shared background pool, and with them the
-// camera profiles' load queued after, until released; released at the end
-// in any case, and by a watchdog after a minute so a wait on it cannot hang.
-class HeldBackgroundPool
+// camera profiles' load queued after, until released.
+class HeldBackgroundPool : public HeldThreadPool
 {
 public:
     HeldBackgroundPool()
+        : HeldThreadPool(BackgroundComputation::threadPool())
     {
-        QThreadPool* pool = BackgroundComputation::threadPool();
-        threads_ = pool->maxThreadCount();
-        for (int i = 0; i < threads_; ++i)
-            pool->start([this] { release_.acquire(); });
-        watchdog_ = std::thread([this] {
-            if (!finished_.tryAcquire(1, 60000)) {
-                watchdogReleased_ = true;
-                release();
-            }
-        });
     }
-    ~HeldBackgroundPool()
-    {
-        release();
-        finished_.release();
-        watchdog_.join();
-    }
-    void release()
-    {
-        if (!released_.exchange(true))
-            release_.release(threads_);
-    }
-    bool releasedByWatchdog() const { return watchdogReleased_; }
-
-private:
-    int threads_ = 0;
-    QSemaphore release_;
-    QSemaphore finished_;
-    std::atomic<bool> released_{ false };
-    std::atomic<bool> watchdogReleased_{ false };
-    std::thread watchdog_;
 };

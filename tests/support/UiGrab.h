@@ -38,11 +38,18 @@ public:
         QString file = testName();
         if (!name.isEmpty())
             file += QLatin1Char('-') + name;
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ui-grabs");
-        QDir().mkpath(folder);
-        grab.path_ = folder + QLatin1Char('/') + file + QStringLiteral(".png");
+        grab.path_ = keptPath(file);
         EXPECT_TRUE(grab.image_.save(grab.path_)) << grab.path_.toStdString();
         return grab;
+    }
+
+    // Where a picture kept for a look goes: ui-grabs/<name>.png beside the
+    // test program, so parallel runs and other users' runs never share it.
+    static QString keptPath(const QString& name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/ui-grabs");
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + name + QStringLiteral(".png");
     }
 
     const QImage& image() const { return image_; }

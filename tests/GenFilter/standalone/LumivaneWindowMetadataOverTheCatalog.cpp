@@ -25,6 +25,7 @@
 #include "ScanningService.h"
 #include "SharedSettings.h"
 #include "TestGraphicsApplication.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 
@@ -169,7 +170,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         EXPECT_TRUE(waitFor([&] { return index.data(MediaItemsModel::DescriptionRole).toString() == QStringLiteral("Harbour at dusk"); }))
             << index.data(MediaItemsModel::FileNameRole).toString().toStdString() << " holds \""
             << index.data(MediaItemsModel::DescriptionRole).toString().toStdString() << "\"";
-    panel->grab().save(QStringLiteral("/tmp/metadata-panel-window.png"));
+    panel->grab().save(UiGrab::keptPath(QStringLiteral("metadata-panel-window")));
 
     // File > Print over the selection, two by two at 150 dpi, to a PDF.
     const QString pdf = root + QStringLiteral("/grid.pdf");
@@ -199,7 +200,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         dialog.printToPdf(pdf);
         // Print waits for the printer-sized renders of the real manager.
         EXPECT_TRUE(waitFor([&] { return QFile::exists(pdf) && !dialog.isPrintPending(); }, 60000));
-        dialog.grab().save(QStringLiteral("/tmp/print-dialog-window.png"));
+        dialog.grab().save(UiGrab::keptPath(QStringLiteral("print-dialog-window")));
     });
     print->trigger();
     ASSERT_TRUE(ran);
@@ -211,7 +212,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     const QImage page(prefix + QStringLiteral("-1.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("-2.png")));
-    page.save(QStringLiteral("/tmp/print-window-page.png"));
+    page.save(UiGrab::keptPath(QStringLiteral("print-window-page")));
     EXPECT_NEAR(page.width(), sheet.width(), 1);
     // Each colour fills the middle of its own cell, in the selection's order.
     for (int i = 0; i < 4; ++i) {

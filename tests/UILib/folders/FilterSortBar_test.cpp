@@ -10,6 +10,7 @@
 #include "KeywordsPopover.h"
 #include "PreferencesManager.h"
 #include "RatingComparisonButton.h"
+#include "UiGrab.h"
 #include "VirtualPath.h"
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
@@ -128,7 +129,7 @@ TEST(FilterSortDock, ScrollButtonsShowOnlyWhenTheBarDoesNotFit)
     dock.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
     QTest::qWait(20);
-    dock.grab().save(QStringLiteral("/tmp/grid-filterbar.png"));
+    dock.grab().save(UiGrab::keptPath(QStringLiteral("grid-filterbar")));
     EXPECT_FALSE(dock.scrollButtons()->isVisible());
     dock.resize(300, 40);
     QTest::qWait(20);
@@ -163,7 +164,7 @@ TEST(FilmstripDock, SquareTilesOfTheStripsHeightAndTheThinBarAtTheControlsSay)
     QApplication::sendEvent(strip->viewport(), &wheel);
     EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(dock.miniScrollBar()->value(), strip->horizontalScrollBar()->value());
-    dock.grab().save(QStringLiteral("/tmp/grid-filmstrip.png"));
+    dock.grab().save(UiGrab::keptPath(QStringLiteral("grid-filmstrip")));
     EXPECT_TRUE(dock.miniScrollBar()->isVisibleTo(&dock));
     QAction* scrollBarControl = controls.actions().value(6);
     ASSERT_NE(scrollBarControl, nullptr);
@@ -234,7 +235,7 @@ TEST(FilterSortBar, TheFlagComparisonAndLabelFiltersGoBothWays)
     EXPECT_EQ(settings->ratingComparison(), int(FilterSortSettings::ComparisonEqual));
     QTest::mouseClick(bar.colorLabelMultiSelect()->buttons().first(), Qt::LeftButton);
     EXPECT_EQ(settings->colorLabelFilter(), (QSet<int>{ColorLabelPicker::ColorLabelRed, ColorLabelPicker::ColorLabelGreen}));
-    bar.grab().save(QStringLiteral("/tmp/filter-sort-bar.png"));
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("filter-sort-bar")));
 
     // Each filter's show flag hides it; all five off hide "Filter:" too.
     settings->setShowFlag(false);

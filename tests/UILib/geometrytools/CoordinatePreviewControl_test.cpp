@@ -4,6 +4,7 @@
 #include "CoordinatePreviewControl.h"
 
 #include "MainScene.h"
+#include "UiGrab.h"
 
 #include <QGraphicsRectItem>
 #include <QImage>
@@ -122,7 +123,7 @@ TEST(CoordinatePreviewControl, TheDiagnosticFrameShowsWhereTheImageIs)
 
     probe->setShowCoordinateFrame(true);
     const QImage on = render();
-    on.save(QStringLiteral("/tmp/geometry-coordinate-frame.png"));
+    on.save(UiGrab::keptPath(QStringLiteral("geometry-coordinate-frame")));
     // The image centre's cross (cyan on yellow), a corner's circle, the
     // frame of the whole scene; elsewhere nothing.
     const QColor centre = on.pixelColor(100, 70);

@@ -21,6 +21,7 @@
 #include "SpotRegionConnector.h"
 #include "SpotRegionGraphicsObject.h"
 #include "SpotRegionPathManager.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 
 #include <QComboBox>
@@ -175,7 +176,7 @@ TEST(SpotPinManager, EachPolicyShowsItsRegions)
     ASSERT_TRUE(QTest::qWaitFor([&] { return pins.targetAt(1)->path().boundingRect().width() > 12; }, 5000));
     EXPECT_NEAR(pins.targetAt(1)->path().boundingRect().center().x(), 0, 1);
     QTest::qWait(50);
-    p.view.grab().save(QStringLiteral("/tmp/geometry-spot-pins.png"));
+    p.view.grab().save(UiGrab::keptPath(QStringLiteral("geometry-spot-pins")));
 }
 
 TEST(SpotPinManager, ADragMovesTheTargetAloneInOneUndoStep)
@@ -279,7 +280,7 @@ TEST(SpotPinManager, ThePanelPicksASourceWithoutAltAndFollowsThePolicy)
     EXPECT_EQ(p.pins().showRegionsPolicy(), SpotPinManager::Always);
     p.pins().setShowRegionsPolicy(SpotPinManager::Auto);
     p.control->resize(300, p.control->sizeHint().height());
-    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel.png"));
+    p.control->grab().save(UiGrab::keptPath(QStringLiteral("geometry-spot-panel")));
 }
 
 TEST(SpotPinManager, TheActiveSpotsWidgetsShowItAndEditItWithOneUndoStepPerGesture)
@@ -310,7 +311,7 @@ TEST(SpotPinManager, TheActiveSpotsWidgetsShowItAndEditItWithOneUndoStepPerGestu
                 0.01);
 
     p.control->resize(300, p.control->sizeHint().height());
-    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel-active-on.png"));
+    p.control->grab().save(UiGrab::keptPath(QStringLiteral("geometry-spot-panel-active-on")));
     // A drag of the feather slider through several values is one undo step.
     const int steps = p.undoer.undoCount();
     QSlider* handle = slider("spotFeatherSlider")->findChild<QSlider*>();
@@ -349,7 +350,7 @@ TEST(SpotPinManager, TheActiveSpotsWidgetsShowItAndEditItWithOneUndoStepPerGestu
     EXPECT_EQ(p.undoer.undoCount(), steps + 4);
     EXPECT_FALSE(group->isEnabled());
     p.control->resize(300, p.control->sizeHint().height());
-    p.control->grab().save(QStringLiteral("/tmp/geometry-spot-panel-active.png"));
+    p.control->grab().save(UiGrab::keptPath(QStringLiteral("geometry-spot-panel-active")));
 }
 
 TEST(SpotPinManager, CloseTurnsThePanelActionOff)

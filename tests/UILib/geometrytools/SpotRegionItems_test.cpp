@@ -4,6 +4,7 @@
 #include "SceneViewInput.h"
 #include "SpotRegionConnector.h"
 #include "SpotRegionGraphicsObject.h"
+#include "UiGrab.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -153,7 +154,7 @@ TEST(SpotRegionConnector, TheLineJoinsTheRegionsOutsideThem)
         QPainter painter(&picture);
         scene.render(&painter, QRectF(0, 0, 400, 200), QRectF(0, 0, 400, 200));
     }
-    picture.save(QStringLiteral("/tmp/geometry-spot-connector.png"));
+    picture.save(UiGrab::keptPath(QStringLiteral("geometry-spot-connector")));
     const auto drawnAt = [&](int x, int y) { return picture.pixel(x, y) != qRgb(90, 90, 90); };
     bool between = false;
     for (int y = 99; y <= 101; ++y)

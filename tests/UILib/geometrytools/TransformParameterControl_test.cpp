@@ -21,6 +21,7 @@
 #include "TransformZone.h"
 #include "SceneViewInput.h"
 #include "SelectedImages.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 
 #include <QAbstractSpinBox>
@@ -652,7 +653,7 @@ TEST(TransformParameterControl, TheAspectMenuOffersTheShownRatiosAndAppliesOneKe
     // A ratio shows as the preset of either orientation.
     EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("16:9"));
     tool.panel->resize(360, tool.panel->sizeHint().height());
-    tool.panel->grab().save(QStringLiteral("/tmp/geometry-transform-panel.png"));
+    tool.panel->grab().save(UiGrab::keptPath(QStringLiteral("geometry-transform-panel")));
 
     QMenu* menu = tool.panel->aspectRatioMenu();
     emit menu->aboutToShow();

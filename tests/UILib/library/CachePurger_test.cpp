@@ -1,5 +1,6 @@
 #include "CachePurger.h"
 #include "CachePurgerWidget.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QCheckBox>
@@ -155,7 +156,7 @@ TEST_F(CachePurgerTest, TheWidgetOffersOnlyWhatMayBePurgedAndPurgesTheCheckedBox
     widget.resize(420, 160);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    widget.grab().save(QStringLiteral("/tmp/cache-purger-widget.png"));
+    widget.grab().save(UiGrab::keptPath(QStringLiteral("cache-purger-widget")));
 
     QTest::mouseClick(render, Qt::LeftButton, {}, QPoint(6, render->height() / 2));
     EXPECT_TRUE(render->isChecked());

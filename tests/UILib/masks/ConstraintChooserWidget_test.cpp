@@ -3,6 +3,7 @@
 
 #include "ClickableColorConstraintWidget.h"
 #include "LCHpod.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,7 +55,7 @@ TEST(ConstraintChooserWidget, FiveToARowThenThePlusAndClicksAskOnly)
     chooser.swatch(2)->setColorEdit(ConstraintChooserWidget::editOf(restricted));
     EXPECT_EQ(chooser.swatch(2)->bandCount(), 2);
     EXPECT_EQ(chooser.swatch(1)->bandCount(), 0);
-    chooser.grab().save(QStringLiteral("/tmp/masks-constraint-chooser.png"));
+    chooser.grab().save(UiGrab::keptPath(QStringLiteral("masks-constraint-chooser")));
 }
 
 TEST(ConstraintChooserWidget, TheColourEditorsCellsMoveLeftAndRightAndCarryTheHostsActions)

@@ -1,6 +1,7 @@
 // The floating palette of drawing tools: its buttons, its tool and the
 // clicks that only ask, and the position it comes back to.
 #include "DrawingTool.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QSettings>
@@ -47,7 +48,7 @@ TEST(DrawingTool, ElevenToolsAskOnClickAndTheToolIsSetByItsOwner)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0), qMakePair(int(DrawingTool::EraserTool), int(DrawingTool::BrushTool)));
     EXPECT_TRUE(palette.toolButton(DrawingTool::EraserTool)->isChecked());
-    palette.grab().save(QStringLiteral("/tmp/masks-drawing-tool.png"));
+    palette.grab().save(UiGrab::keptPath(QStringLiteral("masks-drawing-tool")));
 
     // The collapse button hides it, said once.
     QSignalSpy closed(&palette, &FloatingTool::closed);

@@ -40,6 +40,7 @@
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiGrab.h"
 #include "UiInput.h"
 
 #include <QAction>
@@ -500,7 +501,7 @@ TEST_F(InPreviewBrushControlTest, TheCursorFollowsThePointerAndShowsTheEraser)
     EXPECT_TRUE(cursor->isEraser());
     QTest::qWait(80);
     image->setBrush(QColor(120, 140, 110));
-    view.viewport()->grab().save(QStringLiteral("/tmp/masks-brush-cursor.png"));
+    view.viewport()->grab().save(UiGrab::keptPath(QStringLiteral("masks-brush-cursor")));
 
     EXPECT_TRUE(control->QWidget::isEnabled());
     EXPECT_TRUE(control->eraserButton()->isChecked());
@@ -727,7 +728,7 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     EXPECT_NEAR(polygon->coordinateAt(0)._coordinate.y(), -0.5, 1e-9);
     EXPECT_NEAR(polygon->coordinateAt(2)._coordinate.y(), 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 1.5);
-    view.viewport()->grab().save(QStringLiteral("/tmp/masks-selection-polygon.png"));
+    view.viewport()->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-polygon")));
     control->resize(360, control->sizeHint().height());
 
     // Clear: no selection left, one step.
@@ -1533,7 +1534,7 @@ TEST_F(InPreviewBrushControlTest, TheSelectionsWidthsAndEdgeOptionsReachTheMaskW
     EXPECT_DOUBLE_EQ(panel->expandSlider()->sliderValue(), 0.0);
     EXPECT_TRUE(panel->enabledCheckBox()->isChecked());
     control->resize(360, control->sizeHint().height());
-    control->grab().save(QStringLiteral("/tmp/masks-selection-options.png"));
+    control->grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-options")));
 }
 
 TEST_F(InPreviewBrushControlTest, ARegionsHandlesSayWhatADragDoesByCursorAndToolTip)

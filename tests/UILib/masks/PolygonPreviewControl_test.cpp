@@ -18,6 +18,7 @@
 #include "SegmentationModel.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -332,7 +333,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     // 10 and 60 pixels across.
     EXPECT_DOUBLE_EQ(control->markerBrushWidth(), 2.0);
     const QImage shown = view.viewport()->grab().toImage();
-    shown.save(QStringLiteral("/tmp/masks-marker-brush.png"));
+    shown.save(UiGrab::keptPath(QStringLiteral("masks-marker-brush")));
     const QColor background = shown.pixelColor(at(QPointF(200, 200)));
     EXPECT_NE(shown.pixelColor(at(QPointF(205, 150))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(215, 150))), background);
@@ -565,7 +566,7 @@ TEST_F(PolygonPreviewControlTest, TheSelectionPaintsItsPointsAndMarkers)
     control->setRegion(region, 0);
     control->selectAll();
     QImage grab = view.viewport()->grab().toImage();
-    grab.save(QStringLiteral("/tmp/masks-polygon-editing.png"));
+    grab.save(UiGrab::keptPath(QStringLiteral("masks-polygon-editing")));
     // A selected point's handle is drawn in the overlay colour.
     EXPECT_NE(grab.pixelColor(100, 100), grab.pixelColor(50, 50));
     // The marker's stroke is painted along its points.
@@ -740,7 +741,7 @@ TEST_F(PolygonPreviewControlTest, TheDifferenceBrushShowsOnlyWhenAskedButWorksTh
     SegmentationPanel shown(control);
     EXPECT_FALSE(shown.toolButton(5)->isHidden());
     shown.resize(340, shown.sizeHint().height());
-    shown.grab().save(QStringLiteral("/tmp/masks-selection-panel.png"));
+    shown.grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-panel")));
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
 }
 
@@ -800,7 +801,7 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
     // Chosen: the lasso's button shows its chosen picture.
     panel.toolButton(6)->click();
     EXPECT_TRUE(panel.toolButton(6)->isChecked());
-    panel.grab().save(QStringLiteral("/tmp/masks-selection-tools-row.png"));
+    panel.grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-tools-row")));
     // Every tool's pictures, at rest and chosen, for the record.
     QImage sheet(12 * 52, 2 * 52, QImage::Format_ARGB32);
     sheet.fill(QColor(0x27, 0x27, 0x27));
@@ -810,7 +811,7 @@ TEST_F(PolygonPreviewControlTest, TheToolsStandInOneRowWithThePalettesPictures)
             painter.drawPixmap(t * 52 + 2, state * 52 + 2,
                                DrawingTool::toolIcon(t).pixmap(48, QIcon::Normal, state ? QIcon::On : QIcon::Off));
     painter.end();
-    sheet.save(QStringLiteral("/tmp/masks-tool-icons.png"));
+    sheet.save(UiGrab::keptPath(QStringLiteral("masks-tool-icons")));
     QSettings().remove(QStringLiteral("Debug/ShowDifferenceBrush"));
 }
 
@@ -865,7 +866,7 @@ TEST_F(PolygonPreviewControlTest, HoldingAltOverAPolygonPaintsTheFreehandBrushAt
     EXPECT_DOUBLE_EQ(control->freehandBrushRadius(QRectF(0, 0, 400, 300)), 5.0);
     QTest::mouseMove(view.viewport(), at(QPointF(61, 200)));
     const QImage shown = view.viewport()->grab().toImage();
-    shown.save(QStringLiteral("/tmp/masks-freehand-brush.png"));
+    shown.save(UiGrab::keptPath(QStringLiteral("masks-freehand-brush")));
     const QColor background = shown.pixelColor(at(QPointF(61, 260)));
     EXPECT_NE(shown.pixelColor(at(QPointF(66, 200))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(61, 200))), background);
@@ -949,7 +950,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_TRUE(panel.lassoCommitButton()->isVisible());
     EXPECT_TRUE(panel.sensitivitySlider()->isVisible());
     EXPECT_FALSE(panel.widthSlider()->isVisible());
-    panel.grab().save(QStringLiteral("/tmp/masks-selection-lasso-type.png"));
+    panel.grab().save(UiGrab::keptPath(QStringLiteral("masks-selection-lasso-type")));
 
     // Back to an exclude marker: the lasso controls go, its tool comes.
     pickWithClicks(types, QStringLiteral("Exclude"));

@@ -16,6 +16,7 @@
 #include "SampleKeywordLibrary.h"
 #include "SettingsManager.h"
 #include "SortedListItemModel.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QAction>
@@ -359,5 +360,5 @@ TEST_F(MetadataWidgetTest, Screenshot)
     record.presets = {keys.at(0), keys.at(1)};
     editor->updateFromModel();
     QTest::qWait(50);
-    EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/metadata-widget.png")));
+    EXPECT_TRUE(editor->grab().save(UiGrab::keptPath(QStringLiteral("metadata-widget"))));
 }

@@ -62,7 +62,7 @@ TEST(BeforeAfterWidgetTest, TheStripDrivesAndMirrorsThePreviewArea)
     strip.setMainWidget(&other);
     other.setSplitMode(MainScene::SPLITMODE(1));
     EXPECT_EQ(strip.shownSplitMode(), 2);
-    strip.grab().save(QStringLiteral("/tmp/preview-before-after.png"));
+    strip.grab().save(UiGrab::keptPath(QStringLiteral("preview-before-after")));
 }
 
 // The split menu worked as a user does: a click on the split button pops

@@ -6,6 +6,7 @@
 #include "MetadataEditBar.h"
 #include "PreferencesManager.h"
 #include "SharedSettings.h"
+#include "UiGrab.h"
 #include "VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(EditBarTest, TheTransportShowsOnlyInThePreviewModeForAVideo)
     bar.setMode(1);
     EXPECT_TRUE(bar.isVideoControlsVisible());
     bar.resize(320, 28);
-    bar.grab().save(QStringLiteral("/tmp/preview-editbar-video.png"));
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-video")));
     selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);
     EXPECT_FALSE(bar.isVideoControlsVisible());
     selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
@@ -160,7 +161,7 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     area.setLayout(MainWidget::Quad);
     EXPECT_TRUE(shown("linkViewsHolder"));
     bar.resize(700, 28);
-    bar.grab().save(QStringLiteral("/tmp/preview-editbar-combined.png"));
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-combined")));
     // A video in the preview mode takes the before/after strip's place.
     bar.setMode(1);
     selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);

@@ -9,6 +9,7 @@
 #include "FileCopySettings.h"
 #include "FileItemsModel.h"
 #include "FileItemsProxyModel.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 #include "XvfbPeerDrag.h"
 
@@ -142,7 +143,7 @@ TEST_F(CopyDialogDropsOnXvfb, APhotoFromAnotherProgramSelectsItsFolderAndARemote
     EXPECT_EQ(selectedFolders(), QStringList{"101CANON"});
     ASSERT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(200);
-    dialog->grab().save(QStringLiteral("/tmp/copy-dialog-after-drop.png"));
+    dialog->grab().save(UiGrab::keptPath(QStringLiteral("copy-dialog-after-drop")));
     EXPECT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(20000));
     EXPECT_EQ(peer.exitCode(), 0);
 }

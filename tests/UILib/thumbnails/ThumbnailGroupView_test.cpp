@@ -22,6 +22,7 @@
 #include "ThumbnailLinearGroup.h"
 #include "ThumbnailModel.h"
 #include "ThumbnailModelList.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -414,7 +415,7 @@ TEST_F(ThumbnailGroupViewTest, AGroupedGridShowsAHeaderOverEachBanner)
                                                                  : QStringLiteral("%1 Images").arg(counts[g]));
     }
     const QImage picture = view.grab().toImage();
-    picture.save(QStringLiteral("/tmp/grid-groups.png"));
+    picture.save(UiGrab::keptPath(QStringLiteral("grid-groups")));
     // A selected tile's background differs from an unselected one's.
     const QRectF selected = grid->geometryFor(2);
     const QRectF plain = grid->geometryFor(5);

@@ -5,6 +5,7 @@
 #include "FakeRequestServer.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailWidget.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(ThumbnailWidget, TheEmbeddedThumbnailComesFirstThenOneFullRenderAndNothingW
     QTest::qWait(10);
     ASSERT_EQ(server.submitted.size(), 3);
     EXPECT_EQ(server.submitted.at(2).request.targetSize, QSize(120, 80));
-    navigator.grab().save(QStringLiteral("/tmp/grid-navigator.png"));
+    navigator.grab().save(UiGrab::keptPath(QStringLiteral("grid-navigator")));
 }
 
 }  // namespace

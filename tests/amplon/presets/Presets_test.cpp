@@ -26,6 +26,7 @@
 #include "SettingsFile.h"
 #include "ShellMessages.h"
 #include "StandaloneHostAdapter.h"
+#include "UiGrab.h"
 
 using namespace amplon;
 
@@ -246,7 +247,7 @@ TEST_F(PresetBoxTest, MenusListFactoryAndUserPresets)
     EXPECT_EQ(box->comboBox()->itemText(0), PresetEntry::customWord());
     box->disclosureLayout()->SetOpen(true);
     box->resize(360, 120);
-    box->grab().save(QStringLiteral("/tmp/amplon-preset-box.png"));
+    box->grab().save(UiGrab::keptPath(QStringLiteral("amplon-preset-box")));
 }
 
 // The box's ten transitions, each from its starting choice.

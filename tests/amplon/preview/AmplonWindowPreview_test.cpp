@@ -40,6 +40,7 @@
 #include "PreviewView.h"
 #include "StandaloneHostAdapter.h"
 #include "ThumbnailWidget.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 using namespace amplon;
@@ -82,8 +83,8 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     ASSERT_TRUE(waitFor([&] { return full.size() > 0; }, 60000));
     ASSERT_TRUE(waitFor([&] { return !pane->scene->renderer.isBusy(); }, 60000));
     QImage const first = pane->view->viewport()->grab().toImage();
-    first.save(QStringLiteral("/tmp/amplon-window-preview.png"));
-    dialog->grab().save(QStringLiteral("/tmp/amplon-window.png"));
+    first.save(UiGrab::keptPath(QStringLiteral("amplon-window-preview")));
+    dialog->grab().save(UiGrab::keptPath(QStringLiteral("amplon-window")));
 
     int const fullBefore = full.size(), coarseBefore = coarse.size();
     // The width typed as a user does: the doubled size once the edit ends.

@@ -13,6 +13,8 @@
 
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 #include "Preview.h"
 #include "PreviewView.h"
@@ -292,7 +294,7 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     ASSERT_TRUE(waitFor([&] { return grab().pixelColor(middle) == QColor(20, 20, 20); }, 10000));
     ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy(); }, 10000));
     QImage const plain = grab();
-    plain.save(QStringLiteral("/tmp/amplon-preview-plain.png"));
+    plain.save(UiGrab::keptPath(QStringLiteral("amplon-preview-plain")));
     QPoint const offset = w.scene->imageOffset();
     EXPECT_EQ(offset, QPoint((w.view->viewport()->width() - 600) / 2, (w.view->viewport()->height() - 400) / 2));
     EXPECT_EQ(plain.pixelColor(offset + QPoint(300, 200)), QColor(20, 20, 20));
@@ -323,7 +325,7 @@ TEST(Preview, PaintsTheRenderedImageAndTheSplitHalf)
     // Left half: the unprocessed pattern (blue 40); right half: rendered.
     EXPECT_EQ(split.pixelColor(offset + QPoint(100, 200)).blue(), 40);
     EXPECT_EQ(split.pixelColor(offset + QPoint(500, 200)), QColor(20, 20, 20));
-    split.save(QStringLiteral("/tmp/amplon-preview-split.png"));
+    split.save(UiGrab::keptPath(QStringLiteral("amplon-preview-split")));
 }
 
 // Fitted, the rendered image is scaled to the view: an even result stays
@@ -372,30 +374,6 @@ TEST(Preview, PaintingConstants)
     EXPECT_EQ(Preview::frameGrey(13), 190);
 }
 
-namespace {
-
-// Holds every thread of the global pool until it goes: nothing queued
-// there runs meanwhile.
-struct PoolHeld
-{
-    PoolHeld()
-    {
-        int const threads = QThreadPool::globalInstance()->maxThreadCount();
-        for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
-                started.release();
-                gate.acquire();
-            });
-        started.acquire(threads);
-        held = threads;
-    }
-    ~PoolHeld() { gate.release(held); }
-    QSemaphore started, gate;
-    int held = 0;
-};
-
-} // namespace
-
 // After a pan or a zoom at 1:1 over a 6000 x 4000 enlargement, the GUI thread
 // neither reads nor scales the source for the first paint: with the pool
 // held, the paint still shows the last picture (the rendered 20 grey, not
@@ -418,7 +396,7 @@ TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
     ASSERT_EQ(before, QRect(QPoint(0, 0), viewport));
 
     {
-        PoolHeld held;
+        HeldThreadPool held;
         int const reads = w.host.reads;
         int const corrections = w.host.guiCorrections;
         w.view->horizontalScrollBar()->setValue(w.view->horizontalScrollBar()->value() + 200);
@@ -440,7 +418,7 @@ TEST(Preview, APanOrZoomKeepsShowingThePictureWhileTheNewOneIsMade)
                         10000));
 
     {
-        PoolHeld held;
+        HeldThreadPool held;
         int const corrections = w.host.guiCorrections;
         QRect const old = w.scene->renderer.displayTarget();
         w.view->setZoomLevel(0.5);

@@ -53,6 +53,7 @@
 #include "CropPreview.h"
 #include "FilterWindow.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "InPreviewCropRectangle.h"
 #include "InPreviewParameterControl.h"
 #include "CustomSlider.h"
@@ -1495,30 +1496,6 @@ protected:
     }
 };
 
-// Holds every thread of the global pool until released: nothing queued
-// there runs meanwhile.
-struct PoolHeld
-{
-    PoolHeld()
-    {
-        held = QThreadPool::globalInstance()->maxThreadCount();
-        for (int i = 0; i < held; ++i)
-            QThreadPool::globalInstance()->start([this] {
-                started.release();
-                gate.acquire();
-            });
-        started.acquire(held);
-    }
-    ~PoolHeld() { release(); }
-    void release()
-    {
-        gate.release(held);
-        held = 0;
-    }
-    QSemaphore started, gate;
-    int held = 0;
-};
-
 } // namespace
 
 // A loaded setting reaches the window once, through the base's connection:
@@ -1578,7 +1555,7 @@ TEST(FilterWindowImages, ReadsOfAWindowGoneNeverOpenTheirFiles)
     dialog->show();
     ASSERT_TRUE(UiWait([&] { return !dialog->isLoadingImage() && !dialog->delivered.isEmpty(); }, 30000));
 
-    PoolHeld pool;
+    HeldThreadPool pool;
     adapter.addFiles(files.mid(1));
     ASSERT_TRUE(UiWait([&] { return dialog->asked.size() > 1; }, 10000));
     QList<int> waiting = dialog->asked.mid(1);

@@ -21,6 +21,7 @@
 #include "IntSpinBox.h"
 #include "PreferencesDialog.h"
 #include "StandaloneHostAdapter.h"
+#include "UiGrab.h"
 
 using namespace amplon;
 
@@ -95,7 +96,7 @@ TEST_F(PreferencesDialogTest, TheDialogHasItsSectionsControlsAndButtonColumn)
     QRect const column = dialog.transparencyGroup->geometry();
     EXPECT_GE(dialog.okButton->geometry().left(), column.right());
     EXPECT_LT(dialog.okButton->geometry().top(), dialog.cancelButton->geometry().top());
-    dialog.grab().save(QStringLiteral("/tmp/amplon-preferences.png"));
+    dialog.grab().save(UiGrab::keptPath(QStringLiteral("amplon-preferences")));
 }
 
 // Stored preferences from outside: each value out of its range is shown at
@@ -208,5 +209,5 @@ TEST_F(PreferencesDialogTest, TheEnlargementsPreferencesHideWhatItDoesNotUse)
     EXPECT_FALSE(dialog.progressivePreviewBox->isVisible());
     EXPECT_FALSE(dialog.newLayerBox->isVisible());
     EXPECT_TRUE(dialog.networkBox->isVisible());
-    dialog.grab().save(QStringLiteral("/tmp/amplon-preferences-enlargement.png"));
+    dialog.grab().save(UiGrab::keptPath(QStringLiteral("amplon-preferences-enlargement")));
 }

@@ -73,6 +73,7 @@
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
 #include "ShellTestFiles.h"
+#include "UiGrab.h"
 #include "UiWait.h"
 #include "ZoomLineEdit.h"
 #include "AmplonComboNoWheel.h"
@@ -1245,7 +1246,7 @@ TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
         EXPECT_LE(content->width(), d.controlsPage->viewport()->width()) << size.width();
         EXPECT_LE(d.controlsPage->mapTo(&d, QPoint(d.controlsPage->width(), 0)).x(), d.width()) << size.width();
     }
-    d.grab().save(QStringLiteral("/tmp/amplon-dialog-1000.png"));
+    d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-dialog-1000")));
     // Shorter than its controls: the page scrolls.
     EXPECT_GT(d.controlsPage->widget()->height(), d.controlsPage->viewport()->height());
     EXPECT_GT(d.controlsPage->verticalScrollBar()->maximum(), 0);
@@ -2284,7 +2285,7 @@ TEST_F(StandaloneFlowTest, StripThumbnailsRenderWithAFilterOfTheirOwn)
     EXPECT_FALSE(run.filter->filter->Rendering());
     FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(first);
     EXPECT_EQ(state.drawn.size(), state.destinationArea.size());
-    d.imageList->grab().save(QStringLiteral("/tmp/amplon-strip-thumbnails.png"));
+    d.imageList->grab().save(UiGrab::keptPath(QStringLiteral("amplon-strip-thumbnails")));
 }
 
 // Two copies of one photograph draw alike until grain is added: then each

@@ -24,6 +24,7 @@
 #include "ShellTestFiles.h"
 #include "StandaloneHostAdapter.h"
 #include "ToFlickrDialog.h"
+#include "UiGrab.h"
 #include "UiWait.h"
 
 using namespace amplon;
@@ -128,7 +129,7 @@ TEST_F(ToFlickrDialogTest, WithoutTheServicesKeyUploadStaysOffAndNothingIsSent)
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("change"))->isEnabled());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
-    dialog.grab().save(QStringLiteral("/tmp/plugins-sharing-notsetup.png"));
+    dialog.grab().save(UiGrab::keptPath(QStringLiteral("plugins-sharing-notsetup")));
 }
 
 TEST_F(ToFlickrDialogTest, ATokenWithoutWritePermissionOffersANewSignIn)
@@ -180,7 +181,7 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     // The stored name is one of the photosets: it is chosen.
     EXPECT_EQ(photoset->currentIndex(), 1);
     EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("joinGroup"))->isVisible());
-    dialog->grab().save(QStringLiteral("/tmp/plugins-sharing-ready.png"));
+    dialog->grab().save(UiGrab::keptPath(QStringLiteral("plugins-sharing-ready")));
 
     // A new photoset, padded with spaces; the user's tags and the product's.
     QLineEdit* edit = photoset->lineEdit();
@@ -193,7 +194,7 @@ TEST_F(ToFlickrDialogTest, TwoPhotographsAreRenderedUploadedAndPutInANewPhotoset
     auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progress"));
     ASSERT_TRUE(UiWait([&] { return progress->format() == QStringLiteral("Done"); }, 60000))
         << methods().join(' ').toStdString() << " " << dialog->errors().toStdString();
-    dialog->grab().save(QStringLiteral("/tmp/plugins-sharing-done.png"));
+    dialog->grab().save(UiGrab::keptPath(QStringLiteral("plugins-sharing-done")));
     EXPECT_TRUE(dialog->errors().isEmpty()) << dialog->errors().toStdString();
     EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Close"));
 

@@ -12,6 +12,7 @@
 #include "KeywordWidget.h"
 #include "KeywordsExtendedWidget.h"
 #include "SampleKeywordLibrary.h"
+#include "UiGrab.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
 #include "XvfbPeerDrag.h"
@@ -137,7 +138,7 @@ TEST_F(KeywordDragOnXvfb, ACurrentKeywordDroppedOnASetRowJoinsThatSet)
     EXPECT_GE(entries.count, 1);
     // Done already, or about to be.
     ASSERT_TRUE(pointer.state() == QProcess::NotRunning || pointer.waitForFinished(10000));
-    library->grab().save(QStringLiteral("/tmp/keyword-library-sets.png"));
+    library->grab().save(UiGrab::keptPath(QStringLiteral("keyword-library-sets")));
     // Only that set took it.
     EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Travel")).contains(kw({ "Places", "Europe", "Rome" })));
 }

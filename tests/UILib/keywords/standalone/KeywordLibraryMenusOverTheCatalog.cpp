@@ -14,6 +14,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "SampleKeywordLibrary.h"
+#include "UiGrab.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
 
@@ -206,7 +207,7 @@ TEST_F(KeywordLibraryMenus, AddToSetAndARightClickOnAChip)
     library->setView(KeywordsExtendedWidget::AllView);
     library->setCurrentKeywords({ kw({ "Travel", "Italy" }) });
     deliver();
-    library->grab().save(QStringLiteral("/tmp/keyword-library-all.png"));
+    library->grab().save(UiGrab::keptPath(QStringLiteral("keyword-library-all")));
     KeywordWidget* rome = library->allKeywords()->chipFor(kw({ "Places", "Europe", "Rome" }));
     ASSERT_NE(rome, nullptr);
     choice = QStringLiteral("Colors");

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+#include <thread>
+
+// Holds every thread of a pool until released: nothing queued there after
+// it runs meanwhile. Released when it goes in any case, and by a watchdog
+// after a minute, so a test that waits on the held work fails instead of
+// hanging.
+class HeldThreadPool
+{
+public:
+    explicit HeldThreadPool(QThreadPool* pool = QThreadPool::globalInstance())
+        : threads_(pool->maxThreadCount())
+    {
+        for (int i = 0; i < threads_; ++i)
+            pool->start([this] {
+                started_.release();
+                release_.acquire();
+            });
+        started_.acquire(threads_);
+        watchdog_ = std::thread([this] {
+            if (!finished_.tryAcquire(1, 60000)) {
+                watchdogReleased_ = true;
+                release();
+            }
+        });
+    }
+    ~HeldThreadPool()
+    {
+        release();
+        finished_.release();
+        watchdog_.join();
+    }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    void release()
+    {
+        if (!released_.exchange(true))
+            release_.release(threads_);
+    }
+    bool releasedByWatchdog() const { return watchdogReleased_; }
+
+private:
+    const int threads_;
+    QSemaphore started_;
+    QSemaphore release_;
+    QSemaphore finished_;
+    std::atomic<bool> released_{ false };
+    std::atomic<bool> watchdogReleased_{ false };
+    std::thread watchdog_;
+};
