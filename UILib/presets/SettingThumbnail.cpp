@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -47,6 +48,13 @@ SettingThumbnail::SettingThumbnail(SettingsScene* scene, const QString& settingI
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setDescription(QString());
+}
+
+quint64 SettingThumbnail::nextGeneration()
+{
+    static std::atomic<quint64> count{0};
+    generation_ = ++count;
+    return generation_;
 }
 
 void SettingThumbnail::setDescription(const QString& text)

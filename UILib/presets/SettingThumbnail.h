@@ -34,10 +34,11 @@ public:
     bool isUnreadable() const { return unreadable_; }
     void setImage(const QImage& image);
     bool hasImage() const { return !image_.isNull(); }
-    // Counts up with every request for a new picture: a result carrying an
-    // older generation is stale.
+    // A new number with every request for a new picture, drawn from one
+    // count for every tile: a result carrying another number is stale, also
+    // one of an earlier tile that stood for the same setting.
     quint64 generation() const { return generation_; }
-    quint64 nextGeneration() { return ++generation_; }
+    quint64 nextGeneration();
 
     // Render state: a request is out; the rendered picture no longer fits
     // (new image or size); the plain image is to be shown until it does.

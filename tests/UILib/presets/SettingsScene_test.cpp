@@ -331,7 +331,12 @@ TEST_F(SettingsSceneTest, ALateRenderIsMatchedByGenerationNeverByAddress)
     // The tile made again for the same key starts over: the old request is stale.
     library_->setBrowser(scene_);
     EXPECT_FALSE(scene_->deliverRender(warm, second, red));
+    // However many requests the new tile has made, none carries the old
+    // tile's numbers.
     SettingThumbnail* fresh = scene_->thumbnail(warm);
+    fresh->nextGeneration();
+    EXPECT_FALSE(scene_->deliverRender(warm, second, red));
+    EXPECT_FALSE(scene_->deliverRender(warm, first, red));
     EXPECT_TRUE(scene_->deliverRender(warm, fresh->nextGeneration(), red));
     EXPECT_TRUE(fresh->hasImage());
     EXPECT_FALSE(scene_->deliverRender(QStringLiteral(">/gone.r1o"), 1, red));
