@@ -29,6 +29,10 @@
 //              is refused with the colour as it came. Ends at quit.
 //   mute       as colours, but never answers a conversion; prints
 //              "cancelled" when Cancel arrives and ends.
+//   latecorrection  as colours, but takes display corrections without
+//              answering them, until the next conversion: the answer owed
+//              goes out just before that conversion's. Prints
+//              "corrections N" at quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -498,8 +502,9 @@ int Die(Peer& peer)
 }
 
 // The host's side of colour conversions, for a server in the parent process.
-// A mute host takes the conversions and answers none.
-int Colours(Peer& peer, bool mute)
+// A mute host takes the conversions and answers none; a late one answers a
+// display correction only when the next conversion comes.
+int Colours(Peer& peer, bool mute, bool lateCorrection)
 {
     peer.channel = "amplontest" + std::to_string(getpid());
     peer.proxy = std::make_unique<PeerProxy>(peer.channel);
@@ -526,9 +531,18 @@ int Colours(Peer& peer, bool mute)
         std::fflush(stdout);
         quit = true;
     });
-    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute](msgBase* m) {
+    bool correctionOwed = false;
+    if (lateCorrection)
+        peer.proxy->mapSelectorToFunction(ColorCorrect, [&peer, &correctionOwed](msgBase*) {
+            ++peer.corrections;
+            correctionOwed = true;
+        });
+    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute, &correctionOwed](msgBase* m) {
         if (mute)
             return;
+        if (correctionOwed)
+            peer.proxy->sendResponse(ColourCorrectionAnswer{});
+        correctionOwed = false;
         Colour answer = *reinterpret_cast<Colour const*>(m);
         if (answer.sourceSpace == 0 && answer.targetSpace == 4)
         {
@@ -550,6 +564,11 @@ int Colours(Peer& peer, bool mute)
         }
         peer.proxy->checkAndServeOneRequest(20);
     }
+    if (lateCorrection)
+    {
+        std::printf("corrections %d\n", peer.corrections);
+        std::fflush(stdout);
+    }
     return peer.failures == 0 ? 0 : 1;
 }
 
@@ -566,8 +585,8 @@ int main(int argc, char** argv)
     Peer peer;
     try
     {
-        if (mode == "colours" || mode == "mute")
-            return Colours(peer, mode == "mute");
+        if (mode == "colours" || mode == "mute" || mode == "latecorrection")
+            return Colours(peer, mode == "mute", mode == "latecorrection");
         peer.servesCorrection = mode != "uncorrected";
         peer.start(argv[2], argv[3]);
         if (mode == "show" || mode == "uncorrected")
