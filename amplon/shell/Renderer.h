@@ -27,9 +27,7 @@ public:
     int renderToHost(RenderDelegate& delegate, QList<int> const& ids);
 
     // Makes the run's filter from the dialog's filter name.
-    std::function<std::shared_ptr<Filter>(QString const&)> makeFilter = [](QString const& name) {
-        return CreateFilter(name);
-    };
+    std::function<std::shared_ptr<Filter>(QString const&)> makeFilter = CreateFilter;
 
 private:
     int renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost);
