@@ -15,6 +15,8 @@
 //              all are, in order; then quit.
 //   uncorrected  as show, by a host that does not serve the display
 //              correction: it answers "not supported".
+//   silent     as show, by a host that takes the display corrections and
+//              never answers them.
 //   unserved   a request amplon3 does not serve (99) must be answered
 //              "not supported" (100, -1), a one-way message it does not
 //              serve (21) dropped, and a render after them end well.
@@ -88,6 +90,7 @@ struct Peer
     int writes = 0;
     int corrections = 0;
     bool servesCorrection = true;
+    bool answersCorrection = true;
     int refusedCorrections = 0;
     int64_t pixelsWritten = 0;
     int progress = 0;
@@ -205,7 +208,8 @@ struct Peer
         if (servesCorrection)
             proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
                 ++corrections;
-                proxy->sendResponse(ColourCorrectionAnswer{});
+                if (answersCorrection)
+                    proxy->sendResponse(ColourCorrectionAnswer{});
             });
     }
 
@@ -588,8 +592,9 @@ int main(int argc, char** argv)
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
         peer.servesCorrection = mode != "uncorrected";
+        peer.answersCorrection = mode != "silent";
         peer.start(argv[2], argv[3]);
-        if (mode == "show" || mode == "uncorrected")
+        if (mode == "show" || mode == "uncorrected" || mode == "silent")
             return Show(peer);
         if (mode == "malformed")
             return Malformed(peer);
