@@ -204,7 +204,8 @@ void ProxyBase::postMessageBytes(const void* message, std::size_t length)
         guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, 0); });
 }
 
-bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int timeoutMs)
+bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int32_t awaited,
+                              int timeoutMs)
 {
     // Waits of up to a minute are common; look at the peer every second so
     // that a dead one is noticed at once rather than at the end, and at the
@@ -224,6 +225,15 @@ bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& rec
         if (guarded(m_broken,
                     [&] { return m_ownChannel->timedReceiveResponse(buffer, length, received, slice); }))
         {
+            int32_t selector = 0;
+            std::memcpy(&selector, buffer, sizeof(selector));
+            auto const timedOut = m_timedOutAnswers.find(selector);
+            if (selector != awaited && timedOut != m_timedOutAnswers.end())
+            {
+                // The late answer of a call that timed out.
+                m_timedOutAnswers.erase(timedOut);
+                continue;
+            }
             if (m_answersToDrop == 0)
                 return true;
             // The late answer of a call given up earlier.
@@ -255,8 +265,8 @@ void ProxyBase::resumeCalls()
     m_cancelled = false;
 }
 
-void ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                         int32_t answerSelector, int timeoutMs, bool retry)
+bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
+                         int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut)
 {
     if (m_broken)
         throw std::runtime_error("Coms are broken");
@@ -276,9 +286,14 @@ void ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     std::size_t received = 0;
     for (;;)
     {
-        if (receiveAnswer(buffer, sizeof(buffer), received, timeoutMs))
+        if (receiveAnswer(buffer, sizeof(buffer), received, answerSelector, timeoutMs))
             break;
-        if (!retry)
+        if (onTimeOut == OnTimeOut::GiveUp)
+        {
+            m_timedOutAnswers.insert(answerSelector);
+            return false;
+        }
+        if (onTimeOut == OnTimeOut::Break)
         {
             // A late answer would be taken for the next request's.
             m_broken = true;
@@ -291,4 +306,5 @@ void ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     std::memcpy(&selector, buffer, sizeof(selector));
     if (selector != answerSelector)
         throw std::runtime_error("Unexpected selector received.");
+    return true;
 }

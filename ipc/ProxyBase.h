@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class Mutex;
@@ -92,7 +93,23 @@ public:
     std::shared_ptr<Resp> callRemoteFunction(const Req& request, int timeoutMs, bool retry)
     {
         auto answer = std::make_shared<Resp>();
-        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs, retry);
+        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
+                 retry ? OnTimeOut::Retry : OnTimeOut::Break);
+        return answer;
+    }
+
+    // As callRemoteFunction without retry, but a time-out gives up this call
+    // alone: null comes back and the channel stays usable. Its answer, should
+    // it come later, is dropped while another call waits, unless that call
+    // awaits the same selector: a caller gives up no call whose answer
+    // another of its calls could take.
+    template <class Req, class Resp>
+    std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs)
+    {
+        auto answer = std::make_shared<Resp>();
+        if (!exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
+                      OnTimeOut::GiveUp))
+            return nullptr;
         return answer;
     }
 
@@ -103,7 +120,8 @@ public:
                                                       bool retry)
     {
         auto answer = std::make_shared<Resp>();
-        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), answerSelector, timeoutMs, retry);
+        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), answerSelector, timeoutMs,
+                 retry ? OnTimeOut::Retry : OnTimeOut::Break);
         return answer;
     }
 
@@ -142,9 +160,16 @@ protected:
 private:
     void sendMessageBytes(const void* message, std::size_t length);
     void postMessageBytes(const void* message, std::size_t length);
-    bool receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int timeoutMs);
-    void exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                  int32_t answerSelector, int timeoutMs, bool retry);
+    enum class OnTimeOut
+    {
+        Break,  // the channel is broken for good
+        Retry,  // wait again while the peer runs
+        GiveUp, // this call answers false
+    };
+    bool receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int32_t awaited, int timeoutMs);
+    // False only when a call that gives up timed out.
+    bool exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
+                  int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut);
 
     int m_peerProcessId = 0;
     std::string m_channelName;
@@ -158,4 +183,6 @@ private:
     std::atomic<bool> m_cancelled{false};
     // Answers still owed to given-up calls; they come first on the queue.
     int m_answersToDrop = 0;
+    // Selectors of answers owed to calls that timed out and gave up.
+    std::multiset<int32_t> m_timedOutAnswers;
 };

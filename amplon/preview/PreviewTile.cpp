@@ -574,6 +574,8 @@ bool PreviewTile::startProcessing()
     context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
     context.mode = kPreviewMode;
     context.randomSeed = adapter.imageProperty(adapter.currentImageID());
+    // As the final render has it, so the preview shows what it will make.
+    context.maskFromTransparency = adapter.maskFromLayerTransparency();
     context.blockCount = 1;
     passFullMask = fullMask;
     passScaledMask = scaledMask;

@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
@@ -409,22 +410,39 @@ void PreviewView::contextMenuEvent(QContextMenuEvent* event)
         contextMenu->exec(event->globalPos());
 }
 
+bool PreviewView::takesDrag(QDropEvent* event) const
+{
+    // A drag is offered only what someone acts on: with no receiver for
+    // the files the pointer says so rather than promise a drop.
+    static QMetaMethod const dropped = QMetaMethod::fromSignal(&PreviewView::droppedData);
+    return event->mimeData()->hasUrls() && isSignalConnected(dropped);
+}
+
 void PreviewView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (takesDrag(event))
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PreviewView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (takesDrag(event))
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PreviewView::dropEvent(QDropEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        emit droppedData(event->mimeData()->urls());
+    if (!takesDrag(event))
+    {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit droppedData(event->mimeData()->urls());
 }
 
 void PreviewView::enterEvent(QEvent* event)

@@ -266,7 +266,8 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     context.parameters = &parameters;
     context.abortTester = &abortTester;
     context.inverseScale = 1.0 / scale;
-    context.jobFlag = jobFlag;
+    context.maskFromTransparency = maskFromTransparency;
+    context.batchCapable = batchCapable;
     context.mode = mode;
     context.randomSeed = randomSeed;
     context.blockCount = int(blocks.size());

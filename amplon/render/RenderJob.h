@@ -43,8 +43,11 @@ public:
     double scale = 1.0;
     // Split every stage into as many tasks as threads (taskCount), else one.
     bool multiThreaded = false;
-    bool secondFlag = false;
-    bool jobFlag = false;
+    // The host's word that the selection mask comes from the layer's
+    // transparency, and that the launch renders batches: every stage gets
+    // them as given.
+    bool maskFromTransparency = false;
+    bool batchCapable = false;
     FilterParameters parameters;
     PixelOrganization pixelOrganization;
     IntRect sourceArea;

@@ -393,7 +393,7 @@ void FilterWindow::SetupSettingsPaneContainer()
 bool FilterWindow::BatchCapable()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    return general && general->hostAdapter && general->hostAdapter->isStandalone();
+    return general && general->hostAdapter && general->hostAdapter->isBatchCapable();
 }
 
 void FilterWindow::SetupButtons()

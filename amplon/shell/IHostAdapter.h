@@ -63,6 +63,8 @@ public:
     // time), so the preview need not wait for it on the GUI thread.
     virtual bool colorCorrectOnAnyThread() const { return false; }
     bool hasMultipleImages() { return imageCount() > 1; }
+    // Only a launch on files renders batches of its own.
+    bool isBatchCapable() { return isStandalone(); }
     virtual int imageCount() = 0;
     virtual ImageID currentImageID() = 0;
     virtual bool setCurrentImage(ImageID id, bool loadNow) = 0;

@@ -883,6 +883,12 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
     int const pixel = int(pixels.pixelStride);
     int64_t const packed = int64_t(CalcPaddedRowSize(uint64_t(width) * uint64_t(pixel)));
     int64_t const result = int64_t(width) * height * 4;
+    if (correctionUnanswered)
+    {
+        if (out32)
+            UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
+        return;
+    }
     try
     {
         if (!correctionSource)
@@ -918,17 +924,23 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
             UncorrectedBgra(pixels, static_cast<unsigned char*>(correctionResult->GetAddress()));
             MessageText::writeName(request.resultName, correctionResult->currentName());
         }
-        int32_t const hostError =
-            callRemoteFunction<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(request, kAnswerTimeoutMs,
-                                                                                         false)
-                ->value;
+        auto const answer = callRemoteFunctionOrGiveUp<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(
+            request, kCorrectionAnswerMs);
+        if (!answer)
+            correctionUnanswered = true;
+        int32_t const hostError = answer ? answer->value : -1;
         if (hostError != 0)
         {
-            // A host that does not serve the correction ("not supported") or
-            // failed at it: the picture is shown as it came.
+            // A host that does not serve the correction ("not supported"),
+            // failed at it or left it unanswered: the picture is shown as it
+            // came.
             if (!uncorrectedSaid)
-                Log(QStringLiteral("the host cannot correct the preview for the display (%1); it is shown uncorrected")
-                        .arg(hostError));
+                Log(answer ? QStringLiteral("the host cannot correct the preview for the display (%1); it is shown "
+                                            "uncorrected")
+                                 .arg(hostError)
+                           : QStringLiteral("the host did not answer the display correction within %1 s; the "
+                                            "preview is shown uncorrected")
+                                 .arg(kCorrectionAnswerMs / 1000));
             uncorrectedSaid = true;
             if (out32)
                 UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));

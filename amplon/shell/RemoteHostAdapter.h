@@ -28,7 +28,7 @@ namespace amplon {
 // a bad one gets an error answer (or none, for a message without one) and a
 // log line. While a render runs only ping, write answers and abort are
 // served; the rest waits for the render's end. A call that waits for the
-// peer gives up after five minutes.
+// peer gives up after five minutes, a display correction after a few seconds.
 class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchProgress
 {
     Q_OBJECT
@@ -41,6 +41,9 @@ public:
     static constexpr int kPeerCheckMs = 3000;
     static constexpr int kBlockSide = 500;
     static constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;
+    // A display correction holds the preview's picture (and the channel):
+    // a host silent this long is taken for one that does not correct.
+    static constexpr int kCorrectionAnswerMs = 3000;
     // The largest settings buffer the peer may name.
     static constexpr int64_t kLargestSettingsBytes = 1 << 20;
 
@@ -147,6 +150,8 @@ private:
     bool correctionSourceNamed = false, correctionResultNamed = false;
     // The line about a host that cannot correct is written once.
     bool uncorrectedSaid = false;
+    // The host left a correction unanswered: it is asked for none again.
+    bool correctionUnanswered = false;
     std::shared_ptr<BFImageBuffer> inputCache;
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;

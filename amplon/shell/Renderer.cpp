@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "CreateFilter.h"
 #include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
@@ -72,7 +71,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
     IHostAdapter& adapter = *general->hostAdapter;
     // A filter of the run's own: the dialog's stays as the user edits it
     // while the run renders (the upload renders with the dialog open).
-    std::shared_ptr<Filter> const filter = CreateFilter(general->filter->filterName());
+    std::shared_ptr<Filter> const filter = makeFilter(general->filter->filterName());
     if (!filter)
         return -1;
     QStringList paths;
@@ -97,6 +96,8 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
         job.scale = 1.0;
         job.mode = 0;
         job.randomSeed = adapter.imageProperty(id);
+        job.maskFromTransparency = adapter.maskFromLayerTransparency();
+        job.batchCapable = adapter.isBatchCapable();
         std::shared_ptr<BFImageBuffer> rendered;
         if (fromHost)
         {

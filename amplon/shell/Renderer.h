@@ -2,6 +2,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "CreateFilter.h"
 
 namespace amplon {
 
@@ -19,6 +25,9 @@ public:
     int renderToDisk(RenderDelegate& delegate, QList<int> const& ids);
     // The plug-in host's images, read through the adapter.
     int renderToHost(RenderDelegate& delegate, QList<int> const& ids);
+
+    // Makes the run's filter from the dialog's filter name.
+    std::function<std::shared_ptr<Filter>(QString const&)> makeFilter = CreateFilter;
 
 private:
     int renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost);

@@ -143,6 +143,24 @@ TEST_F(ProxyPairTest, UnansweredRequestWithoutRetryBreaksTheChannel)
               "Coms are broken");
 }
 
+// A call that gives up on time-out leaves the channel good; its answer,
+// coming late, is taken for no other call's.
+TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
+{
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+              nullptr);
+    EXPECT_FALSE(plugin->isBroken());
+
+    // The host answers the given-up request now, then a ping.
+    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) { app->sendResponse(msgGetParametersResponse{}); });
+    app->mapSelectorToFunction(selPing, [&](msgBase*) { app->sendResponse(msgPingResponse{}); });
+    ASSERT_TRUE(app->checkAndServeOneRequest(1000));
+    serveOnThread();
+    EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 5000, false)));
+    server.join();
+    EXPECT_FALSE(plugin->isBroken());
+}
+
 TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)
 {
     int asked = 0;

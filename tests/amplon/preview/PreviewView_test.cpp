@@ -237,24 +237,23 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
 }
 
-// Dragged files are taken and handed on when dropped; other data is
-// refused. The pointer's coming and going is announced with its event.
+// Dragged files are taken and handed on when dropped, but only while
+// something receives them (the window connects nothing): otherwise, and for
+// other data, the drag is refused. The pointer's coming and going is
+// announced with its event.
 TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
 {
     Window w(300, 200);
     QWidget* surface = w.view->viewport();
     EXPECT_TRUE(w.view->acceptDrops());
     QList<QList<QUrl>> dropped;
-    QObject::connect(w.view.get(), &PreviewView::droppedData, [&](QList<QUrl> const& urls) { dropped.append(urls); });
     QList<QUrl> const files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")),
                                QUrl::fromLocalFile(QStringLiteral("/tmp/b.tif"))};
     QMimeData withFiles, withText;
     withFiles.setUrls(files);
     withText.setText(QStringLiteral("not a file"));
     QPoint const at = surface->rect().center();
-    for (QMimeData* data : {&withFiles, &withText})
-    {
-        bool const taken = data == &withFiles;
+    auto drag = [&](QMimeData* data, bool taken) {
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         enter.setDropAction(Qt::IgnoreAction);
         QApplication::sendEvent(surface, &enter);
@@ -265,9 +264,28 @@ TEST(PreviewView, DropsOfFilesAndThePointerComingAndGoing)
         QApplication::sendEvent(surface, &move);
         EXPECT_EQ(move.isAccepted(), taken);
         QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
         QApplication::sendEvent(surface, &drop);
+        EXPECT_EQ(drop.isAccepted(), taken);
+    };
+    {
+        SCOPED_TRACE("no receiver");
+        drag(&withFiles, false);
+    }
+    auto const receiver =
+        QObject::connect(w.view.get(), &PreviewView::droppedData, [&](QList<QUrl> const& urls) { dropped.append(urls); });
+    {
+        SCOPED_TRACE("a receiver");
+        drag(&withFiles, true);
+        drag(&withText, false);
     }
     EXPECT_EQ(dropped, QList<QList<QUrl>>{files});
+    QObject::disconnect(receiver);
+    {
+        SCOPED_TRACE("the receiver gone");
+        drag(&withFiles, false);
+    }
+    EXPECT_EQ(dropped.size(), 1);
 
     QList<QEvent*> entered, left;
     QObject::connect(w.view.get(), &PreviewView::previewEntered, [&](QEvent* e) { entered.append(e); });

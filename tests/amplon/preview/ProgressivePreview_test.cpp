@@ -614,6 +614,24 @@ TEST(TileRenderer, EachImageRendersWithItsOwnMask)
     EXPECT_EQ(script.lastScaledMaskSample, 200);
 }
 
+// The host's word that the mask comes from the layer's transparency
+// reaches every stage of a pass, as it reaches the final render's.
+TEST(TileRenderer, EveryStageHearsWhetherTheMaskComesFromTransparency)
+{
+    Preview p(300, 200, 2);
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    for (bool const fromTransparency : {true, false})
+    {
+        p.host.maskFromTransparency = fromTransparency;
+        p.renderer.invalidateSources();
+        p.show(fromTransparency ? 0.5 : 0.25);
+        p.renderer.Step1();
+        ASSERT_TRUE(full.wait(kWaitMs));
+        for (int stage = 0; stage < 2; ++stage)
+            EXPECT_EQ(p.filter->script(stage).lastMaskFromTransparency, fromTransparency ? 1 : 0) << stage;
+    }
+}
+
 // The unprocessed source is there before any pass: the pattern, scaled.
 TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
 {

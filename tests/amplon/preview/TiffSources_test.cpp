@@ -103,19 +103,23 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
     }
 }
 
-// Grey and CMYK TIFFs beside an RGB one: the strip makes the RGB one's
-// thumbnail; theirs, refused by the reader, stay the empty square, and
-// nothing is said until one is shown (the load then says why).
-TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
+// Grey, CMYK and RGBA TIFFs beside an RGB one: the strip makes the RGB
+// one's thumbnail; theirs, refused by the reader, stay the empty square, and
+// nothing is said until one is shown (the load then says why). So the red
+// of the RGBA one's transparent half reaches no thumbnail.
+TEST(TiffSources, GreyCmykAndAlphaTiffsKeepAnEmptySquareInTheStrip)
 {
     QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     QTemporaryDir folder;
-    QStringList const names{"rgb.tif", "grey.tif", "cmyk.tif"};
+    QStringList const names{"rgb.tif", "grey.tif", "cmyk.tif", "rgba.tif"};
     RunTool(QStringLiteral("convert"), {"-size", "300x200", "xc:rgb(200,40,90)", "-depth", "8", folder.filePath(names[0])});
     RunTool(QStringLiteral("convert"),
             {"-size", "300x200", "xc:gray(128)", "-colorspace", "Gray", "-depth", "8", folder.filePath(names[1])});
     RunTool(QStringLiteral("convert"),
             {"-size", "300x200", "xc:rgb(200,40,90)", "-colorspace", "CMYK", "-depth", "8", folder.filePath(names[2])});
+    // White on the left, transparent red on the right.
+    RunTool(QStringLiteral("convert"), {"-size", "150x200", "xc:white", "-size", "150x200", "xc:rgba(255,0,0,0)",
+                                        "+append", "-depth", "8", folder.filePath(names[3])});
     QStringList said;
     ShellMessages::setHandler([&said](ShellMessages::Kind, QString const& text) {
         said.append(text);
@@ -132,7 +136,7 @@ TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
         auto dialog = std::make_unique<AmplonDialog>();
         dialog->prepareToShow();
         dialog->show();
-        ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && dialog->imageList->count() == 3; }, 30000))
+        ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && dialog->imageList->count() == 4; }, 30000))
             << said.join('|').toStdString();
         auto centre = [&](int row) {
             QIcon const icon = dialog->imageList->item(row)->icon();
@@ -144,7 +148,8 @@ TEST(TiffSources, GreyAndCmykTiffsKeepAnEmptySquareInTheStrip)
         ExpectColour(centre(0), QColor(200, 40, 90), 3, "strip");
         EXPECT_EQ(centre(1), empty);
         EXPECT_EQ(centre(2), empty);
-        EXPECT_EQ(dialog->imageList->count(), 3);
+        EXPECT_EQ(centre(3), empty);
+        EXPECT_EQ(dialog->imageList->count(), 4);
         EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
         if (!shots.isEmpty())
             dialog->grab().save(shots + QStringLiteral("/amplon-source-window-refused.png"));

@@ -13,8 +13,8 @@
 #include "FinalRenderingAbort.h"
 #include "ParameterKeys.h"
 #include "ProgressAbortDelegate.h"
+#include "RecordingStage.h"
 #include "RenderPipeline.h"
-#include "RenderStage.h"
 #include "SyntheticImages.h"
 #include "ThumbnailRenderJob.h"
 
@@ -22,30 +22,6 @@ using namespace amplon;
 using namespace amplon::test;
 
 namespace {
-
-// A stage that renders nothing and keeps what the render told it.
-class RecordingStage : public RenderStage<unsigned char>
-{
-public:
-    RecordingStage() : RenderStage<unsigned char>(nullptr) {}
-    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int,
-                                                                                 RenderContext<unsigned char>& c) override
-    {
-        seen = c;
-        seen.parameters = nullptr;
-        seen.abortTester = nullptr;
-        ++calls;
-        return {};
-    }
-    void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
-                           IntRect&) override
-    {
-    }
-    double RelativeCost(RenderContext<unsigned char>&) override { return 0; }
-
-    RenderContext<unsigned char> seen;
-    int calls = 0;
-};
 
 // A thumbnail source of 120 x 80, black on the left half and white on the
 // right, rendered at half its size (60 x 40) into 30 x 40: the right half's

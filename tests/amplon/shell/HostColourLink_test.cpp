@@ -62,6 +62,24 @@ QString StartHost(QProcess& peer, QString const& mode)
     return line.startsWith(QStringLiteral("channel ")) ? line.mid(8).trimmed() : QString();
 }
 
+// Two RGB pixels, (10, 20, 30) and (200, 100, 50).
+Image<unsigned char> TwoPixels()
+{
+    Image<unsigned char> pixels(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 2, 1));
+    unsigned char const rgb[] = {10, 20, 30, 200, 100, 50};
+    std::memcpy(pixels.PixelAt(0, 0), rgb, 3);
+    std::memcpy(pixels.PixelAt(1, 0), rgb + 3, 3);
+    return pixels;
+}
+
+// The adapter shows pixels as they came, as B, G, R, A.
+void ExpectShownUncorrected(RemoteHostAdapter& adapter, Image<unsigned char>& pixels)
+{
+    unsigned char shown[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+    adapter.colorCorrect(pixels, Vector2<int>(0, 0), shown);
+    EXPECT_EQ(std::vector<int>(shown, shown + 8), (std::vector<int>{30, 20, 10, 255, 50, 100, 200, 255}));
+}
+
 } // namespace
 
 TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
@@ -116,13 +134,8 @@ TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
         // Nor a display correction: the picture comes back uncorrected, as
         // B, G, R, A, and a line says why.
         WarningsKept kept;
-        Image<unsigned char> pixels(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 2, 1));
-        unsigned char const rgbPixels[] = {10, 20, 30, 200, 100, 50};
-        std::memcpy(pixels.PixelAt(0, 0), rgbPixels, 3);
-        std::memcpy(pixels.PixelAt(1, 0), rgbPixels + 3, 3);
-        unsigned char shown[8] = {7, 7, 7, 7, 7, 7, 7, 7};
-        adapter->colorCorrect(pixels, Vector2<int>(0, 0), shown);
-        EXPECT_EQ(std::vector<int>(shown, shown + 8), (std::vector<int>{30, 20, 10, 255, 50, 100, 200, 255}));
+        Image<unsigned char> pixels = TwoPixels();
+        ExpectShownUncorrected(*adapter, pixels);
         EXPECT_TRUE(warnings.join('\n').contains(QStringLiteral("display correction through the host failed")))
             << warnings.join('\n').toStdString();
     }
@@ -167,4 +180,44 @@ TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     EXPECT_TRUE(peer.readAllStandardOutput().contains("cancelled"));
     EXPECT_TRUE(adapter->AbortRequested()) << "a render going on stops too";
+}
+
+// A host that leaves the display correction unanswered holds the picture a
+// few seconds, not minutes: it comes back uncorrected with one line, later
+// pictures are not asked for at all, and the channel stays good, its late
+// answer taken for no other call's.
+TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUncorrected)
+{
+    QProcess peer;
+    QString const channel = StartHost(peer, QStringLiteral("latecorrection"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    WarningsKept kept;
+
+    Image<unsigned char> pixels = TwoPixels();
+    ExpectShownUncorrected(*adapter, pixels);
+    EXPECT_FALSE(adapter->isBroken());
+
+    // In place the pixels stay as they are.
+    adapter->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
+    EXPECT_EQ(std::vector<int>(pixels.PixelAt(0, 0), pixels.PixelAt(0, 0) + 6),
+              (std::vector<int>{10, 20, 30, 200, 100, 50}));
+    QStringList const said = warnings.filter(QStringLiteral("display correction"));
+    EXPECT_EQ(said.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(said.value(0).contains(QStringLiteral("did not answer the display correction")))
+        << warnings.join('\n').toStdString();
+
+    // The late answer comes before the conversion's and is dropped.
+    HostColour rgb, grey;
+    rgb.components[0] = 30;
+    rgb.components[1] = 200;
+    rgb.components[2] = 90;
+    EXPECT_TRUE(adapter->convertColor(0, rgb, 4, grey)) << warnings.join('\n').toStdString();
+    EXPECT_EQ(grey.components[0], 200);
+    EXPECT_FALSE(adapter->isBroken());
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(peer.readAllStandardOutput().contains("corrections 1"));
 }

@@ -71,19 +71,31 @@ TEST_P(PluginLink, ScriptedPeer)
 INSTANTIATE_TEST_SUITE_P(Modes, PluginLink, ::testing::Values("show", "malformed", "midrender", "detach", "unserved"));
 
 // A host that does not serve the display correction answers it "not
-// supported": the preview shows uncorrected and the call runs to its end.
+// supported", a silent one never answers it: either way the preview shows
+// uncorrected, one line says why, and the call runs to its end.
 TEST(PluginLinkWithoutCorrection, ThePreviewShowsUncorrectedAndTheCallEndsNormally)
 {
-    QTemporaryDir dir;
-    PeerRun const run = RunPeer(QStringLiteral("uncorrected"), dir);
-    std::string const context = "peer:\n" + run.peerErrors.toStdString() + "amplon3:\n" + run.appErrors.toStdString();
-    EXPECT_EQ(run.status, 0) << context;
-    EXPECT_TRUE(run.appErrors.contains(QStringLiteral("the host cannot correct the preview for the display (-1); it is "
-                                                      "shown uncorrected")))
-        << context;
-    EXPECT_EQ(run.appErrors.count(QStringLiteral("shown uncorrected")), 1) << context;
-    EXPECT_FALSE(run.appErrors.contains(QStringLiteral("Coms are broken"))) << context;
-    EXPECT_FALSE(run.appErrors.contains(QStringLiteral("is gone"))) << context;
+    struct Case
+    {
+        char const* mode;
+        char const* said;
+    } const cases[] = {
+        {"uncorrected", "the host cannot correct the preview for the display (-1); it is shown uncorrected"},
+        {"silent", "the host did not answer the display correction within 3 s; the preview is shown uncorrected"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir dir;
+        PeerRun const run = RunPeer(QString::fromLatin1(c.mode), dir);
+        std::string const context =
+            "peer:\n" + run.peerErrors.toStdString() + "amplon3:\n" + run.appErrors.toStdString();
+        EXPECT_EQ(run.status, 0) << context;
+        EXPECT_TRUE(run.appErrors.contains(QString::fromLatin1(c.said))) << context;
+        EXPECT_EQ(run.appErrors.count(QStringLiteral("shown uncorrected")), 1) << context;
+        EXPECT_FALSE(run.appErrors.contains(QStringLiteral("Coms are broken"))) << context;
+        EXPECT_FALSE(run.appErrors.contains(QStringLiteral("is gone"))) << context;
+    }
 }
 
 // The peer is killed in the middle of a render: amplon3 shows its critical

@@ -9,6 +9,7 @@
 
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
+#include "RecordingStage.h"
 #include "RenderAndSaveToDiskDelegate.h"
 #include "Renderer.h"
 #include "SizeChoice.h"
@@ -65,6 +66,17 @@ public:
     int current = -1;
 };
 
+// A file launch whose two render flags the test sets.
+class FlaggedAdapter : public StandaloneHostAdapter
+{
+public:
+    bool maskFromLayerTransparency() override { return maskFromTransparency; }
+    bool isStandalone() override { return standalone; }
+
+    bool maskFromTransparency = false;
+    bool standalone = true;
+};
+
 class RendererTest : public ::testing::Test
 {
 protected:
@@ -87,7 +99,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    StandaloneHostAdapter adapter;
+    FlaggedAdapter adapter;
     std::unique_ptr<GeneralFilter> general;
     QList<int> ids;
 };
@@ -182,5 +194,56 @@ TEST_F(RendererTest, TheDelegatesLongestSideSizesTheWorkingSource)
         Renderer renderer;
         EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0) << c.limit;
         EXPECT_EQ(delegate.sizes, QList<QSize>({c.rendered})) << c.limit;
+    }
+}
+
+// The host's two render flags reach every stage of the run's filter, on
+// the way to files and back to the host alike.
+TEST_F(RendererTest, TheHostsRenderFlagsReachEveryStage)
+{
+    // The host path reads the current image itself: a kind it opens.
+    QString const photo = folder.filePath(QStringLiteral("d.jpg"));
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(photo));
+    adapter.addFiles({photo});
+    int const shown = adapter.imageIDs().last();
+    struct Case
+    {
+        bool mask, standalone, toHost;
+    } const cases[] = {
+        {false, true, false},
+        {true, false, false},
+        {true, true, true},
+        {false, false, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(QStringLiteral("mask %1 standalone %2 host %3").arg(c.mask).arg(c.standalone).arg(c.toHost).toStdString());
+        adapter.maskFromTransparency = c.mask;
+        adapter.standalone = c.standalone;
+        auto first = std::make_shared<test::RecordingStage>(), last = std::make_shared<test::RecordingStage>();
+        Renderer renderer;
+        renderer.makeFilter = [&](QString const& name) {
+            auto filter = CreateFilter(name);
+            auto& stages = filter->pipeline()->stages;
+            stages.insert(stages.begin(), first);
+            stages.push_back(last);
+            return filter;
+        };
+        RecordingDelegate delegate;
+        if (c.toHost)
+        {
+            ASSERT_TRUE(adapter.setCurrentImage(shown, true));
+            renderer.renderToHost(delegate, {shown});
+        }
+        else
+            EXPECT_EQ(renderer.renderToDisk(delegate, {ids.first()}), 0);
+        for (auto const* stage : {first.get(), last.get()})
+        {
+            ASSERT_GT(stage->calls, 0);
+            EXPECT_EQ(stage->seen.maskFromTransparency, c.mask);
+            EXPECT_EQ(stage->seen.batchCapable, c.standalone);
+        }
     }
 }

@@ -40,6 +40,7 @@ public:
     int failReadsAtWidth = 0;
     bool mask = false;
     unsigned char maskValue = 255;
+    bool maskFromTransparency = false;
     std::atomic<int> reads{0};
     std::shared_ptr<Image<unsigned char>> image;
 
@@ -91,7 +92,7 @@ public:
     void foregroundColor(int&, HostColour&) override {}
     void backgroundColor(int&, HostColour&) override {}
     bool outputOnNewLayerAvailable() override { return false; }
-    bool maskFromLayerTransparency() override { return false; }
+    bool maskFromLayerTransparency() override { return maskFromTransparency; }
     // Display corrections: through colorCorrect, or as a correction the
     // preview may take to a worker (sRGB to sRGB) when the test says so.
     // colorCorrect converts (as the standalone host does) when the test

@@ -28,6 +28,7 @@ struct StageScript
     std::atomic<int> tasksRun{0};
     std::atomic<int> lastMaskSample{-1};
     std::atomic<int> lastScaledMaskSample{-1};
+    std::atomic<int> lastMaskFromTransparency{-1};
     // Each task fails an assertion first, after this many milliseconds.
     std::atomic<int> assertAfterMs{-1};
     // The last of the stage's two tasks to end raises the preview tile's
@@ -53,6 +54,7 @@ public:
             QThread::msleep(ms);
             BF_ASSERT(false);
         }
+        script.lastMaskFromTransparency = context->maskFromTransparency ? 1 : 0;
         if (context->mask)
             script.lastMaskSample = *static_cast<unsigned char*>(context->mask->data);
         if (context->scaledMask)

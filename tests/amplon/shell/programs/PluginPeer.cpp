@@ -15,6 +15,8 @@
 //              all are, in order; then quit.
 //   uncorrected  as show, by a host that does not serve the display
 //              correction: it answers "not supported".
+//   silent     as show, by a host that takes the display corrections and
+//              never answers them.
 //   unserved   a request amplon3 does not serve (99) must be answered
 //              "not supported" (100, -1), a one-way message it does not
 //              serve (21) dropped, and a render after them end well.
@@ -29,6 +31,10 @@
 //              is refused with the colour as it came. Ends at quit.
 //   mute       as colours, but never answers a conversion; prints
 //              "cancelled" when Cancel arrives and ends.
+//   latecorrection  as colours, but takes display corrections without
+//              answering them, until the next conversion: the answer owed
+//              goes out just before that conversion's. Prints
+//              "corrections N" at quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -84,6 +90,7 @@ struct Peer
     int writes = 0;
     int corrections = 0;
     bool servesCorrection = true;
+    bool answersCorrection = true;
     int refusedCorrections = 0;
     int64_t pixelsWritten = 0;
     int progress = 0;
@@ -201,7 +208,8 @@ struct Peer
         if (servesCorrection)
             proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
                 ++corrections;
-                proxy->sendResponse(ColourCorrectionAnswer{});
+                if (answersCorrection)
+                    proxy->sendResponse(ColourCorrectionAnswer{});
             });
     }
 
@@ -498,8 +506,9 @@ int Die(Peer& peer)
 }
 
 // The host's side of colour conversions, for a server in the parent process.
-// A mute host takes the conversions and answers none.
-int Colours(Peer& peer, bool mute)
+// A mute host takes the conversions and answers none; a late one answers a
+// display correction only when the next conversion comes.
+int Colours(Peer& peer, bool mute, bool lateCorrection)
 {
     peer.channel = "amplontest" + std::to_string(getpid());
     peer.proxy = std::make_unique<PeerProxy>(peer.channel);
@@ -526,9 +535,18 @@ int Colours(Peer& peer, bool mute)
         std::fflush(stdout);
         quit = true;
     });
-    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute](msgBase* m) {
+    bool correctionOwed = false;
+    if (lateCorrection)
+        peer.proxy->mapSelectorToFunction(ColorCorrect, [&peer, &correctionOwed](msgBase*) {
+            ++peer.corrections;
+            correctionOwed = true;
+        });
+    peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute, &correctionOwed](msgBase* m) {
         if (mute)
             return;
+        if (correctionOwed)
+            peer.proxy->sendResponse(ColourCorrectionAnswer{});
+        correctionOwed = false;
         Colour answer = *reinterpret_cast<Colour const*>(m);
         if (answer.sourceSpace == 0 && answer.targetSpace == 4)
         {
@@ -550,6 +568,11 @@ int Colours(Peer& peer, bool mute)
         }
         peer.proxy->checkAndServeOneRequest(20);
     }
+    if (lateCorrection)
+    {
+        std::printf("corrections %d\n", peer.corrections);
+        std::fflush(stdout);
+    }
     return peer.failures == 0 ? 0 : 1;
 }
 
@@ -566,11 +589,12 @@ int main(int argc, char** argv)
     Peer peer;
     try
     {
-        if (mode == "colours" || mode == "mute")
-            return Colours(peer, mode == "mute");
+        if (mode == "colours" || mode == "mute" || mode == "latecorrection")
+            return Colours(peer, mode == "mute", mode == "latecorrection");
         peer.servesCorrection = mode != "uncorrected";
+        peer.answersCorrection = mode != "silent";
         peer.start(argv[2], argv[3]);
-        if (mode == "show" || mode == "uncorrected")
+        if (mode == "show" || mode == "uncorrected" || mode == "silent")
             return Show(peer);
         if (mode == "malformed")
             return Malformed(peer);
