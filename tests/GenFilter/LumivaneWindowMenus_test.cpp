@@ -61,6 +61,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,36 @@ protected:
             }
         window.close();
     }
+
+    // A raw of the test camera (or of one without a profile) whose neutral is
+    // the XYZ of a white: its camera white is that white's chromaticity. The
+    // file holds JPEG bytes; only its name makes it a raw.
+    std::shared_ptr<ImageMediaItem> appendRaw(const QString& name, const float (&neutral)[3],
+                                              const QString& camera = QStringLiteral("TC-1"))
+    {
+        EXPECT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#808080", "jpg:" + folder.filePath(name) }),
+                  0);
+        auto item = scannedJpegItem(folder.path(), name, QSize(64, 48));
+        item->mediaFile().setHash(QUuid::createUuid());
+        shotWithTheIdentityCamera(*item);
+        ImageMediaItemMetadata facts = item->metadata();
+        facts.cameraModel = camera;
+        std::copy(std::begin(neutral), std::end(neutral), facts.camNeutral);
+        item->setMetadata(facts);
+        model.appendMediaItem(item);
+        items.push_back(item);
+        return item;
+    }
+    // Selects the rows, the first current, and pastes with the menu entry.
+    bool pasteOnto(const QList<int>& rows, const QStringList& entry = { "Edit", "Paste Settings" })
+    {
+        selection()->setCurrentIndex(model.index(rows.first(), 0), QItemSelectionModel::ClearAndSelect);
+        for (int row : rows.mid(1))
+            selection()->select(model.index(row, 0), QItemSelectionModel::Select);
+        return chooseFromMenus(window.menuBar(), entry);
+    }
+
+    void pasteWhileTheProfilesLoad(bool copyWhileHeld);
 
     QItemSelectionModel* selection() const { return model.selectionModel(); }
     QList<int> selectedRows() const
@@ -509,6 +540,184 @@ TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsFor
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
+}
+
+// The XYZ of three whites, as camera neutrals of a camera whose colour
+// matrix is the identity.
+const float kD65Neutral[] = { 0.95047f, 1.0f, 1.08883f };
+const float kD50Neutral[] = { 0.96422f, 1.0f, 0.82521f };
+const float kIlluminantANeutral[] = { 1.09850f, 1.0f, 0.35585f };
+const int kTemperature = fourCharCode("CFte");
+const int kTint = fourCharCode("CFti");
+const int kExposure = fourCharCode("CFex");
+
+MediaParams warmEdit()
+{
+    MediaParams edit;
+    edit.setValue(kTemperature, 25.0);
+    edit.setValue(kTint, 10.0);
+    edit.setValue(kExposure, 0.5);
+    return edit;
+}
+
+// A copy of a raw shot in D65 light with +25/+10 is 10401.6 K and tint 23.79
+// (worked out by hand from Robertson's table and the slider model). Pasted,
+// each raw reaches them with sliders of its own: under D50 +36.54/+10.11,
+// under illuminant A +57.72/+15.86. A raw whose camera has no profile has no
+// camera white and is left as it was, beside the others; a JPEG takes the
+// sliders as they stand, and the lens modes the raw source resolved.
+TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
+{
+    CameraProfileManager profiles;
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD50Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    auto unknown = appendRaw(QStringLiteral("unknown.nef"), kD50Neutral, QStringLiteral("TC-9"));
+    source->setParams(warmEdit());
+
+    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
+
+    struct Landed
+    {
+        std::shared_ptr<ImageMediaItem> item;
+        double temperature, tint, exposure;
+    };
+    const Landed landed[] = { { daylight, 36.535, 10.109, 0.5 },
+                              { tungsten, 57.718, 15.862, 0.5 },
+                              { unknown, 0.0, 0.0, 0.0 },
+                              { items[0], 25.0, 10.0, 0.5 } };
+    for (const Landed& l : landed) {
+        const MediaParams& edit = l.item->params();
+        const std::string name = l.item->fileName().toStdString();
+        EXPECT_NEAR(edit.value(kTemperature).toDouble(), l.temperature, 0.1) << name;
+        EXPECT_NEAR(edit.value(kTint).toDouble(), l.tint, 0.1) << name;
+        EXPECT_DOUBLE_EQ(edit.value(kExposure).toDouble(), l.exposure) << name;
+    }
+    // Distortion and vignetting by profile, chromatic aberration off: a raw's.
+    const MediaParams& jpeg = items[0]->params();
+    EXPECT_EQ(jpeg.value(fourCharCode("LCep")).toInt(), 1);
+    EXPECT_EQ(jpeg.value(fourCharCode("LCev")).toInt(), 1);
+    EXPECT_EQ(jpeg.value(fourCharCode("LCec")).toInt(), 2);
+}
+
+// "Copy All Settings" and the image left for "Paste Settings from Previous"
+// resolve "Auto" lens modes for the source's kind of file: profile for a
+// raw, off for a JPEG, chromatic aberration off for both. "Copy Settings..."
+// copies them as they are.
+TEST_F(LumivaneWindowMenus, AFullCopyAndThePreviousImageResolveTheLensModesForTheSourcesFile)
+{
+    auto raw = appendRaw(QStringLiteral("raw.nef"), kD65Neutral);
+    struct Case
+    {
+        const char* what;
+        int source;
+        int distortion, vignette, chromatic;
+    };
+    const Case cases[] = { { "raw", 4, 1, 1, 2 }, { "jpeg", 1, 2, 2, 2 } };
+    const auto modes = [](const MediaParams& params) {
+        return QList<int>{ params.value(fourCharCode("LCep")).toInt(), params.value(fourCharCode("LCev")).toInt(),
+                           params.value(fourCharCode("LCec")).toInt() };
+    };
+    for (const Case& c : cases) {
+        const QList<int> resolved{ c.distortion, c.vignette, c.chromatic };
+        selection()->setCurrentIndex(model.index(c.source, 0), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })) << c.what;
+        EXPECT_EQ(modes(window.copiedParams()), resolved) << c.what;
+
+        whenModal<CopySettingsDialog>([](CopySettingsDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>("selectAllButton"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("copyButton"), Qt::LeftButton);
+        });
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." })) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        EXPECT_EQ(modes(window.copiedParams()), (QList<int>{ 0, 0, 0 })) << c.what;
+
+        selection()->setCurrentIndex(model.index(c.source == 4 ? 1 : 4, 0), QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(modes(window.previousItemParams()), resolved) << c.what;
+    }
+    EXPECT_EQ(modes(raw->params()), (QList<int>{ 0, 0, 0 })) << "the source's own edit keeps Auto";
+}
+
+// A paste while the camera profiles still load waits for the images' camera
+// whites, and for the copy's own when it is not found yet, off the interface
+// thread (the threads that find them held here), then is written whole with
+// one undo step.
+void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
+{
+    QTemporaryDir profileFolder;
+    ASSERT_TRUE(profileFolder.isValid());
+    CameraProfileManager profiles(QStringLiteral("menus-paste-test"));
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    source->setParams(warmEdit());
+    Undoer undo;
+    recordChanges(model, undo);
+    window.setUndoer(&undo);
+    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+    const auto copy = [&] { ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })); };
+    if (!copyWhileHeld) {
+        copy();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    }
+
+    // Every thread that could find a white or load the profiles is held.
+    struct HeldGlobalPool
+    {
+        QSemaphore release;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        bool freed = false;
+        HeldGlobalPool()
+        {
+            for (int i = 0; i < threads; ++i)
+                QThreadPool::globalInstance()->start([this] { release.acquire(); });
+        }
+        ~HeldGlobalPool() { free(); }
+        void free()
+        {
+            if (!std::exchange(freed, true))
+                release.release(threads);
+        }
+    };
+    HeldBackgroundPool held;
+    HeldGlobalPool heldGlobal;
+    profiles.initialize(profileFolder.path());
+    ASSERT_FALSE(profiles.isLoaded());
+    if (copyWhileHeld) {
+        copy();
+        EXPECT_FALSE(whiteIs(window.copiedParams(), 0.3127, 0.3290));
+    }
+
+    ASSERT_TRUE(pasteOnto({ 5, 0 }));
+    const int steps = undo.undoCount();
+    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+    EXPECT_EQ(tungsten->params().value(kExposure).toDouble(), 0.0);
+    EXPECT_EQ(items[0]->params().value(kExposure).toDouble(), 0.0);
+
+    heldGlobal.free();
+    held.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tungsten->params().value(kExposure).toDouble() == 0.5; }, 10000));
+    EXPECT_NEAR(tungsten->params().value(kTemperature).toDouble(), 57.718, 0.1);
+    EXPECT_NEAR(tungsten->params().value(kTint).toDouble(), 15.862, 0.1);
+    EXPECT_DOUBLE_EQ(items[0]->params().value(kTemperature).toDouble(), 25.0);
+    EXPECT_EQ(undo.undoCount(), steps + 1);
+    EXPECT_FALSE(held.releasedByWatchdog());
+}
+
+TEST_F(LumivaneWindowMenus, APasteWhileTheProfilesLoadIsWrittenWholeOnceTheyHaveLoaded)
+{
+    pasteWhileTheProfilesLoad(false);
+}
+
+TEST_F(LumivaneWindowMenus, APasteOfACopyWhoseWhiteIsStillSoughtWaitsForIt)
+{
+    pasteWhileTheProfilesLoad(true);
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it
