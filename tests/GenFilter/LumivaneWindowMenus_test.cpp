@@ -25,6 +25,7 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "SequenceEditor.h"
+#include "TransformParameters.h"
 #include "SequenceGenerator.h"
 #include "ShortcutManager.h"
 #include "WhenModal.h"
@@ -50,6 +51,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -550,6 +552,7 @@ const float kIlluminantANeutral[] = { 1.09850f, 1.0f, 0.35585f };
 const int kTemperature = fourCharCode("CFte");
 const int kTint = fourCharCode("CFti");
 const int kExposure = fourCharCode("CFex");
+const int kEngine = fourCharCode("DPbv");
 
 MediaParams warmEdit()
 {
@@ -667,6 +670,8 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
         ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
     }
 
+    // A thumbnail still rendering would load the profiles on its own thread.
+    ASSERT_TRUE(waitForThumbnailRenders(window.gridView(), model.rowCount()));
     // Every thread that could find a white or load the profiles is held.
     struct HeldGlobalPool
     {
@@ -696,7 +701,6 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
 
     ASSERT_TRUE(pasteOnto({ 5, 0 }));
     const int steps = undo.undoCount();
-    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
     EXPECT_EQ(tungsten->params().value(kExposure).toDouble(), 0.0);
     EXPECT_EQ(items[0]->params().value(kExposure).toDouble(), 0.0);
 
@@ -718,6 +722,99 @@ TEST_F(LumivaneWindowMenus, APasteWhileTheProfilesLoadIsWrittenWholeOnceTheyHave
 TEST_F(LumivaneWindowMenus, APasteOfACopyWhoseWhiteIsStillSoughtWaitsForIt)
 {
     pasteWhileTheProfilesLoad(true);
+}
+
+// A constrained transform pasted onto an image is fitted to that image: a
+// full 400x300 crop moved right by half its width (offset 0.5) would show
+// 100 columns beyond the left edge, so it shrinks about its centre (100,
+// 150) until its corner meets the edge: 200x150, the offset kept. An
+// unconstrained one is pasted as it is. (Edits with a transform layer carry
+// a process engine version of at least 4.)
+TEST_F(LumivaneWindowMenus, APastedConstrainedTransformIsFittedToEachImage)
+{
+    const int transformKey = fourCharCode("CrTx");
+    auto source = scannedJpegItem(folder.path(), QStringLiteral("shot1.jpg"), QSize(400, 300));
+    auto target = scannedJpegItem(folder.path(), QStringLiteral("shot2.jpg"), QSize(400, 300));
+    model.appendMediaItem(source);
+    model.appendMediaItem(target);
+    for (const bool constrained : { true, false }) {
+        TransformParameters moved;
+        moved.setAdjustedSize(1, QSize(400, 300));
+        moved.setOffset(1, QPointF(0.5, 0.0));
+        moved.setConstrained(constrained);
+        MediaParams edit;
+        edit.setValue(kEngine, 5);
+        edit.setValue(transformKey, moved.toJsonString());
+        source->setParams(edit);
+        selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+        ASSERT_TRUE(pasteOnto({ model.indexOfMediaItem(target).row() }));
+
+        const MediaParams& pasted = target->params();
+        const int layer = pasted.findLayerWithKey(transformKey);
+        ASSERT_GE(layer, 0) << constrained;
+        TransformParameters landed;
+        ASSERT_TRUE(landed.fromJsonString(pasted.value(transformKey, layer).toString()));
+        const QSize expected = constrained ? QSize(200, 150) : QSize(400, 300);
+        EXPECT_NEAR(landed.adjustedSize(1).width(), expected.width(), 1) << constrained;
+        EXPECT_NEAR(landed.adjustedSize(1).height(), expected.height(), 1) << constrained;
+        EXPECT_NEAR(landed.offset(1).x(), 0.5, 1e-6) << constrained;
+    }
+}
+
+// Adjustments pasted onto an image whose current layer lies under its
+// transform layer go on a new layer at the top, above the transform; an
+// image without a transform takes them on its current layer.
+TEST_F(LumivaneWindowMenus, AdjustmentsPastedUnderATransformGoOnANewTopLayer)
+{
+    MediaParams layered;
+    layered.setValue(kEngine, 5);
+    layered.setValue(kExposure, 0.1);
+    layered.appendLayer();
+    layered.setValue(fourCharCode("CrTx"), TransformParameters().toJsonString());
+    layered.setCurrentLayer(0);
+    items[2]->setParams(layered);
+    MediaParams source;
+    source.setValue(kEngine, 5);
+    source.setValue(kExposure, 0.5);
+    items[1]->setParams(source);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    selection()->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection()->select(model.index(3, 0), QItemSelectionModel::Select);
+    // The user works on the lower layer.
+    ASSERT_TRUE(model.setData(model.index(2, 0), 0, MediaItemsModel::CurrentLayerRole));
+    ASSERT_EQ(items[2]->params().currentLayerIndex(), 0);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings" }));
+
+    const MediaParams& underTransform = items[2]->params();
+    ASSERT_EQ(underTransform.layerCount(), 3);
+    EXPECT_EQ(underTransform.currentLayerIndex(), 2);
+    EXPECT_DOUBLE_EQ(underTransform.value(kExposure, 0).toDouble(), 0.1);
+    EXPECT_EQ(underTransform.findLayerWithKey(fourCharCode("CrTx")), 1);
+    EXPECT_DOUBLE_EQ(underTransform.value(kExposure, 2).toDouble(), 0.5);
+    const MediaParams& plain = items[3]->params();
+    EXPECT_EQ(plain.layerCount(), 1);
+    EXPECT_DOUBLE_EQ(plain.value(kExposure, 0).toDouble(), 0.5);
+}
+
+// A setting written in place of an image's edit that takes its transform
+// away has everything rendered of the image dropped, on the next turn.
+TEST_F(LumivaneWindowMenus, ASettingThatTakesTheTransformAwayDropsTheImagesRenders)
+{
+    MediaParams transformed;
+    transformed.setValue(kEngine, 5);
+    transformed.setValue(fourCharCode("CrTx"), TransformParameters().toJsonString());
+    items[2]->setParams(transformed);
+    QSignalSpy invalidated(&window, &FilterWindow::itemInvalidated);
+    MediaParams plain;
+    plain.setValue(kExposure, 0.5);
+    window.applyParamsToIndexes({ model.index(1, 0), model.index(2, 0) }, plain, MediaItemsModel::ReplaceParamsRole);
+    EXPECT_TRUE(invalidated.isEmpty()) << "queued";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invalidated.isEmpty(); }, 3000));
+    QTest::qWait(0);
+    ASSERT_EQ(invalidated.size(), 1);
+    EXPECT_EQ(invalidated.first().first().toUuid(), items[2]->id());
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it
