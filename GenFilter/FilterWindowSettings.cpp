@@ -101,9 +101,9 @@ int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const Med
         if (m_model->setData(index, QVariant::fromValue(copy), role))
             ++written;
         const MediaParams stored = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
-        if (ownTransform >= 0 && stored.findLayerWithKey(EditKey::Transform) < 0 && image) {
+        // Renders made through the transform that went are wrong now.
+        if (image && ownTransform >= 0 && stored.findLayerWithKey(EditKey::Transform) < 0)
             QTimer::singleShot(0, this, [this, id = image->id()] { invalidateThisItem(id); });
-        }
     }
     m_applying = false;
     return written;
