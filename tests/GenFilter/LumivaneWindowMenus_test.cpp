@@ -606,6 +606,16 @@ TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
     EXPECT_EQ(jpeg.value(fourCharCode("LCep")).toInt(), 1);
     EXPECT_EQ(jpeg.value(fourCharCode("LCev")).toInt(), 1);
     EXPECT_EQ(jpeg.value(fourCharCode("LCec")).toInt(), 2);
+
+    // A setting without white balance needs no camera white: it reaches the
+    // raw without one too.
+    MediaParams exposureOnly;
+    exposureOnly.setValue(kExposure, 0.25);
+    items[1]->setParams(exposureOnly);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(pasteOnto({ 7 }));
+    EXPECT_DOUBLE_EQ(unknown->params().value(kExposure).toDouble(), 0.25);
 }
 
 // "Copy All Settings" and the image left for "Paste Settings from Previous"
