@@ -361,8 +361,13 @@ public:
     bool isPushing() const { return m_pushing; }
     bool isPreviewing() const { return !m_previewSaved.isEmpty(); }
 
-    // Writes a whole setting into the items of the indexes with the role;
-    // the number of items written.
+    // Writes a whole setting into the items of the indexes with the role,
+    // adapted to each image: its relative white balance re-expressed against
+    // the image's camera white, a constrained transform fitted to the image,
+    // and with role 316 a new top layer for adjustments that would land under
+    // the image's transform. An image whose camera white is needed but not
+    // known (no profile gives one, or the profiles still load) is left as it
+    // is, and logged. The number of items written.
     int applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role);
 
     // The colour profile of the screen that shows the window; images bound
@@ -376,6 +381,7 @@ public:
     {
         m_copiedParams = params;
         ++m_copyRequests;
+        m_copyWhitePending = false;
     }
     // Makes the image's edit the copy at once; its shot's white point joins
     // it when found, unless a later copy came first.
@@ -847,6 +853,13 @@ private:
     void pushParameter(int key, const QVariant& value, bool force);
     void resetParameters(bool total);
     void pasteParams(const MediaParams& params, const QVariant& description);
+    void writePaste(const MediaParams& prepared, const QList<QPersistentModelIndex>& targets,
+                    const QVariant& description);
+    // Runs then at once, or, when a setting's white balance needs the camera
+    // white of an image while the camera profiles still load, once they have
+    // loaded (on this thread, never after the window is gone).
+    void whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
+                               std::function<void()> then);
     // Each selected item gets the pairs, the others through the paste hook.
     void writeEachSelected(const QList<QPair<int, QVariant>>& pairs);
     QModelIndexList selectedIndexes() const;
@@ -865,6 +878,9 @@ private:
     QPersistentModelIndex m_previousItem;
     int m_currentChanges = 0;
     int m_copyRequests = 0;
+    // The last copy's white point is still being found, and a paste waits for it.
+    bool m_copyWhitePending = false;
+    bool m_pasteAwaitsCopy = false;
     bool m_settingModified = false;
     bool m_initialised = false;
     // The stay-on-top tool dialogs hidden while the application is inactive,

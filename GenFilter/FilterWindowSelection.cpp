@@ -5,6 +5,8 @@
 
 #include "EditParameterKeys.h"
 #include "EditValue.h"
+#include "FileTypes.h"
+#include "LensCorrectionPipeline.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
@@ -37,6 +39,8 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         // Its white point waits for the paste: finding it may wait for the
         // camera profiles, and arrowing through the grid must not.
         m_previousItemParams = editAt(m_model, previous);
+        if (const MediaItemPtr item = m_model->mediaItem(previous))
+            applyLensCorrectionDefaults(fileTypeForPath(item->filePath().toString()), m_previousItemParams);
         m_previousItem = previous;
     }
     m_emptyMaskTipShown = false;

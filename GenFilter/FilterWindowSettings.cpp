@@ -6,10 +6,14 @@
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
-#include "ImageMediaItem.h"
+#include "FileTypes.h"
 #include "IHostAdapter.h"
+#include "ImageMediaItem.h"
+#include "JobProcessor.h"
+#include "LensCorrectionPipeline.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "Undoable.h"
@@ -19,25 +23,125 @@
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 #include <QUuid>
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kWhiteX = fourCharCode("CFbx");
+constexpr int kWhiteY = fourCharCode("CFby");
+
+// Whether some layer of the setting holds more than a transform.
+bool hasLayerAdjustments(const MediaParams& setting)
+{
+    for (MediaParams::Layer layer : setting.layers()) {
+        layer.values.remove(EditKey::Transform);
+        if (layer.hasAdjustments())
+            return true;
+    }
+    return false;
+}
+
+// Whether finding the image's camera white would wait for the camera
+// profiles to load.
+bool cameraWhiteWaits(const ImageMediaItem& image)
+{
+    const CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    return image.metadata().hasCamNeutral && profiles && !profiles->isLoaded();
+}
+
+} // namespace
+
 int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role)
 {
     if (!m_model)
         return 0;
+    QPointF settingWhite;
+    const bool relativeWhite = SettingWhiteBalance::settingWhitePoint(params, settingWhite)
+                               && SettingWhiteBalance::hasRelativeWhiteBalance(params);
     int written = 0;
     m_applying = true;
     for (const QModelIndex& index : indexes) {
         if (!index.isValid())
             continue;
-        if (m_model->setData(index, QVariant::fromValue(params), role))
+        MediaParams copy = params;
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index));
+        if (image && relativeWhite && image->metadata().hasCamNeutral) {
+            bool found = false;
+            // Never waited for here: callers let the profiles load first.
+            const QPointF cameraWhite = cameraWhiteWaits(*image)
+                                            ? QPointF()
+                                            : ImageMediaItem::whitePointUnderProfile(
+                                                  CameraProfileManager::applicationManager(), image->metadata(),
+                                                  image->chosenCameraProfile(), &found);
+            if (!found) {
+                LogToConsole(QStringLiteral("[Warning] - FilterWindow: no camera white point for \"%1\"; the "
+                                            "setting was not applied to it")
+                                 .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString()));
+                continue;
+            }
+            SettingWhiteBalance::landOnCameraWhite(copy, settingWhite, cameraWhite);
+        }
+        if (image)
+            JobProcessor::constrainTransform(copy, *image);
+        MediaParams own = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        const int ownTransform = own.findLayerWithKey(EditKey::Transform);
+        // Adjustments pasted under the transform would be cut by its crop:
+        // they go on a new layer at the top.
+        if (role == MediaItemsModel::MergeFromCurrentLayerRole && own.currentLayerIndex() < ownTransform
+            && hasLayerAdjustments(copy)) {
+            MediaParams::Layer added = own.appendLayer();
+            added.uuid = QUuid::createUuid().toString();
+            own.setLayer(own.currentLayerIndex(), added);
+            m_model->setData(index, QVariant::fromValue(own), MediaItemsModel::ReplaceParamsRole);
+        }
+        if (m_model->setData(index, QVariant::fromValue(copy), role))
             ++written;
+        const MediaParams stored = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        // Renders made through the transform that went are wrong now.
+        if (image && ownTransform >= 0 && stored.findLayerWithKey(EditKey::Transform) < 0)
+            QTimer::singleShot(0, this, [this, id = image->id()] { invalidateThisItem(id); });
     }
     m_applying = false;
     return written;
+}
+
+void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
+                                         std::function<void()> then)
+{
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    const bool relativeWhite = std::any_of(settings.begin(), settings.end(), [](const MediaParams& setting) {
+        QPointF white;
+        return SettingWhiteBalance::settingWhitePoint(setting, white)
+               && SettingWhiteBalance::hasRelativeWhiteBalance(setting);
+    });
+    if (!m_model || !profiles || profiles->isLoaded() || !relativeWhite) {
+        then();
+        return;
+    }
+    QVector<QPair<ImageMediaItemMetadata, QString>> waiting;
+    for (const QModelIndex& index : indexes)
+        if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index)))
+            if (cameraWhiteWaits(*image))
+                waiting.append({ image->metadata(), image->chosenCameraProfile() });
+    if (waiting.isEmpty()) {
+        then();
+        return;
+    }
+    LogToConsole(QStringLiteral("FilterWindow: the setting is written once the camera profiles have loaded"));
+    auto* loaded = new QFutureWatcher<void>(this);
+    connect(loaded, &QFutureWatcherBase::finished, this, [loaded, then] {
+        loaded->deleteLater();
+        then();
+    });
+    // Not the shared pool: the profiles load there, and this waits for them.
+    loaded->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, waiting] {
+        for (const auto& facts : waiting)
+            ImageMediaItem::whitePointUnderProfile(profiles, facts.first, facts.second);
+    }));
 }
 
 void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
@@ -52,9 +156,19 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
         record.uuid = QUuid::createUuid().toString();
         arriving.setLayer(layer, record);
     }
-    applyParamsToIndexes(selectedIndexes(), arriving, MediaItemsModel::MergeFromCurrentLayerRole);
-    refreshFromCurrentItem();
-    setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
+    const QModelIndexList indexes = selectedIndexes();
+    QList<QPersistentModelIndex> targets;
+    for (const QModelIndex& index : indexes)
+        targets << QPersistentModelIndex(index);
+    whenCameraWhitesReady(indexes, { arriving }, [this, arriving, targets] {
+        QModelIndexList still;
+        for (const QPersistentModelIndex& target : targets)
+            if (target.isValid())
+                still << target;
+        applyParamsToIndexes(still, arriving, MediaItemsModel::MergeFromCurrentLayerRole);
+        refreshFromCurrentItem();
+        setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
+    });
 }
 
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
@@ -93,46 +207,51 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
         targets << QPersistentModelIndex(index);
     // One undo step a setting, however many copies and writes it takes.
     const QUuid undoId = m_model->undoable() ? m_model->undoable()->id() : QUuid();
-    for (Kept& setting : kept) {
-        if (m_undoer && !undoId.isNull())
-            m_undoer->beginBundling(undoId);
-        QModelIndexList stepIndexes;
-        for (const QPersistentModelIndex& target : qAsConst(targets)) {
-            if (!target.isValid())
-                continue;
-            QModelIndex index = target;
-            const MediaParams edit = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
-            // A hand-made edit is never overwritten: a copy takes the setting.
-            if (asVirtualCopy || EditValue::toBool(edit.value(EditKey::SettingModified))) {
-                const MediaItemPtr copy = m_model->createVirtualCopy(index, false);
-                if (!copy) {
-                    LogToConsole(QStringLiteral("[Warning] - FilterWindow: no virtual copy for \"%1\"; the "
-                                                "setting \"%2\" was not applied to it")
-                                     .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString(),
-                                          setting.name));
+    QList<MediaParams> settings;
+    for (const Kept& setting : qAsConst(kept))
+        settings << setting.params;
+    whenCameraWhitesReady(modelIndexes, settings, [=]() mutable {
+        for (Kept& setting : kept) {
+            if (m_undoer && !undoId.isNull())
+                m_undoer->beginBundling(undoId);
+            QModelIndexList stepIndexes;
+            for (const QPersistentModelIndex& target : qAsConst(targets)) {
+                if (!target.isValid())
                     continue;
+                QModelIndex index = target;
+                const MediaParams edit = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+                // A hand-made edit is never overwritten: a copy takes the setting.
+                if (asVirtualCopy || EditValue::toBool(edit.value(EditKey::SettingModified))) {
+                    const MediaItemPtr copy = m_model->createVirtualCopy(index, false);
+                    if (!copy) {
+                        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no virtual copy for \"%1\"; the "
+                                                    "setting \"%2\" was not applied to it")
+                                         .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString(),
+                                              setting.name));
+                        continue;
+                    }
+                    index = m_model->indexOfMediaItem(copy);
+                    m_model->setData(index, setting.name, MediaItemsModel::CopyNameRole);
                 }
-                index = m_model->indexOfMediaItem(copy);
-                m_model->setData(index, setting.name, MediaItemsModel::CopyNameRole);
+                stepIndexes << index;
             }
-            stepIndexes << index;
+            if (!applyName)
+                setting.params.clearSettingInfo(0);
+            applyParamsToIndexes(stepIndexes, setting.params, MediaItemsModel::MergeFromCurrentLayerRole);
+            if (!stepIndexes.isEmpty())
+                m_model->setRenderParamsAt(stepIndexes, setting.name, false);
+            if (asVirtualCopy && !stepIndexes.isEmpty() && m_model->selectionModel()) {
+                QItemSelection selection;
+                for (const QModelIndex& index : qAsConst(stepIndexes))
+                    selection.select(index, index);
+                m_model->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+                m_model->selectionModel()->setCurrentIndex(stepIndexes.first(), QItemSelectionModel::NoUpdate);
+            }
+            if (m_undoer && !undoId.isNull())
+                m_undoer->endBundling(undoId, setting.name, !stepIndexes.isEmpty());
         }
-        if (!applyName)
-            setting.params.clearSettingInfo(0);
-        applyParamsToIndexes(stepIndexes, setting.params, MediaItemsModel::MergeFromCurrentLayerRole);
-        if (!stepIndexes.isEmpty())
-            m_model->setRenderParamsAt(stepIndexes, setting.name, false);
-        if (asVirtualCopy && !stepIndexes.isEmpty() && m_model->selectionModel()) {
-            QItemSelection selection;
-            for (const QModelIndex& index : qAsConst(stepIndexes))
-                selection.select(index, index);
-            m_model->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            m_model->selectionModel()->setCurrentIndex(stepIndexes.first(), QItemSelectionModel::NoUpdate);
-        }
-        if (m_undoer && !undoId.isNull())
-            m_undoer->endBundling(undoId, setting.name, !stepIndexes.isEmpty());
-    }
-    refreshFromCurrentItem();
+        refreshFromCurrentItem();
+    });
 }
 
 void FilterWindow::copySetting()
@@ -142,16 +261,30 @@ void FilterWindow::copySetting()
     const QModelIndex current = m_model->selectionModel()->currentIndex();
     if (!current.isValid())
         return;
-    storeCopy(current, m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>());
+    MediaParams edit = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+    if (const MediaItemPtr item = m_model->mediaItem(current))
+        applyLensCorrectionDefaults(fileTypeForPath(item->filePath().toString()), edit);
+    storeCopy(current, edit);
 }
 
 void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
 {
     m_copiedParams = edit;
+    // Until the shot's white is found the copy carries none: a white in the
+    // edit came with an earlier paste from another image.
+    m_copiedParams.removeValue(kWhiteX);
+    m_copiedParams.removeValue(kWhiteY);
     const int request = ++m_copyRequests;
+    m_copyWhitePending = true;
     withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
-        if (request == m_copyRequests)
-            m_copiedParams = copied;
+        if (request != m_copyRequests)
+            return;
+        m_copiedParams = copied;
+        m_copyWhitePending = false;
+        if (m_pasteAwaitsCopy) {
+            m_pasteAwaitsCopy = false;
+            pasteSetting();
+        }
     });
 }
 
@@ -166,8 +299,8 @@ void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParam
     }
     const auto withWhite = [edit](const QPointF& white) {
         MediaParams params = edit;
-        params.setValue(fourCharCode("CFbx"), white.x());
-        params.setValue(fourCharCode("CFby"), white.y());
+        params.setValue(kWhiteX, white.x());
+        params.setValue(kWhiteY, white.y());
         return params;
     };
     CameraProfileManager* profiles = CameraProfileManager::applicationManager();
@@ -190,6 +323,12 @@ void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParam
 
 void FilterWindow::pasteSetting()
 {
+    // A copy without its shot's white would land its white balance wrongly.
+    if (m_copyWhitePending) {
+        m_pasteAwaitsCopy = true;
+        LogToConsole(QStringLiteral("FilterWindow: the paste follows once the copy's white point is found"));
+        return;
+    }
     pasteParams(m_copiedParams, QVariant(tr("Settings Pasted")));
 }
 
@@ -211,17 +350,37 @@ void FilterWindow::pastePreviousSetting()
 
 void FilterWindow::pasteParams(const MediaParams& params, const QVariant& description)
 {
-    if (!m_model || !m_model->selectionModel())
-        return;
-    const QModelIndex current = m_model->selectionModel()->currentIndex();
-    if (!current.isValid())
+    if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return;
     MediaParams prepared;
     prepareParametersForPaste(params, prepared);
-    for (const QModelIndex& index : selectedIndexes()) {
+    const QModelIndexList indexes = selectedIndexes();
+    QList<QPersistentModelIndex> targets;
+    for (const QModelIndex& index : indexes)
+        targets << QPersistentModelIndex(index);
+    // All or nothing, with its one undo step: a paste that needs a camera
+    // white still loading is written whole once it is there.
+    whenCameraWhitesReady(indexes, { prepared }, [this, prepared, targets, description] {
+        writePaste(prepared, targets, description);
+    });
+}
+
+void FilterWindow::writePaste(const MediaParams& prepared, const QList<QPersistentModelIndex>& targets,
+                              const QVariant& description)
+{
+    const QModelIndex current = m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex()
+                                                                     : QModelIndex();
+    if (!current.isValid()) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: no current image any more; \"%1\" was not pasted")
+                         .arg(description.toString()));
+        return;
+    }
+    for (const QPersistentModelIndex& target : targets) {
+        if (!target.isValid())
+            continue;
         MediaParams pasted;
         adjustPastedParameters(prepared, pasted);
-        applyParamsToIndexes({ index }, pasted, MediaItemsModel::MergeFromCurrentLayerRole);
+        applyParamsToIndexes({ target }, pasted, MediaItemsModel::MergeFromCurrentLayerRole);
     }
     m_currentParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
     CopyCurrentParametersToControls(true);

@@ -25,6 +25,7 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "SequenceEditor.h"
+#include "TransformParameters.h"
 #include "SequenceGenerator.h"
 #include "ShortcutManager.h"
 #include "WhenModal.h"
@@ -50,6 +51,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,36 @@ protected:
             }
         window.close();
     }
+
+    // A raw of the test camera (or of one without a profile) whose neutral is
+    // the XYZ of a white: its camera white is that white's chromaticity. The
+    // file holds JPEG bytes; only its name makes it a raw.
+    std::shared_ptr<ImageMediaItem> appendRaw(const QString& name, const float (&neutral)[3],
+                                              const QString& camera = QStringLiteral("TC-1"))
+    {
+        EXPECT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#808080", "jpg:" + folder.filePath(name) }),
+                  0);
+        auto item = scannedJpegItem(folder.path(), name, QSize(64, 48));
+        item->mediaFile().setHash(QUuid::createUuid());
+        shotWithTheIdentityCamera(*item);
+        ImageMediaItemMetadata facts = item->metadata();
+        facts.cameraModel = camera;
+        std::copy(std::begin(neutral), std::end(neutral), facts.camNeutral);
+        item->setMetadata(facts);
+        model.appendMediaItem(item);
+        items.push_back(item);
+        return item;
+    }
+    // Selects the rows, the first current, and pastes with the menu entry.
+    bool pasteOnto(const QList<int>& rows, const QStringList& entry = { "Edit", "Paste Settings" })
+    {
+        selection()->setCurrentIndex(model.index(rows.first(), 0), QItemSelectionModel::ClearAndSelect);
+        for (int row : rows.mid(1))
+            selection()->select(model.index(row, 0), QItemSelectionModel::Select);
+        return chooseFromMenus(window.menuBar(), entry);
+    }
+
+    void pasteWhileTheProfilesLoad(bool copyWhileHeld);
 
     QItemSelectionModel* selection() const { return model.selectionModel(); }
     QList<int> selectedRows() const
@@ -509,6 +542,289 @@ TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsFor
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
+}
+
+// The XYZ of three whites, as camera neutrals of a camera whose colour
+// matrix is the identity.
+const float kD65Neutral[] = { 0.95047f, 1.0f, 1.08883f };
+const float kD50Neutral[] = { 0.96422f, 1.0f, 0.82521f };
+const float kIlluminantANeutral[] = { 1.09850f, 1.0f, 0.35585f };
+const int kTemperature = fourCharCode("CFte");
+const int kTint = fourCharCode("CFti");
+const int kExposure = fourCharCode("CFex");
+const int kEngine = fourCharCode("DPbv");
+
+MediaParams warmEdit()
+{
+    MediaParams edit;
+    edit.setValue(kTemperature, 25.0);
+    edit.setValue(kTint, 10.0);
+    edit.setValue(kExposure, 0.5);
+    return edit;
+}
+
+// A copy of a raw shot in D65 light with +25/+10 is 10401.6 K and tint 23.79
+// (worked out by hand from Robertson's table and the slider model). Pasted,
+// each raw reaches them with sliders of its own: under D50 +36.54/+10.11,
+// under illuminant A +57.72/+15.86. A raw whose camera has no profile has no
+// camera white and is left as it was, beside the others; a JPEG takes the
+// sliders as they stand, and the lens modes the raw source resolved.
+TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
+{
+    CameraProfileManager profiles;
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD50Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    auto unknown = appendRaw(QStringLiteral("unknown.nef"), kD50Neutral, QStringLiteral("TC-9"));
+    source->setParams(warmEdit());
+
+    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
+
+    struct Landed
+    {
+        std::shared_ptr<ImageMediaItem> item;
+        double temperature, tint, exposure;
+    };
+    const Landed landed[] = { { daylight, 36.535, 10.109, 0.5 },
+                              { tungsten, 57.718, 15.862, 0.5 },
+                              { unknown, 0.0, 0.0, 0.0 },
+                              { items[0], 25.0, 10.0, 0.5 } };
+    for (const Landed& l : landed) {
+        const MediaParams& edit = l.item->params();
+        const std::string name = l.item->fileName().toStdString();
+        EXPECT_NEAR(edit.value(kTemperature).toDouble(), l.temperature, 0.1) << name;
+        EXPECT_NEAR(edit.value(kTint).toDouble(), l.tint, 0.1) << name;
+        EXPECT_DOUBLE_EQ(edit.value(kExposure).toDouble(), l.exposure) << name;
+    }
+    // Distortion and vignetting by profile, chromatic aberration off: a raw's.
+    const MediaParams& jpeg = items[0]->params();
+    EXPECT_EQ(jpeg.value(fourCharCode("LCep")).toInt(), 1);
+    EXPECT_EQ(jpeg.value(fourCharCode("LCev")).toInt(), 1);
+    EXPECT_EQ(jpeg.value(fourCharCode("LCec")).toInt(), 2);
+
+    // A setting without white balance needs no camera white: it reaches the
+    // raw without one too.
+    MediaParams exposureOnly;
+    exposureOnly.setValue(kExposure, 0.25);
+    items[1]->setParams(exposureOnly);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(pasteOnto({ 7 }));
+    EXPECT_DOUBLE_EQ(unknown->params().value(kExposure).toDouble(), 0.25);
+}
+
+// "Copy All Settings" and the image left for "Paste Settings from Previous"
+// resolve "Auto" lens modes for the source's kind of file: profile for a
+// raw, off for a JPEG, chromatic aberration off for both. "Copy Settings..."
+// copies them as they are.
+TEST_F(LumivaneWindowMenus, AFullCopyAndThePreviousImageResolveTheLensModesForTheSourcesFile)
+{
+    auto raw = appendRaw(QStringLiteral("raw.nef"), kD65Neutral);
+    struct Case
+    {
+        const char* what;
+        int source;
+        int distortion, vignette, chromatic;
+    };
+    const Case cases[] = { { "raw", 4, 1, 1, 2 }, { "jpeg", 1, 2, 2, 2 } };
+    const auto modes = [](const MediaParams& params) {
+        return QList<int>{ params.value(fourCharCode("LCep")).toInt(), params.value(fourCharCode("LCev")).toInt(),
+                           params.value(fourCharCode("LCec")).toInt() };
+    };
+    for (const Case& c : cases) {
+        const QList<int> resolved{ c.distortion, c.vignette, c.chromatic };
+        selection()->setCurrentIndex(model.index(c.source, 0), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })) << c.what;
+        EXPECT_EQ(modes(window.copiedParams()), resolved) << c.what;
+
+        whenModal<CopySettingsDialog>([](CopySettingsDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>("selectAllButton"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("copyButton"), Qt::LeftButton);
+        });
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." })) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+        EXPECT_EQ(modes(window.copiedParams()), (QList<int>{ 0, 0, 0 })) << c.what;
+
+        selection()->setCurrentIndex(model.index(c.source == 4 ? 1 : 4, 0), QItemSelectionModel::ClearAndSelect);
+        EXPECT_EQ(modes(window.previousItemParams()), resolved) << c.what;
+    }
+    EXPECT_EQ(modes(raw->params()), (QList<int>{ 0, 0, 0 })) << "the source's own edit keeps Auto";
+}
+
+// A paste while the camera profiles still load waits for the images' camera
+// whites, and for the copy's own when it is not found yet, off the interface
+// thread (the threads that find them held here), then is written whole with
+// one undo step.
+void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
+{
+    QTemporaryDir profileFolder;
+    ASSERT_TRUE(profileFolder.isValid());
+    CameraProfileManager profiles(QStringLiteral("menus-paste-test"));
+    addIdentityCamera(profiles);
+    const ProfilesInstalled installed(profiles);
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    source->setParams(warmEdit());
+    Undoer undo;
+    recordChanges(model, undo);
+    window.setUndoer(&undo);
+    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+    const auto copy = [&] { ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })); };
+    if (!copyWhileHeld) {
+        copy();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    }
+
+    // A thumbnail still rendering would load the profiles on its own thread.
+    ASSERT_TRUE(waitForThumbnailRenders(window.gridView(), model.rowCount()));
+    // Every thread that could find a white or load the profiles is held.
+    struct HeldGlobalPool
+    {
+        QSemaphore release;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        bool freed = false;
+        HeldGlobalPool()
+        {
+            for (int i = 0; i < threads; ++i)
+                QThreadPool::globalInstance()->start([this] { release.acquire(); });
+        }
+        ~HeldGlobalPool() { free(); }
+        void free()
+        {
+            if (!std::exchange(freed, true))
+                release.release(threads);
+        }
+    };
+    HeldBackgroundPool held;
+    HeldGlobalPool heldGlobal;
+    profiles.initialize(profileFolder.path());
+    ASSERT_FALSE(profiles.isLoaded());
+    if (copyWhileHeld) {
+        copy();
+        EXPECT_FALSE(whiteIs(window.copiedParams(), 0.3127, 0.3290));
+    }
+
+    ASSERT_TRUE(pasteOnto({ 5, 0 }));
+    const int steps = undo.undoCount();
+    EXPECT_EQ(tungsten->params().value(kExposure).toDouble(), 0.0);
+    EXPECT_EQ(items[0]->params().value(kExposure).toDouble(), 0.0);
+
+    heldGlobal.free();
+    held.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tungsten->params().value(kExposure).toDouble() == 0.5; }, 10000));
+    EXPECT_NEAR(tungsten->params().value(kTemperature).toDouble(), 57.718, 0.1);
+    EXPECT_NEAR(tungsten->params().value(kTint).toDouble(), 15.862, 0.1);
+    EXPECT_DOUBLE_EQ(items[0]->params().value(kTemperature).toDouble(), 25.0);
+    EXPECT_EQ(undo.undoCount(), steps + 1);
+    EXPECT_FALSE(held.releasedByWatchdog());
+}
+
+TEST_F(LumivaneWindowMenus, APasteWhileTheProfilesLoadIsWrittenWholeOnceTheyHaveLoaded)
+{
+    pasteWhileTheProfilesLoad(false);
+}
+
+TEST_F(LumivaneWindowMenus, APasteOfACopyWhoseWhiteIsStillSoughtWaitsForIt)
+{
+    pasteWhileTheProfilesLoad(true);
+}
+
+// A constrained transform pasted onto an image is fitted to that image: a
+// full 400x300 crop moved right by half its width (offset 0.5) would show
+// 100 columns beyond the left edge, so it shrinks about its centre (100,
+// 150) until its corner meets the edge: 200x150, the offset kept. An
+// unconstrained one is pasted as it is. (Edits with a transform layer carry
+// a process engine version of at least 4.)
+TEST_F(LumivaneWindowMenus, APastedConstrainedTransformIsFittedToEachImage)
+{
+    const int transformKey = fourCharCode("CrTx");
+    auto source = scannedJpegItem(folder.path(), QStringLiteral("shot1.jpg"), QSize(400, 300));
+    auto target = scannedJpegItem(folder.path(), QStringLiteral("shot2.jpg"), QSize(400, 300));
+    model.appendMediaItem(source);
+    model.appendMediaItem(target);
+    for (const bool constrained : { true, false }) {
+        TransformParameters moved;
+        moved.setAdjustedSize(1, QSize(400, 300));
+        moved.setOffset(1, QPointF(0.5, 0.0));
+        moved.setConstrained(constrained);
+        MediaParams edit;
+        edit.setValue(kEngine, 5);
+        edit.setValue(transformKey, moved.toJsonString());
+        source->setParams(edit);
+        selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+        ASSERT_TRUE(pasteOnto({ model.indexOfMediaItem(target).row() }));
+
+        const MediaParams& pasted = target->params();
+        const int layer = pasted.findLayerWithKey(transformKey);
+        ASSERT_GE(layer, 0) << constrained;
+        TransformParameters landed;
+        ASSERT_TRUE(landed.fromJsonString(pasted.value(transformKey, layer).toString()));
+        const QSize expected = constrained ? QSize(200, 150) : QSize(400, 300);
+        EXPECT_NEAR(landed.adjustedSize(1).width(), expected.width(), 1) << constrained;
+        EXPECT_NEAR(landed.adjustedSize(1).height(), expected.height(), 1) << constrained;
+        EXPECT_NEAR(landed.offset(1).x(), 0.5, 1e-6) << constrained;
+    }
+}
+
+// Adjustments pasted onto an image whose current layer lies under its
+// transform layer go on a new layer at the top, above the transform; an
+// image without a transform takes them on its current layer.
+TEST_F(LumivaneWindowMenus, AdjustmentsPastedUnderATransformGoOnANewTopLayer)
+{
+    MediaParams layered;
+    layered.setValue(kEngine, 5);
+    layered.setValue(kExposure, 0.1);
+    layered.appendLayer();
+    layered.setValue(fourCharCode("CrTx"), TransformParameters().toJsonString());
+    layered.setCurrentLayer(0);
+    items[2]->setParams(layered);
+    MediaParams source;
+    source.setValue(kEngine, 5);
+    source.setValue(kExposure, 0.5);
+    items[1]->setParams(source);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    selection()->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection()->select(model.index(3, 0), QItemSelectionModel::Select);
+    // The user works on the lower layer.
+    ASSERT_TRUE(model.setData(model.index(2, 0), 0, MediaItemsModel::CurrentLayerRole));
+    ASSERT_EQ(items[2]->params().currentLayerIndex(), 0);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings" }));
+
+    const MediaParams& underTransform = items[2]->params();
+    ASSERT_EQ(underTransform.layerCount(), 3);
+    EXPECT_EQ(underTransform.currentLayerIndex(), 2);
+    EXPECT_DOUBLE_EQ(underTransform.value(kExposure, 0).toDouble(), 0.1);
+    EXPECT_EQ(underTransform.findLayerWithKey(fourCharCode("CrTx")), 1);
+    EXPECT_DOUBLE_EQ(underTransform.value(kExposure, 2).toDouble(), 0.5);
+    const MediaParams& plain = items[3]->params();
+    EXPECT_EQ(plain.layerCount(), 1);
+    EXPECT_DOUBLE_EQ(plain.value(kExposure, 0).toDouble(), 0.5);
+}
+
+// A setting written in place of an image's edit that takes its transform
+// away has everything rendered of the image dropped, on the next turn.
+TEST_F(LumivaneWindowMenus, ASettingThatTakesTheTransformAwayDropsTheImagesRenders)
+{
+    MediaParams transformed;
+    transformed.setValue(kEngine, 5);
+    transformed.setValue(fourCharCode("CrTx"), TransformParameters().toJsonString());
+    items[2]->setParams(transformed);
+    QSignalSpy invalidated(&window, &FilterWindow::itemInvalidated);
+    MediaParams plain;
+    plain.setValue(kExposure, 0.5);
+    window.applyParamsToIndexes({ model.index(1, 0), model.index(2, 0) }, plain, MediaItemsModel::ReplaceParamsRole);
+    EXPECT_TRUE(invalidated.isEmpty()) << "queued";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !invalidated.isEmpty(); }, 3000));
+    QTest::qWait(0);
+    ASSERT_EQ(invalidated.size(), 1);
+    EXPECT_EQ(invalidated.first().first().toUuid(), items[2]->id());
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it
