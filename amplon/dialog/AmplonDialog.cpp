@@ -1694,8 +1694,8 @@ std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
     Vector2<int> const whole = currentSize();
     if (!adapter || whole.x <= 0 || whole.y <= 0)
         return nullptr;
-    double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    Vector2<int> const size(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
+    // The size the file's load made ready for it, standalone.
+    Vector2<int> const size = StandaloneHostAdapter::PreviewSize(whole);
     auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
     if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
         return nullptr;
