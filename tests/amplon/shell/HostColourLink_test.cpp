@@ -20,8 +20,10 @@
 #include "ConvertColorThroughHost.h"
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
+#include "ScriptedHost.h"
 
 using namespace amplon;
+using namespace amplon::test;
 
 namespace {
 
@@ -50,24 +52,12 @@ std::vector<int> Components(uint16_t const c[4])
     return std::vector<int>(c, c + 4);
 }
 
-// Starts the scripted host in a mode and answers its channel's name.
-QString StartHost(QProcess& peer, QString const& mode)
-{
-    peer.start(AMPLON_PEER_PROGRAM, {mode, QStringLiteral("-"), QStringLiteral("-")});
-    if (!peer.waitForStarted())
-        return QString();
-    QString line;
-    while (!line.endsWith(QLatin1Char('\n')) && peer.waitForReadyRead(30000))
-        line += QString::fromLatin1(peer.readLine());
-    return line.startsWith(QStringLiteral("channel ")) ? line.mid(8).trimmed() : QString();
-}
-
 } // namespace
 
 TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
 {
     QProcess peer;
-    QString const channel = StartHost(peer, QStringLiteral("colours"));
+    QString const channel = StartScriptedHost(peer, QStringLiteral("colours"));
     ASSERT_FALSE(channel.isEmpty());
 
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
@@ -141,7 +131,7 @@ TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
 TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
 {
     QProcess peer;
-    QString const channel = StartHost(peer, QStringLiteral("mute"));
+    QString const channel = StartScriptedHost(peer, QStringLiteral("mute"));
     ASSERT_FALSE(channel.isEmpty());
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
 

@@ -29,6 +29,10 @@
 //              is refused with the colour as it came. Ends at quit.
 //   mute       as colours, but never answers a conversion; prints
 //              "cancelled" when Cancel arrives and ends.
+//   strip      as colours, then plays a host that allows batches: its
+//              environment says so, two 1200 x 700 16-bit images (ids 1
+//              and 2) and settings, show; it serves reads of the flat
+//              input and display corrections until quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -240,9 +244,10 @@ struct Peer
         installHandlers();
     }
 
-    void sendImage(int width, int height, int bytesPerChannel = 2)
+    void sendImage(int width, int height, int bytesPerChannel = 2, int id = 1)
     {
         OneImage image;
+        image.imageId = id;
         image.bytesPerChannel = uint8_t(bytesPerChannel);
         std::u16string const name = u"Harbour.psd";
         for (size_t i = 0; i < name.size(); ++i)
@@ -499,19 +504,20 @@ int Die(Peer& peer)
 
 // The host's side of colour conversions, for a server in the parent process.
 // A mute host takes the conversions and answers none.
-int Colours(Peer& peer, bool mute)
+// Makes its channel, says its name and opens the parent's, which the
+// parent makes once it knows the name.
+void ConnectToParent(Peer& peer)
 {
     peer.channel = "amplontest" + std::to_string(getpid());
     peer.proxy = std::make_unique<PeerProxy>(peer.channel);
     std::printf("channel %s\n", peer.channel.c_str());
     std::fflush(stdout);
-    bool quit = false;
     for (int waited = 0;; waited += 20)
     {
         try
         {
             peer.proxy->connectTo(int(getppid()));
-            break;
+            return;
         }
         catch (std::exception const&)
         {
@@ -520,6 +526,31 @@ int Colours(Peer& peer, bool mute)
             usleep(20000);
         }
     }
+}
+
+int Strip(Peer& peer)
+{
+    ConnectToParent(peer);
+    peer.installHandlers();
+    bool quit = false;
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    Environment environment;
+    environment.standalone = 1;
+    peer.proxy->sendMessage(environment);
+    peer.sendImage(kWidth, kHeight, 2, 1);
+    peer.sendImage(kWidth, kHeight, 2, 2);
+    if (peer.sendSettings(Peer::Enlargement(2.0)) != 0)
+        peer.fail("good settings were refused");
+    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
+    if (!peer.serveUntil([&quit] { return quit; }, 240000))
+        peer.fail("no quit came");
+    return peer.failures == 0 ? 0 : 1;
+}
+
+int Colours(Peer& peer, bool mute)
+{
+    ConnectToParent(peer);
+    bool quit = false;
     peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
     peer.proxy->mapSelectorToFunction(OnCancel, [&quit](msgBase*) {
         std::printf("cancelled\n");
@@ -568,6 +599,8 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute")
             return Colours(peer, mode == "mute");
+        if (mode == "strip")
+            return Strip(peer);
         peer.servesCorrection = mode != "uncorrected";
         peer.start(argv[2], argv[3]);
         if (mode == "show" || mode == "uncorrected")
