@@ -204,6 +204,22 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     return read;
 }
 
+// The host's pixels at most side pixels a side, as they came (a host's
+// picture is corrected for the screen by the host, in the preview only).
+SourceRead HeldThumbnail(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
+                         AbortTester& abort)
+{
+    SourceRead read;
+    if (abort.AbortRequested() || pixels.area.IsEmpty())
+        return read;
+    QSize const scaled = QSize(pixels.Width(), pixels.Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
+    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
+    ImageResize::ScaleBuffer(small, pixels, 1, organization, pixels.area, small.area, 1);
+    if (!abort.AbortRequested())
+        read.thumbnail = SourcePicture(WithAlpha(RgbPicture(small, organization), small, organization));
+    return read;
+}
+
 // p holds a measured centre of interest ("CCcx", "CCcy" not below 0).
 bool HasCentre(FilterParameters const& p)
 {
@@ -282,6 +298,18 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
+    else if (IHostAdapter* adapter = Adapter())
+        // A host hands over the pixels of its current image: queued, so
+        // that the change's own fetch has ended.
+        connect(
+            adapter, &IHostAdapter::currentImageChanged, this,
+            [this](int id) {
+                if (!awaitingHost.remove(id))
+                    return;
+                imageList->queueImage(id);
+                RefreshCurrentThumbnail();
+            },
+            Qt::QueuedConnection);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     showResult();
@@ -926,9 +954,10 @@ bool AmplonDialog::FetchThumbnailSource(int imageIndex, ThumbnailRenderState& st
 
 void AmplonDialog::RefreshCurrentThumbnail()
 {
-    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
+    IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!standalone || !general || !general->filter || thumbnailRunning)
+    // A host plug-in's launch has its strip where the host allows batches.
+    if (!adapter || !BatchCapable() || !general || !general->filter || thumbnailRunning)
         return;
     int const side = imageList->maximumItemSize();
     for (int id = imageList->takeNearestPending(); id >= 0; id = imageList->takeNearestPending())
@@ -943,10 +972,16 @@ void AmplonDialog::RefreshCurrentThumbnail()
             // comes with it.
             if (readingWhole.contains(id))
                 continue;
-            readThumbnailSource(id);
+            // The host has not handed its pixels over yet: it is asked
+            // again when they may have come.
+            if (!readThumbnailSource(id))
+            {
+                awaitingHost.insert(id);
+                continue;
+            }
             return;
         }
-        FilterParameters const p = id == shownImage ? parametersForImage() : standalone->imageParameters(id);
+        FilterParameters const p = id == shownImage ? parametersForImage() : adapter->imageParameters(id);
         double scale = 1.0;
         ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
                                  next.destinationArea, scale);
@@ -979,8 +1014,8 @@ void AmplonDialog::RefreshCurrentThumbnail()
         std::shared_ptr<Filter> const filter = thumbnailFilter;
         std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
         ThumbnailFlags flags;
-        flags.imageProperty = standalone->imageProperty(id);
-        flags.maskFromTransparency = standalone->maskFromLayerTransparency();
+        flags.imageProperty = adapter->imageProperty(id);
+        flags.maskFromTransparency = adapter->maskFromLayerTransparency();
         flags.batchCapable = BatchCapable();
         watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort] {
             return RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
@@ -989,13 +1024,17 @@ void AmplonDialog::RefreshCurrentThumbnail()
     }
 }
 
-void AmplonDialog::readThumbnailSource(int id)
+bool AmplonDialog::readThumbnailSource(int id)
 {
-    auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter());
+    IHostAdapter* adapter = Adapter();
+    auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter);
+    std::shared_ptr<BFImageBuffer const> const held = standalone ? nullptr : adapter->thumbnailSource(id);
+    if (!standalone && !held)
+        return false;
     // One file at a time on the pool, nearest to the current image first;
     // the window only draws the result.
     thumbnailRunning = true;
-    QString const path = standalone->imageName(id);
+    QString const path = adapter->imageName(id);
     int const side = imageList->maximumItemSize();
     bool const withCentre = !CentreCrop();
     if (IsTiff(path))
@@ -1023,8 +1062,16 @@ void AmplonDialog::readThumbnailSource(int id)
     std::shared_ptr<LowPriorityAbort> const abort = thumbnailAbort;
     // The screen's profile is taken here: the job may outlive the window.
     QByteArray const screen = DisplayProfile::current();
+    if (held)
+    {
+        PixelOrganization const organization = adapter->inputPixelOrganization(held.get());
+        watcher->setFuture(QtConcurrent::run(
+            [held, organization, side, abort] { return HeldThumbnail(*held, organization, side, *abort); }));
+        return true;
+    }
     watcher->setFuture(QtConcurrent::run(
         [path, side, screen, withCentre, abort] { return ThumbnailOf(path, side, screen, withCentre, *abort); }));
+    return true;
 }
 
 void AmplonDialog::wholeReadMeasured(int id, ImageMeasure const& measure)
@@ -1694,8 +1741,8 @@ std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
     Vector2<int> const whole = currentSize();
     if (!adapter || whole.x <= 0 || whole.y <= 0)
         return nullptr;
-    double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    Vector2<int> const size(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
+    // The size the file's load made ready for it, standalone.
+    Vector2<int> const size = StandaloneHostAdapter::PreviewSize(whole);
     auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
     if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
         return nullptr;

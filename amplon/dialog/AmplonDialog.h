@@ -257,8 +257,9 @@ protected:
 private:
     void makeCurrent(int row);
     void imageReady(int id, bool loaded);
-    // The file of image id read at thumbnail size on the pool.
-    void readThumbnailSource(int id);
+    // The file of image id, or the pixels its host handed over, brought to
+    // thumbnail size on the pool; false when the host has none yet.
+    bool readThumbnailSource(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
@@ -340,6 +341,9 @@ private:
     // would not read.
     QHash<int, QImage> fetchedSources;
     QSet<int> unreadableThumbnails;
+    // Images whose pixels the host has not handed over yet: queued again
+    // when its current image changes.
+    QSet<int> awaitingHost;
     bool thumbnailRunning = false;
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.

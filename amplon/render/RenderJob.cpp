@@ -17,6 +17,7 @@
 #include "PoolWorkQueue.h"
 #include "ProgressRange.h"
 #include "RunStageTasks.h"
+#include "RunStages.h"
 #include "SingleChannelImage.h"
 #include "TileSizeForMemory.h"
 
@@ -88,6 +89,20 @@ void CopyOrScale(Image<T>& destination, Image<T> const& source, Vector2<int> con
     BandedScale(destination, source, source.area, IntRect(0, 0, wholeSize.x, wholeSize.y), BFImageUtils::Bilinear,
                 kBandRows, [&turns] { turns.Maybe(); });
 }
+
+// A final render's pixels: from the host or the job's buffers, copied in
+// bands with the event loop turned, inputs freed on the pool.
+template <typename T>
+struct JobSource
+{
+    RenderJob& job;
+    EventTurns& turns;
+
+    BFResult Read(Image<T>& input, Vector2<int> const& size) { return job.ReadSourcePixels(input, size); }
+    BFResult ReadSecond(BFImageBuffer& extra) { return job.ReadSourcePixels(extra, extra.area.Size()); }
+    void Copy(Image<T>& to, Image<T> const& from, IntRect const& area) { CopyInBands(to, from, area, turns); }
+    void Retire(std::shared_ptr<Image<T>>& input) { ReleaseElsewhere(input); }
+};
 
 } // namespace
 
@@ -284,37 +299,15 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         for (auto const& stage : pipeline.stages)
             total += stage->RelativeCost(context);
         double start = 0.0;
-        for (auto const& stage : pipeline.stages)
-        {
-            double const share = total > 0.0 ? stage->RelativeCost(context) / total : 0.0;
+        JobSource<T> source{*this, turns};
+        BFResult const stages = RunStages(pipeline, context, pixelOrganization, output, source, [&](RenderStage<T>& stage) {
+            double const share = total > 0.0 ? stage.RelativeCost(context) / total : 0.0;
             ProgressRange stageRange(progress, start, start + share);
             start += share;
-            Vector2<int> inputSize = scaledSourceArea.Size();
-            IntRect inputArea;
-            stage->RequiredInputArea(blocks[i], scaledRenderArea, context, inputSize, inputArea);
-            IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
-            if (!read.IsEmpty())
-            {
-                auto input = std::make_shared<Image<T>>(pixelOrganization, read);
-                BFResult const r = ReadSourcePixels(*input, inputSize);
-                if (!r.Succeeded())
-                    return r;
-                ReleaseElsewhere(context.input);
-                context.input = input;
-                CopyInBands(*output, *input, input->area, turns);
-            }
-            if (BFImageBuffer* extra = stage->AdditionalInputBuffer(pixelOrganization, context))
-            {
-                BFResult const r = ReadSourcePixels(*extra, extra->area.Size());
-                if (!r.Succeeded())
-                    return r;
-            }
-            context.output = output;
-            BFResult const result =
-                RunStageTasks<T>(stage->DivideIntoTasks(tasks, context), stageRange, progress, delegate);
-            if (!result.Succeeded())
-                return result;
-        }
+            return RunStageTasks<T>(stage.DivideIntoTasks(tasks, context), stageRange, progress, delegate);
+        });
+        if (!stages.Succeeded())
+            return stages;
         // The block is handed over whole; nothing of the render touches it
         // afterwards.
         context.output.reset();

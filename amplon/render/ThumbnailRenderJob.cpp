@@ -15,6 +15,7 @@
 #include "RenderPipeline.h"
 #include "RenderStage.h"
 #include "RenderStageTaskProgress.h"
+#include "RunStages.h"
 #include "UnpremultiplyAlpha.h"
 
 namespace amplon {
@@ -41,6 +42,30 @@ void ReadSourceAtSize(Image<unsigned char>& pixels, Image<unsigned char> const& 
             UnpremultiplyRow(pixels.organization, pixels.PixelAt(pixels.area.left, y), pixels.pixelStep,
                              pixels.area.Width());
 }
+
+// A thumbnail's pixels: its source taken at size, plain copies, no second
+// input (the thumbnail has none to give).
+struct ThumbnailSource
+{
+    Image<unsigned char> const& source;
+    Image<unsigned char> const* weighted;
+
+    BFResult Read(Image<unsigned char>& input, Vector2<int> const& size)
+    {
+        ReadSourceAtSize(input, source, weighted, size);
+        return BFResult(BFResult::kSuccess);
+    }
+    BFResult ReadSecond(BFImageBuffer&)
+    {
+        qWarning("A batch thumbnail was not rendered: a stage wants a second input.");
+        return BFResult(BFResult::kFailure);
+    }
+    void Copy(Image<unsigned char>& to, Image<unsigned char> const& from, IntRect const& area)
+    {
+        to.CopyFrom(from, area.Intersection(to.area));
+    }
+    void Retire(std::shared_ptr<Image<unsigned char>>&) {}
+};
 
 } // namespace
 
@@ -88,41 +113,26 @@ BFResult ThumbnailRenderJob::Render()
         std::vector<IntRect> const blocks = pipeline->DivideIntoBlocks(requested.Intersection(outputArea));
         context.blockCount = int(blocks.size());
         output = std::make_shared<Image<unsigned char>>(organization, outputArea);
+        ThumbnailSource reads{*source, weighted.get()};
+        // Every task on this thread, its progress kept by no one.
+        auto runHere = [&](RenderStage<unsigned char>& stage) {
+            if (abortTester->AbortRequested())
+                return BFResult(BFResult::kAborted);
+            BFResult result(BFResult::kSuccess);
+            for (auto const& task : stage.DivideIntoTasks(1, context))
+            {
+                task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
+                CombineResults(result, ProcessTask<unsigned char>()(task));
+            }
+            return result;
+        };
         for (size_t i = 0; i < blocks.size(); ++i)
         {
             context.blockIndex = int(i);
             auto block = std::make_shared<Image<unsigned char>>(organization, blocks[i]);
-            for (auto const& stage : pipeline->stages)
-            {
-                if (abortTester->AbortRequested())
-                    return BFResult(BFResult::kAborted);
-                Vector2<int> inputSize = scaledSourceArea.Size();
-                IntRect inputArea;
-                stage->RequiredInputArea(blocks[i], scaledSourceArea, context, inputSize, inputArea);
-                IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
-                if (!read.IsEmpty())
-                {
-                    auto input = std::make_shared<Image<unsigned char>>(organization, read);
-                    ReadSourceAtSize(*input, *source, weighted.get(), inputSize);
-                    context.input = input;
-                    // As the final render does: the stage starts from its input.
-                    block->CopyFrom(*input, input->area.Intersection(block->area));
-                }
-                if (stage->AdditionalInputBuffer(organization, context))
-                {
-                    qWarning("A batch thumbnail was not rendered: a stage wants a second input.");
-                    return BFResult(BFResult::kFailure);
-                }
-                context.output = block;
-                BFResult result(BFResult::kSuccess);
-                for (auto const& task : stage->DivideIntoTasks(1, context))
-                {
-                    task->SetProgressSink(std::make_shared<RenderStageTaskProgress>());
-                    CombineResults(result, ProcessTask<unsigned char>()(task));
-                }
-                if (!result.Succeeded())
-                    return result;
-            }
+            BFResult const result = RunStages(*pipeline, context, organization, block, reads, runHere);
+            if (!result.Succeeded())
+                return result;
             output->CopyFrom(*block, blocks[i]);
         }
         return BFResult(BFResult::kSuccess);

@@ -80,6 +80,11 @@ public:
     virtual bool hasSelection() = 0;
     // Reads one image for a batch; null when it cannot be read.
     virtual std::shared_ptr<BFImageBuffer> loadImage(ImageID id, PixelOrganization& organization) = 0;
+    // The pixels of image id the host has handed over already, whole and
+    // 8-bit, for its strip thumbnail; null while it cannot provide them
+    // yet. They are not changed afterwards: a thread of the pool may read
+    // them.
+    virtual std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID) { return nullptr; }
     virtual QList<int> imageIDs() = 0;
     virtual void removeImages(QList<int> const& ids) = 0;
     virtual void addFiles(QStringList const& paths) = 0;

@@ -346,7 +346,13 @@ void PreferencesDialog::doUpdate()
         {
             SettingsImport const import(filter, alreadyImported, GeneralFilter::factorySettingsBase(),
                                         GeneralFilter::userSettingsBase());
-            return import.importFolders(folders);
+            SettingsImport::Outcome const outcome = import.importFolders(folders);
+            // Written here: the settings file's write would hold the GUI
+            // thread; an import that could not write is tried again at the
+            // next start.
+            if (outcome.complete)
+                SettingsImport::markImported();
+            return outcome;
         }
         catch (std::exception const& e)
         {
@@ -360,9 +366,6 @@ void PreferencesDialog::doUpdate()
 
 void PreferencesDialog::importEnded(SettingsImport::Outcome const& outcome)
 {
-    // An import that could not write is tried again at the next start.
-    if (outcome.complete)
-        SettingsImport::markImported();
     QPointer<PreferencesDialog> const self(this);
     if (!outcome.report.isEmpty())
         showImportReport(outcome.report);

@@ -624,6 +624,11 @@ bool RemoteHostAdapter::makeEightBit()
     return true;
 }
 
+std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID id)
+{
+    return id == currentImage ? eightBitInput : nullptr;
+}
+
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
 {
     if (out.area.IsEmpty())

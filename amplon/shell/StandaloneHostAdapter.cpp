@@ -10,6 +10,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -141,6 +142,7 @@ bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     DestroyImagePyramid();
     imageIO = reader;
     workingImage.reset();
+    reducedInput.reset();
     currentInput = reader->image;
     if (loadNow)
     {
@@ -156,8 +158,23 @@ struct LoadedImage
 {
     std::shared_ptr<ImageIO> reader;
     std::shared_ptr<Image<unsigned char>> working;
+    std::shared_ptr<Image<unsigned char>> reduced;
     QString failure;
 };
+
+// The working image at the preview's size, scaled as a scaled read of it
+// would be: the first read of a new image then costs the GUI thread a copy.
+std::shared_ptr<Image<unsigned char>> ReducedForPreview(Image<unsigned char> const& working,
+                                                        PixelOrganization const& organization)
+{
+    Vector2<int> const size = StandaloneHostAdapter::PreviewSize(working.area.Size());
+    if (size.x <= 0 || size.y <= 0 || size == working.area.Size())
+        return nullptr;
+    auto reduced = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
+    ImageResize::ScaleBuffer(*reduced, working, 1, organization, working.area, reduced->area,
+                             QThread::idealThreadCount());
+    return reduced;
+}
 
 } // namespace
 
@@ -193,6 +210,7 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
         imageIO = loaded.reader;
         currentInput = loaded.reader->image;
         workingImage = loaded.working;
+        reducedInput = loaded.reduced;
         BuildImagePyramid();
         emit currentImageReady(id, true);
     });
@@ -208,6 +226,8 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
             else if (input && input->bytesPerSample == 1)
                 loaded.working =
                     std::make_shared<Image<unsigned char>>(BFImageBuffer(input, OrganizationOf(input.get())));
+            if (loaded.working)
+                loaded.reduced = ReducedForPreview(*loaded.working, OrganizationOf(input.get()));
             loaded.reader = reader;
         }
         catch (...)
@@ -276,6 +296,14 @@ int StandaloneHostAdapter::imageProperty(ImageID id)
     return entry != images.constEnd() ? entry->randomSeed : 0;
 }
 
+Vector2<int> StandaloneHostAdapter::PreviewSize(Vector2<int> const& whole)
+{
+    if (whole.x <= 0 || whole.y <= 0)
+        return Vector2<int>(0, 0);
+    double const scale = std::min(1.0, double(kPreviewSide) / std::max(whole.x, whole.y));
+    return Vector2<int>(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
+}
+
 PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer const* image)
 {
     return OrganizationOf(image ? image : currentInput.get());
@@ -332,6 +360,11 @@ int StandaloneHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>
     if (out.area.IsEmpty())
         return 0;
     IntRect const whole(0, 0, scaledSize.x, scaledSize.y);
+    if (reducedInput && reducedInput->area == whole)
+    {
+        out.CopyFrom(*reducedInput, out.area.Intersection(whole));
+        return 0;
+    }
     if (pyramid.readyLevels != 0 && usePyramid)
     {
         std::shared_ptr<Image<unsigned char>> const level = pyramid.levelFor(whole);

@@ -29,6 +29,11 @@ public:
         int randomSeed = 0;
     };
 
+    // The longest side the dialog's preview reads the current image at.
+    static constexpr int kPreviewSide = 1024;
+    // whole brought to at most kPreviewSide a side, rounded.
+    static Vector2<int> PreviewSize(Vector2<int> const& whole);
+
     StandaloneHostAdapter();
     ~StandaloneHostAdapter() override;
 
@@ -97,6 +102,9 @@ private:
     ImagePyramid pyramid;
     std::shared_ptr<BFImageBuffer> currentInput;
     std::shared_ptr<Image<unsigned char>> workingImage;
+    // workingImage at PreviewSize, made with the pool's load; null when
+    // the image is that small or was loaded otherwise.
+    std::shared_ptr<Image<unsigned char>> reducedInput;
     std::shared_ptr<ImageIO> imageIO;
     QMap<ImageID, ImageEntry> images;
     ImageID currentID = -1;

@@ -20,8 +20,10 @@
 #include "ConvertColorThroughHost.h"
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
+#include "ScriptedHost.h"
 
 using namespace amplon;
+using namespace amplon::test;
 
 namespace {
 
@@ -50,18 +52,6 @@ std::vector<int> Components(uint16_t const c[4])
     return std::vector<int>(c, c + 4);
 }
 
-// Starts the scripted host in a mode and answers its channel's name.
-QString StartHost(QProcess& peer, QString const& mode)
-{
-    peer.start(AMPLON_PEER_PROGRAM, {mode, QStringLiteral("-"), QStringLiteral("-")});
-    if (!peer.waitForStarted())
-        return QString();
-    QString line;
-    while (!line.endsWith(QLatin1Char('\n')) && peer.waitForReadyRead(30000))
-        line += QString::fromLatin1(peer.readLine());
-    return line.startsWith(QStringLiteral("channel ")) ? line.mid(8).trimmed() : QString();
-}
-
 // Two RGB pixels, (10, 20, 30) and (200, 100, 50).
 Image<unsigned char> TwoPixels()
 {
@@ -85,7 +75,7 @@ void ExpectShownUncorrected(RemoteHostAdapter& adapter, Image<unsigned char>& pi
 TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
 {
     QProcess peer;
-    QString const channel = StartHost(peer, QStringLiteral("colours"));
+    QString const channel = StartScriptedHost(peer, QStringLiteral("colours"));
     ASSERT_FALSE(channel.isEmpty());
 
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
@@ -154,7 +144,7 @@ TEST(HostColourLink, ConversionsGoToTheHostAndItsRefusalsAreNoColours)
 TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
 {
     QProcess peer;
-    QString const channel = StartHost(peer, QStringLiteral("mute"));
+    QString const channel = StartScriptedHost(peer, QStringLiteral("mute"));
     ASSERT_FALSE(channel.isEmpty());
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
 
@@ -189,7 +179,7 @@ TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
 TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUncorrected)
 {
     QProcess peer;
-    QString const channel = StartHost(peer, QStringLiteral("latecorrection"));
+    QString const channel = StartScriptedHost(peer, QStringLiteral("latecorrection"));
     ASSERT_FALSE(channel.isEmpty());
     auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
     WarningsKept kept;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
@@ -178,4 +181,40 @@ TEST(RenderAndSaveToDiskDelegate, FailedRendersAreCountedAndReported)
     EXPECT_EQ(delegate.doneCount, 3);
     EXPECT_EQ(errors, QStringLiteral("Unable to render '/b.jpg': Ran out of memory.\nUnable to render '/c.jpg'.\n"));
     EXPECT_TRUE(delegate.outputPath.isEmpty());
+}
+
+// An image loaded on the pool comes with its preview-size reduction: a read
+// at that size gives what the scaled read of the whole image gives.
+TEST(StandaloneHostAdapter, PreviewSizeReadAfterALoadIsTheScaledRead)
+{
+    EXPECT_EQ(StandaloneHostAdapter::PreviewSize(Vector2<int>(4000, 3000)), Vector2<int>(1024, 768));
+    EXPECT_EQ(StandaloneHostAdapter::PreviewSize(Vector2<int>(300, 2000)), Vector2<int>(154, 1024));
+    EXPECT_EQ(StandaloneHostAdapter::PreviewSize(Vector2<int>(800, 600)), Vector2<int>(800, 600));
+    QTemporaryDir dir;
+    int const w = 2100, h = 1500;
+    std::vector<uint16_t> samples;
+    samples.reserve(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            samples.insert(samples.end(), {uint16_t(x * 31), uint16_t(y * 97), uint16_t(((x / 7) ^ (y / 5)) * 64)});
+    ASSERT_TRUE(WriteRawTiff16(dir.filePath("big.tif"), w, h, samples));
+    StandaloneHostAdapter adapter;
+    adapter.addFiles({dir.filePath("big.tif")});
+    bool loaded = false, answered = false;
+    QObject::connect(&adapter, &StandaloneHostAdapter::currentImageReady, [&](ImageID, bool ok) {
+        answered = true;
+        loaded = ok;
+    });
+    adapter.requestCurrentImage(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+    ASSERT_TRUE(loaded);
+    Vector2<int> const size = StandaloneHostAdapter::PreviewSize(Vector2<int>(w, h));
+    PixelOrganization const organization = adapter.inputPixelOrganization();
+    Image<unsigned char> preview(organization, IntRect(0, 0, size.x, size.y));
+    ASSERT_EQ(adapter.readScaledInputPixelsFromPyramid(preview, size, true), 0);
+    Image<unsigned char> scaled(organization, IntRect(0, 0, size.x, size.y));
+    ASSERT_EQ(adapter.readScaledInputPixels(scaled, size).code, 0);
+    for (int y = 0; y < size.y; ++y)
+        ASSERT_EQ(std::memcmp(preview.PixelAt(0, y), scaled.PixelAt(0, y), size_t(size.x * preview.pixelStep)), 0)
+            << "row " << y;
 }

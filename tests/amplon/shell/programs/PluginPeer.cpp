@@ -35,6 +35,10 @@
 //              answering them, until the next conversion: the answer owed
 //              goes out just before that conversion's. Prints
 //              "corrections N" at quit.
+//   strip      as colours, then plays a host that allows batches: its
+//              environment says so, two 1200 x 700 16-bit images (ids 1
+//              and 2) and settings, show; it serves reads of the flat
+//              input and display corrections until quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -248,9 +252,10 @@ struct Peer
         installHandlers();
     }
 
-    void sendImage(int width, int height, int bytesPerChannel = 2)
+    void sendImage(int width, int height, int bytesPerChannel = 2, int id = 1)
     {
         OneImage image;
+        image.imageId = id;
         image.bytesPerChannel = uint8_t(bytesPerChannel);
         std::u16string const name = u"Harbour.psd";
         for (size_t i = 0; i < name.size(); ++i)
@@ -505,22 +510,20 @@ int Die(Peer& peer)
     return 1;
 }
 
-// The host's side of colour conversions, for a server in the parent process.
-// A mute host takes the conversions and answers none; a late one answers a
-// display correction only when the next conversion comes.
-int Colours(Peer& peer, bool mute, bool lateCorrection)
+// Makes its channel, says its name and opens the parent's, which the
+// parent makes once it knows the name.
+void ConnectToParent(Peer& peer)
 {
     peer.channel = "amplontest" + std::to_string(getpid());
     peer.proxy = std::make_unique<PeerProxy>(peer.channel);
     std::printf("channel %s\n", peer.channel.c_str());
     std::fflush(stdout);
-    bool quit = false;
     for (int waited = 0;; waited += 20)
     {
         try
         {
             peer.proxy->connectTo(int(getppid()));
-            break;
+            return;
         }
         catch (std::exception const&)
         {
@@ -529,6 +532,34 @@ int Colours(Peer& peer, bool mute, bool lateCorrection)
             usleep(20000);
         }
     }
+}
+
+int Strip(Peer& peer)
+{
+    ConnectToParent(peer);
+    peer.installHandlers();
+    bool quit = false;
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    Environment environment;
+    environment.standalone = 1;
+    peer.proxy->sendMessage(environment);
+    peer.sendImage(kWidth, kHeight, 2, 1);
+    peer.sendImage(kWidth, kHeight, 2, 2);
+    if (peer.sendSettings(Peer::Enlargement(2.0)) != 0)
+        peer.fail("good settings were refused");
+    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
+    if (!peer.serveUntil([&quit] { return quit; }, 240000))
+        peer.fail("no quit came");
+    return peer.failures == 0 ? 0 : 1;
+}
+
+// The host's side of colour conversions, for a server in the parent process.
+// A mute host takes the conversions and answers none; a late one answers a
+// display correction only when the next conversion comes.
+int Colours(Peer& peer, bool mute, bool lateCorrection)
+{
+    ConnectToParent(peer);
+    bool quit = false;
     peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
     peer.proxy->mapSelectorToFunction(OnCancel, [&quit](msgBase*) {
         std::printf("cancelled\n");
@@ -591,6 +622,8 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
+        if (mode == "strip")
+            return Strip(peer);
         peer.servesCorrection = mode != "uncorrected";
         peer.answersCorrection = mode != "silent";
         peer.start(argv[2], argv[3]);
