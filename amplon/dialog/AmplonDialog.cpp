@@ -1,6 +1,7 @@
 #include "AmplonDialog.h"
 
 #include "ComboNoWheel.h"
+#include "CustomButton.h"
 #include "ToolBarIcons.h"
 
 #include <QTabWidget>
@@ -284,6 +285,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    connect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
     showResult();
 }
 
@@ -496,6 +498,15 @@ void AmplonDialog::CreateParameterControls()
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     column->addWidget(saveGroup);
+    resetButton = new QPushButton(tr("Reset All Controls"), controlsColumn);
+    resetButton->setObjectName(QStringLiteral("resetAllControls"));
+    resetButton->setToolTip(tr("Reset all controls to their default state"));
+    connect(resetButton, &QPushButton::clicked, this, &FilterWindow::LoadNeutralSettings);
+    auto* resetRow = new QHBoxLayout;
+    resetRow->addStretch();
+    resetRow->addWidget(resetButton);
+    resetRow->addStretch();
+    column->addLayout(resetRow);
     // At least the mode switch and 1.4 scroll bars wide, and never narrower
     // than the page's content (which keeps its own width) and scroll bar: a
     // narrower pane would cut the controls off.
@@ -516,19 +527,17 @@ void AmplonDialog::CreateParameterControls()
     // reach them.
     RegisterParameterControl(modeSwitch);
     RegisterParameterControl(sharpenView);
-    // The panel's values go to the current parameters as they change; a
-    // finished edit is one undo step.
-    auto store = [this](int key, QVariant const& value) {
+    // The preset box's descriptor goes to the current parameters as it
+    // changes; a finished edit is one undo step.
+    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, [](int key, QVariant const& value) {
         if (GeneralFilter* general = GeneralFilter::instance())
             general->currentParameters.insert(key, value);
-    };
-    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
-    // The size panel re-derives its sizes at every pushed value, mode and
-    // image: those reports are the current parameters' only, never a change
-    // handed to the host (at start-up they would replace the host's stored
-    // setting). Its finished edits are the undo steps below.
+    });
+    // The size panel's reports go the way of every control's change, but
+    // only once the start-up's load is done: what the panel derives from
+    // the loaded setting then is no change, and handed to the host it would
+    // replace the setting the host stored.
     disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
-    connect(sizeView, &ParameterControl::ValueChanged, this, store);
     // A finished size edit is the setting's change before it is a step: not
     // the window's plain step for a control, but modified first, and none
     // while the panel re-reads a setting.
@@ -790,6 +799,10 @@ void AmplonDialog::PrepareForOk()
         general->sizeChoice = batchSizeChoice();
         general->saveOptions = saveOptions();
         general->currentParameters = parametersForImage();
+        // The host duplicates the image before the render as the
+        // preferences say.
+        general->currentParameters.insert(
+            keys::DuplicateImage, QSettings().value(QStringLiteral("FilterDialog/Duplicate"), false).toBool());
     }
 }
 
@@ -1195,11 +1208,39 @@ void AmplonDialog::showPreviewOfCurrentImage()
     ManageinPreviewControlVisibility();
 }
 
-void AmplonDialog::OnParameterValueChanged(int key, QVariant const&)
+bool AmplonDialog::IsPreviewParameter(int key) const
+{
+    // The crop, the unit and the flags of the run change no pixel of the
+    // preview, which shows the whole image: a crop dragged renders nothing.
+    static QSet<int> const unseen = {keys::CropLeft,  keys::CropRight,        keys::CropTop,
+                                     keys::CropBottom, keys::ResizeUnit,       keys::AutoRotate,
+                                     keys::RenderRun,  keys::Scripted,         keys::DuplicateImage,
+                                     keys::OriginalWidth, keys::OriginalHeight, keys::WidthLastTouched};
+    return !unseen.contains(key);
+}
+
+void AmplonDialog::followModeWithTools(int mode)
+{
+    // Only the crop mode has a control over the preview; the tool changes
+    // with the mode, not again when the same mode is pushed once more.
+    bool const crop = mode == keys::RetargetCrop;
+    if (inPreviewButton)
+        inPreviewButton->setEnabled(crop);
+    if (mode == toolsFollowMode)
+        return;
+    toolsFollowMode = mode;
+    if (crop)
+        setInPreviewTool();
+    else
+        setHandDrag();
+}
+
+void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
 {
     switch (key)
     {
     case keys::RetargetMethod:
+        followModeWithTools(value.toInt());
         ManageinPreviewControlVisibility();
         // Values pushed to the controls are followed by one refresh of
         // their own; a click is followed here.
@@ -1887,7 +1928,9 @@ void AmplonDialog::CopyParametersToSelection()
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!adapter || !general || updating)
+    // While the size panel re-reads a setting or an image its reports are
+    // not pasted one by one: the load or the step that follows pastes once.
+    if (!adapter || !general || updating || syncingSize)
         return;
     FilterParameters const source = general->currentParameters;
     for (QListWidgetItem const* item : imageList->selectedItems())

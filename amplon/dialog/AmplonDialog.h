@@ -78,6 +78,8 @@ public:
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
+    // "Reset All Controls": the neutral setting.
+    QPushButton* resetButton = nullptr;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
     AmplonModeSwitchView* modeSwitch;
@@ -208,6 +210,9 @@ public:
 
 protected:
     PreferencesDialog* CreatePreferencesDialog() override;
+    // The crop edges, the unit, the original size and the run's flags need
+    // no new preview.
+    bool IsPreviewParameter(int key) const override;
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
@@ -302,6 +307,10 @@ private:
     // The mode shows or hides the crop and sizes the preview; a size or
     // crop edge decides whether the tuning sliders act.
     void OnParameterValueChanged(int key, QVariant const& value) override;
+    // The crop mode enables the in-preview tool and takes it up; the other
+    // modes disable it and take up the hand.
+    void followModeWithTools(int mode);
+    int toolsFollowMode = -1;
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
