@@ -1710,6 +1710,13 @@ void AmplonDialog::spaceHeld(bool held)
         previewPane->lendHand(held);
 }
 
+bool AmplonDialog::spaceShowsOriginalIn(QWidget const* field) const
+{
+    if (auto const* box = qobject_cast<QComboBox const*>(field))
+        field = box->lineEdit();
+    return field && qobject_cast<SizeLineEdit const*>(field) && sizeView->isAncestorOf(field);
+}
+
 PreferencesDialog* AmplonDialog::CreatePreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);

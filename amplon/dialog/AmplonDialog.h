@@ -215,6 +215,8 @@ protected:
     bool IsPreviewParameter(int key) const override;
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
+    // The size and resolution fields take no blank.
+    bool spaceShowsOriginalIn(QWidget const* field) const override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     SettingsTreeWidget* userSettingsList() const override { return userSettings; }
     // The batch's size and saving choices, and the shown image's

@@ -1769,3 +1769,35 @@ TEST(FilterWindowHooks, ATypedSizeReachesTheHostAsAControlsChange)
     EXPECT_TRUE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
     EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral(" (modified)"))) << d.windowTitle().toStdString();
 }
+
+// Space held in a size or resolution field shows the original, as outside
+// the fields, and types no blank; let go, the result shows again.
+TEST(FilterWindowHooks, SpaceHeldInASizeFieldShowsTheOriginal)
+{
+    RecordingPane* pane = nullptr;
+    PreviewPane::factory() = [&pane](QWidget*) {
+        auto made = std::make_unique<RecordingPane>();
+        pane = made.get();
+        return made;
+    };
+    {
+        WindowRun run({QSize(600, 400)});
+        ASSERT_TRUE(pane);
+        AmplonSizeView* view = run.dialog->sizeView;
+        for (SizeLineEdit* field : {view->widthField, view->heightField, view->resolutionField})
+        {
+            QString const text = field->text();
+            field->setFocus();
+            QApplication::processEvents();
+            pane->originals.clear();
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_TRUE(target);
+            QTest::keyPress(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, QList<bool>{true}) << field->objectName().toStdString();
+            QTest::keyRelease(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, (QList<bool>{true, false})) << field->objectName().toStdString();
+            EXPECT_EQ(field->text(), text);
+        }
+    }
+    PreviewPane::factory() = nullptr;
+}
