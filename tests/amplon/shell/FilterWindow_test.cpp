@@ -1732,8 +1732,9 @@ TEST(FilterWindowHooks, ResetAllControlsLoadsTheFactoryDefault)
     ASSERT_TRUE(SettingsFile::writeSettingsFile(factoryFolder + QStringLiteral("/Factory Default.r1o"), factoryDefault,
                                                 QStringLiteral("Amplon")));
     {
-        WindowRun run({QSize(600, 400)});
+        WindowRun run({QSize(600, 400), QSize(300, 500)});
         AmplonDialog& d = *run.dialog;
+        ASSERT_EQ(d.imageList->selectedItems().size(), 2);
         d.OnUIParameterChanged(keys::SharpenAmount, 70);
         TypeInto(d.sizeView->widthField, QStringLiteral("1500"));
         ASSERT_TRUE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
@@ -1746,6 +1747,9 @@ TEST(FilterWindowHooks, ResetAllControlsLoadsTheFactoryDefault)
         EXPECT_FALSE(parameterAsBool(current, keys::SettingModified));
         EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
         EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("600"));
+        // The other image selected takes the setting at its own size.
+        FilterParameters const other = run.adapter.imageParameters(d.imageList->fileIndexAt(1));
+        EXPECT_EQ(parameterAsInt(other, keys::SharpenAmount), 12);
     }
     qputenv("XDG_DATA_DIRS", savedDataDirs);
 }
