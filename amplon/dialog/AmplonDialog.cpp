@@ -533,6 +533,8 @@ void AmplonDialog::CreateParameterControls()
         if (GeneralFilter* general = GeneralFilter::instance())
             general->currentParameters.insert(key, value);
     });
+    // A loaded, undone or pasted descriptor names the box's preset.
+    connect(this, &FilterWindow::CurrentParametersChanged, documentSizePresetBox, &PresetGroupbox::SetValueWithKey);
     // The size panel's reports go the way of every control's change, but
     // only once the start-up's load is done: what the panel derives from
     // the loaded setting then is no change, and handed to the host it would

@@ -66,6 +66,7 @@
 #include "SettingsFile.h"
 #include "PreferencesDialog.h"
 #include "SizeLineEdit.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "PreviewPane.h"
 #include "StandaloneHostAdapter.h"
@@ -1804,4 +1805,23 @@ TEST(FilterWindowHooks, SpaceHeldInASizeFieldShowsTheOriginal)
         }
     }
     PreviewPane::factory() = nullptr;
+}
+
+// An undone step names the document-size preset it had: the box shows it.
+TEST(FilterWindowHooks, AnUndoneStepsPresetIsTheSizeBoxs)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters& current = run.general->currentParameters;
+    current.insert(keys::DocumentSize, QStringLiteral("User: Poster"));
+    d.AddStepToUndoStack();
+    current.insert(keys::DocumentSize, QStringLiteral("Factory: Letter"));
+    d.AddStepToUndoStack();
+    d.Undo();
+    PresetEntry const& entry = d.documentSizePresetBox->entry();
+    EXPECT_EQ(entry.kind, PresetEntry::User);
+    EXPECT_EQ(entry.presetName, QStringLiteral("Poster"));
+    d.Redo();
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Factory);
+    EXPECT_EQ(d.documentSizePresetBox->entry().presetName, QStringLiteral("Letter"));
 }
