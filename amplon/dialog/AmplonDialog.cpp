@@ -2111,6 +2111,10 @@ void AmplonDialog::updateTuningControlsEnabled()
                              parameterAsDouble(general->currentParameters, keys::Height) / kept.y) > 1.0;
     sharpenEdges->setEnabled(enlarging);
     addGrain->setEnabled(enlarging);
+    // With the sliders off and nothing focused in the window, typing goes
+    // to the size.
+    if (!enlarging && !focusWidget())
+        sizeView->widthField->setFocus(Qt::OtherFocusReason);
 }
 
 void AmplonDialog::ManageinPreviewControlVisibility()

@@ -1825,3 +1825,32 @@ TEST(FilterWindowHooks, AnUndoneStepsPresetIsTheSizeBoxs)
     EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Factory);
     EXPECT_EQ(d.documentSizePresetBox->entry().presetName, QStringLiteral("Letter"));
 }
+
+// "Sharpen Edges" and "Add Grain" act only while enlarging: an output of
+// the image's own size (a ratio of exactly 1) turns them off, and the size
+// field then takes the focus nothing in the window had.
+TEST(FilterWindowHooks, TheTuningSlidersActOnlyWhileEnlarging)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(parameterAsInt(run.general->currentParameters, keys::RetargetMethod), keys::RetargetCrop);
+    struct Output
+    {
+        double width, height;
+        bool enlarging;
+    };
+    for (Output const& output : {Output{1200.0, 800.0, true}, Output{600.0, 400.0, false}, Output{601.0, 400.0, true},
+                                 Output{300.0, 200.0, false}})
+    {
+        if (QWidget* focused = d.focusWidget())
+            focused->clearFocus();
+        ASSERT_FALSE(d.focusWidget());
+        // Width first: no output between two of these stops enlarging
+        // where the next one enlarges.
+        d.OnUIParameterChanged(keys::Width, output.width);
+        d.OnUIParameterChanged(keys::Height, output.height);
+        EXPECT_EQ(d.sharpenEdges->isEnabled(), output.enlarging) << output.width;
+        EXPECT_EQ(d.addGrain->isEnabled(), output.enlarging) << output.width;
+        EXPECT_EQ(d.focusWidget() == d.sizeView->widthField, !output.enlarging) << output.width;
+    }
+}
