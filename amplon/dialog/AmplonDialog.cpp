@@ -285,8 +285,19 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
-    connect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    startUpLoaded = true;
     showResult();
+}
+
+void AmplonDialog::sizeReported(int key, QVariant const& value)
+{
+    if (startUpLoaded)
+        return OnUIParameterChanged(key, value);
+    // What the panel derives from the setting loaded at start-up is no
+    // change: handed to the host it would replace the setting the host
+    // stored.
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->currentParameters.insert(key, value);
 }
 
 void AmplonDialog::SetupToolBarAndPreview()
@@ -527,19 +538,14 @@ void AmplonDialog::CreateParameterControls()
     // reach them.
     RegisterParameterControl(modeSwitch);
     RegisterParameterControl(sharpenView);
-    // The preset box's descriptor goes to the current parameters as it
-    // changes; a finished edit is one undo step.
-    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, [](int key, QVariant const& value) {
-        if (GeneralFilter* general = GeneralFilter::instance())
-            general->currentParameters.insert(key, value);
-    });
+    // The size panel's and its preset box's reports go the way of every
+    // control's change once the start-up's load is done; a finished edit is
+    // one undo step.
+    disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(sizeView, &ParameterControl::ValueChanged, this, &AmplonDialog::sizeReported);
+    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, &AmplonDialog::sizeReported);
     // A loaded, undone or pasted descriptor names the box's preset.
     connect(this, &FilterWindow::CurrentParametersChanged, documentSizePresetBox, &PresetGroupbox::SetValueWithKey);
-    // The size panel's reports go the way of every control's change, but
-    // only once the start-up's load is done: what the panel derives from
-    // the loaded setting then is no change, and handed to the host it would
-    // replace the setting the host stored.
-    disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
     // A finished size edit is the setting's change before it is a step: not
     // the window's plain step for a control, but modified first, and none
     // while the panel re-reads a setting.
@@ -1414,7 +1420,11 @@ void AmplonDialog::OnNewSettingLoaded()
     }
     // Before the base pastes the setting onto the other selected images:
     // they take the preset the box shows, custom where the setting left it.
+    // The box's verdict is the loaded setting's, not a change of the user's.
+    bool const was = syncingSize;
+    syncingSize = true;
     documentSizePresetBox->VerifyPreset();
+    syncingSize = was;
     FilterWindow::OnNewSettingLoaded();
     ManageinPreviewControlVisibility();
     showResult();

@@ -322,6 +322,10 @@ private:
     void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
+    // A value the size panel or its preset box reports: a control's change,
+    // from the end of the start-up's load on.
+    void sizeReported(int key, QVariant const& value);
+    bool startUpLoaded = false;
     void sizeFreshImage(FilterParameters& parameters) const;
     void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;
