@@ -257,6 +257,22 @@ public:
     QMenu* menu = nullptr;
 };
 
+// Every window made while it lives shows a recording pane; pane is the
+// last one made.
+struct RecordingPanes
+{
+    RecordingPanes()
+    {
+        PreviewPane::factory() = [this](QWidget*) {
+            auto made = std::make_unique<RecordingPane>();
+            pane = made.get();
+            return made;
+        };
+    }
+    ~RecordingPanes() { PreviewPane::factory() = nullptr; }
+    RecordingPane* pane = nullptr;
+};
+
 // The real window over photographs made here, shown and its first image
 // read.
 struct WindowRun
@@ -311,12 +327,8 @@ void TypeInto(Field* field, QString const& text)
 // slider typed long after it gets both together.
 TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
 {
-    RecordingPane* pane = nullptr;
-    PreviewPane::factory() = [&pane](QWidget*) {
-        auto made = std::make_unique<RecordingPane>();
-        pane = made.get();
-        return made;
-    };
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
     // The centre of interest is measured, not the middle taken.
     QSettings().remove(QStringLiteral("FilterDialog/Crop Mode"));
     WindowRun run({QSize(600, 400)});
@@ -360,7 +372,6 @@ TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
     EXPECT_EQ(pane->step2.size(), sent);
 
     run.dialog.reset();
-    PreviewPane::factory() = nullptr;
 }
 
 namespace {
@@ -1624,12 +1635,8 @@ std::string KeyText(int key)
 // shows the whole image. A size or a slider renders.
 TEST(FilterWindowHooks, CropEdgesAndTheRunsFlagsRenderNothingWhileASizeRenders)
 {
-    RecordingPane* pane = nullptr;
-    PreviewPane::factory() = [&pane](QWidget*) {
-        auto made = std::make_unique<RecordingPane>();
-        pane = made.get();
-        return made;
-    };
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
     // Centred crops: no centre of interest arrives from the pool meanwhile.
     QSettings().setValue(QStringLiteral("FilterDialog/Crop Mode"), 1);
     WindowRun run({QSize(600, 400)});
@@ -1657,7 +1664,6 @@ TEST(FilterWindowHooks, CropEdgesAndTheRunsFlagsRenderNothingWhileASizeRenders)
         EXPECT_EQ(pane->reruns > before, change.renders) << KeyText(change.key);
     }
     run.dialog.reset();
-    PreviewPane::factory() = nullptr;
     QSettings().remove(QStringLiteral("FilterDialog/Crop Mode"));
 }
 
@@ -1779,12 +1785,8 @@ TEST(FilterWindowHooks, ATypedSizeReachesTheHostAsAControlsChange)
 // the fields, and types no blank; let go, the result shows again.
 TEST(FilterWindowHooks, SpaceHeldInASizeFieldShowsTheOriginal)
 {
-    RecordingPane* pane = nullptr;
-    PreviewPane::factory() = [&pane](QWidget*) {
-        auto made = std::make_unique<RecordingPane>();
-        pane = made.get();
-        return made;
-    };
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
     {
         WindowRun run({QSize(600, 400)});
         ASSERT_TRUE(pane);
@@ -1804,7 +1806,6 @@ TEST(FilterWindowHooks, SpaceHeldInASizeFieldShowsTheOriginal)
             EXPECT_EQ(field->text(), text);
         }
     }
-    PreviewPane::factory() = nullptr;
 }
 
 // An undone step names the document-size preset it had: the box shows it.
