@@ -1,6 +1,7 @@
 #include "AmplonDialog.h"
 
 #include "ComboNoWheel.h"
+#include "CustomButton.h"
 #include "ToolBarIcons.h"
 
 #include <QTabWidget>
@@ -312,7 +313,19 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             Qt::QueuedConnection);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
+    startUpLoaded = true;
     showResult();
+}
+
+void AmplonDialog::sizeReported(int key, QVariant const& value)
+{
+    if (startUpLoaded)
+        return OnUIParameterChanged(key, value);
+    // What the panel derives from the setting loaded at start-up is no
+    // change: handed to the host it would replace the setting the host
+    // stored.
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->currentParameters.insert(key, value);
 }
 
 void AmplonDialog::SetupToolBarAndPreview()
@@ -524,6 +537,15 @@ void AmplonDialog::CreateParameterControls()
     saveForm->addRow(replaceButton);
     saveForm->addRow(tr("JPEG quality:"), qualityBox);
     column->addWidget(saveGroup);
+    resetButton = new QPushButton(tr("Reset All Controls"), controlsColumn);
+    resetButton->setObjectName(QStringLiteral("resetAllControls"));
+    resetButton->setToolTip(tr("Reset all controls to their default state"));
+    connect(resetButton, &QPushButton::clicked, this, &FilterWindow::LoadNeutralSettings);
+    auto* resetRow = new QHBoxLayout;
+    resetRow->addStretch();
+    resetRow->addWidget(resetButton);
+    resetRow->addStretch();
+    column->addLayout(resetRow);
     // At least the mode switch and 1.4 scroll bars wide, and never narrower
     // than the page's content (which keeps its own width) and scroll bar: a
     // narrower pane would cut the controls off.
@@ -544,19 +566,14 @@ void AmplonDialog::CreateParameterControls()
     // reach them.
     RegisterParameterControl(modeSwitch);
     RegisterParameterControl(sharpenView);
-    // The panel's values go to the current parameters as they change; a
-    // finished edit is one undo step.
-    auto store = [this](int key, QVariant const& value) {
-        if (GeneralFilter* general = GeneralFilter::instance())
-            general->currentParameters.insert(key, value);
-    };
-    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, store);
-    // The size panel re-derives its sizes at every pushed value, mode and
-    // image: those reports are the current parameters' only, never a change
-    // handed to the host (at start-up they would replace the host's stored
-    // setting). Its finished edits are the undo steps below.
+    // The size panel's and its preset box's reports go the way of every
+    // control's change once the start-up's load is done; a finished edit is
+    // one undo step.
     disconnect(sizeView, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
-    connect(sizeView, &ParameterControl::ValueChanged, this, store);
+    connect(sizeView, &ParameterControl::ValueChanged, this, &AmplonDialog::sizeReported);
+    connect(documentSizePresetBox, &PresetGroupbox::ValueChanged, this, &AmplonDialog::sizeReported);
+    // A loaded, undone or pasted descriptor names the box's preset.
+    connect(this, &FilterWindow::CurrentParametersChanged, documentSizePresetBox, &PresetGroupbox::SetValueWithKey);
     // A finished size edit is the setting's change before it is a step: not
     // the window's plain step for a control, but modified first, and none
     // while the panel re-reads a setting.
@@ -818,6 +835,10 @@ void AmplonDialog::PrepareForOk()
         general->sizeChoice = batchSizeChoice();
         general->saveOptions = saveOptions();
         general->currentParameters = parametersForImage();
+        // The host duplicates the image before the render as the
+        // preferences say.
+        general->currentParameters.insert(
+            keys::DuplicateImage, QSettings().value(QStringLiteral("FilterDialog/Duplicate"), false).toBool());
     }
 }
 
@@ -1242,11 +1263,39 @@ void AmplonDialog::showPreviewOfCurrentImage()
     ManageinPreviewControlVisibility();
 }
 
-void AmplonDialog::OnParameterValueChanged(int key, QVariant const&)
+bool AmplonDialog::IsPreviewParameter(int key) const
+{
+    // The crop, the unit and the flags of the run change no pixel of the
+    // preview, which shows the whole image: a crop dragged renders nothing.
+    static QSet<int> const unseen = {keys::CropLeft,  keys::CropRight,        keys::CropTop,
+                                     keys::CropBottom, keys::ResizeUnit,       keys::AutoRotate,
+                                     keys::RenderRun,  keys::Scripted,         keys::DuplicateImage,
+                                     keys::OriginalWidth, keys::OriginalHeight, keys::WidthLastTouched};
+    return !unseen.contains(key);
+}
+
+void AmplonDialog::followModeWithTools(int mode)
+{
+    // Only the crop mode has a control over the preview; the tool changes
+    // with the mode, not again when the same mode is pushed once more.
+    bool const crop = mode == keys::RetargetCrop;
+    if (inPreviewButton)
+        inPreviewButton->setEnabled(crop);
+    if (mode == toolsFollowMode)
+        return;
+    toolsFollowMode = mode;
+    if (crop)
+        setInPreviewTool();
+    else
+        setHandDrag();
+}
+
+void AmplonDialog::OnParameterValueChanged(int key, QVariant const& value)
 {
     switch (key)
     {
     case keys::RetargetMethod:
+        followModeWithTools(value.toInt());
         ManageinPreviewControlVisibility();
         // Values pushed to the controls are followed by one refresh of
         // their own; a click is followed here.
@@ -1418,7 +1467,11 @@ void AmplonDialog::OnNewSettingLoaded()
     }
     // Before the base pastes the setting onto the other selected images:
     // they take the preset the box shows, custom where the setting left it.
+    // The box's verdict is the loaded setting's, not a change of the user's.
+    bool const was = syncingSize;
+    syncingSize = true;
     documentSizePresetBox->VerifyPreset();
+    syncingSize = was;
     FilterWindow::OnNewSettingLoaded();
     ManageinPreviewControlVisibility();
     showResult();
@@ -1716,6 +1769,13 @@ void AmplonDialog::spaceHeld(bool held)
         previewPane->lendHand(held);
 }
 
+bool AmplonDialog::spaceShowsOriginalIn(QWidget const* field) const
+{
+    if (auto const* box = qobject_cast<QComboBox const*>(field))
+        field = box->lineEdit();
+    return field && qobject_cast<SizeLineEdit const*>(field) && sizeView->isAncestorOf(field);
+}
+
 PreferencesDialog* AmplonDialog::CreatePreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);
@@ -1934,7 +1994,9 @@ void AmplonDialog::CopyParametersToSelection()
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
-    if (!adapter || !general || updating)
+    // While the size panel re-reads a setting or an image its reports are
+    // not pasted one by one: the load or the step that follows pastes once.
+    if (!adapter || !general || updating || syncingSize)
         return;
     FilterParameters const source = general->currentParameters;
     for (QListWidgetItem const* item : imageList->selectedItems())
@@ -2106,6 +2168,10 @@ void AmplonDialog::updateTuningControlsEnabled()
                              parameterAsDouble(general->currentParameters, keys::Height) / kept.y) > 1.0;
     sharpenEdges->setEnabled(enlarging);
     addGrain->setEnabled(enlarging);
+    // With the sliders off and nothing focused in the window, typing goes
+    // to the size.
+    if (!enlarging && !focusWidget())
+        sizeView->widthField->setFocus(Qt::OtherFocusReason);
 }
 
 void AmplonDialog::ManageinPreviewControlVisibility()

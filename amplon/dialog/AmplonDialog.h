@@ -78,6 +78,8 @@ public:
     QLineEdit* suffixEdit;
     QRadioButton* replaceButton;
     QSpinBox* qualityBox;
+    // "Reset All Controls": the neutral setting.
+    QPushButton* resetButton = nullptr;
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
     AmplonModeSwitchView* modeSwitch;
@@ -208,8 +210,13 @@ public:
 
 protected:
     PreferencesDialog* CreatePreferencesDialog() override;
+    // The crop edges, the unit, the original size and the run's flags need
+    // no new preview.
+    bool IsPreviewParameter(int key) const override;
     void toolKey(int key) override;
     void spaceHeld(bool held) override;
+    // The size and resolution fields take no blank.
+    bool spaceShowsOriginalIn(QWidget const* field) const override;
     SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
     SettingsTreeWidget* userSettingsList() const override { return userSettings; }
     // The batch's size and saving choices, and the shown image's
@@ -303,6 +310,10 @@ private:
     // The mode shows or hides the crop and sizes the preview; a size or
     // crop edge decides whether the tuning sliders act.
     void OnParameterValueChanged(int key, QVariant const& value) override;
+    // The crop mode enables the in-preview tool and takes it up; the other
+    // modes disable it and take up the hand.
+    void followModeWithTools(int mode);
+    int toolsFollowMode = -1;
     // The host's stored parameters of the current image as the current
     // ones; false (logged) when they name a setting that cannot be read.
     bool loadParametersFromHost();
@@ -312,6 +323,10 @@ private:
     void mirrorCrop(InPreviewCropRectangle const* from);
     // The panel re-reads the size; what it stores meanwhile is no edit.
     void syncSizePanel(void (AmplonSizeView::*update)());
+    // A value the size panel or its preset box reports: a control's change,
+    // from the end of the start-up's load on.
+    void sizeReported(int key, QVariant const& value);
+    bool startUpLoaded = false;
     void sizeFreshImage(FilterParameters& parameters) const;
     void updateTuningControlsEnabled();
     Vector2<int> currentSize() const;

@@ -1035,7 +1035,10 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
             else if (key->key() == Qt::Key_V && qobject_cast<MultipleThumbnailsWidget const*>(focus))
                 BatchPasteOperation(copiedParameters);
         }
-        if (free && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
+        // In a field of the window's own that takes no blank, Space shows
+        // the original as it does outside the fields.
+        bool const spaceField = plain && !key->isAutoRepeat() && watched == focus && spaceShowsOriginalIn(focus);
+        if ((free || spaceField) && key->key() == Qt::Key_Space && !qobject_cast<QAbstractButton const*>(focus) &&
             !qobject_cast<QAbstractItemView const*>(focus))
         {
             // Holding Space shows the original under the view's hand.

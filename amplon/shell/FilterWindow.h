@@ -470,6 +470,9 @@ protected:
     // any field.
     virtual void toolKey(int) {}
     virtual void spaceHeld(bool) {}
+    // A field that takes no blank, where Space held shows the original
+    // as it does outside the fields (none here).
+    virtual bool spaceShowsOriginalIn(QWidget const*) const { return false; }
     // The built-in list, where the neutral setting is looked for, and the
     // custom one.
     virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }

@@ -63,8 +63,11 @@
 #include "ParameterKeys.h"
 #include "AmplonSizeView.h"
 #include "ParameterReaders.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
 #include "PreferencesDialog.h"
 #include "SizeLineEdit.h"
+#include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "PreviewPane.h"
 #include "StandaloneHostAdapter.h"
@@ -215,6 +218,7 @@ public:
     QWidget* widget() override { return view; }
     void parametersChanged() override
     {
+        ++reruns;
         if (redrawRequested)
             redrawRequested(FilterWindow::PipelineRerun);
     }
@@ -249,7 +253,25 @@ public:
     QList<bool> hands, originals;
     QList<int> splits;
     int zoomIns = 0, zoomOuts = 0;
+    // The window asked for a new preview of changed parameters.
+    int reruns = 0;
     QMenu* menu = nullptr;
+};
+
+// Every window made while it lives shows a recording pane; pane is the
+// last one made.
+struct RecordingPanes
+{
+    RecordingPanes()
+    {
+        PreviewPane::factory() = [this](QWidget*) {
+            auto made = std::make_unique<RecordingPane>();
+            pane = made.get();
+            return made;
+        };
+    }
+    ~RecordingPanes() { PreviewPane::factory() = nullptr; }
+    RecordingPane* pane = nullptr;
 };
 
 // The real window over photographs made here, shown and its first image
@@ -306,12 +328,8 @@ void TypeInto(Field* field, QString const& text)
 // slider typed long after it gets both together.
 TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
 {
-    RecordingPane* pane = nullptr;
-    PreviewPane::factory() = [&pane](QWidget*) {
-        auto made = std::make_unique<RecordingPane>();
-        pane = made.get();
-        return made;
-    };
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
     // The centre of interest is measured, not the middle taken.
     QSettings().remove(QStringLiteral("FilterDialog/Crop Mode"));
     WindowRun run({QSize(600, 400)});
@@ -355,7 +373,6 @@ TEST(FilterWindowRedraw, TheWindowsTimerRunsThePreviewsSteps)
     EXPECT_EQ(pane->step2.size(), sent);
 
     run.dialog.reset();
-    PreviewPane::factory() = nullptr;
 }
 
 namespace {
@@ -1578,4 +1595,240 @@ TEST(FilterWindowImages, ReadsOfAWindowGoneNeverOpenTheirFiles)
     ssize_t const got = read(watch, events, sizeof events);
     EXPECT_LE(got, 0) << "a file of the window gone was opened";
     close(watch);
+}
+
+namespace {
+
+// A parameter key as its four characters, for the failure messages.
+std::string KeyText(int key)
+{
+    return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+}
+
+} // namespace
+
+// The crop's edges, the original size, the side typed last and the run's
+// flags are stored and reach the host, but render nothing: the preview
+// shows the whole image. A size or a slider renders.
+TEST(FilterWindowHooks, CropEdgesAndTheRunsFlagsRenderNothingWhileASizeRenders)
+{
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
+    // Centred crops: no centre of interest arrives from the pool meanwhile.
+    QSettings().setValue(QStringLiteral("FilterDialog/Crop Mode"), 1);
+    WindowRun run({QSize(600, 400)});
+    ASSERT_TRUE(pane);
+    QApplication::processEvents();
+    struct Change
+    {
+        int key;
+        QVariant value;
+        bool renders;
+    };
+    Change const changes[] = {
+        {keys::CropLeft, 0.1, false},         {keys::CropBottom, 0.9, false},    {keys::ResizeUnit, 0, false},
+        {keys::OriginalWidth, 600, false},    {keys::WidthLastTouched, false, false},
+        {keys::DuplicateImage, true, false},  {keys::Scripted, false, false},    {keys::Width, 900.0, true},
+        {keys::SharpenAmount, 40, true},
+    };
+    for (Change const& change : changes)
+    {
+        int const before = pane->reruns;
+        run.dialog->OnUIParameterChanged(change.key, change.value);
+        EXPECT_EQ(run.general->currentParameters.value(change.key), change.value) << KeyText(change.key);
+        EXPECT_EQ(run.adapter.imageParameters(run.adapter.currentImageID()).value(change.key), change.value)
+            << KeyText(change.key);
+        EXPECT_EQ(pane->reruns > before, change.renders) << KeyText(change.key);
+    }
+    run.dialog.reset();
+    QSettings().remove(QStringLiteral("FilterDialog/Crop Mode"));
+}
+
+// Only the crop mode has the crop over the preview: choosing it enables the
+// in-preview tool and takes it up; Resize and Stretch disable it, take up
+// the hand and hide the crop, and A then chooses nothing.
+TEST(FilterWindowHooks, TheCropModeTakesUpTheInPreviewToolAndTheOtherModesTheHand)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.inPreviewButton);
+    InPreviewCropRectangle* crop = d.cropPreview->cropItem();
+    auto choose = [&](int mode) {
+        QTest::mouseClick(d.modeSwitch->button(mode), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(parameterAsInt(run.general->currentParameters, keys::RetargetMethod), mode);
+    };
+    choose(keys::RetargetCrop);
+    EXPECT_TRUE(d.inPreviewButton->isEnabled());
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
+    for (int mode : {keys::RetargetWhole, keys::RetargetStretch})
+    {
+        choose(mode);
+        EXPECT_FALSE(d.inPreviewButton->isEnabled()) << KeyText(mode);
+        EXPECT_EQ(d.toolMode(), 0) << KeyText(mode);
+        EXPECT_TRUE(d.handButton->isChecked()) << KeyText(mode);
+        EXPECT_FALSE(crop->isVisible()) << KeyText(mode);
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_A);
+        EXPECT_EQ(d.toolMode(), 0) << KeyText(mode);
+    }
+    // The zoom tool chosen in the crop mode stays while the mode is pushed
+    // again; a change of mode takes up the tool that goes with it.
+    choose(keys::RetargetCrop);
+    EXPECT_TRUE(d.inPreviewButton->isEnabled());
+    EXPECT_EQ(d.toolMode(), 1);
+    EXPECT_TRUE(crop->isVisible());
+    d.setZoomTool();
+    d.CopyCurrentParametersToControls();
+    EXPECT_EQ(d.toolMode(), 2);
+}
+
+// OK hands the host the "Duplicate" preference as the image's "SSdi".
+TEST(FilterWindowHooks, OkCarriesTheDuplicatePreferenceToTheHost)
+{
+    for (bool duplicate : {true, false})
+    {
+        QSettings().setValue(QStringLiteral("FilterDialog/Duplicate"), duplicate);
+        WindowRun run({QSize(300, 200)});
+        int const id = run.adapter.currentImageID();
+        run.general->currentParameters.insert(keys::DuplicateImage, !duplicate);
+        QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
+        ASSERT_FALSE(run.dialog->cancelled());
+        EXPECT_EQ(run.adapter.imageParameters(id).value(keys::DuplicateImage), QVariant(duplicate));
+    }
+    QSettings().remove(QStringLiteral("FilterDialog/Duplicate"));
+}
+
+// "Reset All Controls" loads the built-in "Factory Default": its values,
+// at the image's own size, unmodified.
+TEST(FilterWindowHooks, ResetAllControlsLoadsTheFactoryDefault)
+{
+    QTemporaryDir system;
+    QByteArray const savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factoryFolder = system.path() + QStringLiteral("/Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factoryFolder));
+    FilterParameters factoryDefault = emptySettingParameters();
+    factoryDefault.insert(keys::SharpenAmount, 12);
+    factoryDefault.insert(keys::GrainAmount, 0);
+    SettingFiles::setSettingTexts(factoryDefault, QStringLiteral("Factory Default"), QString(), QString());
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factoryFolder + QStringLiteral("/Factory Default.r1o"), factoryDefault,
+                                                QStringLiteral("Amplon")));
+    {
+        WindowRun run({QSize(600, 400), QSize(300, 500)});
+        AmplonDialog& d = *run.dialog;
+        ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+        d.OnUIParameterChanged(keys::SharpenAmount, 70);
+        TypeInto(d.sizeView->widthField, QStringLiteral("1500"));
+        ASSERT_TRUE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
+        ASSERT_TRUE(d.resetButton);
+        EXPECT_EQ(d.resetButton->toolTip(), QStringLiteral("Reset all controls to their default state"));
+        QTest::mouseClick(d.resetButton, Qt::LeftButton);
+        QApplication::processEvents();
+        FilterParameters const& current = run.general->currentParameters;
+        EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 12);
+        EXPECT_FALSE(parameterAsBool(current, keys::SettingModified));
+        EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+        EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("600"));
+        // The other image selected takes the setting at its own size.
+        FilterParameters const other = run.adapter.imageParameters(d.imageList->fileIndexAt(1));
+        EXPECT_EQ(parameterAsInt(other, keys::SharpenAmount), 12);
+    }
+    qputenv("XDG_DATA_DIRS", savedDataDirs);
+}
+
+// A size typed in the panel is a change like any control's: the setting
+// is modified and the host's stored parameters of the image have the size
+// at once, before any other image is shown.
+TEST(FilterWindowHooks, ATypedSizeReachesTheHostAsAControlsChange)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    int const id = run.adapter.currentImageID();
+    ASSERT_FALSE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
+    // Stretched, the size is the panel's alone: no crop follows it.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    ASSERT_EQ(parameterAsInt(run.general->currentParameters, keys::RetargetMethod), keys::RetargetStretch);
+    TypeInto(d.sizeView->widthField, QStringLiteral("1200"));
+    FilterParameters const stored = run.adapter.imageParameters(id);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Width), 1200.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Height), 400.0);
+    EXPECT_TRUE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
+    EXPECT_TRUE(d.windowTitle().endsWith(QStringLiteral(" (modified)"))) << d.windowTitle().toStdString();
+}
+
+// Space held in a size or resolution field shows the original, as outside
+// the fields, and types no blank; let go, the result shows again.
+TEST(FilterWindowHooks, SpaceHeldInASizeFieldShowsTheOriginal)
+{
+    RecordingPanes panes;
+    RecordingPane*& pane = panes.pane;
+    {
+        WindowRun run({QSize(600, 400)});
+        ASSERT_TRUE(pane);
+        AmplonSizeView* view = run.dialog->sizeView;
+        for (SizeLineEdit* field : {view->widthField, view->heightField, view->resolutionField})
+        {
+            QString const text = field->text();
+            field->setFocus();
+            QApplication::processEvents();
+            pane->originals.clear();
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_TRUE(target);
+            QTest::keyPress(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, QList<bool>{true}) << field->objectName().toStdString();
+            QTest::keyRelease(target, Qt::Key_Space);
+            EXPECT_EQ(pane->originals, (QList<bool>{true, false})) << field->objectName().toStdString();
+            EXPECT_EQ(field->text(), text);
+        }
+    }
+}
+
+// An undone step names the document-size preset it had: the box shows it.
+TEST(FilterWindowHooks, AnUndoneStepsPresetIsTheSizeBoxs)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters& current = run.general->currentParameters;
+    current.insert(keys::DocumentSize, QStringLiteral("User: Poster"));
+    d.AddStepToUndoStack();
+    current.insert(keys::DocumentSize, QStringLiteral("Factory: Letter"));
+    d.AddStepToUndoStack();
+    d.Undo();
+    PresetEntry const& entry = d.documentSizePresetBox->entry();
+    EXPECT_EQ(entry.kind, PresetEntry::User);
+    EXPECT_EQ(entry.presetName, QStringLiteral("Poster"));
+    d.Redo();
+    EXPECT_EQ(d.documentSizePresetBox->entry().kind, PresetEntry::Factory);
+    EXPECT_EQ(d.documentSizePresetBox->entry().presetName, QStringLiteral("Letter"));
+}
+
+// "Sharpen Edges" and "Add Grain" act only while enlarging: an output of
+// the image's own size (a ratio of exactly 1) turns them off, and the size
+// field then takes the focus nothing in the window had.
+TEST(FilterWindowHooks, TheTuningSlidersActOnlyWhileEnlarging)
+{
+    WindowRun run({QSize(600, 400)});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(parameterAsInt(run.general->currentParameters, keys::RetargetMethod), keys::RetargetCrop);
+    struct Output
+    {
+        double width, height;
+        bool enlarging;
+    };
+    for (Output const& output : {Output{1200.0, 800.0, true}, Output{600.0, 400.0, false}, Output{601.0, 400.0, true},
+                                 Output{300.0, 200.0, false}})
+    {
+        if (QWidget* focused = d.focusWidget())
+            focused->clearFocus();
+        ASSERT_FALSE(d.focusWidget());
+        // Width first: no output between two of these stops enlarging
+        // where the next one enlarges.
+        d.OnUIParameterChanged(keys::Width, output.width);
+        d.OnUIParameterChanged(keys::Height, output.height);
+        EXPECT_EQ(d.sharpenEdges->isEnabled(), output.enlarging) << output.width;
+        EXPECT_EQ(d.addGrain->isEnabled(), output.enlarging) << output.width;
+        EXPECT_EQ(d.focusWidget() == d.sizeView->widthField, !output.enlarging) << output.width;
+    }
 }
