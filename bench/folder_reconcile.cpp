@@ -14,10 +14,12 @@
 //
 // Each scan reports its wall time, the process's CPU time (every thread),
 // that of the catalog's writer, of the pool and of the metadata readers, the
-// files per second, and how often a thread waited (voluntary context
-// switches). The media-file scanner reads each file with the
-// program's metadata reader. LV_BENCH_FILES sets another number of files
-// (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of each scan's catalog.
+// files per second, how often a thread waited (voluntary context
+// switches) and the largest the catalog's log grew to, sampled every few
+// milliseconds while the scan is waited for. The media-file scanner reads
+// each file with the program's metadata reader. LV_BENCH_FILES sets another
+// number of files (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of
+// each scan's catalog.
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "DBTokenizers.h"
@@ -45,6 +47,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -99,10 +102,24 @@ QString catalogPath()
     return QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).filePath(QStringLiteral("lumivane.db"));
 }
 
+qint64 walBytes()
+{
+    return QFileInfo(catalogPath() + QStringLiteral("-wal")).size();
+}
+
+// The largest size of the catalog's log seen while a scan was waited for.
+qint64 walPeakBytes = 0;
+
+void sampleWal()
+{
+    walPeakBytes = std::max(walPeakBytes, walBytes());
+}
+
 void waitFor(const std::function<bool()>& condition)
 {
     while (!condition()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sampleWal();
         QThread::usleep(200);
     }
 }
@@ -150,11 +167,6 @@ int walFramesLeft()
     }
     sqlite3_close(db);
     return rc == SQLITE_OK ? log - folded : -1;
-}
-
-qint64 walBytes()
-{
-    return QFileInfo(catalogPath() + QStringLiteral("-wal")).size();
 }
 
 // With LV_BENCH_KEEP_CATALOG set to a folder, a copy of the catalog after
@@ -242,6 +254,7 @@ public:
         // catalog from folding its log back into the file.
         while (hashedFilesInCatalog() < scannedFiles) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            sampleWal();
             QThread::msleep(50);
         }
     }
@@ -362,6 +375,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     const double poolBefore = threadCpuSeconds(QStringLiteral("MediaItemsPool"));
     const double readersBefore = threadCpuSeconds(QStringLiteral("Thread (pooled)"));
     const long waitsBefore = voluntaryWaits();
+    walPeakBytes = walBytes();
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state)
@@ -376,6 +390,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["files_per_s"] = tree.files.size() / seconds;
     state.counters["waits"] = double(voluntaryWaits() - waitsBefore);
     state.counters["wal_MB"] = walBytes() / 1e6;
+    state.counters["wal_peak_MB"] = walPeakBytes / 1e6;
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
     keepCatalogCopy(state.range(0) * 2 + state.range(1));

@@ -28,6 +28,9 @@ int CatalogLogLimit::afterCommit(void* self, sqlite3* connection, const char* da
 
 void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int frames)
 {
+    // Fewer frames than before: the log started again at this commit.
+    m_lastCommitFrames = frames >= m_logFrames ? frames - m_logFrames : frames;
+    m_logFrames = frames;
     // Below SQLite's threshold the log stays as SQLite leaves it; a small
     // write does not cost a checkpoint.
     if (frames < kFoldFrames)
@@ -43,15 +46,20 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         }
         const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
         m_behind = rc != SQLITE_OK || folded < log;
+        if (!m_behind)
+            m_logFrames = 0;
         return;
     }
-    // Waits through the connection's busy handler, then starts the log again
-    // itself: left to the next write, a reader that came meanwhile could
-    // keep it going on.
-    const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_TRUNCATE, &log, &folded);
+    // Waits through the connection's busy handler until no reader is inside
+    // the log, so the next write starts it again from its beginning: left to
+    // chance, a reader that came meanwhile could keep it going on. The file
+    // is overwritten in place, not cut to nothing and grown again, and the
+    // size limit cuts it back at that next commit.
+    const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_RESTART, &log, &folded);
     if (rc == SQLITE_OK) {
         m_nextRestart = kRestartFrames;
         m_behind = false;
+        m_logFrames = 0;
         return;
     }
     m_nextRestart = frames + kRestartFrames;
@@ -72,6 +80,8 @@ bool CatalogLogLimit::catchUp()
     const int rc =
         sqlite3_wal_checkpoint_v2(m_connection, m_database.c_str(), SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
     m_behind = rc != SQLITE_OK || folded < log;
+    if (!m_behind)
+        m_logFrames = 0;
     return !m_behind;
 }
 
@@ -79,4 +89,6 @@ void CatalogLogLimit::forget()
 {
     m_connection = nullptr;
     m_behind = false;
+    m_logFrames = 0;
+    m_lastCommitFrames = 0;
 }

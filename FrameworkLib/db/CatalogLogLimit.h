@@ -12,8 +12,8 @@ struct sqlite3;
 // following one another all through a scan it would grow by every page
 // written. Past a limit, the commit's checkpoint waits for the readers of
 // that moment (new ones read the file, not the log), folds the whole log
-// back and empties it. Belongs to the connection it is installed on and
-// must outlive its use there.
+// back and has the next write start it again. Belongs to the connection it
+// is installed on and must outlive its use there.
 class CatalogLogLimit
 {
 public:
@@ -21,8 +21,8 @@ public:
     static const int kFoldFrames = 1000;
     // Past this many frames a commit waits for the log's readers.
     static const int kRestartFrames = 4096;
-    // The log's file is cut back to this size when it starts again from a
-    // passive checkpoint.
+    // The log's file is cut back to this size at the first commit after it
+    // starts again.
     static const long long kFileBytes = 16ll << 20;
 
     // Replaces the connection's own checkpoint after a commit and sets the
@@ -44,6 +44,13 @@ public:
     bool catchUp();
     // The connection closes: nothing is left to catch up on it.
     void forget();
+    // The frames the last commit added to the log; 0 before the first.
+    // Told from this connection's own checkpoints: another connection's that
+    // let the log start again makes it too few once.
+    int lastCommitFrames() const { return m_lastCommitFrames; }
+    // The frames in the log after the last commit; 0 once it was all folded
+    // back, as the next write then starts it again.
+    int logFrames() const { return m_logFrames; }
 
 private:
     static int afterCommit(void* self, sqlite3* connection, const char* database, int frames);
@@ -57,4 +64,6 @@ private:
     sqlite3* m_connection = nullptr;
     std::string m_database = "main";
     bool m_behind = false;
+    int m_logFrames = 0;
+    int m_lastCommitFrames = 0;
 };

@@ -84,9 +84,10 @@ bool DBWriter::beginTransaction()
     }
     CatalogLogLimit& limit = thread->connection()->logLimit();
     // A run of transactions folds the log back once the queue has emptied
-    // (onQueueEmptied), not after each.
+    // (onQueueEmptied), not after each; the last one too, so that its
+    // watchers hear of their commit before the fold, not after it.
     if (!limit.defers())
-        limit.deferWhile([this] { return !isIdle(); });
+        limit.deferWhile([] { return true; });
     m_transactionOpen = thread->connection()->database().transaction();
     return m_transactionOpen;
 }
@@ -141,6 +142,16 @@ bool DBWriter::commitTransaction()
     return false;
 }
 
+void DBWriter::fitBatchToLog(int queries)
+{
+    const CatalogLogLimit* limit = logLimit();
+    const int frames = limit ? limit->lastCommitFrames() : 0;
+    if (frames <= 0 || queries <= 0)
+        return;
+    const qint64 fitting = qint64(queries) * std::max(0, kLogFrames - limit->logFrames()) / frames;
+    m_batchQueries = int(std::clamp<qint64>(fitting, kFewestBatchQueries, kBatchQueries));
+}
+
 bool DBWriter::rollbackTransaction()
 {
     auto thread = m_thread.lock();
@@ -163,7 +174,7 @@ bool DBWriter::endTransaction(bool commit)
 DBQueryGroup DBWriter::takeNextGroup()
 {
     DBQueryGroup batch = m_queue.takeFirst();
-    while (!m_queue.isEmpty() && batch.size() + m_queue.first().size() <= kBatchQueries) {
+    while (!m_queue.isEmpty() && batch.size() + m_queue.first().size() <= m_batchQueries) {
         const DBQueryGroup next = m_queue.takeFirst();
         batch.queries += next.queries;
     }
@@ -260,7 +271,10 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
         beginTransaction();
         runEachInSavepoint(group, settled, ran, succeeded, errors);
     }
+    const bool wrote = m_transactionOpen;
     const bool committed = endTransaction(true);
+    if (wrote && committed)
+        fitBatchToLog(group.size());
     for (int i = 0; i < ran.size(); ++i) {
         DBQuery& query = ran[i];
         if (committed && succeeded.at(i))

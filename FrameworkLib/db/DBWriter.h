@@ -9,7 +9,8 @@ class CatalogLogLimit;
 class QTimer;
 
 // Runs every group that writes, each in one transaction; groups that wait in
-// the queue behind it join that transaction, up to kBatchQueries queries.
+// the queue behind it join that transaction, up to kBatchQueries queries and
+// fewer where that many would take the log past kLogFrames.
 // A query that fails is rolled back alone and its watchers hear failed();
 // the others are committed together. The queries first run without a
 // savepoint each (a savepoint per query costs a flush of the search index
@@ -25,6 +26,13 @@ public:
     ~DBWriter() override;
 
     static constexpr int kBatchQueries = 2000;
+    // A transaction is cut so that the log, with the frames it holds
+    // already, stays below about this many frames (37 MB), judged by the
+    // last transaction's frames per query: rows with random keys touch pages
+    // all over a large catalog. The log starts again after each commit that
+    // takes it past CatalogLogLimit::kRestartFrames.
+    static constexpr int kLogFrames = 9000;
+    static constexpr int kFewestBatchQueries = 100;
 
     bool queueQueryGroup(const DBQueryGroup& group) override;
     int execQueryGroup(const DBQueryGroup& group) override;
@@ -64,6 +72,11 @@ private:
     void catchUpLog();
     CatalogLogLimit* logLimit();
 
+    // Sets m_batchQueries from the frames the last commit of `queries`
+    // queries added to the log.
+    void fitBatchToLog(int queries);
+
     bool m_transactionOpen = false;
+    int m_batchQueries = kBatchQueries;
     QTimer* m_catchUpTimer = nullptr;
 };

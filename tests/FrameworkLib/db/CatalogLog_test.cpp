@@ -91,6 +91,43 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
     EXPECT_LT(largest, qint64(40) << 20) << "largest log: " << largest;
 }
 
+// Rows that each write many pages (a long path in the table and again in its
+// index, as random keys touch pages all over a large catalog): a full batch
+// of them in one transaction would take the log to about 55 MB. The writer
+// cuts its transactions by what the last one added to the log.
+TEST(CatalogLog, TransactionsOfManyPagesPerRowKeepTheLogBounded)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    ASSERT_TRUE(openWithWriter(database, path));
+    const QString padding(10000, QLatin1Char('p'));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'");
+    // One group that may be split, as a scan's: the writer could take 2000
+    // of its queries into one transaction.
+    auto queue = [&](int from, int to) {
+        DBQueryGroup group;
+        group.splittable = true;
+        for (int i = from; i < to; ++i)
+            group.addQuery(DBQuery(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2')").arg(i).arg(padding)));
+        database.execQueryGroup(group);
+    };
+    // A first few, so the writer has seen such rows' frames.
+    queue(0, 20);
+    ASSERT_TRUE(waitFor([&] { return CatalogInspector(path).value(count).toInt() == 20; }, 30000));
+    const int kRows = 2500;
+    queue(20, kRows);
+    qint64 largest = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+            return CatalogInspector(path).value(count).toInt() == kRows;
+        },
+        120000));
+    database.shutdown();
+    EXPECT_LT(largest, qint64(40) << 20) << "largest log: " << largest;
+}
+
 // Whether the catalog's file alone, copied without its log, holds `rows`
 // folders under "/": the file has caught up with its log.
 bool fileAloneHolds(const QString& path, int rows)
