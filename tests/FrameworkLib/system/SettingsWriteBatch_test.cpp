@@ -1,67 +1,16 @@
 // A quit's settings writes held back and written once per file.
+#include "FileWriteCounter.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-
 namespace {
-
-// Counts the writes of one named file in its folder: each write of a
-// settings file links a new file there, or renames one over the old file.
-class ReplacementCounter
-{
-public:
-    explicit ReplacementCounter(const QString& path)
-        : m_name(QFileInfo(path).fileName().toLocal8Bit())
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              IN_MOVED_TO | IN_CREATE);
-    }
-    ~ReplacementCounter()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isValid() const { return m_fd >= 0; }
-    // The writes of the file since the last call.
-    int take()
-    {
-        int count = 0;
-        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && m_name == event->name)
-                    ++count;
-                at += sizeof(inotify_event) + event->len;
-            }
-        }
-        return count;
-    }
-
-private:
-    QByteArray m_name;
-    int m_fd = -1;
-};
 
 class SettingsWriteBatchTest : public ::testing::Test
 {
@@ -85,8 +34,8 @@ protected:
 // holds every key; until then the objects read what was held.
 TEST_F(SettingsWriteBatchTest, ManyObjectsWritingInABatchWriteEachFileOnce)
 {
-    ReplacementCounter shared(SharedSettings::filePath());
-    ReplacementCounter native(NativeSettings().fileName());
+    FileWriteCounter shared(SharedSettings::filePath());
+    FileWriteCounter native(NativeSettings().fileName());
     ASSERT_TRUE(shared.isValid() && native.isValid());
     {
         SettingsWriteBatch batch;
@@ -132,7 +81,7 @@ TEST_F(SettingsWriteBatchTest, HeldRemovalsKeepTheirOrderAndNoChangeWritesNothin
         settings.setValue("Dock/right", 2);
         settings.setValue("Keep", true);
     }
-    ReplacementCounter shared(SharedSettings::filePath());
+    FileWriteCounter shared(SharedSettings::filePath());
     {
         SettingsWriteBatch batch;
         SharedSettings settings;
