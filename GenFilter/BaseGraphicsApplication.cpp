@@ -17,6 +17,7 @@
 
 #include "BFDebugUtil.h"
 #include "ContextGrabberTable.h"
+#include "DesktopUrlOpener.h"
 #include "Exporter.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
@@ -48,6 +49,8 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     chooseLocale();
     loadTranslations();
 
+    // Opened applications get the children's environment.
+    DesktopUrlOpener::install();
     exporter_ = std::make_shared<Exporter>();
     importer_ = std::make_shared<Importer>();
     showOriginalActivated_ = false;

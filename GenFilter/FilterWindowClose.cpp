@@ -9,6 +9,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "Scanner.h"
+#include "SettingsWriteBatch.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "SharedSettings.h"
@@ -179,6 +180,9 @@ void FilterWindow::finishClose()
 {
     if (m_notifications)
         m_notifications->closeAll();
+    // The window and whoever follows its close store their states: one
+    // write per settings file.
+    SettingsWriteBatch batch;
     SaveSettings(m_closeResult == 0);
     m_initialised = false;
     m_closed = true;

@@ -2,6 +2,7 @@
 // layout of the screens it was taken on and checked against today's.
 #include "FilterWindow.h"
 #include "MediaItemsSelectionModel.h"
+#include "NativeSettings.h"
 
 #include "BaseGraphicsApplication.h"
 #include "IGeneralFilter.h"
@@ -65,7 +66,8 @@ bool readScreens(const QByteArray& blob, QList<QRect>& screens)
 
 void FilterWindow::SaveSettings(bool full)
 {
-    QSettings settings;
+    // Held with the quit's other settings when it is one.
+    NativeSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     QByteArray blob;
     {

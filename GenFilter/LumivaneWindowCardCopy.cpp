@@ -52,11 +52,13 @@ void LumivaneWindow::createDngConversion()
 void LumivaneWindow::createCardCopy()
 {
     // Only the catalog program converts raw files, through its file
-    // operations.
-    if (launchMode() == IHostAdapter::Standalone && fileManager())
-        createDngConversion();
-    else
-        passOver(QStringLiteral("DNGConversionManager"), QStringLiteral("a catalog launch with file operations"));
+    // operations; the other launches have no conversion at all.
+    if (launchMode() == IHostAdapter::Standalone) {
+        if (fileManager())
+            createDngConversion();
+        else
+            passOver(QStringLiteral("DNGConversionManager"), QStringLiteral("the file manager"));
+    }
     m_precopier = new FilePrecopier(this);
 
     if (DiskArrivalHelper* arrivals = diskArrivalHelper()) {

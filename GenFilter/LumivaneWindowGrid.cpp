@@ -244,7 +244,8 @@ void LumivaneWindow::connectGridAndDocks()
     if (FolderView* folders = m_foldersPanel ? m_foldersPanel->folderView() : nullptr) {
         connect(folders, &FolderView::startedScanning, m_centerGrid, &CenterGrid::onStartedScanning);
         connect(folders, &FolderView::doneScanning, m_centerGrid, &CenterGrid::onDoneScanning);
-    } else {
+    } else if (launchMode() == IHostAdapter::Standalone) {
+        // Outside the catalog program there is no folder tree to scan.
         passOver(QStringLiteral("CenterGrid onStartedScanning"), QStringLiteral("the folder view"));
     }
 

@@ -4,6 +4,9 @@
 
 #include "LayerPresetParameterControl.h"
 #include "LayersPanel.h"
+#include "TipManager.h"
+
+#include <QPointer>
 
 void LumivaneWindow::connectLayerPresets()
 {
@@ -17,8 +20,12 @@ void LumivaneWindow::connectLayerPresets()
         control->setBrushPanelAction(m_brushPanelAction);
     else
         passOver(QStringLiteral("LayerPresetParameterControl brush"), QStringLiteral("the brush tools"));
-    // The neutral-brush tip has no way to be put away yet.
-    passOver(QStringLiteral("LayerPresetParameterControl tip"), QStringLiteral("the tip manager's dismissal"));
+    // A preset's layer has adjustments: the neutral-brush tip no longer applies.
+    QPointer<TipManager> tips = m_tipManager;
+    control->setTipDismisser([tips] {
+        if (tips && tips->isTipOpen(QStringLiteral("NeutralBrush")))
+            tips->hideTip(QStringLiteral("NeutralBrush"));
+    });
 }
 
 void LumivaneWindow::scanForImportedPartialPresets()

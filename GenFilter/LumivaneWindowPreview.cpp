@@ -114,7 +114,8 @@ void LumivaneWindow::handThumbnailsTheirServices()
     if (ThumbnailControlMaster* strip = m_filmstripDock ? m_filmstripDock->controlMaster() : nullptr)
         giveThumbnailMasterItsServices(strip);
     FolderItemsModel* folders = m_foldersPanel ? m_foldersPanel->folderView()->folderModel() : nullptr;
-    if (!m_collections || !m_keywords || !folders)
+    // Only the catalog program has collections, keywords and folders.
+    if (launchMode() == IHostAdapter::Standalone && (!m_collections || !m_keywords || !folders))
         passOver(QStringLiteral("ThumbnailControlMaster collections"),
                  QStringLiteral("the collection and keyword managers and the folder model"));
     const BaseGraphicsApplication* app = BaseGraphicsApplication::app();

@@ -22,6 +22,7 @@
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
 #include "Scanner.h"
+#include "SettingsWriteBatch.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ void UserInterfaceSession::releaseMainWindow()
 {
     if (mainWindow_)
         disconnect(mainWindow_.get(), nullptr, this, nullptr);
+    // The window's parts store their states as they go: one write per file.
+    SettingsWriteBatch batch;
     mainWindow_.reset();
     userInterfaceRunning_ = false;
 }

@@ -20,6 +20,7 @@
 #include "PlatformHelpers.h"
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
+#include "SettingsWriteBatch.h"
 #include "ShadowHighlightDispatcher.h"
 #include "ShutdownCleaner.h"
 #include "ShutdownCleaning.h"
@@ -295,6 +296,9 @@ int main(int argc, char** argv)
             exitCode = -1;
         restart = false;
     } else {
+        // The application's managers store their states as they go: one
+        // write per settings file, before any clean-up below.
+        SettingsWriteBatch batch;
         app.reset();
     }
 

@@ -1,5 +1,6 @@
 #include "ExportProgress.h"
 
+#include "NativeSettings.h"
 #include "NotificationManager.h"
 #include "ProgressNotification.h"
 
@@ -32,7 +33,7 @@ ExportProgress::~ExportProgress()
     // Its begin was announced: so is its end.
     if (active_)
         emit exportFinished();
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kDebugGroup));
     settings.setValue(QLatin1String(kTimeExportsKey), timeExports_->isChecked());
 }

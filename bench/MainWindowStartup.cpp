@@ -4,7 +4,8 @@
 // window is up; and from a quit (SIGTERM) to the end of the process with idle
 // workers. Beside them, the same program without a window in the same run:
 // its start to the run loop and its end. Goals: Init to Init2 done within
-// 1.5 s on an empty catalog, quit to process end within 0.5 s.
+// 1.5 s on an empty catalog, quit to process end within 0.5 s, the first
+// quit of a brand-new home included.
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -227,6 +228,38 @@ void BM_WindowStartOnTenThousandItems(benchmark::State& state)
     windowedRun(state, home);
 }
 BENCHMARK(BM_WindowStartOnTenThousandItems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first quit of a brand-new home: every panel, dock and manager stores
+// its state for the first time. A new home for each run; the time is the
+// quit's, SIGTERM to the process end.
+void BM_FirstQuitOfAFreshHome(benchmark::State& state)
+{
+    double quitting = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        ProgramHome home;
+        QProcess program;
+        home.start(program, QStringList());
+        if (!waitForLog(home, QStringLiteral("Startup Timing: FilterWindow::Init2 done"), program)) {
+            state.SkipWithError("the window did not come up");
+            program.kill();
+            program.waitForFinished();
+            return;
+        }
+        QThread::msleep(1000);
+        const double seconds = quit(program);
+        if (seconds < 0 || program.exitCode() != 0) {
+            state.SkipWithError("the program did not end cleanly");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        quitting += seconds;
+        ++runs;
+    }
+    if (runs > 0)
+        state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
+}
+BENCHMARK(BM_FirstQuitOfAFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reference: the same program without a window, start to its run loop
 // and SIGTERM to its end.

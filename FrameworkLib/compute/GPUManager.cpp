@@ -4,6 +4,7 @@
 #include "GPDevice.h"
 #include "GPEngine.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 #include "SystemHardware.h"
 
 #include <QJsonDocument>
@@ -129,7 +130,8 @@ void GPUManager::loadSettings()
 
 void GPUManager::saveSettings()
 {
-    QSettings settings;
+    // Held with the quit's other settings when it is one.
+    NativeSettings settings;
     settings.beginGroup(kGroup);
     for (QString const& group : settings.childGroups())
         settings.remove(group);

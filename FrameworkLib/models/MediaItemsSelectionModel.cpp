@@ -8,6 +8,7 @@
 #include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionUndoable.h"
+#include "NativeSettings.h"
 #include "ShortcutManager.h"
 #include "ShowInShell.h"
 
@@ -122,7 +123,8 @@ void MediaItemsSelectionModel::saveSettings()
 {
     if (FilterHost::currentLaunchMode() != FilterHost::Standalone)
         return;
-    QSettings settings;
+    // Held with the quit's other settings when it is one.
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QLatin1String(kSelectByKey), m_selectByUnit);
     QStringList ids;

@@ -1,5 +1,7 @@
 #include "ChangeOnlySettings.h"
 
+#include "SettingsWriteBatch.h"
+
 ChangeOnlySettings::ChangeOnlySettings(QObject* parent)
     : QSettings(parent)
 {
@@ -10,21 +12,52 @@ ChangeOnlySettings::ChangeOnlySettings(const QString& fileName, Format format, Q
 {
 }
 
+namespace {
+
+// The key as the whole file names it, this object's group before it.
+QString fullKey(const QSettings& settings, const QString& key)
+{
+    const QString group = settings.group();
+    if (group.isEmpty())
+        return key;
+    return key.isEmpty() ? group : group + QLatin1Char('/') + key;
+}
+
+} // namespace
+
 void ChangeOnlySettings::setValue(const QString& key, const QVariant& value)
 {
-    if (!holds(key, value))
+    if (holds(key, value))
+        return;
+    if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), value))
         QSettings::setValue(key, value);
 }
 
 void ChangeOnlySettings::remove(const QString& key)
 {
-    if (!lacks(key))
+    if (lacks(key))
+        return;
+    if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), std::nullopt))
         QSettings::remove(key);
+}
+
+QVariant ChangeOnlySettings::value(const QString& key, const QVariant& defaultValue) const
+{
+    if (const auto held = SettingsWriteBatch::held(*this, fullKey(*this, key)))
+        return held->value_or(defaultValue);
+    return QSettings::value(key, defaultValue);
+}
+
+bool ChangeOnlySettings::contains(const QString& key) const
+{
+    if (const auto held = SettingsWriteBatch::held(*this, fullKey(*this, key)))
+        return held->has_value();
+    return QSettings::contains(key);
 }
 
 bool ChangeOnlySettings::holds(const QString& key, const QVariant& value) const
 {
-    const QVariant stored = QSettings::value(key);
+    const QVariant stored = ChangeOnlySettings::value(key);
     if (!stored.isValid()) {
         // The file keeps an empty list as no value at all.
         const bool list = value.userType() == QMetaType::QStringList || value.userType() == QMetaType::QVariantList;
@@ -51,8 +84,10 @@ bool ChangeOnlySettings::holds(const QString& key, const QVariant& value) const
 
 bool ChangeOnlySettings::lacks(const QString& key)
 {
-    // An empty key removes the whole group.
-    if (key.isEmpty() || contains(key))
+    // An empty key removes the whole group. Held values under the key are
+    // not listed by the file: a batch holds every removal, and its write
+    // leaves the file alone when the file lacks the key.
+    if (key.isEmpty() || contains(key) || SettingsWriteBatch::isHolding())
         return false;
     beginGroup(key);
     const bool empty = allKeys().isEmpty();

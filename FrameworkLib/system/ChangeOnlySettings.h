@@ -7,6 +7,8 @@
 // A QSettings whose writes that would change nothing leave its file alone:
 // each write of a QSettings file is a new file in its folder, and a quit has
 // every panel, dock and manager store its state whether it changed or not.
+// Inside a SettingsWriteBatch its writes wait for the batch's end, and its
+// reads see them.
 class ChangeOnlySettings : public QSettings
 {
 public:
@@ -15,6 +17,9 @@ public:
     void setValue(const QString& key, const QVariant& value);
     // Removes `key` and what lies under it, unless the store has neither.
     void remove(const QString& key);
+    // What a SettingsWriteBatch holds for the key comes first.
+    QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    bool contains(const QString& key) const;
 
 protected:
     explicit ChangeOnlySettings(QObject* parent);

@@ -3,6 +3,7 @@
 #include "AbstractFolderItemsModel.h"
 #include "DiskArrivalHelper.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
@@ -88,7 +89,8 @@ void VolumeManager::loadSettings()
 
 void VolumeManager::saveSettings() const
 {
-    QSettings settings;
+    // Held with the quit's other settings when it is one.
+    NativeSettings settings;
     settings.setAtomicSyncRequired(true);
     settings.remove(objectName());
     settings.beginGroup(objectName());

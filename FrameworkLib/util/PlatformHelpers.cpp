@@ -196,6 +196,17 @@ bool openFilesWithApplication(const QString& application, const QStringList& fil
     return started;
 }
 
+bool openUrlInDesktop(const QUrl& url)
+{
+    if (url.isEmpty() || !url.isValid())
+        return false;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    const QString argument = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    return ChildProcess::startDetached(opener, { argument });
+}
+
 QString hardwareDescription()
 {
     const QString cpuinfo = readTextFile(QStringLiteral("/proc/cpuinfo"));

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFileInfo;
+class QUrl;
 
 using FileEntryCallback = std::function<void(const Util::FileEntry&)>;
 
@@ -46,6 +47,14 @@ void revealInFileViewer(const QStringList& paths);
 // started as an argument list, never through a shell. False when the
 // application is missing or could not be started.
 bool openFilesWithApplication(const QString& application, const QStringList& files);
+
+// Opens the address (a web page, a mail, a local file or folder) in the
+// desktop's application for it: starts "xdg-open", found on PATH, with the
+// address as its one argument and the environment children get
+// (ChildProcess). False for an empty or malformed address or when
+// "xdg-open" is missing or does not start (the caller reports it); whether
+// the opened application then shows it is the desktop's affair.
+bool openUrlInDesktop(const QUrl& url);
 
 // "model - processor - N GB RAM", memory in whole gibibytes.
 QString hardwareDescription();

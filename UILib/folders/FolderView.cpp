@@ -14,6 +14,7 @@
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsPool.h"
+#include "NativeSettings.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -632,7 +633,8 @@ void FolderView::saveState()
         }
     };
     visit(QModelIndex());
-    QSettings settings;
+    // Held with the quit's other settings when it is one.
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
     if (expandedPaths.isEmpty())
         settings.remove(QStringLiteral("ExpandedPaths"));

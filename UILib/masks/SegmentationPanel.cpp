@@ -1,4 +1,5 @@
 #include "SegmentationPanel.h"
+#include "PlatformHelpers.h"
 
 #include "PolygonPreviewControl.h"
 #include "PolygonTools.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -543,7 +543,7 @@ void SegmentationPanel::openHelp(const QString& address)
     }
     if (helpOpener)
         helpOpener(url);
-    else if (!QDesktopServices::openUrl(url))
+    else if (!openUrlInDesktop(url))
         LogToConsole(QStringLiteral("[Warning] - SegmentationPanel: no browser opened %1").arg(address));
 }
 

@@ -1,4 +1,5 @@
 #include "GeneralPreferences.h"
+#include "PlatformHelpers.h"
 
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -552,7 +552,7 @@ void GeneralPreferences::OnLearnMore()
 {
     const QString address = userFolderHelpAddress();
     const bool opened =
-        launch_.openUrl ? launch_.openUrl(address) : QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+        launch_.openUrl ? launch_.openUrl(address) : openUrlInDesktop(QUrl(address, QUrl::StrictMode));
     if (!opened)
         LvMessageBox::warning(this, tr("Lumivane"), tr("Unable to open '%1'.").arg(address), QMessageBox::Ok);
 }

@@ -1,18 +1,23 @@
 #include "AppLauncher.h"
 
 #include "ChildProgram.h"
+#include "DesktopUrlOpener.h"
 #include "PlatformHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -158,6 +163,59 @@ TEST_F(AppLauncherTest, AnOpenedApplicationDoesNotInheritTheOpenCLRuntimesVariab
     ASSERT_TRUE(openFilesWithApplication(recorder, {dir.filePath("b.jpg")}));
     ASSERT_TRUE(waitForRecorded());
     EXPECT_TRUE(inherited().isEmpty()) << inherited().join(' ').toStdString();
+}
+
+// Addresses open through "xdg-open" found on PATH, with the address as its
+// one argument and without the OpenCL runtime's variable, whether the
+// program asks directly or through QDesktopServices (link labels do); with
+// no "xdg-open" the direct call says it failed.
+TEST_F(AppLauncherTest, AddressesOpenThroughXdgOpenWithoutTheOpenCLRuntimesVariable)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet("HWLOC_PLUGINS_PATH")) << "the start-up did not set it";
+    QDir().mkpath(dir.filePath("bin"));
+    {
+        QFile script(dir.filePath("bin/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"argument=$1\" >> \"$LV_RECORD_FILE\"\nenv >> \"$LV_RECORD_FILE\"\n"
+                     "echo -- >> \"$LV_RECORD_FILE\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + path);
+    const auto lines = [this](const QString& prefix) {
+        QStringList found;
+        for (const QString& line : opened())
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    };
+
+    ASSERT_TRUE(openUrlInDesktop(QUrl("https://example.org/help?page=1")));
+    ASSERT_TRUE(waitForRecorded());
+    EXPECT_EQ(lines("argument="), QStringList { "argument=https://example.org/help?page=1" });
+    EXPECT_TRUE(lines("HWLOC_PLUGINS_PATH=").isEmpty());
+    QFile::remove(record);
+
+    ASSERT_TRUE(openUrlInDesktop(QUrl::fromLocalFile(dir.filePath("a folder"))));
+    ASSERT_TRUE(waitForRecorded());
+    EXPECT_EQ(lines("argument="), QStringList { "argument=" + dir.filePath("a folder") });
+    QFile::remove(record);
+
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        DesktopUrlOpener::install();
+        ASSERT_TRUE(QDesktopServices::openUrl(QUrl("mailto:help@example.org")));
+        ASSERT_TRUE(waitForRecorded());
+        EXPECT_EQ(lines("argument="), QStringList { "argument=mailto:help@example.org" });
+        EXPECT_TRUE(lines("HWLOC_PLUGINS_PATH=").isEmpty());
+        for (const char* scheme : { "http", "https", "file", "mailto" })
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    qputenv("PATH", QFile::encodeName(dir.filePath("bin/none")));
+    EXPECT_FALSE(openUrlInDesktop(QUrl("https://example.org/")));
+    EXPECT_FALSE(openUrlInDesktop(QUrl()));
+    qputenv("PATH", path);
 }
 
 TEST(AppLauncherResolve, FindsExecutablesByPathOrName)

@@ -33,6 +33,7 @@
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "TipManager.h"
 #include "FilterSortSettings.h"
 #include "VirtualPath.h"
 #include "Undoer.h"
@@ -545,7 +546,17 @@ TEST_F(LayersPanelInTheWindow, APresetChosenUnderTheListStartsAMaskedLayerInOneS
     constexpr int kContrast = fourCharCode("CFbc");
     emit box->ValuesChanged({ { kContrast, 50 } });
     emit box->PresetFinishedLoading(EditKey::BrushPreset, true);
+    // The neutral-brush tip on screen goes once the preset's layer has its
+    // adjustments.
+    TipManager* tips = window.tipManager();
+    ASSERT_NE(tips, nullptr);
+    const QString neutralTip = QStringLiteral("NeutralBrush");
+    tips->setShowTip(neutralTip, true);
+    tips->showTip(neutralTip);
+    ASSERT_TRUE(tips->isTipOpen(neutralTip));
     darker->trigger();
+    const bool tipGone = QTest::qWaitFor([&] { return !tips->isTipOpen(neutralTip); }, 10000);
+    EXPECT_TRUE(tipGone) << "the neutral-brush tip stayed on screen";
     ASSERT_EQ(layers()->rowCount(), 2);
     EXPECT_EQ(layers()->currentLayer(), 1);
     const MediaParams edit = window.currentParameters();

@@ -643,3 +643,23 @@ TEST(LumivaneWindowLaunchModes, EachLaunchRegistersItsPreferencePanes)
 }
 
 } // namespace
+
+// What a launch lacks by design is not a missing part: no launch says the
+// catalog's collections, its DNG conversion, its folder scans or the tip's
+// dismissal are not built.
+TEST(LumivaneWindowLaunchModes, NoLaunchCallsWhatItLacksByDesignMissing)
+{
+    const QStringList designed = { "ThumbnailControlMaster collections", "DNGConversionManager",
+                                   "CenterGrid onStartedScanning", "LayerPresetParameterControl tip" };
+    for (int mode : { int(IHostAdapter::Standalone), int(IHostAdapter::ExternalEditor),
+                      int(IHostAdapter::PluginServer) }) {
+        SCOPED_TRACE(mode);
+        auto host = hostFor(mode);
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+        for (const QString& step : designed)
+            EXPECT_FALSE(window.passedOverSteps().contains(step)) << step.toStdString();
+        EXPECT_EQ(window.dngConversionManager() != nullptr, mode == IHostAdapter::Standalone);
+        EXPECT_EQ(window.collectionManager() != nullptr, mode == IHostAdapter::Standalone);
+    }
+}

@@ -9,17 +9,23 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "BaseGraphicsApplication.h"
 #include "FakeMainWindow.h"
+#include "FileWriteCounter.h"
+#include "GPUManager.h"
 #include "LumivaneWindow.h"
 #include "WindowMenus.h"
 
 #include <QMenuBar>
 #include "QtTestPrinters.h"
+#include "NativeSettings.h"
+#include "SharedSettings.h"
 #include "StandaloneHostAdapter.h"
 #include "UserInterfaceSession.h"
 
@@ -135,6 +141,56 @@ TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
     session.releaseMainWindow();
     EXPECT_FALSE(shown);
     EXPECT_FALSE(session.isUserInterfaceRunning());
+}
+
+// The first quit of a home without settings: the editing window closes and
+// goes, each of its parts storing its state for the first time, and each
+// settings file is written at most once by the close and once as the window
+// goes, with the window's states in it.
+TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachStep)
+{
+    const QString sharedFile = SharedSettings::filePath();
+    const QString nativeFile = NativeSettings().fileName();
+    QFile::remove(sharedFile);
+    QFile::remove(nativeFile);
+    quitRealLoop = true;
+    UserInterfaceSession::Services s = defaults;
+    s.createMainWindow = UserInterfaceSession::defaultServices().createMainWindow;
+    session.setServices(s);
+    QObject::connect(&session, &UserInterfaceSession::filterDialogCanceled, &session,
+                     &UserInterfaceSession::onQuitApp);
+
+    FileWriteCounter shared(sharedFile);
+    FileWriteCounter native(nativeFile);
+    ASSERT_TRUE(shared.isValid() && native.isValid());
+    QTimer::singleShot(0, &session, &UserInterfaceSession::RunUI);
+    QTimer::singleShot(0, &session, [&]() {
+        auto* window = qobject_cast<FilterWindow*>(session.mainWindow());
+        ASSERT_NE(window, nullptr);
+        // Once the start-up is over (its second stage, queued by the first,
+        // and its checks, which make the GPU manager): what the start wrote
+        // is not the quit's.
+        QTimer::singleShot(0, window, [&shared, &native, window]() {
+            EXPECT_TRUE(window->isInitialised());
+            EXPECT_TRUE(QTest::qWaitFor([window] { return window->findChild<GPUManager*>() != nullptr; }, 10000));
+            // What the start left pending in Qt's cache of the files.
+            QSettings().sync();
+            SharedSettings().sync();
+            shared.take();
+            native.take();
+            window->close();
+        });
+    });
+    ASSERT_EQ(runUntilQuit(), 0);
+    EXPECT_LE(shared.take(), 1) << "the close";
+    EXPECT_LE(native.take(), 1) << "the close";
+    session.releaseMainWindow();
+    EXPECT_LE(shared.take(), 1) << "the window's end";
+    EXPECT_LE(native.take(), 1) << "the window's end";
+
+    // The panels' and docks' first states are there.
+    SharedSettings stored;
+    EXPECT_GE(stored.allKeys().size(), 40) << stored.allKeys().join(' ').toStdString();
 }
 
 TEST_F(SessionFixture, RejectedWindowGivesCancelled)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
+
 #include <memory>
 
 #include "TemporaryHome.h"
@@ -51,6 +53,11 @@ TestGraphicsApplication::TestGraphicsApplication(int& argc, char** argv) : BaseG
 {
     // As in the program: closing the main window does not end the run.
     setQuitOnLastWindowClosed(false);
+    // No test opens the desktop's browser or file manager: the addresses
+    // go to Qt's offscreen platform, which opens nothing. A test that checks
+    // the program's opener installs it itself.
+    for (const char* scheme : { "http", "https", "file", "mailto" })
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
 
 QString TestGraphicsApplication::testHome()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QSettings;
+
+// Holds back the settings writes of ChangeOnlySettings objects while it
+// lives, on the thread that made it, and writes each settings file once,
+// when the outermost batch ends. A quit has every panel, dock and manager
+// store its state through its own settings object, each of which would
+// otherwise write its file again (a new settings object of a file even
+// writes what another one left pending).
+//
+// ChangeOnlySettings' reads see the held values. Each file is still written
+// through a temporary file that replaces the old one, so a process that dies
+// before or during the write leaves the file as it was before the batch.
+class SettingsWriteBatch
+{
+public:
+    SettingsWriteBatch();
+    // Writes the held changes when it is the outermost batch.
+    ~SettingsWriteBatch();
+    SettingsWriteBatch(const SettingsWriteBatch&) = delete;
+    SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
+
+    // Whether the writes of this thread are held now.
+    static bool isHolding();
+    // Holds a set (a value) or a removal (none) of the key, which names the
+    // whole path in the file of `settings`. False when nothing is held on
+    // this thread: the caller writes as usual.
+    static bool hold(const QSettings& settings, const QString& key, const std::optional<QVariant>& value);
+    // The held state of the key in the file of `settings`: not held (no
+    // answer), removed (an answer without a value) or set.
+    static std::optional<std::optional<QVariant>> held(const QSettings& settings, const QString& key);
+};
