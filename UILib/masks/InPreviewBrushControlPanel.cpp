@@ -490,7 +490,7 @@ void InPreviewBrushControl::registerShortcuts()
     for (const auto& row : table) {
         const QString identifier = QLatin1String(row.identifier);
         QAction* given = row.action ? row.action : new QAction(tr(row.text), this);
-        QAction* action = shortcuts ? shortcuts->addAction(identifier, tr(row.text), row.keys, given) : nullptr;
+        QAction* action = shortcuts ? shortcuts->addWindowAction(identifier, tr(row.text), { row.keys }, given) : nullptr;
         // A second brush control, or a key taken by another program part:
         // the command stays on its button, without the shortcut.
         if (!action) {
