@@ -3,7 +3,7 @@
 // case: typing, tabbing through sliders) and a switch of the active window,
 // each beside the same move with no commands registered. Each reports its
 // 95th percentile in milliseconds as p95_ms.
-#include "BenchHome.h"
+#include "OffscreenApplication.h"
 #include "Percentile95.h"
 #include "ShortcutManager.h"
 
@@ -96,37 +96,16 @@ void windowSwitches(benchmark::State& state, bool withCommands)
     reportP95(state, times);
 }
 
-void BM_FocusMoveInTheActiveWindow400Commands(benchmark::State& state)
-{
-    focusMoves(state, true);
-}
-BENCHMARK(BM_FocusMoveInTheActiveWindow400Commands)->Unit(benchmark::kMillisecond)->Iterations(400);
-
-void BM_FocusMoveInTheActiveWindow_Reference(benchmark::State& state)
-{
-    focusMoves(state, false);
-}
-BENCHMARK(BM_FocusMoveInTheActiveWindow_Reference)->Unit(benchmark::kMillisecond)->Iterations(400);
-
-void BM_WindowSwitch400Commands(benchmark::State& state)
-{
-    windowSwitches(state, true);
-}
-BENCHMARK(BM_WindowSwitch400Commands)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-void BM_WindowSwitch_Reference(benchmark::State& state)
-{
-    windowSwitches(state, false);
-}
-BENCHMARK(BM_WindowSwitch_Reference)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(focusMoves, InTheActiveWindow400Commands, true)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(focusMoves, InTheActiveWindow_Reference, false)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(windowSwitches, 400Commands, true)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(windowSwitches, _Reference, false)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
+    offscreenApplication();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     ShortcutManager::instance()->clear();
