@@ -203,11 +203,30 @@ QAction *ShortcutManager::addWindowAction(const QString &identifier, const QStri
 QAction *ShortcutManager::actionForWindow(const QString &identifier, const QObject *inWindow) const
 {
     const QWidget *outer = windowOf(inWindow);
-    for (QAction *action : m_windowCommands.value(identifier).actions) {
+    const auto command = m_windowCommands.constFind(identifier);
+    if (command == m_windowCommands.cend())
+        return actionForIdentifier(identifier);
+    for (QAction *action : command->actions) {
         if (outer && windowOf(action) == outer)
             return action;
     }
-    return actionForIdentifier(identifier);
+    // Another window's action would act on that window's images.
+    if (outer && hasWindowActions(outer)) {
+        LogToConsole(QStringLiteral("ShortcutManager::actionForWindow: no '%1' of this window").arg(identifier));
+        return nullptr;
+    }
+    return command->actions.first();
+}
+
+bool ShortcutManager::hasWindowActions(const QWidget *window) const
+{
+    for (const WindowCommand &command : m_windowCommands) {
+        for (QAction *action : command.actions) {
+            if (windowOf(action) == window)
+                return true;
+        }
+    }
+    return false;
 }
 
 void ShortcutManager::dropWindowAction(const QString &identifier, QAction *action)
@@ -267,12 +286,7 @@ void ShortcutManager::updateLiveActions()
         return;
     m_liveWindow = active;
     m_liveStale = false;
-    m_activeHasCommands = false;
-    for (auto command = m_windowCommands.cbegin(); active && command != m_windowCommands.cend() && !m_activeHasCommands;
-         ++command) {
-        for (QAction *action : command->actions)
-            m_activeHasCommands = m_activeHasCommands || windowOf(action) == active;
-    }
+    m_activeHasCommands = active && hasWindowActions(active);
     for (WindowCommand &command : m_windowCommands)
         updateLiveAction(command, active);
 }

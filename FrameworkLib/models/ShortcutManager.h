@@ -58,7 +58,8 @@ public:
     QAction *addWindowAction(const QString &identifier, const QString &description,
                              const QList<QKeySequence> &defaultShortcuts, QAction *action);
     // The own action of the window the object belongs to (through its
-    // parents), else the registered one.
+    // parents). Null when that window has actions of other commands but not
+    // this one's; the registered one for an object of no such window.
     QAction *actionForWindow(const QString &identifier, const QObject *inWindow) const;
 
     // Logs a missing identifier.
@@ -135,6 +136,7 @@ private:
     // to do while the active window stays the same.
     void updateLiveActions();
     void updateLiveAction(WindowCommand &command, const QWidget *active);
+    bool hasWindowActions(const QWidget *window) const;
     void watchActiveWindow();
     // The outermost window an action or widget belongs to, through parents.
     static const QWidget *windowOf(const QObject *object);

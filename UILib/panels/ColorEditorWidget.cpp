@@ -57,6 +57,13 @@ bool& reversedOf(ColorEdit& edit, int axis)
 
 } // namespace
 
+const QObject* ColorEditorWidget::commandWindow() const
+{
+    if (const auto* window = dynamic_cast<const QObject*>(window_))
+        return window;
+    return this;
+}
+
 ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent)
     : ParameterControl(parent), window_(window)
 {
@@ -112,7 +119,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     brushButton_ = new QToolButton;
     brushButton_->setObjectName(QStringLiteral("brushToolButton"));
     if (QAction* brushPanel = ShortcutManager::instance()
-            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("brushPanel"), this)
+            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("brushPanel"), commandWindow())
             : nullptr)
         brushButton_->setDefaultAction(brushPanel);
     else
@@ -121,7 +128,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         if (!checked)
             return;
         if (QAction* eraser = ShortcutManager::instance()
-                ? ShortcutManager::instance()->actionForWindow(QStringLiteral("forceEraser"), this)
+                ? ShortcutManager::instance()->actionForWindow(QStringLiteral("forceEraser"), commandWindow())
                 : nullptr)
             eraser->trigger();
     });

@@ -2,6 +2,11 @@
 // register (panel toggles, history, brush tools, full screen, the file
 // clipboard, print): each window has its own action of each, the keys act
 // in the active window only, and as that window's action is enabled.
+#include "ActionCheckBox.h"
+#include "ColorEditorWidget.h"
+#include "ColorPanel.h"
+#include "InPreviewBrushControl.h"
+#include "MaskTools.h"
 #include "LumivaneWindow.h"
 #include "PrintManager.h"
 #include "ShortcutManager.h"
@@ -14,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -157,6 +163,31 @@ TEST_F(LumivaneWindowTwoWindows, EachWindowsCommandsActInItOnlyAndAsItsActionIsE
         for (auto& window : windows)
             if (window->isFullScreen())
                 window->showNormal();
+    }
+}
+
+// Buttons that show a command's action show their own window's: its enabled
+// state and its effect.
+TEST_F(LumivaneWindowTwoWindows, ButtonsOfACommandShowTheirOwnWindowsAction)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        LumivaneWindow& shown = *windows[side];
+        // The colour editor and the mask options are windows of their own.
+        const auto panels = shown.findChildren<ColorPanel*>();
+        ASSERT_FALSE(panels.isEmpty());
+        for (ColorPanel* panel : panels) {
+            ASSERT_NE(panel->colorEditor(), nullptr);
+            auto* brush = panel->colorEditor()->findChild<QToolButton*>(QStringLiteral("brushToolButton"));
+            ASSERT_NE(brush, nullptr);
+            ASSERT_NE(brush->defaultAction(), nullptr);
+            EXPECT_EQ(brush->defaultAction(), own(QStringLiteral("brushPanel"), side));
+        }
+        InPreviewBrushControl* control = shown.brushControl();
+        ASSERT_TRUE(control && control->maskDisplayOptions());
+        ActionCheckBox* box = control->maskDisplayOptions()->showMaskCheckBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->action(), own(QStringLiteral("showMask"), side));
     }
 }
 

@@ -352,6 +352,11 @@ TEST_F(ShortcutManagerStore, AWindowWithoutTheCommandLeavesTheOtherWindowAlone)
     // Both have another command: the second is one of the program's windows.
     for (QWidget* window : {&first, &second})
         manager->addWindowAction("everyWindow", "Every window", {ctrl(Qt::Key_K)}, new QAction("Every", window));
+    // Looked up for the second window: none, rather than the first's; for
+    // a widget of no window of the program, the registered one.
+    EXPECT_EQ(manager->actionForWindow("firstOnly", &second), nullptr);
+    QWidget stray;
+    EXPECT_EQ(manager->actionForWindow("firstOnly", &stray), only);
     for (QWidget* window : {&first, &second})
         window->show();
     second.activateWindow();
