@@ -305,9 +305,6 @@ void ShortcutManager::updateLiveAction(WindowCommand &command, const QWidget *ac
     // or a stray top-level) leaves the keys with the oldest.
     if (!live && !m_activeHasCommands)
         live = command.actions.first();
-    if (live == command.live && (!live || live->shortcutContext() == Qt::ApplicationShortcut))
-        return;
-    command.live = live;
     // One action a key: the others wait as widget shortcuts, which no key
     // reaches while their window is not the active one.
     for (QAction *action : qAsConst(command.actions)) {

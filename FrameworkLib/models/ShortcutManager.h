@@ -127,8 +127,6 @@ private:
         QString description;
         QList<QKeySequence> defaults;
         QList<QAction *> actions;
-        // The one whose keys act now.
-        QAction *live = nullptr;
     };
     void dropWindowAction(const QString &identifier, QAction *action);
     void followKeys(const QString &identifier);

@@ -364,6 +364,14 @@ TEST_F(ShortcutManagerStore, AWindowWithoutTheCommandLeavesTheOtherWindowAlone)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
     QTest::keyClick(&second, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(acted, 0);
+    // Registered while the second is active, by an owner that wants its
+    // keys everywhere: still not in the second.
+    auto* late = new QAction("Late", &first);
+    late->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(late, &QAction::triggered, [&acted] { acted += 10; });
+    manager->addWindowAction("lateFirstOnly", "Late", {ctrl(Qt::Key_L)}, late);
+    QTest::keyClick(&second, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(acted, 0);
     first.activateWindow();
     QApplication::setActiveWindow(&first);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
