@@ -94,8 +94,8 @@ DebugMenu::DebugMenu(QMenuBar* bar, FilterWindow* window) : QObject(window), m_w
     QMenu* sandbox = m_menu->addMenu(QStringLiteral("Developer Sandbox"));
     // Bindable (no default key, no category) for a style author at work.
     QAction* reloadStyle = sandbox->addAction(QStringLiteral("Reload Style"));
-    if (!ShortcutManager::instance()->addAction(QStringLiteral("reloadStyle"), reloadStyle->text(), QKeySequence(),
-                                                reloadStyle))
+    if (!ShortcutManager::instance()->addWindowAction(QStringLiteral("reloadStyle"), reloadStyle->text(), {},
+                                                      reloadStyle))
         LogToConsole(QStringLiteral("[Warning] - DebugMenu: reloadStyle is taken; Reload Style has no shortcut"));
     connect(reloadStyle, &QAction::triggered, this, [] {
         if (StyleManager* styles = StyleManager::instance())

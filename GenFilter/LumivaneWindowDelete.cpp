@@ -34,8 +34,8 @@ void LumivaneWindow::createDeleteCommand()
     ShortcutManager* shortcuts = ShortcutManager::instance();
     if (shortcuts) {
         // The user's keys, like every other command's.
-        if (!shortcuts->addAction(action->objectName(), action->text(),
-                                  { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) }, action)) {
+        if (!shortcuts->addWindowAction(action->objectName(), action->text(),
+                                        { QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace) }, action)) {
             LogToConsole(QStringLiteral("FilterWindow: the command identifier \"deleteSelected\" is taken"));
             delete action;
             return;

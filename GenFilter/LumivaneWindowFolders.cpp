@@ -90,7 +90,7 @@ void LumivaneWindow::createFoldersPanel()
     // The tree's keys are the user's to change, like every other command's.
     if (ShortcutManager* shortcuts = ShortcutManager::instance())
         for (QAction* action : view->shortcutActions())
-            if (!shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+            if (!shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
                 LogToConsole(QStringLiteral("FoldersPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
 
     // Changing folders is a step of the catalog's undo.

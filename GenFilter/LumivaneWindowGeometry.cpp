@@ -55,7 +55,7 @@ QAction* LumivaneWindow::registerWindowShortcut(QWidget* window, const QString& 
                                                bool toolTip)
 {
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    QAction* action = shortcuts->addAction(identifier, title, keys, new QAction(title, window));
+    QAction* action = shortcuts->addWindowAction(identifier, title, keys, new QAction(title, window));
     if (!action) {
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: the shortcut %1 is taken; its command is absent")
                          .arg(identifier));
@@ -280,7 +280,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         { "increaseBrushPressure", &SpotFixControl::increaseBrushPressure },
     };
     for (const auto& row : spotSteps) {
-        QAction* action = ShortcutManager::instance()->actionForIdentifier(QLatin1String(row.identifier));
+        QAction* action = ShortcutManager::instance()->actionForWindow(QLatin1String(row.identifier), this);
         if (!action) {
             LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no %1 shortcut for the spot brush")
                              .arg(QLatin1String(row.identifier)));

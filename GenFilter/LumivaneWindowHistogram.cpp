@@ -89,7 +89,7 @@ void LumivaneWindow::createClippingActions()
         const QString text = QCoreApplication::translate("FilterWindow", row.text);
         const QList<QKeySequence> keys = row.key ? QList<QKeySequence>{ QKeySequence(row.key) }
                                                  : QList<QKeySequence>{};
-        QAction* action = shortcuts->addAction(identifier, text, keys, new QAction(text, this));
+        QAction* action = shortcuts->addWindowAction(identifier, text, keys, new QAction(text, this));
         if (!action) {
             LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"%1\" has no action: its identifier "
                                         "is taken")

@@ -65,7 +65,7 @@ void LumivaneWindow::createMetadata()
         ShortcutManager* shortcuts = ShortcutManager::instance();
         for (QAction* action : m_metadataPanel->actions()) {
             addAction(action);
-            if (shortcuts && !shortcuts->addAction(action->objectName(), action->text(), action->shortcut(), action))
+            if (shortcuts && !shortcuts->addWindowAction(action->objectName(), action->text(), action->shortcuts(), action))
                 LogToConsole(QStringLiteral("MetadataPanel: the command identifier \"%1\" is taken").arg(action->objectName()));
         }
         connect(m_metadataPanel, &MetadataPanel::cropRotateClicked, this,

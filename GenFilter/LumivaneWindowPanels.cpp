@@ -446,9 +446,9 @@ ControlPanel* LumivaneWindow::createBasicPanel()
     placePanel(m_basicPanel, false);
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QString picker = QStringLiteral("whiteBalancePicker");
-    if (QAction* action = shortcuts->addAction(picker, tr("Select White Balance Neutral"),
-                                               QKeySequence(Qt::CTRL + Qt::Key_W),
-                                               new QAction(tr("Select White Balance Neutral"), this))) {
+    if (QAction* action = shortcuts->addWindowAction(picker, tr("Select White Balance Neutral"),
+                                                     { QKeySequence(Qt::CTRL + Qt::Key_W) },
+                                                     new QAction(tr("Select White Balance Neutral"), this))) {
         shortcuts->setDefaultCategory(picker, { tr("Tools") });
         addAction(action);
         connect(action, &QAction::triggered, this, [this] {

@@ -52,8 +52,8 @@ void WindowPreferences::addCommand()
     QMainWindow* window = window_;
     const QString text = QCoreApplication::translate("FilterWindow", "Preferences\u2026");
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    command_ = shortcuts->addAction(QStringLiteral("preferences"), text, QKeySequence(Qt::CTRL | Qt::Key_Comma),
-                                    new QAction(text, window));
+    command_ = shortcuts->addWindowAction(QStringLiteral("preferences"), text, { QKeySequence(Qt::CTRL | Qt::Key_Comma) },
+                                          new QAction(text, window));
     if (!command_) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command \"preferences\" has no action: its "
                                     "identifier is taken"));

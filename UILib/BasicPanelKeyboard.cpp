@@ -58,8 +58,8 @@ void BasicPanel::buildShortcuts()
     ShortcutManager* shortcuts = ShortcutManager::instance();
     for (const auto& entry : own) {
         const QString identifier = QLatin1String(entry.identifier);
-        QAction* action = shortcuts->addAction(identifier, tr(entry.title), QList<QKeySequence>(),
-                                               new QAction(tr(entry.title), this));
+        QAction* action = shortcuts->addWindowAction(identifier, tr(entry.title), QList<QKeySequence>(),
+                                                     new QAction(tr(entry.title), this));
         if (!action)
             continue;
         addAction(action);

@@ -110,10 +110,8 @@ int MainWidget::viewCount(int layout)
 void MainWidget::addPagingShortcut(const QString& identifier, const QString& text, int key, void (MainWidget::*page)())
 {
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    QAction* action = shortcuts ? shortcuts->addAction(identifier, text, QKeySequence(key), new QAction(text, this)) : nullptr;
-    // A second preview area (a test's) finds the identifier taken.
-    if (!action)
-        action = shortcuts ? shortcuts->actionForIdentifier(identifier) : nullptr;
+    QAction* action =
+        shortcuts ? shortcuts->addWindowAction(identifier, text, { QKeySequence(key) }, new QAction(text, this)) : nullptr;
     if (!action)
         return;
     shortcuts->setDefaultCategory(identifier, {QStringLiteral("Navigating"), QStringLiteral("Presets")});

@@ -79,8 +79,7 @@ QAction* WindowConfiguration::registerAction(const QString& identifier, const QS
     // Keys work while either window has the focus.
     action->setShortcutContext(Qt::ApplicationShortcut);
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    if (!shortcuts->addAction(identifier, text, key, action)) {
-        // A second configuration in one process keeps its actions keyless.
+    if (!shortcuts->addWindowAction(identifier, text, { key }, action)) {
         LogToConsole(QStringLiteral("WindowConfiguration: the shortcut %1 is taken; the action has no key")
                          .arg(identifier));
         action->setToolTip(toolTip);

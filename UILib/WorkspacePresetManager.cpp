@@ -121,7 +121,7 @@ QAction* WorkspacePresetManager::registerShortcut(const QString& identifier, con
                                                   const QKeySequence& key)
 {
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    QAction* action = shortcuts->addAction(identifier, description, QKeySequence(key), new QAction(description, this));
+    QAction* action = shortcuts->addWindowAction(identifier, description, { key }, new QAction(description, this));
     if (!action) {
         LogToConsole(QStringLiteral("WorkspacePresetManager: the shortcut %1 is taken; not offered").arg(identifier));
         return nullptr;

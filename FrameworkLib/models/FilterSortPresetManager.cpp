@@ -45,9 +45,10 @@ void FilterSortPresetManager::loadFromProductFolders()
                                 : QFileInfo(SettingsManager::defaultFactorySettingsFolder()).path();
     load(true, userProductFolder(), factory);
     convertXmlPresets();
-    QAction *reset = ShortcutManager::instance()->addAction(QStringLiteral("resetFilterSort"), tr("Reset Filter/Sort"),
-                                                            QKeySequence(QStringLiteral("Ctrl+O")),
-                                                            new QAction(tr("Reset Filter/Sort"), this));
+    QAction *reset = ShortcutManager::instance()->addWindowAction(QStringLiteral("resetFilterSort"),
+                                                                  tr("Reset Filter/Sort"),
+                                                                  {QKeySequence(QStringLiteral("Ctrl+O"))},
+                                                                  new QAction(tr("Reset Filter/Sort"), this));
     if (!reset)
         return;
     ShortcutManager::instance()->setDefaultCategory(QStringLiteral("resetFilterSort"), {QStringLiteral("Organizing")});

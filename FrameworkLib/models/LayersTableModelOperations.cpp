@@ -17,7 +17,7 @@ QAction *LayersTableModel::registerAction(const QString &identifier, const QStri
                                           const QString &toolTip)
 {
     ShortcutManager *manager = ShortcutManager::instance();
-    QAction *action = manager->addAction(identifier, text, shortcuts, new QAction(text, this));
+    QAction *action = manager->addWindowAction(identifier, text, shortcuts, new QAction(text, this));
     if (!action) {
         // The identifier belongs to another layers model: this one still needs
         // a working action of its own, only without a registered shortcut.

@@ -71,10 +71,9 @@ void MediaItemsSelectionModel::createItemCommands()
 {
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QStringList category{ tr("Tools") };
-    // Only the first selection model of a process gets the actions: the
-    // manager refuses an identifier that is taken.
+    // Each window's model its own actions, over its own selection.
     auto add = [&](const QString& id, const QString& text, void (MediaItemsSelectionModel::*slot)()) {
-        QAction* action = shortcuts->addAction(id, text, QList<QKeySequence>());
+        QAction* action = shortcuts->addWindowAction(id, text, QList<QKeySequence>(), new QAction(text, this));
         if (!action)
             return action;
         shortcuts->setDefaultCategory(id, category);

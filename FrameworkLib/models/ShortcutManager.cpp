@@ -183,20 +183,50 @@ QAction *ShortcutManager::addWindowAction(const QString &identifier, const QStri
             action->setProperty(name, registered->property(name));
     }
     connect(action, &QObject::destroyed, this, [this, identifier, action] { dropWindowAction(identifier, action); });
+    // A key reaches only an action some widget carries: one no widget has
+    // yet goes to its own window, not the first window's.
+    if (action->associatedWidgets().isEmpty())
+        if (auto *window = const_cast<QWidget *>(windowOf(action)))
+            window->addAction(action);
     watchActiveWindow();
     followKeys(identifier);
-    updateLiveActions();
+    const QWidget *active = windowOf(QApplication::activeWindow());
+    if (active && windowOf(action) == active)
+        m_activeHasCommands = true;
+    updateLiveAction(*command, active);
+    // A component placed in its window after registering is found at the
+    // next focus change.
+    m_liveStale = true;
     return action;
 }
 
 QAction *ShortcutManager::actionForWindow(const QString &identifier, const QObject *inWindow) const
 {
     const QWidget *outer = windowOf(inWindow);
-    for (QAction *action : m_windowCommands.value(identifier).actions) {
+    const auto command = m_windowCommands.constFind(identifier);
+    if (command == m_windowCommands.cend())
+        return actionForIdentifier(identifier);
+    for (QAction *action : command->actions) {
         if (outer && windowOf(action) == outer)
             return action;
     }
-    return actionForIdentifier(identifier);
+    // Another window's action would act on that window's images.
+    if (outer && hasWindowActions(outer)) {
+        LogToConsole(QStringLiteral("ShortcutManager::actionForWindow: no '%1' of this window").arg(identifier));
+        return nullptr;
+    }
+    return command->actions.first();
+}
+
+bool ShortcutManager::hasWindowActions(const QWidget *window) const
+{
+    for (const WindowCommand &command : m_windowCommands) {
+        for (QAction *action : command.actions) {
+            if (windowOf(action) == window)
+                return true;
+        }
+    }
+    return false;
 }
 
 void ShortcutManager::dropWindowAction(const QString &identifier, QAction *action)
@@ -226,7 +256,9 @@ void ShortcutManager::dropWindowAction(const QString &identifier, QAction *actio
             connect(next, &QAction::changed, this, [this, identifier] { followKeys(identifier); });
         }
     }
-    updateLiveActions();
+    command = m_windowCommands.find(identifier);
+    if (command != m_windowCommands.end())
+        updateLiveAction(*command, windowOf(QApplication::activeWindow()));
 }
 
 void ShortcutManager::followKeys(const QString &identifier)
@@ -247,22 +279,38 @@ void ShortcutManager::followKeys(const QString &identifier)
 
 void ShortcutManager::updateLiveActions()
 {
+    // Focus moves inside one window far more often than between windows:
+    // only a change of the active window changes which action is live.
     const QWidget *active = windowOf(QApplication::activeWindow());
-    for (const WindowCommand &command : qAsConst(m_windowCommands)) {
-        QAction *live = command.actions.first();
-        for (QAction *action : command.actions) {
-            if (active && windowOf(action) == active) {
-                live = action;
-                break;
-            }
+    if (active == m_liveWindow && !m_liveStale)
+        return;
+    m_liveWindow = active;
+    m_liveStale = false;
+    m_activeHasCommands = active && hasWindowActions(active);
+    for (WindowCommand &command : m_windowCommands)
+        updateLiveAction(command, active);
+}
+
+void ShortcutManager::updateLiveAction(WindowCommand &command, const QWidget *active)
+{
+    QAction *live = nullptr;
+    for (QAction *action : qAsConst(command.actions)) {
+        if (active && windowOf(action) == active) {
+            live = action;
+            break;
         }
-        // One action a key: the others wait as widget shortcuts, which no
-        // key reaches while their window is not the active one.
-        for (QAction *action : command.actions) {
-            const Qt::ShortcutContext context = action == live ? Qt::ApplicationShortcut : Qt::WidgetShortcut;
-            if (action->shortcutContext() != context)
-                action->setShortcutContext(context);
-        }
+    }
+    // A window of ours without the command: its key does nothing there
+    // rather than act on another window's images. Any other window (none,
+    // or a stray top-level) leaves the keys with the oldest.
+    if (!live && !m_activeHasCommands)
+        live = command.actions.first();
+    // One action a key: the others wait as widget shortcuts, which no key
+    // reaches while their window is not the active one.
+    for (QAction *action : qAsConst(command.actions)) {
+        const Qt::ShortcutContext context = action == live ? Qt::ApplicationShortcut : Qt::WidgetShortcut;
+        if (action->shortcutContext() != context)
+            action->setShortcutContext(context);
     }
 }
 
@@ -500,6 +548,8 @@ void ShortcutManager::clear()
             disconnect(action, nullptr, this, nullptr);
     }
     m_windowCommands.clear();
+    m_liveWindow = nullptr;
+    m_activeHasCommands = false;
     const QHash<QString, QAction *> actions = m_actions;
     m_actions.clear();
     m_defaults.clear();

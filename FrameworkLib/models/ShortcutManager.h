@@ -58,7 +58,8 @@ public:
     QAction *addWindowAction(const QString &identifier, const QString &description,
                              const QList<QKeySequence> &defaultShortcuts, QAction *action);
     // The own action of the window the object belongs to (through its
-    // parents), else the registered one.
+    // parents). Null when that window has actions of other commands but not
+    // this one's; the registered one for an object of no such window.
     QAction *actionForWindow(const QString &identifier, const QObject *inWindow) const;
 
     // Logs a missing identifier.
@@ -129,8 +130,11 @@ private:
     };
     void dropWindowAction(const QString &identifier, QAction *action);
     void followKeys(const QString &identifier);
-    // The active window's action of each command carries its keys.
+    // The active window's action of each command carries its keys; nothing
+    // to do while the active window stays the same.
     void updateLiveActions();
+    void updateLiveAction(WindowCommand &command, const QWidget *active);
+    bool hasWindowActions(const QWidget *window) const;
     void watchActiveWindow();
     // The outermost window an action or widget belongs to, through parents.
     static const QWidget *windowOf(const QObject *object);
@@ -143,6 +147,11 @@ private:
     QSet<QString> m_callerOwned;
     QHash<QString, WindowCommand> m_windowCommands;
     bool m_watchingActiveWindow = false;
+    // The window whose actions were made live last (compared, never used).
+    const QWidget *m_liveWindow = nullptr;
+    bool m_liveStale = false;
+    // Whether that window has actions of its own.
+    bool m_activeHasCommands = false;
     bool m_keyCapture = false;
     // Made by create(): the user's set lives in the settings.
     bool m_persistent = false;

@@ -552,8 +552,8 @@ void ControlPanel::registerShortcut(const QKeySequence& defaultKey)
         keys.append(defaultKey);
     const QString identifier = QStringLiteral("toggle%1").arg(objectName());
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    QAction* action = shortcuts->addAction(identifier, tr("Go to %1 Panel").arg(form_->name->text()), keys,
-                                           new QAction(tr("Go to %1 Panel").arg(form_->name->text()), this));
+    QAction* action = shortcuts->addWindowAction(identifier, tr("Go to %1 Panel").arg(form_->name->text()), keys,
+                                                 new QAction(tr("Go to %1 Panel").arg(form_->name->text()), this));
     if (!action) {
         LogToConsole(QStringLiteral("ControlPanel: the shortcut %1 is taken; the panel registers none").arg(identifier));
         return;

@@ -138,8 +138,9 @@ PanelGroup::PanelGroup(const QString& identifier, const QString& displayName, bo
     const QStringList category{tr("Navigating"), tr("Panels")};
     const QString shortcut = QStringLiteral("showNavigation%1").arg(objectName());
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    if (QAction* action = shortcuts->addAction(shortcut, tr("Show Navigation %1").arg(displayName), QList<QKeySequence>(),
-                                               new QAction(tr("Show Navigation %1").arg(displayName), this))) {
+    if (QAction* action = shortcuts->addWindowAction(shortcut, tr("Show Navigation %1").arg(displayName),
+                                                     QList<QKeySequence>(),
+                                                     new QAction(tr("Show Navigation %1").arg(displayName), this))) {
         shortcuts->setDefaultCategory(shortcut, category);
         shortcuts->setToolTip(shortcut, QString());
         connect(action, &QAction::triggered, this, [this] {

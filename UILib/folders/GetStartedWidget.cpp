@@ -24,10 +24,10 @@ QHBoxLayout* row(QWidget* parent)
 }
 
 // The text with the present shortcut of the command it names, if any.
-QString withShortcut(const QString& text, const QString& identifier)
+QString withShortcut(const QString& text, const QString& identifier, const QObject* inWindow)
 {
     QAction* action = ShortcutManager::instance()->identifiers().contains(identifier)
-                          ? ShortcutManager::instance()->actionForIdentifier(identifier)
+                          ? ShortcutManager::instance()->actionForWindow(identifier, inWindow)
                           : nullptr;
     const QString keys = action ? action->shortcut().toString(QKeySequence::NativeText) : QString();
     return keys.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, keys);
@@ -79,9 +79,9 @@ GetStartedWidget::GetStartedWidget(QWidget* parent) : QWidget(parent)
     tutorialsRow->addStretch();
     layout->addWidget(tutorials);
     layout->addSpacing(40);
-    connect(m_tutorials, &ClickableLabel::clicked, this, [] {
+    connect(m_tutorials, &ClickableLabel::clicked, this, [this] {
         if (ShortcutManager::instance()->identifiers().contains(QStringLiteral("tutorials")))
-            if (QAction* action = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("tutorials")))
+            if (QAction* action = ShortcutManager::instance()->actionForWindow(QStringLiteral("tutorials"), this))
                 action->trigger();
     });
 
@@ -202,9 +202,9 @@ void GetStartedWidget::locationPicklistEdited(int)
 void GetStartedWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_tutorials->setText(withShortcut(m_tutorialsText, QStringLiteral("tutorials")));
-    m_cameraCardText->setText(withShortcut(m_cameraCardMessageText, QStringLiteral("copyPhotosFromCard")));
+    m_tutorials->setText(withShortcut(m_tutorialsText, QStringLiteral("tutorials"), this));
+    m_cameraCardText->setText(withShortcut(m_cameraCardMessageText, QStringLiteral("copyPhotosFromCard"), this));
     m_cameraCardMessage->hide();
-    m_bookmarkText->setText(withShortcut(m_bookmarkMessageText, QStringLiteral("addBookmark")));
+    m_bookmarkText->setText(withShortcut(m_bookmarkMessageText, QStringLiteral("addBookmark"), this));
     m_bookmarkMessage->hide();
 }

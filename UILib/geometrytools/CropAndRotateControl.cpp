@@ -1173,7 +1173,7 @@ void CropAndRotateControl::registerAngleShortcuts()
     for (const auto& shortcut : shortcuts) {
         const QString identifier = QLatin1String(shortcut.identifier);
         auto* action = new QAction(tr(shortcut.title), this);
-        if (!manager || !manager->addAction(identifier, tr(shortcut.title), QKeySequence(), action)) {
+        if (!manager || !manager->addWindowAction(identifier, tr(shortcut.title), {}, action)) {
             // Another crop tool holds the identifier; this one's keys stay unbound.
             qWarning("Crop and rotate: the shortcut %s is taken", shortcut.identifier);
             delete action;

@@ -325,7 +325,7 @@ void LayersComponent::buildMenus()
     add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
     // The brush control owns the conversion; the menu only offers it.
     QAction* toPolygon =
-        ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("maskToPolygon"))
+        ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(QStringLiteral("maskToPolygon"), this)
                                     : nullptr;
     if (toPolygon)
         m_maskMenu->addAction(toPolygon);
@@ -359,11 +359,11 @@ void LayersComponent::buildMenus()
         Analytics::track(QStringLiteral("Layers"), QStringLiteral("Duplicate"));
         m->duplicateLayer(r);
     });
-    m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [](LayersTableModel* m, int r) {
+    m_deleteAction = add(m_layerMenu, tr("Delete Layer"), [this](LayersTableModel* m, int r) {
         Analytics::track(QStringLiteral("Layers"), QStringLiteral("Delete"));
         // The crop-and-transform tool is left before its layer can go.
         QAction* tool = ShortcutManager::instance()
-                            ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("cropTool"))
+                            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), this)
                             : nullptr;
         if (tool && tool->isChecked())
             tool->trigger();

@@ -26,6 +26,7 @@
 #include "LuminanceRangeTools.h"
 #include "RangePresetManager.h"
 #include "SaturationRangeTools.h"
+#include "ActionCheckBox.h"
 #include "MaskTools.h"
 #include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
@@ -439,6 +440,9 @@ void InPreviewBrushControl::buildPanel()
     convertRow->addStretch(1);
     maskRow->addStretch(1);
     maskTools = new MaskTools(false, this);
+    // This control's own, not whichever window's the look-up finds first.
+    if (ActionCheckBox* box = maskTools->showMaskCheckBox())
+        box->setAction(showMask);
     maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
     layout->addLayout(convertRow);
@@ -490,7 +494,7 @@ void InPreviewBrushControl::registerShortcuts()
     for (const auto& row : table) {
         const QString identifier = QLatin1String(row.identifier);
         QAction* given = row.action ? row.action : new QAction(tr(row.text), this);
-        QAction* action = shortcuts ? shortcuts->addAction(identifier, tr(row.text), row.keys, given) : nullptr;
+        QAction* action = shortcuts ? shortcuts->addWindowAction(identifier, tr(row.text), { row.keys }, given) : nullptr;
         // A second brush control, or a key taken by another program part:
         // the command stays on its button, without the shortcut.
         if (!action) {

@@ -60,7 +60,7 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
         showMask->setObjectName(QStringLiteral("showMaskCheckBox"));
         showMask->setText(tr("Show Mask"));
         if (ShortcutManager* shortcuts = ShortcutManager::instance())
-            if (QAction* action = shortcuts->actionForIdentifier(QStringLiteral("showMask")))
+            if (QAction* action = shortcuts->actionForWindow(QStringLiteral("showMask"), this))
                 showMask->setAction(action);
         colourRow->addWidget(showMask);
     }

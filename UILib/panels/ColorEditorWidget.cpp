@@ -57,6 +57,13 @@ bool& reversedOf(ColorEdit& edit, int axis)
 
 } // namespace
 
+const QObject* ColorEditorWidget::commandWindow() const
+{
+    if (const auto* window = dynamic_cast<const QObject*>(window_))
+        return window;
+    return this;
+}
+
 ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent)
     : ParameterControl(parent), window_(window)
 {
@@ -112,16 +119,16 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     brushButton_ = new QToolButton;
     brushButton_->setObjectName(QStringLiteral("brushToolButton"));
     if (QAction* brushPanel = ShortcutManager::instance()
-            ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("brushPanel"))
+            ? ShortcutManager::instance()->actionForWindow(QStringLiteral("brushPanel"), commandWindow())
             : nullptr)
         brushButton_->setDefaultAction(brushPanel);
     else
         LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no \"brushPanel\" action for the brush button"));
-    connect(brushButton_, &QToolButton::clicked, this, [](bool checked) {
+    connect(brushButton_, &QToolButton::clicked, this, [this](bool checked) {
         if (!checked)
             return;
         if (QAction* eraser = ShortcutManager::instance()
-                ? ShortcutManager::instance()->actionForIdentifier(QStringLiteral("forceEraser"))
+                ? ShortcutManager::instance()->actionForWindow(QStringLiteral("forceEraser"), commandWindow())
                 : nullptr)
             eraser->trigger();
     });

@@ -123,6 +123,9 @@ private slots:
     void onCurrentLayerChanged(int currentLayer, int previousLayer);
 
 private:
+    // The editor is a window of its own: its commands are its editing
+    // window's.
+    const QObject* commandWindow() const;
     void load();
     double shownHue(bool from, int handle) const;
     void publish();

@@ -53,7 +53,7 @@ HistoryPanel::HistoryPanel(const QString& identifier, const QString& displayName
     };
     for (const auto& entry : actions) {
         const QString id = QLatin1String(entry.identifier);
-        QAction* action = shortcuts->addAction(id, tr(entry.text), QKeySequence(entry.key), new QAction(tr(entry.text), this));
+        QAction* action = shortcuts->addWindowAction(id, tr(entry.text), { entry.key }, new QAction(tr(entry.text), this));
         if (!action)
             continue;
         shortcuts->setDefaultCategory(id, category);

@@ -68,8 +68,8 @@ QHash<QString, QAction*> add(QWidget* panel, const Group& group)
         if (!group.withReset && qstrcmp(entry.suffix, "Reset") == 0)
             continue;
         const QString identifier = group.identifier + QLatin1String(entry.suffix);
-        QAction* action = shortcuts->addAction(identifier, tr(entry.title).arg(group.title), entry.defaults,
-                                               new QAction(tr(entry.title).arg(group.title), panel));
+        QAction* action = shortcuts->addWindowAction(identifier, tr(entry.title).arg(group.title), entry.defaults,
+                                                     new QAction(tr(entry.title).arg(group.title), panel));
         if (!action)
             continue;
         panel->addAction(action);

@@ -119,16 +119,16 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     add->setText(QStringLiteral("+"));
     add->setAutoRaise(true);
     add->setFixedSize(22, 22);
-    QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
-                                                      QStringLiteral("saveCurrentPreset"))
+    QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(
+                                                      QStringLiteral("saveCurrentPreset"), this)
                                                 : nullptr;
     add->setToolTip(save && !save->shortcut().isEmpty()
                         ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
                                                           QKeySequence::NativeText))
                         : tr("Create a new preset"));
-    connect(add, &QToolButton::clicked, this, [] {
-        QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForIdentifier(
-                                                             QStringLiteral("saveCurrentPreset"))
+    connect(add, &QToolButton::clicked, this, [this] {
+        QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(
+                                                             QStringLiteral("saveCurrentPreset"), this)
                                                        : nullptr;
         if (command)
             command->trigger();
@@ -158,8 +158,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     searchAction_ = new QAction(tr("Search Presets"), this);
     searchAction_->setShortcutContext(Qt::WindowShortcut);
     if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
-        if (shortcuts->addAction(QStringLiteral("searchPresets"), tr("Search Presets"),
-                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S), searchAction_))
+        if (shortcuts->addWindowAction(QStringLiteral("searchPresets"), tr("Search Presets"),
+                                       { QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S) }, searchAction_))
             shortcuts->setDefaultCategory(QStringLiteral("searchPresets"), {tr("Navigating"), tr("Presets")});
     }
     addAction(searchAction_);

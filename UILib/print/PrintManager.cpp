@@ -17,10 +17,10 @@ PrintManager::PrintManager(SelectedImages selectedImages, RenderManager* renderM
     , runner_([](QDialog& dialog) { dialog.exec(); })
 {
     setObjectName(QStringLiteral("PrintManager"));
-    action_ = ShortcutManager::instance()->addAction(QStringLiteral("print"), tr("Print..."),
-                                                     QKeySequence(Qt::CTRL | Qt::Key_P),
-                                                     new QAction(tr("Print..."), this));
-    // Taken already (a second manager): a plain action of its own.
+    action_ = ShortcutManager::instance()->addWindowAction(QStringLiteral("print"), tr("Print..."),
+                                                           { QKeySequence(Qt::CTRL | Qt::Key_P) },
+                                                           new QAction(tr("Print..."), this));
+    // Held by another owner: a plain action of its own.
     if (!action_)
         action_ = new QAction(tr("Print..."), this);
     ShortcutManager::instance()->setDefaultCategory(QStringLiteral("print"), { tr("Tools") });

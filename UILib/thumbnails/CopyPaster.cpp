@@ -77,7 +77,7 @@ QAction* CopyPaster::makeAction(const QString& identifier, const QString& text, 
 {
     QAction* action = nullptr;
     if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
-        action = shortcuts->addAction(identifier, text, QKeySequence(key), new QAction(text, this));
+        action = shortcuts->addWindowAction(identifier, text, { key }, new QAction(text, this));
         if (action)
             shortcuts->setDefaultCategory(identifier, {tr("Organizing"), tr("Files, Folders, and Collections")});
     }

@@ -39,7 +39,7 @@ PastePreviousPreferences::PastePreviousPreferences(PastePreviousManager* manager
 
     // The command's key as it stands now: a page is built for each opening,
     // so a key changed on the Shortcuts page shows the next time.
-    if (QAction* paste = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("pasteSettingsFromPrevious")))
+    if (QAction* paste = ShortcutManager::instance()->actionForWindow(QStringLiteral("pasteSettingsFromPrevious"), this))
         infoLabel_->setText(infoLabel_->text().arg(paste->shortcut().toString(QKeySequence::NativeText)));
     selectSettingsWidget_->setLayerChoiceVisible(false);
     connect(factoryDefaultsButton_, &QPushButton::clicked, this, &PastePreviousPreferences::onResetClicked);

@@ -195,13 +195,18 @@ TEST_F(ControlPanelTest, TheGoToShortcutExpandsAndAskForTheTop)
     EXPECT_TRUE(panel->expanded());
     ASSERT_TRUE(UiTestApplication::waitUntil([&top] { return top.count() == 1; }));
 
-    // A second panel of the same identifier registers nothing.
+    // A second panel of the same identifier (another window's) has its own
+    // action, with the first one's keys; it holds the command once the
+    // first goes.
     ControlPanel twin(QStringLiteral("Go"), QStringLiteral("Twin"));
     twin.registerShortcut(QKeySequence(QStringLiteral("Ctrl+5")));
-    EXPECT_EQ(twin.shortcutAction(), nullptr);
+    ASSERT_NE(twin.shortcutAction(), nullptr);
+    EXPECT_NE(twin.shortcutAction(), action);
+    EXPECT_TRUE(twin.shortcutAction()->shortcuts().isEmpty());
     EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Go")), action);
     delete panel;
-    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Go")), nullptr);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Go")),
+              twin.shortcutAction());
 }
 
 TEST_F(ControlPanelTest, TheHeaderFloatsOverAScrolledPanelWithinItsVisiblePart)

@@ -294,6 +294,91 @@ TEST_F(ShortcutManagerStore, EachWindowHasItsOwnActionAndTheKeysActInTheActiveOn
     EXPECT_EQ(manager->addWindowAction("plainCommand", "Plain", {}, new QAction(&second)), nullptr);
 }
 
+// The key acts as the active window's own action is enabled, whatever the
+// window that holds the registration shows: both ways round, and with the
+// registration's window active.
+TEST_F(ShortcutManagerStore, TheKeyFollowsTheActiveWindowsEnabledState)
+{
+    struct Case
+    {
+        const char* name;
+        bool firstEnabled;
+        bool secondEnabled;
+        int active; // 0 the first window, 1 the second
+    };
+    const Case cases[] = {
+        {"holder disabled, active enabled", false, true, 1},
+        {"holder enabled, active disabled", true, false, 1},
+        {"both enabled, second active", true, true, 1},
+        {"holder active and disabled", false, true, 0},
+        {"holder active and enabled", true, false, 0},
+    };
+    ShortcutManager* manager = ShortcutManager::create();
+    QWidget windows[2];
+    QAction* actions[2] = {};
+    QList<int> acted;
+    for (int i = 0; i < 2; ++i) {
+        actions[i] = new QAction("Own", &windows[i]);
+        windows[i].addAction(actions[i]);
+        QObject::connect(actions[i], &QAction::triggered, &windows[i], [&acted, i] { acted << i; });
+        ASSERT_EQ(manager->addWindowAction("enabledCommand", "Command", {ctrl(Qt::Key_J)}, actions[i]), actions[i]);
+        windows[i].show();
+    }
+    for (const Case& c : cases) {
+        actions[0]->setEnabled(c.firstEnabled);
+        actions[1]->setEnabled(c.secondEnabled);
+        QWidget& active = windows[c.active];
+        active.activateWindow();
+        QApplication::setActiveWindow(&active);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&active)) << c.name;
+        acted.clear();
+        QTest::keyClick(&active, Qt::Key_J, Qt::ControlModifier);
+        const bool enabled = c.active == 0 ? c.firstEnabled : c.secondEnabled;
+        EXPECT_EQ(acted, enabled ? QList<int>{c.active} : QList<int>()) << c.name;
+    }
+}
+
+// A window without its own action of a command: the key does nothing there
+// rather than act in the window that holds the registration.
+TEST_F(ShortcutManagerStore, AWindowWithoutTheCommandLeavesTheOtherWindowAlone)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    QWidget first;
+    QWidget second;
+    int acted = 0;
+    auto* only = new QAction("Only", &first);
+    QObject::connect(only, &QAction::triggered, [&acted] { ++acted; });
+    ASSERT_EQ(manager->addWindowAction("firstOnly", "First only", {ctrl(Qt::Key_J)}, only), only);
+    // Both have another command: the second is one of the program's windows.
+    for (QWidget* window : {&first, &second})
+        manager->addWindowAction("everyWindow", "Every window", {ctrl(Qt::Key_K)}, new QAction("Every", window));
+    // Looked up for the second window: none, rather than the first's; for
+    // a widget of no window of the program, the registered one.
+    EXPECT_EQ(manager->actionForWindow("firstOnly", &second), nullptr);
+    QWidget stray;
+    EXPECT_EQ(manager->actionForWindow("firstOnly", &stray), only);
+    for (QWidget* window : {&first, &second})
+        window->show();
+    second.activateWindow();
+    QApplication::setActiveWindow(&second);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    QTest::keyClick(&second, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(acted, 0);
+    // Registered while the second is active, by an owner that wants its
+    // keys everywhere: still not in the second.
+    auto* late = new QAction("Late", &first);
+    late->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(late, &QAction::triggered, [&acted] { acted += 10; });
+    manager->addWindowAction("lateFirstOnly", "Late", {ctrl(Qt::Key_L)}, late);
+    QTest::keyClick(&second, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(acted, 0);
+    first.activateWindow();
+    QApplication::setActiveWindow(&first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    QTest::keyClick(&first, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(acted, 1);
+}
+
 TEST_F(ShortcutManagerStore, DesktopReservedKeys)
 {
     struct Case
