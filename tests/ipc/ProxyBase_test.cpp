@@ -161,6 +161,40 @@ TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
     EXPECT_FALSE(plugin->isBroken());
 }
 
+// Even by the next call of its kind.
+TEST_F(ProxyPairTest, AGivenUpCallsLateAnswerIsNotTakenByTheNextCallOfItsKind)
+{
+    int asked = 0;
+    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
+        msgGetParametersResponse answer;
+        answer.value = ++asked;
+        app->sendResponse(answer);
+    });
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+              nullptr);
+    ASSERT_TRUE(app->checkAndServeOneRequest(1000));
+    serveOnThread();
+    auto answer = plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
+                                                                                                 10000);
+    server.join();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->value, 2);
+}
+
+// A peer built before answers were numbered answers without a number: the
+// late answer is still dropped while a call of another kind waits.
+TEST_F(ProxyPairTest, AnUnnumberedLateAnswerIsDroppedByItsSelector)
+{
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+              nullptr);
+    const msgGetParametersResponse late;
+    const msgPingResponse pong;
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&late, sizeof(late), 1000));
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&pong, sizeof(pong), 1000));
+    EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 10000, false)));
+    EXPECT_FALSE(plugin->isBroken());
+}
+
 TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)
 {
     int asked = 0;
