@@ -333,7 +333,8 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
         }
         if (onTimeOut == OnTimeOut::Break)
         {
-            // A late answer would be taken for the next request's.
+            // A late answer of a peer that numbers none would be taken
+            // for the next request's.
             m_broken = true;
             throw std::runtime_error("Unexpected selector received.");
         }

@@ -120,9 +120,10 @@ public:
 
     // As callRemoteFunction without retry, but a time-out gives up this call
     // alone: null comes back and the channel stays usable. Its answer, should
-    // it come later, is dropped. (From a peer that does not number answers,
+    // it come later, is dropped. From a peer that does not number answers,
     // a late answer of the selector another call awaits is taken as that
-    // call's: such a caller gives up no call whose answer another could take.)
+    // call's: a caller that may meet such a peer gives up no call whose
+    // answer another of its calls could take.
     template <class Req, class Resp>
     std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs)
     {

@@ -76,6 +76,15 @@ protected:
     {
         server = std::thread([this] { served = app->checkAndServeOneRequest(5000); });
     }
+    // The application answers the k-th msgGetParameters with the value k.
+    void answerGetParametersInTurn()
+    {
+        app->mapSelectorToFunction(selGetParameters, [this](msgBase*) {
+            msgGetParametersResponse answer;
+            answer.value = ++parametersAsked;
+            app->sendResponse(answer);
+        });
+    }
     void TearDown() override
     {
         if (server.joinable())
@@ -87,6 +96,7 @@ protected:
     std::unique_ptr<TestSide> app;
     std::thread server;
     bool served = false;
+    int parametersAsked = 0;
 };
 
 TEST_F(ProxyPairTest, AnswerWithTheNextSelectorIsAccepted)
@@ -164,12 +174,7 @@ TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
 // Even by the next call of its kind.
 TEST_F(ProxyPairTest, AGivenUpCallsLateAnswerIsNotTakenByTheNextCallOfItsKind)
 {
-    int asked = 0;
-    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
-        msgGetParametersResponse answer;
-        answer.value = ++asked;
-        app->sendResponse(answer);
-    });
+    answerGetParametersInTurn();
     EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
               nullptr);
     ASSERT_TRUE(app->checkAndServeOneRequest(1000));
@@ -197,12 +202,7 @@ TEST_F(ProxyPairTest, AnUnnumberedLateAnswerIsDroppedByItsSelector)
 
 TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)
 {
-    int asked = 0;
-    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
-        msgGetParametersResponse answer;
-        answer.value = ++asked;
-        app->sendResponse(answer);
-    });
+    answerGetParametersInTurn();
     std::thread caller([&] {
         EXPECT_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
                                                                                               60000, true)),
