@@ -58,7 +58,8 @@ enum MessageSelector : int32_t
     selProgressAndAbort = 36,
 };
 
-// Slot size of every channel queue; no record is longer than 608 bytes.
+// Slot size of every channel queue; no record is longer than 608 bytes, and
+// the slot's last eight bytes carry a call's number (CallNumber).
 constexpr std::size_t MessageSlotSize = 768;
 
 struct msgBase

@@ -20,6 +20,28 @@
 namespace
 {
 
+// The request a thread is serving, whose number its answer bears.
+struct ServedRequest
+{
+    const ProxyBase* proxy = nullptr;
+    uint32_t number = 0;
+};
+thread_local ServedRequest served;
+
+// Sets the served request for one routing; a handler may serve another
+// request inside it.
+class ServingRequest
+{
+public:
+    ServingRequest(const ProxyBase* proxy, uint32_t number) : m_outer(served) { served = {proxy, number}; }
+    ~ServingRequest() { served = m_outer; }
+    ServingRequest(const ServingRequest&) = delete;
+    ServingRequest& operator=(const ServingRequest&) = delete;
+
+private:
+    ServedRequest m_outer;
+};
+
 // Runs a queue operation; any failure in it (a lock the dead peer holds, a
 // queue it corrupted) breaks the channel before it propagates.
 template <class F>
@@ -164,16 +186,37 @@ bool ProxyBase::checkAndServeOneRequest(int ms)
     });
     if (!got)
         return false;
+    ServingRequest serving(this, CallNumber::read(buffer));
     routeIncomingRequest(reinterpret_cast<msgBase*>(buffer));
     return true;
 }
 
+uint32_t ProxyBase::servedRequestNumber() const
+{
+    return served.proxy == this ? served.number : 0;
+}
+
 void ProxyBase::sendResponse(const msgBase* message, std::size_t length)
+{
+    sendNumberedResponse(message, length, servedRequestNumber());
+}
+
+void ProxyBase::sendNumberedResponse(const msgBase* message, std::size_t length, uint32_t requestNumber)
 {
     if (!m_peerChannel)
         throw std::runtime_error("Unable to send response");
+    // A request without a number comes from a peer that expects none back.
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    const void* bytes = message;
+    if (requestNumber != 0 && length <= CallNumber::Offset)
+    {
+        std::memcpy(slot, message, length);
+        CallNumber::stamp(slot, requestNumber);
+        bytes = slot;
+        length = sizeof(slot);
+    }
     const bool sent =
-        guarded(m_broken, [&] { return m_peerChannel->timedSendResponse(message, length, SendTimeoutMs); });
+        guarded(m_broken, [&] { return m_peerChannel->timedSendResponse(bytes, length, SendTimeoutMs); });
     if (!sent)
     {
         m_broken = true;
@@ -204,8 +247,7 @@ void ProxyBase::postMessageBytes(const void* message, std::size_t length)
         guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, 0); });
 }
 
-bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int32_t awaited,
-                              int timeoutMs)
+bool ProxyBase::receiveAnswer(unsigned char* slot, uint32_t number, int32_t awaited, int timeoutMs)
 {
     // Waits of up to a minute are common; look at the peer every second so
     // that a dead one is noticed at once rather than at the end, and at the
@@ -217,27 +259,19 @@ bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& rec
     {
         if (m_cancelled)
         {
-            ++m_answersToDrop;
+            m_answers.gaveUp(number, awaited);
             throw CallCancelled();
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const int slice = int(left < 0 ? 0 : left > CancelCheckIntervalMs ? CancelCheckIntervalMs : left);
-        if (guarded(m_broken,
-                    [&] { return m_ownChannel->timedReceiveResponse(buffer, length, received, slice); }))
+        std::size_t received = 0;
+        if (guarded(m_broken, [&] {
+                return m_ownChannel->timedReceiveResponse(slot, CallNumber::SlotSize, received, slice);
+            }))
         {
-            int32_t selector = 0;
-            std::memcpy(&selector, buffer, sizeof(selector));
-            auto const timedOut = m_timedOutAnswers.find(selector);
-            if (selector != awaited && timedOut != m_timedOutAnswers.end())
-            {
-                // The late answer of a call that timed out.
-                m_timedOutAnswers.erase(timedOut);
-                continue;
-            }
-            if (m_answersToDrop == 0)
+            // Otherwise the late answer of a call that gave up.
+            if (m_answers.answersCall(slot, number, awaited))
                 return true;
-            // The late answer of a call given up earlier.
-            --m_answersToDrop;
             continue;
         }
         const auto now = Clock::now();
@@ -273,8 +307,14 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     if (m_cancelled)
         throw CallCancelled();
     std::lock_guard<Mutex> lock(*m_sendLock);
+    if (++m_lastCallNumber == 0)
+        m_lastCallNumber = 1;
+    const uint32_t number = m_lastCallNumber;
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    std::memcpy(slot, request, requestLength);
+    CallNumber::stamp(slot, number);
     const bool sent = m_ownChannel && guarded(m_broken, [&] {
-        return m_ownChannel->timedSendRequest(request, requestLength, SendTimeoutMs);
+        return m_ownChannel->timedSendRequest(slot, sizeof(slot), SendTimeoutMs);
     });
     if (!sent)
     {
@@ -282,28 +322,27 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
         throw std::runtime_error("Unable to post message on outgoing channel.");
     }
 
-    alignas(8) unsigned char buffer[MessageSlotSize];
-    std::size_t received = 0;
     for (;;)
     {
-        if (receiveAnswer(buffer, sizeof(buffer), received, answerSelector, timeoutMs))
+        if (receiveAnswer(slot, number, answerSelector, timeoutMs))
             break;
         if (onTimeOut == OnTimeOut::GiveUp)
         {
-            m_timedOutAnswers.insert(answerSelector);
+            m_answers.gaveUp(number, answerSelector);
             return false;
         }
         if (onTimeOut == OnTimeOut::Break)
         {
-            // A late answer would be taken for the next request's.
+            // A late answer of a peer that numbers none would be taken
+            // for the next request's.
             m_broken = true;
             throw std::runtime_error("Unexpected selector received.");
         }
     }
 
-    std::memcpy(answer, buffer, answerLength);
+    std::memcpy(answer, slot, answerLength);
     int32_t selector = 0;
-    std::memcpy(&selector, buffer, sizeof(selector));
+    std::memcpy(&selector, slot, sizeof(selector));
     if (selector != answerSelector)
         throw std::runtime_error("Unexpected selector received.");
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerMatcher.h"
+#include "CallNumber.h"
 #include "PluginMessages.h"
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 class Mutex;
@@ -18,6 +19,11 @@ class ProxyChannel;
 // it sends requests and one-way messages on its own channel (answers come
 // back on its response queue) and takes the peer's requests from the peer's
 // channel, answering on the peer's response queue.
+//
+// Every request carries its call's number (CallNumber) and the answer sent
+// while serving it carries the same, so that a call takes no answer owed to
+// one that gave up. Answers without a number (an older peer) are told apart
+// by their selector alone.
 //
 // Failures are std::runtime_error with fixed texts; the primitives' own
 // exceptions pass through. A failed send or a lost peer marks the proxy
@@ -64,13 +70,26 @@ public:
     bool checkAndServeOneRequest(int ms);
 
     // Answers the peer on its response queue (10000 ms; failure:
-    // "Unable to send response").
+    // "Unable to send response"), bearing the number of the request this
+    // thread is serving.
     void sendResponse(const msgBase* message, std::size_t length);
     template <class T>
     void sendResponse(const T& message)
     {
+        static_assert(sizeof(T) <= CallNumber::Offset, "the record runs into the call number");
         sendResponse(asMessageBase(message), sizeof(T));
     }
+    // The answer to a request served earlier, bearing the number
+    // servedRequestNumber() gave while it was served.
+    template <class T>
+    void sendResponse(const T& message, uint32_t requestNumber)
+    {
+        static_assert(sizeof(T) <= CallNumber::Offset, "the record runs into the call number");
+        sendNumberedResponse(asMessageBase(message), sizeof(T), requestNumber);
+    }
+    // The number of the request this thread is serving; 0 when it serves
+    // none or the request carries none.
+    uint32_t servedRequestNumber() const;
 
     // One-way message on the own request queue, 10000 ms.
     template <class T>
@@ -92,6 +111,7 @@ public:
     template <class Req, class Resp>
     std::shared_ptr<Resp> callRemoteFunction(const Req& request, int timeoutMs, bool retry)
     {
+        static_assert(sizeof(Req) <= CallNumber::Offset, "the record runs into the call number");
         auto answer = std::make_shared<Resp>();
         exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
                  retry ? OnTimeOut::Retry : OnTimeOut::Break);
@@ -100,12 +120,14 @@ public:
 
     // As callRemoteFunction without retry, but a time-out gives up this call
     // alone: null comes back and the channel stays usable. Its answer, should
-    // it come later, is dropped while another call waits, unless that call
-    // awaits the same selector: a caller gives up no call whose answer
-    // another of its calls could take.
+    // it come later, is dropped. From a peer that does not number answers,
+    // a late answer of the selector another call awaits is taken as that
+    // call's: a caller that may meet such a peer gives up no call whose
+    // answer another of its calls could take.
     template <class Req, class Resp>
     std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs)
     {
+        static_assert(sizeof(Req) <= CallNumber::Offset, "the record runs into the call number");
         auto answer = std::make_shared<Resp>();
         if (!exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
                       OnTimeOut::GiveUp))
@@ -119,6 +141,7 @@ public:
     std::shared_ptr<Resp> callRemoteFunctionAnswering(const Req& request, int32_t answerSelector, int timeoutMs,
                                                       bool retry)
     {
+        static_assert(sizeof(Req) <= CallNumber::Offset, "the record runs into the call number");
         auto answer = std::make_shared<Resp>();
         exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), answerSelector, timeoutMs,
                  retry ? OnTimeOut::Retry : OnTimeOut::Break);
@@ -137,7 +160,8 @@ public:
     // Safe from any thread. A call waiting for its answer gives up within
     // CancelCheckIntervalMs and throws CallCancelled, and so does every call
     // made until resumeCalls(). One-way messages and answers still go out.
-    // The answers of the given-up calls, should they come, are dropped.
+    // The answers of the given-up calls, should they come, are dropped (as
+    // callRemoteFunctionOrGiveUp says).
     void cancelWaitingCalls();
     void resumeCalls();
     bool callsCancelled() const { return m_cancelled.load(); }
@@ -159,6 +183,7 @@ protected:
 
 private:
     void sendMessageBytes(const void* message, std::size_t length);
+    void sendNumberedResponse(const msgBase* message, std::size_t length, uint32_t requestNumber);
     void postMessageBytes(const void* message, std::size_t length);
     enum class OnTimeOut
     {
@@ -166,7 +191,7 @@ private:
         Retry,  // wait again while the peer runs
         GiveUp, // this call answers false
     };
-    bool receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int32_t awaited, int timeoutMs);
+    bool receiveAnswer(unsigned char* slot, uint32_t number, int32_t awaited, int timeoutMs);
     // False only when a call that gives up timed out.
     bool exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
                   int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut);
@@ -181,8 +206,7 @@ private:
     std::atomic<bool> m_broken{false};
     int m_lockTimeoutMs = 0;
     std::atomic<bool> m_cancelled{false};
-    // Answers still owed to given-up calls; they come first on the queue.
-    int m_answersToDrop = 0;
-    // Selectors of answers owed to calls that timed out and gave up.
-    std::multiset<int32_t> m_timedOutAnswers;
+    // Both under the send lock.
+    uint32_t m_lastCallNumber = 0;
+    AnswerMatcher m_answers;
 };

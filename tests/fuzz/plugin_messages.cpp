@@ -1,6 +1,8 @@
 // Messages of the plug-in channel as a peer could fill a queue slot: the
 // input is the slot (padded or cut to its size), read as the record its
 // selector names, and checked as the plug-in side checks it.
+#include "AnswerMatcher.h"
+#include "CallNumber.h"
 #include "HostImageDescription.h"
 #include "MessageText.h"
 #include "PluginMessages.h"
@@ -15,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A selector no side serves is answered from its number alone.
     answerSelectorOf(messageAs<msgBase>(message).enSelector);
     olderAnswerSelectorOf(messageAs<msgBase>(message).enSelector);
+    // As an answer: its call number, and whether a waiting call takes it.
+    AnswerMatcher answers;
+    answers.gaveUp(1, selGetParametersResponse);
+    answers.gaveUp(2, selColorCorrectResponse);
+    answers.answersCall(slot, 3, selReadScaledInputPixelsResponse);
+    CallNumber::read(slot);
     switch (messageAs<msgBase>(message).enSelector) {
     case selSendOneImage:
     case selReattachImage: {

@@ -356,3 +356,52 @@ TEST_F(PluginPeerTest, CancelEndsTheWaitForAPeerThatNeverAnswers)
     EXPECT_NO_THROW(app->sendMessage(msgProgressAndAbort{}));
     EXPECT_EQ(peer->waitForExit(0), -1);
 }
+
+// A cancelled call whose answer never comes, or comes only after the next
+// call's: either way every later call gets its own answer.
+class CancelledCallAnswer : public PluginPeerTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    int32_t read(int timeoutMs, bool retry)
+    {
+        msgReadScaledInputPixels request;
+        request.tile = WireRect::fromLTRB(0, 0, 8, 8);
+        return app->callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(
+                      request, timeoutMs, retry)
+            ->value;
+    }
+};
+
+TEST_P(CancelledCallAnswer, TheCallsAfterItGetTheirOwnAnswers)
+{
+    start(GetParam());
+    bool held = false;
+    app->mapSelectorToFunction(selBringToFront, [&held](msgBase*) { held = true; });
+    auto call = std::async(std::launch::async, [this] {
+        try
+        {
+            return "answered " + std::to_string(read(300000, true));
+        }
+        catch (const CallCancelled& e)
+        {
+            return std::string(e.what());
+        }
+        catch (const std::exception& e)
+        {
+            return std::string("other error: ") + e.what();
+        }
+    });
+    ASSERT_TRUE(app->serveUntil([&held] { return held; }, 10000)) << "the peer did not take the read";
+    app->cancelWaitingCalls();
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "Cancel did not end the wait";
+    EXPECT_EQ(call.get(), "The call was cancelled.");
+    app->resumeCalls();
+
+    // Without retry, so that an answer wrongly dropped ends the call with an
+    // error rather than a wait for ever.
+    EXPECT_EQ(read(20000, false), 2);
+    EXPECT_EQ(read(20000, false), 3);
+    EXPECT_FALSE(app->isBroken());
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, CancelledCallAnswer, ::testing::Values("forget", "late"));

@@ -76,6 +76,15 @@ protected:
     {
         server = std::thread([this] { served = app->checkAndServeOneRequest(5000); });
     }
+    // The application answers the k-th msgGetParameters with the value k.
+    void answerGetParametersInTurn()
+    {
+        app->mapSelectorToFunction(selGetParameters, [this](msgBase*) {
+            msgGetParametersResponse answer;
+            answer.value = ++parametersAsked;
+            app->sendResponse(answer);
+        });
+    }
     void TearDown() override
     {
         if (server.joinable())
@@ -87,6 +96,7 @@ protected:
     std::unique_ptr<TestSide> app;
     std::thread server;
     bool served = false;
+    int parametersAsked = 0;
 };
 
 TEST_F(ProxyPairTest, AnswerWithTheNextSelectorIsAccepted)
@@ -161,14 +171,38 @@ TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
     EXPECT_FALSE(plugin->isBroken());
 }
 
+// Even by the next call of its kind.
+TEST_F(ProxyPairTest, AGivenUpCallsLateAnswerIsNotTakenByTheNextCallOfItsKind)
+{
+    answerGetParametersInTurn();
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+              nullptr);
+    ASSERT_TRUE(app->checkAndServeOneRequest(1000));
+    serveOnThread();
+    auto answer = plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
+                                                                                                 10000);
+    server.join();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->value, 2);
+}
+
+// A peer built before answers were numbered answers without a number: the
+// late answer is still dropped while a call of another kind waits.
+TEST_F(ProxyPairTest, AnUnnumberedLateAnswerIsDroppedByItsSelector)
+{
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+              nullptr);
+    const msgGetParametersResponse late;
+    const msgPingResponse pong;
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&late, sizeof(late), 1000));
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&pong, sizeof(pong), 1000));
+    EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 10000, false)));
+    EXPECT_FALSE(plugin->isBroken());
+}
+
 TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)
 {
-    int asked = 0;
-    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
-        msgGetParametersResponse answer;
-        answer.value = ++asked;
-        app->sendResponse(answer);
-    });
+    answerGetParametersInTurn();
     std::thread caller([&] {
         EXPECT_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
                                                                                               60000, true)),

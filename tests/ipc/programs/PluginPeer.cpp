@@ -16,6 +16,11 @@
 //              folder, then msgQuit.
 //   mute       takes the application's pixel reads and never answers them
 //              (and its progress messages), until it is killed.
+//   forget     holds the first pixel read, never answering it, and sends
+//              msgBringToFront to say so; answers every later read k with
+//              the value k, until it is killed.
+//   late       as forget, but answers the held read (value 1) just after
+//              the second read's answer.
 // Exit code 0 when everything the application sent was right.
 
 #include "../support/PeerImage.h"
@@ -225,6 +230,28 @@ struct Peer
             return 0;
         }
 
+        if (mode == "forget" || mode == "late")
+        {
+            uint32_t held = 0;
+            proxy->mapSelectorToFunction(selReadScaledInputPixels, [this, &held](msgBase*) {
+                msgReadScaledInputPixelsResponse answer;
+                answer.value = ++reads;
+                if (reads == 1)
+                {
+                    held = proxy->servedRequestNumber();
+                    proxy->sendMessage(msgBringToFront{});
+                    return;
+                }
+                proxy->sendResponse(answer);
+                if (reads == 2 && mode == "late")
+                {
+                    answer.value = 1;
+                    proxy->sendResponse(answer, held);
+                }
+            });
+            for (;;)
+                proxy->checkAndServeOneRequest(50);
+        }
         if (mode == "mute")
         {
             proxy->mapSelectorToFunction(selReadScaledInputPixels, [](msgBase*) {});
