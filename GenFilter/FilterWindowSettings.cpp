@@ -2,7 +2,6 @@
 // paste, the previous image's edit, and the hover preview of a choice.
 #include "FilterWindow.h"
 
-#include "CameraProfileManager.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
@@ -12,14 +11,12 @@
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
+#include "ShotWhitePoints.h"
 #include "Undoable.h"
 #include "Undoer.h"
 
-#include <QFutureWatcher>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <QUuid>
 
 #include <algorithm>
@@ -149,9 +146,18 @@ void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
 {
     m_copiedParams = edit;
     const int request = ++m_copyRequests;
+    m_copyAwaitingWhite = request;
     withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
-        if (request == m_copyRequests)
+        if (request == m_copyRequests) {
             m_copiedParams = copied;
+            m_copyAwaitingWhite = 0;
+        }
+        QVector<QPair<int, int>> waiting;
+        for (int i = m_pastesAwaitingWhite.size() - 1; i >= 0; --i)
+            if (m_pastesAwaitingWhite.at(i).first == request)
+                waiting.prepend(m_pastesAwaitingWhite.takeAt(i));
+        for (const auto& paste : qAsConst(waiting))
+            pasteIfStillCurrent(paste.second, copied, tr("Settings Pasted"));
     });
 }
 
@@ -164,32 +170,22 @@ void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParam
         done(edit);
         return;
     }
-    const auto withWhite = [edit](const QPointF& white) {
-        MediaParams params = edit;
-        params.setValue(fourCharCode("CFbx"), white.x());
-        params.setValue(fourCharCode("CFby"), white.y());
-        return params;
-    };
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    const ImageMediaItemMetadata facts = image->metadata();
-    if (!profiles || !facts.hasCamNeutral) {
-        done(withWhite(ImageMediaItem::defaultWhitePoint()));
-        return;
-    }
-    auto* found = new QFutureWatcher<QPointF>(this);
-    connect(found, &QFutureWatcherBase::finished, this, [found, withWhite, done] {
-        found->deleteLater();
-        done(withWhite(found->result()));
-    });
-    // Not the shared pool: the profiles load there, and this waits for them.
-    const QString chosen = image->chosenCameraProfile();
-    found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, facts, chosen] {
-        return ImageMediaItem::whitePointUnderProfile(profiles, facts, chosen);
-    }));
+    ShotWhitePoints::find({ image }, ShotWhitePoints::Kind::UnderProfile, this,
+                          [edit, done](const ShotWhitePoints::Whites& whites) {
+                              MediaParams params = edit;
+                              params.setValue(fourCharCode("CFbx"), whites.front().x);
+                              params.setValue(fourCharCode("CFby"), whites.front().y);
+                              done(params);
+                          });
 }
 
 void FilterWindow::pasteSetting()
 {
+    // Without its white the paste would lose the shot's white balance.
+    if (m_copyAwaitingWhite != 0 && m_copyAwaitingWhite == m_copyRequests) {
+        m_pastesAwaitingWhite.append({ m_copyRequests, m_currentChanges });
+        return;
+    }
     pasteParams(m_copiedParams, QVariant(tr("Settings Pasted")));
 }
 
@@ -201,12 +197,22 @@ void FilterWindow::pastePreviousSetting()
     }
     const int taken = m_currentChanges;
     withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
-        // Another image became current meanwhile: the paste was meant for the one before.
-        if (taken != m_currentChanges)
-            return;
-        m_previousItemParams = withWhite;
-        pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+        if (taken == m_currentChanges)
+            m_previousItemParams = withWhite;
+        pasteIfStillCurrent(taken, withWhite, tr("Previous"));
     });
+}
+
+void FilterWindow::pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description)
+{
+    // Another image became current meanwhile: the paste was meant for the one before.
+    if (taken != m_currentChanges) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: \"%1\" waited for the camera profiles while another "
+                                    "image became current; nothing was pasted")
+                         .arg(description));
+        return;
+    }
+    pasteParams(params, QVariant(description));
 }
 
 void FilterWindow::pasteParams(const MediaParams& params, const QVariant& description)

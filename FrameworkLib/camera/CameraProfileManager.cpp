@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -134,8 +135,10 @@ CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
     , name(name)
     , factoryDatabase(new CameraProfileDatabase(name, this))
     , userDatabase(new CameraProfileDatabase(name, this))
+    , loadWatcher(new QFutureWatcher<void>(this))
     , changeDetector(new ProfileChangeDetector(this))
 {
+    connect(loadWatcher, &QFutureWatcherBase::finished, this, &CameraProfileManager::loaded);
     setObjectName(QStringLiteral("%1-%2").arg(QString::fromLatin1(metaObject()->className()), name));
     SharedSettings settings;
     settings.beginGroup(objectName());
@@ -159,6 +162,63 @@ void CameraProfileManager::initialize(const QString& folder)
 {
     waitForLoad();
     loadFuture = QtConcurrent::run(BackgroundComputation::threadPool(), [this, folder] { load(folder); });
+    loadWatcher->setFuture(loadFuture);
+}
+
+void CameraProfileManager::whenLoaded(QObject* context, std::function<void()> then)
+{
+    if (isLoaded()) {
+        then();
+        return;
+    }
+    // The watcher reports on this thread, so the load cannot end unseen
+    // between the test above and the connection.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &CameraProfileManager::loaded, context, [once, then] {
+        QObject::disconnect(*once);
+        then();
+    });
+}
+
+bool CameraProfileManager::answersAtOnce(const QString& make, const QString& model)
+{
+    if (!isLoaded())
+        return false;
+    QString uniqueModel;
+    // A lookup in flight holds the lock while it reads the databases.
+    if (!uniqueModelMutex.tryLock())
+        return false;
+    const auto cached = uniqueModelCache.constFind(qMakePair(make.toLower(), model.toLower()));
+    const bool known = cached != uniqueModelCache.constEnd();
+    if (known)
+        uniqueModel = cached.value();
+    uniqueModelMutex.unlock();
+    if (!known)
+        return false;
+    if (!uniqueModel.isEmpty()) {
+        if (!profileMutex.tryLock())
+            return false;
+        // Not held: the lookup reads the databases again.
+        const bool held = profileCache.contains(uniqueModel.toLower());
+        profileMutex.unlock();
+        return held;
+    }
+    if (!codeProfileMutex.tryLock())
+        return false;
+    const bool made = !factoryOnDemand || codeProfiles.contains(keyFor(make, model));
+    codeProfileMutex.unlock();
+    return made;
+}
+
+bool CameraProfileManager::answersDcpAtOnce(const QString& fileName)
+{
+    if (!isLoaded() || !dcpProfileMutex.tryLock())
+        return false;
+    const bool atOnce = (factoryDcpFolder.isEmpty() && userDcpFolder.isEmpty())
+                        || !isBareFileName(fileName, QStringLiteral(".dcp"))
+                        || dcpProfileCache.contains(fileName.toLower());
+    dcpProfileMutex.unlock();
+    return atOnce;
 }
 
 void CameraProfileManager::load(const QString& folder)

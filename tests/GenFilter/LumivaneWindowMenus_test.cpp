@@ -511,6 +511,44 @@ TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsFor
     EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
 }
 
+// A paste asked for while the copy's white point is still coming waits for
+// it, and Paste Settings from Previous for the previous image's: once the
+// profiles load, the pasted edit carries the shot's white, D65's through
+// the identity camera.
+TEST_F(LumivaneWindowMenus, APasteWhileTheWhiteIsComingWaitsForItAndCarriesIt)
+{
+    for (const bool previous : { false, true }) {
+        SCOPED_TRACE(previous ? "paste settings from previous" : "paste settings");
+        QTemporaryDir profileFolder;
+        ASSERT_TRUE(profileFolder.isValid());
+        CameraProfileManager profiles(QStringLiteral("menus-paste-test"));
+        addIdentityCamera(profiles);
+        const ProfilesInstalled installed(profiles);
+        shotWithTheIdentityCamera(*items[1]);
+        const int target = previous ? 3 : 2;
+        selection()->setCurrentIndex(model.index(target, 0), QItemSelectionModel::ClearAndSelect);
+        items[target]->setParams(MediaParams());
+        HeldBackgroundPool held;
+        profiles.initialize(profileFolder.path());
+        ASSERT_FALSE(profiles.isLoaded());
+
+        selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        if (!previous)
+            QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+        selection()->setCurrentIndex(model.index(target, 0), QItemSelectionModel::ClearAndSelect);
+        if (previous)
+            QTest::keyClick(&window, Qt::Key_Slash);
+        else
+            QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(whiteIs(items[target]->params(), 0.3127, 0.3290));
+        EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+
+        held.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(items[target]->params(), 0.3127, 0.3290); }, 10000));
+        EXPECT_FALSE(held.releasedByWatchdog());
+    }
+}
+
 // "Sequence..." sets where the main naming sequence goes on and whether it
 // returns there after each run; a start below 1 is kept as 0.
 TEST_F(LumivaneWindowMenus, SequenceSetsTheMainSequencesStartAndReset)

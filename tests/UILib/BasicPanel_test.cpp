@@ -335,6 +335,44 @@ TEST_F(BasicPanelTest, TheAsShotWhiteUnderTheCameraProfileComesWithoutWaitingFor
     }
 }
 
+// A kelvin change of a selection holding a raw whose as-shot white needs the
+// camera profiles, asked while they load, waits for them, the interface
+// thread never: once loaded it comes whole, each raw from its own white,
+// and its undo steps after it.
+TEST_F(BasicPanelTest, AKelvinChangeOfASelectionWaitingForTheProfilesComesWholeOnceLoaded)
+{
+    const double sum = 0.95047 + 1.0 + 1.08883;
+    double d65Temperature = 0.0, d65Tint = 0.0;
+    DngTemperature::xyToTemperatureTint(0.95047 / sum, 1.0 / sum, d65Temperature, d65Tint);
+    shotWithTheIdentityCamera(*items_[1]);
+    MediaParams edit = items_[1]->params();
+    edit.setValue(fourCharCode("DPve"), 4);
+    items_[1]->setParams(edit);
+
+    LoadingProfiles profiles;
+    // The raw shot at 5000 K current, its white known at once.
+    makeCurrent(0, { 0, 1 });
+    SliderControl* kelvin = panel()->kelvinTemperatureSlider();
+    ASSERT_TRUE(kelvin->isEnabled());
+    QSignalSpy undo(window_.signallerFor(fourCharCode("CFte")), &ParameterControlSignaller::AddUndoStep);
+    for (int step = 0; step < 5; ++step)
+        kelvin->shortcutStepUp(); // 100 K each
+    EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
+    EXPECT_DOUBLE_EQ(stored(0, "CFte").toDouble(), 0.0) << "part of the change came before the whites";
+    EXPECT_EQ(undo.count(), 0) << "an undo step before its change";
+
+    profiles.held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo.count() == 5; }, 10000));
+    EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Temperature;+500;5500"));
+    const WhiteBalance current = KelvinWhiteBalance::applyRelative(WhiteBalance { 5000, 0 },
+                                                                   stored(0, "CFte").toDouble(), 0.0);
+    EXPECT_NEAR(current.temperature, 5500, 2);
+    const WhiteBalance other = KelvinWhiteBalance::applyRelative(
+        WhiteBalance { d65Temperature, d65Tint }, stored(1, "CFte").toDouble(), stored(1, "CFti").toDouble());
+    EXPECT_NEAR(other.temperature, 5500, 2);
+}
+
 TEST_F(BasicPanelTest, RawImagesShowKelvinAndAWhitePointThatIsNotSetDisablesItAll)
 {
     makeCurrent(0);

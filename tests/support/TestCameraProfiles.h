@@ -2,21 +2,16 @@
 // Camera profiles for tests: a test's own manager installed for the program,
 // a camera whose colour matrix is the identity, and the shared background
 // pool held so the profiles' load cannot start.
-#include "BackgroundComputation.h"
 #include "CameraProfile.h"
 #include "CameraProfileData.h"
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
+#include "HeldBackgroundPool.h"
 #include "ImageMediaItem.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
-
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 // Points the program at a test's own camera profiles, and back at the ones
 // before however the test ends.
@@ -64,44 +59,3 @@ inline void shotWithTheIdentityCamera(ImageMediaItem& item)
     std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
     item.setMetadata(facts);
 }
-
-// Holds every thread of the shared background pool, and with them the
-// camera profiles' load queued after, until released; released at the end
-// in any case, and by a watchdog after a minute so a wait on it cannot hang.
-class HeldBackgroundPool
-{
-public:
-    HeldBackgroundPool()
-    {
-        QThreadPool* pool = BackgroundComputation::threadPool();
-        threads_ = pool->maxThreadCount();
-        for (int i = 0; i < threads_; ++i)
-            pool->start([this] { release_.acquire(); });
-        watchdog_ = std::thread([this] {
-            if (!finished_.tryAcquire(1, 60000)) {
-                watchdogReleased_ = true;
-                release();
-            }
-        });
-    }
-    ~HeldBackgroundPool()
-    {
-        release();
-        finished_.release();
-        watchdog_.join();
-    }
-    void release()
-    {
-        if (!released_.exchange(true))
-            release_.release(threads_);
-    }
-    bool releasedByWatchdog() const { return watchdogReleased_; }
-
-private:
-    int threads_ = 0;
-    QSemaphore release_;
-    QSemaphore finished_;
-    std::atomic<bool> released_{ false };
-    std::atomic<bool> watchdogReleased_{ false };
-    std::thread watchdog_;
-};
