@@ -199,7 +199,8 @@ void FilterWindow::pastePreviousSetting()
     withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
         if (taken == m_currentChanges)
             m_previousItemParams = withWhite;
-        pasteIfStillCurrent(taken, withWhite, tr("Previous"));
+        // The window's own edit: the paste takes what the Previous page chose of it.
+        pasteIfStillCurrent(taken, m_previousItemParams, tr("Previous"));
     });
 }
 

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -177,6 +178,24 @@ void CameraProfileManager::whenLoaded(QObject* context, std::function<void()> th
     *once = connect(this, &CameraProfileManager::loaded, context, [once, then] {
         QObject::disconnect(*once);
         then();
+    });
+}
+
+void CameraProfileManager::whenProfileFor(const QString& make, const QString& model, QObject* context,
+                                          std::function<void(const CameraProfilePtr&)> done)
+{
+    if (answersAtOnce(make, model)) {
+        done(profileFor(make, model));
+        return;
+    }
+    whenLoaded(context, [this, make, model, context, done] {
+        auto* found = new QFutureWatcher<CameraProfilePtr>(context);
+        connect(found, &QFutureWatcherBase::finished, context, [found, done] {
+            found->deleteLater();
+            done(found->result());
+        });
+        found->setFuture(
+            QtConcurrent::run(QThreadPool::globalInstance(), [this, make, model] { return profileFor(make, model); }));
     });
 }
 

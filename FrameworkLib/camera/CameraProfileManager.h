@@ -83,6 +83,11 @@ public:
     // no other thread inside the lookup. False means it may wait or read.
     bool answersAtOnce(const QString& make, const QString& model);
     bool answersDcpAtOnce(const QString& fileName);
+    // Hands done profileFor(make, model) on the manager's thread, never
+    // after context is gone: at once when it answers from memory, else once
+    // loaded, looked up on the global pool.
+    void whenProfileFor(const QString& make, const QString& model, QObject* context,
+                        std::function<void(const CameraProfilePtr&)> done);
     QStringList userProfileFilenames() const;
     QStringList disabledProfileFilenames() const;
     // Left out from the next start on; stored at once.

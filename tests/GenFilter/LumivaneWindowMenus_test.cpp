@@ -490,24 +490,18 @@ TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
 // they are there.
 TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsForThem)
 {
-    QTemporaryDir profileFolder;
-    ASSERT_TRUE(profileFolder.isValid());
-    CameraProfileManager profiles(QStringLiteral("menus-test"));
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    LoadingProfiles profiles;
     shotWithTheIdentityCamera(*items[1]);
-    HeldBackgroundPool held;
-    profiles.initialize(profileFolder.path());
-    ASSERT_FALSE(profiles.isLoaded());
+    ASSERT_FALSE(profiles.cameras.isLoaded());
 
     // A thread that waits for the load runs it itself when it has not started.
     for (int row : { 1, 0, 1, 2, 1 })
         selection()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::ClearAndSelect);
-    EXPECT_FALSE(held.releasedByWatchdog());
-    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+    EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
 
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    held.release();
+    profiles.held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
 }
 
@@ -519,18 +513,11 @@ TEST_F(LumivaneWindowMenus, APasteWhileTheWhiteIsComingWaitsForItAndCarriesIt)
 {
     for (const bool previous : { false, true }) {
         SCOPED_TRACE(previous ? "paste settings from previous" : "paste settings");
-        QTemporaryDir profileFolder;
-        ASSERT_TRUE(profileFolder.isValid());
-        CameraProfileManager profiles(QStringLiteral("menus-paste-test"));
-        addIdentityCamera(profiles);
-        const ProfilesInstalled installed(profiles);
+        LoadingProfiles profiles;
         shotWithTheIdentityCamera(*items[1]);
         const int target = previous ? 3 : 2;
         selection()->setCurrentIndex(model.index(target, 0), QItemSelectionModel::ClearAndSelect);
         items[target]->setParams(MediaParams());
-        HeldBackgroundPool held;
-        profiles.initialize(profileFolder.path());
-        ASSERT_FALSE(profiles.isLoaded());
 
         selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
         if (!previous)
@@ -541,11 +528,11 @@ TEST_F(LumivaneWindowMenus, APasteWhileTheWhiteIsComingWaitsForItAndCarriesIt)
         else
             QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_FALSE(whiteIs(items[target]->params(), 0.3127, 0.3290));
-        EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+        EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
 
-        held.release();
+        profiles.held.release();
         EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(items[target]->params(), 0.3127, 0.3290); }, 10000));
-        EXPECT_FALSE(held.releasedByWatchdog());
+        EXPECT_FALSE(profiles.held.releasedByWatchdog());
     }
 }
 

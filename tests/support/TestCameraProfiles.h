@@ -9,6 +9,8 @@
 #include "HeldBackgroundPool.h"
 #include "ImageMediaItem.h"
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -59,3 +61,18 @@ inline void shotWithTheIdentityCamera(ImageMediaItem& item)
     std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
     item.setMetadata(facts);
 }
+
+// The application's camera profiles knowing an identity camera, their load
+// held back until released.
+struct LoadingProfiles
+{
+    LoadingProfiles()
+    {
+        addIdentityCamera(cameras);
+        cameras.initialize(folder.path());
+    }
+    QTemporaryDir folder;
+    CameraProfileManager cameras{ QStringLiteral("loading-test") };
+    ProfilesInstalled installed{ cameras };
+    HeldBackgroundPool held;
+};

@@ -321,6 +321,9 @@ TEST_F(CameraProfileManagerTest, AsksQueueOnTheLoadAndLookupsTellWhetherTheyWoul
             QObject gone;
             manager.whenLoaded(&gone, [&called] { called += 100; });
         }
+        CameraProfilePtr found;
+        manager.whenProfileFor(QStringLiteral("Pentax"), QStringLiteral("K-3"), &context,
+                               [&found](const CameraProfilePtr& profile) { found = profile; });
         EXPECT_FALSE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-3")));
         EXPECT_FALSE(manager.answersDcpAtOnce(QStringLiteral("Look.dcp")));
         QCoreApplication::processEvents();
@@ -331,17 +334,22 @@ TEST_F(CameraProfileManagerTest, AsksQueueOnTheLoadAndLookupsTellWhetherTheyWoul
         held.release();
         ASSERT_TRUE(waitFor([&loaded] { return loaded == 1; }));
         EXPECT_EQ(called, 2);
+        ASSERT_TRUE(waitFor([&found] { return found != nullptr; }));
+        EXPECT_EQ(found->data()->dngCameraProfile.uniqueCameraModel, QStringLiteral("Pentax K-3"));
         manager.whenLoaded(&context, [&called] { ++called; });
         EXPECT_EQ(called, 3) << "loaded: at once";
         emit manager.loaded();
         EXPECT_EQ(called, 3) << "an ask ran twice";
         EXPECT_FALSE(held.releasedByWatchdog());
     }
-    EXPECT_FALSE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-3"))) << "never looked up";
-    ASSERT_TRUE(manager.profileFor(QStringLiteral("Pentax"), QStringLiteral("K-3")));
+    EXPECT_FALSE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-7"))) << "never looked up";
     EXPECT_TRUE(manager.answersAtOnce(QStringLiteral("PENTAX"), QStringLiteral("k-3")));
-    EXPECT_FALSE(manager.profileFor(QStringLiteral("Pentax"), QStringLiteral("K-5")));
-    EXPECT_TRUE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-5"))) << "known to have none";
+    bool atOnce = false;
+    manager.whenProfileFor(QStringLiteral("Pentax"), QStringLiteral("K-3"), &context,
+                           [&atOnce](const CameraProfilePtr& profile) { atOnce = profile != nullptr; });
+    EXPECT_TRUE(atOnce);
+    EXPECT_FALSE(manager.profileFor(QStringLiteral("Pentax"), QStringLiteral("K-7")));
+    EXPECT_TRUE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-7"))) << "known to have none";
     EXPECT_FALSE(manager.answersDcpAtOnce(QStringLiteral("Look.dcp")));
     ASSERT_TRUE(manager.profileForDcp(QStringLiteral("Look.dcp")));
     EXPECT_TRUE(manager.answersDcpAtOnce(QStringLiteral("look.DCP")));
