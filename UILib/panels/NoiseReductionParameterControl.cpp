@@ -20,13 +20,16 @@
 #include "PicklistWidget.h"
 
 #include <QActionGroup>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -297,8 +300,25 @@ void NoiseReductionParameterControl::buildCameraMenu()
     CameraProfileManager* manager = CameraProfileManager::applicationManager();
     if (!manager)
         return;
-    CameraProfileDatabase::CamerasByMake cameras;
-    manager->supportedCamerasByMake(cameras);
+    const int read = ++cameraReads_;
+    manager->whenLoaded(this, [this, manager, read] {
+        using Cameras = CameraProfileDatabase::CamerasByMake;
+        auto* found = new QFutureWatcher<Cameras>(this);
+        connect(found, &QFutureWatcherBase::finished, this, [this, found, read] {
+            found->deleteLater();
+            if (read == cameraReads_)
+                fillCameraMenu(found->result());
+        });
+        found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [manager] {
+            Cameras cameras;
+            manager->supportedCamerasByMake(cameras);
+            return cameras;
+        }));
+    });
+}
+
+void NoiseReductionParameterControl::fillCameraMenu(const CameraProfileDatabase::CamerasByMake& cameras)
+{
     const QString chosen = parameters_->profileName();
     cameraMenu_->clear();
     for (QAction* action : cameraActions_->actions())
