@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -149,6 +150,14 @@ CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
 CameraProfileManager::~CameraProfileManager()
 {
     waitForLoad();
+    // Lookups still running use the manager.
+    QList<QFuture<void>> running;
+    {
+        QMutexLocker lock(&lookupMutex);
+        running = lookups;
+    }
+    for (QFuture<void>& lookup : running)
+        lookup.waitForFinished();
     SharedSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QLatin1String(kDisabledFilenamesKey), disabled);
@@ -189,14 +198,24 @@ void CameraProfileManager::whenProfileFor(const QString& make, const QString& mo
         return;
     }
     whenLoaded(context, [this, make, model, context, done] {
-        auto* found = new QFutureWatcher<CameraProfilePtr>(context);
-        connect(found, &QFutureWatcherBase::finished, context, [found, done] {
+        auto profile = std::make_shared<CameraProfilePtr>();
+        auto* found = new QFutureWatcher<void>(context);
+        connect(found, &QFutureWatcherBase::finished, context, [found, profile, done] {
             found->deleteLater();
-            done(found->result());
+            done(*profile);
         });
-        found->setFuture(
-            QtConcurrent::run(QThreadPool::globalInstance(), [this, make, model] { return profileFor(make, model); }));
+        found->setFuture(runLookup([this, make, model, profile] { *profile = profileFor(make, model); }));
     });
+}
+
+QFuture<void> CameraProfileManager::runLookup(std::function<void()> lookup)
+{
+    const QFuture<void> running = QtConcurrent::run(QThreadPool::globalInstance(), std::move(lookup));
+    QMutexLocker lock(&lookupMutex);
+    lookups.erase(std::remove_if(lookups.begin(), lookups.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
+                  lookups.end());
+    lookups.append(running);
+    return running;
 }
 
 bool CameraProfileManager::answersAtOnce(const QString& make, const QString& model)

@@ -88,6 +88,9 @@ public:
     // loaded, looked up on the global pool.
     void whenProfileFor(const QString& make, const QString& model, QObject* context,
                         std::function<void(const CameraProfilePtr&)> done);
+    // Runs a lookup through the manager on the global pool; the manager's
+    // end waits for it, so it may use the manager.
+    QFuture<void> runLookup(std::function<void()> lookup);
     QStringList userProfileFilenames() const;
     QStringList disabledProfileFilenames() const;
     // Left out from the next start on; stored at once.
@@ -170,6 +173,8 @@ private:
     QHash<QString, CameraProfilePtr> dcpProfileCache;
     QFuture<void> loadFuture;
     QFutureWatcher<void>* loadWatcher;
+    QMutex lookupMutex;
+    QList<QFuture<void>> lookups;
     ProfileChangeDetector* changeDetector;
     QString factoryDcpFolder;
     QString userDcpFolder;

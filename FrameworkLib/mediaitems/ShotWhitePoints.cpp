@@ -3,8 +3,6 @@
 #include "CameraProfileManager.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -68,19 +66,17 @@ void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Do
             return;
         }
         // One task for them all; the load has ended, so it only reads.
-        auto* found = new QFutureWatcher<Whites>(context);
-        QObject::connect(found, &QFutureWatcherBase::finished, context, [found, whites, reads, done]() mutable {
+        auto read = std::make_shared<Whites>();
+        auto* found = new QFutureWatcher<void>(context);
+        QObject::connect(found, &QFutureWatcherBase::finished, context, [found, whites, reads, read, done]() mutable {
             found->deleteLater();
-            const Whites read = found->result();
-            for (size_t i = 0; i < reads.size() && i < read.size(); ++i)
-                whites[reads[i].position] = read[i];
+            for (size_t i = 0; i < reads.size() && i < read->size(); ++i)
+                whites[reads[i].position] = (*read)[i];
             done(whites);
         });
-        found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, reads] {
-            Whites read;
+        found->setFuture(profiles->runLookup([profiles, reads, read] {
             for (const Ask& ask : reads)
-                read.push_back(setWhite(ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile)));
-            return read;
+                read->push_back(setWhite(ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile)));
         }));
     });
 }

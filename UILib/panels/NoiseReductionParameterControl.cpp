@@ -25,13 +25,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -302,18 +301,14 @@ void NoiseReductionParameterControl::buildCameraMenu()
         return;
     const int read = ++cameraReads_;
     manager->whenLoaded(this, [this, manager, read] {
-        using Cameras = CameraProfileDatabase::CamerasByMake;
-        auto* found = new QFutureWatcher<Cameras>(this);
-        connect(found, &QFutureWatcherBase::finished, this, [this, found, read] {
+        auto cameras = std::make_shared<CameraProfileDatabase::CamerasByMake>();
+        auto* found = new QFutureWatcher<void>(this);
+        connect(found, &QFutureWatcherBase::finished, this, [this, found, read, cameras] {
             found->deleteLater();
             if (read == cameraReads_)
-                fillCameraMenu(found->result());
+                fillCameraMenu(*cameras);
         });
-        found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [manager] {
-            Cameras cameras;
-            manager->supportedCamerasByMake(cameras);
-            return cameras;
-        }));
+        found->setFuture(manager->runLookup([manager, cameras] { manager->supportedCamerasByMake(*cameras); }));
     });
 }
 
