@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 // Holds every thread of the shared background pool, and with them the
@@ -19,8 +20,11 @@ public:
     {
         QThreadPool* pool = BackgroundComputation::threadPool();
         threads_ = pool->maxThreadCount();
+        // The held tasks keep the semaphore alive themselves: one may still
+        // be inside acquire() when this object is gone.
+        const std::shared_ptr<QSemaphore> gate = release_;
         for (int i = 0; i < threads_; ++i)
-            pool->start([this] { release_.acquire(); });
+            pool->start([gate] { gate->acquire(); });
         watchdog_ = std::thread([this] {
             if (!finished_.tryAcquire(1, 60000)) {
                 watchdogReleased_ = true;
@@ -37,13 +41,13 @@ public:
     void release()
     {
         if (!released_.exchange(true))
-            release_.release(threads_);
+            release_->release(threads_);
     }
     bool releasedByWatchdog() const { return watchdogReleased_; }
 
 private:
     int threads_ = 0;
-    QSemaphore release_;
+    std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
     QSemaphore finished_;
     std::atomic<bool> released_{ false };
     std::atomic<bool> watchdogReleased_{ false };
