@@ -381,17 +381,18 @@ public:
     {
         m_copiedParams = params;
         ++m_copyRequests;
-        m_copyWhitePending = false;
+        m_copyAwaitingWhite = 0;
     }
     // Makes the image's edit the copy at once; its shot's white point joins
-    // it when found, unless a later copy came first.
+    // it when found, unless a later copy came first. A paste asked for
+    // meanwhile waits for that white, and is made with it.
     void storeCopy(const QModelIndex& index, const MediaParams& edit);
     // Hands done the edit with the white point of the image's shot under its
     // camera profile ("CFbx", "CFby"), so a paste can carry the white balance
     // over to images of other cameras; not an image: the edit as it is.
-    // Finding the profile may wait for the profiles to load, so it runs off
-    // the interface thread and done comes later, on it (never after the
-    // window is gone).
+    // While the profiles load, or when the profile must be read, done comes
+    // later, on the interface thread (never after the window is gone); the
+    // interface thread never waits for it.
     void withShotWhitePoint(const QModelIndex& index, const MediaParams& edit,
                             std::function<void(const MediaParams&)> done);
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
@@ -860,6 +861,9 @@ private:
     // loaded (on this thread, never after the window is gone).
     void whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
                                std::function<void()> then);
+    // A paste that waited: made if the image current when it was asked for
+    // (taken, the count of current-item changes then) still is.
+    void pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description);
     // Each selected item gets the pairs, the others through the paste hook.
     void writeEachSelected(const QList<QPair<int, QVariant>>& pairs);
     QModelIndexList selectedIndexes() const;
@@ -878,9 +882,10 @@ private:
     QPersistentModelIndex m_previousItem;
     int m_currentChanges = 0;
     int m_copyRequests = 0;
-    // The last copy's white point is still being found, and a paste waits for it.
-    bool m_copyWhitePending = false;
-    bool m_pasteAwaitsCopy = false;
+    // The copy whose white point is still coming, and the pastes waiting for
+    // it: the copy they wait for and the current-item count when asked.
+    int m_copyAwaitingWhite = 0;
+    QVector<QPair<int, int>> m_pastesAwaitingWhite;
     bool m_settingModified = false;
     bool m_initialised = false;
     // The stay-on-top tool dialogs hidden while the application is inactive,

@@ -2,7 +2,6 @@
 // paste, the previous image's edit, and the hover preview of a choice.
 #include "FilterWindow.h"
 
-#include "CameraProfileManager.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
@@ -16,15 +15,13 @@
 #include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
+#include "ShotWhitePoints.h"
 #include "Undoable.h"
 #include "Undoer.h"
 
-#include <QFutureWatcher>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 #include <QUuid>
 
 #include <algorithm>
@@ -49,8 +46,8 @@ bool hasLayerAdjustments(const MediaParams& setting)
 // profiles to load.
 bool cameraWhiteWaits(const ImageMediaItem& image)
 {
-    const CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    return image.metadata().hasCamNeutral && profiles && !profiles->isLoaded();
+    return image.metadata().hasCamNeutral && CameraProfileManager::applicationManager() &&
+           image.profileWhitePointWaits();
 }
 
 } // namespace
@@ -118,30 +115,23 @@ void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const Q
         return SettingWhiteBalance::settingWhitePoint(setting, white)
                && SettingWhiteBalance::hasRelativeWhiteBalance(setting);
     });
-    if (!m_model || !profiles || profiles->isLoaded() || !relativeWhite) {
+    if (!m_model || !profiles || !relativeWhite) {
         then();
         return;
     }
-    QVector<QPair<ImageMediaItemMetadata, QString>> waiting;
+    ShotWhitePoints::Images waiting;
     for (const QModelIndex& index : indexes)
         if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index)))
             if (cameraWhiteWaits(*image))
-                waiting.append({ image->metadata(), image->chosenCameraProfile() });
-    if (waiting.isEmpty()) {
+                waiting.push_back(image);
+    if (waiting.empty()) {
         then();
         return;
     }
     LogToConsole(QStringLiteral("FilterWindow: the setting is written once the camera profiles have loaded"));
-    auto* loaded = new QFutureWatcher<void>(this);
-    connect(loaded, &QFutureWatcherBase::finished, this, [loaded, then] {
-        loaded->deleteLater();
-        then();
-    });
-    // Not the shared pool: the profiles load there, and this waits for them.
-    loaded->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, waiting] {
-        for (const auto& facts : waiting)
-            ImageMediaItem::whitePointUnderProfile(profiles, facts.first, facts.second);
-    }));
+    // Once found, each image's white answers from memory on this thread.
+    ShotWhitePoints::find(waiting, ShotWhitePoints::Kind::UnderProfile, this,
+                          [then](const ShotWhitePoints::Whites&) { then(); });
 }
 
 void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
@@ -275,16 +265,18 @@ void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
     m_copiedParams.removeValue(kWhiteX);
     m_copiedParams.removeValue(kWhiteY);
     const int request = ++m_copyRequests;
-    m_copyWhitePending = true;
+    m_copyAwaitingWhite = request;
     withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
-        if (request != m_copyRequests)
-            return;
-        m_copiedParams = copied;
-        m_copyWhitePending = false;
-        if (m_pasteAwaitsCopy) {
-            m_pasteAwaitsCopy = false;
-            pasteSetting();
+        if (request == m_copyRequests) {
+            m_copiedParams = copied;
+            m_copyAwaitingWhite = 0;
         }
+        QVector<QPair<int, int>> waiting;
+        for (int i = m_pastesAwaitingWhite.size() - 1; i >= 0; --i)
+            if (m_pastesAwaitingWhite.at(i).first == request)
+                waiting.prepend(m_pastesAwaitingWhite.takeAt(i));
+        for (const auto& paste : qAsConst(waiting))
+            pasteIfStillCurrent(paste.second, copied, tr("Settings Pasted"));
     });
 }
 
@@ -297,36 +289,20 @@ void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParam
         done(edit);
         return;
     }
-    const auto withWhite = [edit](const QPointF& white) {
-        MediaParams params = edit;
-        params.setValue(kWhiteX, white.x());
-        params.setValue(kWhiteY, white.y());
-        return params;
-    };
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    const ImageMediaItemMetadata facts = image->metadata();
-    if (!profiles || !facts.hasCamNeutral) {
-        done(withWhite(ImageMediaItem::defaultWhitePoint()));
-        return;
-    }
-    auto* found = new QFutureWatcher<QPointF>(this);
-    connect(found, &QFutureWatcherBase::finished, this, [found, withWhite, done] {
-        found->deleteLater();
-        done(withWhite(found->result()));
-    });
-    // Not the shared pool: the profiles load there, and this waits for them.
-    const QString chosen = image->chosenCameraProfile();
-    found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, facts, chosen] {
-        return ImageMediaItem::whitePointUnderProfile(profiles, facts, chosen);
-    }));
+    ShotWhitePoints::find({ image }, ShotWhitePoints::Kind::UnderProfile, this,
+                          [edit, done](const ShotWhitePoints::Whites& whites) {
+                              MediaParams params = edit;
+                              params.setValue(fourCharCode("CFbx"), whites.front().x);
+                              params.setValue(fourCharCode("CFby"), whites.front().y);
+                              done(params);
+                          });
 }
 
 void FilterWindow::pasteSetting()
 {
-    // A copy without its shot's white would land its white balance wrongly.
-    if (m_copyWhitePending) {
-        m_pasteAwaitsCopy = true;
-        LogToConsole(QStringLiteral("FilterWindow: the paste follows once the copy's white point is found"));
+    // Without its white the paste would lose the shot's white balance.
+    if (m_copyAwaitingWhite != 0 && m_copyAwaitingWhite == m_copyRequests) {
+        m_pastesAwaitingWhite.append({ m_copyRequests, m_currentChanges });
         return;
     }
     pasteParams(m_copiedParams, QVariant(tr("Settings Pasted")));
@@ -340,12 +316,23 @@ void FilterWindow::pastePreviousSetting()
     }
     const int taken = m_currentChanges;
     withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
-        // Another image became current meanwhile: the paste was meant for the one before.
-        if (taken != m_currentChanges)
-            return;
-        m_previousItemParams = withWhite;
-        pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+        if (taken == m_currentChanges)
+            m_previousItemParams = withWhite;
+        // The window's own edit: the paste takes what the Previous page chose of it.
+        pasteIfStillCurrent(taken, m_previousItemParams, tr("Previous"));
     });
+}
+
+void FilterWindow::pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description)
+{
+    // Another image became current meanwhile: the paste was meant for the one before.
+    if (taken != m_currentChanges) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: \"%1\" waited for the camera profiles while another "
+                                    "image became current; nothing was pasted")
+                         .arg(description));
+        return;
+    }
+    pasteParams(params, QVariant(description));
 }
 
 void FilterWindow::pasteParams(const MediaParams& params, const QVariant& description)

@@ -138,18 +138,20 @@ PreferencesPane* LumivaneWindow::createCameraPresetsPane()
         });
     }
     if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentMediaItem())) {
-        const ImageMediaItemMetadata& facts = image->metadata();
-        // Rules name cameras as the camera profiles do; asked only once the
-        // profiles are loaded, so opening the page never waits for them.
-        QString camera = facts.cameraModel;
+        const ImageMediaItemMetadata facts = image->metadata();
+        page->setCurrentImageInfo(facts.cameraModel, facts.cameraSerial, facts.lensName);
+        // Rules name cameras as the camera profiles do; the page takes that
+        // name when they tell it, so opening it never waits for them.
         BaseGraphicsApplication* app = BaseGraphicsApplication::app();
-        CameraProfileManager* profiles = app ? app->cameraProfileManager() : nullptr;
-        if (profiles && profiles->isLoaded()) {
-            const CameraProfilePtr profile = profiles->profileFor(facts.cameraMake, facts.cameraModel);
-            if (profile && profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
-                camera = profile->data()->dngCameraProfile.uniqueCameraModel;
-        }
-        page->setCurrentImageInfo(camera, facts.cameraSerial, facts.lensName);
+        if (CameraProfileManager* profiles = app ? app->cameraProfileManager() : nullptr)
+            profiles->whenProfileFor(facts.cameraMake, facts.cameraModel, page,
+                                     [page, facts](const CameraProfilePtr& profile) {
+                                         if (profile && profile->data()
+                                             && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
+                                             page->setCurrentImageInfo(
+                                                 profile->data()->dngCameraProfile.uniqueCameraModel,
+                                                 facts.cameraSerial, facts.lensName);
+                                     });
     }
     return page;
 }

@@ -7,12 +7,15 @@
 #include <QHash>
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QPointer>
 #include <QUuid>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class AutoManager;
 class AutoPopover;
@@ -167,11 +170,32 @@ private:
     void updateKelvinControls(const QModelIndex& index);
     // Shows the item's white balance in kelvin from its as-shot white.
     void showItemKelvinValues(const QModelIndex& index, const StatefulDoubleVector2& white);
-    // Finds the item's as-shot white off the interface thread, where it may
-    // wait for the camera profiles, and shows it if the item is still current.
+    // Finds the item's as-shot white without waiting for the camera
+    // profiles, and shows it if the item is still current.
     void findAsShotWhitePoint(const QModelIndex& index);
     void showKelvinValues(const StatefulDoubleVector2& white, double temperature, double tint);
+    // A kelvin change of the selection; relative: temperature and tint are
+    // the relative sliders' values, taken from the current's as-shot white.
+    struct KelvinChange
+    {
+        bool relative = false;
+        bool setTemperature = false;
+        bool setTint = false;
+        double temperature = 0.0;
+        double tint = 0.0;
+        std::function<void()> after;
+    };
     void applyKelvinWhiteBalance(bool setTemperature, bool setTint, double temperature, double tint);
+    // Makes the change once the as-shot whites of the current and the
+    // selected images come, at once when they are known; a change asked for
+    // meanwhile joins the waiting one.
+    void changeKelvin(KelvinChange change);
+    void applyKelvinChange(const KelvinChange& change, const QList<QPersistentModelIndex>& targets,
+                           const std::vector<StatefulDoubleVector2>& whites);
+    // Runs step after the waiting kelvin change, at once without one.
+    void afterKelvinChange(std::function<void()> step);
+    void dropKelvinChange();
+    void addKelvinUndoStep(bool isTemperature, int now);
     void queueWhiteBalance(double temperature, double tint);
     void beginPreviewOnce();
     void endPreview();
@@ -207,6 +231,7 @@ private:
     bool pickerRetry_ = false;
     QTimer* wbDelayTimer_ = nullptr;
     QList<QPair<int, QVariant>> pendingWhiteBalance_;
+    std::unique_ptr<KelvinChange> kelvinChange_;
     ParameterControlSignaller* tempTintSignaller_ = nullptr;
     ParameterControlSignaller* engineVersionSignaller_ = nullptr;
     BFRollUpControl* rollUp_ = nullptr;

@@ -3,7 +3,6 @@
 #include "BasicPanel.h"
 
 #include "BFRollUpControl.h"
-#include "CameraProfileManager.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
@@ -18,19 +17,17 @@
 #include "ParameterControlSignaller.h"
 #include "ParameterRegistry.h"
 #include "PixelPickHandler.h"
+#include "ShotWhitePoints.h"
 #include "SliderControl.h"
 #include "TempTintUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QItemSelectionModel>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <cmath>
 #include <memory>
@@ -207,36 +204,25 @@ void BasicPanel::showItemKelvinValues(const QModelIndex& index, const StatefulDo
 void BasicPanel::findAsShotWhitePoint(const QModelIndex& index)
 {
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(index));
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    if (!image || !profiles)
+    if (!image)
         return;
     const std::weak_ptr<ImageMediaItem> item = image;
-    const ImageMediaItemMetadata facts = image->metadata();
     const QString chosen = image->chosenCameraProfile();
-    auto* found = new QFutureWatcher<QPointF>(this);
-    connect(found, &QFutureWatcherBase::finished, this, [this, found, item, chosen] {
-        found->deleteLater();
-        const QModelIndex current = currentIndex();
-        const auto image = item.lock();
-        // Another image, or another profile, came meanwhile: its own refresh shows it.
-        if (!image || !isRawIndex(current) || itemsModel_->mediaItem(current) != image
-            || image->chosenCameraProfile() != chosen)
-            return;
-        // Loaded now: the item answers at once, and from its edit as it is now.
-        if (!image->whitePointWaitsForProfiles()) {
-            updateKelvinControls(current);
-            return;
-        }
-        StatefulDoubleVector2 white;
-        white.x = found->result().x();
-        white.y = found->result().y();
-        white.state = 1;
-        showItemKelvinValues(current, white);
-    });
-    // Not the shared pool: the profiles load there, and this waits for them.
-    found->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [profiles, facts, chosen] {
-        return ImageMediaItem::whitePointUnderProfile(profiles, facts, chosen);
-    }));
+    ShotWhitePoints::find({ image }, ShotWhitePoints::Kind::Shot, this,
+                          [this, item, chosen](const ShotWhitePoints::Whites& whites) {
+                              const QModelIndex current = currentIndex();
+                              const auto image = item.lock();
+                              // Another image, or another profile, came meanwhile: its own refresh shows it.
+                              if (!image || !isRawIndex(current) || itemsModel_->mediaItem(current) != image
+                                  || image->chosenCameraProfile() != chosen)
+                                  return;
+                              // Known now: the item answers at once, and from its edit as it is now.
+                              if (!image->whitePointWaitsForProfiles()) {
+                                  updateKelvinControls(current);
+                                  return;
+                              }
+                              showItemKelvinValues(current, whites.front());
+                          });
 }
 
 void BasicPanel::showKelvinValues(const StatefulDoubleVector2& white, double temperature, double tint)
@@ -275,23 +261,76 @@ void BasicPanel::onKelvinSliderChanged(int, QVariant value)
 
 void BasicPanel::applyKelvinWhiteBalance(bool setTemperature, bool setTint, double temperature, double tint)
 {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid() || !std::isfinite(temperature) || !std::isfinite(tint))
+    KelvinChange change;
+    change.setTemperature = setTemperature;
+    change.setTint = setTint;
+    change.temperature = temperature;
+    change.tint = tint;
+    changeKelvin(std::move(change));
+}
+
+void BasicPanel::changeKelvin(KelvinChange change)
+{
+    if (!currentIndex().isValid() || !std::isfinite(change.temperature) || !std::isfinite(change.tint))
         return;
-    const WhiteBalance target { temperature, tint };
+    if (kelvinChange_) {
+        KelvinChange& waiting = *kelvinChange_;
+        // The newest values win; a part set before stays set.
+        if (waiting.relative == change.relative) {
+            change.setTemperature = change.setTemperature || waiting.setTemperature;
+            change.setTint = change.setTint || waiting.setTint;
+        }
+        change.after = std::move(waiting.after);
+        waiting = std::move(change);
+        return;
+    }
+    kelvinChange_ = std::make_unique<KelvinChange>(std::move(change));
+    // The current first: the others without a white of their own take its values.
+    QList<QPersistentModelIndex> targets{ currentIndex() };
+    ShotWhitePoints::Images images{ std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(currentIndex())) };
+    for (const QModelIndex& index : itemsModel_->selectionModel()->selectedIndexes()) {
+        targets << index;
+        images.push_back(isRawIndex(index) ? std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(index))
+                                           : ImageMediaItemPtr());
+    }
+    ShotWhitePoints::find(images, ShotWhitePoints::Kind::Shot, this,
+                          [this, targets](const ShotWhitePoints::Whites& whites) {
+                              // Dropped meanwhile: a preview that ended.
+                              if (!kelvinChange_)
+                                  return;
+                              const std::unique_ptr<KelvinChange> change = std::move(kelvinChange_);
+                              applyKelvinChange(*change, targets, whites);
+                              if (change->after)
+                                  change->after();
+                          });
+}
+
+void BasicPanel::applyKelvinChange(const KelvinChange& change, const QList<QPersistentModelIndex>& targets,
+                                   const std::vector<StatefulDoubleVector2>& whites)
+{
     WhiteBalance currentAsShot;
+    const bool currentKnown = KelvinWhiteBalance::asShot(whites.front(), currentAsShot);
+    WhiteBalance target{ change.temperature, change.tint };
+    if (change.relative) {
+        if (!currentKnown)
+            return;
+        target = KelvinWhiteBalance::applyRelative(currentAsShot, change.temperature, change.tint);
+    }
     double currentTemperature = 0.0;
     double currentTint = 0.0;
-    const bool currentUsable = KelvinWhiteBalance::asShot(asShotWhitePoint(current), currentAsShot)
-        && KelvinWhiteBalance::findRelative(currentAsShot, target, currentTemperature, currentTint);
-    for (const QModelIndex& index : itemsModel_->selectionModel()->selectedIndexes()) {
+    const bool currentUsable =
+        currentKnown && KelvinWhiteBalance::findRelative(currentAsShot, target, currentTemperature, currentTint);
+    for (int i = 1; i < targets.size(); ++i) {
+        const QModelIndex index = targets.at(i);
+        if (!index.isValid())
+            continue;
         double itemTemperature = currentTemperature;
         double itemTint = currentTint;
         bool usable = currentUsable;
         if (isRawIndex(index)) {
             // Each raw image from its own as-shot white point.
             WhiteBalance asShot;
-            usable = KelvinWhiteBalance::asShot(asShotWhitePoint(index), asShot)
+            usable = KelvinWhiteBalance::asShot(whites.at(size_t(i)), asShot)
                 && KelvinWhiteBalance::findRelative(asShot, target, itemTemperature, itemTint);
         }
         if (!usable) {
@@ -301,12 +340,35 @@ void BasicPanel::applyKelvinWhiteBalance(bool setTemperature, bool setTint, doub
             continue;
         }
         MediaParams params = index.data(MediaItemsModel::MediaParamsRole).value<MediaParams>();
-        if (setTemperature)
+        if (change.setTemperature)
             params.setValue(kTemperature, QVariant(itemTemperature));
-        if (setTint)
+        if (change.setTint)
             params.setValue(kTint, QVariant(itemTint));
         itemsModel_->setData(index, QVariant::fromValue(params), MediaItemsModel::MediaParamsRole);
     }
+}
+
+void BasicPanel::afterKelvinChange(std::function<void()> step)
+{
+    if (!kelvinChange_) {
+        step();
+        return;
+    }
+    std::function<void()> before = std::move(kelvinChange_->after);
+    kelvinChange_->after = [before, step] {
+        if (before)
+            before();
+        step();
+    };
+}
+
+void BasicPanel::dropKelvinChange()
+{
+    if (!kelvinChange_)
+        return;
+    kelvinChange_.reset();
+    LogToConsole(QStringLiteral("[Info] - BasicPanel: a white balance preview ended before the as-shot white "
+                                "points it needed came; it was not applied"));
 }
 
 void BasicPanel::onKelvinSliderReset()
@@ -323,25 +385,39 @@ void BasicPanel::onKelvinSliderReset()
 void BasicPanel::onKelvinAddUndoStep()
 {
     auto* slider = qobject_cast<IntSliderControl*>(sender());
+    if (updatingFromItem_ || !slider || !currentIndex().isValid())
+        return;
+    const bool isTemperature = slider->property("TempSlider").toBool();
+    const int now = KelvinWhiteBalance::rounded(isTemperature ? kelvinTemperature_ : kelvinTint_);
+    // After the change it names when that waits for whites.
+    afterKelvinChange([this, isTemperature, now] { addKelvinUndoStep(isTemperature, now); });
+}
+
+void BasicPanel::addKelvinUndoStep(bool isTemperature, int now)
+{
     const QModelIndex current = currentIndex();
-    if (updatingFromItem_ || !slider || !current.isValid())
+    if (!current.isValid())
         return;
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(current));
     // The edit of the history's current step: the state before this change.
     const MediaParams previous = image ? image->history().entryParams() : MediaParams();
-    WhiteBalance asShot;
-    if (!KelvinWhiteBalance::asShot(asShotWhitePoint(current), asShot))
-        return;
-    const WhiteBalance before = KelvinWhiteBalance::applyRelative(asShot, doubleOr0(previous.value(kTemperature)),
-                                                                  doubleOr0(previous.value(kTint)));
-    const bool isTemperature = slider->property("TempSlider").toBool();
-    const int now = KelvinWhiteBalance::rounded(isTemperature ? kelvinTemperature_ : kelvinTint_);
-    const int old = KelvinWhiteBalance::rounded(isTemperature ? before.temperature : before.tint);
-    const int change = now - old;
-    const QString changeText = change > 0 ? QStringLiteral("+%1").arg(change) : QString::number(change);
-    tempTintSignaller_->emitAddUndoStep(QStringLiteral("%1;%2;%3")
-                                            .arg(isTemperature ? QStringLiteral("Temperature") : QStringLiteral("Tint"),
-                                                 changeText, QString::number(now)));
+    ShotWhitePoints::find({ image }, ShotWhitePoints::Kind::Shot, this,
+                          [this, previous, isTemperature, now](const ShotWhitePoints::Whites& whites) {
+                              WhiteBalance asShot;
+                              if (!KelvinWhiteBalance::asShot(whites.front(), asShot))
+                                  return;
+                              const WhiteBalance before = KelvinWhiteBalance::applyRelative(
+                                  asShot, doubleOr0(previous.value(kTemperature)), doubleOr0(previous.value(kTint)));
+                              const int old = KelvinWhiteBalance::rounded(isTemperature ? before.temperature
+                                                                                        : before.tint);
+                              const int change = now - old;
+                              const QString changeText =
+                                  change > 0 ? QStringLiteral("+%1").arg(change) : QString::number(change);
+                              tempTintSignaller_->emitAddUndoStep(
+                                  QStringLiteral("%1;%2;%3")
+                                      .arg(isTemperature ? QStringLiteral("Temperature") : QStringLiteral("Tint"),
+                                           changeText, QString::number(now)));
+                          });
 }
 
 void BasicPanel::onWBPresetMenuAboutToShow()
@@ -379,6 +455,7 @@ void BasicPanel::beginPreviewOnce()
 
 void BasicPanel::endPreview()
 {
+    dropKelvinChange();
     if (EditWindowServices* services = window(); services && previewing_)
         services->endParameterPreview();
     previewing_ = false;
@@ -398,8 +475,10 @@ void BasicPanel::onWBPresetMenuActionHovered(QAction* action)
     beginPreviewOnce();
     const int temperature = action->property("temp").toInt();
     const int tint = action->property("tint").toInt();
-    if (temperature == 0 && tint == 0)
+    if (temperature == 0 && tint == 0) {
+        dropKelvinChange();
         tempTintSignaller_->signalValues({ { kTemperature, QVariant(0.0) }, { kTint, QVariant(0.0) } });
+    }
     else if (temperature == -1 && tint == -1)
         endPreview();
     else
@@ -423,8 +502,11 @@ void BasicPanel::onWBPresetMenuHoveringChanged(bool hovering)
         endPreview();
         return;
     }
-    tempTintSignaller_->emitAddUndoStep(QStringLiteral("White Balance %1").arg(triggered->text()));
-    acceptPreview();
+    const QString step = QStringLiteral("White Balance %1").arg(triggered->text());
+    afterKelvinChange([this, step] {
+        tempTintSignaller_->emitAddUndoStep(step);
+        acceptPreview();
+    });
 }
 
 void BasicPanel::beginWhiteBalancePicker()
@@ -495,7 +577,7 @@ void BasicPanel::onWhiteBalancePickerFinished(bool accepted)
         return;
     }
     if (accepted)
-        tempTintSignaller_->emitAddUndoStep(QStringLiteral("White Balance Changed"));
+        afterKelvinChange([this] { tempTintSignaller_->emitAddUndoStep(QStringLiteral("White Balance Changed")); });
 }
 
 void BasicPanel::queueWhiteBalance(double temperature, double tint)
@@ -520,23 +602,20 @@ void BasicPanel::onWhiteBalanceDelayTimerFired()
     const QList<QPair<int, QVariant>> pending = pendingWhiteBalance_;
     pendingWhiteBalance_.clear();
     if (kelvinMode_) {
-        double temperature = temperatureSlider_->sliderValue();
-        double tint = tintSlider_->sliderValue();
-        bool setTemperature = false, setTint = false;
-        for (const auto& change : pending) {
-            if (change.first == kTemperature) {
-                temperature = change.second.toDouble();
-                setTemperature = true;
+        KelvinChange change;
+        change.relative = true;
+        change.temperature = temperatureSlider_->sliderValue();
+        change.tint = tintSlider_->sliderValue();
+        for (const auto& pick : pending) {
+            if (pick.first == kTemperature) {
+                change.temperature = pick.second.toDouble();
+                change.setTemperature = true;
             } else {
-                tint = change.second.toDouble();
-                setTint = true;
+                change.tint = pick.second.toDouble();
+                change.setTint = true;
             }
         }
-        WhiteBalance asShot;
-        if (!KelvinWhiteBalance::asShot(asShotWhitePoint(currentIndex()), asShot))
-            return;
-        const WhiteBalance target = KelvinWhiteBalance::applyRelative(asShot, temperature, tint);
-        applyKelvinWhiteBalance(setTemperature, setTint, target.temperature, target.tint);
+        changeKelvin(std::move(change));
         return;
     }
     for (const auto& change : pending) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -25,9 +26,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -134,8 +137,10 @@ CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
     , name(name)
     , factoryDatabase(new CameraProfileDatabase(name, this))
     , userDatabase(new CameraProfileDatabase(name, this))
+    , loadWatcher(new QFutureWatcher<void>(this))
     , changeDetector(new ProfileChangeDetector(this))
 {
+    connect(loadWatcher, &QFutureWatcherBase::finished, this, &CameraProfileManager::loaded);
     setObjectName(QStringLiteral("%1-%2").arg(QString::fromLatin1(metaObject()->className()), name));
     SharedSettings settings;
     settings.beginGroup(objectName());
@@ -145,6 +150,14 @@ CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
 CameraProfileManager::~CameraProfileManager()
 {
     waitForLoad();
+    // Lookups still running use the manager.
+    QList<QFuture<void>> running;
+    {
+        QMutexLocker lock(&lookupMutex);
+        running = lookups;
+    }
+    for (QFuture<void>& lookup : running)
+        lookup.waitForFinished();
     SharedSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QLatin1String(kDisabledFilenamesKey), disabled);
@@ -159,6 +172,91 @@ void CameraProfileManager::initialize(const QString& folder)
 {
     waitForLoad();
     loadFuture = QtConcurrent::run(BackgroundComputation::threadPool(), [this, folder] { load(folder); });
+    loadWatcher->setFuture(loadFuture);
+}
+
+void CameraProfileManager::whenLoaded(QObject* context, std::function<void()> then)
+{
+    if (isLoaded()) {
+        then();
+        return;
+    }
+    // The watcher reports on this thread, so the load cannot end unseen
+    // between the test above and the connection.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &CameraProfileManager::loaded, context, [once, then] {
+        QObject::disconnect(*once);
+        then();
+    });
+}
+
+void CameraProfileManager::whenProfileFor(const QString& make, const QString& model, QObject* context,
+                                          std::function<void(const CameraProfilePtr&)> done)
+{
+    if (answersAtOnce(make, model)) {
+        done(profileFor(make, model));
+        return;
+    }
+    whenLoaded(context, [this, make, model, context, done] {
+        auto profile = std::make_shared<CameraProfilePtr>();
+        auto* found = new QFutureWatcher<void>(context);
+        connect(found, &QFutureWatcherBase::finished, context, [found, profile, done] {
+            found->deleteLater();
+            done(*profile);
+        });
+        found->setFuture(runLookup([this, make, model, profile] { *profile = profileFor(make, model); }));
+    });
+}
+
+QFuture<void> CameraProfileManager::runLookup(std::function<void()> lookup)
+{
+    const QFuture<void> running = QtConcurrent::run(QThreadPool::globalInstance(), std::move(lookup));
+    QMutexLocker lock(&lookupMutex);
+    lookups.erase(std::remove_if(lookups.begin(), lookups.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
+                  lookups.end());
+    lookups.append(running);
+    return running;
+}
+
+bool CameraProfileManager::answersAtOnce(const QString& make, const QString& model)
+{
+    if (!isLoaded())
+        return false;
+    QString uniqueModel;
+    // A lookup in flight holds the lock while it reads the databases.
+    if (!uniqueModelMutex.tryLock())
+        return false;
+    const auto cached = uniqueModelCache.constFind(qMakePair(make.toLower(), model.toLower()));
+    const bool known = cached != uniqueModelCache.constEnd();
+    if (known)
+        uniqueModel = cached.value();
+    uniqueModelMutex.unlock();
+    if (!known)
+        return false;
+    if (!uniqueModel.isEmpty()) {
+        if (!profileMutex.tryLock())
+            return false;
+        // Not held: the lookup reads the databases again.
+        const bool held = profileCache.contains(uniqueModel.toLower());
+        profileMutex.unlock();
+        return held;
+    }
+    if (!codeProfileMutex.tryLock())
+        return false;
+    const bool made = !factoryOnDemand || codeProfiles.contains(keyFor(make, model));
+    codeProfileMutex.unlock();
+    return made;
+}
+
+bool CameraProfileManager::answersDcpAtOnce(const QString& fileName)
+{
+    if (!isLoaded() || !dcpProfileMutex.tryLock())
+        return false;
+    const bool atOnce = (factoryDcpFolder.isEmpty() && userDcpFolder.isEmpty())
+                        || !isBareFileName(fileName, QStringLiteral(".dcp"))
+                        || dcpProfileCache.contains(fileName.toLower());
+    dcpProfileMutex.unlock();
+    return atOnce;
 }
 
 void CameraProfileManager::load(const QString& folder)

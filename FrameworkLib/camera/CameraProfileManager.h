@@ -16,6 +16,7 @@
 #include <functional>
 
 class ProfileChangeDetector;
+template <typename T> class QFutureWatcher;
 class QWidget;
 
 // The one place the program asks for the camera profile of a camera. It keeps
@@ -26,6 +27,8 @@ class QWidget;
 // memory from the raw decoder library's colour data (loadFactoryProfiles),
 // so that every camera the library knows develops, and profiles added in
 // code. Profiles are shared: a rebuild never frees one a caller still holds.
+// The interface thread never waits for the load: it asks whenLoaded, and
+// answersAtOnce tells whether a lookup would wait or read a file.
 class CameraProfileManager : public QObject
 {
     Q_OBJECT
@@ -71,6 +74,23 @@ public:
     // out of it. Both are empty while the load runs: callers on the
     // interface thread never wait for it.
     bool isLoaded() const { return loadFuture.isFinished(); }
+    // Calls then on the manager's thread once the load has ended: at once
+    // when it has, else when loaded() comes; never after context is gone.
+    // One watcher serves every ask, so none holds a thread meanwhile.
+    void whenLoaded(QObject* context, std::function<void()> then);
+    // Whether profileFor, or profileForDcp of fileName, would answer from
+    // memory: the load ended, the camera (or the file) looked up before and
+    // no other thread inside the lookup. False means it may wait or read.
+    bool answersAtOnce(const QString& make, const QString& model);
+    bool answersDcpAtOnce(const QString& fileName);
+    // Hands done profileFor(make, model) on the manager's thread, never
+    // after context is gone: at once when it answers from memory, else once
+    // loaded, looked up on the global pool.
+    void whenProfileFor(const QString& make, const QString& model, QObject* context,
+                        std::function<void(const CameraProfilePtr&)> done);
+    // Runs a lookup through the manager on the global pool; the manager's
+    // end waits for it, so it may use the manager.
+    QFuture<void> runLookup(std::function<void()> lookup);
     QStringList userProfileFilenames() const;
     QStringList disabledProfileFilenames() const;
     // Left out from the next start on; stored at once.
@@ -120,6 +140,10 @@ public:
     // profileFor on the application's manager; null without one.
     static CameraProfilePtr applicationProfileFor(const QString& make, const QString& model);
 
+signals:
+    // The background load has ended; on the manager's thread.
+    void loaded();
+
 private:
     // unique camera model -> profile name -> DCP bytes
     using DcpMap = QMap<QString, QMap<QString, QByteArray>>;
@@ -148,6 +172,9 @@ private:
     QMutex dcpProfileMutex;
     QHash<QString, CameraProfilePtr> dcpProfileCache;
     QFuture<void> loadFuture;
+    QFutureWatcher<void>* loadWatcher;
+    QMutex lookupMutex;
+    QList<QFuture<void>> lookups;
     ProfileChangeDetector* changeDetector;
     QString factoryDcpFolder;
     QString userDcpFolder;

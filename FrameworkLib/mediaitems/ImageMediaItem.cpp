@@ -48,6 +48,7 @@ void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
     m_params = image->m_params;
     m_history = image->m_history;
     m_metadata = image->m_metadata;
+    m_cachedWhitePointValid = false;
     m_loaded = image->m_loaded;
 }
 

@@ -80,9 +80,11 @@ public:
     // above 3 the camera neutral through the camera profile (always set),
     // else the white point stored with the item and its state.
     StatefulDoubleVector2 whitePoint() const;
-    // Whether whitePoint() would wait for the camera profiles to load: a
-    // profile's white not yet kept while the application's profiles load.
+    // Whether whitePoint(), or profileWhitePoint(), would wait for the
+    // camera profiles: a profile's white not yet kept while the application's
+    // profiles load, or whose lookup would read a database or a file.
     bool whitePointWaitsForProfiles() const;
+    bool profileWhitePointWaits() const;
     // The camera neutral as a white (x, y) through the item's camera profile:
     // the edit's chosen profile ("kDCP") or the camera's own; (0.3324,
     // 0.3474) without a neutral, a profile or a usable colour model. The
@@ -94,6 +96,9 @@ public:
     // whether a profile gave it.
     static QPointF whitePointUnderProfile(CameraProfileManager *profiles, const ImageMediaItemMetadata &metadata,
                                           const QString &chosenProfile, bool *converted = nullptr);
+    // Whether whitePointUnderProfile would answer from memory at once.
+    static bool whitePointUnderProfileAtOnce(CameraProfileManager *profiles, const ImageMediaItemMetadata &metadata,
+                                             const QString &chosenProfile);
     // The edit's chosen camera profile ("kDCP"); empty for the camera's own.
     QString chosenCameraProfile() const;
     static QPointF defaultWhitePoint() { return QPointF(0.3324, 0.3474); }
@@ -112,7 +117,12 @@ public:
     }
 
     const ImageMediaItemMetadata &metadata() const { return m_metadata; }
-    void setMetadata(const ImageMediaItemMetadata &metadata) { m_metadata = metadata; }
+    // New facts may bring another camera or neutral: the kept white goes.
+    void setMetadata(const ImageMediaItemMetadata &metadata)
+    {
+        m_metadata = metadata;
+        m_cachedWhitePointValid = false;
+    }
 
     // An identifier, a usable media file and sidecar, and a known pixel size.
     bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }

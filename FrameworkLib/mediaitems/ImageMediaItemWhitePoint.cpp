@@ -53,12 +53,24 @@ StatefulDoubleVector2 ImageMediaItem::whitePoint() const
 
 bool ImageMediaItem::whitePointWaitsForProfiles() const
 {
-    if (m_params.processEngineVersion(-1) <= kProcessEngineWithProfileWhite || !m_metadata.hasCamNeutral)
+    return m_params.processEngineVersion(-1) > kProcessEngineWithProfileWhite && profileWhitePointWaits();
+}
+
+bool ImageMediaItem::profileWhitePointWaits() const
+{
+    const QString chosen = chosenCameraProfile();
+    if (!m_metadata.hasCamNeutral || (m_cachedWhitePointValid && chosen.isEmpty()))
         return false;
-    if (m_cachedWhitePointValid && chosenCameraProfile().isEmpty())
-        return false;
-    const CameraProfileManager* profiles = CameraProfileManager::applicationManager();
-    return profiles && !profiles->isLoaded();
+    return !whitePointUnderProfileAtOnce(CameraProfileManager::applicationManager(), m_metadata, chosen);
+}
+
+bool ImageMediaItem::whitePointUnderProfileAtOnce(CameraProfileManager* profiles,
+                                                  const ImageMediaItemMetadata& metadata, const QString& chosenProfile)
+{
+    if (!profiles || !metadata.hasCamNeutral)
+        return true;
+    return chosenProfile.isEmpty() ? profiles->answersAtOnce(metadata.cameraMake, metadata.cameraModel)
+                                   : profiles->answersDcpAtOnce(chosenProfile);
 }
 
 QString ImageMediaItem::chosenCameraProfile() const

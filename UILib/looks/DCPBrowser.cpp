@@ -27,10 +27,15 @@ DCPBrowser::DCPBrowser(const ImageMediaItem& image, PresetManager* presetManager
 {
     const QString make = image_.property(MPR_CameraMake).toString();
     cameraModel_ = image_.property(MPR_CameraModel).toString();
-    if (const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, cameraModel_)) {
-        if (profile->dngProfile() && !profile->dngProfile()->uniqueCameraModel.empty())
+    // Named as the profiles name it once they tell, without waiting for them.
+    if (CameraProfileManager* profiles = CameraProfileManager::applicationManager())
+        profiles->whenProfileFor(make, cameraModel_, this, [this](const CameraProfilePtr& profile) {
+            if (!profile || !profile->dngProfile() || profile->dngProfile()->uniqueCameraModel.empty())
+                return;
             cameraModel_ = QString::fromStdString(profile->dngProfile()->uniqueCameraModel);
-    }
+            if (form_->isBound())
+                setFilterByCamera(cameraFilterCheckBox_->isChecked());
+        });
     isDng_ = fileTypeForPath(image_.fileName()) == 7;
     // Missing, it is null, and every tile is rendered.
     unsupportedCamera_ = loadHiDpiPixmap(QStringLiteral("res:unsupported-camera.png"));

@@ -20,6 +20,7 @@
 #include "PicklistWidget.h"
 
 #include <QActionGroup>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -297,8 +299,21 @@ void NoiseReductionParameterControl::buildCameraMenu()
     CameraProfileManager* manager = CameraProfileManager::applicationManager();
     if (!manager)
         return;
-    CameraProfileDatabase::CamerasByMake cameras;
-    manager->supportedCamerasByMake(cameras);
+    const int read = ++cameraReads_;
+    manager->whenLoaded(this, [this, manager, read] {
+        auto cameras = std::make_shared<CameraProfileDatabase::CamerasByMake>();
+        auto* found = new QFutureWatcher<void>(this);
+        connect(found, &QFutureWatcherBase::finished, this, [this, found, read, cameras] {
+            found->deleteLater();
+            if (read == cameraReads_)
+                fillCameraMenu(*cameras);
+        });
+        found->setFuture(manager->runLookup([manager, cameras] { manager->supportedCamerasByMake(*cameras); }));
+    });
+}
+
+void NoiseReductionParameterControl::fillCameraMenu(const CameraProfileDatabase::CamerasByMake& cameras)
+{
     const QString chosen = parameters_->profileName();
     cameraMenu_->clear();
     for (QAction* action : cameraActions_->actions())

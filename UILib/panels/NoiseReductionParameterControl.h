@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraProfileDatabase.h"
 #include "ParameterControl.h"
 
 #include <QHash>
@@ -63,7 +64,10 @@ protected slots:
     void actionTriggered(QAction* action);
 
 private:
+    // Reads the profiles' cameras off the interface thread once they have
+    // loaded; the menu fills when they come, shown or not.
     void buildCameraMenu();
+    void fillCameraMenu(const CameraProfileDatabase::CamerasByMake& cameras);
     bool acceptsPreset(PartialPreset* preset);
     QModelIndex currentIndex() const;
 
@@ -78,6 +82,8 @@ private:
     Picklist* camera_;
     QMenu* cameraMenu_;
     QActionGroup* cameraActions_;
+    // The latest read asked for: an older one arriving later is dropped.
+    int cameraReads_ = 0;
     QWidget* hotPixels_ = nullptr;
     QWidget* fineTexture_ = nullptr;
     QHash<int, ParameterControl*> controls_;

@@ -523,24 +523,18 @@ TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
 // they are there.
 TEST_F(LumivaneWindowMenus, MovingThroughImagesWhileTheProfilesLoadNeverWaitsForThem)
 {
-    QTemporaryDir profileFolder;
-    ASSERT_TRUE(profileFolder.isValid());
-    CameraProfileManager profiles(QStringLiteral("menus-test"));
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    LoadingProfiles profiles;
     shotWithTheIdentityCamera(*items[1]);
-    HeldBackgroundPool held;
-    profiles.initialize(profileFolder.path());
-    ASSERT_FALSE(profiles.isLoaded());
+    ASSERT_FALSE(profiles.cameras.isLoaded());
 
     // A thread that waits for the load runs it itself when it has not started.
     for (int row : { 1, 0, 1, 2, 1 })
         selection()->setCurrentIndex(model.index(row, 0), QItemSelectionModel::ClearAndSelect);
-    EXPECT_FALSE(held.releasedByWatchdog());
-    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+    EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
 
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
-    held.release();
+    profiles.held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 10000));
 }
 
@@ -683,25 +677,8 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     // A thumbnail still rendering would load the profiles on its own thread.
     ASSERT_TRUE(waitForThumbnailRenders(window.gridView(), model.rowCount()));
     // Every thread that could find a white or load the profiles is held.
-    struct HeldGlobalPool
-    {
-        QSemaphore release;
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
-        bool freed = false;
-        HeldGlobalPool()
-        {
-            for (int i = 0; i < threads; ++i)
-                QThreadPool::globalInstance()->start([this] { release.acquire(); });
-        }
-        ~HeldGlobalPool() { free(); }
-        void free()
-        {
-            if (!std::exchange(freed, true))
-                release.release(threads);
-        }
-    };
     HeldBackgroundPool held;
-    HeldGlobalPool heldGlobal;
+    HeldThreadPool heldGlobal;
     profiles.initialize(profileFolder.path());
     ASSERT_FALSE(profiles.isLoaded());
     if (copyWhileHeld) {
@@ -714,7 +691,7 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     EXPECT_EQ(tungsten->params().value(kExposure).toDouble(), 0.0);
     EXPECT_EQ(items[0]->params().value(kExposure).toDouble(), 0.0);
 
-    heldGlobal.free();
+    heldGlobal.release();
     held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return tungsten->params().value(kExposure).toDouble() == 0.5; }, 10000));
     EXPECT_NEAR(tungsten->params().value(kTemperature).toDouble(), 57.718, 0.1);
@@ -825,6 +802,37 @@ TEST_F(LumivaneWindowMenus, ASettingThatTakesTheTransformAwayDropsTheImagesRende
     QTest::qWait(0);
     ASSERT_EQ(invalidated.size(), 1);
     EXPECT_EQ(invalidated.first().first().toUuid(), items[2]->id());
+}
+
+// A paste asked for while the copy's white point is still coming waits for
+// it, and Paste Settings from Previous for the previous image's: once the
+// profiles load, the pasted edit carries the shot's white, D65's through
+// the identity camera.
+TEST_F(LumivaneWindowMenus, APasteWhileTheWhiteIsComingWaitsForItAndCarriesIt)
+{
+    for (const bool previous : { false, true }) {
+        SCOPED_TRACE(previous ? "paste settings from previous" : "paste settings");
+        LoadingProfiles profiles;
+        shotWithTheIdentityCamera(*items[1]);
+        const int target = previous ? 3 : 2;
+        selection()->setCurrentIndex(model.index(target, 0), QItemSelectionModel::ClearAndSelect);
+        items[target]->setParams(MediaParams());
+
+        selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        if (!previous)
+            QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+        selection()->setCurrentIndex(model.index(target, 0), QItemSelectionModel::ClearAndSelect);
+        if (previous)
+            QTest::keyClick(&window, Qt::Key_Slash);
+        else
+            QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(whiteIs(items[target]->params(), 0.3127, 0.3290));
+        EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
+
+        profiles.held.release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(items[target]->params(), 0.3127, 0.3290); }, 10000));
+        EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    }
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it

@@ -4,6 +4,7 @@
 // refused where a plug-in host cannot run profile mode.
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
+#include "CameraProfileFiles.h"
 #include "CheckboxControl.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
@@ -22,12 +23,15 @@
 #include "PresetEditor.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "Undoer.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -188,6 +192,43 @@ TEST_F(NoiseReductionPanelInTheWindow, APluginHostRefusesAProfilePresetAndUnchec
     // In the plug-in host the mode row is not offered at all.
     EXPECT_TRUE(control_->modePicklist()->isHidden());
     EXPECT_TRUE(control_->unavailableWarning()->isHidden());
+}
+
+// The camera menu opened while the camera profiles load waits for none of
+// it: it fills with their supported cameras, by make, once they have loaded.
+TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuFillsOnceTheProfilesHaveLoaded)
+{
+    using namespace CameraProfileFiles;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    ASSERT_TRUE(writeFile(sources + QStringLiteral("/k3.cameraProfile"),
+                          profileXml({ { "Pentax", "K-3" } }, QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    ASSERT_TRUE(writeFile(sources + QStringLiteral("/DCP/k3.dcp"),
+                          dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    {
+        CameraProfileManager builder(QStringLiteral("noise-menu-builder"));
+        builder.initialize(folder.path());
+        ASSERT_EQ(builder.rebuildFactoryDatabase(sources, sources), 0);
+    }
+    CameraProfileManager profiles(QStringLiteral("noise-menu"));
+    const ProfilesInstalled installed(profiles);
+    HeldBackgroundPool held;
+    profiles.initialize(folder.path());
+
+    QMenu* menu = control_->cameraMenu();
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->actions().isEmpty());
+    EXPECT_FALSE(profiles.isLoaded()) << "the interface thread loaded the profiles";
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->actions().isEmpty(); }, 10000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Pentax"));
+    QMenu* models = menu->actions().first()->menu();
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->actions().size(), 1);
+    EXPECT_EQ(models->actions().first()->data().toString(), QStringLiteral("Pentax K-3"));
+    EXPECT_FALSE(held.releasedByWatchdog());
 }
 
 TEST_F(NoiseReductionPanelInTheWindow, TheShortcutDefaultsToCtrl3)

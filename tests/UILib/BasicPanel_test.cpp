@@ -149,20 +149,19 @@ BFImageBufferPtr flatBuffer(int w, int h, QRgb colour)
     return buffer;
 }
 
-// The application's camera profiles knowing an identity camera, their load
-// held back until released.
-struct LoadingProfiles
+// A raw shot with the identity camera, of an engine that takes its as-shot
+// white from the camera profiles: D65's.
+WhiteBalance rawUnderTheProfiles(ImageMediaItem& item)
 {
-    LoadingProfiles()
-    {
-        addIdentityCamera(cameras);
-        cameras.initialize(folder.path());
-    }
-    QTemporaryDir folder;
-    CameraProfileManager cameras{ QStringLiteral("basic-panel-test") };
-    ProfilesInstalled installed{ cameras };
-    HeldBackgroundPool held;
-};
+    shotWithTheIdentityCamera(item);
+    MediaParams edit = item.params();
+    edit.setValue(fourCharCode("DPve"), 4);
+    item.setParams(edit);
+    const double sum = 0.95047 + 1.0 + 1.08883;
+    WhiteBalance d65;
+    DngTemperature::xyToTemperatureTint(0.95047 / sum, 1.0 / sum, d65.temperature, d65.tint);
+    return d65;
+}
 
 StatefulDoubleVector2 whiteOf(double temperature, double tint)
 {
@@ -292,14 +291,7 @@ TEST_F(BasicPanelTest, PushingTheEngineVersionShowsThatGenerationsSliders)
 // another image became current meanwhile.
 TEST_F(BasicPanelTest, TheAsShotWhiteUnderTheCameraProfileComesWithoutWaitingForTheirLoad)
 {
-    // The chromaticity of the neutral's XYZ, D65's.
-    const double sum = 0.95047 + 1.0 + 1.08883;
-    double d65Temperature = 0.0, d65Tint = 0.0;
-    DngTemperature::xyToTemperatureTint(0.95047 / sum, 1.0 / sum, d65Temperature, d65Tint);
-    shotWithTheIdentityCamera(*items_[0]);
-    MediaParams edit = items_[0]->params();
-    edit.setValue(fourCharCode("DPve"), 4);
-    items_[0]->setParams(edit);
+    const WhiteBalance d65 = rawUnderTheProfiles(*items_[0]);
     BasicPanel* basic = panel();
     makeCurrent(3);
     const int otherTemperature = basic->kelvinTemperatureSlider()->currentValue();
@@ -322,8 +314,8 @@ TEST_F(BasicPanelTest, TheAsShotWhiteUnderTheCameraProfileComesWithoutWaitingFor
         profiles.held.release();
         if (stays) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return basic->kelvinTemperatureSlider()->isEnabled(); }, 10000));
-            EXPECT_EQ(basic->kelvinTemperatureSlider()->currentValue(), KelvinWhiteBalance::rounded(d65Temperature));
-            EXPECT_EQ(basic->kelvinTintSlider()->currentValue(), KelvinWhiteBalance::rounded(d65Tint));
+            EXPECT_EQ(basic->kelvinTemperatureSlider()->currentValue(), KelvinWhiteBalance::rounded(d65.temperature));
+            EXPECT_EQ(basic->kelvinTintSlider()->currentValue(), KelvinWhiteBalance::rounded(d65.tint));
             EXPECT_TRUE(basic->whiteBalanceMenuButton()->isEnabled());
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return profiles.cameras.isLoaded(); }, 10000));
@@ -333,6 +325,37 @@ TEST_F(BasicPanelTest, TheAsShotWhiteUnderTheCameraProfileComesWithoutWaitingFor
             EXPECT_TRUE(basic->kelvinTemperatureSlider()->isEnabled());
         }
     }
+}
+
+// A kelvin change of a selection holding a raw whose as-shot white needs the
+// camera profiles, asked while they load, waits for them, the interface
+// thread never: once loaded it comes whole, each raw from its own white,
+// and its undo steps after it.
+TEST_F(BasicPanelTest, AKelvinChangeOfASelectionWaitingForTheProfilesComesWholeOnceLoaded)
+{
+    const WhiteBalance d65 = rawUnderTheProfiles(*items_[1]);
+    LoadingProfiles profiles;
+    // The raw shot at 5000 K current, its white known at once.
+    makeCurrent(0, { 0, 1 });
+    SliderControl* kelvin = panel()->kelvinTemperatureSlider();
+    ASSERT_TRUE(kelvin->isEnabled());
+    QSignalSpy undo(window_.signallerFor(fourCharCode("CFte")), &ParameterControlSignaller::AddUndoStep);
+    for (int step = 0; step < 5; ++step)
+        kelvin->shortcutStepUp(); // 100 K each
+    EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
+    EXPECT_DOUBLE_EQ(stored(0, "CFte").toDouble(), 0.0) << "part of the change came before the whites";
+    EXPECT_EQ(undo.count(), 0) << "an undo step before its change";
+
+    profiles.held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo.count() == 5; }, 10000));
+    EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Temperature;+500;5500"));
+    const WhiteBalance current = KelvinWhiteBalance::applyRelative(WhiteBalance { 5000, 0 },
+                                                                   stored(0, "CFte").toDouble(), 0.0);
+    EXPECT_NEAR(current.temperature, 5500, 2);
+    const WhiteBalance other = KelvinWhiteBalance::applyRelative(
+        d65, stored(1, "CFte").toDouble(), stored(1, "CFti").toDouble());
+    EXPECT_NEAR(other.temperature, 5500, 2);
 }
 
 TEST_F(BasicPanelTest, RawImagesShowKelvinAndAWhitePointThatIsNotSetDisablesItAll)

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 // Holds every thread of a pool until released: nothing queued there after
@@ -16,12 +17,18 @@ public:
     explicit HeldThreadPool(QThreadPool* pool = QThreadPool::globalInstance())
         : threads_(pool->maxThreadCount())
     {
+        // The held tasks keep their gates alive themselves: one may still be
+        // inside acquire() when this object is gone.
+        const std::shared_ptr<QSemaphore> started = started_;
+        const std::shared_ptr<QSemaphore> gate = release_;
         for (int i = 0; i < threads_; ++i)
-            pool->start([this] {
-                started_.release();
-                release_.acquire();
+            pool->start([started, gate] {
+                started->release();
+                gate->acquire();
             });
-        started_.acquire(threads_);
+        // Bounded: a pool busy with work that waits for this thread would
+        // otherwise never start them.
+        started_->tryAcquire(threads_, 60000);
         watchdog_ = std::thread([this] {
             if (!finished_.tryAcquire(1, 60000)) {
                 watchdogReleased_ = true;
@@ -41,14 +48,14 @@ public:
     void release()
     {
         if (!released_.exchange(true))
-            release_.release(threads_);
+            release_->release(threads_);
     }
     bool releasedByWatchdog() const { return watchdogReleased_; }
 
 private:
     const int threads_;
-    QSemaphore started_;
-    QSemaphore release_;
+    const std::shared_ptr<QSemaphore> started_ = std::make_shared<QSemaphore>();
+    const std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
     QSemaphore finished_;
     std::atomic<bool> released_{ false };
     std::atomic<bool> watchdogReleased_{ false };

@@ -2,15 +2,14 @@
 // Camera profiles for tests: a test's own manager installed for the program,
 // a camera whose colour matrix is the identity, and the shared background
 // pool held so the profiles' load cannot start.
-#include "BackgroundComputation.h"
 #include "CameraProfile.h"
 #include "CameraProfileData.h"
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
-#include "HeldThreadPool.h"
+#include "HeldBackgroundPool.h"
 #include "ImageMediaItem.h"
 
-#include <QThreadPool>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <iterator>
@@ -63,13 +62,17 @@ inline void shotWithTheIdentityCamera(ImageMediaItem& item)
     item.setMetadata(facts);
 }
 
-// Holds every thread of the shared background pool, and with them the
-// camera profiles' load queued after, until released.
-class HeldBackgroundPool : public HeldThreadPool
+// The application's camera profiles knowing an identity camera, their load
+// held back until released.
+struct LoadingProfiles
 {
-public:
-    HeldBackgroundPool()
-        : HeldThreadPool(BackgroundComputation::threadPool())
+    LoadingProfiles()
     {
+        addIdentityCamera(cameras);
+        cameras.initialize(folder.path());
     }
+    QTemporaryDir folder;
+    CameraProfileManager cameras{ QStringLiteral("loading-test") };
+    ProfilesInstalled installed{ cameras };
+    HeldBackgroundPool held;
 };

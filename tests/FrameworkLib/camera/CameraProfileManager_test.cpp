@@ -5,13 +5,17 @@
 #include "DngCameraProfile.h"
 #include "RawTestFiles.h"
 #include "SharedSettings.h"
+#include "HeldBackgroundPool.h"
+#include "WaitFor.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 TEST(CameraProfileManager, ANewManagerKnowsNoCamera)
 {
@@ -292,6 +296,64 @@ TEST_F(CameraProfileManagerTest, DcpPresetsAreFoundByBareNameInTheirFolders)
     EXPECT_EQ(manager.profileForDcp(QStringLiteral("Look.dcp")), look);
     for (const char* name : {"missing.dcp", "broken.dcp", "../secret.dcp", "link.dcp", "/etc/passwd", "Look.txt", ".dcp"})
         EXPECT_FALSE(manager.profileForDcp(QString::fromLatin1(name))) << name;
+}
+
+// Asks for the end of the load wait on its one notice, holding no thread,
+// and run once, on this thread, when it comes; once loaded, at once. A
+// lookup answers from memory only after the load and a first read.
+TEST_F(CameraProfileManagerTest, AsksQueueOnTheLoadAndLookupsTellWhetherTheyWouldRead)
+{
+    writeProfile(userFolder, QStringLiteral("k.cameraProfile"), {{"Pentax", "K-3"}}, QStringLiteral("Pentax K-3"));
+    const QString userDcps = home.filePath(QStringLiteral("presets/user"));
+    ASSERT_TRUE(writeFile(userDcps + QStringLiteral("/Look.dcp"), dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Look"))));
+    CameraProfileManager manager(QStringLiteral("notice"));
+    manager.setDcpPresetFolders(QString(), userDcps);
+    int called = 0;
+    QObject context;
+    {
+        HeldBackgroundPool held;
+        manager.initialize(factoryFolder);
+        int loaded = 0;
+        QObject::connect(&manager, &CameraProfileManager::loaded, &context, [&loaded] { ++loaded; });
+        for (int i = 0; i < 2; ++i)
+            manager.whenLoaded(&context, [&called] { ++called; });
+        {
+            QObject gone;
+            manager.whenLoaded(&gone, [&called] { called += 100; });
+        }
+        CameraProfilePtr found;
+        manager.whenProfileFor(QStringLiteral("Pentax"), QStringLiteral("K-3"), &context,
+                               [&found](const CameraProfilePtr& profile) { found = profile; });
+        EXPECT_FALSE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-3")));
+        EXPECT_FALSE(manager.answersDcpAtOnce(QStringLiteral("Look.dcp")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(called, 0);
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_FALSE(manager.isLoaded());
+
+        held.release();
+        ASSERT_TRUE(waitFor([&loaded] { return loaded == 1; }));
+        EXPECT_EQ(called, 2);
+        ASSERT_TRUE(waitFor([&found] { return found != nullptr; }));
+        EXPECT_EQ(found->data()->dngCameraProfile.uniqueCameraModel, QStringLiteral("Pentax K-3"));
+        manager.whenLoaded(&context, [&called] { ++called; });
+        EXPECT_EQ(called, 3) << "loaded: at once";
+        emit manager.loaded();
+        EXPECT_EQ(called, 3) << "an ask ran twice";
+        EXPECT_FALSE(held.releasedByWatchdog());
+    }
+    EXPECT_FALSE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-7"))) << "never looked up";
+    EXPECT_TRUE(manager.answersAtOnce(QStringLiteral("PENTAX"), QStringLiteral("k-3")));
+    bool atOnce = false;
+    manager.whenProfileFor(QStringLiteral("Pentax"), QStringLiteral("K-3"), &context,
+                           [&atOnce](const CameraProfilePtr& profile) { atOnce = profile != nullptr; });
+    EXPECT_TRUE(atOnce);
+    EXPECT_FALSE(manager.profileFor(QStringLiteral("Pentax"), QStringLiteral("K-7")));
+    EXPECT_TRUE(manager.answersAtOnce(QStringLiteral("Pentax"), QStringLiteral("K-7"))) << "known to have none";
+    EXPECT_FALSE(manager.answersDcpAtOnce(QStringLiteral("Look.dcp")));
+    ASSERT_TRUE(manager.profileForDcp(QStringLiteral("Look.dcp")));
+    EXPECT_TRUE(manager.answersDcpAtOnce(QStringLiteral("look.DCP")));
+    EXPECT_TRUE(manager.answersDcpAtOnce(QStringLiteral("../secret.dcp"))) << "refused without a read";
 }
 
 TEST_F(CameraProfileManagerTest, ChangesAreDecidedOncePerRun)

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +116,27 @@ TEST_F(WhitePointTest, OnlyAProfilesWhiteNotYetKeptWaitsForTheirLoad)
     HeldBackgroundPool heldAgain;
     manager.initialize(folder.path());
     EXPECT_FALSE(item.whitePointWaitsForProfiles()) << "the kept white";
+}
+
+// The kept white belongs to the facts it came from: new facts, set or
+// copied from another item, give their own.
+TEST_F(WhitePointTest, NewFactsGiveTheirOwnWhiteNotTheOneKept)
+{
+    setEngine(4);
+    setNeutral(0.95047f, 1.0f, 1.08883f);
+    EXPECT_NEAR(item.whitePoint().x, 0.3127, 2e-4);
+    setNeutral(1.0f, 1.0f, 1.0f); // the equal-energy white, (1/3, 1/3)
+    EXPECT_NEAR(item.whitePoint().x, 1.0 / 3.0, 2e-4);
+    EXPECT_NEAR(item.whitePoint().y, 1.0 / 3.0, 2e-4);
+
+    ImageMediaItem other{ QUuid::createUuid(), 1, 1, QSize(60, 40) };
+    other.setParams(item.params());
+    ImageMediaItemMetadata facts = item.metadata();
+    const float d65[] = { 0.95047f, 1.0f, 1.08883f };
+    std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
+    other.setMetadata(facts);
+    item.copyFileAndEditData(other);
+    EXPECT_NEAR(item.whitePoint().x, 0.3127, 2e-4);
 }
 
 TEST_F(WhitePointTest, UnknownProfilesGiveTheDefaultWhite)

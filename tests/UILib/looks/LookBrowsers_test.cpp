@@ -27,6 +27,7 @@
 #include "MediaItemPropertyID.h"
 #include "PicklistWidget.h"
 #include "PresetWidget.h"
+#include "TestCameraProfiles.h"
 #include "UserLookFolder.h"
 #include "WaitFor.h"
 
@@ -56,6 +57,18 @@ void touch(const QString& path, const QByteArray& bytes = "x")
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// The names of the profiles the browser shows, sorted.
+QStringList shownNames(DCPBrowser& browser)
+{
+    QStringList names;
+    BrowsePresetsProxyModel* proxy = browser.view()->grid()->proxyModel();
+    for (int c = 0; c < proxy->rowCount(); ++c)
+        for (int r = 0; r < proxy->rowCount(proxy->index(c, 0)); ++r)
+            names << proxy->index(r, 0, proxy->index(c, 0)).data(BrowsePresetsModel::NameRole).toString();
+    names.sort();
+    return names;
 }
 
 class LookDialogs : public ::testing::Test
@@ -260,15 +273,6 @@ TEST_F(LookDialogs, TheCameraFilterKeepsTheProfilesOfTheImagesCamera)
     add("Landscape", "NIKON D850");
     add("Other", "Canon EOS R5");
 
-    const auto shownNames = [](DCPBrowser& browser) {
-        QStringList names;
-        BrowsePresetsProxyModel* proxy = browser.view()->grid()->proxyModel();
-        for (int c = 0; c < proxy->rowCount(); ++c)
-            for (int r = 0; r < proxy->rowCount(proxy->index(c, 0)); ++r)
-                names << proxy->index(r, 0, proxy->index(c, 0)).data(BrowsePresetsModel::NameRole).toString();
-        names.sort();
-        return names;
-    };
     DCPBrowser raw(image("DSC_1.NEF", "Nikon D850"), &manager);
     EXPECT_FALSE(raw.isDng());
     raw.show();
@@ -291,6 +295,39 @@ TEST_F(LookDialogs, TheCameraFilterKeepsTheProfilesOfTheImagesCamera)
     EXPECT_TRUE(dng.findChild<QCheckBox*>("cameraFilterCheckBox")->isHidden());
     EXPECT_EQ(shownNames(dng), QStringList({"Landscape", "Other", "Portrait"}));
     dng.reject();
+}
+
+// Opened while the camera profiles load, the browser waits for none of it:
+// it filters by the image's own model text until the profiles name the
+// camera, then by their name.
+TEST_F(LookDialogs, OpenedWhileTheProfilesLoadTheFilterTakesTheirCameraNameOnceTheyTell)
+{
+    DCPPresetManager manager;
+    manager.load(false, dir.path() + "/user", dir.path() + "/factory");
+    for (const auto& [name, model] : { std::pair("Portrait", "Nikon D850"), std::pair("Other", "Canon EOS R5") }) {
+        auto* preset = dynamic_cast<DCPPreset*>(manager.createPreset(true));
+        preset->setPresetName(name);
+        preset->setPresetCategory("Profiles");
+        preset->setCameraModel(model);
+        preset->setFilename(QString(name) + ".dcp");
+    }
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({ QStringLiteral("Nikon"), QStringLiteral("D850 body") });
+    auto dcp = std::make_unique<DngCameraProfile>();
+    dcp->uniqueCameraModel = "Nikon D850";
+    LoadingProfiles profiles;
+    profiles.cameras.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
+
+    DCPBrowser raw(image("DSC_1.NEF", "D850 body"), &manager);
+    raw.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raw));
+    EXPECT_EQ(shownNames(raw), QStringList());
+    EXPECT_FALSE(profiles.cameras.isLoaded()) << "the interface thread loaded the profiles";
+    profiles.held.release();
+    EXPECT_TRUE(waitFor([&raw] { return shownNames(raw) == QStringList({ "Portrait" }); }));
+    EXPECT_FALSE(profiles.held.releasedByWatchdog());
+    raw.reject();
 }
 
 // A tile shows the look over the image itself: the request never takes an

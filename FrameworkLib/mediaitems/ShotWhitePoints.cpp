@@ -1,0 +1,82 @@
+#include "ShotWhitePoints.h"
+
+#include "CameraProfileManager.h"
+
+#include <QFutureWatcher>
+
+#include <memory>
+
+namespace {
+
+// A white that needs the profiles, from a copy of the image's facts.
+struct Ask
+{
+    size_t position;
+    ImageMediaItemMetadata facts;
+    QString chosenProfile;
+};
+
+StatefulDoubleVector2 setWhite(const QPointF& xy)
+{
+    StatefulDoubleVector2 white;
+    white.x = xy.x();
+    white.y = xy.y();
+    white.state = 1;
+    return white;
+}
+
+StatefulDoubleVector2 whiteOf(const ImageMediaItem& image, ShotWhitePoints::Kind kind)
+{
+    return kind == ShotWhitePoints::Kind::Shot ? image.whitePoint() : setWhite(image.profileWhitePoint());
+}
+
+} // namespace
+
+void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Done done)
+{
+    Whites whites(images.size());
+    std::vector<Ask> asks;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const ImageMediaItem* image = images[i].get();
+        if (!image)
+            continue;
+        const bool waits =
+            kind == Kind::Shot ? image->whitePointWaitsForProfiles() : image->profileWhitePointWaits();
+        if (waits)
+            asks.push_back({ i, image->metadata(), image->chosenCameraProfile() });
+        else
+            whites[i] = whiteOf(*image, kind);
+    }
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    if (asks.empty() || !profiles) {
+        done(whites);
+        return;
+    }
+    profiles->whenLoaded(context, [profiles, context, whites, asks, done]() mutable {
+        std::vector<Ask> reads;
+        for (const Ask& ask : asks) {
+            if (ImageMediaItem::whitePointUnderProfileAtOnce(profiles, ask.facts, ask.chosenProfile))
+                whites[ask.position] = setWhite(
+                    ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile));
+            else
+                reads.push_back(ask);
+        }
+        if (reads.empty()) {
+            done(whites);
+            return;
+        }
+        // One task for them all; the load has ended, so it only reads.
+        auto read = std::make_shared<Whites>();
+        auto* found = new QFutureWatcher<void>(context);
+        QObject::connect(found, &QFutureWatcherBase::finished, context, [found, whites, reads, read, done]() mutable {
+            found->deleteLater();
+            for (size_t i = 0; i < reads.size() && i < read->size(); ++i)
+                whites[reads[i].position] = (*read)[i];
+            done(whites);
+        });
+        found->setFuture(profiles->runLookup([profiles, reads, read] {
+            for (const Ask& ask : reads)
+                read->push_back(setWhite(ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile)));
+        }));
+    });
+}
