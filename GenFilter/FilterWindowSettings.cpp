@@ -2,6 +2,7 @@
 // paste, the previous image's edit, and the hover preview of a choice.
 #include "FilterWindow.h"
 
+#include "CameraProfileManager.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"

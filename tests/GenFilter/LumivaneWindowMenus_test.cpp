@@ -682,6 +682,9 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     profiles.initialize(profileFolder.path());
     ASSERT_FALSE(profiles.isLoaded());
     if (copyWhileHeld) {
+        // The white the Basic panel found for the source when it became
+        // current goes with facts given again, so the copy must seek its own.
+        source->setMetadata(source->metadata());
         copy();
         EXPECT_FALSE(whiteIs(window.copiedParams(), 0.3127, 0.3290));
     }
