@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -28,7 +30,8 @@ public:
             });
         // Bounded: a pool busy with work that waits for this thread would
         // otherwise never start them.
-        started_->tryAcquire(threads_, 60000);
+        if (!started_->tryAcquire(threads_, 60000))
+            ADD_FAILURE() << "the pool did not start every holding task within a minute";
         watchdog_ = std::thread([this] {
             if (!finished_.tryAcquire(1, 60000)) {
                 watchdogReleased_ = true;
