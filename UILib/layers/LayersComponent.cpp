@@ -322,14 +322,9 @@ void LayersComponent::buildMenus()
     add(m_maskMenu, tr("Copy Mask"), [](LayersTableModel* m, int r) { m->copyLayerMask(r); });
     m_pasteMask = add(m_maskMenu, tr("Paste Mask"), [](LayersTableModel* m, int r) { m->pasteLayerMask(r); });
     add(m_maskMenu, tr("Invert Mask"), [](LayersTableModel* m, int r) { m->invertLayerMask(r); });
-    add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
-    // The brush control owns the conversion; the menu only offers it.
-    QAction* toPolygon =
-        ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(QStringLiteral("maskToPolygon"), this)
-                                    : nullptr;
-    if (toPolygon)
-        m_maskMenu->addAction(toPolygon);
-    else
+    m_resetMask = add(m_maskMenu, tr("Reset Mask"), [](LayersTableModel* m, int r) { m->resetLayerMask(r); });
+    placeMaskToPolygon();
+    if (!m_toPolygon)
         LogToConsole(QStringLiteral("LayersComponent: no \"maskToPolygon\" action; the mask menu goes without it"));
     m_linkMenu = new QMenu(tr("Link Mask"), this);
     m_invertedAction = new QAction(tr("Inverted"), this);
@@ -435,9 +430,28 @@ void LayersComponent::cancelMasking()
     stopMasking();
 }
 
+void LayersComponent::placeMaskToPolygon()
+{
+    // The brush control owns the conversion; the menu only offers it. A row
+    // is made before the panel places it: until then its panel tells the
+    // window, and the menu looks again as it opens.
+    const QObject* inWindow = parentWidget() || !m_panel ? static_cast<const QObject*>(this) : m_panel.data();
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* own = shortcuts ? shortcuts->actionForWindow(QStringLiteral("maskToPolygon"), inWindow) : nullptr;
+    if (own == m_toPolygon)
+        return;
+    const QList<QAction*> entries = m_maskMenu->actions();
+    if (own)
+        m_maskMenu->insertAction(entries.value(entries.indexOf(m_resetMask) + 1), own);
+    if (m_toPolygon)
+        m_maskMenu->removeAction(m_toPolygon);
+    m_toPolygon = own;
+}
+
 void LayersComponent::onMaskMenuAboutToShow()
 {
     cancelMasking();
+    placeMaskToPolygon();
     LayerClipboard* clipboard = m_model ? m_model->clipboard() : nullptr;
     m_pasteMask->setEnabled(clipboard && clipboard->hasMask());
     // Only a layer with a layer below has a mask to borrow.

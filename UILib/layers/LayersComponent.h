@@ -98,6 +98,8 @@ protected:
 private:
     void showOpacityPopover();
     void buildMenus();
+    // The mask menu's conversion is the brush control's of the row's window.
+    void placeMaskToPolygon();
     static bool showLinkedMaskOptions();
     void endNameEdit(bool commit);
     int row() const { return m_index.row(); }
@@ -124,6 +126,8 @@ private:
     QToolButton* m_menuButton = nullptr;
     QAction* m_pasteAdjustments = nullptr;
     QAction* m_pasteMask = nullptr;
+    QAction* m_resetMask = nullptr;
+    QPointer<QAction> m_toPolygon;
     QList<QAction*> m_adjustmentLayerOnly;
     QList<QAction*> m_needsClipboard;
     QAction* m_renameAction = nullptr;

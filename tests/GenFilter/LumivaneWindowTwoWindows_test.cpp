@@ -6,6 +6,8 @@
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "InPreviewBrushControl.h"
+#include "LayersComponent.h"
+#include "LayersPanel.h"
 #include "MaskTools.h"
 #include "LumivaneWindow.h"
 #include "PrintManager.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,6 +191,34 @@ TEST_F(LumivaneWindowTwoWindows, ButtonsOfACommandShowTheirOwnWindowsAction)
         ActionCheckBox* box = control->maskDisplayOptions()->showMaskCheckBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->action(), own(QStringLiteral("showMask"), side));
+    }
+}
+
+// A layer row is made before its panel places it; its mask menu still
+// offers its own window's conversion to a polygon, once, as it opens too.
+TEST_F(LumivaneWindowTwoWindows, ALayerRowsMaskMenuConvertsInItsOwnWindow)
+{
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        LayersPanel* panel = windows[side]->layersPanel();
+        ASSERT_NE(panel, nullptr);
+        QTRY_VERIFY(!panel->rows().isEmpty());
+        QAction* ownConversion = own(QStringLiteral("maskToPolygon"), side);
+        QAction* otherConversion = own(QStringLiteral("maskToPolygon"), 1 - side);
+        ASSERT_TRUE(ownConversion && otherConversion);
+        ASSERT_NE(ownConversion, otherConversion);
+        for (LayersComponent* row : panel->rows()) {
+            QMenu* menu = row->maskMenu();
+            EXPECT_TRUE(menu->actions().contains(ownConversion));
+            EXPECT_FALSE(menu->actions().contains(otherConversion));
+            ASSERT_TRUE(activate(side));
+            menu->popup(row->mapToGlobal(QPoint(0, 0)));
+            QTRY_VERIFY(menu->isVisible());
+            EXPECT_TRUE(menu->actions().contains(ownConversion));
+            EXPECT_EQ(menu->actions().count(ownConversion), 1);
+            EXPECT_FALSE(menu->actions().contains(otherConversion));
+            menu->close();
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 // The settings library's questions answered with the program's dialogs.
 #include "EditParameterKeys.h"
+#include "EditParameterTable.h"
 #include "EditPresetDialog.h"
 #include "LvMessageBox.h"
 #include "MediaParams.h"
+#include "ParameterRegistry.h"
 #include "PicklistWidget.h"
 #include "PresetWidget.h"
 #include "SettingsLibraryPrompter.h"
@@ -24,6 +26,9 @@ namespace {
 class SettingsLibraryPrompterTest : public ::testing::Test
 {
 protected:
+    // As in the program: a text the edit does not hold reads as its default.
+    static void SetUpTestSuite() { registerEditParameters(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
@@ -96,7 +101,9 @@ TEST_F(SettingsLibraryPrompterTest, RenamingALookWritesItsNewFileAndDropsTheTran
     ASSERT_TRUE(prompter.editSettingInfo(name, category, description, edit, false));
     EXPECT_EQ(name, QStringLiteral("Hotter"));
     EXPECT_EQ(description, QStringLiteral("sunny"));
-    EXPECT_FALSE(edit.value(EditKey::SettingMultiName).isValid());
+    EXPECT_FALSE(edit.value(EditKey::SettingMultiName).toMap().contains(QStringLiteral("de")));
+    EXPECT_EQ(edit.value(EditKey::SettingMultiName),
+              ParameterRegistry::instance().defaultValue(EditKey::SettingMultiName));
     EXPECT_TRUE(edit.value(EditKey::SettingMultiDescription).toMap().contains(QStringLiteral("de")));
 }
 
