@@ -203,6 +203,15 @@ protected:
         return chooseFromMenus(window.menuBar(), entry);
     }
 
+    // Makes a raw shot in D65 light current and copies all its settings with
+    // the menu entry: true once the copy carries D65's white.
+    bool copyAllFromDaylightRaw(const std::shared_ptr<ImageMediaItem>& source)
+    {
+        selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+        return chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })
+               && QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000);
+    }
+
     void pasteWhileTheProfilesLoad(bool copyWhileHeld);
 
     QItemSelectionModel* selection() const { return model.selectionModel(); }
@@ -580,9 +589,7 @@ TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
     auto unknown = appendRaw(QStringLiteral("unknown.nef"), kD50Neutral, QStringLiteral("TC-9"));
     source->setParams(warmEdit());
 
-    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    ASSERT_TRUE(copyAllFromDaylightRaw(source));
     ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
 
     struct Landed
@@ -923,9 +930,7 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentCarriesNoOtherShots
     auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
     auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
     source->setParams(warmEdit());
-    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    ASSERT_TRUE(copyAllFromDaylightRaw(source));
     ASSERT_TRUE(pasteOnto({ 1 }));
     ASSERT_TRUE(whiteIs(items[1]->params(), 0.3127, 0.3290)) << "the JPEG keeps the source's white";
 
