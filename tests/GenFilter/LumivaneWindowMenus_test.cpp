@@ -130,6 +130,14 @@ bool whiteIs(const MediaParams& params, double x, double y)
            && std::abs(params.value(fourCharCode("CFby")).toDouble() - y) < 2e-4;
 }
 
+// The identity camera's profiles, the application's while they live.
+struct IdentityCameraProfiles
+{
+    IdentityCameraProfiles() { addIdentityCamera(cameras); }
+    CameraProfileManager cameras;
+    ProfilesInstalled installed{ cameras };
+};
+
 class LumivaneWindowMenus : public ::testing::Test
 {
 protected:
@@ -499,9 +507,7 @@ TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothi
 // neutral gives the default white (0.3324, 0.3474), not the edit's own.
 TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
 {
-    CameraProfileManager profiles;
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    const IdentityCameraProfiles profiles;
     shotWithTheIdentityCamera(*items[1]);
 
     // The white follows the copy once found: waited for, then shown.
@@ -580,9 +586,7 @@ MediaParams warmEdit()
 // sliders as they stand, and the lens modes the raw source resolved.
 TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
 {
-    CameraProfileManager profiles;
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    const IdentityCameraProfiles profiles;
     auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
     auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD50Neutral);
     auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
@@ -924,9 +928,7 @@ TEST_F(LumivaneWindowMenus, ThePreviewShowsAPasteOntoItsImage)
 // (which would give +57.72/+15.86 under illuminant A).
 TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentCarriesNoOtherShotsWhite)
 {
-    CameraProfileManager profiles;
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    const IdentityCameraProfiles profiles;
     auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
     auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
     source->setParams(warmEdit());
