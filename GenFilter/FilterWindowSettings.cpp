@@ -43,6 +43,14 @@ bool hasLayerAdjustments(const MediaParams& setting)
     return false;
 }
 
+// A white stored in an edit came with an earlier paste from another shot:
+// it never goes on as the shot's own.
+void forgetShotWhite(MediaParams& params)
+{
+    params.removeValue(kWhiteX);
+    params.removeValue(kWhiteY);
+}
+
 // Whether finding the image's camera white would wait for the camera
 // profiles to load.
 bool cameraWhiteWaits(const ImageMediaItem& image)
@@ -261,10 +269,8 @@ void FilterWindow::copySetting()
 void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
 {
     m_copiedParams = edit;
-    // Until the shot's white is found the copy carries none: a white in the
-    // edit came with an earlier paste from another image.
-    m_copiedParams.removeValue(kWhiteX);
-    m_copiedParams.removeValue(kWhiteY);
+    // Until the shot's white is found the copy carries none.
+    forgetShotWhite(m_copiedParams);
     const int request = ++m_copyRequests;
     m_copyAwaitingWhite = request;
     withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
@@ -311,7 +317,10 @@ void FilterWindow::pasteSetting()
 
 void FilterWindow::pastePreviousSetting()
 {
+    // Only the white sought for the previous image itself goes with its edit.
+    forgetShotWhite(m_previousItemParams);
     if (!m_previousItem.isValid() || m_previousItem.model() != m_model) {
+        // Its image is gone and its white with it: the sliders go as they stand.
         pasteParams(m_previousItemParams, QVariant(tr("Previous")));
         return;
     }
@@ -373,6 +382,10 @@ void FilterWindow::writePaste(const MediaParams& prepared, const QList<QPersiste
     m_currentParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
     CopyCurrentParametersToControls(true);
     setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
+    // The preset browser marks the preset the edit comes from; the title and
+    // the preview followed the current image's write already.
+    if (SettingsManager* library = SettingsManager::instance())
+        library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
     AddStepToUndoStack(description, false);
 }
 

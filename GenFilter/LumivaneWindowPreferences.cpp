@@ -9,6 +9,7 @@
 #include "ExternalEditorModel.h"
 #include "FileNamingPresetManager.h"
 #include "FileTypePresetManager.h"
+#include "FourCharCode.h"
 #include "GPUManager.h"
 #include "GPUPreferences.h"
 #include "GeneralPreferences.h"
@@ -24,6 +25,7 @@
 #include "PerformancePreferences.h"
 #include "PresetGroupbox.h"
 #include "PreviewPreferences.h"
+#include "SettingWhiteBalance.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -35,6 +37,7 @@
 #include "VideoPreferences.h"
 #include "WindowPresets.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
@@ -276,9 +279,16 @@ void LumivaneWindow::prepareParametersForPaste(const MediaParams& source, MediaP
 {
     // The previous item's edit is the one this window keeps for that command.
     PastePreviousManager* manager = findChild<PastePreviousManager*>();
-    if (manager && &source == &previousItemParams())
+    if (manager && &source == &previousItemParams()) {
         target = manager->pasteParams(source);
-    else
+        // The choice fills in defaults, and the default white is no shot's:
+        // an edit without a white of its own pastes none.
+        QPointF white;
+        if (!SettingWhiteBalance::settingWhitePoint(source, white)) {
+            target.removeValue(fourCharCode("CFbx"));
+            target.removeValue(fourCharCode("CFby"));
+        }
+    } else
         FilterWindow::prepareParametersForPaste(source, target);
 }
 

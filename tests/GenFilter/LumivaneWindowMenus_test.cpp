@@ -25,6 +25,11 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "SequenceEditor.h"
+#include "SettingThumbnail.h"
+#include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
+#include "EditParameterKeys.h"
 #include "TransformParameters.h"
 #include "SequenceGenerator.h"
 #include "ShortcutManager.h"
@@ -45,6 +50,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,6 +130,14 @@ bool whiteIs(const MediaParams& params, double x, double y)
            && std::abs(params.value(fourCharCode("CFby")).toDouble() - y) < 2e-4;
 }
 
+// The identity camera's profiles, the application's while they live.
+struct IdentityCameraProfiles
+{
+    IdentityCameraProfiles() { addIdentityCamera(cameras); }
+    CameraProfileManager cameras;
+    ProfilesInstalled installed{ cameras };
+};
+
 class LumivaneWindowMenus : public ::testing::Test
 {
 protected:
@@ -195,6 +209,15 @@ protected:
         for (int row : rows.mid(1))
             selection()->select(model.index(row, 0), QItemSelectionModel::Select);
         return chooseFromMenus(window.menuBar(), entry);
+    }
+
+    // Makes a raw shot in D65 light current and copies all its settings with
+    // the menu entry: true once the copy carries D65's white.
+    bool copyAllFromDaylightRaw(const std::shared_ptr<ImageMediaItem>& source)
+    {
+        selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+        return chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })
+               && QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000);
     }
 
     void pasteWhileTheProfilesLoad(bool copyWhileHeld);
@@ -484,9 +507,7 @@ TEST_F(LumivaneWindowMenus, CopySettingsCopiesWhatTheDialogKeepsAndARefusalNothi
 // neutral gives the default white (0.3324, 0.3474), not the edit's own.
 TEST_F(LumivaneWindowMenus, CopiesCarryTheShotsWhitePointUnderItsCameraProfile)
 {
-    CameraProfileManager profiles;
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    const IdentityCameraProfiles profiles;
     shotWithTheIdentityCamera(*items[1]);
 
     // The white follows the copy once found: waited for, then shown.
@@ -565,18 +586,14 @@ MediaParams warmEdit()
 // sliders as they stand, and the lens modes the raw source resolved.
 TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
 {
-    CameraProfileManager profiles;
-    addIdentityCamera(profiles);
-    const ProfilesInstalled installed(profiles);
+    const IdentityCameraProfiles profiles;
     auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
     auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD50Neutral);
     auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
     auto unknown = appendRaw(QStringLiteral("unknown.nef"), kD50Neutral, QStringLiteral("TC-9"));
     source->setParams(warmEdit());
 
-    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    ASSERT_TRUE(copyAllFromDaylightRaw(source));
     ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
 
     struct Landed
@@ -836,6 +853,97 @@ TEST_F(LumivaneWindowMenus, APasteWhileTheWhiteIsComingWaitsForItAndCarriesIt)
         EXPECT_TRUE(QTest::qWaitFor([&] { return whiteIs(items[target]->params(), 0.3127, 0.3290); }, 10000));
         EXPECT_FALSE(profiles.held.releasedByWatchdog());
     }
+}
+
+// A paste of an edit made from a library preset marks that preset in the
+// preset browser and names it in the window title, as long as the edit is
+// the preset's own; a modified one leaves the browser as it was and the
+// title says it was modified.
+TEST_F(LumivaneWindowMenus, APastedPresetsEditIsMarkedInTheBrowserAndNamedInTheTitle)
+{
+    SettingsWidget* browser = window.presetBrowser();
+    SettingsManager* library = window.presets()->settingsLibrary();
+    ASSERT_TRUE(browser && library);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
+    const QString user = SettingsManager::defaultUserSettingsFolder();
+    ASSERT_TRUE(QDir().mkpath(user));
+    MediaParams look;
+    look.setValue(kExposure, 0.5);
+    look.setSettingInfo(QStringLiteral("Pasted Look"), QStringLiteral("Looks"), QString());
+    ASSERT_TRUE(look.saveToFile(user + QStringLiteral("/Looks__Pasted Look.r1o"), QStringLiteral("Lumivane")));
+    library->scanForImportedSettings();
+    SettingsScene* scene = browser->scene();
+    QString key;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& each : scene->settingKeys())
+                if (scene->thumbnail(each)->name() == QLatin1String("Pasted Look"))
+                    key = each;
+            return !key.isEmpty();
+        },
+        10000));
+
+    for (const bool modified : { false, true }) {
+        SCOPED_TRACE(modified ? "modified" : "the preset's own");
+        MediaParams edit;
+        ASSERT_FALSE(library->applySettingTo(key, edit).isEmpty());
+        edit.setValue(EditKey::SettingModified, modified);
+        items[1]->setParams(edit);
+        selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+        scene->clearSelection();
+        items[2]->setParams(MediaParams());
+        ASSERT_TRUE(pasteOnto({ 2 }));
+
+        EXPECT_DOUBLE_EQ(items[2]->params().value(kExposure).toDouble(), 0.5);
+        EXPECT_EQ(scene->selectedKey(), modified ? QString() : key);
+        EXPECT_TRUE(window.windowTitle().endsWith(modified ? QStringLiteral(" | shot2.jpg | Pasted Look (modified)")
+                                                           : QStringLiteral(" | shot2.jpg | Pasted Look")))
+            << window.windowTitle().toStdString();
+    }
+    QFile::remove(user + QStringLiteral("/Looks__Pasted Look.r1o"));
+}
+
+// The preview showing the current image follows a paste onto it: the grey
+// picture brightens by the pasted exposure.
+TEST_F(LumivaneWindowMenus, ThePreviewShowsAPasteOntoItsImage)
+{
+    MediaParams brighter;
+    brighter.setValue(kExposure, 1.0);
+    items[1]->setParams(brighter);
+    selection()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(openFirstCellInPreview(window));
+    ASSERT_NEAR(settledPreviewGrey(window, 0x80), 0x80, 12);
+
+    ASSERT_TRUE(pasteOnto({ 0 }));
+    // One stop brighter: 0x80 in the display's gamma becomes about 0xAF.
+    EXPECT_NEAR(settledPreviewGrey(window, 0xAF), 0xAF, 12);
+}
+
+// "Paste Settings from Previous" after the previous image has gone from the
+// model cannot seek that image's white: the white balance its edit carried
+// from an earlier paste is another shot's and stays behind, so the raw takes
+// the sliders as they stand instead of landing them from that shot's white
+// (which would give +57.72/+15.86 under illuminant A).
+TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentCarriesNoOtherShotsWhite)
+{
+    const IdentityCameraProfiles profiles;
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    source->setParams(warmEdit());
+    ASSERT_TRUE(copyAllFromDaylightRaw(source));
+    ASSERT_TRUE(pasteOnto({ 1 }));
+    ASSERT_TRUE(whiteIs(items[1]->params(), 0.3127, 0.3290)) << "the JPEG keeps the source's white";
+
+    selection()->setCurrentIndex(model.indexOfMediaItem(tungsten), QItemSelectionModel::ClearAndSelect);
+    model.removeMediaItems({ items[1] });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
+
+    const MediaParams& pasted = tungsten->params();
+    EXPECT_DOUBLE_EQ(pasted.value(kExposure).toDouble(), 0.5);
+    EXPECT_NEAR(pasted.value(kTemperature).toDouble(), 25.0, 1e-6);
+    EXPECT_NEAR(pasted.value(kTint).toDouble(), 10.0, 1e-6);
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it
