@@ -1,38 +1,17 @@
 #include "DBDirectRun.h"
 #include "DBDirectStatement.h"
 #include "DBParameter.h"
-#include "DBStatementCache.h"
+#include "DirectStatementFile.h"
 
-#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class DBDirectRunTest : public ::testing::Test
+class DBDirectRunTest : public DirectStatementFile
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct_run_test"));
-        m_database.setDatabaseName(m_dir.filePath(QStringLiteral("run.db")));
-        ASSERT_TRUE(m_database.open());
-        ASSERT_TRUE(QSqlQuery(m_database).exec(QStringLiteral("CREATE TABLE T(Way TEXT, Text TEXT, Int INTEGER, Plain)")));
-        m_cache = DBStatementCache(m_database);
-    }
-
-    void TearDown() override
-    {
-        m_cache.finalizeDirect();
-        m_cache = DBStatementCache();
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("direct_run_test"));
-    }
-
     void take(const char* sql)
     {
         DBDirectStatement* statement = m_cache.takeDirect(QString::fromLatin1(sql));
@@ -51,7 +30,7 @@ protected:
     QStringList rows()
     {
         QSqlQuery read(m_database);
-        read.exec(QStringLiteral("SELECT quote(Way), quote(Text), quote(Int), quote(Plain) FROM T ORDER BY rowid"));
+        read.exec(QStringLiteral("SELECT quote(Way), quote(Text), quote(Int), quote(Plain) FROM T ORDER BY Id"));
         QStringList all;
         while (read.next()) {
             all << QStringLiteral("%1 %2 %3 %4")
@@ -61,9 +40,6 @@ protected:
         return all;
     }
 
-    QTemporaryDir m_dir;
-    QSqlDatabase m_database;
-    DBStatementCache m_cache;
     QVector<DBDirectStatement*> m_statements;
 };
 
@@ -85,13 +61,14 @@ TEST_F(DBDirectRunTest, BindsEachNameFromTheRunThenTheQueryThenNull)
     r.set(DBParameter(QStringLiteral(":a")), QStringLiteral("set"));
     r.set(DBParameter(QStringLiteral(":other")), QStringLiteral("o"));
     run(r, 1);
+    r.set(DBParameter(QStringLiteral(":b")), 6);
     run(r, 0);
-    EXPECT_EQ(r.value(DBParameter(QStringLiteral(":b"))), QVariant(5));
+    EXPECT_EQ(r.value(DBParameter(QStringLiteral(":b"))), QVariant(6));
     EXPECT_FALSE(r.value(DBParameter(QStringLiteral(":nowhere"))).isValid());
 
     take("INSERT INTO T(Way, Text) VALUES (:a, :lateparameter)");
     run(r, 2);
-    EXPECT_EQ(rows(), (QStringList { "'w' 'given' 5 NULL", "'o' 'set' 5 NULL", "'w' 'set' 5 NULL",
+    EXPECT_EQ(rows(), (QStringList { "'w' 'given' 5 NULL", "'o' 'set' 5 NULL", "'w' 'set' 6 NULL",
                                      "'set' 'late' NULL NULL" }));
 }
 
