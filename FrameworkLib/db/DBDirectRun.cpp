@@ -1,66 +1,96 @@
 #include "DBDirectRun.h"
 
 #include "DBDirectStatement.h"
+#include "DBParameter.h"
 
 DBDirectRun::DBDirectRun(const QVector<DBDirectStatement*>& statements, const Values& values)
     : m_statements(statements)
     , m_values(values)
+    , m_slots(DBParameter::slotCount())
 {
 }
 
-QVariant DBDirectRun::value(const QString& name) const
+void DBDirectRun::reach(int slot)
 {
-    const auto found = m_found.constFind(name);
-    return found != m_found.constEnd() ? found.value() : m_values.value(name);
+    if (slot >= m_slots.size())
+        m_slots.resize(qMax(slot + 1, DBParameter::slotCount()));
+}
+
+const QVariant* DBDirectRun::given(Slot& slot, const QString& name)
+{
+    if (!slot.lookedUp) {
+        slot.lookedUp = true;
+        const auto found = m_values.constFind(name);
+        slot.given = found != m_values.constEnd() ? &found.value() : nullptr;
+    }
+    return slot.given;
+}
+
+const QVariant& DBDirectRun::valueOf(int index, const QString& name)
+{
+    static const QVariant null;
+    reach(index);
+    Slot& slot = m_slots[index];
+    if (slot.isSet)
+        return slot.found;
+    const QVariant* value = given(slot, name);
+    return value ? *value : null;
+}
+
+const QVariant& DBDirectRun::value(const DBParameter& name)
+{
+    return valueOf(name.slot(), name.name());
+}
+
+void DBDirectRun::set(const DBParameter& name, const QVariant& value)
+{
+    reach(name.slot());
+    Slot& slot = m_slots[name.slot()];
+    slot.found = value;
+    slot.isSet = true;
 }
 
 int DBDirectRun::bind(int index)
 {
-    static const QVariant null;
     DBDirectStatement& target = statement(index);
+    const QVector<int>& slotsOf = target.parameterSlots();
     const QVector<QString>& names = target.parameterNames();
-    for (int i = 0; i < names.size(); ++i) {
-        // Bound in place: text is not copied, and both hashes outlive the run.
-        const QVariant* value = &null;
-        const auto found = m_found.constFind(names.at(i));
-        if (found != m_found.constEnd()) {
-            value = &found.value();
-        } else {
-            const auto given = m_values.constFind(names.at(i));
-            if (given != m_values.constEnd())
-                value = &given.value();
-        }
-        m_bound = target.bind(i + 1, *value) && m_bound;
+    for (int i = 0; i < slotsOf.size(); ++i) {
+        // Bound in place: text is not copied, and the slots and the query's
+        // values outlive the run.
+        m_bound = target.bind(i + 1, valueOf(slotsOf.at(i), names.at(i))) && m_bound;
     }
     return index;
 }
 
-const QVariantList* DBDirectRun::listOf(const QString& key, QVariantList& converted) const
+const QVariantList* DBDirectRun::listOf(Slot& slot, const QString& name)
 {
-    const auto found = m_values.constFind(key);
-    if (found == m_values.constEnd())
+    const QVariant* list = given(slot, name);
+    if (!list)
         return nullptr;
-    if (found->userType() == QMetaType::QVariantList)
-        return static_cast<const QVariantList*>(found->constData());
-    converted = found->toList();
-    return &converted;
+    if (list->userType() == QMetaType::QVariantList)
+        return static_cast<const QVariantList*>(list->constData());
+    if (slot.converted.isEmpty())
+        slot.converted = list->toList();
+    return &slot.converted;
 }
 
-bool DBDirectRun::atEnd(const QString& key) const
+bool DBDirectRun::atEnd(const DBParameter& key)
 {
-    QVariantList converted;
-    const QVariantList* list = listOf(key, converted);
-    return !list || m_positions.value(key) >= list->size();
+    reach(key.slot());
+    Slot& slot = m_slots[key.slot()];
+    const QVariantList* list = listOf(slot, key.name());
+    return !list || slot.position >= list->size();
 }
 
-bool DBDirectRun::next(const QString& key, const QString& name)
+bool DBDirectRun::next(const DBParameter& key, const DBParameter& name)
 {
-    QVariantList converted;
-    const QVariantList* list = listOf(key, converted);
-    int& position = m_positions[key];
-    if (!list || position >= list->size())
+    reach(qMax(key.slot(), name.slot()));
+    Slot& slot = m_slots[key.slot()];
+    const QVariantList* list = listOf(slot, key.name());
+    if (!list || slot.position >= list->size())
         return false;
-    set(name, list->at(position++));
+    set(name, list->at(slot.position++));
     return true;
 }
 

@@ -6,10 +6,13 @@
 #include <QVector>
 
 class DBDirectStatement;
+class DBParameter;
 
 // What a direct query's step function works with while its query runs: the
 // prepared statements, the query's values (read, never copied), and the few
 // values the steps find on the way (ids, the current element of a list).
+// Each name's value sits in its slot (DBParameter): a statement binds by
+// index from its slots, and the query's values are looked up once per name.
 class DBDirectRun
 {
 public:
@@ -19,26 +22,42 @@ public:
 
     DBDirectStatement& statement(int index) { return *m_statements.at(index); }
     // Binds every parameter of the statement by its own name, a value set
-    // on this run first, and returns index.
+    // on this run first, NULL without either, and returns index.
     int bind(int index);
     bool bound() const { return m_bound; }
     // A value for the parameters of this name from now on.
-    void set(const QString& name, const QVariant& value) { m_found.insert(name, value); }
-    QVariant value(const QString& name) const;
+    void set(const DBParameter& name, const QVariant& value);
+    // Valid until the next call on this run.
+    const QVariant& value(const DBParameter& name);
     // Walks the list under key: sets its next element under name and
     // returns true, or returns false at its end. The list is not copied.
-    bool next(const QString& key, const QString& name);
-    bool atEnd(const QString& key) const;
+    bool next(const DBParameter& key, const DBParameter& name);
+    bool atEnd(const DBParameter& key);
     // The id the statement's row or its insert gave; false without one.
     bool foundId(int index, qint64& id);
     bool lastInsertId(int index, qint64& id);
 
 private:
-    const QVariantList* listOf(const QString& key, QVariantList& converted) const;
+    struct Slot
+    {
+        const QVariant* given = nullptr;
+        bool lookedUp = false;
+        bool isSet = false;
+        QVariant found;
+        // The next element of the list under this name, and the list when
+        // it had to be converted.
+        int position = 0;
+        QVariantList converted;
+    };
+
+    // Slots are reached before any is held: reaching a new one may move them.
+    void reach(int slot);
+    const QVariant* given(Slot& slot, const QString& name);
+    const QVariant& valueOf(int slot, const QString& name);
+    const QVariantList* listOf(Slot& slot, const QString& name);
 
     const QVector<DBDirectStatement*>& m_statements;
     const Values& m_values;
-    Values m_found;
-    QHash<QString, int> m_positions;
+    QVector<Slot> m_slots;
     bool m_bound = true;
 };

@@ -1,5 +1,7 @@
 #include "DBDirectStatement.h"
 
+#include "DBParameter.h"
+
 #include <QDateTime>
 #include <QTime>
 
@@ -23,8 +25,11 @@ DBDirectStatement::DBDirectStatement(sqlite3* connection, const QString& sql)
     }
     const int count = sqlite3_bind_parameter_count(m_statement);
     m_names.reserve(count);
-    for (int i = 1; i <= count; ++i)
+    m_slots.reserve(count);
+    for (int i = 1; i <= count; ++i) {
         m_names.append(QString::fromUtf8(sqlite3_bind_parameter_name(m_statement, i)));
+        m_slots.append(DBParameter(m_names.last()).slot());
+    }
 }
 
 DBDirectStatement::~DBDirectStatement()

@@ -25,6 +25,8 @@ public:
     QString errorText() const { return m_error; }
     // The parameters' names (":name"), in index order from 1.
     const QVector<QString>& parameterNames() const { return m_names; }
+    // Their slots (DBParameter), in the same order.
+    const QVector<int>& parameterSlots() const { return m_slots; }
 
     // index counts from 1. A null value binds NULL.
     bool bind(int index, const QVariant& value);
@@ -48,6 +50,7 @@ private:
     QString m_sql;
     QString m_error;
     QVector<QString> m_names;
+    QVector<int> m_slots;
     bool m_hasRow = false;
     // Stepped since its last reset.
     bool m_running = false;

@@ -2,6 +2,7 @@
 
 #include "DBItemValues.h"
 #include "DBDirectRun.h"
+#include "DBParameter.h"
 #include "DBQueryBinding.h"
 
 #include <QSize>
@@ -31,31 +32,31 @@ enum Statement {
 
 const int kStop = 2147483647;
 
-// The names the steps read and set, made once.
-const QString kAttribId = QStringLiteral(":attribid");
-const QString kAttribValue = QStringLiteral(":attribvalue");
-const QString kAttribValueId = QStringLiteral(":attribvalueid");
-const QString kCachedAttributes = QStringLiteral(":cachedattributes");
-const QString kCachedEditAttributes = QStringLiteral(":cachededitattributes");
-const QString kCachedMediaAttributes = QStringLiteral(":cachedmediaattributes");
-const QString kEditId = QStringLiteral(":editid");
-const QString kEditValueId = QStringLiteral(":editvalueid");
-const QString kFolderId = QStringLiteral(":folderid");
-const QString kHeight = QStringLiteral(":height");
-const QString kId = QStringLiteral(":id");
-const QString kIsMaster = QStringLiteral(":ismaster");
-const QString kMediaFileId = QStringLiteral(":mediafileid");
-const QString kMediaId = QStringLiteral(":mediaid");
-const QString kMediaValueId = QStringLiteral(":mediavalueid");
-const QString kSearchId = QStringLiteral(":searchid");
-const QString kSeqNo = QStringLiteral(":seqno");
-const QString kSize = QStringLiteral(":size");
-const QString kUncroppedHeight = QStringLiteral(":uncroppedheight");
-const QString kUncroppedSize = QStringLiteral(":uncroppedsize");
-const QString kUncroppedWidth = QStringLiteral(":uncroppedwidth");
-const QString kVirtualPathEditIds = QStringLiteral(":virtualpatheditids");
-const QString kVirtualPathId = QStringLiteral(":virtualpathid");
-const QString kWidth = QStringLiteral(":width");
+// The names the steps read and set, each with its slot, made once.
+const DBParameter kAttribId(QStringLiteral(":attribid"));
+const DBParameter kAttribValue(QStringLiteral(":attribvalue"));
+const DBParameter kAttribValueId(QStringLiteral(":attribvalueid"));
+const DBParameter kCachedAttributes(QStringLiteral(":cachedattributes"));
+const DBParameter kCachedEditAttributes(QStringLiteral(":cachededitattributes"));
+const DBParameter kCachedMediaAttributes(QStringLiteral(":cachedmediaattributes"));
+const DBParameter kEditId(QStringLiteral(":editid"));
+const DBParameter kEditValueId(QStringLiteral(":editvalueid"));
+const DBParameter kFolderId(QStringLiteral(":folderid"));
+const DBParameter kHeight(QStringLiteral(":height"));
+const DBParameter kId(QStringLiteral(":id"));
+const DBParameter kIsMaster(QStringLiteral(":ismaster"));
+const DBParameter kMediaFileId(QStringLiteral(":mediafileid"));
+const DBParameter kMediaId(QStringLiteral(":mediaid"));
+const DBParameter kMediaValueId(QStringLiteral(":mediavalueid"));
+const DBParameter kSearchId(QStringLiteral(":searchid"));
+const DBParameter kSeqNo(QStringLiteral(":seqno"));
+const DBParameter kSize(QStringLiteral(":size"));
+const DBParameter kUncroppedHeight(QStringLiteral(":uncroppedheight"));
+const DBParameter kUncroppedSize(QStringLiteral(":uncroppedsize"));
+const DBParameter kUncroppedWidth(QStringLiteral(":uncroppedwidth"));
+const DBParameter kVirtualPathEditIds(QStringLiteral(":virtualpatheditids"));
+const DBParameter kVirtualPathId(QStringLiteral(":virtualpathid"));
+const DBParameter kWidth(QStringLiteral(":width"));
 
 // The attribute value, media link, edit link and virtual path statements
 // that remain, in that order. The three attribute lists run in step.
@@ -82,7 +83,7 @@ int afterFolder(DBDirectRun& r)
 }
 
 // Sets the row id the insert gave under name; false when it gave none.
-bool takeInsertId(DBDirectRun& r, int index, const QString& name)
+bool takeInsertId(DBDirectRun& r, int index, const DBParameter& name)
 {
     qint64 id = 0;
     if (!r.lastInsertId(index, id))

@@ -1,42 +1,17 @@
 #include "DBDirectStatement.h"
-#include "DBStatementCache.h"
+#include "DirectStatementFile.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A catalog-like file with one column of each affinity, on disk as the
-// catalog is.
-class DBDirectStatementTest : public ::testing::Test
+class DBDirectStatementTest : public DirectStatementFile
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct_test"));
-        m_database.setDatabaseName(m_dir.filePath(QStringLiteral("direct.db")));
-        ASSERT_TRUE(m_database.open());
-        QSqlQuery create(m_database);
-        ASSERT_TRUE(create.exec(QStringLiteral(
-            "CREATE TABLE T(Id INTEGER PRIMARY KEY, Way TEXT, Plain, Real REAL, Text TEXT, Int INTEGER, UNIQUE(Way, Int))")));
-        m_cache = DBStatementCache(m_database);
-    }
-
-    void TearDown() override
-    {
-        m_cache.finalizeDirect();
-        m_cache = DBStatementCache();
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("direct_test"));
-    }
-
     // typeof() and quote() of each value column of the row written one way.
     QStringList stored(const QString& way)
     {
@@ -56,10 +31,6 @@ protected:
     {
         QSqlQuery(m_database).exec(QStringLiteral("DELETE FROM T"));
     }
-
-    QTemporaryDir m_dir;
-    QSqlDatabase m_database;
-    DBStatementCache m_cache;
 };
 
 const char* kInsert = "INSERT INTO T(Way, Plain, Real, Text, Int) VALUES (:way, :v, :v, :v, :v)";
