@@ -352,6 +352,9 @@ private:
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
+    // "Crop Mode" centres the crops: read when the window is made and when
+    // the preferences are saved, not for every image.
+    bool centreCrop = false;
     // Sources read on the pool, taken by the next refresh; files that
     // would not read.
     QHash<int, QImage> fetchedSources;

@@ -34,7 +34,6 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <map>
@@ -911,22 +910,21 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     ASSERT_TRUE(d.isLoadingImage());
     // The image left is still the one shown while the next is read.
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    // The window's timer keeps ticking while the read runs, however slowly
+    // a loaded machine turns either of them.
     int turns = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
     ticks.start(1);
-    // A few turns within 150 ms: a read on the GUI thread takes far longer,
-    // while a loaded machine may space the timer's turns out.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 150 && turns <= 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(UiWait([&] { return turns > 3 || !d.isLoadingImage(); }));
+    ticks.stop();
     EXPECT_GT(turns, 3);
     ASSERT_TRUE(d.isLoadingImage()) << "the large read ended before the second click";
     click(2);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
-    // Long enough for the large read to have answered too.
-    QTest::qWait(500);
+    // The large read has answered too, late.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     // Another photograph at "Original Size" is shown at its own size.
     EXPECT_EQ(Output(d), QStringLiteral("240 x 320 pixels (from 240 x 320)")) << Output(d).toStdString();
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
@@ -2299,7 +2297,14 @@ TEST_F(StandaloneFlowTest, AStripThumbnailsGrainIsItsOwnImages)
     int const first = d.imageList->fileIndexAt(0);
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_NE(run.adapter.imageProperty(first), run.adapter.imageProperty(second));
-    ASSERT_TRUE(BothThumbnailsDrawn(d, first, second));
+    // Each is drawn from its own 300 x 200 once that is known: the copy is
+    // measured on the pool, and the shown one may be drawn before it is read.
+    auto drawnAtItsSize = [&d](int id) {
+        FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(id);
+        return !state.drawn.isNull() && parameterAsInt(state.drawnWith, keys::OriginalWidth) == 300 &&
+               parameterAsInt(state.drawnWith, keys::OriginalHeight) == 200;
+    };
+    ASSERT_TRUE(UiWait([&] { return drawnAtItsSize(first) && drawnAtItsSize(second); }, 20000));
     EXPECT_EQ(d.ThumbnailRender(first).drawn, d.ThumbnailRender(second).drawn);
 
     // Grain is added to an enlargement.
