@@ -1146,7 +1146,30 @@ void AmplonDialog::makeCurrent(int row)
         return;
     }
     pendingImage = -1;
+    if (!standalone && adapter->currentImageID() != id && !makeCurrentAtHost(id))
+        return;
     showImage(id);
+}
+
+bool AmplonDialog::makeCurrentAtHost(int id)
+{
+    IHostAdapter* adapter = Adapter();
+    int const previous = adapter->currentImageID();
+    // The host's pixels change under the preview: its render stops first.
+    if (previewPane)
+        previewPane->stopRendering();
+    if (adapter->setCurrentImage(id, true))
+        return true;
+    qWarning("The host could not make image %d current; image %d stays.", id, previous);
+    adapter->setCurrentImage(previous, true);
+    // The strip shows the image that stays as the current one.
+    bool const was = updating;
+    updating = true;
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) == shownImage)
+            imageList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    updating = was;
+    return false;
 }
 
 void AmplonDialog::imageReady(ImageID id, bool loaded)

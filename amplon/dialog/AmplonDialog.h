@@ -263,6 +263,10 @@ protected:
 
 private:
     void makeCurrent(int row);
+    // A host plug-in's image id made the host's current one, its pixels
+    // handed over; false (logged) when the host refuses, the image shown
+    // staying current there and in the strip.
+    bool makeCurrentAtHost(int id);
     void imageReady(int id, bool loaded);
     // The file of image id, or the pixels its host handed over, brought to
     // thumbnail size on the pool; false when the host has none yet.
