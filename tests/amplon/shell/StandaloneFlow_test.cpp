@@ -2484,8 +2484,10 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
         file.write("not a setting");
     });
     AmplonDialog& d = *run.dialog;
-    ASSERT_TRUE(UiWait([&] { return QSettings().value("FilterDialog/User Settings Imported").toBool(); }, 5000));
-    QApplication::processEvents();
+    // The import marks itself done on the pool, before its report reaches
+    // the window: the report is what is waited for.
+    ASSERT_TRUE(UiWait([&] { return !report.isEmpty(); }, 20000));
+    EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
     EXPECT_TRUE(report.contains("Results for folder \"Amplon\":")) << report.toStdString();
     EXPECT_TRUE(report.contains("The automated settings upgrader failed on the following settings: a<b>bad.r1o Results"))
         << report.toStdString();
