@@ -644,6 +644,32 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     EXPECT_EQ(settings.value("Favor Speed Factor").toInt(), 100);
 }
 
+// The crop mode is read with the window, not for every image: "Center
+// Crop" chosen in the preferences takes effect in the window open, where a
+// measured centre of interest placed the crop until then.
+TEST_F(StandaloneFlowTest, TheCropModeSavedInThePreferencesTakesEffectInTheOpenWindow)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters measured;
+    measured.insert(keys::SmartCropCenterX, 0.25);
+    measured.insert(keys::SmartCropCenterY, 0.75);
+    int const shown = d.imageList->fileIndexAt(0);
+    EXPECT_EQ(d.smartCropCenter(shown, measured), Vector2<double>(0.25, 0.75));
+    WhenModalOpens([](QWidget* modal) {
+        auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
+        ASSERT_TRUE(prefs);
+        prefs->cropModeBox->setCurrentIndex(1);
+        QTest::keyClick(prefs, Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(QSettings().value("FilterDialog/Crop Mode").toInt(), 1);
+    EXPECT_EQ(d.smartCropCenter(shown, measured), Vector2<double>(0.5, 0.5));
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
 // Pixels typed without the proportions fix the output's aspect: the crop
 // takes the largest rectangle of it, here 300 x 100 on 300 x 200 (full
 // width, half the height) around the middle with "Center Crop".
@@ -2377,6 +2403,12 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     EXPECT_EQ(state.destinationArea, expected);
     EXPECT_EQ(state.drawn.size(), expected.size());
     EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+
+    // More grain changes the picture but not its shape: it is drawn again.
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.addGrain->spinBox, "80");
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(d.ThumbnailRender(first).drawnWith, keys::GrainAmount) == 80; }));
+    EXPECT_EQ(d.ThumbnailRender(first).destinationArea, expected);
     d.close();
 }
 
