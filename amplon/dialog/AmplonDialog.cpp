@@ -2130,11 +2130,14 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
-    // Gone from the batch meanwhile, or shown with its own pixels.
-    if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
-        return;
     // Its thumbnail waited for the size, or was drawn from another's.
     imageList->queueImage(id);
+    // Gone from the batch meanwhile, or shown with its own pixels.
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
+    {
+        RefreshCurrentThumbnail();
+        return;
+    }
     if (measure.size.isEmpty())
     {
         unmeasurable.insert(id);
