@@ -1002,6 +1002,12 @@ void AmplonDialog::RefreshCurrentThumbnail()
     {
         if (!thumbnailRenders.contains(id) || unreadableThumbnails.contains(id))
             continue;
+        FilterParameters const p = id == shownImage ? parametersForImage() : adapter->imageParameters(id);
+        // Its own size is still being read or measured: drawn from a size
+        // that is not its own it would be a blur. It is queued again when
+        // the size comes.
+        if ((measuring.contains(id) || id == pendingImage) && parameterAsInt(p, keys::OriginalWidth) <= 0)
+            continue;
         ThumbnailRenderState const last = ThumbnailRender(id);
         ThumbnailRenderState next = last;
         if (next.source.isNull() && !FetchThumbnailSource(id, next))
@@ -1019,11 +1025,6 @@ void AmplonDialog::RefreshCurrentThumbnail()
             }
             return;
         }
-        FilterParameters const p = id == shownImage ? parametersForImage() : adapter->imageParameters(id);
-        // Its size is being measured: drawn from a size that is not its own
-        // it would be a blur. The measure queues it again.
-        if (measuring.contains(id) && parameterAsInt(p, keys::OriginalWidth) <= 0)
-            continue;
         double scale = 1.0;
         ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
                                  next.destinationArea, scale);
@@ -1262,6 +1263,9 @@ void AmplonDialog::showImage(int id)
         previewPane->imageChanged();
     showResult();
     AddStepToUndoStack();
+    // Its thumbnail is drawn from its own parameters now.
+    imageList->queueImage(id);
+    RefreshCurrentThumbnail();
 }
 
 FilterParameters AmplonDialog::parametersForImage() const
