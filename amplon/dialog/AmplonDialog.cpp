@@ -228,7 +228,8 @@ bool HasCentre(FilterParameters const& p)
            parameterAsDouble(p, keys::SmartCropCenterX) >= -1e-6 && parameterAsDouble(p, keys::SmartCropCenterY) >= -1e-6;
 }
 
-bool CentreCrop()
+// "Crop Mode" other than 0 centres every crop.
+bool ReadCentreCrop()
 {
     return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
 }
@@ -249,7 +250,7 @@ IHostAdapter* Adapter()
 
 } // namespace
 
-AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
+AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(ReadCentreCrop())
 {
     setObjectName(QStringLiteral("AmplonDialog"));
     // A finished pyramid does not reload the images here.
@@ -925,6 +926,22 @@ QRectF KeptPart(FilterParameters const& p)
     return crop.isValid() ? crop & QRectF(0, 0, 1, 1) : QRectF(0, 0, 1, 1);
 }
 
+// What of p shapes a thumbnail's pixels beyond its geometry: without the
+// keys that name the setting, steer the window or flag the run, and without
+// the mode and crop, which reach the picture only through the part kept.
+FilterParameters ThumbnailLook(FilterParameters p)
+{
+    for (int key : {keys::SettingName, keys::SettingCategory, keys::SettingDescription, keys::SettingModified,
+                    keys::SettingUserMade, keys::SettingNames, keys::SettingCategories, keys::SettingDescriptions,
+                    keys::DocumentSize, keys::SizeDisclosure, keys::WidthLastTouched, keys::ResizeUnit,
+                    keys::WidthPercentage, keys::HeightPercentage, keys::RenderRun, keys::AutoRotate,
+                    keys::DuplicateImage, keys::ValidScriptParameters, keys::ScriptMarker, keys::CreateNewLayer,
+                    keys::LayerName, keys::SmartCropCenterX, keys::SmartCropCenterY, keys::RetargetMethod,
+                    keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+        p.remove(key);
+    return p;
+}
+
 // What the host tells a render of one image, as the full render has it.
 struct ThumbnailFlags
 {
@@ -985,6 +1002,12 @@ void AmplonDialog::RefreshCurrentThumbnail()
     {
         if (!thumbnailRenders.contains(id) || unreadableThumbnails.contains(id))
             continue;
+        FilterParameters const p = id == shownImage ? parametersForImage() : adapter->imageParameters(id);
+        // Its own size is still being read or measured: drawn from a size
+        // that is not its own it would be a blur. It is queued again when
+        // the size comes.
+        if ((measuring.contains(id) || id == pendingImage) && parameterAsInt(p, keys::OriginalWidth) <= 0)
+            continue;
         ThumbnailRenderState const last = ThumbnailRender(id);
         ThumbnailRenderState next = last;
         if (next.source.isNull() && !FetchThumbnailSource(id, next))
@@ -1002,11 +1025,11 @@ void AmplonDialog::RefreshCurrentThumbnail()
             }
             return;
         }
-        FilterParameters const p = id == shownImage ? parametersForImage() : adapter->imageParameters(id);
         double scale = 1.0;
         ComputeThumbnailGeometry(*general->filter, next.source.size(), side, p, next.sourceArea,
                                  next.destinationArea, scale);
         next.keptPart = KeptPart(p);
+        next.look = ThumbnailLook(p);
         // A change that leaves the picture as it is draws nothing.
         if (!last.drawn.isNull() && next.drawsAs(last))
             continue;
@@ -1057,7 +1080,7 @@ bool AmplonDialog::readThumbnailSource(int id)
     thumbnailRunning = true;
     QString const path = adapter->imageName(id);
     int const side = imageList->maximumItemSize();
-    bool const withCentre = !CentreCrop();
+    bool const withCentre = !centreCrop;
     if (IsTiff(path))
         readingWhole.insert(id);
     auto* watcher = new QFutureWatcher<SourceRead>(this);
@@ -1124,7 +1147,30 @@ void AmplonDialog::makeCurrent(int row)
         return;
     }
     pendingImage = -1;
+    if (!standalone && adapter->currentImageID() != id && !makeCurrentAtHost(id))
+        return;
     showImage(id);
+}
+
+bool AmplonDialog::makeCurrentAtHost(int id)
+{
+    IHostAdapter* adapter = Adapter();
+    int const previous = adapter->currentImageID();
+    // The host's pixels change under the preview: its render stops first.
+    if (previewPane)
+        previewPane->stopRendering();
+    if (adapter->setCurrentImage(id, true))
+        return true;
+    qWarning("The host could not make image %d current; image %d stays.", id, previous);
+    adapter->setCurrentImage(previous, true);
+    // The strip shows the image that stays as the current one.
+    bool const was = updating;
+    updating = true;
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) == shownImage)
+            imageList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    updating = was;
+    return false;
 }
 
 void AmplonDialog::imageReady(ImageID id, bool loaded)
@@ -1217,6 +1263,9 @@ void AmplonDialog::showImage(int id)
         previewPane->imageChanged();
     showResult();
     AddStepToUndoStack();
+    // Its thumbnail is drawn from its own parameters now.
+    imageList->queueImage(id);
+    RefreshCurrentThumbnail();
 }
 
 FilterParameters AmplonDialog::parametersForImage() const
@@ -1253,7 +1302,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
     QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
-    if (!HasCentre(general->currentParameters) && !CentreCrop())
+    if (!HasCentre(general->currentParameters) && !centreCrop)
         measureShownCentre(adapter->currentImageID(), pixels);
     for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
         if (crop)
@@ -1780,6 +1829,8 @@ PreferencesDialog* AmplonDialog::CreatePreferencesDialog()
 {
     auto* dialog = new AmplonPreferencesDialog(this);
     dialog->LoadSettings();
+    // The crop mode is read once per window and again when it is saved.
+    connect(dialog, &QDialog::accepted, this, [this] { centreCrop = ReadCentreCrop(); });
     return dialog;
 }
 
@@ -1812,7 +1863,7 @@ std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
 Vector2<double> AmplonDialog::smartCropCenter(int id, FilterParameters& p)
 {
     Vector2<double> const middle(0.5, 0.5);
-    if (CentreCrop())
+    if (centreCrop)
         return middle;
     if (HasCentre(p))
         return Vector2<double>(parameterAsDouble(p, keys::SmartCropCenterX), parameterAsDouble(p, keys::SmartCropCenterY));
@@ -1860,7 +1911,7 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
     IHostAdapter* adapter = Adapter();
     GeneralFilter* general = GeneralFilter::instance();
     // Gone from the run meanwhile, or the crop is centred now.
-    if (!adapter || !general || !adapter->imageIDs().contains(id) || CentreCrop())
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || centreCrop)
         return;
     bool const shown = id == shownImage && id == adapter->currentImageID();
     if (!shown)
@@ -2023,7 +2074,7 @@ void AmplonDialog::measureImage(int id)
     if (!standalone || measuring.contains(id) || unmeasurable.contains(id) || !standalone->imageIDs().contains(id))
         return;
     measuring.insert(id);
-    bool const withCentre = !CentreCrop();
+    bool const withCentre = !centreCrop;
     // A TIFF read whole for its thumbnail is not read again: its measure
     // is the one taken then, or comes with that read.
     if (readingWhole.contains(id))
@@ -2083,12 +2134,18 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter const* general = GeneralFilter::instance();
+    // Its thumbnail waited for the size, or was drawn from another's.
+    imageList->queueImage(id);
     // Gone from the batch meanwhile, or shown with its own pixels.
     if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
+    {
+        RefreshCurrentThumbnail();
         return;
+    }
     if (measure.size.isEmpty())
     {
         unmeasurable.insert(id);
+        RefreshCurrentThumbnail();
         return;
     }
     // The output size it was given before its size was known was not its
@@ -2099,7 +2156,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     storeLoadedImage(id, IntRect(0, 0, measure.size.width(), measure.size.height()));
     // Its size is kept; a centre that could not be measured is not asked
     // for again at every change.
-    if (measure.centre.x < 0.0 && !CentreCrop())
+    if (measure.centre.x < 0.0 && !centreCrop)
         unmeasurable.insert(id);
     FilterParameters p = adapter->imageParameters(id);
     if (unsized)
@@ -2118,6 +2175,7 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
         if (item->data(Qt::UserRole).toInt() == id && !updating)
             CopyParametersToImage(general->currentParameters, p, id);
     adapter->setImageParameters(id, p);
+    RefreshCurrentThumbnail();
 }
 
 void AmplonDialog::moveToPreviousSetting()

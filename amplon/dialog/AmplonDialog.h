@@ -263,6 +263,10 @@ protected:
 
 private:
     void makeCurrent(int row);
+    // A host plug-in's image id made the host's current one, its pixels
+    // handed over; false (logged) when the host refuses, the image shown
+    // staying current there and in the strip.
+    bool makeCurrentAtHost(int id);
     void imageReady(int id, bool loaded);
     // The file of image id, or the pixels its host handed over, brought to
     // thumbnail size on the pool; false when the host has none yet.
@@ -352,6 +356,9 @@ private:
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
+    // "Crop Mode" centres the crops: read when the window is made and when
+    // the preferences are saved, not for every image.
+    bool centreCrop = false;
     // Sources read on the pool, taken by the next refresh; files that
     // would not read.
     QHash<int, QImage> fetchedSources;

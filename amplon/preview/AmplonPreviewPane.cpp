@@ -81,6 +81,11 @@ void AmplonPreviewPane::abortRendering()
     scene->abortRendering();
 }
 
+void AmplonPreviewPane::stopRendering()
+{
+    scene->waitForRenderingToStop();
+}
+
 double AmplonPreviewPane::zoom() const
 {
     return view->zoom();

@@ -44,6 +44,7 @@ public:
     void RunFilterStep1() override;
     void RunFilterStep2() override;
     void abortRendering() override;
+    void stopRendering() override;
 
     // Makes every enlargement window show this preview.
     static void install();

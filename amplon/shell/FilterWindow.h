@@ -216,11 +216,14 @@ public:
         QRectF keptPart;
         QImage drawn;
         FilterParameters drawnWith;
+        // The parameters that shape its pixels besides that geometry (a
+        // window of its own kind leaves out those that only name or place).
+        FilterParameters look;
         // The same picture would be drawn again.
         bool drawsAs(ThumbnailRenderState const& other) const
         {
             return source.cacheKey() == other.source.cacheKey() && sourceArea == other.sourceArea &&
-                   destinationArea == other.destinationArea && keptPart == other.keptPart;
+                   destinationArea == other.destinationArea && keptPart == other.keptPart && look == other.look;
         }
     };
     // Kept only for an image of the run: one that left it has no entry.

@@ -63,6 +63,9 @@ public:
     virtual void RunFilterStep1() = 0;
     virtual void RunFilterStep2() = 0;
     virtual void abortRendering() = 0;
+    // Stops a running render and returns once it has stopped: the host's
+    // current image is about to change under it.
+    virtual void stopRendering() { abortRendering(); }
     // Told by the pane: its view changed (2) or its pipeline must run
     // again (3); and a full pass is finished.
     std::function<void(int reason)> redrawRequested;

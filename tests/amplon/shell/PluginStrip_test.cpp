@@ -1,11 +1,13 @@
 // Amplon 3's batch strip in plug-in mode, process to process: a scripted
 // host (programs/PluginPeer.cpp, mode "strip") that allows batches hands
 // this test's server-side adapter two images; the dialog draws their strip
-// thumbnails from the pixels the host hands over.
+// thumbnails from the pixels the host hands over, and a click in the strip
+// makes an image the host's current one.
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -13,10 +15,16 @@
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
+#include "AmplonSizeView.h"
+#include "ComboBox.h"
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "SizeChoice.h"
+#include "SizeLineEdit.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -38,41 +46,95 @@ QColor const kFlat(156, 78, 39);
     return ::testing::AssertionSuccess();
 }
 
+// The scripted host's launch with the dialog shown. The host starts at its
+// image 2; the strip's first item, image 1, is made current at the host as
+// the window opens, so its pixels come over and its thumbnail is drawn.
+class PluginStripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString const channel = StartScriptedHost(peer, QStringLiteral("strip"));
+        ASSERT_FALSE(channel.isEmpty());
+        adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+        general.reset(createGeneralFilter(adapter.get()));
+        bool shown = false;
+        QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
+        ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
+        ASSERT_EQ(adapter->currentImageID(), 2);
+
+        dialog = std::make_unique<AmplonDialog>();
+        QObject::connect(dialog.get(), &AmplonDialog::thumbnailDrawn, [this](int id) { drawn.append(id); });
+        dialog->prepareToShow();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(1) && dialog->imageList->pendingCount() == 0; }, 60000));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        if (!adapter)
+            return;
+        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    }
+
+    int rowOf(int id) const
+    {
+        for (int row = 0; row < dialog->imageList->count(); ++row)
+            if (dialog->imageList->fileIndexAt(row) == id)
+                return row;
+        return -1;
+    }
+
+    QProcess peer;
+    std::unique_ptr<RemoteHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<AmplonDialog> dialog;
+    QList<int> drawn;
+};
+
 } // namespace
 
 // Only the current image's pixels come over: its thumbnail is drawn at
 // once, the other's waits in the strip (not dropped from the run) until it
 // becomes the host's current image.
-TEST(PluginStrip, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOver)
+TEST_F(PluginStripTest, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOver)
 {
-    QProcess peer;
-    QString const channel = StartScriptedHost(peer, QStringLiteral("strip"));
-    ASSERT_FALSE(channel.isEmpty());
-    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
-    std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
-    bool shown = false;
-    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
-    ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
-    ASSERT_EQ(adapter->currentImageID(), 2);
-
-    auto dialog = std::make_unique<AmplonDialog>();
-    QList<int> drawn;
-    QObject::connect(dialog.get(), &AmplonDialog::thumbnailDrawn, [&drawn](int id) { drawn.append(id); });
-    dialog->prepareToShow();
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2) && dialog->imageList->pendingCount() == 0; }, 60000));
-    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
-    EXPECT_FALSE(drawn.contains(1));
+    EXPECT_EQ(adapter->currentImageID(), 1);
+    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(1).drawn));
+    EXPECT_FALSE(drawn.contains(2));
     EXPECT_EQ(dialog->imageList->count(), 2);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 
-    ASSERT_TRUE(adapter->setCurrentImage(1, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(1); }, 60000));
-    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(1).drawn));
+    ASSERT_TRUE(adapter->setCurrentImage(2, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
+    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
+}
 
-    dialog.reset();
-    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
-    ASSERT_TRUE(peer.waitForFinished(30000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+// A click on the other image in the strip makes it the host's current
+// image: its pixels come over and its thumbnail is drawn, and what is typed
+// next is that image's, not the one left.
+TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
+{
+    MultipleThumbnailsWidget* strip = dialog->imageList;
+    int const row = rowOf(2);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(row)).center());
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_EQ(strip->currentRow(), row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
+    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
+
+    dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+    SizeLineEdit* width = dialog->sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("1500"));
+    QTest::keyClick(width, Qt::Key_Tab);
+    EXPECT_EQ(parameterAsDouble(adapter->imageParameters(2), keys::Width), 1500.0);
+    EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
+    EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 }

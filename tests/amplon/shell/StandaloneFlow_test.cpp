@@ -34,7 +34,6 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <map>
@@ -645,6 +644,32 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     EXPECT_EQ(settings.value("Favor Speed Factor").toInt(), 100);
 }
 
+// The crop mode is read with the window, not for every image: "Center
+// Crop" chosen in the preferences takes effect in the window open, where a
+// measured centre of interest placed the crop until then.
+TEST_F(StandaloneFlowTest, TheCropModeSavedInThePreferencesTakesEffectInTheOpenWindow)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters measured;
+    measured.insert(keys::SmartCropCenterX, 0.25);
+    measured.insert(keys::SmartCropCenterY, 0.75);
+    int const shown = d.imageList->fileIndexAt(0);
+    EXPECT_EQ(d.smartCropCenter(shown, measured), Vector2<double>(0.25, 0.75));
+    WhenModalOpens([](QWidget* modal) {
+        auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
+        ASSERT_TRUE(prefs);
+        prefs->cropModeBox->setCurrentIndex(1);
+        QTest::keyClick(prefs, Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(QSettings().value("FilterDialog/Crop Mode").toInt(), 1);
+    EXPECT_EQ(d.smartCropCenter(shown, measured), Vector2<double>(0.5, 0.5));
+    QSettings().remove("FilterDialog/Crop Mode");
+}
+
 // Pixels typed without the proportions fix the output's aspect: the crop
 // takes the largest rectangle of it, here 300 x 100 on 300 x 200 (full
 // width, half the height) around the middle with "Center Crop".
@@ -911,22 +936,21 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     ASSERT_TRUE(d.isLoadingImage());
     // The image left is still the one shown while the next is read.
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    // The window's timer keeps ticking while the read runs, however slowly
+    // a loaded machine turns either of them.
     int turns = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
     ticks.start(1);
-    // A few turns within 150 ms: a read on the GUI thread takes far longer,
-    // while a loaded machine may space the timer's turns out.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 150 && turns <= 3)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(UiWait([&] { return turns > 3 || !d.isLoadingImage(); }));
+    ticks.stop();
     EXPECT_GT(turns, 3);
     ASSERT_TRUE(d.isLoadingImage()) << "the large read ended before the second click";
     click(2);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
-    // Long enough for the large read to have answered too.
-    QTest::qWait(500);
+    // The large read has answered too, late.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     // Another photograph at "Original Size" is shown at its own size.
     EXPECT_EQ(Output(d), QStringLiteral("240 x 320 pixels (from 240 x 320)")) << Output(d).toStdString();
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
@@ -2299,7 +2323,14 @@ TEST_F(StandaloneFlowTest, AStripThumbnailsGrainIsItsOwnImages)
     int const first = d.imageList->fileIndexAt(0);
     int const second = d.imageList->fileIndexAt(1);
     ASSERT_NE(run.adapter.imageProperty(first), run.adapter.imageProperty(second));
-    ASSERT_TRUE(BothThumbnailsDrawn(d, first, second));
+    // Each is drawn from its own 300 x 200 once that is known: the copy is
+    // measured on the pool, and the shown one may be drawn before it is read.
+    auto drawnAtItsSize = [&d](int id) {
+        FilterWindow::ThumbnailRenderState const state = d.ThumbnailRender(id);
+        return !state.drawn.isNull() && parameterAsInt(state.drawnWith, keys::OriginalWidth) == 300 &&
+               parameterAsInt(state.drawnWith, keys::OriginalHeight) == 200;
+    };
+    ASSERT_TRUE(UiWait([&] { return drawnAtItsSize(first) && drawnAtItsSize(second); }, 20000));
     EXPECT_EQ(d.ThumbnailRender(first).drawn, d.ThumbnailRender(second).drawn);
 
     // Grain is added to an enlargement.
@@ -2372,6 +2403,12 @@ TEST_F(StandaloneFlowTest, AStripThumbnailIsDrawnAgainOnlyWhenItsPictureChanges)
     EXPECT_EQ(state.destinationArea, expected);
     EXPECT_EQ(state.drawn.size(), expected.size());
     EXPECT_NE(d.imageList->item(0)->icon().cacheKey(), firstIcon);
+
+    // More grain changes the picture but not its shape: it is drawn again.
+    ASSERT_TRUE(d.addGrain->isEnabled());
+    TypeInto(d.addGrain->spinBox, "80");
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(d.ThumbnailRender(first).drawnWith, keys::GrainAmount) == 80; }));
+    EXPECT_EQ(d.ThumbnailRender(first).destinationArea, expected);
     d.close();
 }
 
@@ -2479,8 +2516,10 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
         file.write("not a setting");
     });
     AmplonDialog& d = *run.dialog;
-    ASSERT_TRUE(UiWait([&] { return QSettings().value("FilterDialog/User Settings Imported").toBool(); }, 5000));
-    QApplication::processEvents();
+    // The import marks itself done on the pool, before its report reaches
+    // the window: the report is what is waited for.
+    ASSERT_TRUE(UiWait([&] { return !report.isEmpty(); }, 20000));
+    EXPECT_TRUE(QSettings().value("FilterDialog/User Settings Imported").toBool());
     EXPECT_TRUE(report.contains("Results for folder \"Amplon\":")) << report.toStdString();
     EXPECT_TRUE(report.contains("The automated settings upgrader failed on the following settings: a<b>bad.r1o Results"))
         << report.toStdString();
