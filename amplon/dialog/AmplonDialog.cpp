@@ -600,6 +600,12 @@ void AmplonDialog::CreateParameterControls()
             markModified();
             AddStepToUndoStack();
         });
+    // What the panel stores while it re-reads an image is no edit.
+    connect(this, &AmplonDialog::currentImageChanged, this,
+            [this] { syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected); });
+    connect(this, &AmplonDialog::initialImageLoad, this, [this] { syncSizePanel(&AmplonSizeView::InitialImageLoaded); });
+    connect(this, &AmplonDialog::newImageLoaded, this,
+            [this] { syncSizePanel(&AmplonSizeView::UpdateForNewImageLoaded); });
     connect(this, &FilterWindow::UndoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForUndo); });
     connect(this, &FilterWindow::RedoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForRedo); });
     connect(factorySettings, &SettingsTreeWidget::SettingLoadedFromControl, this, [this] {
@@ -1208,7 +1214,7 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
-    syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
+    emit currentImageChanged();
     showSettingOfImage(previous, id);
     if (previous != id)
         ReloadSettingTrees();
@@ -1546,6 +1552,7 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
     else
     {
         name = p.contains(keys::SettingName) ? p.value(keys::SettingName).toString() : original;
+        emit initialImageLoad();
         documentSizePresetBox->MakeModeNotCustomWithName(name);
     }
     adapter->setImageParameters(id, p);
@@ -1699,12 +1706,6 @@ void AmplonDialog::addUploadButton(QToolBar* bar)
     bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
 }
 
-bool AmplonDialog::HasUploadButton() const
-{
-    IHostAdapter* adapter = Adapter();
-    return adapter && adapter->isStandalone();
-}
-
 int AmplonDialog::ControlLayoutMode() const
 {
     return ControlLayoutWidget::SinglePage;
@@ -1792,7 +1793,8 @@ void AmplonDialog::fitCropToOutput()
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->currentParameters));    mirrorCrop(cropPreview->cropItem());
+                                                 smartCropCenter(shownImage, general->currentParameters));
+    mirrorCrop(cropPreview->cropItem());
 }
 
 std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const

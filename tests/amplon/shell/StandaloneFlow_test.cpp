@@ -1006,18 +1006,19 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
 }
 
-// The tool bar's upload button opens the photo-sharing dialog over the
-// selected photographs, or over all of them when none is selected; without
-// the service's key it offers no upload and sends nothing.
-TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
+// The enlargement's tool bar has no upload button; the window's upload
+// opens the photo-sharing dialog over the selected photographs, or over all
+// of them when none is selected, and without the service's key it offers no
+// upload and sends nothing.
+TEST_F(StandaloneFlowTest, TheToolBarOffersNoUploadAndTheUploadSharesTheSelectedPhotographs)
 {
     qunsetenv("AMPLON_SHARING_KEY");
     QString const second = dir.filePath("second.jpg");
     ASSERT_TRUE(QFile::copy(photo, second));
     StandaloneRun run({photo, second});
     AmplonDialog& dialog = *run.dialog;
-    ASSERT_TRUE(dialog.uploadButton);
-    EXPECT_EQ(dialog.uploadButton->toolTip(), "Upload the image to Flickr with the current setting applied");
+    EXPECT_EQ(dialog.uploadButton, nullptr);
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("uploadButton")), nullptr);
     QList<int> const all = run.adapter.imageIDs();
     ASSERT_EQ(all.size(), 2);
 
@@ -1032,7 +1033,7 @@ TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
             uploadOff = !sharing->findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled();
             sharing->reject();
         });
-        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        dialog.OnToFlickrClicked();
         EXPECT_TRUE(uploadOff);
         return offered;
     };
