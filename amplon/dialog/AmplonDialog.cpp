@@ -34,7 +34,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QSplitter>
 #include <QSpinBox>
 #include <QApplication>
 #include <QTimer>
@@ -43,7 +42,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <tuple>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -440,26 +439,17 @@ void AmplonDialog::CreateSettingsLists()
     userSettings->setObjectName(QStringLiteral("userSettings"));
     factorySettings->setToolTip(tr("Built-in settings for the current filter"));
     userSettings->setToolTip(tr("Custom settings you have saved"));
-    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
-    auto* factoryLabel = new QLabel(tr("&Built-in settings"), leftPane);
-    factoryLabel->setBuddy(factorySettings);
+    // Only the user's list is shown: the built-in settings reach the user
+    // through the size box's presets and Reset All Controls, and the
+    // built-in list stays for the window to load them from.
+    factorySettings->setParent(leftPane);
+    factorySettings->hide();
+    // Labelled with a mnemonic: Alt+Y reaches the list.
     auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
     userLabel->setBuddy(userSettings);
-    // The two lists share the pane's height as the user drags it.
-    settingsListsSplitter = new QSplitter(Qt::Vertical, leftPane);
-    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
-    settingsListsSplitter->setChildrenCollapsible(false);
-    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
-                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
-    {
-        auto* holder = new QWidget(settingsListsSplitter);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(margins);
-        column->addWidget(label);
-        column->addWidget(list, 1);
-        settingsListsSplitter->addWidget(holder);
-    }
-    static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
+    auto* pane = static_cast<QVBoxLayout*>(leftPane->layout());
+    pane->addWidget(userLabel);
+    pane->addWidget(userSettings, 1);
     // The previous version's settings come over once, after the window is
     // up: not again when another window did it meanwhile, and not into a
     // window already closed.

@@ -257,7 +257,8 @@ protected:
     void SetupPreviewConnections() override;
     // The desktop's font: the pane's widths are measured from it.
     int ControlsPointSize() const override { return 0; }
-    // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
+    // Both lists, of which the pane shows only the user's, labelled for
+    // Alt+Y.
     void CreateSettingsLists() override;
     // The mode, the size with its presets, the tuning, the output
     // sharpening and the crop, each registered; then the saving choices.

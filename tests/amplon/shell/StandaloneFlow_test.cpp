@@ -416,8 +416,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     ASSERT_EQ(d.imageList->count(), 2);
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Posters", "");
     ASSERT_TRUE(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 150.0);
     EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount), QVariant(40));
     // Resize mode links the sides.
@@ -538,13 +537,15 @@ TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     d.activateWindow();
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(d.factorySettings->findSettingItem("A", "")).center());
+    // The built-in list is not shown: the window selects in it.
+    d.factorySettings->setCurrentItem(d.factorySettings->findSettingItem("A", ""));
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_Period);
+    // Away from the fields: the crop's view, where nothing is typed.
+    d.cropPreview->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), d.cropPreview);
+    QTest::keyClick(d.cropPreview, Qt::Key_Period);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 120.0);
-    QTest::keyClick(d.imageList, Qt::Key_Comma);
+    QTest::keyClick(d.cropPreview, Qt::Key_Comma);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
     d.suffixEdit->setFocus();
     QTest::keyClick(d.suffixEdit, Qt::Key_Period);
@@ -752,7 +753,7 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
     d.factorySettings->expandAll();
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    d.factorySettings->setCurrentItem(soft);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
     TypeInto(d.sizeView->widthField, "450");
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft (modified)"));
@@ -1210,8 +1211,9 @@ TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
     d.factorySettings->expandAll();
     auto clickSoft = [&] {
         QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
-        QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                          d.factorySettings->visualItemRect(soft).center());
+        // Picked again, it loads again.
+        d.factorySettings->clearSelection();
+        d.factorySettings->setCurrentItem(soft);
     };
     clickSoft();
     EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
@@ -1411,8 +1413,7 @@ TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait
     ASSERT_TRUE(item);
     d.factorySettings->scrollToItem(item);
     d.factorySettings->scrollToItem(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
     int const id = IdOfRow(d, 1);
     ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
@@ -1766,8 +1767,7 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(item);
     d.factorySettings->scrollToItem(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     auto shows = [&](int mode, double left, double top, double width, double height) {
         InPreviewCropRectangle::Fractions const r = crop->cropRect();
         return d.modeSwitch->mode() == mode && d.modeSwitch->button(mode)->isChecked() &&
@@ -2086,35 +2086,38 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
     }
 }
 
-// The settings pane is 255 px wide; the split between the two settings
-// lists and the one above the batch come back in the next window.
-TEST_F(StandaloneFlowTest, TheSettingsPaneAndTheSplittersKeepTheirPlace)
+// The settings pane is 255 px wide and shows only the user's list, the
+// built-in settings coming through the size box and Reset All Controls;
+// the split above the batch comes back in the next window.
+TEST_F(StandaloneFlowTest, TheSettingsPaneShowsTheUserListAndTheSplitterKeepsItsPlace)
 {
     QString const second = SecondPhoto();
-    QList<int> lists;
     QList<int> main;
     {
         StandaloneRun run({photo, second});
         AmplonDialog& d = *run.dialog;
         EXPECT_EQ(d.leftPane->width(), 255);
-        ASSERT_TRUE(d.settingsListsSplitter && d.mainSplit);
-        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.factorySettings));
-        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
-        QList<int> sizes = d.settingsListsSplitter->sizes();
-        ASSERT_EQ(sizes.size(), 2);
-        int const total = sizes[0] + sizes[1];
-        sizes = d.mainSplit->sizes();
+        // Only the user's list is shown, with its label, over the pane.
+        EXPECT_TRUE(d.userSettings->isVisible());
+        EXPECT_FALSE(d.factorySettings->isVisible());
+        EXPECT_EQ(d.settingsListsSplitter, nullptr);
+        QStringList labels;
+        for (QLabel* label : d.leftPane->findChildren<QLabel*>())
+            if (label->isVisible())
+                labels << label->text();
+        EXPECT_EQ(labels, QStringList{QStringLiteral("&Your settings")});
+        EXPECT_GT(d.userSettings->height(), d.leftPane->height() / 2);
+        ASSERT_TRUE(d.mainSplit);
+        QList<int> const sizes = d.mainSplit->sizes();
         d.mainSplit->setSizes({sizes[0] - 40, sizes[1] + 40});
         QApplication::processEvents();
-        d.settingsListsSplitter->setSizes({total / 4, d.settingsListsSplitter->height() - total / 4});
-        lists = d.settingsListsSplitter->sizes();
         main = d.mainSplit->sizes();
+        d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-settings-pane")));
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
     StandaloneRun run({photo, second});
     QApplication::processEvents();
-    EXPECT_EQ(run.dialog->settingsListsSplitter->sizes(), lists);
     EXPECT_EQ(run.dialog->mainSplit->sizes(), main);
     run.dialog->close();
 }
@@ -2137,7 +2140,7 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     show(1);
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(soft);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    d.factorySettings->setCurrentItem(soft);
     ASSERT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     show(0);
     EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
