@@ -34,7 +34,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-#include <QSplitter>
 #include <QSpinBox>
 #include <QApplication>
 #include <QTimer>
@@ -43,7 +42,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <tuple>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -441,26 +440,17 @@ void AmplonDialog::CreateSettingsLists()
     userSettings->setObjectName(QStringLiteral("userSettings"));
     factorySettings->setToolTip(tr("Built-in settings for the current filter"));
     userSettings->setToolTip(tr("Custom settings you have saved"));
-    // Labelled with mnemonics: Alt+B and Alt+Y reach the lists.
-    auto* factoryLabel = new QLabel(tr("&Built-in settings"), leftPane);
-    factoryLabel->setBuddy(factorySettings);
+    // Only the user's list is shown: the built-in settings reach the user
+    // through the size box's presets and Reset All Controls, and the
+    // built-in list stays for the window to load them from.
+    factorySettings->setParent(leftPane);
+    factorySettings->hide();
+    // Labelled with a mnemonic: Alt+Y reaches the list.
     auto* userLabel = new QLabel(tr("&Your settings"), leftPane);
     userLabel->setBuddy(userSettings);
-    // The two lists share the pane's height as the user drags it.
-    settingsListsSplitter = new QSplitter(Qt::Vertical, leftPane);
-    settingsListsSplitter->setObjectName(QStringLiteral("SettingsTabSplitter"));
-    settingsListsSplitter->setChildrenCollapsible(false);
-    for (auto [label, list, margins] : {std::make_tuple(factoryLabel, factorySettings, QMargins(0, 0, 0, 3)),
-                                        std::make_tuple(userLabel, userSettings, QMargins(0, 3, 0, 0))})
-    {
-        auto* holder = new QWidget(settingsListsSplitter);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(margins);
-        column->addWidget(label);
-        column->addWidget(list, 1);
-        settingsListsSplitter->addWidget(holder);
-    }
-    static_cast<QVBoxLayout*>(leftPane->layout())->addWidget(settingsListsSplitter, 1);
+    auto* pane = static_cast<QVBoxLayout*>(leftPane->layout());
+    pane->addWidget(userLabel);
+    pane->addWidget(userSettings, 1);
     // The previous version's settings come over once, after the window is
     // up: not again when another window did it meanwhile, and not into a
     // window already closed.
@@ -601,6 +591,12 @@ void AmplonDialog::CreateParameterControls()
             markModified();
             AddStepToUndoStack();
         });
+    // What the panel stores while it re-reads an image is no edit.
+    connect(this, &AmplonDialog::currentImageChanged, this,
+            [this] { syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected); });
+    connect(this, &AmplonDialog::initialImageLoad, this, [this] { syncSizePanel(&AmplonSizeView::InitialImageLoaded); });
+    connect(this, &AmplonDialog::newImageLoaded, this,
+            [this] { syncSizePanel(&AmplonSizeView::UpdateForNewImageLoaded); });
     connect(this, &FilterWindow::UndoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForUndo); });
     connect(this, &FilterWindow::RedoOccured, this, [this] { syncSizePanel(&AmplonSizeView::UpdateForRedo); });
     connect(factorySettings, &SettingsTreeWidget::SettingLoadedFromControl, this, [this] {
@@ -1254,7 +1250,7 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
-    syncSizePanel(&AmplonSizeView::UpdateForNewImageSelected);
+    emit currentImageChanged();
     showSettingOfImage(previous, id);
     if (previous != id)
         ReloadSettingTrees();
@@ -1595,6 +1591,7 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
     else
     {
         name = p.contains(keys::SettingName) ? p.value(keys::SettingName).toString() : original;
+        emit initialImageLoad();
         documentSizePresetBox->MakeModeNotCustomWithName(name);
     }
     adapter->setImageParameters(id, p);
@@ -1748,12 +1745,6 @@ void AmplonDialog::addUploadButton(QToolBar* bar)
     bar->insertWidget(actions.isEmpty() ? nullptr : actions.last(), uploadButton);
 }
 
-bool AmplonDialog::HasUploadButton() const
-{
-    IHostAdapter* adapter = Adapter();
-    return adapter && adapter->isStandalone();
-}
-
 int AmplonDialog::ControlLayoutMode() const
 {
     return ControlLayoutWidget::SinglePage;
@@ -1843,7 +1834,8 @@ void AmplonDialog::fitCropToOutput()
     // The output's own aspect, in whole pixels.
     AmplonSizeModel const& model = sizeView->model();
     cropPreview->cropItem()->FitCropToOutputSize(int(model.WidthPixels()), int(model.HeightPixels()), whole,
-                                                 smartCropCenter(shownImage, general->currentParameters));    mirrorCrop(cropPreview->cropItem());
+                                                 smartCropCenter(shownImage, general->currentParameters));
+    mirrorCrop(cropPreview->cropItem());
 }
 
 std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const

@@ -93,7 +93,7 @@ public:
     // whole image at the output's scale; null without that preview.
     InPreviewCropRectangle* previewCrop = nullptr;
     QComboBox* zoomBox = nullptr;
-    // In a standalone run only: the upload reads the files itself.
+    // Never made: the enlargement's tool bar offers no upload.
     class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
     // The preview's context menu, made without a parent.
@@ -157,6 +157,14 @@ public slots:
 signals:
     // The strip shows a newly drawn thumbnail of the image.
     void thumbnailDrawn(int id);
+    // Another image is shown: the size panel re-reads its size afresh.
+    void currentImageChanged();
+    // The image shown again, or the host's image: the panel re-reads it as
+    // it stands.
+    void initialImageLoad();
+    // Connected to the panel for a subclass; the dialog itself never sends
+    // it.
+    void newImageLoaded();
 
 protected slots:
     // A crop corner or edge was dragged: the preview's scene takes the new
@@ -228,12 +236,12 @@ protected:
     // base's.
     int ControlLayoutMode() const override;
     int ControlPaneWidth() const override { return 340; }
-    // Only a standalone run uploads: the upload reads the files itself.
-    bool HasUploadButton() const override;
+    // The enlargement offers no photo-sharing upload in its tool bar.
+    bool HasUploadButton() const override { return false; }
     // The zoom steps act on the view in sight, the preview or the crop.
     void ZoomIn() override;
     void ZoomOut() override;
-    // The zoom field, 1:1 and Fit, and a standalone run's upload button.
+    // The zoom field, 1:1 and Fit; an upload button where one is offered.
     void AddToolBarItems(QToolBar* bar) override;
     // The window's steps, added to: the crop beside the preview (in a tab
     // of its own), OK and Cancel with their keys, Save under the lists, an
@@ -249,7 +257,8 @@ protected:
     void SetupPreviewConnections() override;
     // The desktop's font: the pane's widths are measured from it.
     int ControlsPointSize() const override { return 0; }
-    // Labelled for Alt+B and Alt+Y, one over the other in a splitter.
+    // Both lists, of which the pane shows only the user's, labelled for
+    // Alt+Y.
     void CreateSettingsLists() override;
     // The mode, the size with its presets, the tuning, the output
     // sharpening and the crop, each registered; then the saving choices.

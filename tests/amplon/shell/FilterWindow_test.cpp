@@ -1832,3 +1832,30 @@ TEST(FilterWindowHooks, TheTuningSlidersActOnlyWhileEnlarging)
         EXPECT_EQ(d.focusWidget() == d.sizeView->widthField, !output.enlarging) << output.width;
     }
 }
+
+// The window's three image signals reach the size panel: another image
+// shown re-reads its size afresh, the same one shown again re-reads it as
+// it stands, and a subclass's "new image loaded" refreshes the fields. None
+// of the re-reads is an edit of the user's.
+TEST(FilterWindowHooks, TheImageSignalsReachTheSizePanel)
+{
+    WindowRun run({QSize(600, 400), QSize(300, 500)});
+    AmplonDialog& d = *run.dialog;
+    QSignalSpy changed(&d, &AmplonDialog::currentImageChanged);
+    QSignalSpy initial(&d, &AmplonDialog::initialImageLoad);
+    run.click(1);
+    int const id = run.adapter.currentImageID();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(initial.size(), 0);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("500"));
+    ASSERT_TRUE(d.UpdateForNewImageLoaded(id, id));
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(initial.size(), 1);
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    d.sizeView->widthField->setText(QStringLiteral("12"));
+    emit d.newImageLoaded();
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    EXPECT_FALSE(parameterAsBool(run.general->currentParameters, keys::SettingModified));
+    EXPECT_DOUBLE_EQ(parameterAsDouble(run.adapter.imageParameters(id), keys::Width), 300.0);
+}

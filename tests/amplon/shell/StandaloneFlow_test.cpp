@@ -415,8 +415,7 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     ASSERT_EQ(d.imageList->count(), 2);
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Posters", "");
     ASSERT_TRUE(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 150.0);
     EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount), QVariant(40));
     // Resize mode links the sides.
@@ -537,13 +536,15 @@ TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     d.activateWindow();
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(d.factorySettings->findSettingItem("A", "")).center());
+    // The built-in list is not shown: the window selects in it.
+    d.factorySettings->setCurrentItem(d.factorySettings->findSettingItem("A", ""));
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
-    d.imageList->setFocus();
-    QTest::keyClick(d.imageList, Qt::Key_Period);
+    // Away from the fields: the crop's view, where nothing is typed.
+    d.cropPreview->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), d.cropPreview);
+    QTest::keyClick(d.cropPreview, Qt::Key_Period);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 120.0);
-    QTest::keyClick(d.imageList, Qt::Key_Comma);
+    QTest::keyClick(d.cropPreview, Qt::Key_Comma);
     EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 110.0);
     d.suffixEdit->setFocus();
     QTest::keyClick(d.suffixEdit, Qt::Key_Period);
@@ -777,7 +778,7 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
     d.factorySettings->expandAll();
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    d.factorySettings->setCurrentItem(soft);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
     TypeInto(d.sizeView->widthField, "450");
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft (modified)"));
@@ -1030,18 +1031,19 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
 }
 
-// The tool bar's upload button opens the photo-sharing dialog over the
-// selected photographs, or over all of them when none is selected; without
-// the service's key it offers no upload and sends nothing.
-TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
+// The enlargement's tool bar has no upload button; the window's upload
+// opens the photo-sharing dialog over the selected photographs, or over all
+// of them when none is selected, and without the service's key it offers no
+// upload and sends nothing.
+TEST_F(StandaloneFlowTest, TheToolBarOffersNoUploadAndTheUploadSharesTheSelectedPhotographs)
 {
     qunsetenv("AMPLON_SHARING_KEY");
     QString const second = dir.filePath("second.jpg");
     ASSERT_TRUE(QFile::copy(photo, second));
     StandaloneRun run({photo, second});
     AmplonDialog& dialog = *run.dialog;
-    ASSERT_TRUE(dialog.uploadButton);
-    EXPECT_EQ(dialog.uploadButton->toolTip(), "Upload the image to Flickr with the current setting applied");
+    EXPECT_EQ(dialog.uploadButton, nullptr);
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("uploadButton")), nullptr);
     QList<int> const all = run.adapter.imageIDs();
     ASSERT_EQ(all.size(), 2);
 
@@ -1056,7 +1058,7 @@ TEST_F(StandaloneFlowTest, TheUploadButtonSharesTheSelectedPhotographs)
             uploadOff = !sharing->findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled();
             sharing->reject();
         });
-        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        dialog.OnToFlickrClicked();
         EXPECT_TRUE(uploadOff);
         return offered;
     };
@@ -1233,8 +1235,9 @@ TEST_F(StandaloneFlowTest, RePickingTheShownSettingRestoresItsValues)
     d.factorySettings->expandAll();
     auto clickSoft = [&] {
         QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
-        QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                          d.factorySettings->visualItemRect(soft).center());
+        // Picked again, it loads again.
+        d.factorySettings->clearSelection();
+        d.factorySettings->setCurrentItem(soft);
     };
     clickSoft();
     EXPECT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
@@ -1434,8 +1437,7 @@ TEST_F(StandaloneFlowTest, ASizeThatTurnsWithThePhotographIsExchangedOnAPortrait
     ASSERT_TRUE(item);
     d.factorySettings->scrollToItem(item);
     d.factorySettings->scrollToItem(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
     int const id = IdOfRow(d, 1);
     ASSERT_TRUE(UiWait([&] { return parameterAsInt(run.adapter.imageParameters(id), keys::OriginalWidth) > 0; }));
@@ -1789,8 +1791,7 @@ TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRed
     QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(item);
     d.factorySettings->scrollToItem(item);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
-                      d.factorySettings->visualItemRect(item).center());
+    d.factorySettings->setCurrentItem(item);
     auto shows = [&](int mode, double left, double top, double width, double height) {
         InPreviewCropRectangle::Fractions const r = crop->cropRect();
         return d.modeSwitch->mode() == mode && d.modeSwitch->button(mode)->isChecked() &&
@@ -2109,35 +2110,38 @@ TEST_F(StandaloneFlowTest, TheBatchAreaFoldsAndOkFinishesTheBatch)
     }
 }
 
-// The settings pane is 255 px wide; the split between the two settings
-// lists and the one above the batch come back in the next window.
-TEST_F(StandaloneFlowTest, TheSettingsPaneAndTheSplittersKeepTheirPlace)
+// The settings pane is 255 px wide and shows only the user's list, the
+// built-in settings coming through the size box and Reset All Controls;
+// the split above the batch comes back in the next window.
+TEST_F(StandaloneFlowTest, TheSettingsPaneShowsTheUserListAndTheSplitterKeepsItsPlace)
 {
     QString const second = SecondPhoto();
-    QList<int> lists;
     QList<int> main;
     {
         StandaloneRun run({photo, second});
         AmplonDialog& d = *run.dialog;
         EXPECT_EQ(d.leftPane->width(), 255);
-        ASSERT_TRUE(d.settingsListsSplitter && d.mainSplit);
-        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.factorySettings));
-        EXPECT_TRUE(d.settingsListsSplitter->isAncestorOf(d.userSettings));
-        QList<int> sizes = d.settingsListsSplitter->sizes();
-        ASSERT_EQ(sizes.size(), 2);
-        int const total = sizes[0] + sizes[1];
-        sizes = d.mainSplit->sizes();
+        // Only the user's list is shown, with its label, over the pane.
+        EXPECT_TRUE(d.userSettings->isVisible());
+        EXPECT_FALSE(d.factorySettings->isVisible());
+        EXPECT_EQ(d.settingsListsSplitter, nullptr);
+        QStringList labels;
+        for (QLabel* label : d.leftPane->findChildren<QLabel*>())
+            if (label->isVisible())
+                labels << label->text();
+        EXPECT_EQ(labels, QStringList{QStringLiteral("&Your settings")});
+        EXPECT_GT(d.userSettings->height(), d.leftPane->height() / 2);
+        ASSERT_TRUE(d.mainSplit);
+        QList<int> const sizes = d.mainSplit->sizes();
         d.mainSplit->setSizes({sizes[0] - 40, sizes[1] + 40});
         QApplication::processEvents();
-        d.settingsListsSplitter->setSizes({total / 4, d.settingsListsSplitter->height() - total / 4});
-        lists = d.settingsListsSplitter->sizes();
         main = d.mainSplit->sizes();
+        d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-settings-pane")));
         QTest::mouseClick(d.cancelButton, Qt::LeftButton);
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
     StandaloneRun run({photo, second});
     QApplication::processEvents();
-    EXPECT_EQ(run.dialog->settingsListsSplitter->sizes(), lists);
     EXPECT_EQ(run.dialog->mainSplit->sizes(), main);
     run.dialog->close();
 }
@@ -2160,7 +2164,7 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     show(1);
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     ASSERT_TRUE(soft);
-    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    d.factorySettings->setCurrentItem(soft);
     ASSERT_EQ(run.filter->currentParameters.value(keys::SharpenAmount).toInt(), 70);
     show(0);
     EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
