@@ -37,6 +37,7 @@
 namespace Brackenfold {
 class FileSystemWatcher;
 }
+class CameraProfileManager;
 class BannerWidget;
 class GPUManager;
 class VolumeManager;
@@ -803,9 +804,11 @@ private:
         MediaParams params;
     };
 
-    // Brings the camera and the lens profiles up to date; true when either
-    // changed since the last run.
-    bool refreshProfiles();
+    // Brings the camera and the lens profiles up to date once the camera
+    // profiles have loaded, and clears the disk cache when either changed
+    // since the last run; returns at once.
+    void refreshProfiles();
+    void inspectItemsOnceProfilesLoad(CameraProfileManager* cameras);
     void createStandaloneServices();
     void runInit2Test();
     // Writes the parameters waiting for rows into the item rows and forgets

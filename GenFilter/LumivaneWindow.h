@@ -328,6 +328,9 @@ private:
     void createPresets();
     CameraPresetManager* cameraPresetManager() const;
     void connectCameraPresets();
+    // Emits the queued selection of each image's rule for camera; true
+    // when a rule fits one of them.
+    bool queueCameraPresets(const QList<QPersistentModelIndex>& images, const QString& camera);
     void makeRoomForCameraPreset(const QPersistentModelIndex& index);
     void applyCameraPresetFile(const QPersistentModelIndex& index, const QString& store, const QString& presetId,
                                int key, const QString& undoText, const QString& event);
