@@ -28,6 +28,7 @@ public:
     static constexpr int kNewRecord = 0x1FFF;
 
     bool hasSignature() const { return hasSignature_; }
+    QString signature() const { return signature_; }
     void setSignature(const QString& signature);
 
 public slots:
