@@ -96,7 +96,7 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
     if (!hasCameraPresets())
         return false;
     // The images of one camera wait for one lookup of its profile.
-    QHash<QPair<QString, QString>, QList<QPersistentModelIndex>> byCamera;
+    QHash<QPair<QString, QString>, QList<QPair<QPersistentModelIndex, QUuid>>> byCamera;
     for (const QModelIndex& index : indexes) {
         const std::shared_ptr<ImageMediaItem> image = imageAt(index);
         if (!image || !earnsCameraPreset(*image))
@@ -107,13 +107,13 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
             continue;
         m_cameraPresetsQueued.insert(image->id());
         byCamera[qMakePair(image->property(MPR_CameraMake).toString(), image->property(MPR_CameraModel).toString())]
-            << QPersistentModelIndex(index);
+            << qMakePair(QPersistentModelIndex(index), image->id());
     }
     CameraProfileManager* profiles = CameraProfileManager::applicationManager();
     bool found = false;
     for (auto camera = byCamera.constBegin(); camera != byCamera.constEnd(); ++camera) {
         const QString model = camera.key().second;
-        const QList<QPersistentModelIndex> images = camera.value();
+        const QList<QPair<QPersistentModelIndex, QUuid>> images = camera.value();
         if (!profiles) {
             found = queueCameraPresets(images, model) || found;
             continue;
@@ -133,14 +133,19 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
     return found;
 }
 
-bool LumivaneWindow::queueCameraPresets(const QList<QPersistentModelIndex>& images, const QString& camera)
+bool LumivaneWindow::queueCameraPresets(const QList<QPair<QPersistentModelIndex, QUuid>>& images,
+                                        const QString& camera)
 {
     CameraPresetManager* cameras = cameraPresetManager();
     bool found = false;
-    for (const QPersistentModelIndex& item : images) {
+    for (const auto& waiting : images) {
+        const QPersistentModelIndex& item = waiting.first;
         const std::shared_ptr<ImageMediaItem> image = item.isValid() ? imageAt(item) : nullptr;
-        if (!image)
+        if (!image || image->id() != waiting.second) {
+            // Its row went while the profiles named the camera.
+            m_cameraPresetsQueued.remove(waiting.second);
             continue;
+        }
         CameraPreset* preset = cameras && earnsCameraPreset(*image)
                                    ? cameras->findMatchingPreset(camera, image->property(MPR_CameraSerial).toString(),
                                                                  image->property(MPR_LensName).toString(),

@@ -232,9 +232,11 @@ TEST_F(CameraPresetsInTheWindow, ImagesArrivingWhileTheProfilesLoadGetTheRuleOfT
     auto renamed = image("renamed.dng", "DC-9000");
     auto named = image("named.RAF", "X-T5");
     auto editedMeanwhile = image("edited.dng", "DC-9000");
+    auto goneMeanwhile = image("gone.dng", "DC-9000");
     const int steps = window_.undoer()->undoCount();
-    for (const auto& item : { renamed, named, editedMeanwhile })
+    for (const auto& item : { renamed, named, editedMeanwhile, goneMeanwhile })
         model_.appendMediaItem(item);
+    model_.removeMediaItems({ goneMeanwhile });
     const auto valueOf = [&](const std::shared_ptr<ImageMediaItem>& item, int key) {
         return model_.data(model_.indexOfMediaItem(item), MediaItemsModel::MediaParamsRole)
             .value<MediaParams>()
@@ -260,13 +262,15 @@ TEST_F(CameraPresetsInTheWindow, ImagesArrivingWhileTheProfilesLoadGetTheRuleOfT
     EXPECT_TRUE(valueOf(editedMeanwhile, LutFile).isEmpty());
     EXPECT_EQ(model_.data(edited, MediaItemsModel::MediaParamsRole).value<MediaParams>().value(fourCharCode("CFex")).toDouble(),
               0.5);
-    // Known now: a later arrival of that camera is looked up at once and
-    // applied on the next turn.
+    // Known now: a later arrival of that camera, and the image that went
+    // coming back, are looked up at once and applied on the next turn.
     auto later = image("later.dng", "DC-9000");
     model_.appendMediaItem(later);
+    model_.appendMediaItem(goneMeanwhile);
     QCoreApplication::processEvents();
     EXPECT_EQ(valueOf(later, LutFile), "warm.cube");
-    EXPECT_EQ(window_.undoer()->undoCount(), steps + 3);
+    EXPECT_EQ(valueOf(goneMeanwhile, LutFile), "warm.cube");
+    EXPECT_EQ(window_.undoer()->undoCount(), steps + 4);
 }
 
 // An image already in the grid whose edit comes to ask for its camera's
