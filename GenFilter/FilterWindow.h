@@ -747,7 +747,8 @@ protected:
     // After a total reset's values are written, before afterReset.
     virtual void afterTotalReset() {}
     // Queues the camera presets that arriving images earn; true when one
-    // was found for any of them.
+    // was found for any of them at once. Images whose camera the profiles
+    // must still name get theirs queued once they do.
     virtual bool applyCameraPresets(const QModelIndexList&) { return false; }
     // Whether arriving rows have anything to earn; a reset of a large model
     // lists its rows only then.
