@@ -37,6 +37,7 @@
 namespace Brackenfold {
 class FileSystemWatcher;
 }
+class CameraProfileManager;
 class BannerWidget;
 class GPUManager;
 class VolumeManager;
@@ -746,7 +747,8 @@ protected:
     // After a total reset's values are written, before afterReset.
     virtual void afterTotalReset() {}
     // Queues the camera presets that arriving images earn; true when one
-    // was found for any of them.
+    // was found for any of them at once. Images whose camera the profiles
+    // must still name get theirs queued once they do.
     virtual bool applyCameraPresets(const QModelIndexList&) { return false; }
     // Whether arriving rows have anything to earn; a reset of a large model
     // lists its rows only then.
@@ -803,9 +805,11 @@ private:
         MediaParams params;
     };
 
-    // Brings the camera and the lens profiles up to date; true when either
-    // changed since the last run.
-    bool refreshProfiles();
+    // Brings the camera and the lens profiles up to date once the camera
+    // profiles have loaded, and clears the disk cache when either changed
+    // since the last run; returns at once.
+    void refreshProfiles();
+    void inspectItemsOnceProfilesLoad(CameraProfileManager* cameras);
     void createStandaloneServices();
     void runInit2Test();
     // Writes the parameters waiting for rows into the item rows and forgets

@@ -29,9 +29,15 @@
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace {
 
@@ -64,25 +70,62 @@ bool FilterWindow::profilesChanged(const std::function<bool()>& cameras, const s
     return camerasChanged || lensesChanged;
 }
 
-bool FilterWindow::refreshProfiles()
+void FilterWindow::refreshProfiles()
 {
     auto* app = BaseGraphicsApplication::app();
     CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
     LensProfileManager* lenses = app ? app->lensProfileManager() : nullptr;
-    return profilesChanged(cameras ? std::function<bool()>([cameras] { return cameras->checkForProfileChanges(); })
-                                   : std::function<bool()>(),
-                           lenses ? std::function<bool()>([lenses] { return lenses->lensProfilesChanged(); })
-                                  : std::function<bool()>());
+    // Both checks read the databases and list the user's folders: off this
+    // thread, once the camera profiles have loaded.
+    auto changed = std::make_shared<bool>(false);
+    auto check = [cameras, lenses, changed] {
+        *changed = profilesChanged(cameras ? std::function<bool()>([cameras] { return cameras->checkForProfileChanges(); })
+                                           : std::function<bool()>(),
+                                   lenses ? std::function<bool()>([lenses] { return lenses->lensProfilesChanged(); })
+                                          : std::function<bool()>());
+    };
+    auto clear = [changed] {
+        if (!*changed)
+            return;
+        logStartupTiming("FilterWindow::Init clearDiskCAche");
+        DiskCache::clearDiskCAche();
+    };
+    if (cameras) {
+        cameras->whenLoadedLookUp(this, check, clear);
+        return;
+    }
+    if (!lenses)
+        return;
+    auto* checked = new QFutureWatcher<void>(this);
+    connect(checked, &QFutureWatcherBase::finished, this, [checked, clear] {
+        checked->deleteLater();
+        clear();
+    });
+    checked->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), check));
+}
+
+void FilterWindow::inspectItemsOnceProfilesLoad(CameraProfileManager* cameras)
+{
+    // Items read before the camera profiles changed are read again. The
+    // inspector is there at once and holds what the pool loads until the
+    // databases' checksums are known.
+    auto* inspector = new MediaItemInspector(this);
+    m_model->pool()->setInspector(inspector);
+    auto signature = std::make_shared<QString>();
+    const QPointer<MediaItemInspector> waiting(inspector);
+    cameras->whenLoadedLookUp(
+        this, [cameras, signature] { *signature = cameras->profileChecksums(); },
+        [waiting, signature] {
+            if (waiting)
+                waiting->setSignature(*signature);
+        });
 }
 
 void FilterWindow::Init()
 {
     logStartupTiming("FilterWindow::Init begins");
     QTimer::singleShot(0, this, &FilterWindow::Init2);
-    if (refreshProfiles()) {
-        logStartupTiming("FilterWindow::Init clearDiskCAche");
-        DiskCache::clearDiskCAche();
-    }
+    refreshProfiles();
     m_initialised = true;
 
     logStartupTiming("FilterWindow::Init PastePreviousManager");
@@ -115,11 +158,10 @@ void FilterWindow::Init()
     connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 
-    // Items read before the camera profiles changed are read again.
     auto* app = BaseGraphicsApplication::app();
     CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
     if (cameras && m_model && m_model->pool())
-        m_model->pool()->setInspector(new MediaItemInspector(cameras->profileChecksums(), this));
+        inspectItemsOnceProfilesLoad(cameras);
     else
         passOver(QStringLiteral("MediaItemInspector"),
                  cameras ? QStringLiteral("the item model") : QStringLiteral("the camera profile manager"));

@@ -4,6 +4,7 @@
 #include "MediaParams.h"
 
 #include <QMap>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
@@ -328,6 +329,9 @@ private:
     void createPresets();
     CameraPresetManager* cameraPresetManager() const;
     void connectCameraPresets();
+    // Emits the queued selection of each image's rule for camera; true
+    // when a rule fits one of them.
+    bool queueCameraPresets(const QList<QPair<QPersistentModelIndex, QUuid>>& images, const QString& camera);
     void makeRoomForCameraPreset(const QPersistentModelIndex& index);
     void applyCameraPresetFile(const QPersistentModelIndex& index, const QString& store, const QString& presetId,
                                int key, const QString& undoText, const QString& event);

@@ -22,7 +22,12 @@
 #include "MediaItemsModel.h"
 #include "WindowPresets.h"
 
+#include <QHash>
+#include <QPair>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -46,14 +51,18 @@ bool awaitsCameraPreset(const MediaParams& edit)
     return isInt && marker == 2;
 }
 
-// The camera as the profile database names it, else its model text.
-QString cameraName(const ImageMediaItem& image)
+// A new raw or DNG image that earns its camera's preset.
+bool earnsCameraPreset(const ImageMediaItem& image)
 {
-    const QString make = image.property(MPR_CameraMake).toString();
-    const QString model = image.property(MPR_CameraModel).toString();
-    if (CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, model))
-        if (profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
-            return profile->data()->dngCameraProfile.uniqueCameraModel;
+    const int type = fileTypeForPath(image.filePath());
+    return (type == 1 || type == 2 || type == 7) && awaitsCameraPreset(image.params());
+}
+
+// The camera as its profile names it, else its model text.
+QString cameraName(const CameraProfilePtr& profile, const QString& model)
+{
+    if (profile && profile->data() && !profile->data()->dngCameraProfile.uniqueCameraModel.isEmpty())
+        return profile->data()->dngCameraProfile.uniqueCameraModel;
     return model;
 }
 
@@ -86,29 +95,69 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
     // Most users have no camera rules: a folder's arrival then costs nothing.
     if (!hasCameraPresets())
         return false;
-    CameraPresetManager* cameras = cameraPresetManager();
-    bool found = false;
+    // The images of one camera wait for one lookup of its profile.
+    QHash<QPair<QString, QString>, QList<QPair<QPersistentModelIndex, QUuid>>> byCamera;
     for (const QModelIndex& index : indexes) {
         const std::shared_ptr<ImageMediaItem> image = imageAt(index);
-        if (!image)
+        if (!image || !earnsCameraPreset(*image))
             continue;
-        const int type = fileTypeForPath(image->filePath());
-        if (type != 1 && type != 2 && type != 7)
-            continue;
-        if (!awaitsCameraPreset(image->params()))
-            continue;
-        CameraPreset* preset = cameras->findMatchingPreset(
-            cameraName(*image), image->property(MPR_CameraSerial).toString(),
-            image->property(MPR_LensName).toString(), image->property(MPR_ISO).toInt());
-        if (!preset)
-            continue;
-        found = true;
         // The check runs again as the image fills and its edit changes; one
         // preset waiting for it is enough.
         if (m_cameraPresetsQueued.contains(image->id()))
             continue;
         m_cameraPresetsQueued.insert(image->id());
-        const QPersistentModelIndex item(index);
+        byCamera[qMakePair(image->property(MPR_CameraMake).toString(), image->property(MPR_CameraModel).toString())]
+            << qMakePair(QPersistentModelIndex(index), image->id());
+    }
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    bool found = false;
+    for (auto camera = byCamera.constBegin(); camera != byCamera.constEnd(); ++camera) {
+        const QString model = camera.key().second;
+        const QList<QPair<QPersistentModelIndex, QUuid>> images = camera.value();
+        if (!profiles) {
+            found = queueCameraPresets(images, model) || found;
+            continue;
+        }
+        // The profiles may still load or read the databases: the rule is
+        // looked up once they name the camera, never on this thread.
+        // Only an answer given inside this call counts for its result.
+        auto answer = std::make_shared<std::pair<bool, bool>>(true, false);
+        profiles->whenProfileFor(camera.key().first, model, this,
+                                 [this, images, model, answer](const CameraProfilePtr& profile) {
+                                     const bool queued = queueCameraPresets(images, cameraName(profile, model));
+                                     answer->second = answer->first && queued;
+                                 });
+        answer->first = false;
+        found = answer->second || found;
+    }
+    return found;
+}
+
+bool LumivaneWindow::queueCameraPresets(const QList<QPair<QPersistentModelIndex, QUuid>>& images,
+                                        const QString& camera)
+{
+    CameraPresetManager* cameras = cameraPresetManager();
+    bool found = false;
+    for (const auto& waiting : images) {
+        const QPersistentModelIndex& item = waiting.first;
+        const std::shared_ptr<ImageMediaItem> image = item.isValid() ? imageAt(item) : nullptr;
+        if (!image || image->id() != waiting.second) {
+            // Its row went while the profiles named the camera.
+            m_cameraPresetsQueued.remove(waiting.second);
+            continue;
+        }
+        CameraPreset* preset = cameras && earnsCameraPreset(*image)
+                                   ? cameras->findMatchingPreset(camera, image->property(MPR_CameraSerial).toString(),
+                                                                 image->property(MPR_LensName).toString(),
+                                                                 image->property(MPR_ISO).toInt())
+                                   : nullptr;
+        if (!preset) {
+            // Its edit changed while the profiles named the camera, or no
+            // rule fits: a later check may look again.
+            m_cameraPresetsQueued.remove(image->id());
+            continue;
+        }
+        found = true;
         switch (preset->applyType()) {
         case CameraPreset::ApplyDcpProfile:
             emit queuedSelectCameraDCP(item, preset->dcpPresetId());
@@ -123,6 +172,8 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
             emit queuedSelectLUT(item, preset->lutPresetId());
             break;
         default:
+            // Found, yet nothing to apply: nothing stays queued.
+            m_cameraPresetsQueued.remove(image->id());
             break;
         }
     }

@@ -328,7 +328,7 @@ void StandaloneHostApplication::startAsStandAlone()
         const QStringList files = session_->filesToOpen();
         session_->setFilesToOpen(QStringList());
         if (!files.isEmpty())
-            takeHandedOverFiles(files, QStringLiteral("Startup"));
+            takeHandedOverFilesOnceProfilesLoad(files, QStringLiteral("Startup"));
     }
 
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
@@ -562,13 +562,24 @@ bool StandaloneHostApplication::event(QEvent* e)
         else if (!QMetaObject::invokeMethod(window, "batchImportFile", Q_ARG(QString, file)))
             LogToConsole(QStringLiteral("File-open event: the main window cannot import '%1'").arg(file));
     } else {
-        const QStringList refused = takeHandedOverFiles({file}, QStringLiteral("File-open event"));
-        if (!refused.isEmpty())
-            session_->services().showCritical(
-                tr("Error"),
-                tr("Cannot process these files, they are in the wrong file format:\n\n%1").arg(refused.join(',')));
+        takeHandedOverFilesOnceProfilesLoad({file}, QStringLiteral("File-open event"), [this](const QStringList& refused) {
+            if (!refused.isEmpty())
+                session_->services().showCritical(
+                    tr("Error"),
+                    tr("Cannot process these files, they are in the wrong file format:\n\n%1").arg(refused.join(',')));
+        });
     }
     return true;
+}
+
+void StandaloneHostApplication::takeHandedOverFilesOnceProfilesLoad(const QStringList& files, const QString& logPrefix,
+                                                                    std::function<void(const QStringList&)> refused)
+{
+    cameraProfileManager_->whenLoaded(this, [this, files, logPrefix, refused] {
+        const QStringList notTaken = takeHandedOverFiles(files, logPrefix);
+        if (refused)
+            refused(notTaken);
+    });
 }
 
 QStringList StandaloneHostApplication::takeHandedOverFiles(const QStringList& files, const QString& logPrefix)

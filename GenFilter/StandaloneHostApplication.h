@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "BaseGraphicsApplication.h"
 #include "CommandLineOptions.h"
 #include <QString>
@@ -100,6 +102,12 @@ public slots:
     QStringList takeHandedOverFiles(const QStringList& files, const QString& logPrefix);
 
 private:
+    // The same once the camera profiles have loaded (at once when they
+    // have): reading a raw file asks for its camera's profile, and this
+    // thread never waits for the load. refused gets those refused.
+    void takeHandedOverFilesOnceProfilesLoad(const QStringList& files, const QString& logPrefix,
+                                            std::function<void(const QStringList&)> refused = {});
+
     bool parseCommandLine();
     void createHostAdapter();
     // Installs the program's folder-scanning service: a working one in a

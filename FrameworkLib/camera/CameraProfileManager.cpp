@@ -197,14 +197,22 @@ void CameraProfileManager::whenProfileFor(const QString& make, const QString& mo
         done(profileFor(make, model));
         return;
     }
-    whenLoaded(context, [this, make, model, context, done] {
-        auto profile = std::make_shared<CameraProfilePtr>();
+    auto profile = std::make_shared<CameraProfilePtr>();
+    whenLoadedLookUp(
+        context, [this, make, model, profile] { *profile = profileFor(make, model); },
+        [profile, done] { done(*profile); });
+}
+
+void CameraProfileManager::whenLoadedLookUp(QObject* context, std::function<void()> lookup,
+                                            std::function<void()> done)
+{
+    whenLoaded(context, [this, context, lookup, done] {
         auto* found = new QFutureWatcher<void>(context);
-        connect(found, &QFutureWatcherBase::finished, context, [found, profile, done] {
+        connect(found, &QFutureWatcherBase::finished, context, [found, done] {
             found->deleteLater();
-            done(*profile);
+            done();
         });
-        found->setFuture(runLookup([this, make, model, profile] { *profile = profileFor(make, model); }));
+        found->setFuture(runLookup(lookup));
     });
 }
 
@@ -438,6 +446,7 @@ void CameraProfileManager::setDcpPresetFolders(const QString& factoryFolder, con
 bool CameraProfileManager::checkForProfileChanges()
 {
     waitForLoad();
+    QMutexLocker lock(&changeMutex);
     if (!changeDetector->wasChecked())
         changeDetector->detect(objectName(), factoryDatabase->getChecksum(), userCameraProfileFolder(),
                                {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")});

@@ -88,6 +88,10 @@ public:
     // loaded, looked up on the global pool.
     void whenProfileFor(const QString& make, const QString& model, QObject* context,
                         std::function<void(const CameraProfilePtr&)> done);
+    // Once loaded, runs lookup on the global pool (as runLookup), then done
+    // on the manager's thread, never after context is gone; neither runs on
+    // the caller's thread meanwhile, so the interface thread may ask.
+    void whenLoadedLookUp(QObject* context, std::function<void()> lookup, std::function<void()> done);
     // Runs a lookup through the manager on the global pool; the manager's
     // end waits for it, so it may use the manager.
     QFuture<void> runLookup(std::function<void()> lookup);
@@ -175,6 +179,8 @@ private:
     QFutureWatcher<void>* loadWatcher;
     QMutex lookupMutex;
     QList<QFuture<void>> lookups;
+    // Lookups on the pool may ask for the changes while another does.
+    QMutex changeMutex;
     ProfileChangeDetector* changeDetector;
     QString factoryDcpFolder;
     QString userDcpFolder;

@@ -8,6 +8,22 @@ MediaItemInspector::MediaItemInspector(const QString& signature, QObject* parent
 {
 }
 
+MediaItemInspector::MediaItemInspector(QObject* parent)
+    : QObject(parent)
+    , hasSignature_(false)
+{
+}
+
+void MediaItemInspector::setSignature(const QString& signature)
+{
+    signature_ = signature;
+    hasSignature_ = true;
+    const QList<MediaList> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const MediaList& mis : waiting)
+        inspect(mis);
+}
+
 MediaItemInspector::~MediaItemInspector()
 {
     stopHandling();
@@ -15,6 +31,10 @@ MediaItemInspector::~MediaItemInspector()
 
 void MediaItemInspector::inspect(const MediaList& mis)
 {
+    if (!hasSignature_) {
+        waiting_.append(mis);
+        return;
+    }
     if (signature_.isEmpty())
         return;
     const QVector<int> ids { MPR_CameraProfileVersion, MPR_FileValidity };

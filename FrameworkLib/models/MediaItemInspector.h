@@ -17,6 +17,9 @@ class MediaItemInspector : public QObject, public MediaItemHandler<5>
 public:
     // `signature`: the combined checksum of the camera-profile databases.
     explicit MediaItemInspector(const QString& signature, QObject* parent = nullptr);
+    // One whose signature comes later (the databases still load): the lists
+    // handed to it meanwhile are inspected once it does.
+    explicit MediaItemInspector(QObject* parent = nullptr);
     ~MediaItemInspector() override;
 
     // The validity an item gets when no camera profile was found, and the
@@ -24,9 +27,15 @@ public:
     static constexpr int kNoCameraProfile = 2;
     static constexpr int kNewRecord = 0x1FFF;
 
+    bool hasSignature() const { return hasSignature_; }
+    QString signature() const { return signature_; }
+    void setSignature(const QString& signature);
+
 public slots:
     void inspect(const MediaList& mis);
 
 private:
-    const QString signature_;
+    QString signature_;
+    bool hasSignature_ = true;
+    QList<MediaList> waiting_;
 };

@@ -20,7 +20,6 @@
 #include "PicklistWidget.h"
 
 #include <QActionGroup>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -300,16 +299,13 @@ void NoiseReductionParameterControl::buildCameraMenu()
     if (!manager)
         return;
     const int read = ++cameraReads_;
-    manager->whenLoaded(this, [this, manager, read] {
-        auto cameras = std::make_shared<CameraProfileDatabase::CamerasByMake>();
-        auto* found = new QFutureWatcher<void>(this);
-        connect(found, &QFutureWatcherBase::finished, this, [this, found, read, cameras] {
-            found->deleteLater();
+    auto cameras = std::make_shared<CameraProfileDatabase::CamerasByMake>();
+    manager->whenLoadedLookUp(
+        this, [manager, cameras] { manager->supportedCamerasByMake(*cameras); },
+        [this, read, cameras] {
             if (read == cameraReads_)
                 fillCameraMenu(*cameras);
         });
-        found->setFuture(manager->runLookup([manager, cameras] { manager->supportedCamerasByMake(*cameras); }));
-    });
 }
 
 void NoiseReductionParameterControl::fillCameraMenu(const CameraProfileDatabase::CamerasByMake& cameras)

@@ -1,7 +1,8 @@
 // Camera presets over the real window and its preset managers: arriving raw
 // and DNG images of a camera with a rule get that rule's LUT or camera
-// profile one turn of the event loop later, with one undo step; images with
-// an edit of their own, a JPEG and a just-reset image do not.
+// profile once the camera profiles have named their camera, with one undo
+// step; images with an edit of their own, a JPEG and a just-reset image do
+// not.
 #include "CameraPreset.h"
 #include "CameraPresetManager.h"
 #include "DCPPreset.h"
@@ -16,6 +17,7 @@
 #include "LUTPreset.h"
 #include "LumivaneWindow.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "Undoer.h"
 #include "WindowPresets.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,11 @@ protected:
 
     void SetUp() override
     {
+        // As in the program, the camera profiles have loaded; a camera they
+        // have not looked up yet is named off the interface thread.
+        ASSERT_TRUE(profilesFolder_.isValid());
+        profiles_.initialize(profilesFolder_.path());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return profiles_.isLoaded(); }, 10000));
         attachWindow(window_, model_, undoer_);
         window_.Init();
         ASSERT_NE(window_.presets(), nullptr);
@@ -105,6 +113,9 @@ protected:
         return item;
     }
 
+    QTemporaryDir profilesFolder_;
+    CameraProfileManager profiles_ { QStringLiteral("camera-presets-window-test") };
+    ProfilesInstalled installed_ { profiles_ };
     SimpleMediaItemsModel model_;
     Undoer undoer_;
     LumivaneWindow window_ { nullptr, nullptr };
@@ -131,8 +142,9 @@ TEST_F(CameraPresetsInTheWindow, ArrivingRawImagesGetTheirCamerasPresetOnceTheMo
     const int steps = window_.undoer()->undoCount();
     // Nothing happens inside the model's own insertion.
     EXPECT_FALSE(dng->params().global().values.contains(LutFile) || dng->params().layer(0).values.contains(LutFile));
-    QCoreApplication::processEvents();
     // One undo step an image that got its camera's file.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.undoer()->undoCount() >= steps + 3; }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 3);
 
     const struct
@@ -196,6 +208,71 @@ TEST_F(CameraPresetsInTheWindow, APresetWaitsCalmlyWhileTheFolderMonitorHoldsIts
 
 } // namespace
 
+// Images that arrive while the camera profiles load wait for them without a
+// thread and without running the load here; once it has ended each gets
+// the rule of its camera as the profiles name it (a model text that names
+// no rule), and an image that came to hold an edit of its own meanwhile
+// gets nothing.
+TEST_F(CameraPresetsInTheWindow, ImagesArrivingWhileTheProfilesLoadGetTheRuleOfTheCameraTheProfilesName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CameraProfileManager profiles { QStringLiteral("camera-presets-test") };
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({ QStringLiteral("Maker"), QStringLiteral("DC-9000") });
+    auto dcp = std::make_unique<DngCameraProfile>();
+    data->dngCameraProfile.uniqueCameraModel = QStringLiteral("Panasonic Lumix G9");
+    profiles.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
+    const ProfilesInstalled installed(profiles);
+    HeldBackgroundPool held;
+    profiles.initialize(folder.path());
+    ASSERT_FALSE(profiles.isLoaded());
+
+    auto renamed = image("renamed.dng", "DC-9000");
+    auto named = image("named.RAF", "X-T5");
+    auto editedMeanwhile = image("edited.dng", "DC-9000");
+    auto goneMeanwhile = image("gone.dng", "DC-9000");
+    const int steps = window_.undoer()->undoCount();
+    for (const auto& item : { renamed, named, editedMeanwhile, goneMeanwhile })
+        model_.appendMediaItem(item);
+    model_.removeMediaItems({ goneMeanwhile });
+    const auto valueOf = [&](const std::shared_ptr<ImageMediaItem>& item, int key) {
+        return model_.data(model_.indexOfMediaItem(item), MediaItemsModel::MediaParamsRole)
+            .value<MediaParams>()
+            .layer(0)
+            .values.value(key)
+            .toString();
+    };
+    const QModelIndex edited = model_.indexOfMediaItem(editedMeanwhile);
+    MediaParams own = editedMeanwhile->params();
+    own.setValue(fourCharCode("CFex"), 0.5);
+    model_.setData(edited, QVariant::fromValue(own), MediaItemsModel::ReplaceParamsRole);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(valueOf(renamed, LutFile).isEmpty());
+    EXPECT_TRUE(valueOf(named, DcpFile).isEmpty());
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "a waiting image holds a thread";
+    EXPECT_FALSE(profiles.isLoaded()) << "the window ran the load";
+
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.undoer()->undoCount() == steps + 2; }, 10000));
+    EXPECT_FALSE(held.releasedByWatchdog());
+    EXPECT_EQ(valueOf(renamed, LutFile), "warm.cube");
+    EXPECT_EQ(valueOf(named, DcpFile), "studio.dcp");
+    EXPECT_TRUE(valueOf(editedMeanwhile, LutFile).isEmpty());
+    EXPECT_EQ(model_.data(edited, MediaItemsModel::MediaParamsRole).value<MediaParams>().value(fourCharCode("CFex")).toDouble(),
+              0.5);
+    // Known now: a later arrival of that camera, and the image that went
+    // coming back, are looked up at once and applied on the next turn.
+    auto later = image("later.dng", "DC-9000");
+    model_.appendMediaItem(later);
+    model_.appendMediaItem(goneMeanwhile);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valueOf(later, LutFile), "warm.cube");
+    EXPECT_EQ(valueOf(goneMeanwhile, LutFile), "warm.cube");
+    EXPECT_EQ(window_.undoer()->undoCount(), steps + 4);
+}
+
 // An image already in the grid whose edit comes to ask for its camera's
 // preset again (a setting stored with the marker 2) gets it, once: the fill
 // and edit changes that follow while it waits queue nothing more.
@@ -219,7 +296,8 @@ TEST_F(CameraPresetsInTheWindow, AnEditThatAsksForThePresetAgainGetsItOnce)
     // Further changes while the preset waits for its turn.
     emit model_.dataChanged(index, index, { MediaItemsModel::ItemFilledRole });
     emit model_.dataChanged(index, index, { MediaItemsModel::RenderParamsRole });
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lutOf().isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(lutOf(), "warm.cube");
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
 }

@@ -6,18 +6,26 @@
 
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
+#include "CameraProfileFiles.h"
+#include "CameraProfileManager.h"
 #include "DiskArrivalHelper.h"
+#include "EditWindowOverModel.h"
 #include "EditParameterTable.h"
 #include "FORemoveSidecar.h"
 #include "FileManager.h"
+#include "HeldBackgroundPool.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "MediaItemInspector.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 #include "NoticeTexts.h"
 #include "ParameterRegistry.h"
 #include "SharedSettings.h"
 #include "SidecarUpdater.h"
 #include "SidecarWriter.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestGraphicsApplication.h"
 #include "TestFiles.h"
 #include "TestItems.h"
 
@@ -26,6 +34,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
 #include <QThreadPool>
@@ -65,6 +74,70 @@ TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPasse
     EXPECT_EQ(window.passedOverSteps().mid(1),
               QStringList({ QStringLiteral("MainWidget models"), QStringLiteral("Metadatapanel.setModel"),
                             QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow") }));
+}
+
+// The window starts while the camera profiles load: Init neither waits for
+// them nor runs their load, and holds no thread meanwhile. Once they have
+// loaded their change check has run, the item inspector carries their
+// checksums, and an item the pool loaded meanwhile is inspected then.
+TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThemOnceLoaded)
+{
+    using namespace CameraProfileFiles;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A factory database, so that the profiles' checksums are not empty.
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(sources + QStringLiteral("/k3.cameraProfile"),
+                          profileXml({ { "Pentax", "K-3" } }, QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(sources + QStringLiteral("/DCP/k3.dcp"),
+                          dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    {
+        CameraProfileManager builder(QStringLiteral("startup-builder"));
+        builder.initialize(folder.path());
+        ASSERT_EQ(builder.rebuildFactoryDatabase(sources, sources), 0);
+    }
+    CameraProfileManager profiles(QStringLiteral("startup-test"));
+    const QString checksumKey = profiles.objectName() + QStringLiteral("/checksum");
+    QSettings().remove(profiles.objectName());
+    auto* app = static_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
+    ASSERT_TRUE(app);
+    app->setCameraProfileManager(&profiles);
+    const auto restore = qScopeGuard([app] { app->setCameraProfileManager(nullptr); });
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    FilterWindow window(nullptr, nullptr);
+    attachWindow(window, model, undoer);
+    auto stale = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 0, 1, QSize(10, 10));
+    stale->setProperty(MPR_FileValidity, MediaItemInspector::kNoCameraProfile);
+    stale->setProperty(MPR_CameraProfileVersion, QStringLiteral("an older set"));
+    MediaItemInspector* inspector = nullptr;
+    {
+        HeldBackgroundPool held;
+        profiles.initialize(folder.path());
+        window.Init();
+        EXPECT_TRUE(window.isInitialised());
+        inspector = qobject_cast<MediaItemInspector*>(model.pool()->inspector());
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_FALSE(inspector->hasSignature());
+        inspector->inspect({ stale });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNoCameraProfile);
+        EXPECT_FALSE(profiles.isLoaded()) << "the window ran the load";
+        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "the start holds a thread";
+        EXPECT_FALSE(QSettings().contains(checksumKey)) << "the profiles were checked before they loaded";
+
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inspector->hasSignature() && QSettings().contains(checksumKey); },
+                                    10000));
+        EXPECT_FALSE(held.releasedByWatchdog());
+    }
+    EXPECT_FALSE(window.passedOverSteps().contains(QStringLiteral("MediaItemInspector")));
+    const QString checksums = profiles.profileChecksums();
+    EXPECT_EQ(inspector->signature(), checksums);
+    ASSERT_FALSE(checksums.isEmpty());
+    EXPECT_EQ(stale->property(MPR_CameraProfileVersion).toString(), checksums);
+    EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNewRecord);
+    QSettings().remove(profiles.objectName());
 }
 
 TEST(FilterWindowStartup, BothProfileDatabasesAreAskedWhateverTheFirstSays)
