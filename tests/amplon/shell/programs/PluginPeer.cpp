@@ -10,8 +10,8 @@
 //              against the flat input; then quit.
 //   malformed  broken images and settings buffers, each refused with the
 //              state unchanged; then a good image and settings, and quit.
-//   midrender  a render during which show, an image, a numbered request
-//              for the settings' size and a second render-all arrive: none
+//   midrender  a render during which a numbered request for the settings'
+//              size, show, an image and a second render-all arrive: none
 //              is served before the first render ends, then all are, in
 //              order, the request answered with its number; then quit.
 //   uncorrected  as show, by a host that does not serve the display
@@ -459,12 +459,10 @@ int MidRender(Peer& peer)
 {
     peer.begin(4.0);
     peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
-    if (!peer.serveUntil([&] { return peer.writes >= 1; }, 120000))
-        peer.fail("the render wrote nothing");
-    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
-    peer.sendImage(kWidth, kHeight);
-    // A request owed an answer, sent as a call would send it, numbered; it
-    // waits for the render's end and is answered with its number.
+    // A request owed an answer, sent as a call would send it, numbered: the
+    // render takes it at its write, before which it reads the image this
+    // program has not served yet. It waits for the render's end and is
+    // answered with its number.
     constexpr uint32_t kQueuedCall = 4242;
     alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
     SelectorOnly<GetParametersSize> const sizeRequest;
@@ -472,6 +470,10 @@ int MidRender(Peer& peer)
     CallNumber::stamp(slot, kQueuedCall);
     if (!peer.proxy->ownChannel()->timedSendRequest(slot, sizeof(slot), 10000))
         peer.fail("the numbered request could not be sent");
+    if (!peer.serveUntil([&] { return peer.writes >= 1; }, 120000))
+        peer.fail("the render wrote nothing");
+    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
+    peer.sendImage(kWidth, kHeight);
     peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
     if (!peer.serveUntil([&] { return peer.finished.size() >= 2; }, 240000))
         peer.fail("the second render did not finish");
