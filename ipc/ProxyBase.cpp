@@ -307,8 +307,10 @@ void ProxyBase::resumeCalls()
 }
 
 bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                         int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut)
+                         int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut, bool* sent)
 {
+    if (sent)
+        *sent = false;
     if (m_broken)
         throw std::runtime_error("Coms are broken");
     if (m_cancelled)
@@ -333,14 +335,16 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
     std::memcpy(slot, request, requestLength);
     CallNumber::stamp(slot, number);
-    const bool sent = m_ownChannel && guarded(m_broken, [&] {
+    const bool wentOut = m_ownChannel && guarded(m_broken, [&] {
         return m_ownChannel->timedSendRequest(slot, sizeof(slot), SendTimeoutMs);
     });
-    if (!sent)
+    if (!wentOut)
     {
         m_broken = true;
         throw std::runtime_error("Unable to post message on outgoing channel.");
     }
+    if (sent)
+        *sent = true;
 
     for (;;)
     {

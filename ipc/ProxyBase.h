@@ -123,18 +123,19 @@ public:
 
     // As callRemoteFunction without retry, but a time-out gives up this call
     // alone: null comes back and the channel stays usable. The time-out
-    // bounds the whole call, a wait for another thread's call included. Its answer, should
+    // bounds the whole call, a wait for another thread's call included;
+    // sent, when given, tells whether the request went out at all. Its answer, should
     // it come later, is dropped. From a peer that does not number answers,
     // a late answer of the selector another call awaits is taken as that
     // call's: a caller that may meet such a peer gives up no call whose
     // answer another of its calls could take.
     template <class Req, class Resp>
-    std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs)
+    std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs, bool* sent = nullptr)
     {
         static_assert(sizeof(Req) <= CallNumber::Offset, "the record runs into the call number");
         auto answer = std::make_shared<Resp>();
         if (!exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
-                      OnTimeOut::GiveUp))
+                      OnTimeOut::GiveUp, sent))
             return nullptr;
         return answer;
     }
@@ -202,7 +203,7 @@ private:
     bool receiveAnswer(unsigned char* slot, uint32_t number, int32_t awaited, int timeoutMs);
     // False only when a call that gives up timed out.
     bool exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                  int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut);
+                  int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut, bool* sent = nullptr);
 
     int m_peerProcessId = 0;
     std::string m_channelName;

@@ -940,8 +940,18 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
             UncorrectedBgra(pixels, static_cast<unsigned char*>(correctionResult->GetAddress()));
             MessageText::writeName(request.resultName, correctionResult->currentName());
         }
+        bool sent = false;
         auto const answer = callRemoteFunctionOrGiveUp<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(
-            request, kCorrectionAnswerMs);
+            request, kCorrectionAnswerMs, &sent);
+        if (!answer && !sent)
+        {
+            // The channel was busy with another call all that time, which
+            // says nothing of the host: this picture is shown as it came,
+            // the next asks again.
+            if (out32)
+                UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
+            return;
+        }
         if (!answer)
         {
             correctionUnanswered = true;

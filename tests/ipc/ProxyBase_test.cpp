@@ -160,8 +160,11 @@ TEST_F(ProxyPairTest, UnansweredRequestWithoutRetryBreaksTheChannel)
 // coming late, is taken for no other call's.
 TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
 {
-    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+    bool sent = false;
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20,
+                                                                                              &sent)),
               nullptr);
+    EXPECT_TRUE(sent);
     EXPECT_FALSE(plugin->isBroken());
 
     // The host answers the given-up request now, then a ping.
@@ -172,6 +175,7 @@ TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
     EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 5000, false)));
     server.join();
     EXPECT_FALSE(plugin->isBroken());
+    EXPECT_EQ(plugin->lateAnswersDropped(), 1u);
 }
 
 // Even by the next call of its kind.
@@ -218,8 +222,10 @@ TEST_F(ProxyPairTest, ACallThatGivesUpDoesNotWaitForAnotherThreadsCall)
     alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
     std::size_t received = 0;
     ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
-    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgPing, msgPingResponse>(msgPing{}, 100)), nullptr);
+    bool sent = true;
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgPing, msgPingResponse>(msgPing{}, 100, &sent)), nullptr);
     EXPECT_FALSE(longCallEnded);
+    EXPECT_FALSE(sent);
     plugin->cancelWaitingCalls();
     other.join();
 }
