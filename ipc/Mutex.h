@@ -16,6 +16,8 @@ public:
 
     void lock() override;
     void unlock() override;
+    // Locks within ms milliseconds, or answers false without the lock.
+    bool tryLockFor(int ms);
 
 private:
     pthread_mutex_t m_mutex;

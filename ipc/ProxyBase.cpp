@@ -6,6 +6,7 @@
 #include "Mutex.h"
 #include "ProxyChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -186,9 +187,14 @@ bool ProxyBase::checkAndServeOneRequest(int ms)
     });
     if (!got)
         return false;
-    ServingRequest serving(this, CallNumber::read(buffer));
-    routeIncomingRequest(reinterpret_cast<msgBase*>(buffer));
+    routeIncomingRequest(reinterpret_cast<msgBase*>(buffer), CallNumber::read(buffer));
     return true;
+}
+
+void ProxyBase::routeIncomingRequest(msgBase* message, uint32_t requestNumber)
+{
+    ServingRequest serving(this, requestNumber);
+    routeIncomingRequest(message);
 }
 
 uint32_t ProxyBase::servedRequestNumber() const
@@ -272,6 +278,7 @@ bool ProxyBase::receiveAnswer(unsigned char* slot, uint32_t number, int32_t awai
             // Otherwise the late answer of a call that gave up.
             if (m_answers.answersCall(slot, number, awaited))
                 return true;
+            ++m_lateAnswers;
             continue;
         }
         const auto now = Clock::now();
@@ -300,27 +307,44 @@ void ProxyBase::resumeCalls()
 }
 
 bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                         int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut)
+                         int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut, bool* sent)
 {
+    if (sent)
+        *sent = false;
     if (m_broken)
         throw std::runtime_error("Coms are broken");
     if (m_cancelled)
         throw CallCancelled();
-    std::lock_guard<Mutex> lock(*m_sendLock);
+    // A call that gives up bounds its whole wait, that for another
+    // thread's call too.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    if (onTimeOut != OnTimeOut::GiveUp)
+        m_sendLock->lock();
+    else if (!m_sendLock->tryLockFor(timeoutMs))
+        return false;
+    std::lock_guard<Mutex> lock(*m_sendLock, std::adopt_lock);
+    if (onTimeOut == OnTimeOut::GiveUp)
+    {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        timeoutMs = int(std::max<long long>(0, timeoutMs - waited));
+    }
     if (++m_lastCallNumber == 0)
         m_lastCallNumber = 1;
     const uint32_t number = m_lastCallNumber;
     alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
     std::memcpy(slot, request, requestLength);
     CallNumber::stamp(slot, number);
-    const bool sent = m_ownChannel && guarded(m_broken, [&] {
+    const bool wentOut = m_ownChannel && guarded(m_broken, [&] {
         return m_ownChannel->timedSendRequest(slot, sizeof(slot), SendTimeoutMs);
     });
-    if (!sent)
+    if (!wentOut)
     {
         m_broken = true;
         throw std::runtime_error("Unable to post message on outgoing channel.");
     }
+    if (sent)
+        *sent = true;
 
     for (;;)
     {
@@ -344,6 +368,11 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     int32_t selector = 0;
     std::memcpy(&selector, slot, sizeof(selector));
     if (selector != answerSelector)
+    {
+        // Its own answer may still come, unnumbered from an older peer: it
+        // must not be taken for a later call's.
+        m_answers.gaveUp(number, answerSelector);
         throw std::runtime_error("Unexpected selector received.");
+    }
     return true;
 }

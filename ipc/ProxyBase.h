@@ -58,6 +58,9 @@ public:
     // std::bad_function_call for an empty handler and std::runtime_error
     // ("Unknown selector in handleRequest.") for an unknown selector.
     void routeIncomingRequest(msgBase* message);
+    // As above, for a request taken earlier (and kept) whose answer must
+    // bear its number.
+    void routeIncomingRequest(msgBase* message, uint32_t requestNumber);
     // From now on a request without a handler is answered "not supported"
     // (the selector answerOf gives, with NotSupportedResult) and a message
     // owed no answer (answerOf gives -1) is dropped, where
@@ -119,18 +122,20 @@ public:
     }
 
     // As callRemoteFunction without retry, but a time-out gives up this call
-    // alone: null comes back and the channel stays usable. Its answer, should
+    // alone: null comes back and the channel stays usable. The time-out
+    // bounds the whole call, a wait for another thread's call included;
+    // sent, when given, tells whether the request went out at all. Its answer, should
     // it come later, is dropped. From a peer that does not number answers,
     // a late answer of the selector another call awaits is taken as that
     // call's: a caller that may meet such a peer gives up no call whose
     // answer another of its calls could take.
     template <class Req, class Resp>
-    std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs)
+    std::shared_ptr<Resp> callRemoteFunctionOrGiveUp(const Req& request, int timeoutMs, bool* sent = nullptr)
     {
         static_assert(sizeof(Req) <= CallNumber::Offset, "the record runs into the call number");
         auto answer = std::make_shared<Resp>();
         if (!exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs,
-                      OnTimeOut::GiveUp))
+                      OnTimeOut::GiveUp, sent))
             return nullptr;
         return answer;
     }
@@ -147,6 +152,10 @@ public:
                  retry ? OnTimeOut::Retry : OnTimeOut::Break);
         return answer;
     }
+
+    // How many answers came for calls that had given up (and were
+    // dropped). Safe from any thread.
+    uint32_t lateAnswersDropped() const { return m_lateAnswers.load(); }
 
     bool isBroken() const { return m_broken.load(); }
     int peerProcessId() const { return m_peerProcessId; }
@@ -194,7 +203,7 @@ private:
     bool receiveAnswer(unsigned char* slot, uint32_t number, int32_t awaited, int timeoutMs);
     // False only when a call that gives up timed out.
     bool exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
-                  int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut);
+                  int32_t answerSelector, int timeoutMs, OnTimeOut onTimeOut, bool* sent = nullptr);
 
     int m_peerProcessId = 0;
     std::string m_channelName;
@@ -206,6 +215,7 @@ private:
     std::atomic<bool> m_broken{false};
     int m_lockTimeoutMs = 0;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<uint32_t> m_lateAnswers{0};
     // Both under the send lock.
     uint32_t m_lastCallNumber = 0;
     AnswerMatcher m_answers;

@@ -300,10 +300,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(Adapter()))
         connect(standalone, &StandaloneHostAdapter::currentImageReady, this, &AmplonDialog::imageReady);
     else if (IHostAdapter* adapter = Adapter())
-        // A host hands over the pixels of its current image: queued, so
-        // that the change's own fetch has ended.
+        // A host hands over the pixels of its current image, on whichever
+        // thread read them first: queued, so that the read has ended.
         connect(
-            adapter, &IHostAdapter::currentImageChanged, this,
+            adapter, &IHostAdapter::hostPixelsArrived, this,
             [this](int id) {
                 if (!awaitingHost.remove(id))
                     return;

@@ -96,6 +96,9 @@ signals:
     void hideUI();
     void ImagePyramidDone();
     void currentImageChanged(int id);
+    // The host's pixels of image id came over: thumbnailSource(id) holds
+    // them from now on. May come from any thread.
+    void hostPixelsArrived(int id);
     void FilesAdded(QList<int> ids);
     void FilesRemoved(QList<int> ids);
     // A render for the host started (true) or ended: no second one may start.

@@ -125,20 +125,20 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
       outData("OutData", channelName.toStdString(), 0x200000, false)
 {
     clock.start();
-    serve(plugin::SendEnvironment, &RemoteHostAdapter::onEnvironment, sizeof(plugin::Environment));
-    serve(plugin::ShowUI, &RemoteHostAdapter::onShowUI, 4);
-    serve(plugin::HideUI, &RemoteHostAdapter::onHideUI, 4);
-    serve(plugin::BringToFront, &RemoteHostAdapter::onBringToFront, 4);
-    serve(plugin::Quit, &RemoteHostAdapter::onQuit, 4);
-    serve(plugin::Detaching, &RemoteHostAdapter::onDetaching, 8);
-    serve(plugin::SendOneImage, &RemoteHostAdapter::onImage, sizeof(plugin::OneImage));
-    serve(plugin::RenderAll, &RemoteHostAdapter::onRenderAll, 4);
-    serve(plugin::SetParameters, &RemoteHostAdapter::onSetParameters, sizeof(plugin::BufferName));
-    serve(plugin::GetParameters, &RemoteHostAdapter::onGetParameters, sizeof(plugin::BufferName));
-    serve(plugin::GetParametersSize, &RemoteHostAdapter::onGetParametersSize, 4);
-    serve(plugin::GetNewLayerParameters, &RemoteHostAdapter::onGetNewLayerParameters, 4);
-    serve(plugin::WriteOutputPixelsResponse, &RemoteHostAdapter::onWriteAnswer, 8);
-    serve(plugin::ProgressAndAbort, &RemoteHostAdapter::onAbort, sizeof(plugin::Progress));
+    serve(plugin::SendEnvironment, &RemoteHostAdapter::onEnvironment);
+    serve(plugin::ShowUI, &RemoteHostAdapter::onShowUI);
+    serve(plugin::HideUI, &RemoteHostAdapter::onHideUI);
+    serve(plugin::BringToFront, &RemoteHostAdapter::onBringToFront);
+    serve(plugin::Quit, &RemoteHostAdapter::onQuit);
+    serve(plugin::Detaching, &RemoteHostAdapter::onDetaching);
+    serve(plugin::SendOneImage, &RemoteHostAdapter::onImage);
+    serve(plugin::RenderAll, &RemoteHostAdapter::onRenderAll);
+    serve(plugin::SetParameters, &RemoteHostAdapter::onSetParameters);
+    serve(plugin::GetParameters, &RemoteHostAdapter::onGetParameters);
+    serve(plugin::GetParametersSize, &RemoteHostAdapter::onGetParametersSize);
+    serve(plugin::GetNewLayerParameters, &RemoteHostAdapter::onGetNewLayerParameters);
+    serve(plugin::WriteOutputPixelsResponse, &RemoteHostAdapter::onWriteAnswer);
+    serve(plugin::ProgressAndAbort, &RemoteHostAdapter::onAbort);
     // A request of a newer plug-in is refused rather than left waiting for an
     // answer, which would hang the host; the pair speaks the older numbering.
     answerUnknownRequests([](int32_t selector) {
@@ -153,12 +153,13 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
 
 RemoteHostAdapter::~RemoteHostAdapter() = default;
 
-void RemoteHostAdapter::serve(int32_t selector, Handler handler, std::size_t size)
+void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 {
-    mapSelectorToFunction(selector, [this, selector, handler, size](msgBase* m) {
+    mapSelectorToFunction(selector, [this, selector, handler](msgBase* m) {
         if (renderRunning && !ServedDuringRender(selector))
         {
-            queued.append(QByteArray(reinterpret_cast<char const*>(m), int(size)));
+            // The whole slot, and the number its answer must bear.
+            queued.append({QByteArray(reinterpret_cast<char const*>(m), int(MessageSlotSize)), servedRequestNumber()});
             return;
         }
         (this->*handler)(m);
@@ -169,9 +170,8 @@ void RemoteHostAdapter::serveQueued()
 {
     if (renderRunning || queued.isEmpty())
         return;
-    QByteArray message = queued.takeFirst();
-    message.resize(int(MessageSlotSize));
-    routeIncomingRequest(reinterpret_cast<msgBase*>(message.data()));
+    QueuedRequest request = queued.takeFirst();
+    routeIncomingRequest(reinterpret_cast<msgBase*>(request.slot.data()), request.number);
     if (!queued.isEmpty())
         QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
 }
@@ -203,6 +203,7 @@ void RemoteHostAdapter::processClientMessage()
             {
                 abortFlag = false; // a new client
                 resumeCalls();
+                correctionUnanswered = false;
             }
             detachDeadline.reset();
         }
@@ -255,6 +256,8 @@ void RemoteHostAdapter::onShowUI(msgBase*)
 {
     pollTimer.start(kPollMs);
     resumeCalls();
+    // A host showing the dialog again may answer corrections now.
+    correctionUnanswered = false;
     setCurrentImage(currentImage, true);
     if (!inputFetchFailed && current())
         emit showUI();
@@ -610,7 +613,11 @@ bool RemoteHostAdapter::fetchInput()
         return false;
     }
     if (readBlocks(*inputCache) != 0)
+    {
+        // A partly read image is no image: the next read asks again.
+        inputCache.reset();
         inputFetchFailed = true;
+    }
     return !inputFetchFailed;
 }
 
@@ -621,6 +628,7 @@ bool RemoteHostAdapter::makeEightBit()
     if (!fetchInput())
         return false;
     eightBitInput = inputCache->bytesPerSample == 1 ? inputCache : EightBitCopy::Of(*inputCache);
+    emit hostPixelsArrived(currentImage);
     return true;
 }
 
@@ -888,6 +896,9 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
     int const pixel = int(pixels.pixelStride);
     int64_t const packed = int64_t(CalcPaddedRowSize(uint64_t(width) * uint64_t(pixel)));
     int64_t const result = int64_t(width) * height * 4;
+    // Once the late answer came, the host is asked once more.
+    if (correctionUnanswered && lateAnswersDropped() != lateAnswersWhenUnanswered)
+        correctionUnanswered = false;
     if (correctionUnanswered)
     {
         if (out32)
@@ -929,10 +940,23 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
             UncorrectedBgra(pixels, static_cast<unsigned char*>(correctionResult->GetAddress()));
             MessageText::writeName(request.resultName, correctionResult->currentName());
         }
+        bool sent = false;
         auto const answer = callRemoteFunctionOrGiveUp<plugin::ColourCorrection, plugin::ColourCorrectionAnswer>(
-            request, kCorrectionAnswerMs);
+            request, kCorrectionAnswerMs, &sent);
+        if (!answer && !sent)
+        {
+            // The channel was busy with another call all that time, which
+            // says nothing of the host: this picture is shown as it came,
+            // the next asks again.
+            if (out32)
+                UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
+            return;
+        }
         if (!answer)
+        {
             correctionUnanswered = true;
+            lateAnswersWhenUnanswered = lateAnswersDropped();
+        }
         int32_t const hostError = answer ? answer->value : -1;
         if (hostError != 0)
         {

@@ -107,7 +107,7 @@ public slots:
 
 private:
     using Handler = void (RemoteHostAdapter::*)(msgBase*);
-    void serve(int32_t selector, Handler handler, std::size_t size);
+    void serve(int32_t selector, Handler handler);
     void serveQueued();
     void peerLost();
 
@@ -152,8 +152,11 @@ private:
     bool correctionSourceNamed = false, correctionResultNamed = false;
     // The line about a host that cannot correct is written once.
     bool uncorrectedSaid = false;
-    // The host left a correction unanswered: it is asked for none again.
-    bool correctionUnanswered = false;
+    // The host left a correction unanswered: it is asked for none again
+    // until its late answer came, a show or a new client. Set under the
+    // lock, cleared from the GUI thread too.
+    std::atomic<bool> correctionUnanswered{false};
+    uint32_t lateAnswersWhenUnanswered = 0;
     std::shared_ptr<BFImageBuffer> inputCache;
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;
@@ -163,7 +166,12 @@ private:
     bool writePending = false;
     bool renderRunning = false;
     // Requests that came during a render, served after it.
-    QList<QByteArray> queued;
+    struct QueuedRequest
+    {
+        QByteArray slot;
+        uint32_t number = 0;
+    };
+    QList<QueuedRequest> queued;
 };
 
 } // namespace amplon

@@ -3,6 +3,7 @@
 #include "TestNames.h"
 
 #include "CallCancelled.h"
+#include "CallNumber.h"
 #include "ClientProxy.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "ProxyBase.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -157,8 +160,11 @@ TEST_F(ProxyPairTest, UnansweredRequestWithoutRetryBreaksTheChannel)
 // coming late, is taken for no other call's.
 TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
 {
-    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20)),
+    bool sent = false;
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20,
+                                                                                              &sent)),
               nullptr);
+    EXPECT_TRUE(sent);
     EXPECT_FALSE(plugin->isBroken());
 
     // The host answers the given-up request now, then a ping.
@@ -169,6 +175,7 @@ TEST_F(ProxyPairTest, AGivenUpCallKeepsTheChannelAndItsLateAnswerIsDropped)
     EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 5000, false)));
     server.join();
     EXPECT_FALSE(plugin->isBroken());
+    EXPECT_EQ(plugin->lateAnswersDropped(), 1u);
 }
 
 // Even by the next call of its kind.
@@ -198,6 +205,85 @@ TEST_F(ProxyPairTest, AnUnnumberedLateAnswerIsDroppedByItsSelector)
     ASSERT_TRUE(app->peerChannel()->timedSendResponse(&pong, sizeof(pong), 1000));
     EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 10000, false)));
     EXPECT_FALSE(plugin->isBroken());
+}
+
+// A call that gives up waits no longer than its time-out, also while
+// another thread's call holds the channel.
+TEST_F(ProxyPairTest, ACallThatGivesUpDoesNotWaitForAnotherThreadsCall)
+{
+    std::atomic<bool> longCallEnded{false};
+    std::thread other([&] {
+        // Cancelled below; on its own it would end in 10 s.
+        EXPECT_ANY_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
+                                                                                                  10000, false)));
+        longCallEnded = true;
+    });
+    // The long call's request arrives once it holds the channel.
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    std::size_t received = 0;
+    ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    bool sent = true;
+    EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgPing, msgPingResponse>(msgPing{}, 100, &sent)), nullptr);
+    EXPECT_FALSE(longCallEnded);
+    EXPECT_FALSE(sent);
+    plugin->cancelWaitingCalls();
+    other.join();
+}
+
+// An older peer's wrong answer fails the call; the right one, coming after
+// it, is then owed to no waiting call and is dropped.
+TEST_F(ProxyPairTest, TheAnswerOwedToACallThatGotAWrongOneIsNotTakenForTheNextCall)
+{
+    const msgSetParametersResponse wrong;
+    const msgGetParametersResponse late;
+    const msgPingResponse pong;
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&wrong, sizeof(wrong), 1000));
+    EXPECT_EQ(errorOf([&] {
+                  plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 5000,
+                                                                                         false);
+              }),
+              "Unexpected selector received.");
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&late, sizeof(late), 1000));
+    ASSERT_TRUE(app->peerChannel()->timedSendResponse(&pong, sizeof(pong), 1000));
+    EXPECT_EQ(errorOf([&] { plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 5000, false); }),
+              "no error");
+    EXPECT_FALSE(plugin->isBroken());
+}
+
+// An answer bears the number of the request being served: after a request
+// served inside another's handler, the outer answer bears the outer number
+// again; a request kept and routed later bears the number given with it.
+TEST_F(ProxyPairTest, AnAnswerBearsTheNumberOfTheRequestItAnswers)
+{
+    auto sendNumbered = [&](const auto& request, uint32_t number) {
+        alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+        std::memcpy(slot, &request, sizeof(request));
+        CallNumber::stamp(slot, number);
+        return plugin->ownChannel()->timedSendRequest(slot, sizeof(slot), 1000);
+    };
+    auto answeredNumber = [&](int32_t selector) {
+        alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+        std::size_t received = 0;
+        if (!plugin->ownChannel()->timedReceiveResponse(slot, sizeof(slot), received, 1000))
+            return uint32_t(0);
+        EXPECT_EQ(reinterpret_cast<msgBase*>(slot)->enSelector, selector);
+        return CallNumber::read(slot);
+    };
+    app->mapSelectorToFunction(selPing, [&](msgBase*) { app->sendResponse(msgPingResponse{}); });
+    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
+        EXPECT_TRUE(app->checkAndServeOneRequest(1000));
+        app->sendResponse(msgGetParametersResponse{});
+    });
+    ASSERT_TRUE(sendNumbered(msgGetParameters{}, 7));
+    ASSERT_TRUE(sendNumbered(msgPing{}, 9));
+    ASSERT_TRUE(app->checkAndServeOneRequest(1000));
+    EXPECT_EQ(answeredNumber(selPingResponse), 9u);
+    EXPECT_EQ(answeredNumber(selGetParametersResponse), 7u);
+
+    msgBase kept{selPing};
+    app->routeIncomingRequest(&kept, 31);
+    EXPECT_EQ(answeredNumber(selPingResponse), 31u);
+    EXPECT_EQ(app->servedRequestNumber(), 0u);
 }
 
 TEST_F(ProxyPairTest, TheLateAnswerOfACancelledCallIsNotTakenForTheNextOnes)

@@ -174,8 +174,9 @@ TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
 
 // A host that leaves the display correction unanswered holds the picture a
 // few seconds, not minutes: it comes back uncorrected with one line, later
-// pictures are not asked for at all, and the channel stays good, its late
-// answer taken for no other call's.
+// pictures are not asked for until the dialog is shown again or the late
+// answer came, and the channel stays good, that answer taken for no other
+// call's.
 TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUncorrected)
 {
     QProcess peer;
@@ -197,6 +198,10 @@ TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUn
     EXPECT_TRUE(said.value(0).contains(QStringLiteral("did not answer the display correction")))
         << warnings.join('\n').toStdString();
 
+    // Shown again, the host is asked again (and is silent again).
+    ASSERT_TRUE(adapter->checkAndServeOneRequest(10000));
+    ExpectShownUncorrected(*adapter, pixels);
+
     // The late answer comes before the conversion's and is dropped.
     HostColour rgb, grey;
     rgb.components[0] = 30;
@@ -205,9 +210,13 @@ TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUn
     EXPECT_TRUE(adapter->convertColor(0, rgb, 4, grey)) << warnings.join('\n').toStdString();
     EXPECT_EQ(grey.components[0], 200);
     EXPECT_FALSE(adapter->isBroken());
+    // Once it came, one more correction is asked for.
+    ExpectShownUncorrected(*adapter, pixels);
+    EXPECT_EQ(warnings.filter(QStringLiteral("display correction")).size(), 1) << warnings.join('\n').toStdString();
 
     adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
     ASSERT_TRUE(peer.waitForFinished(30000));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
-    EXPECT_TRUE(peer.readAllStandardOutput().contains("corrections 1"));
+    QByteArray const output = peer.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("corrections 3")) << output.toStdString();
 }

@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
 #include "AmplonSizeView.h"
+#include "BFImageBuffer.h"
 #include "ComboBox.h"
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
@@ -100,16 +103,31 @@ protected:
 
 // Only the current image's pixels come over: its thumbnail is drawn at
 // once, the other's waits in the strip (not dropped from the run) until it
-// becomes the host's current image.
-TEST_F(PluginStripTest, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOver)
+// becomes the host's current image and its pixels came: at once, or at the
+// first read after the switch (the preview's).
+class PluginStripLoad : public PluginStripTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(LoadNow, PluginStripLoad, ::testing::Bool());
+
+TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOver)
+{
+    bool const loadNow = GetParam();
     EXPECT_EQ(adapter->currentImageID(), 1);
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(1).drawn));
     EXPECT_FALSE(drawn.contains(2));
     EXPECT_EQ(dialog->imageList->count(), 2);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 
-    ASSERT_TRUE(adapter->setCurrentImage(2, true));
+    ASSERT_TRUE(adapter->setCurrentImage(2, loadNow));
+    if (!loadNow)
+    {
+        // The switch's own signal is handled before any pixel came.
+        QCoreApplication::sendPostedEvents();
+        BFImageBuffer preview(adapter->inputPixelOrganization(), IntRect(0, 0, 100, 100), 1);
+        ASSERT_EQ(adapter->readInputPixels(preview), 0);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
 }
@@ -137,4 +155,35 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     EXPECT_EQ(parameterAsDouble(adapter->imageParameters(2), keys::Width), 1500.0);
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
+}
+
+// A read the host refuses partway leaves no half image behind: the next
+// read asks again and gets the whole of it.
+TEST(PluginStripReads, AReadTheHostRefusedPartwayIsAskedAgainWhole)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("refusedread"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    // Once its settings came, the host serves reads.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->imageParameters(2).isEmpty(); }, 60000))
+        << peer.readAllStandardError().toStdString();
+
+    BFImageBuffer whole(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    // The refusal meets the show's read or this one's.
+    int failed = 0;
+    while (failed < 2 && adapter->readInputPixels(whole) != 0)
+        ++failed;
+    ASSERT_LT(failed, 2);
+    // The flat input everywhere, the top blocks (read last) too.
+    for (Vector2<int> const at : {Vector2<int>(100, 650), Vector2<int>(1100, 650), Vector2<int>(600, 100)})
+    {
+        auto const* pixel = static_cast<uint16_t const*>(whole(at, 0));
+        EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{20000, 10000, 5000}))
+            << "at " << at.x << ", " << at.y;
+    }
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
 }

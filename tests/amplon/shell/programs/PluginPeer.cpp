@@ -10,9 +10,10 @@
 //              against the flat input; then quit.
 //   malformed  broken images and settings buffers, each refused with the
 //              state unchanged; then a good image and settings, and quit.
-//   midrender  a render during which show, an image and a second render-all
-//              arrive: none is served before the first render ends, then
-//              all are, in order; then quit.
+//   midrender  a render during which a numbered request for the settings'
+//              size, show, an image and a second render-all arrive: none
+//              is served before the first render ends, then all are, in
+//              order, the request answered with its number; then quit.
 //   uncorrected  as show, by a host that does not serve the display
 //              correction: it answers "not supported".
 //   silent     as show, by a host that takes the display corrections and
@@ -33,12 +34,13 @@
 //              "cancelled" when Cancel arrives and ends.
 //   latecorrection  as colours, but takes display corrections without
 //              answering them, until the next conversion: the answer owed
-//              goes out just before that conversion's. Prints
-//              "corrections N" at quit.
+//              goes out just before that conversion's. After the first
+//              correction it sends show. Prints "corrections N" at quit.
 //   strip      as colours, then plays a host that allows batches: its
 //              environment says so, two 1200 x 700 16-bit images (ids 1
 //              and 2) and settings, show; it serves reads of the flat
 //              input and display corrections until quit.
+//   refusedread  as strip, but the second block read is refused (-1).
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -57,6 +59,7 @@
 #include <vector>
 
 #include "AmplonPluginMessages.h"
+#include "CallNumber.h"
 #include "FlattenedSettings.h"
 #include "FourCharCode.h"
 #include "IPCGetSharedMemoryDir.h"
@@ -64,6 +67,7 @@
 #include "MessageText.h"
 #include "ParameterKeys.h"
 #include "ProxyBase.h"
+#include "ProxyChannel.h"
 
 using namespace amplon;
 using namespace amplon::plugin;
@@ -103,6 +107,8 @@ struct Peer
     IPCMemoryBuffer input{false};
     IPCMemoryBuffer output{false};
     bool dieAtWrite = false;
+    // The read (counted from 1) refused with an error; none when 0.
+    int refusedRead = 0;
 
     void fail(std::string const& what)
     {
@@ -116,6 +122,12 @@ struct Peer
         reads.push_back(r.area);
         events.push_back("read");
         ReadInputResponse answer;
+        if (int(reads.size()) == refusedRead)
+        {
+            answer.value = -1;
+            proxy->sendResponse(answer);
+            return;
+        }
         try
         {
             if (r.newBuffer)
@@ -447,6 +459,17 @@ int MidRender(Peer& peer)
 {
     peer.begin(4.0);
     peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    // A request owed an answer, sent as a call would send it, numbered: the
+    // render takes it at its write, before which it reads the image this
+    // program has not served yet. It waits for the render's end and is
+    // answered with its number.
+    constexpr uint32_t kQueuedCall = 4242;
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    SelectorOnly<GetParametersSize> const sizeRequest;
+    std::memcpy(slot, &sizeRequest, sizeof(sizeRequest));
+    CallNumber::stamp(slot, kQueuedCall);
+    if (!peer.proxy->ownChannel()->timedSendRequest(slot, sizeof(slot), 10000))
+        peer.fail("the numbered request could not be sent");
     if (!peer.serveUntil([&] { return peer.writes >= 1; }, 120000))
         peer.fail("the render wrote nothing");
     peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
@@ -454,6 +477,15 @@ int MidRender(Peer& peer)
     peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
     if (!peer.serveUntil([&] { return peer.finished.size() >= 2; }, 240000))
         peer.fail("the second render did not finish");
+    std::size_t received = 0;
+    std::memset(slot, 0, sizeof(slot));
+    if (!peer.proxy->ownChannel()->timedReceiveResponse(slot, sizeof(slot), received, 10000))
+        peer.fail("the request sent during the render was not answered");
+    else if (reinterpret_cast<msgBase*>(slot)->enSelector != GetParametersSizeResponse ||
+             CallNumber::read(slot) != kQueuedCall)
+        peer.fail("the request sent during the render was answered with selector " +
+                  std::to_string(reinterpret_cast<msgBase*>(slot)->enSelector) + ", number " +
+                  std::to_string(CallNumber::read(slot)));
     // The first render's reads (6), its writes, its end; only then the
     // queued show's reads of the new image, and the second render.
     std::vector<std::string> const& e = peer.events;
@@ -569,7 +601,9 @@ int Colours(Peer& peer, bool mute, bool lateCorrection)
     bool correctionOwed = false;
     if (lateCorrection)
         peer.proxy->mapSelectorToFunction(ColorCorrect, [&peer, &correctionOwed](msgBase*) {
-            ++peer.corrections;
+            // After the first, the dialog is shown again.
+            if (++peer.corrections == 1)
+                peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
             correctionOwed = true;
         });
     peer.proxy->mapSelectorToFunction(ConvertColor, [&peer, mute, &correctionOwed](msgBase* m) {
@@ -622,8 +656,11 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
-        if (mode == "strip")
+        if (mode == "strip" || mode == "refusedread")
+        {
+            peer.refusedRead = mode == "refusedread" ? 2 : 0;
             return Strip(peer);
+        }
         peer.servesCorrection = mode != "uncorrected";
         peer.answersCorrection = mode != "silent";
         peer.start(argv[2], argv[3]);
