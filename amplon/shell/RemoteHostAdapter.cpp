@@ -308,7 +308,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
     if (record.id == currentImage)
     {
         inputCache.reset();
-        eightBitInput.reset();
+        std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         maskCache.reset();
     }
     setCurrentImage(record.id, false);
@@ -435,7 +435,7 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     {
         currentImage = id;
         inputCache.reset();
-        eightBitInput.reset();
+        std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         maskCache.reset();
         emit currentImageChanged(id);
     }
@@ -623,18 +623,20 @@ bool RemoteHostAdapter::fetchInput()
 
 bool RemoteHostAdapter::makeEightBit()
 {
-    if (eightBitInput)
+    if (std::atomic_load(&eightBitInput))
         return true;
     if (!fetchInput())
         return false;
-    eightBitInput = inputCache->bytesPerSample == 1 ? inputCache : EightBitCopy::Of(*inputCache);
+    std::atomic_store(&eightBitInput,
+                      inputCache->bytesPerSample == 1 ? inputCache : EightBitCopy::Of(*inputCache));
     emit hostPixelsArrived(currentImage);
     return true;
 }
 
 std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID id)
 {
-    return id == currentImage ? eightBitInput : nullptr;
+    // Asked on the GUI thread while a read on the pool may be making it.
+    return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
 }
 
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
@@ -652,9 +654,12 @@ int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
     }
     if (out.bytesPerSample == 1 && makeEightBit())
     {
-        IntRect const area = out.area.Intersection(eightBitInput->area);
+        auto const eightBit = std::atomic_load(&eightBitInput);
+        if (!eightBit)
+            return -1;
+        IntRect const area = out.area.Intersection(eightBit->area);
         if (!area.IsEmpty())
-            out.CopyFrom(area, *eightBitInput);
+            out.CopyFrom(area, *eightBit);
         return 0;
     }
     return -1;
@@ -668,10 +673,11 @@ BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<in
     if (!fetchInput())
         return BFResult(BFResult::kFailure);
     BFImageBuffer const* source = nullptr;
+    std::shared_ptr<BFImageBuffer> eightBit;
     if (out.bytesPerSample == inputCache->bytesPerSample)
         source = inputCache.get();
     else if (out.bytesPerSample == 1 && makeEightBit())
-        source = eightBitInput.get();
+        source = (eightBit = std::atomic_load(&eightBitInput)).get();
     if (!source)
         return BFResult(BFResult::kFailure);
     ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, inputPixelOrganization(), layer,

@@ -158,6 +158,8 @@ private:
     std::atomic<bool> correctionUnanswered{false};
     uint32_t lateAnswersWhenUnanswered = 0;
     std::shared_ptr<BFImageBuffer> inputCache;
+    // Read and written only with std::atomic_load/store: the strip asks for
+    // it on the GUI thread while a read on the pool makes it.
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;
     // Read by the render's threads too.
