@@ -982,7 +982,9 @@ TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
     QColor const shown = centre(1);
     EXPECT_GT(shown.red(), 200);
     EXPECT_LT(shown.green(), 60);
-    EXPECT_EQ(d.imageList->pendingCount(), 0);
+    // The shown photograph's thumbnail waits for its own measure, and comes.
+    EXPECT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0; }, 20000));
+    EXPECT_NE(centre(0), empty);
     EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
 }
 
