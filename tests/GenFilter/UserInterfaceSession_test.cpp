@@ -145,8 +145,9 @@ TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
 
 // The first quit of a home without settings: the editing window closes and
 // goes, each of its parts storing its state for the first time, and each
-// settings file is written at most once by the close and once as the window
-// goes, with the window's states in it.
+// settings file is written at most once by the close (the native one twice,
+// the window's states first) and once as the window goes, with the window's
+// states in it.
 TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachStep)
 {
     const QString sharedFile = SharedSettings::filePath();
@@ -183,7 +184,10 @@ TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachS
     });
     ASSERT_EQ(runUntilQuit(), 0);
     EXPECT_LE(shared.take(), 1) << "the close";
-    EXPECT_LE(native.take(), 1) << "the close";
+    // The window's states are written before the waits for the spot finder
+    // and the tools, whose and the panels' states follow in a second write.
+    EXPECT_EQ(native.take(), 2) << "the close";
+    EXPECT_FALSE(QSettings(nativeFile, QSettings::NativeFormat).value("FilterDialog/geometry").toByteArray().isEmpty());
     session.releaseMainWindow();
     EXPECT_LE(shared.take(), 1) << "the window's end";
     EXPECT_LE(native.take(), 1) << "the window's end";
