@@ -186,6 +186,9 @@ void FilterWindow::finishClose()
     SaveSettings(m_closeResult == 0);
     m_initialised = false;
     m_closed = true;
+    // What is held reaches its files before the waits for the finder and
+    // the tools.
+    SettingsWriteBatch::flush();
     SpotFinder::shutdown();
     emit mainWindowClosed();
 }

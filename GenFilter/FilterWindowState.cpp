@@ -10,6 +10,7 @@
 #include "IHostAdapter.h"
 #include "MediaItemsModel.h"
 #include "LogToConsole.h"
+#include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
 #include <QDataStream>
@@ -89,6 +90,9 @@ void FilterWindow::SaveSettings(bool full)
         shared.beginGroup(QStringLiteral("FilterDialog"));
         shared.setValue(lastUsedKey(), QString::fromUtf8(m_currentParams.toJson(
                                            filter ? filter->filterIdentifier() : QString(), false)));
+        // The user's edit does not wait for the rest of a quit, which may
+        // not end.
+        SettingsWriteBatch::flush(shared);
     }
     // The selection and the current photograph come back at the next start.
     auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;

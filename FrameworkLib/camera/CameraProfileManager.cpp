@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "ProductFolders.h"
 #include "ProfileChangeDetector.h"
+#include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
 #include "BackgroundComputation.h"
@@ -149,6 +150,8 @@ CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
 
 CameraProfileManager::~CameraProfileManager()
 {
+    // What a quit holds so far reaches its files before the waits.
+    SettingsWriteBatch::flush();
     waitForLoad();
     // Lookups still running use the manager.
     QList<QFuture<void>> running;

@@ -55,6 +55,50 @@ bool ChangeOnlySettings::contains(const QString& key) const
     return QSettings::contains(key);
 }
 
+QStringList ChangeOnlySettings::allKeys() const
+{
+    return keysAsHeld();
+}
+
+QStringList ChangeOnlySettings::childKeys() const
+{
+    if (!SettingsWriteBatch::isHolding())
+        return QSettings::childKeys();
+    QStringList keys;
+    for (const QString& key : keysAsHeld())
+        if (!key.contains(QLatin1Char('/')))
+            keys.append(key);
+    return keys;
+}
+
+QStringList ChangeOnlySettings::childGroups() const
+{
+    if (!SettingsWriteBatch::isHolding())
+        return QSettings::childGroups();
+    QStringList groups;
+    for (const QString& key : keysAsHeld()) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash > 0 && !groups.contains(key.left(slash)))
+            groups.append(key.left(slash));
+    }
+    return groups;
+}
+
+QStringList ChangeOnlySettings::keysAsHeld() const
+{
+    QStringList keys = QSettings::allKeys();
+    if (!SettingsWriteBatch::isHolding())
+        return keys;
+    const QString prefix = group().isEmpty() ? QString() : group() + QLatin1Char('/');
+    for (QString& key : keys)
+        key.prepend(prefix);
+    QStringList under;
+    for (const QString& key : SettingsWriteBatch::heldKeys(*this, keys))
+        if (key.startsWith(prefix))
+            under.append(key.mid(prefix.size()));
+    return under;
+}
+
 bool ChangeOnlySettings::holds(const QString& key, const QVariant& value) const
 {
     const QVariant stored = ChangeOnlySettings::value(key);

@@ -2,13 +2,15 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // A QSettings whose writes that would change nothing leave its file alone:
 // each write of a QSettings file is a new file in its folder, and a quit has
 // every panel, dock and manager store its state whether it changed or not.
 // Inside a SettingsWriteBatch its writes wait for the batch's end, and its
-// reads see them.
+// reads and key lists see them. They are not virtual: code that writes or
+// reads through a plain QSettings& skips the batch.
 class ChangeOnlySettings : public QSettings
 {
 public:
@@ -20,6 +22,9 @@ public:
     // What a SettingsWriteBatch holds for the key comes first.
     QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
     bool contains(const QString& key) const;
+    QStringList allKeys() const;
+    QStringList childKeys() const;
+    QStringList childGroups() const;
 
 protected:
     explicit ChangeOnlySettings(QObject* parent);
@@ -28,4 +33,6 @@ protected:
 private:
     bool holds(const QString& key, const QVariant& value) const;
     bool lacks(const QString& key);
+    // The keys under this object's group, held changes applied.
+    QStringList keysAsHeld() const;
 };

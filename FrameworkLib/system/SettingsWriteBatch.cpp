@@ -3,10 +3,12 @@
 #include "ChangeOnlySettings.h"
 #include "LogToConsole.h"
 
-#include <QHash>
 #include <QSettings>
-#include <QThread>
 #include <QVector>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,33 +23,38 @@ struct HeldFile
     QString fileName;
     QSettings::Format format = QSettings::IniFormat;
     QVector<HeldChange> changes;
+    std::vector<std::function<void(const QString&)>> failureReports;
 };
 
 struct OpenBatch
 {
-    QThread* thread = nullptr;
     int depth = 0;
     QVector<HeldFile> files;
 };
 
-// One batch at a time, on one thread; other threads write as they always do.
+// Each thread holds its own writes; settings objects are per thread.
 OpenBatch& openBatch()
 {
-    static OpenBatch batch;
+    thread_local OpenBatch batch;
     return batch;
+}
+
+bool sameFile(const HeldFile& file, const QSettings& settings)
+{
+    return file.fileName == settings.fileName() && file.format == settings.format();
 }
 
 HeldFile* heldFile(const QSettings& settings, bool create)
 {
     OpenBatch& batch = openBatch();
-    if (batch.depth == 0 || batch.thread != QThread::currentThread())
+    if (batch.depth == 0)
         return nullptr;
     for (HeldFile& file : batch.files)
-        if (file.fileName == settings.fileName() && file.format == settings.format())
+        if (sameFile(file, settings))
             return &file;
     if (!create)
         return nullptr;
-    batch.files.append(HeldFile { settings.fileName(), settings.format(), {} });
+    batch.files.append(HeldFile { settings.fileName(), settings.format(), {}, {} });
     return &batch.files.last();
 }
 
@@ -69,47 +76,63 @@ public:
     }
 };
 
+QString statusText(QSettings::Status status)
+{
+    return status == QSettings::AccessError ? QStringLiteral("it could not be accessed")
+                                            : QStringLiteral("its format is broken");
+}
+
+// Called with the file taken out of the batch, so its writes go to disk.
+bool writeHeld(const HeldFile& file)
+{
+    FileStore store(file.fileName, file.format);
+    for (const HeldChange& change : file.changes) {
+        if (change.value)
+            store.setValue(change.key, *change.value);
+        else
+            store.remove(change.key);
+    }
+    store.sync();
+    if (store.status() == QSettings::NoError)
+        return true;
+    LogToConsole(QStringLiteral("[Error] - SettingsWriteBatch: %1 could not be written (%2); %3 held changes are lost")
+                     .arg(file.fileName, statusText(store.status()))
+                     .arg(file.changes.size()));
+    for (const auto& report : file.failureReports)
+        report(file.fileName);
+    return false;
+}
+
+// Writes the files outside the batch, which would otherwise hold their
+// writes again.
+bool writeAll(QVector<HeldFile> files)
+{
+    const int depth = std::exchange(openBatch().depth, 0);
+    bool written = true;
+    for (const HeldFile& file : files)
+        written = writeHeld(file) && written;
+    openBatch().depth = depth;
+    return written;
+}
+
 } // namespace
 
 SettingsWriteBatch::SettingsWriteBatch()
 {
-    OpenBatch& batch = openBatch();
-    if (batch.depth > 0 && batch.thread != QThread::currentThread()) {
-        LogToConsole(QStringLiteral("[Warning] - SettingsWriteBatch: a batch is open on another thread; this "
-                                    "thread writes as it goes"));
-        return;
-    }
-    batch.thread = QThread::currentThread();
-    ++batch.depth;
+    ++openBatch().depth;
 }
 
 SettingsWriteBatch::~SettingsWriteBatch()
 {
     OpenBatch& batch = openBatch();
-    if (batch.thread != QThread::currentThread() || batch.depth == 0 || --batch.depth > 0)
+    if (--batch.depth > 0)
         return;
-    // Closed before the writes, which would otherwise be held again.
-    const QVector<HeldFile> files = std::move(batch.files);
-    batch.files.clear();
-    batch.thread = nullptr;
-    for (const HeldFile& file : files) {
-        FileStore store(file.fileName, file.format);
-        for (const HeldChange& change : file.changes) {
-            if (change.value)
-                store.setValue(change.key, *change.value);
-            else
-                store.remove(change.key);
-        }
-        store.sync();
-        if (store.status() != QSettings::NoError)
-            LogToConsole(QStringLiteral("[Error] - SettingsWriteBatch: %1 could not be written").arg(file.fileName));
-    }
+    writeAll(std::exchange(batch.files, {}));
 }
 
 bool SettingsWriteBatch::isHolding()
 {
-    const OpenBatch& batch = openBatch();
-    return batch.depth > 0 && batch.thread == QThread::currentThread();
+    return openBatch().depth > 0;
 }
 
 bool SettingsWriteBatch::hold(const QSettings& settings, const QString& key, const std::optional<QVariant>& value)
@@ -134,4 +157,52 @@ std::optional<std::optional<QVariant>> SettingsWriteBatch::held(const QSettings&
             return std::optional<QVariant>();
     }
     return std::nullopt;
+}
+
+QStringList SettingsWriteBatch::heldKeys(const QSettings& settings, const QStringList& fileKeys)
+{
+    const HeldFile* file = heldFile(settings, false);
+    if (!file)
+        return fileKeys;
+    QStringList keys = fileKeys;
+    for (const HeldChange& change : file->changes) {
+        if (change.value) {
+            if (!keys.contains(change.key))
+                keys.append(change.key);
+        } else {
+            keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                      [&](const QString& key) { return covers(change.key, key); }),
+                       keys.end());
+        }
+    }
+    return keys;
+}
+
+bool SettingsWriteBatch::flush()
+{
+    if (!isHolding())
+        return true;
+    return writeAll(std::exchange(openBatch().files, {}));
+}
+
+bool SettingsWriteBatch::flush(const QSettings& settings)
+{
+    QVector<HeldFile>& files = openBatch().files;
+    for (int i = 0; i < files.size(); ++i) {
+        if (sameFile(files[i], settings)) {
+            QVector<HeldFile> taken { files.takeAt(i) };
+            return writeAll(std::move(taken));
+        }
+    }
+    return true;
+}
+
+bool SettingsWriteBatch::whenNotWritten(const QSettings& settings,
+                                        std::function<void(const QString& fileName)> report)
+{
+    HeldFile* file = heldFile(settings, true);
+    if (!file)
+        return false;
+    file->failureReports.push_back(std::move(report));
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "DiskArrivalHelper.h"
 #include "LogToConsole.h"
 #include "NativeSettings.h"
+#include "SettingsWriteBatch.h"
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
@@ -98,9 +99,14 @@ void VolumeManager::saveSettings() const
     for (auto it = volumeNames_.cbegin(); it != volumeNames_.cend(); ++it)
         settings.setValue(it.key(), it.value());
     settings.endGroup();
+    const auto report = [](const QString& fileName) {
+        LogToConsole(QStringLiteral("VolumeManager::saveSettings: could not write %1").arg(fileName));
+    };
+    if (SettingsWriteBatch::whenNotWritten(settings, report))
+        return;
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        LogToConsole(QStringLiteral("VolumeManager::saveSettings: could not write %1").arg(settings.fileName()));
+        report(settings.fileName());
 }
 
 QList<StorageVolume> VolumeManager::mountedVolumes() const

@@ -36,7 +36,7 @@ const QString kGroup = QStringLiteral("FilterDialog");
 const QString kGrainGroup = QStringLiteral("Lumivane");
 
 // Written when it differs from what is stored (read with the same default).
-bool writeIfChanged(QSettings& settings, const QString& key, bool value, bool defaultValue)
+bool writeIfChanged(ChangeOnlySettings& settings, const QString& key, bool value, bool defaultValue)
 {
     if (settings.value(key, defaultValue).toBool() == value)
         return false;

@@ -6,12 +6,14 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "LaunchModeHost.h"
 #include "TestItems.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,20 @@ TEST(FilterWindowLaunchModes, APluginRunStartsFromTheLastUsedEdit)
     EXPECT_EQ(window.currentParams().value(Exposure), QVariant(0.5));
     EXPECT_EQ(item->params().value(Exposure), QVariant(0.5));
     settings.remove(FilterWindow::lastUsedKey());
+}
+
+// The edit of a run ended with OK is in the file as soon as the window has
+// stored it, even inside a quit's batch that may never end.
+TEST(FilterWindowLaunchModes, TheLastUsedEditReachesItsFileInsideAQuitsBatch)
+{
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    const QString key = QStringLiteral("FilterDialog/") + FilterWindow::lastUsedKey();
+    SharedSettings().remove(key);
+    FilterWindow window(nullptr, nullptr);
+    SettingsWriteBatch batch;
+    window.SaveSettings(true);
+    EXPECT_TRUE(QSettings(SharedSettings::filePath(), QSettings::IniFormat).contains(key));
+    SharedSettings().remove(key);
 }
 
 // An external editor's export keeps the window open for more.

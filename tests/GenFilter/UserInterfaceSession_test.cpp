@@ -145,8 +145,9 @@ TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
 
 // The first quit of a home without settings: the editing window closes and
 // goes, each of its parts storing its state for the first time, and each
-// settings file is written at most once by the close and once as the window
-// goes, with the window's states in it.
+// settings file is written at most once by the close (the native one twice,
+// the window's states first) and once as the window goes, with the window's
+// states in it.
 TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachStep)
 {
     const QString sharedFile = SharedSettings::filePath();
@@ -164,9 +165,14 @@ TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachS
     FileWriteCounter native(nativeFile);
     ASSERT_TRUE(shared.isValid() && native.isValid());
     QTimer::singleShot(0, &session, &UserInterfaceSession::RunUI);
+    bool geometryOnDiskForTheTools = false;
     QTimer::singleShot(0, &session, [&]() {
         auto* window = qobject_cast<FilterWindow*>(session.mainWindow());
         ASSERT_NE(window, nullptr);
+        QObject::connect(window, &FilterWindow::mainWindowClosed, window, [&] {
+            geometryOnDiskForTheTools =
+                !QSettings(nativeFile, QSettings::NativeFormat).value("FilterDialog/geometry").toByteArray().isEmpty();
+        });
         // Once the start-up is over (its second stage, queued by the first,
         // and its checks, which make the GPU manager): what the start wrote
         // is not the quit's.
@@ -183,7 +189,11 @@ TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachS
     });
     ASSERT_EQ(runUntilQuit(), 0);
     EXPECT_LE(shared.take(), 1) << "the close";
-    EXPECT_LE(native.take(), 1) << "the close";
+    // The window's states are written before the waits for the spot finder
+    // and the tools, whose and the panels' states follow in a second write.
+    EXPECT_EQ(native.take(), 2) << "the close";
+    EXPECT_TRUE(geometryOnDiskForTheTools);
+    EXPECT_FALSE(QSettings(nativeFile, QSettings::NativeFormat).value("FilterDialog/geometry").toByteArray().isEmpty());
     session.releaseMainWindow();
     EXPECT_LE(shared.take(), 1) << "the window's end";
     EXPECT_LE(native.take(), 1) << "the window's end";

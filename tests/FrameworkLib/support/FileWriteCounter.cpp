@@ -15,7 +15,8 @@ FileWriteCounter::FileWriteCounter(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE) < 0) {
+    const uint32_t events = IN_MOVED_TO | IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE;
+    if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), events) < 0) {
         ::close(m_fd);
         m_fd = -1;
     }
@@ -37,8 +38,21 @@ int FileWriteCounter::take()
             break;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && m_name == event->name)
-                ++count;
+            if (event->len > 0 && m_name == event->name) {
+                if (event->mask & (IN_MOVED_TO | IN_CREATE)) {
+                    ++count;
+                    m_modified = false;
+                    m_created = (event->mask & IN_CREATE) != 0;
+                }
+                if (event->mask & IN_MODIFY)
+                    m_modified = true;
+                if (event->mask & IN_CLOSE_WRITE) {
+                    if (m_modified && !m_created)
+                        ++count;
+                    m_modified = false;
+                    m_created = false;
+                }
+            }
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }

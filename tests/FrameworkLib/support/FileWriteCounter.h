@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Counts the writes of one file, seen by inotify in its folder: each write
-// of a settings file links a new file there or renames one over the old.
-// The folder is made when missing.
+// Counts the writes of one file, seen by inotify in its folder: a new file
+// linked or renamed there, or a rewrite in place (a close after changes;
+// Qt opens a settings file for writing even to read it). The folder is made
+// when missing.
 class FileWriteCounter
 {
 public:
@@ -21,4 +22,8 @@ public:
 private:
     QByteArray m_name;
     int m_fd = -1;
+    // Changed in place since its last close.
+    bool m_modified = false;
+    // Made by a write already counted, until it is closed.
+    bool m_created = false;
 };

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 
 class SettingsWriteBatchTest : public ::testing::Test
@@ -104,6 +106,118 @@ TEST_F(SettingsWriteBatchTest, HeldRemovalsKeepTheirOrderAndNoChangeWritesNothin
         settings.remove("Absent");
     }
     EXPECT_EQ(shared.take(), 0);
+}
+
+// Inside a batch the lists of keys and groups show what is held, removals
+// included, as the file will hold them.
+TEST_F(SettingsWriteBatchTest, KeyListsShowTheHeldChanges)
+{
+    {
+        SharedSettings settings;
+        settings.setValue("Dock/left", 1);
+        settings.setValue("Dock/Inner/top", 2);
+        settings.setValue("Gone/a", 3);
+    }
+    SettingsWriteBatch batch;
+    SharedSettings settings;
+    settings.remove("Gone");
+    settings.setValue("Dock/right", 4);
+    settings.setValue("Fresh/Deep/key", 5);
+    settings.remove("Dock/Inner");
+    QStringList all = settings.allKeys();
+    all.sort();
+    EXPECT_EQ(all, QStringList({ "Dock/left", "Dock/right", "Fresh/Deep/key" }));
+    QStringList groups = settings.childGroups();
+    groups.sort();
+    EXPECT_EQ(groups, QStringList({ "Dock", "Fresh" }));
+    EXPECT_TRUE(settings.childKeys().isEmpty());
+    settings.beginGroup("Dock");
+    QStringList keys = settings.childKeys();
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({ "left", "right" }));
+    EXPECT_TRUE(settings.childGroups().isEmpty());
+    settings.endGroup();
+}
+
+// Each thread's batch holds its own writes: a worker's batch beside the
+// interface thread's holds the worker's writes until it ends, and neither
+// writes what the other holds.
+TEST_F(SettingsWriteBatchTest, AWorkersBatchHoldsItsOwnWritesBesideTheInterfaceThreads)
+{
+    FileWriteCounter shared(SharedSettings::filePath());
+    ASSERT_TRUE(shared.isValid());
+    SettingsWriteBatch batch;
+    SharedSettings().setValue("Interface/key", 1);
+    int writesInsideWorkerBatch = -1;
+    bool workerReadsItsHeldValue = false;
+    bool workerSeesInterfaceValue = true;
+    std::thread worker([&] {
+        {
+            SettingsWriteBatch own;
+            SharedSettings().setValue("Worker/key", 2);
+            SharedSettings reader;
+            workerReadsItsHeldValue = reader.value("Worker/key").toInt() == 2;
+            workerSeesInterfaceValue = reader.contains("Interface/key");
+            writesInsideWorkerBatch = shared.take();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(writesInsideWorkerBatch, 0);
+    EXPECT_TRUE(workerReadsItsHeldValue);
+    EXPECT_FALSE(workerSeesInterfaceValue);
+    EXPECT_EQ(shared.take(), 1) << "the worker's batch";
+    QSettings file(SharedSettings::filePath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("Worker/key").toInt(), 2);
+    EXPECT_FALSE(file.contains("Interface/key"));
+}
+
+// A flush writes what is held now and the batch holds what follows.
+TEST_F(SettingsWriteBatchTest, AFlushWritesTheHeldChangesAndTheBatchGoesOn)
+{
+    FileWriteCounter shared(SharedSettings::filePath());
+    ASSERT_TRUE(shared.isValid());
+    {
+        SettingsWriteBatch batch;
+        SharedSettings().setValue("FilterDialog/Last Used", "edit");
+        EXPECT_TRUE(SettingsWriteBatch::flush());
+        EXPECT_EQ(shared.take(), 1);
+        EXPECT_EQ(QSettings(SharedSettings::filePath(), QSettings::IniFormat).value("FilterDialog/Last Used"), "edit");
+        SharedSettings().setValue("Dock/left", 1);
+        EXPECT_EQ(shared.take(), 0);
+    }
+    EXPECT_EQ(shared.take(), 1);
+    EXPECT_EQ(QSettings(SharedSettings::filePath(), QSettings::IniFormat).value("Dock/left").toInt(), 1);
+}
+
+class FileSettings : public ChangeOnlySettings
+{
+public:
+    explicit FileSettings(const QString& fileName)
+        : ChangeOnlySettings(fileName, QSettings::IniFormat, nullptr)
+    {
+    }
+};
+
+// A file the batch cannot write (its folder is a plain file) is reported to
+// whoever asked, by name, and the flush says it failed.
+TEST_F(SettingsWriteBatchTest, AFileThatCannotBeWrittenIsReportedToItsWriter)
+{
+    QFile blocker(folders_.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unwritable = folders_.filePath("blocker/settings.ini");
+    QStringList reported;
+    {
+        SettingsWriteBatch batch;
+        FileSettings settings(unwritable);
+        settings.setValue("key", 1);
+        EXPECT_TRUE(SettingsWriteBatch::whenNotWritten(settings, [&](const QString& name) { reported << name; }));
+        EXPECT_FALSE(SettingsWriteBatch::flush(settings));
+        EXPECT_EQ(reported, QStringList { unwritable });
+    }
+    EXPECT_EQ(reported.size(), 1) << "the flush took the file's changes";
+    FileSettings outside(unwritable);
+    EXPECT_FALSE(SettingsWriteBatch::whenNotWritten(outside, [](const QString&) {}));
 }
 
 } // namespace
