@@ -609,6 +609,7 @@ public:
     SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
     QWidget* secondaryDisplay() const override;
     LayersPanel* layersPanel() const { return m_layersPanel; }
+    LayersTableModel* layersModel() const override;
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
