@@ -688,6 +688,8 @@ public:
 private:
     // True when the index is held: again runs after the retry interval.
     bool retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again);
+    // The image's queued preset has been applied (or given up).
+    void cameraPresetApplied(const QPersistentModelIndex& index);
     // Images whose camera preset is queued and not yet applied.
     QSet<QUuid> m_cameraPresetsQueued;
     std::function<bool(const QPersistentModelIndex&)> m_monitorHold;
