@@ -245,15 +245,22 @@ public:
     }
 };
 
+// The program's settings library is WarmLook for a test's length.
+struct WarmLookInstalled
+{
+    WarmLookInstalled() { SettingsManager::setInstance(&library); }
+    ~WarmLookInstalled() { SettingsManager::setInstance(before); }
+    SettingsManager* const before = SettingsManager::instance();
+    WarmLook library;
+};
+
 // A camera's setting that waits for the image's camera white (found off
 // this thread, held here) stays queued meanwhile: the fills that come
 // before it is written queue it no second time, so it is applied once,
 // with one undo step.
 TEST_F(CameraPresetsInTheWindow, ASettingThatWaitsForTheCameraWhiteIsAppliedOnce)
 {
-    WarmLook library;
-    SettingsManager::setInstance(&library);
-    const std::shared_ptr<void> uninstall(nullptr, [](void*) { SettingsManager::setInstance(nullptr); });
+    const WarmLookInstalled library;
     // Its camera's lookups never answer from memory.
     UnloadableProfiles profiles;
     ASSERT_TRUE(profiles.stored && profiles.loaded);
@@ -283,6 +290,32 @@ TEST_F(CameraPresetsInTheWindow, ASettingThatWaitsForTheCameraWhiteIsAppliedOnce
     QTest::qWait(2 * LumivaneWindow::MonitorRetryMs);
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
     EXPECT_NEAR(dng->params().value(fourCharCode("CFte")).toDouble(), 25.0, 0.1) << "the shot's white is D65";
+}
+
+// A setting that goes into a virtual copy of a raw lands on the camera white
+// found for the raw: the copy is the same shot, and its camera's lookups
+// never answer from memory.
+TEST_F(CameraPresetsInTheWindow, ASettingInAVirtualCopyLandsOnTheOriginalsCameraWhite)
+{
+    const WarmLookInstalled library;
+    UnloadableProfiles profiles;
+    ASSERT_TRUE(profiles.stored && profiles.loaded);
+    auto dng = image("copied.dng", "TC-1");
+    shotWithTheIdentityCamera(*dng);
+    model_.appendMediaItem(dng);
+    const int rows = model_.rowCount();
+    window_.onSelectSetting({ model_.indexOfMediaItem(dng) }, { QStringLiteral("warm-look") }, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model_.rowCount() == rows + 1; }, 10000));
+    const QModelIndex copy = model_.index(model_.rowCount() - 1, 0);
+    const auto temperature = [&] {
+        const MediaParams edit = model_.data(copy, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        return edit.value(fourCharCode("CFte")).toDouble();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temperature() != 0.0; }, 10000));
+    EXPECT_NEAR(temperature(), 25.0, 0.1);
+    EXPECT_EQ(dng->params().value(fourCharCode("CFte")).toDouble(), 0.0) << "the original keeps its edit";
+    // The copy lives in the shared item pool: the tests after never see it.
+    EXPECT_TRUE(model_.deleteVirtualCopy(copy));
 }
 
 // A raw file that arrives in a monitored folder is the monitor's until its
