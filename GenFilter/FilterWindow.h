@@ -49,6 +49,7 @@ class DiskArrivalHelper;
 class DisplayColourService;
 class FileManager;
 class IHostAdapter;
+class LayersTableModel;
 class MainWidget;
 class MediaItemsModel;
 class AutoSelector;
@@ -366,10 +367,14 @@ public:
     // adapted to each image: its relative white balance re-expressed against
     // the image's camera white, a constrained transform fitted to the image,
     // and with role 316 a new top layer for adjustments that would land under
-    // the image's transform. An image whose camera white is needed but not
-    // known (no profile gives one, or the profiles still load) is left as it
-    // is, and logged. The number of items written.
-    int applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role);
+    // the image's transform. The camera whites come from whites, by item id
+    // ((0, 0): no profile gives one), else from what the item knows at once.
+    // An image whose camera white is needed but not known (no profile gives
+    // one, or it was not found and the profiles would be waited for) is left
+    // as it is, and logged. The number of items written.
+    using CameraWhites = QHash<QUuid, QPointF>;
+    int applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role,
+                             const CameraWhites& whites = {});
 
     // The colour profile of the screen that shows the window; images bound
     // for the screen are converted through it.
@@ -445,6 +450,11 @@ public:
     // The rectangle kept inside the available screens (the first screen when
     // it meets none); a size larger than that screen is shrunk.
     static QRect clampedToScreens(const QRect& frame, const QList<QRect>& screens);
+
+    // onSelectSetting, with applied run once the settings are written (or
+    // none was), however long they waited for camera whites.
+    void selectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds, bool asVirtualCopy,
+                       bool applyName, std::function<void()> applied);
 
 public slots:
     void Init();
@@ -753,6 +763,9 @@ protected:
     // Whether arriving rows have anything to earn; a reset of a large model
     // lists its rows only then.
     virtual bool hasCameraPresets() const { return false; }
+    // The layers panel's model, told before a write adds a layer to the
+    // current image; none in the base window.
+    virtual LayersTableModel* layersModel() const { return nullptr; }
     // Whether a start-up step of Init2 was done already by the window's
     // assembly (or is made on first use), so that it is not reported as
     // missing; none in the base window.
@@ -859,12 +872,13 @@ private:
     void resetParameters(bool total);
     void pasteParams(const MediaParams& params, const QVariant& description);
     void writePaste(const MediaParams& prepared, const QList<QPersistentModelIndex>& targets,
-                    const QVariant& description);
-    // Runs then at once, or, when a setting's white balance needs the camera
-    // white of an image while the camera profiles still load, once they have
-    // loaded (on this thread, never after the window is gone).
+                    const QVariant& description, const CameraWhites& whites);
+    // Hands then the camera whites of the images when a setting's white
+    // balance needs them: at once when each answers from memory, else once
+    // found off this thread (on this thread, never after the window is gone).
+    // A profile chosen for an image meanwhile has them sought again.
     void whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
-                               std::function<void()> then);
+                               std::function<void(const CameraWhites&)> then);
     // A paste that waited: made if the image current when it was asked for
     // (taken, the count of current-item changes then) still is.
     void pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description);

@@ -10,6 +10,7 @@
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "JobProcessor.h"
+#include "LayersTableModel.h"
 #include "LensCorrectionPipeline.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -51,17 +52,21 @@ void forgetShotWhite(MediaParams& params)
     params.removeValue(kWhiteY);
 }
 
-// Whether finding the image's camera white would wait for the camera
-// profiles to load.
-bool cameraWhiteWaits(const ImageMediaItem& image)
+// The image's camera white from what it knows at once; (0, 0) when no
+// profile gives one, or when finding it would wait for the camera profiles.
+QPointF cameraWhiteAtOnce(const ImageMediaItem& image)
 {
-    return image.metadata().hasCamNeutral && CameraProfileManager::applicationManager() &&
-           image.profileWhitePointWaits();
+    if (image.profileWhitePointWaits())
+        return QPointF();
+    bool converted = false;
+    const QPointF white = image.profileWhitePoint(&converted);
+    return converted ? white : QPointF();
 }
 
 } // namespace
 
-int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role)
+int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role,
+                                       const CameraWhites& whites)
 {
     if (!m_model)
         return 0;
@@ -76,14 +81,10 @@ int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const Med
         MediaParams copy = params;
         const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index));
         if (image && relativeWhite && image->metadata().hasCamNeutral) {
-            bool found = false;
-            // Never waited for here: callers let the profiles load first.
-            const QPointF cameraWhite = cameraWhiteWaits(*image)
-                                            ? QPointF()
-                                            : ImageMediaItem::whitePointUnderProfile(
-                                                  CameraProfileManager::applicationManager(), image->metadata(),
-                                                  image->chosenCameraProfile(), &found);
-            if (!found) {
+            // Never waited for here: callers find the whites first.
+            const auto given = whites.constFind(image->id());
+            const QPointF cameraWhite = given != whites.constEnd() ? given.value() : cameraWhiteAtOnce(*image);
+            if (cameraWhite.isNull()) {
                 LogToConsole(QStringLiteral("[Warning] - FilterWindow: no camera white point for \"%1\"; the "
                                             "setting was not applied to it")
                                  .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString()));
@@ -97,15 +98,36 @@ int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const Med
         const int ownTransform = own.findLayerWithKey(EditKey::Transform);
         // Adjustments pasted under the transform would be cut by its crop:
         // they go on a new layer at the top.
+        MediaParams before;
+        bool layerAdded = false;
         if (role == MediaItemsModel::MergeFromCurrentLayerRole && own.currentLayerIndex() < ownTransform
             && hasLayerAdjustments(copy)) {
+            const QModelIndex current = m_model->selectionModel() ? m_model->selectionModel()->currentIndex()
+                                                                  : QModelIndex();
+            // As the layers panel does: what waits on the current layer (a
+            // pending lasso) is finished before the current layer moves.
+            if (LayersTableModel* layers = layersModel(); layers && index == current) {
+                emit layers->aboutToInsertLayer(own.layerCount(), false);
+                own = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+            }
+            before = own;
             MediaParams::Layer added = own.appendLayer();
             added.uuid = QUuid::createUuid().toString();
             own.setLayer(own.currentLayerIndex(), added);
-            m_model->setData(index, QVariant::fromValue(own), MediaItemsModel::ReplaceParamsRole);
+            if (!m_model->setData(index, QVariant::fromValue(own), MediaItemsModel::ReplaceParamsRole)) {
+                LogToConsole(QStringLiteral("[Warning] - FilterWindow: no new top layer for \"%1\"; the setting "
+                                            "was not applied to it")
+                                 .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString()));
+                continue;
+            }
+            layerAdded = true;
         }
-        if (m_model->setData(index, QVariant::fromValue(copy), role))
+        if (m_model->setData(index, QVariant::fromValue(copy), role)) {
             ++written;
+        } else if (layerAdded) {
+            // A refused setting leaves no empty layer behind.
+            m_model->setData(index, QVariant::fromValue(before), MediaItemsModel::ReplaceParamsRole);
+        }
         const MediaParams stored = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
         // Renders made through the transform that went are wrong now.
         if (image && ownTransform >= 0 && stored.findLayerWithKey(EditKey::Transform) < 0)
@@ -116,7 +138,7 @@ int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const Med
 }
 
 void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
-                                         std::function<void()> then)
+                                         std::function<void(const CameraWhites&)> then)
 {
     CameraProfileManager* profiles = CameraProfileManager::applicationManager();
     const bool relativeWhite = std::any_of(settings.begin(), settings.end(), [](const MediaParams& setting) {
@@ -125,22 +147,43 @@ void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const Q
                && SettingWhiteBalance::hasRelativeWhiteBalance(setting);
     });
     if (!m_model || !profiles || !relativeWhite) {
-        then();
+        then({});
         return;
     }
-    ShotWhitePoints::Images waiting;
-    for (const QModelIndex& index : indexes)
-        if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index)))
-            if (cameraWhiteWaits(*image))
-                waiting.push_back(image);
-    if (waiting.empty()) {
-        then();
-        return;
+    ShotWhitePoints::Images images;
+    QStringList chosen;
+    QList<QPersistentModelIndex> targets;
+    bool waits = false;
+    for (const QModelIndex& index : indexes) {
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index));
+        if (!image || !image->metadata().hasCamNeutral)
+            continue;
+        images.push_back(image);
+        chosen << image->chosenCameraProfile();
+        targets << QPersistentModelIndex(index);
+        waits = waits || image->profileWhitePointWaits();
     }
-    LogToConsole(QStringLiteral("FilterWindow: the setting is written once the camera profiles have loaded"));
-    // Once found, each image's white answers from memory on this thread.
-    ShotWhitePoints::find(waiting, ShotWhitePoints::Kind::UnderProfile, this,
-                          [then](const ShotWhitePoints::Whites&) { then(); });
+    if (waits)
+        LogToConsole(QStringLiteral("FilterWindow: the setting is written once the camera whites are found"));
+    // The whites found go to the write as they are: asked again there, a
+    // lookup still running elsewhere would make them look missing.
+    ShotWhitePoints::find(images, ShotWhitePoints::Kind::UnderProfile, this,
+                          [this, images, chosen, targets, settings, then](const ShotWhitePoints::Whites& found) {
+                              CameraWhites whites;
+                              for (size_t i = 0; i < images.size(); ++i) {
+                                  if (images[i]->chosenCameraProfile() != chosen.at(int(i))) {
+                                      QModelIndexList still;
+                                      for (const QPersistentModelIndex& target : targets)
+                                          if (target.isValid())
+                                              still << target;
+                                      whenCameraWhitesReady(still, settings, then);
+                                      return;
+                                  }
+                                  whites.insert(images[i]->id(), found[i].state ? QPointF(found[i].x, found[i].y)
+                                                                                : QPointF());
+                              }
+                              then(whites);
+                          });
 }
 
 void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
@@ -159,12 +202,12 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& index : indexes)
         targets << QPersistentModelIndex(index);
-    whenCameraWhitesReady(indexes, { arriving }, [this, arriving, targets] {
+    whenCameraWhitesReady(indexes, { arriving }, [this, arriving, targets](const CameraWhites& whites) {
         QModelIndexList still;
         for (const QPersistentModelIndex& target : targets)
             if (target.isValid())
                 still << target;
-        applyParamsToIndexes(still, arriving, MediaItemsModel::MergeFromCurrentLayerRole);
+        applyParamsToIndexes(still, arriving, MediaItemsModel::MergeFromCurrentLayerRole, whites);
         refreshFromCurrentItem();
         setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
     });
@@ -173,10 +216,23 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
                                    bool asVirtualCopy, bool applyName)
 {
-    if (modelIndexes.isEmpty() || settingIds.isEmpty() || (settingIds.size() > 1 && !asVirtualCopy))
+    selectSetting(modelIndexes, settingIds, asVirtualCopy, applyName, {});
+}
+
+void FilterWindow::selectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
+                                 bool asVirtualCopy, bool applyName, std::function<void()> applied)
+{
+    const auto none = [&applied] {
+        if (applied)
+            applied();
+    };
+    if (modelIndexes.isEmpty() || settingIds.isEmpty() || (settingIds.size() > 1 && !asVirtualCopy)) {
+        none();
         return;
+    }
     if (!m_model) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: settings chosen without the item model"));
+        none();
         return;
     }
     SettingsManager* library = SettingsManager::instance();
@@ -195,8 +251,10 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
         if (!name.isEmpty())
             kept.append({ name, params });
     }
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
+        none();
         return;
+    }
     // Z before A, case ignored.
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
         return QString::compare(a.name, b.name, Qt::CaseInsensitive) > 0;
@@ -209,7 +267,8 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
     QList<MediaParams> settings;
     for (const Kept& setting : qAsConst(kept))
         settings << setting.params;
-    whenCameraWhitesReady(modelIndexes, settings, [=]() mutable {
+    whenCameraWhitesReady(modelIndexes, settings, [=](const CameraWhites& found) mutable {
+        CameraWhites whites = found;
         for (Kept& setting : kept) {
             if (m_undoer && !undoId.isNull())
                 m_undoer->beginBundling(undoId);
@@ -229,6 +288,9 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
                                               setting.name));
                         continue;
                     }
+                    // The copy is the same shot: its camera white is the original's.
+                    if (const MediaItemPtr original = m_model->mediaItem(index); original && whites.contains(original->id()))
+                        whites.insert(copy->id(), whites.value(original->id()));
                     index = m_model->indexOfMediaItem(copy);
                     m_model->setData(index, setting.name, MediaItemsModel::CopyNameRole);
                 }
@@ -236,7 +298,7 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
             }
             if (!applyName)
                 setting.params.clearSettingInfo(0);
-            applyParamsToIndexes(stepIndexes, setting.params, MediaItemsModel::MergeFromCurrentLayerRole);
+            applyParamsToIndexes(stepIndexes, setting.params, MediaItemsModel::MergeFromCurrentLayerRole, whites);
             if (!stepIndexes.isEmpty())
                 m_model->setRenderParamsAt(stepIndexes, setting.name, false);
             if (asVirtualCopy && !stepIndexes.isEmpty() && m_model->selectionModel()) {
@@ -250,6 +312,8 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
                 m_undoer->endBundling(undoId, setting.name, !stepIndexes.isEmpty());
         }
         refreshFromCurrentItem();
+        if (applied)
+            applied();
     });
 }
 
@@ -357,13 +421,13 @@ void FilterWindow::pasteParams(const MediaParams& params, const QVariant& descri
         targets << QPersistentModelIndex(index);
     // All or nothing, with its one undo step: a paste that needs a camera
     // white still loading is written whole once it is there.
-    whenCameraWhitesReady(indexes, { prepared }, [this, prepared, targets, description] {
-        writePaste(prepared, targets, description);
+    whenCameraWhitesReady(indexes, { prepared }, [this, prepared, targets, description](const CameraWhites& whites) {
+        writePaste(prepared, targets, description, whites);
     });
 }
 
 void FilterWindow::writePaste(const MediaParams& prepared, const QList<QPersistentModelIndex>& targets,
-                              const QVariant& description)
+                              const QVariant& description, const CameraWhites& whites)
 {
     const QModelIndex current = m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex()
                                                                      : QModelIndex();
@@ -377,7 +441,7 @@ void FilterWindow::writePaste(const MediaParams& prepared, const QList<QPersiste
             continue;
         MediaParams pasted;
         adjustPastedParameters(prepared, pasted);
-        applyParamsToIndexes({ target }, pasted, MediaItemsModel::MergeFromCurrentLayerRole);
+        applyParamsToIndexes({ target }, pasted, MediaItemsModel::MergeFromCurrentLayerRole, whites);
     }
     m_currentParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
     CopyCurrentParametersToControls(true);

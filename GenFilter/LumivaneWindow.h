@@ -613,6 +613,7 @@ public:
     SecondaryWindow* secondaryWindow() const { return m_secondaryWindow; }
     QWidget* secondaryDisplay() const override;
     LayersPanel* layersPanel() const { return m_layersPanel; }
+    LayersTableModel* layersModel() const override;
     GetStartedWidget* getStartedPage() const { return m_getStarted; }
 
 private:
@@ -691,6 +692,8 @@ public:
 private:
     // True when the index is held: again runs after the retry interval.
     bool retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again);
+    // The image's queued preset has been applied (or given up).
+    void cameraPresetApplied(const QPersistentModelIndex& index);
     // Images whose camera preset is queued and not yet applied.
     QSet<QUuid> m_cameraPresetsQueued;
     std::function<bool(const QPersistentModelIndex&)> m_monitorHold;

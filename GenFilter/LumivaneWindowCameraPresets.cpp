@@ -24,6 +24,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -212,16 +213,19 @@ bool LumivaneWindow::folderMonitorHolds(const QPersistentModelIndex& index) cons
 
 bool LumivaneWindow::retryWhileMonitorHolds(const QPersistentModelIndex& index, std::function<void()> again)
 {
-    if (!folderMonitorHolds(index)) {
-        // Applied now: a later check may queue this image again.
-        if (const std::shared_ptr<ImageMediaItem> image = index.isValid() ? imageAt(index) : nullptr)
-            m_cameraPresetsQueued.remove(image->id());
+    if (!folderMonitorHolds(index))
         return false;
-    }
     // A timer, not the next turn of the event loop: the monitor may hold an
     // image for seconds, and a turn-by-turn retry spins a core all along.
     QTimer::singleShot(MonitorRetryMs, this, std::move(again));
     return true;
+}
+
+void LumivaneWindow::cameraPresetApplied(const QPersistentModelIndex& index)
+{
+    // A later check may queue this image again.
+    if (const std::shared_ptr<ImageMediaItem> image = index.isValid() ? imageAt(index) : nullptr)
+        m_cameraPresetsQueued.remove(image->id());
 }
 
 void LumivaneWindow::onQueuedSelectCameraPreset(const QPersistentModelIndex& index, const QString& settingId)
@@ -231,7 +235,13 @@ void LumivaneWindow::onQueuedSelectCameraPreset(const QPersistentModelIndex& ind
     if (retryWhileMonitorHolds(index, [this, index, settingId] { onQueuedSelectCameraPreset(index, settingId); }))
         return;
     makeRoomForCameraPreset(index);
-    onSelectSetting({ QModelIndex(index) }, { settingId }, false, false);
+    // The setting may wait for the image's camera white: the image stays
+    // queued until it is written, or the fills meanwhile would queue it again.
+    const QPointer<LumivaneWindow> window(this);
+    selectSetting({ QModelIndex(index) }, { settingId }, false, false, [window, index] {
+        if (window)
+            window->cameraPresetApplied(index);
+    });
     Analytics::track(QStringLiteral("Camera Presets"), QStringLiteral("Rendering Preset Applied"));
 }
 
@@ -249,6 +259,7 @@ void LumivaneWindow::onQueuedSelectPartialPreset(const QPersistentModelIndex& in
         return;
     makeRoomForCameraPreset(index);
     model->applyPartialPreset({ QModelIndex(index) }, preset);
+    cameraPresetApplied(index);
     Analytics::track(QStringLiteral("Camera Presets"), QStringLiteral("Partial Preset Applied"));
 }
 
@@ -258,6 +269,7 @@ void LumivaneWindow::onQueuedSelectCameraDCP(const QPersistentModelIndex& index,
         return;
     applyCameraPresetFile(index, QStringLiteral("DCPPreset"), dcpPresetId, kDcpFile, tr("DCP Applied"),
                           QStringLiteral("DCP Applied"));
+    cameraPresetApplied(index);
 }
 
 void LumivaneWindow::onQueuedSelectLUT(const QPersistentModelIndex& index, const QString& lutPresetId)
@@ -266,6 +278,7 @@ void LumivaneWindow::onQueuedSelectLUT(const QPersistentModelIndex& index, const
         return;
     applyCameraPresetFile(index, QStringLiteral("LUTPreset"), lutPresetId, kLutFile, tr("LUT Applied"),
                           QStringLiteral("LUT Applied"));
+    cameraPresetApplied(index);
 }
 
 void LumivaneWindow::applyCameraPresetFile(const QPersistentModelIndex& index, const QString& store,

@@ -33,3 +33,8 @@ void LumivaneWindow::scanForImportedPartialPresets()
     if (m_layersPanel)
         m_layersPanel->rescanPresets();
 }
+
+LayersTableModel* LumivaneWindow::layersModel() const
+{
+    return m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+}

@@ -88,8 +88,9 @@ public:
     // The camera neutral as a white (x, y) through the item's camera profile:
     // the edit's chosen profile ("kDCP") or the camera's own; (0.3324,
     // 0.3474) without a neutral, a profile or a usable colour model. The
-    // camera's own result is kept for the next call.
-    QPointF profileWhitePoint() const;
+    // camera's own result is kept for the next call. converted tells whether
+    // a profile gave it.
+    QPointF profileWhitePoint(bool *converted = nullptr) const;
     // The same through the manager's profiles from a copy of the item's facts
     // and its chosen profile (empty: the camera's own), for threads other than
     // the item's: it may wait for the profiles to load. converted tells

@@ -80,20 +80,27 @@ QString ImageMediaItem::chosenCameraProfile() const
     return chosen == QLatin1String("None") ? QString() : chosen;
 }
 
-QPointF ImageMediaItem::profileWhitePoint() const
+QPointF ImageMediaItem::profileWhitePoint(bool* converted) const
 {
+    if (converted)
+        *converted = false;
     if (!m_metadata.hasCamNeutral)
         return defaultWhitePoint();
     const QString chosen = chosenCameraProfile();
-    if (chosen.isEmpty() && m_cachedWhitePointValid)
+    if (chosen.isEmpty() && m_cachedWhitePointValid) {
+        // Only a profile's white is kept.
+        if (converted)
+            *converted = true;
         return m_cachedWhitePoint;
-    bool converted = false;
-    const QPointF white =
-        whitePointUnderProfile(CameraProfileManager::applicationManager(), m_metadata, chosen, &converted);
-    if (converted && chosen.isEmpty()) {
+    }
+    bool made = false;
+    const QPointF white = whitePointUnderProfile(CameraProfileManager::applicationManager(), m_metadata, chosen, &made);
+    if (made && chosen.isEmpty()) {
         m_cachedWhitePoint = white;
         m_cachedWhitePointValid = true;
     }
+    if (converted)
+        *converted = made;
     return white;
 }
 

@@ -16,18 +16,30 @@ struct Ask
     QString chosenProfile;
 };
 
-StatefulDoubleVector2 setWhite(const QPointF& xy)
+StatefulDoubleVector2 setWhite(const QPointF& xy, bool converted)
 {
     StatefulDoubleVector2 white;
     white.x = xy.x();
     white.y = xy.y();
-    white.state = 1;
+    white.state = converted ? 1 : 0;
     return white;
 }
 
 StatefulDoubleVector2 whiteOf(const ImageMediaItem& image, ShotWhitePoints::Kind kind)
 {
-    return kind == ShotWhitePoints::Kind::Shot ? image.whitePoint() : setWhite(image.profileWhitePoint());
+    if (kind == ShotWhitePoints::Kind::Shot)
+        return image.whitePoint();
+    bool converted = false;
+    const QPointF xy = image.profileWhitePoint(&converted);
+    return setWhite(xy, converted);
+}
+
+StatefulDoubleVector2 whiteUnderProfile(CameraProfileManager* profiles, const ImageMediaItemMetadata& facts,
+                                        const QString& chosenProfile)
+{
+    bool converted = false;
+    const QPointF xy = ImageMediaItem::whitePointUnderProfile(profiles, facts, chosenProfile, &converted);
+    return setWhite(xy, converted);
 }
 
 } // namespace
@@ -56,8 +68,7 @@ void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Do
         std::vector<Ask> reads;
         for (const Ask& ask : asks) {
             if (ImageMediaItem::whitePointUnderProfileAtOnce(profiles, ask.facts, ask.chosenProfile))
-                whites[ask.position] = setWhite(
-                    ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile));
+                whites[ask.position] = whiteUnderProfile(profiles, ask.facts, ask.chosenProfile);
             else
                 reads.push_back(ask);
         }
@@ -76,7 +87,7 @@ void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Do
         });
         found->setFuture(profiles->runLookup([profiles, reads, read] {
             for (const Ask& ask : reads)
-                read->push_back(setWhite(ImageMediaItem::whitePointUnderProfile(profiles, ask.facts, ask.chosenProfile)));
+                read->push_back(whiteUnderProfile(profiles, ask.facts, ask.chosenProfile));
         }));
     });
 }

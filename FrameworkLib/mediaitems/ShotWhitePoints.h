@@ -16,7 +16,7 @@ public:
     using Whites = std::vector<StatefulDoubleVector2>;
     using Done = std::function<void(const Whites&)>;
     // Which white of each image: whitePoint(), or profileWhitePoint() (then
-    // always set).
+    // set when a profile gave it, else unset with the default white).
     enum class Kind { Shot, UnderProfile };
 
     // Hands done the whites of images, in their order (a null image: unset),

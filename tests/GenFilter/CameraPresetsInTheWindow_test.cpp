@@ -5,6 +5,7 @@
 // not.
 #include "CameraPreset.h"
 #include "CameraPresetManager.h"
+#include "CameraProfileManager.h"
 #include "DCPPreset.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
@@ -16,6 +17,7 @@
 #include "ImageMediaItem.h"
 #include "LUTPreset.h"
 #include "LumivaneWindow.h"
+#include "SettingsManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestCameraProfiles.h"
 #include "TestItems.h"
@@ -300,6 +302,97 @@ TEST_F(CameraPresetsInTheWindow, AnEditThatAsksForThePresetAgainGetsItOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(lutOf(), "warm.cube");
     EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
+}
+
+// A library of one setting that moves the white balance from the white it
+// was made under: written, it waits for each image's camera white.
+class WarmLook : public SettingsManager
+{
+public:
+    bool loadSetting(const QString& key, MediaParams& edit) const override
+    {
+        if (key != QLatin1String("warm-look"))
+            return false;
+        edit.setValue(EditKey::SettingName, QStringLiteral("Warm Look"));
+        edit.setValue(fourCharCode("CFte"), 25.0);
+        edit.setValue(fourCharCode("CFti"), 10.0);
+        edit.setValue(fourCharCode("CFbx"), 0.3127);
+        edit.setValue(fourCharCode("CFby"), 0.3290);
+        return true;
+    }
+};
+
+// The program's settings library is WarmLook for a test's length.
+struct WarmLookInstalled
+{
+    WarmLookInstalled() { SettingsManager::setInstance(&library); }
+    ~WarmLookInstalled() { SettingsManager::setInstance(before); }
+    SettingsManager* const before = SettingsManager::instance();
+    WarmLook library;
+};
+
+// A camera's setting that waits for the image's camera white (found off
+// this thread, held here) stays queued meanwhile: the fills that come
+// before it is written queue it no second time, so it is applied once,
+// with one undo step.
+TEST_F(CameraPresetsInTheWindow, ASettingThatWaitsForTheCameraWhiteIsAppliedOnce)
+{
+    const WarmLookInstalled library;
+    // Its camera's lookups never answer from memory.
+    UnloadableProfiles profiles;
+    ASSERT_TRUE(profiles.stored && profiles.loaded);
+    cameras_->beginUpdate();
+    auto* rule = qobject_cast<CameraPreset*>(cameras_->createPreset(true));
+    ASSERT_NE(rule, nullptr);
+    rule->setPresetName("TC-1");
+    rule->setMatchType(CameraPreset::CameraModel);
+    rule->setApplyType(CameraPreset::ApplyRenderingPreset);
+    rule->setRenderingPresetId("warm-look");
+    cameras_->endUpdate();
+    auto dng = image("white.dng", "TC-1");
+    shotWithTheIdentityCamera(*dng);
+    const int steps = window_.undoer()->undoCount();
+    {
+        HeldThreadPool held;
+        model_.appendMediaItem(dng);
+        QCoreApplication::processEvents();
+        const QModelIndex index = model_.indexOfMediaItem(dng);
+        emit model_.dataChanged(index, index, { MediaItemsModel::ItemFilledRole });
+        QCoreApplication::processEvents();
+        emit model_.dataChanged(index, index, { MediaItemsModel::ItemFilledRole });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window_.undoer()->undoCount(), steps) << "written before its white was found";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.undoer()->undoCount() > steps; }, 10000));
+    QTest::qWait(2 * LumivaneWindow::MonitorRetryMs);
+    EXPECT_EQ(window_.undoer()->undoCount(), steps + 1);
+    EXPECT_NEAR(dng->params().value(fourCharCode("CFte")).toDouble(), 25.0, 0.1) << "the shot's white is D65";
+}
+
+// A setting that goes into a virtual copy of a raw lands on the camera white
+// found for the raw: the copy is the same shot, and its camera's lookups
+// never answer from memory.
+TEST_F(CameraPresetsInTheWindow, ASettingInAVirtualCopyLandsOnTheOriginalsCameraWhite)
+{
+    const WarmLookInstalled library;
+    UnloadableProfiles profiles;
+    ASSERT_TRUE(profiles.stored && profiles.loaded);
+    auto dng = image("copied.dng", "TC-1");
+    shotWithTheIdentityCamera(*dng);
+    model_.appendMediaItem(dng);
+    const int rows = model_.rowCount();
+    window_.onSelectSetting({ model_.indexOfMediaItem(dng) }, { QStringLiteral("warm-look") }, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model_.rowCount() == rows + 1; }, 10000));
+    const QModelIndex copy = model_.index(model_.rowCount() - 1, 0);
+    const auto temperature = [&] {
+        const MediaParams edit = model_.data(copy, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        return edit.value(fourCharCode("CFte")).toDouble();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return temperature() != 0.0; }, 10000));
+    EXPECT_NEAR(temperature(), 25.0, 0.1);
+    EXPECT_EQ(dng->params().value(fourCharCode("CFte")).toDouble(), 0.0) << "the original keeps its edit";
+    // The copy lives in the shared item pool: the tests after never see it.
+    EXPECT_TRUE(model_.deleteVirtualCopy(copy));
 }
 
 // A raw file that arrives in a monitored folder is the monitor's until its

@@ -19,6 +19,7 @@
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "CopySettingsDialog.h"
 #include "EditWatermarks.h"
@@ -221,6 +222,13 @@ protected:
     }
 
     void pasteWhileTheProfilesLoad(bool copyWhileHeld);
+    // The window's changes recorded in undo from here on, current the image.
+    void recordFrom(const std::shared_ptr<ImageMediaItem>& current, Undoer& undo)
+    {
+        recordChanges(model, undo);
+        window.setUndoer(&undo);
+        selection()->setCurrentIndex(model.indexOfMediaItem(current), QItemSelectionModel::ClearAndSelect);
+    }
 
     QItemSelectionModel* selection() const { return model.selectionModel(); }
     QList<int> selectedRows() const
@@ -569,6 +577,22 @@ const int kTint = fourCharCode("CFti");
 const int kExposure = fourCharCode("CFex");
 const int kEngine = fourCharCode("DPbv");
 
+// Where a pasted white balance should land on an image.
+struct Landed
+{
+    std::shared_ptr<ImageMediaItem> item;
+    double temperature, tint, exposure;
+};
+
+void expectLanded(const Landed& l)
+{
+    const MediaParams& edit = l.item->params();
+    const std::string name = l.item->fileName().toStdString();
+    EXPECT_NEAR(edit.value(kTemperature).toDouble(), l.temperature, 0.1) << name;
+    EXPECT_NEAR(edit.value(kTint).toDouble(), l.tint, 0.1) << name;
+    EXPECT_DOUBLE_EQ(edit.value(kExposure).toDouble(), l.exposure) << name;
+}
+
 MediaParams warmEdit()
 {
     MediaParams edit;
@@ -596,22 +620,12 @@ TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
     ASSERT_TRUE(copyAllFromDaylightRaw(source));
     ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
 
-    struct Landed
-    {
-        std::shared_ptr<ImageMediaItem> item;
-        double temperature, tint, exposure;
-    };
     const Landed landed[] = { { daylight, 36.535, 10.109, 0.5 },
                               { tungsten, 57.718, 15.862, 0.5 },
                               { unknown, 0.0, 0.0, 0.0 },
                               { items[0], 25.0, 10.0, 0.5 } };
-    for (const Landed& l : landed) {
-        const MediaParams& edit = l.item->params();
-        const std::string name = l.item->fileName().toStdString();
-        EXPECT_NEAR(edit.value(kTemperature).toDouble(), l.temperature, 0.1) << name;
-        EXPECT_NEAR(edit.value(kTint).toDouble(), l.tint, 0.1) << name;
-        EXPECT_DOUBLE_EQ(edit.value(kExposure).toDouble(), l.exposure) << name;
-    }
+    for (const Landed& l : landed)
+        expectLanded(l);
     // Distortion and vignetting by profile, chromatic aberration off: a raw's.
     const MediaParams& jpeg = items[0]->params();
     EXPECT_EQ(jpeg.value(fourCharCode("LCep")).toInt(), 1);
@@ -682,9 +696,7 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
     source->setParams(warmEdit());
     Undoer undo;
-    recordChanges(model, undo);
-    window.setUndoer(&undo);
-    selection()->setCurrentIndex(model.indexOfMediaItem(source), QItemSelectionModel::ClearAndSelect);
+    recordFrom(source, undo);
     const auto copy = [&] { ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" })); };
     if (!copyWhileHeld) {
         copy();
@@ -729,6 +741,36 @@ TEST_F(LumivaneWindowMenus, APasteWhileTheProfilesLoadIsWrittenWholeOnceTheyHave
 TEST_F(LumivaneWindowMenus, APasteOfACopyWhoseWhiteIsStillSoughtWaitsForIt)
 {
     pasteWhileTheProfilesLoad(true);
+}
+
+// A camera the profile database names, whose stored profile does not load,
+// develops through the profile made in code; its lookups never answer from
+// memory. A paste onto its raws finds their whites off this thread and
+// writes every image with them, with one undo step: asked again at the
+// write, the whites looked missing and every raw was left out.
+TEST_F(LumivaneWindowMenus, APasteOntoACameraWhoseStoredProfileWillNotLoadWritesEveryImage)
+{
+    UnloadableProfiles profiles;
+    ASSERT_TRUE(profiles.stored && profiles.loaded);
+    ASSERT_TRUE(profiles.cameras.profileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
+    ASSERT_FALSE(profiles.cameras.answersAtOnce(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
+    auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
+    auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD50Neutral);
+    auto tungsten = appendRaw(QStringLiteral("tungsten.nef"), kIlluminantANeutral);
+    source->setParams(warmEdit());
+    Undoer undo;
+    recordFrom(source, undo);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whiteIs(window.copiedParams(), 0.3127, 0.3290); }, 5000));
+    const int steps = undo.undoCount();
+
+    ASSERT_TRUE(pasteOnto({ 5, 6 }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo.undoCount() == steps + 1; }, 10000));
+    const Landed landed[] = { { daylight, 36.535, 10.109, 0.5 }, { tungsten, 57.718, 15.862, 0.5 } };
+    for (const Landed& l : landed)
+        expectLanded(l);
+    QTest::qWait(0);
+    EXPECT_EQ(undo.undoCount(), steps + 1);
 }
 
 // A constrained transform pasted onto an image is fitted to that image: a
@@ -792,7 +834,14 @@ TEST_F(LumivaneWindowMenus, AdjustmentsPastedUnderATransformGoOnANewTopLayer)
     // The user works on the lower layer.
     ASSERT_TRUE(model.setData(model.index(2, 0), 0, MediaItemsModel::CurrentLayerRole));
     ASSERT_EQ(items[2]->params().currentLayerIndex(), 0);
+    ASSERT_NE(window.layersModel(), nullptr);
+    QSignalSpy announced(window.layersModel(), &LayersTableModel::aboutToInsertLayer);
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings" }));
+    // Told as the layers panel tells it, for the current image only: what
+    // waits on its current layer (a pending lasso) is finished first.
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().at(0).toInt(), 2);
+    EXPECT_FALSE(announced.first().at(1).toBool());
 
     const MediaParams& underTransform = items[2]->params();
     ASSERT_EQ(underTransform.layerCount(), 3);

@@ -4,10 +4,12 @@
 // pool held so the profiles' load cannot start.
 #include "CameraProfile.h"
 #include "CameraProfileData.h"
+#include "CameraProfileDatabase.h"
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
 #include "HeldBackgroundPool.h"
 #include "ImageMediaItem.h"
+#include "WaitFor.h"
 
 #include <QTemporaryDir>
 
@@ -61,6 +63,38 @@ inline void shotWithTheIdentityCamera(ImageMediaItem& item)
     std::copy(std::begin(d65), std::end(d65), facts.camNeutral);
     item.setMetadata(facts);
 }
+
+// A factory database in folder ("CameraProfiles.db") that names the identity
+// camera's unique model but holds no profile that loads for it: its lookups
+// read the database every time and end on the profile made in code.
+inline bool storeUnloadableIdentityCamera(const QString& folder)
+{
+    CameraProfileDatabase factory(QStringLiteral("unloadable-identity-camera"));
+    factory.open(folder + QStringLiteral("/CameraProfiles.db"));
+    if (!factory.isUsable())
+        return false;
+    QByteArray bytes("no camera profile");
+    factory.addCameraProfile(bytes, { { QStringLiteral("Testcam"), QStringLiteral("TC-1") } },
+                             QStringLiteral("Testcam TC-1"), true);
+    return factory.uniqueCameraModelFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")) == "Testcam TC-1";
+}
+
+// The application's camera profiles over such a database, loaded.
+struct UnloadableProfiles
+{
+    UnloadableProfiles()
+    {
+        addIdentityCamera(cameras);
+        stored = folder.isValid() && storeUnloadableIdentityCamera(folder.path());
+        cameras.initialize(folder.path());
+        loaded = waitFor([this] { return cameras.isLoaded(); }, 10000);
+    }
+    QTemporaryDir folder;
+    bool stored = false;
+    bool loaded = false;
+    CameraProfileManager cameras{ QStringLiteral("unloadable-test") };
+    ProfilesInstalled installed{ cameras };
+};
 
 // The application's camera profiles knowing an identity camera, their load
 // held back until released.

@@ -162,3 +162,22 @@ TEST_F(ShotWhitePointsTest, AKnownCameraAnswersAtOnceAndUnderTheProfileEveryEdit
             expectWhite(whites[1], kD65x, kD65y);
     }
 }
+
+// Under the profile, a camera that no profile serves has no white: unset,
+// with the default white, so that a setting is not moved onto it.
+TEST_F(ShotWhitePointsTest, UnderTheProfileACameraWithoutOneHasNoWhite)
+{
+    const ImageMediaItemPtr raw = imageOfEngine(4);
+    shotWithTheIdentityCamera(*raw);
+    ImageMediaItemMetadata facts = raw->metadata();
+    facts.cameraModel = QStringLiteral("TC-9");
+    raw->setMetadata(facts);
+    QObject context;
+    ShotWhitePoints::Whites whites;
+    ShotWhitePoints::find({ raw }, ShotWhitePoints::Kind::UnderProfile, &context,
+                          [&whites](const ShotWhitePoints::Whites& found) { whites = found; });
+    ASSERT_TRUE(waitFor([&whites] { return !whites.empty(); }, 10000));
+    EXPECT_EQ(whites.front().state, 0);
+    EXPECT_DOUBLE_EQ(whites.front().x, ImageMediaItem::defaultWhitePoint().x());
+    EXPECT_DOUBLE_EQ(whites.front().y, ImageMediaItem::defaultWhitePoint().y());
+}
