@@ -111,6 +111,7 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 LumivaneWindow::~LumivaneWindow()
 {
     ShortcutManager::save();
+    ShortcutManager::releaseMainWidget(this);
     // The program's services stop reaching into the window before its
     // children go.
     delete m_browserServices;

@@ -73,6 +73,15 @@ void ShortcutManager::setMainWidget(QWidget *widget)
         s_instance->setWidget(widget);
 }
 
+void ShortcutManager::releaseMainWidget(QWidget *widget)
+{
+    if (!s_instance || !widget || s_instance->m_mainWidget != widget)
+        return;
+    for (QAction *action : qAsConst(s_instance->m_actions))
+        widget->removeAction(action);
+    s_instance->m_mainWidget = nullptr;
+}
+
 void ShortcutManager::save()
 {
     if (s_instance && s_instance->m_persistent)

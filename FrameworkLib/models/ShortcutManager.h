@@ -33,6 +33,10 @@ public:
     // batch tools) get a bare instance on first use, with no user set.
     static ShortcutManager *instance();
     static void setMainWidget(QWidget *widget);
+    // The main widget's destructor calls this first: a widget in its
+    // destruction must carry no action handed over as its children go, or
+    // that action keeps a pointer to it.
+    static void releaseMainWidget(QWidget *widget);
     // Only an instance made by create() writes the settings.
     static void save();
     static void shutdown();

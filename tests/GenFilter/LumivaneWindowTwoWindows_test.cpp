@@ -69,7 +69,8 @@ protected:
     void TearDown() override
     {
         for (auto& window : windows)
-            window->close();
+            if (window)
+                window->close();
     }
 
     bool activate(int side)
@@ -220,6 +221,31 @@ TEST_F(LumivaneWindowTwoWindows, ALayerRowsMaskMenuConvertsInItsOwnWindow)
             menu->close();
         }
     }
+}
+
+// The first window closes while the second lives on: the second's commands
+// pass to its own actions as the first's go, and none of them is left on the
+// closed window, or the second window's closing would crash on it.
+TEST_F(LumivaneWindowTwoWindows, TheFirstWindowClosedBeforeTheSecondLeavesNoActionOnIt)
+{
+    const QWidget* first = windows[0].get();
+    windows[0]->close();
+    windows[0].reset();
+
+    QList<QAction*> actions = windows[1]->findChildren<QAction*>();
+    actions << models[1].selectionModel()->findChildren<QAction*>();
+    for (QAction* action : actions) {
+        SCOPED_TRACE(action->property("identifier").toString().toStdString());
+        EXPECT_FALSE(action->associatedWidgets().contains(const_cast<QWidget*>(first)));
+    }
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.identifier);
+        QAction* action = own(QLatin1String(kind.identifier), 1);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(ownedBy(action, windows[1].get()));
+    }
+    windows[1]->close();
+    windows[1].reset();
 }
 
 } // namespace
