@@ -49,11 +49,14 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         for (int side = 0; side < 2; ++side) {
+            // The window owns its model, as the program's windows do: the
+            // model's commands are that window's own.
+            models[side] = new SimpleMediaItemsModel(windows[side].get());
             auto item = scannedJpegItem(folder.path(), QStringLiteral("shot%1.jpg").arg(side), QSize(64, 48));
             item->mediaFile().setHash(QUuid::createUuid());
-            models[side].appendMediaItem(item);
+            models[side]->appendMediaItem(item);
             LumivaneWindow& shown = *windows[side];
-            shown.setMediaItemsModel(&models[side]);
+            shown.setMediaItemsModel(models[side]);
             shown.setBackgroundWork({});
             shown.Init();
             shown.resize(1100, 750);
@@ -61,8 +64,8 @@ protected:
             // A print dialog would wait for a user.
             if (PrintManager* print = shown.printManager())
                 print->setDialogRunner([this, side](QDialog&) { ++printed[side]; });
-            models[side].selectionModel()->setCurrentIndex(models[side].index(0, 0),
-                                                           QItemSelectionModel::ClearAndSelect);
+            models[side]->selectionModel()->setCurrentIndex(models[side]->index(0, 0),
+                                                            QItemSelectionModel::ClearAndSelect);
         }
     }
 
@@ -95,9 +98,9 @@ protected:
     }
 
     QTemporaryDir folder;
-    SimpleMediaItemsModel models[2];
     std::unique_ptr<LumivaneWindow> windows[2] = { std::make_unique<LumivaneWindow>(nullptr, nullptr),
                                                    std::make_unique<LumivaneWindow>(nullptr, nullptr) };
+    SimpleMediaItemsModel* models[2] = { nullptr, nullptr };
     int printed[2] = { 0, 0 };
 };
 
@@ -228,12 +231,18 @@ TEST_F(LumivaneWindowTwoWindows, ALayerRowsMaskMenuConvertsInItsOwnWindow)
 // closed window, or the second window's closing would crash on it.
 TEST_F(LumivaneWindowTwoWindows, TheFirstWindowClosedBeforeTheSecondLeavesNoActionOnIt)
 {
+    // The model's commands (Rename among them) are each window's own.
+    const QString rename = QStringLiteral("rename");
+    ASSERT_TRUE(own(rename, 0) && own(rename, 1));
+    EXPECT_NE(own(rename, 0), own(rename, 1));
+    EXPECT_TRUE(ownedBy(own(rename, 1), windows[1].get()));
+
     const QWidget* first = windows[0].get();
     windows[0]->close();
     windows[0].reset();
 
     QList<QAction*> actions = windows[1]->findChildren<QAction*>();
-    actions << models[1].selectionModel()->findChildren<QAction*>();
+    actions << models[1]->selectionModel()->findChildren<QAction*>();
     for (QAction* action : actions) {
         SCOPED_TRACE(action->property("identifier").toString().toStdString());
         EXPECT_FALSE(action->associatedWidgets().contains(const_cast<QWidget*>(first)));
@@ -244,6 +253,11 @@ TEST_F(LumivaneWindowTwoWindows, TheFirstWindowClosedBeforeTheSecondLeavesNoActi
         ASSERT_NE(action, nullptr);
         EXPECT_TRUE(ownedBy(action, windows[1].get()));
     }
+    // The second window's Rename stays, and now holds the binding.
+    QAction* renameAction = own(rename, 1);
+    ASSERT_NE(renameAction, nullptr);
+    EXPECT_TRUE(ownedBy(renameAction, windows[1].get()));
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(rename), renameAction);
     windows[1]->close();
     windows[1].reset();
 }
