@@ -171,6 +171,12 @@ PanelGroup::PanelGroup(const QString& identifier, const QString& displayName, bo
     connect(this, &QWidget::customContextMenuRequested, this, &PanelGroup::onCustomContextMenuRequested);
 
     scrollAnimation_ = new QPropertyAnimation(form_->scrollArea->verticalScrollBar(), "value", this);
+    restoreTimer_ = new QTimer(this);
+    restoreTimer_->setSingleShot(true);
+    connect(restoreTimer_, &QTimer::timeout, this, [this] {
+        QScrollBar* bar = form_->scrollArea->verticalScrollBar();
+        bar->setValue(std::min(restoringPosition_, bar->maximum()));
+    });
     scrollAnimation_->setDuration(kScrollAnimationMs);
     scrollAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
 
@@ -620,6 +626,9 @@ bool PanelGroup::isScrollable() const
 
 void PanelGroup::cancelScrollRestore()
 {
+    // A scroll asked for meanwhile wins over the stored position, even once
+    // its delay runs.
+    restoreTimer_->stop();
     if (pendingScrollPosition_ == -1)
         return;
     pendingScrollPosition_ = -1;
@@ -633,10 +642,8 @@ void PanelGroup::checkRestoreScrollPosition()
     disconnect(restoreConnection_);
     if (position < 1)
         return;
-    QTimer::singleShot(kRestoreDelayMs, this, [this, position] {
-        QScrollBar* bar = form_->scrollArea->verticalScrollBar();
-        bar->setValue(std::min(position, bar->maximum()));
-    });
+    restoringPosition_ = position;
+    restoreTimer_->start(kRestoreDelayMs);
 }
 
 void PanelGroup::onScrollUp()

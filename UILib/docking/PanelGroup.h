@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 class ControlPanel;
@@ -106,6 +107,8 @@ public:
     int expandsWithAllCount() const { return expandsWithAllCount_; }
     int expandedWithAllCount() const { return expandedWithAllCount_; }
     int pendingScrollPosition() const { return pendingScrollPosition_; }
+    // The stored position is on its short way back after the first layout.
+    bool isRestoringScroll() const { return restoreTimer_->isActive(); }
 
 signals:
     void fitHeightChanged(int fitHeight);
@@ -186,4 +189,6 @@ private:
     QPointer<QAction> customizeAction_;
     QPropertyAnimation* scrollAnimation_ = nullptr;
     QMetaObject::Connection restoreConnection_;
+    QTimer* restoreTimer_ = nullptr;
+    int restoringPosition_ = -1;
 };

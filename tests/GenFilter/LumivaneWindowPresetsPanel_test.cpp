@@ -17,6 +17,7 @@
 #include "SettingsScene.h"
 #include "SettingsView.h"
 #include "SettingsWidget.h"
+#include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "UiGrab.h"
@@ -60,6 +61,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         ASSERT_EQ(QProcess::execute("convert", { "-size", "120x80", "xc:#707070", folder.filePath("dock.jpg") }), 0);
         model.appendMediaItem(scannedJpegItem(folder.path(), "dock.jpg", QSize(120, 80)));
+        // A place in the lower left group kept from an earlier window.
+        SharedSettings().setValue(QStringLiteral("PanelGroup-MainWindowLeftBottom/scrollPosition"), 1);
         window.setMediaItemsModel(&model);
         window.setBackgroundWork({});
         window.Init();
@@ -135,7 +138,10 @@ TEST_F(LumivaneWindowPresetsPanel, TheBrowserGoesSoloWithItsPanelGroupAndAChosen
     SettingThumbnail* thumb = scene->thumbnail(last);
     ASSERT_NE(thumb, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 3000)) << "the group did not scroll";
-    QTest::qWait(400);
+    // Nothing left that would move the group afterwards: not even the
+    // position stored by an earlier window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !group->isRestoringScroll(); }, 3000));
+    QCoreApplication::processEvents();
     // The chosen preset lies within the group's view.
     const QRect inView = browser->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
     const QPoint top = browser->view()->viewport()->mapTo(group->scrollArea()->viewport(), inView.topLeft());

@@ -286,6 +286,33 @@ TEST(PanelGroupScroll, AStoredPositionComesBackAfterTheFirstLayoutUnlessAScrollC
     SharedSettings().clear();
 }
 
+// The stored position comes back a moment after the first layout; a panel's
+// own scroll in that moment (a preset chosen at once) is not undone by it.
+TEST(PanelGroupScroll, AScrollIntoViewDuringTheRestoreDelayKeepsItsPlace)
+{
+    SharedSettings().clear();
+    SharedSettings().setValue(QStringLiteral("PanelGroup-Scroll/scrollPosition"), 300);
+    PanelGroup group(QStringLiteral("Scroll"), QStringLiteral("Scroll"), false);
+    group.resize(260, 300);
+    group.show();
+    for (int index = 0; index < 4; ++index)
+        group.addPanel(makeStubPanel(QStringLiteral("P%1").arg(index), 200, true, group.contentsWidget()));
+    QScrollBar* bar = group.scrollArea()->verticalScrollBar();
+    // Right after the layout that starts the delay.
+    int scrolled = -1;
+    QObject::connect(bar, &QScrollBar::rangeChanged, &group, [&] {
+        if (scrolled >= 0 || !group.isRestoringScroll())
+            return;
+        group.panel(QStringLiteral("P3"))->requestScrollIntoView(QRect(0, 150, 50, 40), 0);
+        scrolled = bar->value();
+    });
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return scrolled >= 0 && !group.isRestoringScroll(); }));
+    EXPECT_GT(scrolled, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+    SharedSettings().clear();
+}
+
 TEST_F(PanelGroupTest, APanelScrolledToTheTopGlidesThere)
 {
     for (int index = 0; index < 5; ++index)
