@@ -405,17 +405,22 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     cut.close();
 
     reconciler = std::make_unique<FileReconcilerThread>(kVersion);
-    int fills = 0;
+    // Counted on the threads the reads end on.
+    std::atomic<int> fills{0};
     QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
                      [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
     QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
                      [&](MediaFile, VirtualMediaItem) { ++fills; }, Qt::DirectConnection);
     reconciler->start();
     ASSERT_TRUE(scan(root));
+    // The catalog writes its rows behind the scan, the damaged files' after
+    // their failed reads: wait for the good ones and both damaged ones.
     QStringList rows;
     ASSERT_TRUE(waitFor([&] {
         rows = catalogRowsUnder(root);
-        return rows.filter(QRegularExpression(QStringLiteral("^IMG_\\d+\\.jpg \\{"))).size() == kGood;
+        return rows.filter(QRegularExpression(QStringLiteral("^IMG_\\d+\\.jpg \\{"))).size() == kGood &&
+               !rows.filter(QRegularExpression(QStringLiteral("^IMG_bad\\.jpg "))).isEmpty() &&
+               !rows.filter(QRegularExpression(QStringLiteral("^IMG_cut\\.jpg "))).isEmpty();
     }, 60000)) << rows.join('\n').toStdString();
     QStringList names;
     for (const QString& row : rows)
@@ -429,7 +434,7 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
 
     const int firstFills = fills;
     ASSERT_TRUE(scan(root));
-    EXPECT_EQ(fills, firstFills) << "the rescan read files again";
+    EXPECT_EQ(fills.load(), firstFills) << "the rescan read files again";
     EXPECT_EQ(catalogRowsUnder(root), rows);
 }
 
