@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QThread>
 #include <QWidget>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -149,9 +150,19 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     connect(&pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
     pollTimer.start();
     lastContact.start();
+    connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
 }
 
-RemoteHostAdapter::~RemoteHostAdapter() = default;
+RemoteHostAdapter::~RemoteHostAdapter()
+{
+    // A fetch still reading gives up at its next block or wait.
+    if (fetchWatcher.isRunning())
+    {
+        ++fetchGeneration;
+        cancelWaitingCalls();
+        fetchWatcher.waitForFinished();
+    }
+}
 
 void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 {
@@ -304,7 +315,15 @@ void RemoteHostAdapter::onImage(msgBase* m)
     records.insert(record.id, record);
     settings.insert(record.id, FilterParameters());
     seeds.insert(record.id, kRemoteSeed);
-    // Its pixels may differ from what is cached under the same id.
+    // Its pixels may differ from what is cached or being fetched under the
+    // same id: a fetch of it reads again.
+    if (fetched.id == record.id)
+        fetched = Fetched();
+    if (fetchWatcher.isRunning() && fetchReading == record.id && fetchWanted < 0)
+    {
+        ++fetchGeneration;
+        fetchWanted = record.id;
+    }
     if (record.id == currentImage)
     {
         inputCache.reset();
@@ -439,9 +458,86 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
         maskCache.reset();
         emit currentImageChanged(id);
     }
+    if (loadNow && fetched.id == id && fetched.eightBit && !std::atomic_load(&eightBitInput))
+    {
+        inputCache = fetched.input;
+        std::atomic_store(&eightBitInput, fetched.eightBit);
+        fetched = Fetched();
+        emit hostPixelsArrived(id);
+    }
     if (loadNow)
         makeEightBit();
     return true;
+}
+
+void RemoteHostAdapter::fetchAhead(ImageID id)
+{
+    ++fetchGeneration;
+    fetchWanted = -1;
+    if (!records.contains(id))
+    {
+        emit imageFetched(id, false);
+        return;
+    }
+    // Nothing to read for the current image with its pixels, or for pixels
+    // fetched already.
+    if ((id == currentImage && std::atomic_load(&eightBitInput)) || (fetched.id == id && fetched.eightBit))
+    {
+        emit imageFetched(id, true);
+        return;
+    }
+    fetchWanted = id;
+    if (!fetchWatcher.isRunning())
+        startFetch();
+}
+
+void RemoteHostAdapter::startFetch()
+{
+    ImageRecord const record = records.value(fetchWanted);
+    int const generation = fetchGeneration;
+    fetchReading = fetchWanted;
+    fetchWanted = -1;
+    fetchWatcher.setFuture(
+        QtConcurrent::run([this, record, generation] { return fetchWhole(record, generation); }));
+}
+
+RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& record, int generation)
+{
+    Fetched result;
+    result.id = record.id;
+    result.generation = generation;
+    try
+    {
+        auto input = std::make_shared<BFImageBuffer>(record.Organization(), record.layerArea, record.bytesPerChannel);
+        if (readBlocks(*input, [this, generation] { return fetchGeneration != generation; }) != 0)
+            return result;
+        result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
+        result.input = input;
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("no memory for host image %1: %2").arg(record.id).arg(e.what()));
+    }
+    return result;
+}
+
+void RemoteHostAdapter::fetchFinished()
+{
+    Fetched result = fetchWatcher.result();
+    fetchReading = -1;
+    if (result.generation != fetchGeneration)
+    {
+        if (fetchWanted >= 0)
+            startFetch();
+        return;
+    }
+    ImageID const id = result.id;
+    bool const handedOver = result.eightBit && records.contains(id);
+    if (handedOver)
+        fetched = std::move(result);
+    else
+        Log(QStringLiteral("the host did not hand over image %1; image %2 stays current").arg(id).arg(currentImage));
+    emit imageFetched(id, handedOver);
 }
 
 void RemoteHostAdapter::setImageParameters(ImageID id, FilterParameters const& parameters)
@@ -550,14 +646,17 @@ void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
         EnvironmentColour(environment->background, space, out);
 }
 
-int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
+int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> const& stop)
 {
+    QMutexLocker const oneRead(&readLock);
     int64_t const rowBytes = target.rowStride;
     IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
     int64_t const pixelBytes = target.pixelStride;
     bool first = true;
     for (IntRect const& block : BottomUpBlocks::Of(target.area, kBlockSide))
     {
+        if (stop && stop())
+            return 1;
         plugin::ReadInput request;
         request.area = ToWire(block);
         request.newBuffer = first ? 1 : 0;
@@ -584,7 +683,9 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
         }
         if (hostError == plugin::kHostCancelled)
         {
-            QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+            // Possibly on a worker: the cancel goes out from this object's
+            // thread.
+            QMetaObject::invokeMethod(this, &RemoteHostAdapter::requestCancel, Qt::QueuedConnection);
             return 1;
         }
         if (hostError != 0)

@@ -102,9 +102,10 @@ protected:
 } // namespace
 
 // Only the current image's pixels come over: its thumbnail is drawn at
-// once, the other's waits in the strip (not dropped from the run) until it
-// becomes the host's current image and its pixels came: at once, or at the
-// first read after the switch (the preview's).
+// once; the other's (drawn from the pixels it had at the show, which stay
+// until the first item's came) is not dropped from the run, and is drawn
+// once it is the host's current image and its pixels came: at once, or at
+// the first read after the switch (the preview's).
 class PluginStripLoad : public PluginStripTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -116,7 +117,6 @@ TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOv
     bool const loadNow = GetParam();
     EXPECT_EQ(adapter->currentImageID(), 1);
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(1).drawn));
-    EXPECT_FALSE(drawn.contains(2));
     EXPECT_EQ(dialog->imageList->count(), 2);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 
@@ -141,6 +141,8 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     int const row = rowOf(2);
     ASSERT_GE(row, 0);
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(row)).center());
+    // Its pixels come over on a worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_EQ(strip->currentRow(), row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
