@@ -319,7 +319,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
     // same id: a fetch of it reads again.
     if (fetched.id == record.id)
         fetched = Fetched();
-    if (fetchWatcher.isRunning() && fetchReading == record.id && fetchWanted < 0)
+    if (fetchWatcher.isRunning() && fetchReading == record.id && fetchReadingGeneration == fetchGeneration)
     {
         ++fetchGeneration;
         fetchWanted = record.id;
@@ -472,8 +472,14 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
 
 void RemoteHostAdapter::fetchAhead(ImageID id)
 {
+    // Asked again while it reads: it goes on.
+    if (fetchWatcher.isRunning() && fetchReading == id && fetchReadingGeneration == fetchGeneration)
+        return;
     ++fetchGeneration;
     fetchWanted = -1;
+    // Pixels fetched for another image are not taken now.
+    if (fetched.id != id)
+        fetched = Fetched();
     if (!records.contains(id))
     {
         emit imageFetched(id, false);
@@ -495,6 +501,7 @@ void RemoteHostAdapter::startFetch()
 {
     ImageRecord const record = records.value(fetchWanted);
     int const generation = fetchGeneration;
+    fetchReadingGeneration = generation;
     fetchReading = fetchWanted;
     fetchWanted = -1;
     fetchWatcher.setFuture(
@@ -516,7 +523,7 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
     }
     catch (std::exception const& e)
     {
-        Log(QStringLiteral("no memory for host image %1: %2").arg(record.id).arg(e.what()));
+        Log(QStringLiteral("host image %1 could not be read: %2").arg(record.id).arg(e.what()));
     }
     return result;
 }
@@ -554,6 +561,8 @@ void RemoteHostAdapter::removeImages(QList<int> const& ids)
     for (int id : ids)
         if (records.remove(id) > 0)
         {
+            if (fetched.id == id)
+                fetched = Fetched();
             settings.remove(id);
             seeds.remove(id);
             removed.append(id);

@@ -209,6 +209,7 @@ private:
     QFutureWatcher<Fetched> fetchWatcher;
     std::atomic<int> fetchGeneration{0};
     ImageID fetchReading = -1, fetchWanted = -1;
+    int fetchReadingGeneration = 0;
     Fetched fetched;
 };
 

@@ -208,6 +208,31 @@ TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLa
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(3), keys::Width), 1500.0);
 }
 
+// Clicked away from and back to while its pixels are on their way, an image
+// is read whole once and ends current at both ends.
+TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    click(3);
+    click(2);
+    peer.write("go\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(2));
+    EXPECT_EQ(hostSwitches, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
+    EXPECT_EQ(said().count(QStringLiteral("handed 3")), 1);
+}
+
 // A host that refuses an image keeps the one it has current, and so does
 // the window: as it opens (nothing shown yet, the host's image is shown),
 // and later with the shown image's controls as they were, its preview
