@@ -151,6 +151,7 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     pollTimer.start();
     lastContact.start();
     connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
+    connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
@@ -167,7 +168,7 @@ RemoteHostAdapter::~RemoteHostAdapter()
 void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 {
     mapSelectorToFunction(selector, [this, selector, handler](msgBase* m) {
-        if (renderRunning && !ServedDuringRender(selector))
+        if ((renderRunning || showPending) && !ServedDuringRender(selector))
         {
             // The whole slot, and the number its answer must bear.
             queued.append({QByteArray(reinterpret_cast<char const*>(m), int(MessageSlotSize)), servedRequestNumber()});
@@ -179,7 +180,7 @@ void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 
 void RemoteHostAdapter::serveQueued()
 {
-    if (renderRunning || queued.isEmpty())
+    if (renderRunning || showPending || queued.isEmpty())
         return;
     QueuedRequest request = queued.takeFirst();
     routeIncomingRequest(reinterpret_cast<msgBase*>(request.slot.data()), request.number);
@@ -269,9 +270,34 @@ void RemoteHostAdapter::onShowUI(msgBase*)
     resumeCalls();
     // A host showing the dialog again may answer corrections now.
     correctionUnanswered = false;
-    setCurrentImage(currentImage, true);
+    // The pixels come on a worker; the show, and the plug-in's requests
+    // after it, wait for them. A switch fetching already is waited for here.
+    if (fetchWatcher.isRunning() || fetchWanted >= 0)
+    {
+        setCurrentImage(currentImage, true);
+        finishShow();
+        return;
+    }
+    showPending = true;
+    fetchAhead(currentImage);
+}
+
+void RemoteHostAdapter::showFetched(ImageID id, bool handedOver)
+{
+    if (!showPending)
+        return;
+    showPending = false;
+    if (handedOver)
+        setCurrentImage(id, true);
+    inputFetchFailed = !handedOver;
+    finishShow();
+}
+
+void RemoteHostAdapter::finishShow()
+{
     if (!inputFetchFailed && current())
         emit showUI();
+    QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
 }
 
 void RemoteHostAdapter::onHideUI(msgBase*)
@@ -487,7 +513,7 @@ void RemoteHostAdapter::fetchAhead(ImageID id)
     }
     // Nothing to read for the current image with its pixels, or for pixels
     // fetched already.
-    if ((id == currentImage && std::atomic_load(&eightBitInput)) || (fetched.id == id && fetched.eightBit))
+    if ((id == currentImage && (inputCache || std::atomic_load(&eightBitInput))) || (fetched.id == id && fetched.eightBit))
     {
         emit imageFetched(id, true);
         return;

@@ -28,8 +28,8 @@ namespace amplon {
 // image once in 500 x 500 blocks, and sends results back. Every peer
 // message is checked before it changes anything;
 // a bad one gets an error answer (or none, for a message without one) and a
-// log line. While a render runs only ping, write answers and abort are
-// served; the rest waits for the render's end. A call that waits for the
+// log line. While a render runs, or a show waits for the pixels a worker
+// fetches, only ping, write answers and abort are served; the rest waits. A call that waits for the
 // peer gives up after five minutes, a display correction after a few seconds.
 class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchProgress
 {
@@ -158,6 +158,8 @@ private:
     Fetched fetchWhole(ImageRecord const& record, int generation);
     void startFetch();
     void fetchFinished();
+    void showFetched(ImageID id, bool handedOver);
+    void finishShow();
     bool fetchMask();
     // colorCorrect under its lock: in place for pixels of three bytes.
     void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
@@ -210,6 +212,9 @@ private:
     std::atomic<int> fetchGeneration{0};
     ImageID fetchReading = -1, fetchWanted = -1;
     int fetchReadingGeneration = 0;
+    // A show waits for the current image's pixels; the plug-in's requests
+    // after it wait too.
+    bool showPending = false;
     Fetched fetched;
 };
 

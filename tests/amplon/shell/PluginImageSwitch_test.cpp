@@ -165,6 +165,29 @@ protected:
 
 } // namespace
 
+// The host's show waits for its current image's pixels, which come while
+// the GUI thread goes on.
+TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
+{
+    QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    general.reset(createGeneralFilter(adapter.get()));
+    bool shown = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 3")));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(adapter->thumbnailSource(3));
+
+    peer.write("go\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("handed 3")));
+    EXPECT_EQ(adapter->currentImageID(), 3);
+    EXPECT_TRUE(adapter->thumbnailSource(3));
+}
+
 // While the host takes its time over the clicked image's pixels the window
 // goes on: the click returns, typing reaches the image still shown, and a
 // second click wins over the first, whose pixels are never shown; the host
