@@ -25,6 +25,7 @@
 #include "PreviewPane.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
 
@@ -80,11 +81,7 @@ protected:
     {
         QString const channel = StartScriptedHost(peer, mode);
         ASSERT_FALSE(channel.isEmpty());
-        adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
-        general.reset(createGeneralFilter(adapter.get()));
-        bool shown = false;
-        QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
+        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
         ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2, 3}));
         ASSERT_EQ(adapter->currentImageID(), 3);
 
