@@ -513,7 +513,8 @@ void RemoteHostAdapter::fetchAhead(ImageID id)
     }
     // Nothing to read for the current image with its pixels, or for pixels
     // fetched already.
-    if ((id == currentImage && (inputCache || std::atomic_load(&eightBitInput))) || (fetched.id == id && fetched.eightBit))
+    bool const held = id == currentImage && (inputCache || std::atomic_load(&eightBitInput));
+    if (held || (fetched.id == id && fetched.eightBit))
     {
         emit imageFetched(id, true);
         return;
@@ -568,7 +569,7 @@ void RemoteHostAdapter::fetchFinished()
     bool const handedOver = result.eightBit && records.contains(id);
     if (handedOver)
         fetched = std::move(result);
-    else
+    else if (!callsCancelled())
         Log(QStringLiteral("the host did not hand over image %1; image %2 stays current").arg(id).arg(currentImage));
     emit imageFetched(id, handedOver);
 }

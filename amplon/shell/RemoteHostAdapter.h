@@ -29,8 +29,9 @@ namespace amplon {
 // message is checked before it changes anything;
 // a bad one gets an error answer (or none, for a message without one) and a
 // log line. While a render runs, or a show waits for the pixels a worker
-// fetches, only ping, write answers and abort are served; the rest waits. A call that waits for the
-// peer gives up after five minutes, a display correction after a few seconds.
+// fetches, only ping, write answers and abort are served; the rest waits.
+// A call that waits for the peer gives up after five minutes, a display
+// correction after a few seconds.
 class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchProgress
 {
     Q_OBJECT

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -138,7 +137,8 @@ protected:
     void click(int id)
     {
         MultipleThumbnailsWidget* strip = dialog->imageList;
-        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(rowOf(id))).center());
+        QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
     }
     void typeWidth(QString const& text)
     {
