@@ -73,6 +73,7 @@
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
+#include "RemoteHostAdapter.h"
 #include "CorrectedPicture.h"
 #include "DisplayCorrection.h"
 #include "DisplayProfile.h"
@@ -311,6 +312,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
                 RefreshCurrentThumbnail();
             },
             Qt::QueuedConnection);
+    if (auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter()))
+        connect(remote, &RemoteHostAdapter::imageFetched, this, &AmplonDialog::hostImageFetched);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     startUpLoaded = true;
@@ -1142,8 +1145,32 @@ void AmplonDialog::makeCurrent(int row)
         standalone->requestCurrentImage(id);
         return;
     }
+    // A host plug-in hands the pixels over on a worker; the click back to
+    // the image shown drops one still on its way.
+    auto* remote = qobject_cast<RemoteHostAdapter*>(adapter);
+    if (remote && (adapter->currentImageID() != id || pendingImage >= 0))
+    {
+        pendingImage = id;
+        remote->fetchAhead(id);
+        return;
+    }
     pendingImage = -1;
     if (!standalone && adapter->currentImageID() != id && !makeCurrentAtHost(id))
+        return;
+    showImage(id);
+}
+
+void AmplonDialog::hostImageFetched(int id, bool handedOver)
+{
+    if (id != pendingImage)
+        return;
+    pendingImage = -1;
+    if (!handedOver)
+    {
+        keepHostImage(id);
+        return;
+    }
+    if (Adapter()->currentImageID() != id && !makeCurrentAtHost(id))
         return;
     showImage(id);
 }
@@ -1157,16 +1184,36 @@ bool AmplonDialog::makeCurrentAtHost(int id)
         previewPane->stopRendering();
     if (adapter->setCurrentImage(id, true))
         return true;
-    qWarning("The host could not make image %d current; image %d stays.", id, previous);
     adapter->setCurrentImage(previous, true);
+    keepHostImage(id);
+    return false;
+}
+
+void AmplonDialog::keepHostImage(int id)
+{
+    IHostAdapter* adapter = Adapter();
+    int const kept = adapter->currentImageID();
+    qWarning("The host could not make image %d current; image %d stays.", id, kept);
     // The strip shows the image that stays as the current one.
     bool const was = updating;
     updating = true;
     for (int row = 0; row < imageList->count(); ++row)
-        if (imageList->fileIndexAt(row) == shownImage)
+        if (imageList->fileIndexAt(row) == kept)
             imageList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     updating = was;
-    return false;
+    // Refused as the window opens, nothing is shown yet: the kept image
+    // is, with its own parameters.
+    if (kept != shownImage)
+    {
+        if (kept >= 0)
+            showImage(kept);
+        return;
+    }
+    // Its controls stay as they are.
+    showPreviewOfCurrentImage();
+    if (previewPane)
+        previewPane->imageChanged();
+    ReloadSettingTrees();
 }
 
 void AmplonDialog::imageReady(ImageID id, bool loaded)

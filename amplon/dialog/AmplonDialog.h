@@ -277,6 +277,13 @@ private:
     // staying current there and in the strip.
     bool makeCurrentAtHost(int id);
     void imageReady(int id, bool loaded);
+    // A host plug-in's pixels of the image asked for came on a worker, or
+    // the host did not hand them over.
+    void hostImageFetched(int id, bool handedOver);
+    // The host refused image id: the image it keeps current stays shown
+    // with its controls, its preview starts over and the settings lists
+    // show its setting again.
+    void keepHostImage(int id);
     // The file of image id, or the pixels its host handed over, brought to
     // thumbnail size on the pool; false when the host has none yet.
     bool readThumbnailSource(int id);

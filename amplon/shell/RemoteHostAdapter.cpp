@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QThread>
 #include <QWidget>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -149,14 +150,25 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     connect(&pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
     pollTimer.start();
     lastContact.start();
+    connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
+    connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
 }
 
-RemoteHostAdapter::~RemoteHostAdapter() = default;
+RemoteHostAdapter::~RemoteHostAdapter()
+{
+    // A fetch still reading gives up at its next block or wait.
+    if (fetchWatcher.isRunning())
+    {
+        ++fetchGeneration;
+        cancelWaitingCalls();
+        fetchWatcher.waitForFinished();
+    }
+}
 
 void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 {
     mapSelectorToFunction(selector, [this, selector, handler](msgBase* m) {
-        if (renderRunning && !ServedDuringRender(selector))
+        if ((renderRunning || showPending) && !ServedDuringRender(selector))
         {
             // The whole slot, and the number its answer must bear.
             queued.append({QByteArray(reinterpret_cast<char const*>(m), int(MessageSlotSize)), servedRequestNumber()});
@@ -168,7 +180,7 @@ void RemoteHostAdapter::serve(int32_t selector, Handler handler)
 
 void RemoteHostAdapter::serveQueued()
 {
-    if (renderRunning || queued.isEmpty())
+    if (renderRunning || showPending || queued.isEmpty())
         return;
     QueuedRequest request = queued.takeFirst();
     routeIncomingRequest(reinterpret_cast<msgBase*>(request.slot.data()), request.number);
@@ -258,9 +270,34 @@ void RemoteHostAdapter::onShowUI(msgBase*)
     resumeCalls();
     // A host showing the dialog again may answer corrections now.
     correctionUnanswered = false;
-    setCurrentImage(currentImage, true);
+    // The pixels come on a worker; the show, and the plug-in's requests
+    // after it, wait for them. A switch fetching already is waited for here.
+    if (fetchWatcher.isRunning() || fetchWanted >= 0)
+    {
+        setCurrentImage(currentImage, true);
+        finishShow();
+        return;
+    }
+    showPending = true;
+    fetchAhead(currentImage);
+}
+
+void RemoteHostAdapter::showFetched(ImageID id, bool handedOver)
+{
+    if (!showPending)
+        return;
+    showPending = false;
+    if (handedOver)
+        setCurrentImage(id, true);
+    inputFetchFailed = !handedOver;
+    finishShow();
+}
+
+void RemoteHostAdapter::finishShow()
+{
     if (!inputFetchFailed && current())
         emit showUI();
+    QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
 }
 
 void RemoteHostAdapter::onHideUI(msgBase*)
@@ -304,7 +341,15 @@ void RemoteHostAdapter::onImage(msgBase* m)
     records.insert(record.id, record);
     settings.insert(record.id, FilterParameters());
     seeds.insert(record.id, kRemoteSeed);
-    // Its pixels may differ from what is cached under the same id.
+    // Its pixels may differ from what is cached or being fetched under the
+    // same id: a fetch of it reads again.
+    if (fetched.id == record.id)
+        fetched = Fetched();
+    if (fetchWatcher.isRunning() && fetchReading == record.id && fetchReadingGeneration == fetchGeneration)
+    {
+        ++fetchGeneration;
+        fetchWanted = record.id;
+    }
     if (record.id == currentImage)
     {
         inputCache.reset();
@@ -439,9 +484,94 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
         maskCache.reset();
         emit currentImageChanged(id);
     }
+    if (loadNow && fetched.id == id && fetched.eightBit && !std::atomic_load(&eightBitInput))
+    {
+        inputCache = fetched.input;
+        std::atomic_store(&eightBitInput, fetched.eightBit);
+        fetched = Fetched();
+        emit hostPixelsArrived(id);
+    }
     if (loadNow)
         makeEightBit();
     return true;
+}
+
+void RemoteHostAdapter::fetchAhead(ImageID id)
+{
+    // Asked again while it reads: it goes on.
+    if (fetchWatcher.isRunning() && fetchReading == id && fetchReadingGeneration == fetchGeneration)
+        return;
+    ++fetchGeneration;
+    fetchWanted = -1;
+    // Pixels fetched for another image are not taken now.
+    if (fetched.id != id)
+        fetched = Fetched();
+    if (!records.contains(id))
+    {
+        emit imageFetched(id, false);
+        return;
+    }
+    // Nothing to read for the current image with its pixels, or for pixels
+    // fetched already.
+    bool const held = id == currentImage && (inputCache || std::atomic_load(&eightBitInput));
+    if (held || (fetched.id == id && fetched.eightBit))
+    {
+        emit imageFetched(id, true);
+        return;
+    }
+    fetchWanted = id;
+    if (!fetchWatcher.isRunning())
+        startFetch();
+}
+
+void RemoteHostAdapter::startFetch()
+{
+    ImageRecord const record = records.value(fetchWanted);
+    int const generation = fetchGeneration;
+    fetchReadingGeneration = generation;
+    fetchReading = fetchWanted;
+    fetchWanted = -1;
+    fetchWatcher.setFuture(
+        QtConcurrent::run([this, record, generation] { return fetchWhole(record, generation); }));
+}
+
+RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& record, int generation)
+{
+    Fetched result;
+    result.id = record.id;
+    result.generation = generation;
+    try
+    {
+        auto input = std::make_shared<BFImageBuffer>(record.Organization(), record.layerArea, record.bytesPerChannel);
+        if (readBlocks(*input, [this, generation] { return fetchGeneration != generation; }) != 0)
+            return result;
+        result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
+        result.input = input;
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("host image %1 could not be read: %2").arg(record.id).arg(e.what()));
+    }
+    return result;
+}
+
+void RemoteHostAdapter::fetchFinished()
+{
+    Fetched result = fetchWatcher.result();
+    fetchReading = -1;
+    if (result.generation != fetchGeneration)
+    {
+        if (fetchWanted >= 0)
+            startFetch();
+        return;
+    }
+    ImageID const id = result.id;
+    bool const handedOver = result.eightBit && records.contains(id);
+    if (handedOver)
+        fetched = std::move(result);
+    else if (!callsCancelled())
+        Log(QStringLiteral("the host did not hand over image %1; image %2 stays current").arg(id).arg(currentImage));
+    emit imageFetched(id, handedOver);
 }
 
 void RemoteHostAdapter::setImageParameters(ImageID id, FilterParameters const& parameters)
@@ -458,6 +588,8 @@ void RemoteHostAdapter::removeImages(QList<int> const& ids)
     for (int id : ids)
         if (records.remove(id) > 0)
         {
+            if (fetched.id == id)
+                fetched = Fetched();
             settings.remove(id);
             seeds.remove(id);
             removed.append(id);
@@ -550,14 +682,17 @@ void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
         EnvironmentColour(environment->background, space, out);
 }
 
-int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
+int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> const& stop)
 {
+    QMutexLocker const oneRead(&readLock);
     int64_t const rowBytes = target.rowStride;
     IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
     int64_t const pixelBytes = target.pixelStride;
     bool first = true;
     for (IntRect const& block : BottomUpBlocks::Of(target.area, kBlockSide))
     {
+        if (stop && stop())
+            return 1;
         plugin::ReadInput request;
         request.area = ToWire(block);
         request.newBuffer = first ? 1 : 0;
@@ -584,7 +719,9 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
         }
         if (hostError == plugin::kHostCancelled)
         {
-            QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+            // Possibly on a worker: the cancel goes out from this object's
+            // thread.
+            QMetaObject::invokeMethod(this, &RemoteHostAdapter::requestCancel, Qt::QueuedConnection);
             return 1;
         }
         if (hostError != 0)

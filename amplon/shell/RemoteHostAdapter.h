@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,9 +28,10 @@ namespace amplon {
 // image once in 500 x 500 blocks, and sends results back. Every peer
 // message is checked before it changes anything;
 // a bad one gets an error answer (or none, for a message without one) and a
-// log line. While a render runs only ping, write answers and abort are
-// served; the rest waits for the render's end. A call that waits for the
-// peer gives up after five minutes, a display correction after a few seconds.
+// log line. While a render runs, or a show waits for the pixels a worker
+// fetches, only ping, write answers and abort are served; the rest waits.
+// A call that waits for the peer gives up after five minutes, a display
+// correction after a few seconds.
 class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchProgress
 {
     Q_OBJECT
@@ -76,7 +79,16 @@ public:
     bool colorCorrectOnAnyThread() const override { return true; }
     int imageCount() override { return records.size(); }
     ImageID currentImageID() override { return currentImage; }
+    // With loadNow, pixels fetched for id ahead (fetchAhead) are taken
+    // as they are, without a read.
     bool setCurrentImage(ImageID id, bool loadNow) override;
+    // Reads id's pixels from the host on a worker, so that the GUI thread
+    // does not wait for them; says imageFetched(id, true) once they came
+    // and the switch to id costs no read, or (id, false) when the host did
+    // not hand them over. The current image stays as it is meanwhile. A
+    // later call supersedes one still reading: its pixels are dropped and
+    // its signal never comes.
+    void fetchAhead(ImageID id);
     void setImageParameters(ImageID id, FilterParameters const& parameters) override;
     FilterParameters imageParameters(ImageID id) override { return settings.value(id); }
     QString imageName(ImageID id) override;
@@ -97,6 +109,9 @@ public:
     void UpdateProgress(double fraction) override;
 
     bool rendering() const { return renderRunning; }
+
+signals:
+    void imageFetched(amplon::ImageID id, bool handedOver);
 
 public slots:
     void onOK() override;
@@ -130,7 +145,22 @@ private:
     FilterParameters parametersForPeer() const;
     bool fetchInput();
     bool makeEightBit();
-    int readBlocks(BFImageBuffer& target);
+    // 0 read, 1 cancelled or given up (given up once stop() says so,
+    // between blocks), -1 refused or failed.
+    int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {});
+    struct Fetched
+    {
+        ImageID id = -1;
+        int generation = 0;
+        std::shared_ptr<BFImageBuffer> input, eightBit;
+    };
+    // On a worker: the whole image of record, given up once a later fetch
+    // was asked for.
+    Fetched fetchWhole(ImageRecord const& record, int generation);
+    void startFetch();
+    void fetchFinished();
+    void showFetched(ImageID id, bool handedOver);
+    void finishShow();
     bool fetchMask();
     // colorCorrect under its lock: in place for pixels of three bytes.
     void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
@@ -174,6 +204,19 @@ private:
         uint32_t number = 0;
     };
     QList<QueuedRequest> queued;
+    // One whole read at a time: the host keeps one buffer for a read's
+    // blocks, named by its first.
+    QMutex readLock;
+    // Fetches ahead: the one reading, the one asked for after it (-1
+    // none) and what the last one brought, until the switch takes it.
+    QFutureWatcher<Fetched> fetchWatcher;
+    std::atomic<int> fetchGeneration{0};
+    ImageID fetchReading = -1, fetchWanted = -1;
+    int fetchReadingGeneration = 0;
+    // A show waits for the current image's pixels; the plug-in's requests
+    // after it wait too.
+    bool showPending = false;
+    Fetched fetched;
 };
 
 } // namespace amplon

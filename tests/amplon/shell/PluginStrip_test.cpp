@@ -26,6 +26,7 @@
 #include "ParameterReaders.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
 
@@ -59,11 +60,7 @@ protected:
     {
         QString const channel = StartScriptedHost(peer, QStringLiteral("strip"));
         ASSERT_FALSE(channel.isEmpty());
-        adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
-        general.reset(createGeneralFilter(adapter.get()));
-        bool shown = false;
-        QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
+        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
         ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
         ASSERT_EQ(adapter->currentImageID(), 2);
 
@@ -102,9 +99,10 @@ protected:
 } // namespace
 
 // Only the current image's pixels come over: its thumbnail is drawn at
-// once, the other's waits in the strip (not dropped from the run) until it
-// becomes the host's current image and its pixels came: at once, or at the
-// first read after the switch (the preview's).
+// once; the other's (drawn from the pixels it had at the show, which stay
+// until the first item's came) is not dropped from the run, and is drawn
+// once it is the host's current image and its pixels came: at once, or at
+// the first read after the switch (the preview's).
 class PluginStripLoad : public PluginStripTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -116,7 +114,6 @@ TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOv
     bool const loadNow = GetParam();
     EXPECT_EQ(adapter->currentImageID(), 1);
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(1).drawn));
-    EXPECT_FALSE(drawn.contains(2));
     EXPECT_EQ(dialog->imageList->count(), 2);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 
@@ -141,6 +138,8 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     int const row = rowOf(2);
     ASSERT_GE(row, 0);
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualItemRect(strip->item(row)).center());
+    // Its pixels come over on a worker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_EQ(strip->currentRow(), row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));

@@ -41,6 +41,14 @@
 //              and 2) and settings, show; it serves reads of the flat
 //              input and display corrections until quit.
 //   refusedread  as strip, but the second block read is refused (-1).
+//   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
+//              rows high, which tells the image a whole read is of from
+//              its first block's bottom. A line "hold" on stdin holds the
+//              next whole read at its first block, printing "holding ID",
+//              until a line "go". Prints "handed ID" when a whole read is
+//              served.
+//   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
+//              printing "refused ID" at each whole read of it.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -49,6 +57,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <map>
+#include <poll.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +119,64 @@ struct Peer
     bool dieAtWrite = false;
     // The read (counted from 1) refused with an error; none when 0.
     int refusedRead = 0;
+    // Images told apart by their height, the one a whole read is of, the
+    // image whose reads are refused (none when 0), and whether the next
+    // whole read is held.
+    std::map<int, int> idOfHeight;
+    int reading = 0;
+    int refusedImage = 0;
+    bool holdNext = false;
+    std::string typed;
+
+    void say(std::string const& line)
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    // The next line typed on stdin, waiting up to ms for it; empty when
+    // none came.
+    std::string nextLine(int ms)
+    {
+        for (int waited = 0;; waited += 20)
+        {
+            size_t const end = typed.find('\n');
+            if (end != std::string::npos)
+            {
+                std::string const line = typed.substr(0, end);
+                typed.erase(0, end + 1);
+                return line;
+            }
+            pollfd in{0, POLLIN, 0};
+            char bytes[256];
+            ssize_t got = 0;
+            if (poll(&in, 1, ms > 0 ? 20 : 0) > 0 && (got = read(0, bytes, sizeof(bytes))) > 0)
+                typed.append(bytes, size_t(got));
+            else if (waited >= ms)
+                return std::string();
+        }
+    }
+
+    // At the first block of a whole read: which image it is of, held when
+    // told so.
+    void startOfWholeRead(WireRect const& block)
+    {
+        auto const found = idOfHeight.find(block.bottom);
+        reading = found == idOfHeight.end() ? 0 : found->second;
+        for (std::string line = nextLine(0); !line.empty(); line = nextLine(0))
+            holdNext = holdNext || line == "hold";
+        if (!holdNext)
+            return;
+        holdNext = false;
+        say("holding " + std::to_string(reading));
+        std::string line;
+        while (line != "go")
+            if ((line = nextLine(60000)).empty())
+            {
+                fail("no go came for a held read");
+                return;
+            }
+    }
 
     void fail(std::string const& what)
     {
@@ -122,8 +190,12 @@ struct Peer
         reads.push_back(r.area);
         events.push_back("read");
         ReadInputResponse answer;
-        if (int(reads.size()) == refusedRead)
+        if (r.newBuffer)
+            startOfWholeRead(r.area);
+        if (int(reads.size()) == refusedRead || (reading != 0 && reading == refusedImage))
         {
+            if (r.newBuffer && reading != 0)
+                say("refused " + std::to_string(reading));
             answer.value = -1;
             proxy->sendResponse(answer);
             return;
@@ -155,6 +227,10 @@ struct Peer
             answer.value = -1;
         }
         proxy->sendResponse(answer);
+        // Blocks go bottom row first, left to right: the top right one
+        // ends a whole read.
+        if (answer.value == 0 && reading != 0 && r.area.top == 0 && r.area.right == kWidth)
+            say("handed " + std::to_string(reading));
     }
 
     void onWrite(msgBase* m)
@@ -575,8 +651,17 @@ int Strip(Peer& peer)
     Environment environment;
     environment.standalone = 1;
     peer.proxy->sendMessage(environment);
-    peer.sendImage(kWidth, kHeight, 2, 1);
-    peer.sendImage(kWidth, kHeight, 2, 2);
+    if (peer.idOfHeight.empty())
+    {
+        peer.sendImage(kWidth, kHeight, 2, 1);
+        peer.sendImage(kWidth, kHeight, 2, 2);
+    }
+    // In the order of their ids: the last is current at the show.
+    std::map<int, int> heightOfId;
+    for (auto const& [height, id] : peer.idOfHeight)
+        heightOfId[id] = height;
+    for (auto const& [id, height] : heightOfId)
+        peer.sendImage(kWidth, height, 2, id);
     if (peer.sendSettings(Peer::Enlargement(2.0)) != 0)
         peer.fail("good settings were refused");
     peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
@@ -659,6 +744,12 @@ int main(int argc, char** argv)
         if (mode == "strip" || mode == "refusedread")
         {
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
+            return Strip(peer);
+        }
+        if (mode == "heldstrip" || mode == "refusedimage")
+        {
+            peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
+            peer.refusedImage = mode == "refusedimage" ? 1 : 0;
             return Strip(peer);
         }
         peer.servesCorrection = mode != "uncorrected";

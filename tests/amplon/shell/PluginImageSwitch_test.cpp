@@ -1,0 +1,287 @@
+// Amplon 3's image switch in a plug-in launch, process to process: the
+// scripted host (programs/PluginPeer.cpp) hands three images over, 700, 650
+// and 600 rows high (ids 1, 2, 3), and either holds a read when told (mode
+// "heldstrip") or refuses every read of image 1 (mode "refusedimage"). The
+// window tells which image it shows by the height in its parameters.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "AmplonDialog.h"
+#include "AmplonPluginMessages.h"
+#include "AmplonSizeView.h"
+#include "ComboBox.h"
+#include "GeneralFilter.h"
+#include "MultipleThumbnailsWidget.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "PreviewPane.h"
+#include "RemoteHostAdapter.h"
+#include "ScriptedHost.h"
+#include "ScriptedLaunch.h"
+#include "SizeChoice.h"
+#include "SizeLineEdit.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+int HeightOf(int id)
+{
+    return 700 - 50 * (id - 1);
+}
+
+// A preview that counts the window's resets and stops.
+class CountingPane : public PreviewPane
+{
+public:
+    CountingPane() : view(new QLabel(QStringLiteral("preview"))) {}
+    ~CountingPane() override { delete view; }
+    QWidget* widget() override { return view; }
+    void parametersChanged() override {}
+    void imageChanged() override { ++resets; }
+    double zoom() const override { return 1.0; }
+    void setZoom(double) override {}
+    void zoomFit() override {}
+    void chooseTool(Tool) override {}
+    void lendHand(bool) override {}
+    void RunFilterStep1() override {}
+    void RunFilterStep2() override {}
+    void abortRendering() override {}
+    void stopRendering() override { ++stops; }
+
+    QLabel* view;
+    int resets = 0;
+    int stops = 0;
+};
+
+class CountingDialog : public AmplonDialog
+{
+public:
+    void ReloadSettingTrees() override
+    {
+        ++reloads;
+        AmplonDialog::ReloadSettingTrees();
+    }
+    int reloads = 0;
+};
+
+class PluginImageSwitchTest : public ::testing::Test
+{
+protected:
+    void open(QString const& mode)
+    {
+        QString const channel = StartScriptedHost(peer, mode);
+        ASSERT_FALSE(channel.isEmpty());
+        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
+        ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2, 3}));
+        ASSERT_EQ(adapter->currentImageID(), 3);
+
+        PreviewPane::factory() = [this](QWidget*) {
+            auto made = std::make_unique<CountingPane>();
+            pane = made.get();
+            return made;
+        };
+        dialog = std::make_unique<CountingDialog>();
+        QObject::connect(dialog.get(), &AmplonDialog::currentImageChanged,
+                         [this] { shownHeights.append(shownHeight()); });
+        QObject::connect(adapter.get(), &IHostAdapter::currentImageChanged,
+                         [this](int id) { hostSwitches.append(id); });
+        dialog->prepareToShow();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownHeights.isEmpty() && !dialog->isLoadingImage(); }, 60000));
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        PreviewPane::factory() = nullptr;
+        if (!adapter)
+            return;
+        peer.write("go\n");
+        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    }
+
+    int shownHeight() const { return parameterAsInt(general->currentParameters, keys::OriginalHeight); }
+
+    // What the host printed so far, a line each.
+    QStringList const& said()
+    {
+        while (peer.canReadLine())
+            lines.append(QString::fromLatin1(peer.readLine()).trimmed());
+        return lines;
+    }
+    ::testing::AssertionResult waitUntilSaid(QString const& line, int times = 1)
+    {
+        if (QTest::qWaitFor([&] { return said().count(line) >= times; }, 60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the host said " << said().join(QStringLiteral(", ")).toStdString();
+    }
+
+    int rowOf(int id) const
+    {
+        for (int row = 0; row < dialog->imageList->count(); ++row)
+            if (dialog->imageList->fileIndexAt(row) == id)
+                return row;
+        return -1;
+    }
+    void click(int id)
+    {
+        MultipleThumbnailsWidget* strip = dialog->imageList;
+        QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
+    }
+    void typeWidth(QString const& text)
+    {
+        dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
+        SizeLineEdit* width = dialog->sizeView->widthField;
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(width, text);
+        QTest::keyClick(width, Qt::Key_Tab);
+    }
+
+    QProcess peer;
+    std::unique_ptr<RemoteHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<CountingDialog> dialog;
+    CountingPane* pane = nullptr;
+    QList<int> shownHeights;
+    QList<int> hostSwitches;
+    QStringList lines;
+};
+
+} // namespace
+
+// The host's show waits for its current image's pixels, which come while
+// the GUI thread goes on.
+TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
+{
+    QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    general.reset(createGeneralFilter(adapter.get()));
+    bool shown = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 3")));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(adapter->thumbnailSource(3));
+
+    peer.write("go\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("handed 3")));
+    EXPECT_EQ(adapter->currentImageID(), 3);
+    EXPECT_TRUE(adapter->thumbnailSource(3));
+}
+
+// While the host takes its time over the clicked image's pixels the window
+// goes on: the click returns, typing reaches the image still shown, and a
+// second click wins over the first, whose pixels are never shown; the host
+// hands the second image over whole and it is current at both ends.
+TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLastClickWins)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_EQ(adapter->currentImageID(), 1);
+    ASSERT_EQ(shownHeight(), HeightOf(1));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    shownHeights.clear();
+    hostSwitches.clear();
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    EXPECT_TRUE(dialog->isLoadingImage());
+    EXPECT_EQ(adapter->currentImageID(), 1);
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 60000));
+    typeWidth(QStringLiteral("1500"));
+    EXPECT_EQ(shownHeight(), HeightOf(1));
+
+    click(3);
+    peer.write("go\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(adapter->currentImageID(), 3);
+    EXPECT_EQ(shownHeight(), HeightOf(3));
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(3));
+    EXPECT_EQ(shownHeights, (QList<int>{HeightOf(3)}));
+    EXPECT_EQ(hostSwitches, (QList<int>{3}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+    EXPECT_GE(pane->stops, 1);
+    // The edit stayed with the image it was typed on.
+    EXPECT_EQ(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
+    EXPECT_NE(parameterAsDouble(adapter->imageParameters(3), keys::Width), 1500.0);
+}
+
+// Clicked away from and back to while its pixels are on their way, an image
+// is read whole once and ends current at both ends.
+TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    click(3);
+    click(2);
+    peer.write("go\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(2));
+    EXPECT_EQ(hostSwitches, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
+    EXPECT_EQ(said().count(QStringLiteral("handed 3")), 1);
+}
+
+// A host that refuses an image keeps the one it has current, and so does
+// the window: as it opens (nothing shown yet, the host's image is shown),
+// and later with the shown image's controls as they were, its preview
+// started over and the settings lists showing its setting again.
+TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesItsCurrentImageShown)
+{
+    open(QStringLiteral("refusedimage"));
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("refused 1")));
+    EXPECT_EQ(adapter->currentImageID(), 3);
+    EXPECT_EQ(shownHeight(), HeightOf(3));
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(3));
+
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == 2; }, 60000));
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    typeWidth(QStringLiteral("1500"));
+    int const reloads = dialog->reloads, resets = pane->resets;
+    hostSwitches.clear();
+
+    click(1);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("refused 1"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_TRUE(hostSwitches.isEmpty());
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(2));
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    EXPECT_EQ(dialog->sizeView->widthField->text(), QStringLiteral("1500"));
+    EXPECT_EQ(parameterAsDouble(general->currentParameters, keys::Width), 1500.0);
+    EXPECT_EQ(dialog->reloads, reloads + 1);
+    EXPECT_EQ(pane->resets, resets + 1);
+}
