@@ -90,6 +90,7 @@
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
+#include "StripSources.h"
 #include "ToFlickrDialog.h"
 #include "ZoomLineEdit.h"
 
@@ -105,31 +106,6 @@ struct SourceRead
     bool measured = false;
     ImageMeasure measure;
 };
-
-// colour with the alpha of pixels, where they have one: shown over what lies
-// behind it (the strip's base, as the preview's matte shows through).
-QImage WithAlpha(QImage colour, Image<unsigned char> const& pixels, PixelOrganization const& organization)
-{
-    if (!organization.hasAlpha)
-        return colour;
-    colour = colour.convertToFormat(QImage::Format_ARGB32);
-    int const alpha = organization.AlphaIndex();
-    for (int y = 0; y < colour.height(); ++y)
-    {
-        unsigned char const* p = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
-        auto* line = reinterpret_cast<QRgb*>(colour.scanLine(y));
-        for (int x = 0; x < colour.width(); ++x, p += pixels.pixelStep)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), p[alpha]);
-    }
-    return colour;
-}
-
-// A read picture as the strip's source: its alpha kept, for the render
-// treats transparent pixels as it does in the file.
-QImage SourcePicture(QImage const& image)
-{
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-}
 
 bool IsTiff(QString const& path)
 {
@@ -171,8 +147,8 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
     // The correction gives colour only; the alpha is the file's.
-    QImage const corrected = WithAlpha(CorrectedPicture(correction, small, organization), small, organization);
-    read.thumbnail = SourcePicture(corrected);
+    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, small, organization), small, organization);
+    read.thumbnail = StripSourcePicture(corrected);
     return read;
 }
 
@@ -200,23 +176,7 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     QImage image = reader.read();
     SourceRead read;
     if (!image.isNull() && !abort.AbortRequested())
-        read.thumbnail = SourcePicture(image);
-    return read;
-}
-
-// The host's pixels at most side pixels a side, as they came (a host's
-// picture is corrected for the screen by the host, in the preview only).
-SourceRead HeldThumbnail(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
-                         AbortTester& abort)
-{
-    SourceRead read;
-    if (abort.AbortRequested() || pixels.area.IsEmpty())
-        return read;
-    QSize const scaled = QSize(pixels.Width(), pixels.Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
-    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
-    ImageResize::ScaleBuffer(small, pixels, 1, organization, pixels.area, small.area, 1);
-    if (!abort.AbortRequested())
-        read.thumbnail = SourcePicture(WithAlpha(RgbPicture(small, organization), small, organization));
+        read.thumbnail = StripSourcePicture(image);
     return read;
 }
 
@@ -971,7 +931,7 @@ QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& sour
             qWarning("A batch thumbnail did not render (%d); the last one stays.", result.code);
         return QImage();
     }
-    return WithAlpha(RgbPicture(*job.output, job.output->organization), *job.output, job.output->organization);
+    return PictureWithAlpha(RgbPicture(*job.output, job.output->organization), *job.output, job.output->organization);
 }
 
 } // namespace
@@ -1068,14 +1028,15 @@ bool AmplonDialog::readThumbnailSource(int id)
 {
     IHostAdapter* adapter = Adapter();
     auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter);
-    std::shared_ptr<BFImageBuffer const> const held = standalone ? nullptr : adapter->thumbnailSource(id);
+    int const side = imageList->maximumItemSize();
+    std::shared_ptr<BFImageBuffer const> const held =
+        standalone ? nullptr : adapter->thumbnailSource(id, QSize(side, side));
     if (!standalone && !held)
         return false;
     // One file at a time on the pool, nearest to the current image first;
     // the window only draws the result.
     thumbnailRunning = true;
     QString const path = adapter->imageName(id);
-    int const side = imageList->maximumItemSize();
     bool const withCentre = !centreCrop;
     if (IsTiff(path))
         readingWhole.insert(id);
@@ -1105,8 +1066,21 @@ bool AmplonDialog::readThumbnailSource(int id)
     if (held)
     {
         PixelOrganization const organization = adapter->inputPixelOrganization(held.get());
-        watcher->setFuture(QtConcurrent::run(
-            [held, organization, side, abort] { return HeldThumbnail(*held, organization, side, *abort); }));
+        // Shown in the colours the preview shows, corrected on the pool as
+        // its pixels are.
+        StripCorrection corrected;
+        corrected.correction = adapter->displayCorrection(Vector2<int>(0, 0));
+        if (!corrected.correction && adapter->colorCorrectOnAnyThread())
+            corrected.host = adapter;
+        QFuture<SourceRead> const job = QtConcurrent::run([held, organization, side, corrected, abort] {
+            SourceRead read;
+            read.thumbnail = HeldStripSource(*held, organization, side, corrected, *abort);
+            return read;
+        });
+        // The host is asked on the pool: the window waits for it before it goes.
+        if (corrected.host)
+            hostCorrection = job;
+        watcher->setFuture(job);
         return true;
     }
     watcher->setFuture(QtConcurrent::run(
@@ -1534,6 +1508,9 @@ AmplonDialog::~AmplonDialog()
     // Jobs on the pool hold the abort source: the ones still running stop
     // at their next look.
     thumbnailAbort->SetAbortRequested(true);
+    // A thumbnail corrected by the host holds it; the host may go with the
+    // window.
+    hostCorrection.waitForFinished();
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;

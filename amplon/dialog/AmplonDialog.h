@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSize>
+#include <QFuture>
 #include <QImage>
 
 #include <memory>
@@ -379,6 +380,8 @@ private:
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.
     std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
+    // The last strip source corrected through the host on the pool.
+    QFuture<void> hostCorrection;
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;
