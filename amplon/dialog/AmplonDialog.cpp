@@ -44,6 +44,7 @@
 
 #include <QSplitter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AmplonComboNoWheel.h"
@@ -1068,18 +1069,14 @@ bool AmplonDialog::readThumbnailSource(int id)
         PixelOrganization const organization = adapter->inputPixelOrganization(held.get());
         // Shown in the colours the preview shows, corrected on the pool as
         // its pixels are.
-        StripCorrection corrected;
-        corrected.correction = adapter->displayCorrection(Vector2<int>(0, 0));
-        if (!corrected.correction && adapter->colorCorrectOnAnyThread())
-            corrected.host = adapter;
+        ScreenCorrection const corrected = ScreenCorrectionOf(*adapter);
         QFuture<SourceRead> const job = QtConcurrent::run([held, organization, side, corrected, abort] {
             SourceRead read;
             read.thumbnail = HeldStripSource(*held, organization, side, corrected, *abort);
             return read;
         });
-        // The host is asked on the pool: the window waits for it before it goes.
         if (corrected.host)
-            hostCorrection = job;
+            keepHostCorrection(job);
         watcher->setFuture(job);
         return true;
     }
@@ -1270,7 +1267,6 @@ void AmplonDialog::showPreviewOfCurrentImage()
     }
     Vector2<int> const whole = currentSize();
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
     if (!HasCentre(general->currentParameters) && !centreCrop)
         measureShownCentre(adapter->currentImageID(), pixels);
@@ -1278,8 +1274,46 @@ void AmplonDialog::showPreviewOfCurrentImage()
         if (crop)
             crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->currentParameters);
-    cropPreview->setImage(picture, scale);
+    cropPreview->setImageSize(QSize(pixels->Width(), pixels->Height()), scale);
     ManageinPreviewControlVisibility();
+    showCropPicture(pixels, adapter->inputPixelOrganization());
+}
+
+void AmplonDialog::keepHostCorrection(QFuture<void> const& job)
+{
+    hostCorrections.erase(std::remove_if(hostCorrections.begin(), hostCorrections.end(),
+                                         [](QFuture<void> const& f) { return f.isFinished(); }),
+                          hostCorrections.end());
+    hostCorrections.append(job);
+}
+
+void AmplonDialog::showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
+                                   PixelOrganization const& organization)
+{
+    int const shown = ++cropPictures;
+    ScreenCorrection const corrected = ScreenCorrectionOf(*Adapter());
+    if (!corrected.onAnyThread())
+    {
+        // A host that corrects on the GUI thread only.
+        cropPreview->setPicture(CorrectedPicture(*Adapter(), *pixels, organization));
+        return;
+    }
+    // Corrected, and in the pixmap's own layout, on the pool: the window
+    // only takes the picture over.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, shown] {
+        QImage picture = watcher->result();
+        watcher->deleteLater();
+        // Another image was shown meanwhile: its picture follows.
+        if (shown == cropPictures)
+            cropPreview->setPicture(std::move(picture));
+    });
+    QFuture<QImage> const job = QtConcurrent::run([pixels, organization, corrected] {
+        return CorrectedPicture(corrected, *pixels, organization).convertToFormat(QImage::Format_RGB32);
+    });
+    if (corrected.host)
+        keepHostCorrection(job);
+    watcher->setFuture(job);
 }
 
 bool AmplonDialog::IsPreviewParameter(int key) const
@@ -1510,7 +1544,8 @@ AmplonDialog::~AmplonDialog()
     thumbnailAbort->SetAbortRequested(true);
     // A thumbnail corrected by the host holds it; the host may go with the
     // window.
-    hostCorrection.waitForFinished();
+    for (QFuture<void>& job : hostCorrections)
+        job.waitForFinished();
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;

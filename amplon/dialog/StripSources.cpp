@@ -5,9 +5,7 @@
 #include <algorithm>
 
 #include "AbortTester.h"
-#include "CorrectedPicture.h"
 #include "EightBitCopy.h"
-#include "RgbPicture.h"
 #include "ScaleBuffer.h"
 
 namespace amplon {
@@ -34,7 +32,7 @@ QImage StripSourcePicture(QImage const& image)
 }
 
 QImage HeldStripSource(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
-                       StripCorrection const& corrected, AbortTester& abort)
+                       ScreenCorrection const& corrected, AbortTester& abort)
 {
     int const depth = pixels.bytesPerSample;
     if (abort.AbortRequested() || pixels.area.IsEmpty() || (depth != 1 && depth != 2))
@@ -48,10 +46,7 @@ QImage HeldStripSource(BFImageBuffer const& pixels, PixelOrganization const& org
     Image<unsigned char> small(depth == 1 ? reduced : *EightBitCopy::Of(reduced));
     if (abort.AbortRequested())
         return QImage();
-    QImage colour = corrected.correction ? CorrectedPicture(*corrected.correction, small, organization)
-                    : corrected.host     ? CorrectedPicture(*corrected.host, small, organization)
-                                         : RgbPicture(small, organization);
-    return StripSourcePicture(PictureWithAlpha(std::move(colour), small, organization));
+    return StripSourcePicture(PictureWithAlpha(CorrectedPicture(corrected, small, organization), small, organization));
 }
 
 } // namespace amplon

@@ -5,14 +5,12 @@
 #include <memory>
 
 #include "BFImageBuffer.h"
+#include "CorrectedPicture.h"
 #include "Image.h"
 
 class AbortTester;
 
 namespace amplon {
-
-class DisplayCorrection;
-class IHostAdapter;
 
 // colour with the alpha of pixels, where they have one: shown over what lies
 // behind it (the strip's base, as the preview's matte shows through).
@@ -22,20 +20,11 @@ QImage PictureWithAlpha(QImage colour, Image<unsigned char> const& pixels, Pixel
 // treats transparent pixels as it does in the file.
 QImage StripSourcePicture(QImage const& image);
 
-// How the host's pixels reach the screen: through a correction taken for
-// the image, or through the host itself where it corrects on any thread;
-// neither, as they came.
-struct StripCorrection
-{
-    std::shared_ptr<DisplayCorrection const> correction;
-    IHostAdapter* host = nullptr;
-};
-
 // The host's pixels of an image (8 or 16 bits a sample) at most side pixels
 // a side, as the preview shows them: 16 bits reduced to 8 as the preview
 // reads them, RGB, CMYK and grey corrected for the screen. Null when
 // aborted. Any thread.
 QImage HeldStripSource(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
-                       StripCorrection const& corrected, AbortTester& abort);
+                       ScreenCorrection const& corrected, AbortTester& abort);
 
 } // namespace amplon

@@ -58,7 +58,7 @@ TEST(StripSources, HeldRecordsOfEitherDepthShowAsThePreviewReadsThem)
     {
         SCOPED_TRACE(c.name);
         BFImageBuffer const pixels = Flat(c.organization, c.depth, c.samples);
-        QImage const shown = HeldStripSource(pixels, c.organization, 80, StripCorrection(), abort);
+        QImage const shown = HeldStripSource(pixels, c.organization, 80, ScreenCorrection(), abort);
         ASSERT_EQ(shown.size(), QSize(80, 53));
         EXPECT_EQ(shown.hasAlphaChannel(), c.organization.hasAlpha);
         EXPECT_EQ(shown.pixelColor(40, 26), c.shown);
@@ -70,7 +70,7 @@ TEST(StripSources, GreyIsCorrectedAsThreeColours)
 {
     PixelOrganization const grey(ColorModelGray, 1, false);
     DisplayCorrection const correction{QByteArray(), QByteArray(), 0};
-    StripCorrection corrected;
+    ScreenCorrection corrected;
     corrected.correction = std::shared_ptr<DisplayCorrection const>(&correction, [](DisplayCorrection const*) {});
     LowPriorityAbort abort;
     QImage const shown = HeldStripSource(Flat(grey, 2, {10000}), grey, 80, corrected, abort);
