@@ -99,6 +99,13 @@ namespace amplon {
 
 namespace {
 
+// A thumbnail rendered for the strip, with the strip's pictures of it.
+struct DrawnThumbnail
+{
+    QImage drawn;
+    MultipleThumbnailsWidget::ItemPictures pictures;
+};
+
 // A file read for the strip: its thumbnail (null when it does not read)
 // and, for a file read whole, its measure.
 struct SourceRead
@@ -992,9 +999,10 @@ void AmplonDialog::RefreshCurrentThumbnail()
             continue;
         StoreThumbnailRender(id, next);
         thumbnailRunning = true;
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next, p] {
-            QImage const drawn = watcher->result();
+        auto* watcher = new QFutureWatcher<DrawnThumbnail>(this);
+        connect(watcher, &QFutureWatcher<DrawnThumbnail>::finished, this, [this, watcher, id, next, p] {
+            DrawnThumbnail made = watcher->result();
+            QImage const drawn = made.drawn;
             watcher->deleteLater();
             thumbnailRunning = false;
             auto it = thumbnailRenders.find(id);
@@ -1004,7 +1012,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             {
                 it->drawn = drawn;
                 it->drawnWith = p;
-                imageList->updateImage(id, drawn);
+                imageList->updateImage(id, drawn, std::move(made.pictures));
                 emit thumbnailDrawn(id);
             }
             RefreshCurrentThumbnail();
@@ -1018,8 +1026,14 @@ void AmplonDialog::RefreshCurrentThumbnail()
         flags.imageProperty = adapter->imageProperty(id);
         flags.maskFromTransparency = adapter->maskFromLayerTransparency();
         flags.batchCapable = BatchCapable();
-        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort] {
-            return RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
+        QColor const highlight = imageList->highlightColour();
+        // The strip's pictures of it are made there too: the window only
+        // takes them over.
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side, highlight] {
+            DrawnThumbnail made;
+            made.drawn = RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
+            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side, highlight);
+            return made;
         }));
         return;
     }
