@@ -91,6 +91,9 @@ TEST_P(PluginStripColours, TheThumbnailShowsThePreviewsColours)
     ExpectNear(inPreview, GetParam().shown, 3, "preview");
     ExpectNear(inStrip, GetParam().shown, 3, "strip");
     ExpectNear(inStrip, inPreview, 3, "strip against preview");
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/amplon-plugin-%1.png").arg(QString::fromLatin1(GetParam().mode)));
 
     dialog.reset();
     PreviewPane::factory() = nullptr;
