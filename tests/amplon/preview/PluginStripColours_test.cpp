@@ -16,6 +16,7 @@
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
 #include "AmplonPreviewPane.h"
+#include "ExpectColour.h"
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
 #include "Preview.h"
@@ -51,13 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Models, PluginStripColours,
                                            HostColours{"greystrip", QColor(103, 103, 103)}),
                          [](auto const& info) { return std::string(info.param.mode); });
 
-void ExpectNear(QColor const& seen, QColor const& expected, int tolerance, char const* where)
-{
-    EXPECT_NEAR(seen.red(), expected.red(), tolerance) << where;
-    EXPECT_NEAR(seen.green(), expected.green(), tolerance) << where;
-    EXPECT_NEAR(seen.blue(), expected.blue(), tolerance) << where;
-}
-
 } // namespace
 
 TEST_P(PluginStripColours, TheThumbnailShowsThePreviewsColours)
@@ -88,9 +82,9 @@ TEST_P(PluginStripColours, TheThumbnailShowsThePreviewsColours)
     QColor const inStrip = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
     QImage const preview = pane->view->viewport()->grab().toImage();
     QColor const inPreview = preview.pixelColor(preview.rect().center());
-    ExpectNear(inPreview, GetParam().shown, 3, "preview");
-    ExpectNear(inStrip, GetParam().shown, 3, "strip");
-    ExpectNear(inStrip, inPreview, 3, "strip against preview");
+    ExpectColour(inPreview, GetParam().shown, 3, "preview");
+    ExpectColour(inStrip, GetParam().shown, 3, "strip");
+    ExpectColour(inStrip, inPreview, 3, "strip against preview");
     QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         dialog->grab().save(shots + QStringLiteral("/amplon-plugin-%1.png").arg(QString::fromLatin1(GetParam().mode)));
