@@ -25,13 +25,15 @@ int const kEdgeMargin = 50;
 
 // The base square an item's picture lies on: light for the normal state,
 // the selection colour for the selected one.
-QPixmap BasePicture(int size, bool selected, QPalette const& palette)
+// In the layout a pixmap keeps as it is, so that taking it over copies
+// nothing.
+QImage BasePicture(int size, bool selected, QColor const& highlight)
 {
-    QPixmap base(size, size);
+    QImage base(size, size, QImage::Format_ARGB32_Premultiplied);
     base.fill(Qt::transparent);
     QPainter painter(&base);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor const fill = selected ? palette.color(QPalette::Highlight) : QColor(0xe4, 0xe4, 0xe4);
+    QColor const fill = selected ? highlight : QColor(0xe4, 0xe4, 0xe4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     double const r = std::max(2.0, size * 0.06);
@@ -145,33 +147,55 @@ QRect MultipleThumbnailsWidget::fitRect(QRect const& image, QSize const& size, d
 QIcon MultipleThumbnailsWidget::placeholderIcon(int size)
 {
     QIcon icon;
-    QPalette const palette;
+    QColor const highlight = QPalette().color(QPalette::Highlight);
     for (bool selected : {false, true})
-        icon.addPixmap(BasePicture(std::max(size, 1), selected, palette), selected ? QIcon::Selected : QIcon::Normal,
-                       QIcon::Off);
+        icon.addPixmap(QPixmap::fromImage(BasePicture(std::max(size, 1), selected, highlight)),
+                       selected ? QIcon::Selected : QIcon::Normal, QIcon::Off);
     return icon;
 }
 
-QIcon MultipleThumbnailsWidget::makeIcon(QImage const& image, int size)
+MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QImage const& image, int size,
+                                                                                QColor const& highlight)
 {
+    ItemPictures pictures;
     if (image.isNull() || size < 1)
-        return QIcon();
+        return pictures;
     QRect const fitted = fitRect(image.rect(), QSize(size, size), 0.9, 0.9);
     QImage const shown = image.size() == fitted.size()
                              ? image
                              : image.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QRect const place((size - shown.width()) / 2, (size - shown.height()) / 2, shown.width(), shown.height());
-    QIcon icon;
-    QPalette const palette;
     for (bool selected : {false, true})
     {
-        QPixmap picture = BasePicture(size, selected, palette);
+        QImage picture = BasePicture(size, selected, highlight);
         QPainter painter(&picture);
         DrawImageFrame(painter, place, picture.size());
         painter.drawImage(place.topLeft(), shown);
         painter.end();
-        icon.addPixmap(picture, selected ? QIcon::Selected : QIcon::Normal, QIcon::Off);
+        (selected ? pictures.selected : pictures.normal) = std::move(picture);
     }
+    pictures.size = size;
+    return pictures;
+}
+
+QColor MultipleThumbnailsWidget::highlightColour() const
+{
+    // The application's, as the pictures always took it.
+    return QPalette().color(QPalette::Highlight);
+}
+
+QIcon MultipleThumbnailsWidget::makeIcon(QImage const& image, int size)
+{
+    return iconOf(itemPictures(image, size, QPalette().color(QPalette::Highlight)));
+}
+
+QIcon MultipleThumbnailsWidget::iconOf(ItemPictures pictures)
+{
+    QIcon icon;
+    if (pictures.size < 1)
+        return icon;
+    icon.addPixmap(QPixmap::fromImage(std::move(pictures.normal)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QPixmap::fromImage(std::move(pictures.selected)), QIcon::Selected, QIcon::Off);
     return icon;
 }
 
@@ -191,10 +215,18 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
 
 void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image)
 {
+    updateImage(fileIndex, image, ItemPictures());
+}
+
+void MultipleThumbnailsWidget::updateImage(int fileIndex, QImage const& image, ItemPictures pictures)
+{
     int const row = rowOf(fileIndex);
     if (row < 0)
         return;
-    QIcon const icon = makeIcon(image, maximumSize);
+    // Made for another size (the strip grew meanwhile): made again here.
+    if (pictures.size != maximumSize)
+        pictures = itemPictures(image, maximumSize, highlightColour());
+    QIcon const icon = iconOf(std::move(pictures));
     if (!icon.isNull())
         item(row)->setIcon(icon);
 }

@@ -31,6 +31,19 @@ public:
     // is one; it is queued for its thumbnail.
     void addImage(int fileIndex, QImage const& image, QString const& name, QString const& toolTip);
     void updateImage(int fileIndex, QImage const& image);
+    // An item's two pictures (normal and selected) of an image at a size,
+    // made on any thread; the highlight is the strip's (highlightColour).
+    struct ItemPictures
+    {
+        QImage normal;
+        QImage selected;
+        int size = 0;
+    };
+    static ItemPictures itemPictures(QImage const& image, int size, QColor const& highlight);
+    QColor highlightColour() const;
+    // As updateImage, with the pictures made already where they are of the
+    // strip's present size.
+    void updateImage(int fileIndex, QImage const& image, ItemPictures pictures);
     void queueAll();
     void queueImage(int fileIndex);
     // The pending item nearest to the current row, taken off the queue; -1
@@ -53,6 +66,7 @@ public:
     static QRect fitRect(QRect const& image, QSize const& size, double fx, double fy, double* scale = nullptr);
     static QIcon makeIcon(QImage const& image, int size);
     static QIcon placeholderIcon(int size);
+    static QIcon iconOf(ItemPictures pictures);
 
     // The clock the drag's speed is measured by, in milliseconds (tests
     // give their own).

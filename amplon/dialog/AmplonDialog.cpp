@@ -44,6 +44,7 @@
 
 #include <QSplitter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AmplonComboNoWheel.h"
@@ -91,12 +92,20 @@
 #include "ImageSize.h"
 #include "SizeLineEdit.h"
 #include "StandaloneHostAdapter.h"
+#include "StripSources.h"
 #include "ToFlickrDialog.h"
 #include "ZoomLineEdit.h"
 
 namespace amplon {
 
 namespace {
+
+// A thumbnail rendered for the strip, with the strip's pictures of it.
+struct DrawnThumbnail
+{
+    QImage drawn;
+    MultipleThumbnailsWidget::ItemPictures pictures;
+};
 
 // A file read for the strip: its thumbnail (null when it does not read)
 // and, for a file read whole, its measure.
@@ -106,31 +115,6 @@ struct SourceRead
     bool measured = false;
     ImageMeasure measure;
 };
-
-// colour with the alpha of pixels, where they have one: shown over what lies
-// behind it (the strip's base, as the preview's matte shows through).
-QImage WithAlpha(QImage colour, Image<unsigned char> const& pixels, PixelOrganization const& organization)
-{
-    if (!organization.hasAlpha)
-        return colour;
-    colour = colour.convertToFormat(QImage::Format_ARGB32);
-    int const alpha = organization.AlphaIndex();
-    for (int y = 0; y < colour.height(); ++y)
-    {
-        unsigned char const* p = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
-        auto* line = reinterpret_cast<QRgb*>(colour.scanLine(y));
-        for (int x = 0; x < colour.width(); ++x, p += pixels.pixelStep)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), p[alpha]);
-    }
-    return colour;
-}
-
-// A read picture as the strip's source: its alpha kept, for the render
-// treats transparent pixels as it does in the file.
-QImage SourcePicture(QImage const& image)
-{
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-}
 
 bool IsTiff(QString const& path)
 {
@@ -172,8 +156,8 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
     // The correction gives colour only; the alpha is the file's.
-    QImage const corrected = WithAlpha(CorrectedPicture(correction, small, organization), small, organization);
-    read.thumbnail = SourcePicture(corrected);
+    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, small, organization), small, organization);
+    read.thumbnail = StripSourcePicture(corrected);
     return read;
 }
 
@@ -201,23 +185,7 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     QImage image = reader.read();
     SourceRead read;
     if (!image.isNull() && !abort.AbortRequested())
-        read.thumbnail = SourcePicture(image);
-    return read;
-}
-
-// The host's pixels at most side pixels a side, as they came (a host's
-// picture is corrected for the screen by the host, in the preview only).
-SourceRead HeldThumbnail(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
-                         AbortTester& abort)
-{
-    SourceRead read;
-    if (abort.AbortRequested() || pixels.area.IsEmpty())
-        return read;
-    QSize const scaled = QSize(pixels.Width(), pixels.Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
-    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
-    ImageResize::ScaleBuffer(small, pixels, 1, organization, pixels.area, small.area, 1);
-    if (!abort.AbortRequested())
-        read.thumbnail = SourcePicture(WithAlpha(RgbPicture(small, organization), small, organization));
+        read.thumbnail = StripSourcePicture(image);
     return read;
 }
 
@@ -974,7 +942,7 @@ QImage RenderThumbnail(std::shared_ptr<Filter> const& filter, QImage const& sour
             qWarning("A batch thumbnail did not render (%d); the last one stays.", result.code);
         return QImage();
     }
-    return WithAlpha(RgbPicture(*job.output, job.output->organization), *job.output, job.output->organization);
+    return PictureWithAlpha(RgbPicture(*job.output, job.output->organization), *job.output, job.output->organization);
 }
 
 } // namespace
@@ -1034,9 +1002,10 @@ void AmplonDialog::RefreshCurrentThumbnail()
             continue;
         StoreThumbnailRender(id, next);
         thumbnailRunning = true;
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, id, next, p] {
-            QImage const drawn = watcher->result();
+        auto* watcher = new QFutureWatcher<DrawnThumbnail>(this);
+        connect(watcher, &QFutureWatcher<DrawnThumbnail>::finished, this, [this, watcher, id, next, p] {
+            DrawnThumbnail made = watcher->result();
+            QImage const drawn = made.drawn;
             watcher->deleteLater();
             thumbnailRunning = false;
             auto it = thumbnailRenders.find(id);
@@ -1046,7 +1015,7 @@ void AmplonDialog::RefreshCurrentThumbnail()
             {
                 it->drawn = drawn;
                 it->drawnWith = p;
-                imageList->updateImage(id, drawn);
+                imageList->updateImage(id, drawn, std::move(made.pictures));
                 emit thumbnailDrawn(id);
             }
             RefreshCurrentThumbnail();
@@ -1060,8 +1029,14 @@ void AmplonDialog::RefreshCurrentThumbnail()
         flags.imageProperty = adapter->imageProperty(id);
         flags.maskFromTransparency = adapter->maskFromLayerTransparency();
         flags.batchCapable = BatchCapable();
-        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort] {
-            return RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
+        QColor const highlight = imageList->highlightColour();
+        // The strip's pictures of it are made there too: the window only
+        // takes them over.
+        watcher->setFuture(QtConcurrent::run([filter, next, p, scale, flags, abort, side, highlight] {
+            DrawnThumbnail made;
+            made.drawn = RenderThumbnail(filter, next.source, p, next, scale, flags, *abort);
+            made.pictures = MultipleThumbnailsWidget::itemPictures(made.drawn, side, highlight);
+            return made;
         }));
         return;
     }
@@ -1071,14 +1046,15 @@ bool AmplonDialog::readThumbnailSource(int id)
 {
     IHostAdapter* adapter = Adapter();
     auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter);
-    std::shared_ptr<BFImageBuffer const> const held = standalone ? nullptr : adapter->thumbnailSource(id);
+    int const side = imageList->maximumItemSize();
+    std::shared_ptr<BFImageBuffer const> const held =
+        standalone ? nullptr : adapter->thumbnailSource(id, QSize(side, side));
     if (!standalone && !held)
         return false;
     // One file at a time on the pool, nearest to the current image first;
     // the window only draws the result.
     thumbnailRunning = true;
     QString const path = adapter->imageName(id);
-    int const side = imageList->maximumItemSize();
     bool const withCentre = !centreCrop;
     if (IsTiff(path))
         readingWhole.insert(id);
@@ -1108,8 +1084,17 @@ bool AmplonDialog::readThumbnailSource(int id)
     if (held)
     {
         PixelOrganization const organization = adapter->inputPixelOrganization(held.get());
-        watcher->setFuture(QtConcurrent::run(
-            [held, organization, side, abort] { return HeldThumbnail(*held, organization, side, *abort); }));
+        // Shown in the colours the preview shows, corrected on the pool as
+        // its pixels are.
+        ScreenCorrection const corrected = ScreenCorrectionOf(*adapter);
+        QFuture<SourceRead> const job = QtConcurrent::run([held, organization, side, corrected, abort] {
+            SourceRead read;
+            read.thumbnail = HeldStripSource(*held, organization, side, corrected, *abort);
+            return read;
+        });
+        if (corrected.host)
+            keepHostCorrection(job);
+        watcher->setFuture(job);
         return true;
     }
     watcher->setFuture(QtConcurrent::run(
@@ -1343,7 +1328,6 @@ void AmplonDialog::showPreviewOfCurrentImage()
     }
     Vector2<int> const whole = currentSize();
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    QImage const picture = CorrectedPicture(*adapter, *pixels, adapter->inputPixelOrganization());
     // The centre of interest is measured once per image and kept with it.
     if (!HasCentre(general->currentParameters) && !centreCrop)
         measureShownCentre(adapter->currentImageID(), pixels);
@@ -1351,8 +1335,46 @@ void AmplonDialog::showPreviewOfCurrentImage()
         if (crop)
             crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->currentParameters);
-    cropPreview->setImage(picture, scale);
+    cropPreview->setImageSize(QSize(pixels->Width(), pixels->Height()), scale);
     ManageinPreviewControlVisibility();
+    showCropPicture(pixels, adapter->inputPixelOrganization());
+}
+
+void AmplonDialog::keepHostCorrection(QFuture<void> const& job)
+{
+    hostCorrections.erase(std::remove_if(hostCorrections.begin(), hostCorrections.end(),
+                                         [](QFuture<void> const& f) { return f.isFinished(); }),
+                          hostCorrections.end());
+    hostCorrections.append(job);
+}
+
+void AmplonDialog::showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
+                                   PixelOrganization const& organization)
+{
+    int const shown = ++cropPictures;
+    ScreenCorrection const corrected = ScreenCorrectionOf(*Adapter());
+    if (!corrected.onAnyThread())
+    {
+        // A host that corrects on the GUI thread only.
+        cropPreview->setPicture(CorrectedPicture(*Adapter(), *pixels, organization));
+        return;
+    }
+    // Corrected, and in the pixmap's own layout, on the pool: the window
+    // only takes the picture over.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, shown] {
+        QImage picture = watcher->result();
+        watcher->deleteLater();
+        // Another image was shown meanwhile: its picture follows.
+        if (shown == cropPictures)
+            cropPreview->setPicture(std::move(picture));
+    });
+    QFuture<QImage> const job = QtConcurrent::run([pixels, organization, corrected] {
+        return CorrectedPicture(corrected, *pixels, organization).convertToFormat(QImage::Format_RGB32);
+    });
+    if (corrected.host)
+        keepHostCorrection(job);
+    watcher->setFuture(job);
 }
 
 bool AmplonDialog::IsPreviewParameter(int key) const
@@ -1581,6 +1603,10 @@ AmplonDialog::~AmplonDialog()
     // Jobs on the pool hold the abort source: the ones still running stop
     // at their next look.
     thumbnailAbort->SetAbortRequested(true);
+    // A thumbnail corrected by the host holds it; the host may go with the
+    // window.
+    for (QFuture<void>& job : hostCorrections)
+        job.waitForFinished();
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSize>
+#include <QFuture>
 #include <QImage>
 
 #include <memory>
@@ -356,6 +357,11 @@ private:
     // The image at most 1024 pixels a side, for the crop preview and its
     // centre of interest.
     void showPreviewOfCurrentImage();
+    // The crop preview's picture of pixels, corrected off the GUI thread
+    // where the host allows.
+    void showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
+                         PixelOrganization const& organization);
+    void keepHostCorrection(QFuture<void> const& job);
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     FilterParameters parametersForImage() const;
@@ -386,6 +392,11 @@ private:
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.
     std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
+    // Pictures being corrected through the host on the pool: the window
+    // waits for them before it goes, as the host may go with it.
+    QList<QFuture<void>> hostCorrections;
+    // Counts the crop preview's pictures asked for; only the last is shown.
+    int cropPictures = 0;
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;

@@ -57,4 +57,23 @@ QImage CorrectedPicture(DisplayCorrection const& correction, Image<unsigned char
                      organization);
 }
 
+ScreenCorrection ScreenCorrectionOf(IHostAdapter& host)
+{
+    ScreenCorrection corrected;
+    corrected.correction = host.displayCorrection(Vector2<int>(0, 0));
+    if (!corrected.correction && host.colorCorrectOnAnyThread())
+        corrected.host = &host;
+    return corrected;
+}
+
+QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> const& pixels,
+                        PixelOrganization const& organization)
+{
+    if (corrected.correction)
+        return CorrectedPicture(*corrected.correction, pixels, organization);
+    if (corrected.host)
+        return CorrectedPicture(*corrected.host, pixels, organization);
+    return RgbPicture(pixels, organization);
+}
+
 } // namespace amplon

@@ -4,6 +4,8 @@
 
 #include "Image.h"
 
+#include <memory>
+
 namespace amplon {
 
 class DisplayCorrection;
@@ -16,6 +18,23 @@ class IHostAdapter;
 // (where the host says), or through a correction on any thread.
 QImage CorrectedPicture(IHostAdapter& host, Image<unsigned char> const& pixels, PixelOrganization const& organization);
 QImage CorrectedPicture(DisplayCorrection const& correction, Image<unsigned char> const& pixels,
+                        PixelOrganization const& organization);
+
+// How a host's pixels reach the screen off the GUI thread: through the
+// correction taken for its current image, or through the host itself where
+// it corrects on any thread. Neither: only the GUI thread may correct.
+struct ScreenCorrection
+{
+    std::shared_ptr<DisplayCorrection const> correction;
+    IHostAdapter* host = nullptr;
+
+    bool onAnyThread() const { return correction || host; }
+};
+
+// Taken on the GUI thread, used on any.
+ScreenCorrection ScreenCorrectionOf(IHostAdapter& host);
+// Through the correction; as they came (grey as grey) with neither.
+QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> const& pixels,
                         PixelOrganization const& organization);
 
 } // namespace amplon

@@ -28,14 +28,27 @@ CropPreview::CropPreview(QWidget* parent) : QGraphicsView(parent)
 
 void CropPreview::setImage(QImage const& image, double scale)
 {
+    setImageSize(image.size(), scale);
+    setPicture(image);
+}
+
+void CropPreview::setImageSize(QSize const& size, double scale)
+{
     imageScale = scale > 0 ? scale : 1.0;
     fitted = true;
-    picture->setPixmap(QPixmap::fromImage(image));
-    QRectF const area(0, 0, image.width(), image.height());
+    picture->setPixmap(QPixmap());
+    QRectF const area(0, 0, size.width(), size.height());
     scene()->setSceneRect(area.isEmpty() ? QRectF(0, 0, 1, 1) : area);
     crop->setImageArea(area);
-    crop->setVisible(!image.isNull());
+    crop->setVisible(!size.isEmpty());
     fit();
+}
+
+void CropPreview::setPicture(QImage image)
+{
+    if (image.size() != scene()->sceneRect().size().toSize() || image.isNull())
+        return;
+    picture->setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
 void CropPreview::resizeEvent(QResizeEvent* event)

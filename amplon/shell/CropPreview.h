@@ -18,6 +18,12 @@ public:
 
     // The image at preview size; scale is its size over the original's.
     void setImage(QImage const& image, double scale = 1.0);
+    // The image's size and scale now, its picture later (setPicture): the
+    // crop is placed at once, the picture made elsewhere. Empty until then.
+    void setImageSize(QSize const& size, double scale);
+    // The picture of the image set by size, best in the pixmap's own layout
+    // (RGB32) so that taking it over copies nothing; another size is not it.
+    void setPicture(QImage picture);
     // Screen pixels per pixel of the original.
     double zoom() const;
     InPreviewCropRectangle* cropItem() const { return crop; }

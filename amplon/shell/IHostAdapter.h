@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -80,11 +81,11 @@ public:
     virtual bool hasSelection() = 0;
     // Reads one image for a batch; null when it cannot be read.
     virtual std::shared_ptr<BFImageBuffer> loadImage(ImageID id, PixelOrganization& organization) = 0;
-    // The pixels of image id the host has handed over already, whole and
-    // 8-bit, for its strip thumbnail; null while it cannot provide them
-    // yet. They are not changed afterwards: a thread of the pool may read
-    // them.
-    virtual std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID) { return nullptr; }
+    // Image id for its strip thumbnail at about wanted (a host that reduces
+    // gives at least that much; others their image whole): 8- or 16-bit
+    // samples, by the buffer's bytesPerSample; null while it cannot provide
+    // it yet. Not changed afterwards: a thread of the pool may read it.
+    virtual std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID, QSize /*wanted*/) { return nullptr; }
     virtual QList<int> imageIDs() = 0;
     virtual void removeImages(QList<int> const& ids) = 0;
     virtual void addFiles(QStringList const& paths) = 0;
@@ -96,7 +97,7 @@ signals:
     void hideUI();
     void ImagePyramidDone();
     void currentImageChanged(int id);
-    // The host's pixels of image id came over: thumbnailSource(id) holds
+    // The host's pixels of image id came over: thumbnailSource(id, …) holds
     // them from now on. May come from any thread.
     void hostPixelsArrived(int id);
     void FilesAdded(QList<int> ids);

@@ -42,7 +42,8 @@ bool ImageRecord::FromMessage(plugin::OneImage const& m, ImageRecord& out, QStri
     r.alpha = m.alpha != 0;
     if (r.bytesPerChannel != 1 && r.bytesPerChannel != 2)
         why = QStringLiteral("%1 bytes per channel").arg(r.bytesPerChannel);
-    else if (r.colorModel != 0 || r.channels != 3)
+    else if (!(r.colorModel == ColorModelRGB && r.channels == 3) && !(r.colorModel == ColorModelCMYK && r.channels == 4) &&
+             !(r.colorModel == ColorModelGray && r.channels == 1))
         why = QStringLiteral("colour model %1 with %2 channels").arg(r.colorModel).arg(r.channels);
     else if (!Holdable(r.layerArea))
         why = QStringLiteral("a layer area of %1 x %2").arg(int64_t(r.layerArea.right) - r.layerArea.left)
@@ -57,7 +58,7 @@ bool ImageRecord::FromMessage(plugin::OneImage const& m, ImageRecord& out, QStri
 
 PixelOrganization ImageRecord::Organization() const
 {
-    PixelOrganization o(ColorModelRGB, channels, alpha);
+    PixelOrganization o(ColorModel(colorModel), channels, alpha);
     o.alphaMode = 1;
     o.alphaLast = 1;
     return o;

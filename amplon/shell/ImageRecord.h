@@ -8,8 +8,8 @@
 
 namespace amplon {
 
-// One image the plug-in sent, checked: 1 or 2 bytes per channel, RGB with or
-// without alpha, areas that a machine can hold, a name read within its field.
+// One image the plug-in sent, checked: 1 or 2 bytes per channel, RGB, CMYK
+// or grey with or without alpha, areas that a machine can hold, a name read within its field.
 struct ImageRecord
 {
     // False (with the reason) for a message that describes no such image.

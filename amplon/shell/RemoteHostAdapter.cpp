@@ -770,9 +770,13 @@ bool RemoteHostAdapter::makeEightBit()
     return true;
 }
 
-std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID id)
+std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID id, QSize)
 {
-    // Asked on the GUI thread while a read on the pool may be making it.
+    // The link reads the current image only, and the preview reads it
+    // whole: those pixels, as the preview shows them, are handed over
+    // rather than asking the host a second time. The window reduces them
+    // on the pool. Asked on the GUI thread while a read on the pool may be
+    // making them.
     return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
 }
 

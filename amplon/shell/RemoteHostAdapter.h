@@ -99,7 +99,7 @@ public:
     bool hasSelection() override;
     std::shared_ptr<BFImageBuffer> loadImage(ImageID, PixelOrganization&) override { return nullptr; }
     // Only the current image's pixels come over, once it was fetched.
-    std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID id) override;
+    std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID id, QSize wanted) override;
     QList<int> imageIDs() override { return records.keys(); }
     void removeImages(QList<int> const& ids) override;
     void addFiles(QStringList const&) override {}

@@ -17,6 +17,7 @@
 #include "AmplonDialog.h"
 #include "AmplonPreviewPane.h"
 #include "CropPreview.h"
+#include "ExpectColour.h"
 #include "GeneralFilter.h"
 #include "MultipleThumbnailsWidget.h"
 #include "Preview.h"
@@ -28,17 +29,6 @@
 
 using namespace amplon;
 using namespace amplon::test;
-
-namespace {
-
-void ExpectColour(QColor const& shown, QColor const& expected, int tolerance, char const* where)
-{
-    EXPECT_NEAR(shown.red(), expected.red(), tolerance) << where;
-    EXPECT_NEAR(shown.green(), expected.green(), tolerance) << where;
-    EXPECT_NEAR(shown.blue(), expected.blue(), tolerance) << where;
-}
-
-} // namespace
 
 // An 8- and a 16-bit RGB TIFF of sRGB (200, 40, 90) show that colour in
 // the full preview, the navigator, the crop view and the strip (which

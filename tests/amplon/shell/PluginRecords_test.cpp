@@ -92,3 +92,34 @@ TEST(ImageRecord, NameIsReadWithinItsFieldAndLayoutsAreChecked)
     bad.channels = 1;
     EXPECT_FALSE(ImageRecord::FromMessage(bad, r, why));
 }
+
+// A host's image is RGB of 3 colours, CMYK of 4 or grey of 1, with or
+// without alpha; its description is what the preview and the renders read.
+TEST(ImageRecord, RgbCmykAndGreyImagesAreTakenWithTheirModel)
+{
+    struct Case
+    {
+        int model, channels;
+        bool taken;
+    } const cases[] = {{0, 3, true}, {2, 4, true}, {4, 1, true}, {2, 3, false}, {4, 3, false}, {3, 3, false}, {0, 4, false}};
+    for (Case const& c : cases)
+        for (bool alpha : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "model " << c.model << ", " << c.channels << " channels, alpha " << alpha);
+            plugin::OneImage m;
+            m.colorModel = uint8_t(c.model);
+            m.channels = uint8_t(c.channels);
+            m.alpha = alpha ? 1 : 0;
+            m.layerArea = m.documentArea = m.selectionBounds = WireRect::fromLTRB(0, 0, 40, 30);
+            ImageRecord r;
+            QString why;
+            ASSERT_EQ(ImageRecord::FromMessage(m, r, why), c.taken) << why.toStdString();
+            if (!c.taken)
+                continue;
+            PixelOrganization const o = r.Organization();
+            EXPECT_EQ(int(o.colorModel), c.model);
+            EXPECT_EQ(o.colorChannels, c.channels);
+            EXPECT_EQ(o.hasAlpha, alpha);
+            EXPECT_EQ(o.totalChannels, c.channels + (alpha ? 1 : 0));
+        }
+}

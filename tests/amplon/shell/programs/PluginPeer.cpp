@@ -49,6 +49,12 @@
 //              served.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
+//   cmykstrip  as strip, but its images are 16-bit CMYK, flat 8192, 16384,
+//              24576, 28672 of 32768 (full scale less the ink), and it
+//              corrects for its screen: CMYK into 32 bits as R = C K / 255,
+//              G = M K / 255, B = Y K / 255 of the 8-bit values (rounded
+//              down), three bytes in place as v / 2 + 64.
+//   greystrip  as cmykstrip, of 16-bit grey images, flat 10000 of 32768.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -63,6 +69,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +93,8 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 700;
 constexpr uint16_t kColour[3] = {20000, 10000, 5000};
+constexpr uint16_t kInks[4] = {8192, 16384, 24576, 28672};
+constexpr uint16_t kGrey = 10000;
 
 class PeerProxy : public ProxyBase
 {
@@ -177,6 +186,13 @@ struct Peer
                 return;
             }
     }
+    // The images' colours: model, channels and flat samples.
+    int colourModel = 0;
+    std::vector<uint16_t> flat{kColour, kColour + 3};
+    // Corrections change the pixels as a host with a screen profile does.
+    bool correctsColours = false;
+    IPCMemoryBuffer correctionIn{false};
+    IPCMemoryBuffer correctionOut{false};
 
     void fail(std::string const& what)
     {
@@ -207,7 +223,8 @@ struct Peer
                 input.setCurrentName(MessageText::readName(r.bufferName));
                 input.newBuffer();
             }
-            if (r.bytesPerChannel != 2 || r.channels != 3 || r.area.isEmpty() ||
+            int const channels = int(flat.size());
+            if (r.bytesPerChannel != 2 || r.channels != channels || r.area.isEmpty() ||
                 int64_t(r.rowBytes) * r.area.height() > input.GetSize())
                 fail("a read asks for a layout the image does not have: " + std::to_string(r.bytesPerChannel) + " bytes, " +
                      std::to_string(r.channels) + " channels, " + std::to_string(r.rowBytes) + " row bytes x " +
@@ -217,8 +234,8 @@ struct Peer
                 {
                     auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(input.GetAddress()) + int64_t(y) * r.rowBytes);
                     for (int x = 0; x < r.area.width(); ++x)
-                        for (int c = 0; c < 3; ++c)
-                            row[x * 3 + c] = kColour[c];
+                        for (int c = 0; c < channels; ++c)
+                            row[x * channels + c] = flat[size_t(c)];
                 }
         }
         catch (std::exception const& e)
@@ -279,6 +296,52 @@ struct Peer
         proxy->sendMessage(SelectorAndValue<WriteOutputPixelsResponse>{});
     }
 
+    // A display correction as this host's screen takes it (see cmykstrip).
+    void onCorrection(msgBase* m)
+    {
+        ColourCorrection const r = messageAs<ColourCorrection>(m);
+        ColourCorrectionAnswer answer;
+        try
+        {
+            correctionIn.setCurrentName(MessageText::readName(r.sourceName));
+            correctionIn.newBuffer();
+            int const width = int(r.rect.width()), height = int(r.rect.height());
+            auto* in = static_cast<uint8_t*>(correctionIn.GetAddress());
+            if (int64_t(r.rowBytes) * height > correctionIn.GetSize() || r.pixelBytes < 3)
+                throw std::runtime_error("a correction past its buffer");
+            if (r.inPlace)
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width * 3; ++x)
+                    {
+                        uint8_t& v = in[int64_t(y) * r.rowBytes + x];
+                        v = uint8_t(v / 2 + 64);
+                    }
+            else
+            {
+                correctionOut.setCurrentName(MessageText::readName(r.resultName));
+                correctionOut.newBuffer();
+                if (r.colourModel != 2 || int64_t(width) * height * 4 > correctionOut.GetSize())
+                    throw std::runtime_error("a 32-bit correction of model " + std::to_string(r.colourModel));
+                auto* out = static_cast<uint8_t*>(correctionOut.GetAddress());
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x, out += 4)
+                    {
+                        uint8_t const* p = in + int64_t(y) * r.rowBytes + int64_t(x) * r.pixelBytes;
+                        for (int c = 0; c < 3; ++c)
+                            out[2 - c] = uint8_t(p[c] * p[3] / 255);
+                        out[3] = 255;
+                    }
+            }
+        }
+        catch (std::exception const& e)
+        {
+            fail(std::string("correction: ") + e.what());
+            answer.value = -1;
+        }
+        ++corrections;
+        proxy->sendResponse(answer);
+    }
+
     void installHandlers()
     {
         proxy->mapSelectorToFunction(ReadScaledInputPixels, [this](msgBase* m) { onRead(m); });
@@ -297,7 +360,9 @@ struct Peer
         });
         // The preview's display correction, as a host without one answers
         // it: at once, the pixels as they are.
-        if (servesCorrection)
+        if (correctsColours)
+            proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase* m) { onCorrection(m); });
+        else if (servesCorrection)
             proxy->mapSelectorToFunction(ColorCorrect, [this](msgBase*) {
                 ++corrections;
                 if (answersCorrection)
@@ -345,6 +410,8 @@ struct Peer
         OneImage image;
         image.imageId = id;
         image.bytesPerChannel = uint8_t(bytesPerChannel);
+        image.colorModel = uint8_t(colourModel);
+        image.channels = uint8_t(flat.size());
         std::u16string const name = u"Harbour.psd";
         for (size_t i = 0; i < name.size(); ++i)
             qToLittleEndian<uint16_t>(name[i], image.documentName + 2 * i);
@@ -741,9 +808,20 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
-        if (mode == "strip" || mode == "refusedread")
+        if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "greystrip")
         {
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
+            peer.correctsColours = mode == "cmykstrip" || mode == "greystrip";
+            if (mode == "cmykstrip")
+            {
+                peer.colourModel = 2;
+                peer.flat.assign(kInks, kInks + 4);
+            }
+            else if (mode == "greystrip")
+            {
+                peer.colourModel = 4;
+                peer.flat.assign(1, kGrey);
+            }
             return Strip(peer);
         }
         if (mode == "heldstrip" || mode == "refusedimage")

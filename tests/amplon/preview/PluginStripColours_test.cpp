@@ -1,0 +1,97 @@
+// Amplon 3 in a host plug-in's launch over a CMYK and a grey host image: the
+// strip's thumbnail shows the colours the preview shows, both through the
+// host's own display correction (programs/PluginPeer.cpp, modes cmykstrip
+// and greystrip), not the host's samples taken as RGB.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "../shell/support/ScriptedHost.h"
+#include "AmplonDialog.h"
+#include "AmplonPluginMessages.h"
+#include "AmplonPreviewPane.h"
+#include "ExpectColour.h"
+#include "GeneralFilter.h"
+#include "MultipleThumbnailsWidget.h"
+#include "Preview.h"
+#include "PreviewView.h"
+#include "RemoteHostAdapter.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+struct HostColours
+{
+    char const* mode;
+    QColor shown;
+};
+
+void PrintTo(HostColours const& c, std::ostream* out)
+{
+    *out << c.mode;
+}
+
+class PluginStripColours : public ::testing::TestWithParam<HostColours>
+{
+};
+
+// 16-bit samples to 8 as (v 255 + 16384) >> 15, then the host's screen:
+// CMYK inks 8192, 16384, 24576, 28672 are 64, 128, 191, 223, shown as
+// 64 223 / 255, 128 223 / 255, 191 223 / 255 rounded down; grey 10000 is
+// 78, spread to three colours and shown as 78 / 2 + 64.
+INSTANTIATE_TEST_SUITE_P(Models, PluginStripColours,
+                         ::testing::Values(HostColours{"cmykstrip", QColor(55, 111, 167)},
+                                           HostColours{"greystrip", QColor(103, 103, 103)}),
+                         [](auto const& info) { return std::string(info.param.mode); });
+
+} // namespace
+
+TEST_P(PluginStripColours, TheThumbnailShowsThePreviewsColours)
+{
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), false);
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QString::fromLatin1(GetParam().mode));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
+    bool shownUi = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shownUi] { shownUi = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUi; }, 60000)) << peer.readAllStandardError().toStdString();
+
+    AmplonPreviewPane::install();
+    auto dialog = std::make_unique<AmplonDialog>();
+    auto* pane = static_cast<AmplonPreviewPane*>(dialog->previewPane.get());
+    ASSERT_TRUE(pane);
+    QSignalSpy full(&pane->scene->renderer, &TileRenderer::FullResCompleted);
+    QList<int> drawn;
+    QObject::connect(dialog.get(), &AmplonDialog::thumbnailDrawn, [&drawn](int id) { drawn.append(id); });
+    dialog->prepareToShow();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(1); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return full.size() > 0 && !pane->scene->renderer.isBusy(); }, 60000));
+
+    QImage const thumbnail = dialog->ThumbnailRender(1).drawn;
+    QColor const inStrip = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+    QImage const preview = pane->view->viewport()->grab().toImage();
+    QColor const inPreview = preview.pixelColor(preview.rect().center());
+    ExpectColour(inPreview, GetParam().shown, 3, "preview");
+    ExpectColour(inStrip, GetParam().shown, 3, "strip");
+    ExpectColour(inStrip, inPreview, 3, "strip against preview");
+    QString const shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        dialog->grab().save(shots + QStringLiteral("/amplon-plugin-%1.png").arg(QString::fromLatin1(GetParam().mode)));
+
+    dialog.reset();
+    PreviewPane::factory() = nullptr;
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+}
