@@ -176,13 +176,13 @@ TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
     QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 3")));
     EXPECT_FALSE(shown);
-    EXPECT_FALSE(adapter->thumbnailSource(3));
+    EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
 
     peer.write("go\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
     EXPECT_TRUE(said().contains(QStringLiteral("handed 3")));
     EXPECT_EQ(adapter->currentImageID(), 3);
-    EXPECT_TRUE(adapter->thumbnailSource(3));
+    EXPECT_TRUE(adapter->thumbnailSource(3, QSize()));
 }
 
 // While the host takes its time over the clicked image's pixels the window
