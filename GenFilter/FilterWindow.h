@@ -882,6 +882,9 @@ private:
     // A paste that waited: made if the image current when it was asked for
     // (taken, the count of current-item changes then) still is.
     void pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description);
+    // Whether the previous image still has its row, not deleted from the catalog.
+    bool previousImageHeld() const;
+    void tellPreviousImageGone();
     // Each selected item gets the pairs, the others through the paste hook.
     void writeEachSelected(const QList<QPair<int, QVariant>>& pairs);
     QModelIndexList selectedIndexes() const;

@@ -383,18 +383,41 @@ void FilterWindow::pastePreviousSetting()
 {
     // Only the white sought for the previous image itself goes with its edit.
     forgetShotWhite(m_previousItemParams);
-    if (!m_previousItem.isValid() || m_previousItem.model() != m_model) {
-        // Its image is gone and its white with it: the sliders go as they stand.
-        pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+    if (!previousImageHeld()) {
+        tellPreviousImageGone();
         return;
     }
     const int taken = m_currentChanges;
     withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
+        // Its row may have gone while its white was sought.
+        if (!previousImageHeld()) {
+            tellPreviousImageGone();
+            return;
+        }
         if (taken == m_currentChanges)
             m_previousItemParams = withWhite;
         // The window's own edit: the paste takes what the Previous page chose of it.
         pasteIfStillCurrent(taken, m_previousItemParams, tr("Previous"));
     });
+}
+
+bool FilterWindow::previousImageHeld() const
+{
+    if (!m_model || !m_previousItem.isValid() || m_previousItem.model() != m_model)
+        return false;
+    // The catalog marks an item deleted with its row, before the model lets it go.
+    const MediaItemPtr item = m_model->mediaItem(m_previousItem);
+    return item && !item->isDeleted();
+}
+
+void FilterWindow::tellPreviousImageGone()
+{
+    // Its edit went with it: pasting what was kept would revive a deleted image's settings.
+    m_previousItemParams = MediaParams();
+    m_previousItem = QPersistentModelIndex();
+    LogToConsole(QStringLiteral("[Warning] - FilterWindow: the previous image is no longer in the catalog; "
+                                "nothing was pasted"));
+    showUIActionNotification(tr("Nothing to paste: the previous image is gone"), 2000);
 }
 
 void FilterWindow::pasteIfStillCurrent(int taken, const MediaParams& params, const QString& description)

@@ -89,7 +89,6 @@ ThumbnailPageServices LumivaneWindow::thumbnailPageServices(MediaItemsModel* mod
     services.renderer = m_thumbnailRenderer;
     const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
     services.exporter = app ? app->exporter() : nullptr;
-    services.exportProgress = exportProgress();
     services.exportPresets = m_presets ? m_presets->managerOf<ExportPresetManager>() : nullptr;
     services.copyPaster = m_copyPaster;
     services.collections = m_collections;

@@ -241,6 +241,11 @@ void PreviewItem::redraw()
         requestDetail();
 }
 
+bool PreviewItem::geometrySettling() const
+{
+    return m_geometryTimer->isActive();
+}
+
 void PreviewItem::requestBackground()
 {
     if (m_server->isRequestPending(this, backgroundId())) {
@@ -266,6 +271,7 @@ void PreviewItem::requestBackground()
     if (TaskTracker::isEnabled())
         TaskTracker::instance()->startTask(QStringLiteral("Request backgroundFitted"));
     m_server->submitRequest(detached(m_item), params, m_backgroundRequest, this, backgroundId(), nullptr);
+    emit renderRequested();
     m_backgroundSubmitted = true;
     m_detailReceived = false;
     if (m_needOriginal)
@@ -299,6 +305,7 @@ void PreviewItem::requestDetail()
         return;
     }
     m_server->submitRequest(detached(m_item), currentDisplayParams(), m_detailRequest, this, detailId(), nullptr);
+    emit renderRequested();
     startNotification();
     m_pendingDetailRect = QRectF(m_geometry.offset, m_geometry.size);
     m_detailReceived = false;

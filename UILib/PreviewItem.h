@@ -109,6 +109,8 @@ public:
     bool hasAlpha() const { return m_hasAlpha; }
     // The last render failed: what is shown is older than the edit.
     bool renderFailed() const { return m_renderFailed; }
+    // A move or resize still settles: its redraw is to come.
+    bool geometrySettling() const;
     bool isNotificationShown() const { return m_notificationShown; }
 
     // Identifiers of the four renders.
@@ -147,6 +149,8 @@ signals:
     // A render failed (the shown pixmaps are older than the edit), or the
     // next one succeeded.
     void renderFailedChanged(bool failed);
+    // A render of the edit was sent for the background or the detail.
+    void renderRequested();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

@@ -5,7 +5,6 @@
 class CollectionManager;
 class CopyPaster;
 class ExportPresetManager;
-class ExportProgress;
 class Exporter;
 class ExternalEditorModel;
 class FolderItemsModel;
@@ -24,9 +23,6 @@ struct ThumbnailPageServices
     MediaItemsModel* model = nullptr;
     ThumbnailRenderer* renderer = nullptr;
     std::shared_ptr<Exporter> exporter;
-    // The window's report of export runs; the exporter asks the window for
-    // it, so the pages only pass it on.
-    std::shared_ptr<ExportProgress> exportProgress;
     ExportPresetManager* exportPresets = nullptr;
     CopyPaster* copyPaster = nullptr;
     CollectionManager* collections = nullptr;

@@ -2,8 +2,6 @@
 
 #include "CameraProfileManager.h"
 
-#include <QFutureWatcher>
-
 #include <memory>
 
 namespace {
@@ -78,16 +76,16 @@ void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Do
         }
         // One task for them all; the load has ended, so it only reads.
         auto read = std::make_shared<Whites>();
-        auto* found = new QFutureWatcher<void>(context);
-        QObject::connect(found, &QFutureWatcherBase::finished, context, [found, whites, reads, read, done]() mutable {
-            found->deleteLater();
-            for (size_t i = 0; i < reads.size() && i < read->size(); ++i)
-                whites[reads[i].position] = (*read)[i];
-            done(whites);
-        });
-        found->setFuture(profiles->runLookup([profiles, reads, read] {
-            for (const Ask& ask : reads)
-                read->push_back(whiteUnderProfile(profiles, ask.facts, ask.chosenProfile));
-        }));
+        profiles->whenLoadedLookUp(
+            context,
+            [profiles, reads, read] {
+                for (const Ask& ask : reads)
+                    read->push_back(whiteUnderProfile(profiles, ask.facts, ask.chosenProfile));
+            },
+            [whites, reads, read, done]() mutable {
+                for (size_t i = 0; i < reads.size() && i < read->size(); ++i)
+                    whites[reads[i].position] = (*read)[i];
+                done(whites);
+            });
     });
 }

@@ -26,7 +26,6 @@
 #include "LuminanceRangeTools.h"
 #include "RangePresetManager.h"
 #include "SaturationRangeTools.h"
-#include "ActionCheckBox.h"
 #include "MaskTools.h"
 #include "InPreviewRegionsControl.h"
 #include "LCHPickerCoordinator.h"
@@ -440,9 +439,8 @@ void InPreviewBrushControl::buildPanel()
     convertRow->addStretch(1);
     maskRow->addStretch(1);
     maskTools = new MaskTools(false, this);
-    // This control's own, not whichever window's the look-up finds first.
-    if (ActionCheckBox* box = maskTools->showMaskCheckBox())
-        box->setAction(showMask);
+    // This control's own, not whichever window's a look-up would find first.
+    maskTools->setShowMaskAction(showMask);
     maskRow->addWidget(maskTools);
     layout->addLayout(maskRow);
     layout->addLayout(convertRow);

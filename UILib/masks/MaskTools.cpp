@@ -6,7 +6,6 @@
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "OptionsPopoverButton.h"
-#include "ShortcutManager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,9 +58,6 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
         showMask = new ActionCheckBox(contentWidget);
         showMask->setObjectName(QStringLiteral("showMaskCheckBox"));
         showMask->setText(tr("Show Mask"));
-        if (ShortcutManager* shortcuts = ShortcutManager::instance())
-            if (QAction* action = shortcuts->actionForWindow(QStringLiteral("showMask"), this))
-                showMask->setAction(action);
         colourRow->addWidget(showMask);
     }
     layout->addLayout(colourRow);
@@ -116,6 +112,12 @@ MaskTools::MaskTools(bool overlay, QWidget* parent)
 }
 
 MaskTools::~MaskTools() = default;
+
+void MaskTools::setShowMaskAction(QAction* action)
+{
+    if (showMask)
+        showMask->setAction(action);
+}
 
 QToolButton* MaskTools::settingsButton() const
 {

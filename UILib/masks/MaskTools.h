@@ -8,6 +8,7 @@ class ActionCheckBox;
 class IntSliderControl;
 class OptionsPopoverButton;
 class PicklistWidget;
+class QAction;
 class QLabel;
 class QToolButton;
 
@@ -35,6 +36,9 @@ public:
     IntSliderControl* hueOpacitySlider() const { return hueOpacity; }
     IntSliderControl* greyscaleOpacitySlider() const { return greyscaleOpacity; }
     ActionCheckBox* showMaskCheckBox() const { return showMask; }
+    // The brush control's own "Show Mask", which it makes after these tools:
+    // the box shows none until then, never another window's.
+    void setShowMaskAction(QAction* action);
     // Brings the content up to date with the stored options, as opening does.
     void loadOptions();
 

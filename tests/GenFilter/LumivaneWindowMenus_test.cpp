@@ -25,6 +25,8 @@
 #include "EditWatermarks.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "Notification.h"
+#include "NotificationManager.h"
 #include "SequenceEditor.h"
 #include "SettingThumbnail.h"
 #include "SettingsManager.h"
@@ -38,6 +40,10 @@
 #include "MainButtonBar.h"
 #include "PanelGroup.h"
 #include "PanelMaster.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "PreviewItem.h"
 #include "UiGrab.h"
 #include "MediaItemsModel.h"
 #include "SimpleMediaItemsModel.h"
@@ -49,6 +55,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -66,6 +73,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <atomic>
 #include <iterator>
 #include <memory>
@@ -619,6 +627,8 @@ TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
 
     ASSERT_TRUE(copyAllFromDaylightRaw(source));
     ASSERT_TRUE(pasteOnto({ 5, 6, 7, 0 }));
+    // Written whole, at once unless a lookup elsewhere holds the profiles.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items[0]->params().value(kExposure).toDouble() == 0.5; }, 10000));
 
     const Landed landed[] = { { daylight, 36.535, 10.109, 0.5 },
                               { tungsten, 57.718, 15.862, 0.5 },
@@ -970,12 +980,58 @@ TEST_F(LumivaneWindowMenus, ThePreviewShowsAPasteOntoItsImage)
     EXPECT_NEAR(settledPreviewGrey(window, 0xAF), 0xAF, 12);
 }
 
+// A paste onto the image the preview shows (of the copy or of the previous
+// image's edit, alone or with others selected) and its undo each ask the
+// preview for one render, of the edit that then shows: the brighter grey
+// after the paste, the plain one after the undo.
+TEST_F(LumivaneWindowMenus, APasteOntoTheShownImageAndItsUndoEachStartOneRender)
+{
+    MediaParams brighter;
+    brighter.setValue(kExposure, 1.0);
+    items[1]->setParams(brighter);
+    Undoer undo;
+    recordFrom(items[1], undo);
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy All Settings" }));
+    ASSERT_TRUE(openFirstCellInPreview(window));
+    ASSERT_NEAR(settledPreviewGrey(window, 0x80), 0x80, 12);
+    PreviewItem* shown = window.previewArea()->mainView()->scene()->previewItem();
+    ASSERT_NE(shown, nullptr);
+
+    const auto undoFromMenu = [&] { return chooseFromMenus(window.menuBar(), { "Edit", "Undo" }); };
+    const struct
+    {
+        const char* step;
+        std::function<bool()> act;
+        int grey;
+    } steps[] = {
+        { "paste onto it", [&] { return pasteOnto({ 0 }); }, 0xAF },
+        { "undo", undoFromMenu, 0x80 },
+        { "paste from the previous image", [&] { return pasteOnto({ 0 }, { "Edit", "Paste Settings from Previous" }); },
+          0xAF },
+        { "undo again", undoFromMenu, 0x80 },
+        { "paste onto it and another", [&] { return pasteOnto({ 0, 2 }); }, 0xAF },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        ASSERT_EQ(window.previewArea()->mainView()->scene()->previewItem(), shown);
+        // The preview's own placement settles first: its redraw is no paste's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->geometrySettling(); }, 5000));
+        QSignalSpy starts(shown, &PreviewItem::renderRequested);
+        ASSERT_TRUE(step.act());
+        EXPECT_NEAR(settledPreviewGrey(window, step.grey), step.grey, 12);
+        // Redraws asked for on later turns would show up here.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(starts.count(), 1);
+    }
+    EXPECT_DOUBLE_EQ(items[2]->params().value(kExposure).toDouble(), 1.0);
+}
+
 // "Paste Settings from Previous" after the previous image has gone from the
-// model cannot seek that image's white: the white balance its edit carried
-// from an earlier paste is another shot's and stays behind, so the raw takes
-// the sliders as they stand instead of landing them from that shot's white
-// (which would give +57.72/+15.86 under illuminant A).
-TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentCarriesNoOtherShotsWhite)
+// model has nothing to paste from: the raw keeps its own edit, neither the
+// gone shot's sliders nor the white another shot's paste left in them, and
+// the window says why.
+TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSaysSo)
 {
     const IdentityCameraProfiles profiles;
     auto source = appendRaw(QStringLiteral("source.nef"), kD65Neutral);
@@ -989,10 +1045,18 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentCarriesNoOtherShots
     model.removeMediaItems({ items[1] });
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
 
-    const MediaParams& pasted = tungsten->params();
-    EXPECT_DOUBLE_EQ(pasted.value(kExposure).toDouble(), 0.5);
-    EXPECT_NEAR(pasted.value(kTemperature).toDouble(), 25.0, 1e-6);
-    EXPECT_NEAR(pasted.value(kTint).toDouble(), 10.0, 1e-6);
+    const MediaParams& kept = tungsten->params();
+    EXPECT_DOUBLE_EQ(kept.value(kExposure).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(kept.value(kTemperature).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(kept.value(kTint).toDouble(), 0.0);
+    const auto saysSo = [&] {
+        for (Notification* notice : window.notificationManager()->shownNotifications())
+            for (const QLabel* label : notice->findChildren<QLabel*>())
+                if (label->text() == QStringLiteral("Nothing to paste: the previous image is gone"))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(saysSo, 3000));
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it

@@ -23,6 +23,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +333,32 @@ TEST_F(FilterWindowOverTheCatalog, AClickedPresetTileGivesTheSelectedImagesThePr
     window_.Undo();
     for (const MediaItemPtr& item : items_.mid(0, 2))
         EXPECT_EQ(exposureOf(item).toDouble(), 0.0);
+}
+
+// Paste Settings from Previous takes the previous image's edit while its
+// file is there; once the file is removed from its folder and the catalog
+// deletes its row (as the file reconciler does when a scan misses the file),
+// there is nothing to paste from, even while the model still lists it.
+TEST_F(FilterWindowOverTheCatalog, PasteFromPreviousPastesNothingOnceThePreviousFileIsRemoved)
+{
+    selection_->setCurrentIndex(at(0), QItemSelectionModel::ClearAndSelect);
+    slider_.change(Exposure, 0.7, QStringLiteral("Basic;;Exposure"));
+    selection_->setCurrentIndex(at(1), QItemSelectionModel::ClearAndSelect);
+    window_.pastePreviousSetting();
+    ASSERT_TRUE(waitFor([&] { return exposureOf(items_.at(1)) == QVariant(0.7); }, 5000));
+
+    selection_->setCurrentIndex(at(2), QItemSelectionModel::ClearAndSelect);
+    const MediaItemPtr previous = items_.at(1);
+    ASSERT_TRUE(QFile::remove(previous->filePath().toString()));
+    pool_->delMediaItem(previous->mediaFile());
+    ASSERT_TRUE(waitFor([&] { return previous->isDeleted(); }, 5000));
+    const int stepsBefore = undoer_.undoCount();
+    window_.pastePreviousSetting();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exposureOf(items_.at(2)).toDouble(), 0.0);
+    EXPECT_FALSE(modifiedMark(items_.at(2)));
+    EXPECT_EQ(undoer_.undoCount(), stepsBefore);
+    EXPECT_TRUE(window_.previousItemParams().isEmpty());
 }
 
 } // namespace

@@ -3,9 +3,14 @@
 // flavours' separate keys.
 #include "MaskTools.h"
 
+#include "ActionCheckBox.h"
 #include "IntSliderControl.h"
 #include "PicklistWidget.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
+
+#include <QAction>
+#include <QWidget>
 
 #include <QLabel>
 
@@ -127,6 +132,32 @@ TEST_F(MaskToolsTest, TheOverlayFlavourHasItsOwnTitleAndKeysAndNoShowMask)
     EXPECT_FLOAT_EQ(mask.settings().hue(), 0.0f);
     EXPECT_TRUE(SharedSettings().contains(QStringLiteral("FilterDialog/overlayHue")));
     EXPECT_FALSE(SharedSettings().contains(QStringLiteral("FilterDialog/maskHue")));
+}
+
+// The brush makes its "Show Mask" after its mask tools: until it puts it in,
+// the box shows no action at all, not the one another window registered.
+TEST_F(MaskToolsTest, TheShowMaskBoxFollowsOnlyTheActionPutIn)
+{
+    QWidget otherWindow;
+    auto* others = new QAction(QStringLiteral("Show Mask"), &otherWindow);
+    others->setCheckable(true);
+    ASSERT_NE(ShortcutManager::instance()->addWindowAction(QStringLiteral("showMask"), QStringLiteral("Show Mask"),
+                                                           {}, others),
+              nullptr);
+    MaskTools mask(false);
+    ActionCheckBox* box = mask.showMaskCheckBox();
+    EXPECT_EQ(box->action(), nullptr);
+    others->setChecked(true);
+    EXPECT_FALSE(box->isChecked());
+
+    QAction own(QStringLiteral("Show Mask"), nullptr);
+    own.setCheckable(true);
+    mask.setShowMaskAction(&own);
+    EXPECT_EQ(box->action(), &own);
+    own.setChecked(true);
+    EXPECT_TRUE(box->isChecked());
+    others->setChecked(false);
+    EXPECT_TRUE(box->isChecked());
 }
 
 // The options are one truth: what a slider stores is at once in the global
