@@ -502,6 +502,9 @@ public slots:
     GPUManager* gpuManager();
     // The start-up checks' GPU usage report.
     void reportGpuUsage();
+    // The start-up checks' GPU detection, when due: once per window, and
+    // only with the window on screen so the dialog stands over it.
+    void detectGpusIfDue();
     // The Debug menu's "Remove All Bookmarks": every root folder of the
     // folder view goes; nothing without one (launches other than standalone).
     void removeAllBookmarks();
@@ -947,6 +950,7 @@ private:
     QPointer<QDialog> m_crashHistory;
     QPointer<QDialog> m_safeModeDialog;
     GPUManager* m_gpuManager = nullptr;
+    bool m_gpuDetectionAsked = false;
     QPointer<QDialog> m_comparitron;
     PerformanceReporter* m_performanceReporter = nullptr;
     // The strips under the central views; null until the window makes them.

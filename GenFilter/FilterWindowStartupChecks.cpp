@@ -78,6 +78,8 @@ void FilterWindow::CheckStartupItems()
             }
         }
     }
+    // Before the usage report, so a first start reports its own detection.
+    detectGpusIfDue();
     reportGpuUsage();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
@@ -101,9 +103,29 @@ GPUManager* FilterWindow::gpuManager()
 
 void FilterWindow::reportGpuUsage()
 {
-    // The record is the one the last detection stored; the detection itself
-    // runs where the user asks for it (the GPU preferences), never here.
+    // The record is the one the last detection stored.
     GPUAnalytics::reportGPU(gpuManager(), false);
+}
+
+void FilterWindow::detectGpusIfDue()
+{
+    if (m_gpuDetectionAsked)
+        return;
+    m_gpuDetectionAsked = true;
+    GPUManager* manager = gpuManager();
+    if (!manager->isDetectionDue())
+        return;
+    // A dialog over nothing would stand alone on the desktop; the detection
+    // stays due for a start that shows the window.
+    if (!isVisible()) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the GPU detection is due but the window is not on "
+                                    "screen; it runs at a later start"));
+        return;
+    }
+    logStartupTiming("FilterWindow::CheckStartupItems GPU detection");
+    // Modal: its test renders run on the media cache's threads while the
+    // dialog's own event loop keeps the window painting.
+    manager->detectIfDue();
 }
 
 void FilterWindow::startAutomaticUpdateCheck()
