@@ -75,10 +75,10 @@ void FilterWindow::refreshProfiles()
     auto* app = BaseGraphicsApplication::app();
     CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
     LensProfileManager* lenses = app ? app->lensProfileManager() : nullptr;
-    // Both checks read the databases and list the user's folders: off this
-    // thread, once the camera profiles have loaded.
     if (!cameras && !lenses)
         return;
+    // Both checks read the databases and list the user's folders: off this
+    // thread, once the camera profiles have loaded.
     // Until the check answers, nothing an earlier run cached is served: it
     // may have been made with the profiles that changed. The hold ends with
     // the answer, or with the window when it goes before one.
