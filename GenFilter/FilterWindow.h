@@ -489,7 +489,8 @@ public slots:
     virtual void LoadLastSettings();
     void onSourceEjectFinished(bool success, QString sourceName);
     // Once, shortly after the window is up: safe mode, the alert after an
-    // unclean run, the usage-data permission and the launch's usage events.
+    // unclean run, the usage-data permission, the launch's usage events and
+    // the GPU detection when due.
     void CheckStartupItems();
     void RequestPermissionForAnalytics();
     // The update check at the end of the second initialisation.

@@ -1,5 +1,6 @@
 // The checks shortly after start: safe mode, the alert after a run that did
-// not end cleanly, the usage-data permission and the launch's usage events.
+// not end cleanly, the usage-data permission, the launch's usage events and
+// the GPU detection when it is due.
 // The safe-mode dialog and the banners come with the diagnostics; until
 // then their steps are passed over with a log line.
 #include "FilterWindow.h"
