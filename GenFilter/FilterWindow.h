@@ -489,7 +489,8 @@ public slots:
     virtual void LoadLastSettings();
     void onSourceEjectFinished(bool success, QString sourceName);
     // Once, shortly after the window is up: safe mode, the alert after an
-    // unclean run, the usage-data permission and the launch's usage events.
+    // unclean run, the usage-data permission, the launch's usage events and
+    // the GPU detection when due.
     void CheckStartupItems();
     void RequestPermissionForAnalytics();
     // The update check at the end of the second initialisation.
@@ -502,6 +503,9 @@ public slots:
     GPUManager* gpuManager();
     // The start-up checks' GPU usage report.
     void reportGpuUsage();
+    // The start-up checks' GPU detection, when due: once per window, and
+    // only with the window on screen so the dialog stands over it.
+    void detectGpusIfDue();
     // The Debug menu's "Remove All Bookmarks": every root folder of the
     // folder view goes; nothing without one (launches other than standalone).
     void removeAllBookmarks();
@@ -950,6 +954,7 @@ private:
     QPointer<QDialog> m_crashHistory;
     QPointer<QDialog> m_safeModeDialog;
     GPUManager* m_gpuManager = nullptr;
+    bool m_gpuDetectionAsked = false;
     QPointer<QDialog> m_comparitron;
     PerformanceReporter* m_performanceReporter = nullptr;
     // The strips under the central views; null until the window makes them.

@@ -75,8 +75,14 @@ void FilterWindow::refreshProfiles()
     auto* app = BaseGraphicsApplication::app();
     CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
     LensProfileManager* lenses = app ? app->lensProfileManager() : nullptr;
+    if (!cameras && !lenses)
+        return;
     // Both checks read the databases and list the user's folders: off this
     // thread, once the camera profiles have loaded.
+    // Until the check answers, nothing an earlier run cached is served: it
+    // may have been made with the profiles that changed. The hold ends with
+    // the answer, or with the window when it goes before one.
+    auto hold = std::make_shared<std::unique_ptr<DiskCache::ReadHold>>(std::make_unique<DiskCache::ReadHold>());
     auto changed = std::make_shared<bool>(false);
     auto check = [cameras, lenses, changed] {
         *changed = profilesChanged(cameras ? std::function<bool()>([cameras] { return cameras->checkForProfileChanges(); })
@@ -84,18 +90,17 @@ void FilterWindow::refreshProfiles()
                                    lenses ? std::function<bool()>([lenses] { return lenses->lensProfilesChanged(); })
                                           : std::function<bool()>());
     };
-    auto clear = [changed] {
-        if (!*changed)
-            return;
-        logStartupTiming("FilterWindow::Init clearDiskCAche");
-        DiskCache::clearDiskCAche();
+    auto clear = [changed, hold] {
+        if (*changed) {
+            logStartupTiming("FilterWindow::Init clearDiskCAche");
+            DiskCache::clearDiskCAche();
+        }
+        hold->reset();
     };
     if (cameras) {
         cameras->whenLoadedLookUp(this, check, clear);
         return;
     }
-    if (!lenses)
-        return;
     auto* checked = new QFutureWatcher<void>(this);
     connect(checked, &QFutureWatcherBase::finished, this, [checked, clear] {
         checked->deleteLater();

@@ -1,5 +1,6 @@
 // The checks shortly after start: safe mode, the alert after a run that did
-// not end cleanly, the usage-data permission and the launch's usage events.
+// not end cleanly, the usage-data permission, the launch's usage events and
+// the GPU detection when it is due.
 // The safe-mode dialog and the banners come with the diagnostics; until
 // then their steps are passed over with a log line.
 #include "FilterWindow.h"
@@ -78,6 +79,8 @@ void FilterWindow::CheckStartupItems()
             }
         }
     }
+    // Before the usage report, so a first start reports its own detection.
+    detectGpusIfDue();
     reportGpuUsage();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
@@ -101,9 +104,29 @@ GPUManager* FilterWindow::gpuManager()
 
 void FilterWindow::reportGpuUsage()
 {
-    // The record is the one the last detection stored; the detection itself
-    // runs where the user asks for it (the GPU preferences), never here.
+    // The record is the one the last detection stored.
     GPUAnalytics::reportGPU(gpuManager(), false);
+}
+
+void FilterWindow::detectGpusIfDue()
+{
+    if (m_gpuDetectionAsked)
+        return;
+    m_gpuDetectionAsked = true;
+    GPUManager* manager = gpuManager();
+    if (!manager->isDetectionDue())
+        return;
+    // A dialog over nothing would stand alone on the desktop; the detection
+    // stays due for a start that shows the window.
+    if (!isVisible()) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the GPU detection is due but the window is not on "
+                                    "screen; it runs at a later start"));
+        return;
+    }
+    logStartupTiming("FilterWindow::CheckStartupItems GPU detection");
+    // Modal: its test renders run on the media cache's threads while the
+    // dialog's own event loop keeps the window painting.
+    manager->detectIfDue();
 }
 
 void FilterWindow::startAutomaticUpdateCheck()

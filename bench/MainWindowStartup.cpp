@@ -6,6 +6,7 @@
 // its start to the run loop and its end. Goals: Init to Init2 done within
 // 1.5 s on an empty catalog, quit to process end within 0.5 s, the first
 // quit of a brand-new home included.
+#include "../tests/support/GpuDetectionOff.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -43,7 +44,12 @@ QString programPath()
 class ProgramHome
 {
 public:
-    ProgramHome() { QFile(log()).open(QIODevice::WriteOnly); }
+    ProgramHome()
+    {
+        QFile(log()).open(QIODevice::WriteOnly);
+        // The detection's modal dialog is no part of the measured start.
+        GpuDetectionOff::inConfigFolder(path() + QStringLiteral("/.config"));
+    }
     // A clean end removes every sentinel: made again before each run.
     void markUncleanRun() const
     {

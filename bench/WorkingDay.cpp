@@ -27,6 +27,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
+#include "../tests/support/GpuDetectionOff.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -135,6 +136,8 @@ public:
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        // Its modal dialog would hold the day's first window start.
+        GpuDetectionOff::here();
         // The settings file is named once the application exists.
         if (QCoreApplication::instance())
             SharedSettings::updateFilePath();

@@ -25,6 +25,7 @@ namespace
 {
 const char kInvalidEntriesFile[] = "invalidEntries.map";
 std::atomic<bool> s_runsStandalone{true};
+std::atomic<int> s_readHolds{0};
 
 QString withTrailingSeparator(const QString& folder)
 {
@@ -130,7 +131,11 @@ MediaCompressorPtr DiskCache::readFromDisk(const QUuid& id, const QString& key, 
         QReadLocker locker(&m_invalidLock);
         invalidated = m_invalidEntries.contains(id);
     }
-    if (invalidated || status(id, key) == Absent)
+    const int known = status(id, key);
+    if (invalidated || known == Absent)
+        return nullptr;
+    // Not counted absent: the file may be good once the hold is released.
+    if (known != Stored && readsHeld())
         return nullptr;
 
     const QString path = cacheFilePath(id, key);
@@ -185,6 +190,23 @@ void DiskCache::invalidate(const QUuid& id)
         launchDiskPrunner();
     else
         QMetaObject::invokeMethod(this, &DiskCache::launchDiskPrunner, Qt::QueuedConnection);
+}
+
+void DiskCache::holdReads()
+{
+    s_readHolds.fetch_add(1);
+}
+
+void DiskCache::releaseReads()
+{
+    int holds = s_readHolds.load();
+    while (holds > 0 && !s_readHolds.compare_exchange_weak(holds, holds - 1)) {
+    }
+}
+
+bool DiskCache::readsHeld()
+{
+    return s_readHolds.load() > 0;
 }
 
 void DiskCache::clearDiskCAche()

@@ -86,6 +86,22 @@ public:
     // pruner reports its files cleaned, and the pruner is started.
     void invalidate(const QUuid& id);
 
+    // While a hold is on, rasters of earlier runs are not served: their
+    // camera and lens profiles may have changed, which a start-up check
+    // answers after the window is up. What this run wrote is served; writes
+    // go on. Holds count, any thread.
+    static void holdReads();
+    static void releaseReads();
+    static bool readsHeld();
+    // A hold for its lifetime.
+    struct ReadHold
+    {
+        ReadHold() { holdReads(); }
+        ~ReadHold() { releaseReads(); }
+        ReadHold(const ReadHold&) = delete;
+        ReadHold& operator=(const ReadHold&) = delete;
+    };
+
     // Empties the folder: renamed aside and deleted in the background, then
     // made again; the status table and the byte count start over.
     static void clearDiskCAche();

@@ -57,6 +57,9 @@ bool submit(MediaCache& cache, RequestClient* client, QSize target)
     cache.clearRamCache();
     auto copy = std::make_shared<ImageMediaItem>(*item);
     copy->setDetachedCopy(true);
+    // The cache runs and answers only the requests of clients attached to it.
+    if (client)
+        client->attachServer(&cache);
     return cache.submitRequest(copy, DisplayParams(), request, client, QVariant(), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../tests/support/GpuDetectionOff.h"
 #include "SharedSettings.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,14 @@ public:
         QStandardPaths::setTestModeEnabled(true);
     }
 
-    // Names the application's settings file, which needs the application.
+    // Names the application's settings file, which needs the application;
+    // a window opened in it runs no GPU detection.
     void settle()
     {
         QCoreApplication::setOrganizationName("LumivaneBench");
         QCoreApplication::setApplicationName("LumivaneBench");
         SharedSettings::updateFilePath();
+        GpuDetectionOff::here();
     }
 
     QString path() const { return home_.path(); }

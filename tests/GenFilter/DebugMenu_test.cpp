@@ -58,6 +58,7 @@
 #include "EditWindowOverModel.h"
 #include "PreviewItem.h"
 #include "FilePathString.h"
+#include "GpuDetectionOff.h"
 
 #include <QAction>
 #include <QDialog>
@@ -597,6 +598,7 @@ TEST_F(DebugTools, ResetGpuAutoDetectAndForceGpuAnalytics)
     settings.remove("GPUManager/GPUAutoDetect6");
     settings.remove("GPUManager/analytics");
     settings.remove("GPUAnalytics");
+    GpuDetectionOff::here();
 }
 
 // The mismatch check reads the chosen folder off the GUI thread and lists

@@ -9,6 +9,7 @@
 #include "CameraProfileFiles.h"
 #include "CameraProfileManager.h"
 #include "DiskArrivalHelper.h"
+#include "DiskCache.h"
 #include "EditWindowOverModel.h"
 #include "EditParameterTable.h"
 #include "FORemoveSidecar.h"
@@ -18,6 +19,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemInspector.h"
 #include "MediaItemPropertyID.h"
+#include "MediaCompressor.h"
 #include "MediaItemsPool.h"
 #include "NoticeTexts.h"
 #include "ParameterRegistry.h"
@@ -138,6 +140,86 @@ TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThem
     EXPECT_EQ(stale->property(MPR_CameraProfileVersion).toString(), checksums);
     EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNewRecord);
     QSettings().remove(profiles.objectName());
+}
+
+// Rasters an earlier run left in the disk cache were made with the profiles
+// of that run. A start after the camera profiles changed serves none of
+// them, neither while the check runs nor after it, which clears the cache;
+// a start without a change serves them once the check has answered.
+TEST(FilterWindowStartup, AStartAfterAProfileChangeServesNoRasterCachedBeforeIt)
+{
+    using namespace CameraProfileFiles;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    auto buildFactory = [&](const QString& model) {
+        const QString name = QStringLiteral("Pentax ") + model;
+        return CameraProfileFiles::writeFile(sources + QStringLiteral("/p.cameraProfile"),
+                         profileXml({ { "Pentax", model } }, name, QStringLiteral("Standard")))
+               && CameraProfileFiles::writeFile(sources + QStringLiteral("/DCP/p.dcp"),
+                                                dcpBytes(name, QStringLiteral("Standard")))
+               && [&] {
+                      CameraProfileManager builder(QStringLiteral("cache-hold-builder"));
+                      builder.initialize(folder.path());
+                      return builder.rebuildFactoryDatabase(sources, sources) == 0;
+                  }();
+    };
+    DiskCache* disk = DiskCache::instance();
+    ASSERT_TRUE(disk->isWorking());
+    const QString key = QStringLiteral("Preview");
+    // Written as the run before would have left it: a file, unknown to this
+    // process's status table.
+    auto leftByEarlierRun = [&](const QUuid& id) {
+        auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 40, 30), 2, true);
+        raster->maxValue = 32768;
+        auto compressor = std::make_shared<MediaCompressor>();
+        return compressor->compress(raster) && compressor->writeToDisk(disk->cacheFilePath(id, key)).Succeeded();
+    };
+    auto served = [&](const QUuid& id) {
+        BFImageBufferPtr image;
+        return disk->loadImage(id, key, false, image) != nullptr && image && image->Width() == 40;
+    };
+    auto* app = static_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
+    ASSERT_TRUE(app);
+    const auto restore = qScopeGuard([app] {
+        app->setCameraProfileManager(nullptr);
+        QSettings().remove(QStringLiteral("cache-hold"));
+    });
+    // One start of the home; whileChecking runs while the profiles' load is held.
+    auto start = [&](const std::function<void()>& whileChecking) {
+        CameraProfileManager profiles(QStringLiteral("cache-hold"));
+        app->setCameraProfileManager(&profiles);
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        FilterWindow window(nullptr, nullptr);
+        attachWindow(window, model, undoer);
+        {
+            HeldBackgroundPool held;
+            profiles.initialize(folder.path());
+            window.Init();
+            whileChecking();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return !DiskCache::readsHeld(); }, 10000)) << "the check never answered";
+        app->setCameraProfileManager(nullptr);
+    };
+
+    ASSERT_TRUE(buildFactory(QStringLiteral("K-3")));
+    start([] {});
+    const QUuid before = QUuid::createUuid();
+    ASSERT_TRUE(leftByEarlierRun(before));
+
+    ASSERT_TRUE(buildFactory(QStringLiteral("K-1")));
+    start([&] {
+        EXPECT_FALSE(served(before)) << "read before the changed profiles were checked";
+        EXPECT_TRUE(QFile::exists(disk->cacheFilePath(before, key)));
+    });
+    EXPECT_FALSE(served(before));
+    EXPECT_FALSE(QFile::exists(disk->cacheFilePath(before, key))) << "the change did not clear the cache";
+
+    const QUuid unchanged = QUuid::createUuid();
+    ASSERT_TRUE(leftByEarlierRun(unchanged));
+    start([&] { EXPECT_FALSE(served(unchanged)); });
+    EXPECT_TRUE(served(unchanged)) << "the answer \"no change\" did not end the hold";
 }
 
 TEST(FilterWindowStartup, BothProfileDatabasesAreAskedWhateverTheFirstSays)

@@ -3,15 +3,24 @@
 #include "Analytics.h"
 #include "BFDebugUtil.h"
 #include "FilterWindow.h"
+#include "GPUManager.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "StartupChecks.h"
+#include "GpuDetectionOff.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QSettings>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +174,95 @@ TEST(WindowUsageRecorder, APluginLaunchSendsTheHostsVersionWhenTheHostTellsIt)
         EXPECT_EQ(kept.contains("24.1.0"), c.sent) << kept.constData();
     }
     SharedSettings().remove("FilterDialog/AnalyticsEnabled");
+}
+
+} // namespace
+
+namespace {
+
+// The start-up's GPU detection over this machine's devices. Each detection
+// dialog that opens is counted and cancelled with Escape, as a user would;
+// the detection runs inside the checks, so the count is final when they
+// return.
+class WindowGpuDetection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().remove("GPUManager/disableAutoDetect");
+        QSettings().remove("GPUManager/GPUAutoDetect6");
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "GPUProfiler" || dialog == answered)
+                return;
+            answered = dialog;
+            titles << dialog->windowTitle();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        watch.start(10);
+    }
+    void TearDown() override
+    {
+        watch.stop();
+        QSettings().remove("GPUManager");
+        GpuDetectionOff::here();
+        SharedSettings().remove("FilterDialog/AnalyticsBannerTime");
+    }
+
+    static void start(FilterWindow& window)
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.CheckStartupItems();
+    }
+
+    QTimer watch;
+    QPointer<QDialog> answered;
+    QStringList titles;
+};
+
+TEST_F(WindowGpuDetection, TheFirstStartDetectsOnceAndACancelledRunStillCounts)
+{
+    {
+        FilterWindow window{ nullptr, nullptr };
+        start(window);
+        EXPECT_EQ(titles, QStringList{ "Detecting GPUs" });
+        EXPECT_TRUE(QSettings().value("GPUManager/GPUAutoDetect6").toBool());
+        const QJsonObject record =
+            QJsonDocument::fromJson(QSettings().value("GPUManager/analytics").toString().toUtf8()).object();
+        EXPECT_TRUE(record.value("succeeded").toBool());
+        EXPECT_TRUE(record.value("systemDiagnostics").toString().startsWith("OS: "));
+        // The checks again in the same window: nothing more.
+        window.CheckStartupItems();
+        EXPECT_EQ(titles.size(), 1);
+    }
+    // The next start of the home.
+    FilterWindow window{ nullptr, nullptr };
+    start(window);
+    EXPECT_EQ(titles.size(), 1);
+}
+
+TEST_F(WindowGpuDetection, NoneRunsSwitchedOffOverADisabledManagerOrWithoutTheWindowOnScreen)
+{
+    {
+        QSettings().setValue("GPUManager/disableAutoDetect", true);
+        FilterWindow window{ nullptr, nullptr };
+        start(window);
+        QSettings().remove("GPUManager/disableAutoDetect");
+    }
+    {
+        // As the window makes it in safe mode.
+        FilterWindow window{ nullptr, nullptr };
+        window.gpuManager()->setManagerEnabled(false);
+        start(window);
+    }
+    {
+        FilterWindow window{ nullptr, nullptr };
+        window.CheckStartupItems();
+        EXPECT_TRUE(window.gpuManager()->isDetectionDue()) << "left to a start that shows the window";
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_FALSE(QSettings().contains("GPUManager/GPUAutoDetect6"));
 }
 
 } // namespace

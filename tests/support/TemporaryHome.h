@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "GpuDetectionOff.h"
 #include "RunTemporaryFolder.h"
 
 // A home folder of the test run's own. HOME points into a temporary folder
@@ -34,6 +35,7 @@ public:
         QString const config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        GpuDetectionOff::here();
     }
 
     bool isValid() const { return dir_.isValid(); }

@@ -37,6 +37,7 @@ int GPUManagerTest::serial = 0;
 
 TEST_F(GPUManagerTest, FirstStartDisablesEveryDeviceAndRunsDetection)
 {
+    QSettings().remove(QStringLiteral("GPUManager/disableAutoDetect"));  // a user's first start
     {
         GPUManager manager(&engine, true);
         EXPECT_FALSE(manager.isDeviceEnabled(id(0)));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,45 @@ protected:
     QString folder;
     const QUuid id{QStringLiteral("{6d1e0a52-8f3c-4b1a-9a51-0d3b2f4c5e61}")};
 };
+
+// While reads are held an earlier run's file is not served, yet not counted
+// absent either: it is served once every hold is released. What this run
+// wrote meanwhile is served throughout.
+TEST_F(DiskCacheTest, HeldReadsServeOnlyThisRunsWritesUntilEveryHoldIsReleased)
+{
+    const QString key = QStringLiteral("Preview");
+    {
+        DiskCache earlier(folder);
+        earlier.writeToDisk(id, key, compressedRaster(24, 16));
+    }
+    DiskCache cache(folder);
+    const QUuid fresh = QUuid::createUuid();
+    {
+        DiskCache::ReadHold first;
+        {
+            DiskCache::ReadHold second;
+            EXPECT_TRUE(DiskCache::readsHeld());
+            EXPECT_FALSE(cache.readFromDisk(id, key, false));
+            EXPECT_EQ(cache.status(id, key), DiskCache::NoEntry);
+            EXPECT_TRUE(cache.isCached(id, key)) << "the file is kept for after the hold";
+            cache.writeToDisk(fresh, key, compressedRaster(8, 8));
+            EXPECT_TRUE(cache.readFromDisk(fresh, key, false));
+        }
+        EXPECT_TRUE(DiskCache::readsHeld()) << "one hold is still on";
+        EXPECT_FALSE(cache.readFromDisk(id, key, false));
+    }
+    EXPECT_FALSE(DiskCache::readsHeld());
+    // A release without a hold never leaves the count below zero.
+    DiskCache::releaseReads();
+    EXPECT_FALSE(DiskCache::readsHeld());
+    {
+        DiskCache::ReadHold again;
+        EXPECT_TRUE(DiskCache::readsHeld());
+    }
+    BFImageBufferPtr image;
+    ASSERT_TRUE(cache.loadImage(id, key, false, image));
+    EXPECT_EQ(image->area, IntRect(0, 0, 24, 16));
+}
 
 TEST_F(DiskCacheTest, StoredRasterIsReadBackAfterARestart)
 {

@@ -91,8 +91,9 @@ TEST_F(ProfilerTestRenderTest, RendersTheTestRawAtTheWarmUpSize)
     options.ramCacheBytes = 256LL * 1048576;
     options.devicePixelRatio = 1.0;
     MediaCache real(options);
+    // Not attached beforehand, as the detection dialog is not: the submission
+    // attaches it, or the cache would never run the request.
     RecordingClient viewer;
-    viewer.attachServer(&real);
     ASSERT_TRUE(ProfilerTestRender::submit(real, &viewer, QSize(200, 200)));
     bool const done = waitFor([&] { return !viewer.results.isEmpty(); }, 120000);
     real.shutdown();

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "GpuDetectionOff.h"
+
 #include <cstdlib>
 
 // Starts the programs built beside the tests, or the main program itself, in
@@ -33,9 +35,9 @@ public:
         return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
     }
 
-    // HOME and the XDG folders inside `root`; the offscreen platform. The
-    // runtime folder is the test's own (a private one of the test run), which
-    // peers of the test share with it.
+    // HOME and the XDG folders inside `root`, with the GPU detection switched
+    // off; the offscreen platform. The runtime folder is the test's own (a
+    // private one of the test run), which peers of the test share with it.
     static QProcessEnvironment environmentIn(const QString& root)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,6 +46,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        GpuDetectionOff::inConfigFolder(root + QStringLiteral("/config"));
         return env;
     }
 

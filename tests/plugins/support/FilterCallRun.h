@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GpuDetectionOff.h"
 #include "ParameterBytes.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root.path() + QStringLiteral("/cache"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        GpuDetectionOff::inConfigFolder(root.path() + QStringLiteral("/config"));
     }
 
     static QString program(const QString& name)
