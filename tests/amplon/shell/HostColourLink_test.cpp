@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 #include <QStringList>
 
@@ -21,6 +22,7 @@
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "WaitFor.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -219,4 +221,43 @@ TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUn
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     QByteArray const output = peer.readAllStandardOutput();
     EXPECT_TRUE(output.contains("corrections 3")) << output.toStdString();
+}
+
+// A client that let the display correction time out detaches; the new
+// client that comes is asked for corrections again (without a show of its
+// own) and its correction reaches the preview's pixels.
+TEST(HostColourLink, ANewClientAfterADetachIsAskedForTheCorrectionAgain)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("newclient"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    WarningsKept kept;
+
+    // The first is left unanswered: the pixels stay as they came.
+    Image<unsigned char> pixels = TwoPixels();
+    adapter->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
+    EXPECT_EQ(std::vector<int>(pixels.PixelAt(0, 0), pixels.PixelAt(0, 0) + 6),
+              (std::vector<int>{10, 20, 30, 200, 100, 50}));
+    EXPECT_FALSE(adapter->isBroken());
+
+    // The detach, then the new client's first message.
+    QSignalSpy hidden(adapter.get(), &IHostAdapter::hideUI);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            adapter->processClientMessage();
+            return hidden.size() == 1;
+        },
+        30000));
+
+    // Corrected: 255 minus each component.
+    adapter->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
+    EXPECT_EQ(std::vector<int>(pixels.PixelAt(0, 0), pixels.PixelAt(0, 0) + 6),
+              (std::vector<int>{245, 235, 225, 55, 155, 205}))
+        << warnings.join('\n').toStdString();
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(peer.readAllStandardOutput().contains("corrections 2"));
 }
