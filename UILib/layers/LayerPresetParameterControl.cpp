@@ -61,7 +61,7 @@ void LayerPresetParameterControl::setLayersModel(LayersTableModel* model)
 
 void LayerPresetParameterControl::reloadPresets()
 {
-    m_box->InitMenus(false);
+    m_box->InitMenus();
 }
 
 void LayerPresetParameterControl::SetValueWithKey(int, QVariant) {}

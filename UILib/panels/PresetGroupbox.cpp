@@ -290,7 +290,7 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, EditWindowServices* w
     registry().insert(set_, this);
     QDir().mkpath(factoryFolder_ + QLatin1Char('/') + set_);
     QDir().mkpath(userFolder_ + QLatin1Char('/') + set_);
-    InitMenus(true);
+    InitMenus();
 }
 
 PresetGroupbox::~PresetGroupbox()
@@ -431,7 +431,7 @@ void PresetGroupbox::loadPresetFolder(const QString& folder, PresetFiles& files)
     }
 }
 
-void PresetGroupbox::InitMenus(bool background)
+void PresetGroupbox::InitMenus()
 {
     presetsMenu_->clear();
     for (QMenu* menu : factorySubmenus_)
@@ -444,13 +444,8 @@ void PresetGroupbox::InitMenus(bool background)
     lastHoveredAction_ = nullptr;
     const QString factorySet = factoryFolder_ + QLatin1Char('/') + set_;
     const QString userSet = userFolder_ + QLatin1Char('/') + set_;
-    if (!background) {
-        PresetFiles factory, user;
-        loadPresetFolder(factorySet, factory);
-        loadPresetFolder(userSet, user);
-        listPresets(factory, user);
-        return;
-    }
+    // The folders may hold hundreds of presets, on a network home: they
+    // are read on the pool, after a save or rename as at the start.
     if (scanId_ != -1)
         BackgroundComputation::cancel(scanId_);
     valuePending_ = false;
@@ -827,7 +822,7 @@ void PresetGroupbox::SavePresetSelected()
     base.chop(4);
     entry_.assign(PresetEntry::User, set_, name, category, base);
     rememberPresetValues(params, current);
-    InitMenus(false);
+    InitMenus();
     emit ValueChanged(key_, QVariant(entry_.toString()));
 }
 
@@ -870,7 +865,7 @@ void PresetGroupbox::RenamePresetSelected()
     QString base = QFileInfo(newPath).fileName();
     base.chop(4);
     entry_.assign(PresetEntry::User, set_, name, category, base);
-    InitMenus(false);
+    InitMenus();
 }
 
 void PresetGroupbox::DeletePresetSelected()
@@ -899,5 +894,5 @@ void PresetGroupbox::DeletePresetSelected()
     entry_.displayName = customText();
     entry_.category.clear();
     entry_.name = SettingsManager::escapeFileName(QStringLiteral("Custom"));
-    InitMenus(false);
+    InitMenus();
 }

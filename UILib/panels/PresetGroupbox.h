@@ -83,8 +83,9 @@ public:
     QList<int> controlledKeys() const;
     // The live box of the set, or null.
     static PresetGroupbox* find(const QString& set);
-    // Lists the set's presets again; in the background at construction.
-    void InitMenus(bool background);
+    // Lists the set's presets again, read on the pool; until then the box
+    // is disabled and a value given waits (isScanning).
+    void InitMenus();
     // The user categories that have a submenu, in menu order.
     QStringList userCategories() const;
 

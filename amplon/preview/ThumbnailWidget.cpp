@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "Image.h"
+#include "ScaleBuffer.h"
 
 namespace amplon {
 
@@ -20,6 +22,7 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
     setMinimumHeight(200);
     setMaximumHeight(200);
     setToolTip(tr("Movable red box shows how much of your image is visible in the preview window"));
+    connect(&reduction, &QFutureWatcherBase::finished, this, &ThumbnailWidget::reductionDone);
 }
 
 QImage ThumbnailWidget::DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization)
@@ -40,6 +43,7 @@ void ThumbnailWidget::NewImage()
         QTimer::singleShot(0, this, &ThumbnailWidget::NewImage);
         return;
     }
+    ++newImages;
     loadNeeded = false;
     QRect const contents = contentsRect();
     int const aw = contents.width() - 1, ah = contents.height() - 1;
@@ -56,9 +60,44 @@ void ThumbnailWidget::NewImage()
         th = std::max(2, std::min(ah, int(ih / s)));
     }
     PixelOrganization const organization = host->inputPixelOrganization();
-    Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
-    if (host->readScaledInputPixelsFromPyramid(pixels, Vector2<int>(tw, th), true) != 0)
+    Vector2<int> const size(tw, th);
+    // A photograph of a hundred megapixels takes a while to reduce: the
+    // pool does it where the host's pixels allow.
+    if (std::shared_ptr<Image<unsigned char> const> const source = host->scalingSource(size))
+    {
+        reductionOf = newImages;
+        reductionArea = QSize(aw, ah);
+        reduction.setFuture(QtConcurrent::run([source, organization, size] {
+            auto reduced = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
+            ImageResize::ScaleBuffer(*reduced, *source, 1, organization, source->area, reduced->area, 1);
+            return reduced;
+        }));
         return;
+    }
+    Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
+    if (host->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
+        return;
+    place(pixels, organization, QSize(aw, ah));
+}
+
+void ThumbnailWidget::reductionDone()
+{
+    if (reductionOf != newImages || reduction.future().resultCount() == 0)
+        return;
+    HostReadScope const scope;
+    if (!scope.outermost())
+    {
+        // The correction asks the host: once its read has ended.
+        QTimer::singleShot(0, this, &ThumbnailWidget::reductionDone);
+        return;
+    }
+    std::shared_ptr<Image<unsigned char>> const reduced = reduction.result();
+    place(*reduced, reduced->organization, reductionArea);
+}
+
+void ThumbnailWidget::place(Image<unsigned char>& pixels, PixelOrganization const& organization, QSize const& area)
+{
+    int const aw = area.width(), ah = area.height(), tw = pixels.Width(), th = pixels.Height();
     QImage shown(aw, ah, QImage::Format_RGB888);
     shown.fill(QColor(192, 192, 192));
     int const dx = (aw - tw) / 2, dy = (ah - th) / 2;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QRectF>
+
+#include <memory>
 
 #include "Image.h"
 #include "IntRect.h"
@@ -43,6 +46,9 @@ protected:
 private:
     void recentre(QMouseEvent* event);
     QImage DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization);
+    // Shows the reduced pixels centred in a grey field of the area's size.
+    void place(Image<unsigned char>& pixels, PixelOrganization const& organization, QSize const& area);
+    void reductionDone();
 
     IHostAdapter* host;
     QImage picture;
@@ -50,6 +56,11 @@ private:
     QRect placed = QRect(QPoint(0, 0), QPoint(-1, -1));
     IntRect bounds = IntRect(0, 0, 0, 0);
     bool loadNeeded = true;
+    // The reduction on the pool, shown only if no later NewImage came.
+    QFutureWatcher<std::shared_ptr<Image<unsigned char>>> reduction;
+    int newImages = 0;
+    int reductionOf = 0;
+    QSize reductionArea;
 };
 
 } // namespace amplon

@@ -45,6 +45,11 @@ public:
     virtual int readInputPixels(BFImageBuffer& out) = 0;
     virtual int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                                  bool usePyramid) = 0;
+    // 8-bit pixels of the current image, whole and never changed
+    // afterwards, to reduce to scaledSize on any thread: the smallest copy
+    // held that is at least that large. Null where only a scaled read on
+    // the GUI thread gives them.
+    virtual std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const&) { return nullptr; }
     virtual int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) = 0;
     virtual PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) = 0;
     // False when the colour cannot be converted; out is then unchanged.

@@ -378,6 +378,23 @@ int StandaloneHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>
     return readScaledInputPixels(out, scaledSize).code;
 }
 
+std::shared_ptr<Image<unsigned char> const> StandaloneHostAdapter::scalingSource(Vector2<int> const& scaledSize)
+{
+    auto const covers = [&scaledSize](std::shared_ptr<Image<unsigned char>> const& image) {
+        return image && image->Width() >= scaledSize.x && image->Height() >= scaledSize.y;
+    };
+    if (covers(reducedInput))
+        return reducedInput;
+    // The pyramid names only levels already built.
+    if (pyramid.readyLevels != 0)
+    {
+        std::shared_ptr<Image<unsigned char>> const level = pyramid.levelFor(IntRect(0, 0, scaledSize.x, scaledSize.y));
+        if (covers(level))
+            return level;
+    }
+    return workingImage;
+}
+
 BFResult StandaloneHostAdapter::readMaskPixels(IntRect const&, BFImageBuffer& buffer)
 {
     if (buffer.bytesPerSample == 1)

@@ -50,6 +50,7 @@ public:
     int readInputPixels(BFImageBuffer& out) override;
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                          bool usePyramid) override;
+    std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const& scaledSize) override;
     int readScaledMaskPixels(BFImageBuffer&, Vector2<int> const&) override { return 0; }
     PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) override;
     bool convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;

@@ -16,13 +16,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -135,9 +141,12 @@ protected:
         });
         box_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
-        EXPECT_TRUE(UiTestApplication::waitUntil([this] { return !box_->isScanning(); }, 10000));
+        relisted();
         return box_.get();
     }
+
+    // The box's listing, read on the pool, has come.
+    void relisted() { EXPECT_TRUE(UiTestApplication::waitUntil([this] { return !box_->isScanning(); }, 10000)); }
 
     // Every signal of the box in order, with its arguments.
     QStringList* record(PresetGroupbox* box)
@@ -442,6 +451,7 @@ TEST_F(PresetGroupboxTest, SavingWritesTheControlledValuesAndAFailedWriteKeepsTh
 
     dialogs_.answer = QStringList{"Cool: Blue", "My Presets", "Calm"};
     box->manageMenu()->actions().at(0)->trigger();
+    relisted();
     EXPECT_EQ(dialogs_.offered, (QStringList{"New Setting", "", ""}));
     const QString file = user_ + QStringLiteral("/Vignette/My Presets__Cool-2- Blue.r1o");
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -475,6 +485,51 @@ TEST_F(PresetGroupboxTest, SavingWritesTheControlledValuesAndAFailedWriteKeepsTh
     EXPECT_TRUE(findAction(box->presetsMenu(), QStringLiteral("Cool: Blue"))->isChecked());
 }
 
+// A save lists the set again on the pool: while the pool is held the GUI
+// thread turns and the box waits, disabled; once it is free the new preset
+// is listed and checked.
+TEST_F(PresetGroupboxTest, ASaveListsThePresetsAgainOnThePoolWhileTheWindowTurns)
+{
+    for (int i = 0; i < 40; ++i)
+        writePreset(true, QStringLiteral("Look %1.r1o").arg(i), QStringLiteral("Look %1").arg(i), QString(),
+                    {{kAmount, i}});
+    PresetGroupbox* box = makeBox();
+    ASSERT_TRUE(findAction(box->presetsMenu(), QStringLiteral("Look 39")));
+    window_.current.setValue(kAmount, 77);
+
+    QThreadPool* pool = BackgroundComputation::threadPool();
+    auto gate = std::make_shared<QSemaphore>();
+    auto holding = std::make_shared<std::atomic<int>>(0);
+    int const threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start(QRunnable::create([gate, holding] {
+            ++*holding;
+            gate->tryAcquire(1, 60000);
+        }));
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return holding->load() == threads; }, 10000));
+
+    dialogs_.answer = QStringList{"Fresh", "", ""};
+    box->manageMenu()->actions().at(0)->trigger();
+    EXPECT_TRUE(QFileInfo::exists(user_ + QStringLiteral("/Vignette/Fresh.r1o")));
+    EXPECT_TRUE(box->isScanning());
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(0);
+    EXPECT_TRUE(UiTestApplication::waitUntil([&] { return turns >= 20; }, 10000));
+    EXPECT_TRUE(box->isScanning());
+    EXPECT_FALSE(box->comboBox()->isEnabled());
+    gate->release(threads);
+
+    relisted();
+    EXPECT_TRUE(box->comboBox()->isEnabled());
+    QAction* fresh = findAction(box->presetsMenu(), QStringLiteral("Fresh"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->isChecked());
+    EXPECT_TRUE(findAction(box->presetsMenu(), QStringLiteral("Look 39")));
+    EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("User: Fresh"));
+}
+
 TEST_F(PresetGroupboxTest, RenamingWritesTheNewFileBeforeTrashingTheOld)
 {
     const QString old = writePreset(true, QStringLiteral("My Presets__Warm.r1o"), QStringLiteral("Warm"),
@@ -500,6 +555,7 @@ TEST_F(PresetGroupboxTest, RenamingWritesTheNewFileBeforeTrashingTheOld)
 
     dialogs_.answer = QStringList{"Hot", "Other", "Spicy"};
     box->manageMenu()->actions().at(2)->trigger();
+    relisted();
     const QString renamed = user_ + QStringLiteral("/Vignette/Other__Hot.r1o");
     ASSERT_TRUE(QFileInfo::exists(renamed));
     EXPECT_FALSE(QFileInfo::exists(old));
@@ -544,6 +600,7 @@ TEST_F(PresetGroupboxTest, DeletingAsksThenTrashesAndShowsCustom)
             b.done(yes ? QMessageBox::Yes : QMessageBox::No);
         });
         box->manageMenu()->actions().at(1)->trigger();
+        relisted();
         EXPECT_EQ(asked, QStringLiteral("deleteMessageBox|Are you sure you want to delete 'Soft'? This operation "
                                         "cannot be undone"));
         EXPECT_EQ(QFileInfo::exists(path), !yes);

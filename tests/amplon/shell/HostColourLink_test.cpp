@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QThread>
 #include <QStringList>
 
@@ -21,6 +22,7 @@
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "WaitFor.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -68,6 +70,23 @@ void ExpectShownUncorrected(RemoteHostAdapter& adapter, Image<unsigned char>& pi
     unsigned char shown[8] = {7, 7, 7, 7, 7, 7, 7, 7};
     adapter.colorCorrect(pixels, Vector2<int>(0, 0), shown);
     EXPECT_EQ(std::vector<int>(shown, shown + 8), (std::vector<int>{30, 20, 10, 255, 50, 100, 200, 255}));
+}
+
+// A server-side adapter on the channel of the scripted host started in
+// mode; null when the host did not start.
+std::unique_ptr<RemoteHostAdapter> AdapterOn(QProcess& peer, QString const& mode)
+{
+    QString const channel = StartScriptedHost(peer, mode);
+    if (channel.isEmpty())
+        return nullptr;
+    return std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+}
+
+// The two pixels after an in-place correction, R, G, B each.
+std::vector<int> CorrectedInPlace(RemoteHostAdapter& adapter, Image<unsigned char>& pixels)
+{
+    adapter.colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
+    return std::vector<int>(pixels.PixelAt(0, 0), pixels.PixelAt(0, 0) + 6);
 }
 
 } // namespace
@@ -180,9 +199,8 @@ TEST(HostColourLink, CancelEndsAWaitForAHostThatNeverAnswersAndStillReachesIt)
 TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUncorrected)
 {
     QProcess peer;
-    QString const channel = StartScriptedHost(peer, QStringLiteral("latecorrection"));
-    ASSERT_FALSE(channel.isEmpty());
-    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    std::unique_ptr<RemoteHostAdapter> const adapter = AdapterOn(peer, QStringLiteral("latecorrection"));
+    ASSERT_TRUE(adapter);
     WarningsKept kept;
 
     Image<unsigned char> pixels = TwoPixels();
@@ -190,9 +208,7 @@ TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUn
     EXPECT_FALSE(adapter->isBroken());
 
     // In place the pixels stay as they are.
-    adapter->colorCorrect(pixels, Vector2<int>(0, 0), nullptr);
-    EXPECT_EQ(std::vector<int>(pixels.PixelAt(0, 0), pixels.PixelAt(0, 0) + 6),
-              (std::vector<int>{10, 20, 30, 200, 100, 50}));
+    EXPECT_EQ(CorrectedInPlace(*adapter, pixels), (std::vector<int>{10, 20, 30, 200, 100, 50}));
     QStringList const said = warnings.filter(QStringLiteral("display correction"));
     EXPECT_EQ(said.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_TRUE(said.value(0).contains(QStringLiteral("did not answer the display correction")))
@@ -219,4 +235,38 @@ TEST(HostColourLink, AHostThatDoesNotAnswerTheDisplayCorrectionShowsThePictureUn
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     QByteArray const output = peer.readAllStandardOutput();
     EXPECT_TRUE(output.contains("corrections 3")) << output.toStdString();
+}
+
+// A client that let the display correction time out detaches; the new
+// client that comes is asked for corrections again (without a show of its
+// own) and its correction reaches the preview's pixels.
+TEST(HostColourLink, ANewClientAfterADetachIsAskedForTheCorrectionAgain)
+{
+    QProcess peer;
+    std::unique_ptr<RemoteHostAdapter> const adapter = AdapterOn(peer, QStringLiteral("newclient"));
+    ASSERT_TRUE(adapter);
+    WarningsKept kept;
+
+    // The first is left unanswered: the pixels stay as they came.
+    Image<unsigned char> pixels = TwoPixels();
+    EXPECT_EQ(CorrectedInPlace(*adapter, pixels), (std::vector<int>{10, 20, 30, 200, 100, 50}));
+    EXPECT_FALSE(adapter->isBroken());
+
+    // The detach, then the new client's first message.
+    QSignalSpy hidden(adapter.get(), &IHostAdapter::hideUI);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            adapter->processClientMessage();
+            return hidden.size() == 1;
+        },
+        30000));
+
+    // Corrected: 255 minus each component.
+    EXPECT_EQ(CorrectedInPlace(*adapter, pixels), (std::vector<int>{245, 235, 225, 55, 155, 205}))
+        << warnings.join('\n').toStdString();
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    EXPECT_TRUE(peer.readAllStandardOutput().contains("corrections 2"));
 }

@@ -55,6 +55,11 @@
 //              G = M K / 255, B = Y K / 255 of the 8-bit values (rounded
 //              down), three bytes in place as v / 2 + 64.
 //   greystrip  as cmykstrip, of 16-bit grey images, flat 10000 of 32768.
+//   newclient  as colours, but leaves the first display correction
+//              unanswered and, as it takes it, detaches (30 seconds) and
+//              comes back as a new client with hide; it corrects the later
+//              ones in place (each of R, G, B becomes 255 minus itself).
+//              Prints "corrections N" at quit.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
 #include <QByteArray>
@@ -793,6 +798,57 @@ int Colours(Peer& peer, bool mute, bool lateCorrection)
     return peer.failures == 0 ? 0 : 1;
 }
 
+// A client that lets the first correction time out, then detaches and
+// comes back; the new client corrects.
+int NewClient(Peer& peer)
+{
+    ConnectToParent(peer);
+    bool quit = false;
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    IPCMemoryBuffer source{false};
+    peer.proxy->mapSelectorToFunction(ColorCorrect, [&peer, &source](msgBase* m) {
+        auto const request = messageAs<ColourCorrection>(m);
+        if (++peer.corrections == 1)
+        {
+            peer.proxy->sendMessage(SelectorAndValue<Detaching>{Detaching, 30});
+            peer.proxy->sendMessage(SelectorOnly<HideUI>{});
+            return;
+        }
+        if (!request.inPlace || request.pixelBytes < 3)
+            peer.fail("only in-place corrections of three bytes a pixel are served here");
+        else
+        {
+            if (request.openSourceAgain || !source.GetAddress())
+            {
+                source.setCurrentName(MessageText::readName(request.sourceName));
+                source.newBuffer();
+            }
+            auto* rows = static_cast<unsigned char*>(source.GetAddress());
+            int64_t const width = request.rect.right - request.rect.left;
+            for (int64_t y = 0; y < request.rect.bottom - request.rect.top; ++y)
+                for (int64_t x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        unsigned char& v = rows[y * request.rowBytes + x * request.pixelBytes + c];
+                        v = static_cast<unsigned char>(255 - v);
+                    }
+        }
+        peer.proxy->sendResponse(ColourCorrectionAnswer{});
+    });
+    for (int waited = 0; !quit; waited += 20)
+    {
+        if (waited > 120000)
+        {
+            peer.fail("no quit came");
+            return 1;
+        }
+        peer.proxy->checkAndServeOneRequest(20);
+    }
+    std::printf("corrections %d\n", peer.corrections);
+    std::fflush(stdout);
+    return peer.failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -808,6 +864,8 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
+        if (mode == "newclient")
+            return NewClient(peer);
         if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "greystrip")
         {
             peer.refusedRead = mode == "refusedread" ? 2 : 0;

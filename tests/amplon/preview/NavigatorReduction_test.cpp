@@ -1,0 +1,104 @@
+// The navigator reduces the current photograph on the pool: the GUI thread
+// keeps turning while the reduction waits for a held pool, and the picture
+// that comes afterwards is the photograph's.
+#include <gtest/gtest.h>
+
+#include <QRunnable>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "../shell/support/ShellTestFiles.h"
+#include "StandaloneHostAdapter.h"
+#include "ThumbnailWidget.h"
+#include "WaitFor.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// Takes every thread of the global pool until destroyed. A GUI thread
+// that waits for the pool would wait for ever: after a minute the threads
+// let go by themselves, so such a test fails instead of hanging.
+class HeldPool
+{
+public:
+    HeldPool()
+    {
+        int const threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start(QRunnable::create([this, gate = gate] {
+                ++holding;
+                gate->tryAcquire(1, 60000);
+            }));
+        held = waitFor([this, threads] { return holding.load() == threads; }, 30000);
+        count = threads;
+    }
+    ~HeldPool() { gate->release(count); }
+    bool held = false;
+
+private:
+    // Outlives a late thread's wait.
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    std::atomic<int> holding{0};
+    int count = 0;
+};
+
+QColor ShownAt(ThumbnailWidget& navigator, double fx, double fy)
+{
+    QRect const placed = navigator.placedThumbnail().translated(navigator.contentsRect().topLeft());
+    QPoint const at(placed.left() + int(fx * placed.width()), placed.top() + int(fy * placed.height()));
+    return navigator.grab().toImage().pixelColor(at);
+}
+
+} // namespace
+
+// A 2400 x 1600 photograph, left half (200, 40, 90), right half
+// (30, 160, 220): the navigator of 300 x 200 shows both halves once the
+// pool is free, and showed nothing (and did not block) while it was held.
+TEST(NavigatorReduction, TheGuiThreadTurnsWhileThePoolReducesThePhotograph)
+{
+    QTemporaryDir folder;
+    QString const path = folder.filePath(QStringLiteral("halves.tif"));
+    ASSERT_EQ(RunTool(QStringLiteral("convert"),
+                      {"-size", "1200x1600", "xc:rgb(200,40,90)", "-size", "1200x1600", "xc:rgb(30,160,220)",
+                       "+append", "-depth", "8", path}),
+              QByteArray());
+    StandaloneHostAdapter adapter;
+    adapter.addFiles({path});
+    bool ready = false;
+    QObject::connect(&adapter, &StandaloneHostAdapter::currentImageReady, [&](ImageID, bool ok) { ready = ok; });
+    adapter.requestCurrentImage(adapter.imageIDs().value(0));
+    ASSERT_TRUE(waitFor([&] { return ready; }, 30000));
+
+    ThumbnailWidget navigator(&adapter);
+    navigator.resize(300, 200);
+    {
+        HeldPool pool;
+        ASSERT_TRUE(pool.held);
+        navigator.NewImage();
+        EXPECT_FALSE(navigator.hasImage());
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+        tick.start(0);
+        EXPECT_TRUE(waitFor([&] { return turns >= 20; }, 30000));
+        EXPECT_FALSE(navigator.hasImage());
+    }
+    ASSERT_TRUE(waitFor([&] { return navigator.hasImage(); }, 30000));
+    QColor const left = ShownAt(navigator, 0.25, 0.5), right = ShownAt(navigator, 0.75, 0.5);
+    EXPECT_NEAR(left.red(), 200, 3);
+    EXPECT_NEAR(left.green(), 40, 3);
+    EXPECT_NEAR(left.blue(), 90, 3);
+    EXPECT_NEAR(right.red(), 30, 3);
+    EXPECT_NEAR(right.green(), 160, 3);
+    EXPECT_NEAR(right.blue(), 220, 3);
+    // The whole photograph, reduced to fit: three to two.
+    QSize const placed = navigator.placedThumbnail().size();
+    EXPECT_LE(std::abs(placed.width() * 2 - placed.height() * 3), 3) << placed.width() << " x " << placed.height();
+}
