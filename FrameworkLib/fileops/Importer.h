@@ -10,23 +10,50 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 class ImageMediaItem;
+class ImporterRun;
+class QThreadPool;
 
 // Puts the files a run without catalog works on into the in-memory pool
 // "Default": files and folders of the command line and file-open events, and
-// the host plug-in's single image. Main thread only.
+// the host plug-in's single image. The object lives on one thread (the
+// main thread in the program), where its items reach the pool; importPaths
+// reads the files on a worker so that thread never waits on them.
 class Importer : public QObject, public MediaItemsPoolClient
 {
     Q_OBJECT
 
 public:
-    Importer();
+    using ImportDone = std::function<void(const ImportReport&)>;
+
+    // Reads on the pool given (the global pool when null; it must outlive
+    // the importer's runs).
+    explicit Importer(QThreadPool* readers = nullptr);
+    // Runs under way stop after the file they read; none calls back.
     ~Importer() override;
 
+    // Walks and reads the paths on a worker, one import after another, and
+    // adds each item to the pool on this object's thread as soon as it is
+    // read, in the order of the paths (a folder's files before its
+    // subfolders). Returns at once. done gets the report on this thread once
+    // the import's last item is in, never after context (an object of this
+    // thread) is gone, nor for an import cancelled before its end.
+    void importPaths(const QStringList& paths, QObject* context, ImportDone done);
+    // Stops every import: the one under way after the file it reads, the
+    // waiting ones before they start. Items read so far stay in the pool.
+    void cancelImports();
+    // Whether an import runs or waits.
+    bool isImporting() const;
+
+    // The blocking forms, for a batch run that has no window: the files
+    // are read on the calling thread.
     void addFiles(const QStringList& paths, ImportReport* report);
     // A folder with everything below it, or one file.
     void addPath(const QString& path, ImportReport* report);
@@ -73,6 +100,26 @@ public slots:
     void addItem(MediaItemPtr mi);
 
 private:
+    struct Waiting
+    {
+        std::shared_ptr<ImporterRun> run;
+        // Whether done waits on a context, and that context.
+        bool guarded = false;
+        QPointer<QObject> context;
+        ImportDone done;
+    };
+    // The import under way, with what carries its items here.
+    struct Running;
+
+    // The pause before each file of a network volume, decided on this
+    // thread: the standalone query is not for workers.
+    int networkPauseMs() const;
+    void startNext();
+    void finishRunning();
+
+    QThreadPool* readers_;
     std::function<bool()> standalone_;
     std::shared_ptr<ImageMediaItem> hostImage_;
+    std::deque<Waiting> waiting_;
+    std::unique_ptr<Running> running_;
 };
