@@ -98,14 +98,18 @@ MediaList Importer::items()
 struct Importer::Running
 {
     Waiting waiting;
-    QFutureInterface<MediaItemPtr> progress;
     QFutureWatcher<MediaItemPtr>* watcher = nullptr;
 };
 
 void Importer::importPaths(const QStringList& paths, QObject* context, ImportDone done)
 {
+    QFutureInterface<MediaItemPtr> progress;
     Waiting next;
-    next.run = std::make_shared<ImporterRun>(paths, networkPauseMs());
+    next.run = std::make_shared<ImporterRun>(
+        paths, networkPauseMs(), [progress](const std::shared_ptr<ImageMediaItem>& item, const QString&) mutable {
+            progress.reportResult(MediaItemPtr(item));
+        });
+    next.progress = progress;
     next.guarded = context != nullptr;
     next.context = context;
     next.done = std::move(done);
@@ -133,18 +137,15 @@ void Importer::startNext()
             addItem(watcher->resultAt(index));
     });
     connect(watcher, &QFutureWatcherBase::finished, this, &Importer::finishRunning);
-    QFutureInterface<MediaItemPtr> progress;
+    QFutureInterface<MediaItemPtr> progress = running_->waiting.progress;
     progress.reportStarted();
     watcher->setFuture(progress.future());
-    running_->progress = progress;
 
     // The worker holds only the walk and the future: it never calls into
     // this object, which may go while a file is read.
     std::shared_ptr<ImporterRun> run = running_->waiting.run;
     readers_->start([run, progress]() mutable {
-        run->walk([&progress](const std::shared_ptr<ImageMediaItem>& item, const QString&) {
-            progress.reportResult(MediaItemPtr(item));
-        });
+        run->walk();
         progress.reportFinished();
     });
 }
@@ -168,7 +169,7 @@ void Importer::cancelImports()
         return;
     running_->waiting.run->stop();
     // Items read but not yet added are dropped with the watcher.
-    running_->progress.cancel();
+    running_->waiting.progress.cancel();
     disconnect(running_->watcher, nullptr, this, nullptr);
     running_->watcher->deleteLater();
     running_.reset();
@@ -183,12 +184,22 @@ int Importer::networkPauseMs() const
     return std::max(0, settings.value(QStringLiteral("ImportLatencyMs"), 0).toInt());
 }
 
+std::unique_ptr<ImporterRun> Importer::blockingRun(const QStringList& paths, QStringList* added)
+{
+    return std::make_unique<ImporterRun>(
+        paths, networkPauseMs(), [this, added](const std::shared_ptr<ImageMediaItem>& item, const QString& path) {
+            addItem(item);
+            if (added)
+                added->append(path);
+        });
+}
+
 void Importer::addFiles(const QStringList& paths, ImportReport* report)
 {
-    ImporterRun run(paths, networkPauseMs());
-    run.walk([this](const std::shared_ptr<ImageMediaItem>& item, const QString&) { addItem(item); });
+    const std::unique_ptr<ImporterRun> run = blockingRun(paths, nullptr);
+    run->walk();
     if (report)
-        report->append(run.report());
+        report->append(run->report());
 }
 
 void Importer::addPath(const QString& path, ImportReport* report)
@@ -198,24 +209,18 @@ void Importer::addPath(const QString& path, ImportReport* report)
 
 void Importer::addFolder(const QDir& folder, QStringList& added, ImportReport* report)
 {
-    ImporterRun run(QStringList(), networkPauseMs());
-    run.walkFolder(folder, [this, &added](const std::shared_ptr<ImageMediaItem>& item, const QString& path) {
-        addItem(item);
-        added.append(path);
-    });
+    const std::unique_ptr<ImporterRun> run = blockingRun(QStringList(), &added);
+    run->walkFolder(folder);
     if (report)
-        report->append(run.report());
+        report->append(run->report());
 }
 
 void Importer::addFile(const QFileInfo& file, QStringList& added, ImportReport* report)
 {
-    ImporterRun run(QStringList(), networkPauseMs());
-    run.walkFile(file, [this, &added](const std::shared_ptr<ImageMediaItem>& item, const QString& path) {
-        addItem(item);
-        added.append(path);
-    });
+    const std::unique_ptr<ImporterRun> run = blockingRun(QStringList(), &added);
+    run->walkFile(file);
     if (report)
-        report->append(run.report());
+        report->append(run->report());
 }
 
 std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureInterface>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -67,7 +68,9 @@ public:
     // hostMaskItem(). The host link passes the bounds, as this library sits
     // below it. The host has one image at a time: the item of the image
     // before leaves the pool, and the new one starts from its edit without
-    // crop and rotation, which belonged to the old pixels.
+    // crop and rotation, which belonged to the old pixels. Reads no file
+    // (the pixels come from the host when a render asks), so it adds the
+    // item at once, on this thread.
     void addHostImage(const IntRect& imageBounds, const IntRect* maskBounds);
     // Crop and rotation stay with the host's image: they are not carried
     // from one host image to the next, nor handed to the host.
@@ -103,6 +106,8 @@ private:
     struct Waiting
     {
         std::shared_ptr<ImporterRun> run;
+        // Where the worker puts the items it reads.
+        QFutureInterface<MediaItemPtr> progress;
         // Whether done waits on a context, and that context.
         bool guarded = false;
         QPointer<QObject> context;
@@ -114,6 +119,9 @@ private:
     // The pause before each file of a network volume, decided on this
     // thread: the standalone query is not for workers.
     int networkPauseMs() const;
+    // A walk on this thread that adds each item as it is read (and its
+    // path to added, when given).
+    std::unique_ptr<ImporterRun> blockingRun(const QStringList& paths, QStringList* added);
     void startNext();
     void finishRunning();
 

@@ -28,31 +28,32 @@ bool isSidecarName(const QString& fileName)
 
 } // namespace
 
-ImporterRun::ImporterRun(const QStringList& paths, int networkPauseMs)
+ImporterRun::ImporterRun(const QStringList& paths, int networkPauseMs, Sink sink)
     : paths_(paths)
     , networkPauseMs_(networkPauseMs)
+    , sink_(std::move(sink))
 {
 }
 
-void ImporterRun::walk(const Sink& sink)
+void ImporterRun::walk()
 {
     for (const QString& path : paths_) {
         if (isStopped())
             return;
-        walkPath(path, sink);
+        walkPath(path);
     }
 }
 
-void ImporterRun::walkPath(const QString& path, const Sink& sink)
+void ImporterRun::walkPath(const QString& path)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        walkFolder(QDir(info.absoluteFilePath()), sink);
+        walkFolder(QDir(info.absoluteFilePath()));
     else
-        walkFile(info, sink);
+        walkFile(info);
 }
 
-void ImporterRun::walkFolder(const QDir& folder, const Sink& sink)
+void ImporterRun::walkFolder(const QDir& folder)
 {
     if (!folder.exists()) {
         report_.problems = true;
@@ -71,7 +72,7 @@ void ImporterRun::walkFolder(const QDir& folder, const Sink& sink)
         if (isStopped())
             return;
         if (supported.contains(file.suffix().toLower()))
-            walkFile(file, sink);
+            walkFile(file);
         else if (!isSidecarName(file.fileName()))
             report_.passedOver.append(file.absoluteFilePath());
     }
@@ -81,11 +82,11 @@ void ImporterRun::walkFolder(const QDir& folder, const Sink& sink)
             return;
         if (sub.isSymLink())
             continue;
-        walkFolder(QDir(sub.absoluteFilePath()), sink);
+        walkFolder(QDir(sub.absoluteFilePath()));
     }
 }
 
-void ImporterRun::walkFile(const QFileInfo& file, const Sink& sink)
+void ImporterRun::walkFile(const QFileInfo& file)
 {
     if (!file.isFile())
         return;
@@ -97,5 +98,5 @@ void ImporterRun::walkFile(const QFileInfo& file, const Sink& sink)
     }
     if (networkPauseMs_ > 0 && isNonLocalVolume(path))
         QThread::msleep(static_cast<unsigned long>(networkPauseMs_));
-    sink(Importer::itemForFile(file), path);
+    sink_(Importer::itemForFile(file), path);
 }

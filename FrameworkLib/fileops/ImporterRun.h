@@ -24,17 +24,17 @@ public:
     using Sink = std::function<void(const std::shared_ptr<ImageMediaItem>& item, const QString& path)>;
 
     // networkPauseMs: the pause before each file of a network volume (0 for none).
-    ImporterRun(const QStringList& paths, int networkPauseMs);
+    ImporterRun(const QStringList& paths, int networkPauseMs, Sink sink);
 
     // Every path, in order.
-    void walk(const Sink& sink);
+    void walk();
     // A folder with everything below it, or one file.
-    void walkPath(const QString& path, const Sink& sink);
+    void walkPath(const QString& path);
     // The folder's supported files, then its subfolders. Links to folders
     // are not followed, so a link cycle cannot make the walk endless. Other
     // files (sidecars and hidden files aside) go to the report's passedOver.
-    void walkFolder(const QDir& folder, const Sink& sink);
-    void walkFile(const QFileInfo& file, const Sink& sink);
+    void walkFolder(const QDir& folder);
+    void walkFile(const QFileInfo& file);
 
     void stop() { stopped_.store(true); }
     bool isStopped() const { return stopped_.load(); }
@@ -47,6 +47,7 @@ public:
 private:
     const QStringList paths_;
     const int networkPauseMs_;
+    const Sink sink_;
     ImportReport report_;
     std::atomic<bool> stopped_{false};
 };
