@@ -164,9 +164,13 @@ void Importer::finishRunning()
 
 void Importer::cancelImports()
 {
+    const int waiting = int(waiting_.size());
     waiting_.clear();
     if (!running_)
         return;
+    LogToConsole(QStringLiteral("Importer: the import of %1 paths stops; %2 more waited")
+                     .arg(running_->waiting.run->pathCount())
+                     .arg(waiting));
     running_->waiting.run->stop();
     // Items read but not yet added are dropped with the watcher.
     running_->waiting.progress.cancel();

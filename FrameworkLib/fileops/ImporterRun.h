@@ -14,9 +14,10 @@ class ImageMediaItem;
 
 // One walk of the paths handed to the importer: it lists the folders, reads
 // the item of every supported file and hands it on in walk order, filling
-// the report as it goes. It touches no object of the program's, so it may
-// run on a worker while its importer goes; stop() comes from any thread and
-// takes effect before the next file.
+// the report as it goes. It touches nothing but its sink, so with a sink
+// that holds no object of the program's it may run on a worker while its
+// importer goes; stop() comes from any thread and takes effect before the
+// next file.
 class ImporterRun
 {
 public:
@@ -35,6 +36,8 @@ public:
     // files (sidecars and hidden files aside) go to the report's passedOver.
     void walkFolder(const QDir& folder);
     void walkFile(const QFileInfo& file);
+
+    int pathCount() const { return paths_.size(); }
 
     void stop() { stopped_.store(true); }
     bool isStopped() const { return stopped_.load(); }

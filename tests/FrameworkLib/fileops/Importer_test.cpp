@@ -107,6 +107,8 @@ TEST_F(ImportOnAWorkerTest, TheLoopTurnsWhileTwoHundredFilesImportAndTheFirstArr
     // Not the order of the names or of the folder: the order given.
     std::reverse(paths.begin(), paths.end());
 
+    PathLock gate(paths.at(120));
+    ASSERT_TRUE(gate.tryLock(10000));
     QStringList got;
     bool done = false;
     {
@@ -121,8 +123,6 @@ TEST_F(ImportOnAWorkerTest, TheLoopTurnsWhileTwoHundredFilesImportAndTheFirstArr
         EXPECT_EQ(filesAdded, 0);
     }
 
-    PathLock gate(paths.at(120));
-    ASSERT_TRUE(gate.tryLock(0));
     int turns = 0;
     QTimer turn;
     QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
@@ -151,7 +151,7 @@ TEST_F(ImportOnAWorkerTest, ASecondImportStartedDuringTheFirstFollowsItWithItsOw
     put("readme.txt", "notes");
 
     PathLock gate(first.at(2));
-    ASSERT_TRUE(gate.tryLock(0));
+    ASSERT_TRUE(gate.tryLock(10000));
     QStringList order;
     ImportReport firstReport, secondReport;
     importer->importPaths(first, nullptr, [&](const ImportReport& report) {
@@ -193,7 +193,7 @@ TEST_F(ImportOnAWorkerTest, AnImporterDestroyedMidImportCallsNothingBackAndItsWa
     ASSERT_EQ(paths.size(), 10);
     PathLock gate(paths.at(3));
     PathLock later(paths.at(7));
-    ASSERT_TRUE(gate.tryLock(0) && later.tryLock(0));
+    ASSERT_TRUE(gate.tryLock(10000) && later.tryLock(10000));
     bool called = false;
     importer->importPaths(paths, nullptr, [&](const ImportReport&) { called = true; });
     importer->importPaths({paths.first()}, nullptr, [&](const ImportReport&) { called = true; });
@@ -212,7 +212,7 @@ TEST_F(ImportOnAWorkerTest, AGoneContextGetsNoReportWhileTheItemsStillArrive)
     const QStringList paths = makeJpegs("four", "d", 4);
     ASSERT_EQ(paths.size(), 4);
     PathLock gate(paths.at(1));
-    ASSERT_TRUE(gate.tryLock(0));
+    ASSERT_TRUE(gate.tryLock(10000));
     auto* window = new QObject;
     bool called = false;
     importer->importPaths(paths, window, [&](const ImportReport&) { called = true; });
