@@ -16,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -95,10 +97,23 @@ MediaList Importer::items()
     return pool ? pool->folderMediaItems(MediaItemsWatcher::allFolders(), true, false, nullptr).first : MediaList();
 }
 
+namespace {
+
+// The longest one turn of the event loop spends adding arrived items: a
+// worker that reads faster than the pool's watchers take items must not
+// hold this thread.
+constexpr qint64 kAddingSliceMs = 10;
+
+} // namespace
+
 struct Importer::Running
 {
     Waiting waiting;
     QFutureWatcher<MediaItemPtr>* watcher = nullptr;
+    // Read, not yet in the pool, in walk order.
+    std::deque<MediaItemPtr> arrived;
+    // The worker has ended its walk.
+    bool read = false;
 };
 
 void Importer::importPaths(const QStringList& paths, QObject* context, ImportDone done)
@@ -134,9 +149,13 @@ void Importer::startNext()
     running_->watcher = watcher;
     connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher](int begin, int end) {
         for (int index = begin; index < end; ++index)
-            addItem(watcher->resultAt(index));
+            running_->arrived.push_back(watcher->resultAt(index));
+        scheduleAdding();
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, &Importer::finishRunning);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this] {
+        running_->read = true;
+        scheduleAdding();
+    });
     QFutureInterface<MediaItemPtr> progress = running_->waiting.progress;
     progress.reportStarted();
     watcher->setFuture(progress.future());
@@ -148,6 +167,34 @@ void Importer::startNext()
         run->walk();
         progress.reportFinished();
     });
+}
+
+void Importer::scheduleAdding()
+{
+    if (addingScheduled_)
+        return;
+    addingScheduled_ = true;
+    // A timer, not a posted call: input and paint events come between slices.
+    QTimer::singleShot(0, this, &Importer::addArrived);
+}
+
+void Importer::addArrived()
+{
+    addingScheduled_ = false;
+    QElapsedTimer slice;
+    slice.start();
+    // A receiver of FilesAdded may cancel the import: running_ is asked anew.
+    while (running_ && !running_->arrived.empty() && slice.elapsed() < kAddingSliceMs) {
+        const MediaItemPtr item = running_->arrived.front();
+        running_->arrived.pop_front();
+        addItem(item);
+    }
+    if (!running_)
+        return;
+    if (!running_->arrived.empty())
+        scheduleAdding();
+    else if (running_->read)
+        finishRunning();
 }
 
 void Importer::finishRunning()

@@ -123,6 +123,10 @@ private:
     // path to added, when given).
     std::unique_ptr<ImporterRun> blockingRun(const QStringList& paths, QStringList* added);
     void startNext();
+    // Adds what the worker has read, a slice of it per turn of the event
+    // loop; the import ends once all it read is in.
+    void scheduleAdding();
+    void addArrived();
     void finishRunning();
 
     QThreadPool* readers_;
@@ -130,4 +134,5 @@ private:
     std::shared_ptr<ImageMediaItem> hostImage_;
     std::deque<Waiting> waiting_;
     std::unique_ptr<Running> running_;
+    bool addingScheduled_ = false;
 };

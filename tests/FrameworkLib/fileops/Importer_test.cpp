@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -140,6 +141,31 @@ TEST_F(ImportOnAWorkerTest, TheLoopTurnsWhileTwoHundredFilesImportAndTheFirstArr
     EXPECT_FALSE(importer->isImporting());
     for (const MediaItemPtr& item : importer->items())
         EXPECT_EQ(std::static_pointer_cast<ImageMediaItem>(item)->imageSize(), QSize(8, 8));
+}
+
+// Items come in slices, each turn of the loop a few: a pool whose watchers
+// take a millisecond an item does not hold the loop while a fast worker
+// has read them all.
+TEST_F(ImportOnAWorkerTest, SlowReceiversOfTheItemsStillLeaveTheLoopTurning)
+{
+    const QStringList paths = makeJpegs("slow", "s", 200);
+    ASSERT_EQ(paths.size(), 200);
+    int inARow = 0;
+    int mostInARow = 0;
+    QObject::connect(importer.get(), &Importer::FilesAdded, [&] {
+        QThread::msleep(1);
+        mostInARow = std::max(mostInARow, ++inARow);
+    });
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { inARow = 0; });
+    turn.start(0);
+    bool done = false;
+    importer->importPaths(paths, nullptr, [&](const ImportReport&) { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    EXPECT_EQ(filesAdded, 200);
+    EXPECT_EQ(pooled(), paths);
+    // A slice ends after 10 ms: ten such items and the one under way.
+    EXPECT_LE(mostInARow, 11);
 }
 
 TEST_F(ImportOnAWorkerTest, ASecondImportStartedDuringTheFirstFollowsItWithItsOwnReport)
