@@ -99,10 +99,12 @@ MediaList Importer::items()
 
 namespace {
 
-// The longest one turn of the event loop spends adding arrived items: a
-// worker that reads faster than the pool's watchers take items must not
-// hold this thread.
+// What one turn of the event loop adds of the arrived items, at the most:
+// a worker that reads faster than the pool's watchers take items must not
+// hold this thread. The count bounds the work the pool's queued notices
+// leave for the next turn.
 constexpr qint64 kAddingSliceMs = 10;
+constexpr int kAddingSliceItems = 32;
 
 } // namespace
 
@@ -184,7 +186,9 @@ void Importer::addArrived()
     QElapsedTimer slice;
     slice.start();
     // A receiver of FilesAdded may cancel the import: running_ is asked anew.
-    while (running_ && !running_->arrived.empty() && slice.elapsed() < kAddingSliceMs) {
+    for (int added = 0; running_ && !running_->arrived.empty() && added < kAddingSliceItems
+                        && slice.elapsed() < kAddingSliceMs;
+         ++added) {
         const MediaItemPtr item = running_->arrived.front();
         running_->arrived.pop_front();
         addItem(item);

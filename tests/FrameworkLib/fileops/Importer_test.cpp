@@ -143,29 +143,53 @@ TEST_F(ImportOnAWorkerTest, TheLoopTurnsWhileTwoHundredFilesImportAndTheFirstArr
         EXPECT_EQ(std::static_pointer_cast<ImageMediaItem>(item)->imageSize(), QSize(8, 8));
 }
 
-// Items come in slices, each turn of the loop a few: a pool whose watchers
-// take a millisecond an item does not hold the loop while a fast worker
-// has read them all.
+// Items come in slices, each turn of the loop a few: a receiver that takes
+// a millisecond an item does not hold the loop while a fast worker has read
+// them all. One told at once (FilesAdded) bounds a slice by its time (10
+// ms); one told through the event queue, as the pool's watchers are, by the
+// count of a slice (32 items; a slice's notices and one more slice's may
+// come between two turns).
 TEST_F(ImportOnAWorkerTest, SlowReceiversOfTheItemsStillLeaveTheLoopTurning)
 {
     const QStringList paths = makeJpegs("slow", "s", 200);
     ASSERT_EQ(paths.size(), 200);
     int inARow = 0;
     int mostInARow = 0;
-    QObject::connect(importer.get(), &Importer::FilesAdded, [&] {
+    const auto slowly = [&] {
         QThread::msleep(1);
         mostInARow = std::max(mostInARow, ++inARow);
-    });
+    };
     QTimer turn;
     QObject::connect(&turn, &QTimer::timeout, [&] { inARow = 0; });
     turn.start(0);
-    bool done = false;
-    importer->importPaths(paths, nullptr, [&](const ImportReport&) { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
-    EXPECT_EQ(filesAdded, 200);
+    const auto import = [&] {
+        bool done = false;
+        importer->importPaths(paths, nullptr, [&](const ImportReport&) { done = true; });
+        return waitFor([&] { return done; }, 60000);
+    };
+
+    QMetaObject::Connection told = QObject::connect(importer.get(), &Importer::FilesAdded, slowly);
+    ASSERT_TRUE(import());
     EXPECT_EQ(pooled(), paths);
-    // A slice ends after 10 ms: ten such items and the one under way.
-    EXPECT_LE(mostInARow, 11);
+    EXPECT_LE(mostInARow, 11) << "told at once";
+    QObject::disconnect(told);
+
+    auto pool = importer->mediaItemsPool()->pool();
+    ASSERT_TRUE(pool);
+    pool->removeVirtualCopies(nullptr, importer->items());
+    QObject queue;
+    int queued = 0;
+    QObject::connect(pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemAdded, &queue,
+                     [&](MediaItemPtr) {
+                         ++queued;
+                         slowly();
+                     },
+                     Qt::QueuedConnection);
+    mostInARow = 0;
+    ASSERT_TRUE(import());
+    ASSERT_TRUE(waitFor([&] { return queued == 200; }, 60000));
+    EXPECT_EQ(pooled(), paths);
+    EXPECT_LE(mostInARow, 64) << "told through the event queue";
 }
 
 TEST_F(ImportOnAWorkerTest, ASecondImportStartedDuringTheFirstFollowsItWithItsOwnReport)
