@@ -41,11 +41,12 @@ public:
     ~Importer() override;
 
     // Walks and reads the paths on a worker, one import after another, and
-    // adds each item to the pool on this object's thread as soon as it is
-    // read, in the order of the paths (a folder's files before its
-    // subfolders). Returns at once. done gets the report on this thread once
-    // the import's last item is in, never after context (an object of this
-    // thread) is gone, nor for an import cancelled before its end.
+    // adds the items to the pool on this object's thread as they are read,
+    // in the order of the paths (a folder's files before its subfolders), a
+    // few each turn of the event loop (FilesAdded after each). Returns at
+    // once. done gets the report on this thread once the import's last item
+    // is in, never after context (an object of this thread) is gone, nor for
+    // an import cancelled before its end.
     void importPaths(const QStringList& paths, QObject* context, ImportDone done);
     // Stops every import: the one under way after the file it reads, the
     // waiting ones before they start. Items read so far stay in the pool.
