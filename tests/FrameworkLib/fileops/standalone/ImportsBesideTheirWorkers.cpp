@@ -1,6 +1,6 @@
 // Imports read on workers while this thread queues more, cancels and drops
-// importers: the thread test of the importer (a ThreadSanitizer build runs
-// it with the importer's library instrumented).
+// importers: the thread test of the importer, in a process of its own so
+// that a sanitized build can run it alone.
 #include "ExternalTools.h"
 #include "Importer.h"
 #include "MediaItemsPool.h"
