@@ -576,27 +576,29 @@ void StandaloneHostApplication::takeHandedOverFilesOnceProfilesLoad(const QStrin
                                                                     std::function<void(const QStringList&)> refused)
 {
     cameraProfileManager_->whenLoaded(this, [this, files, logPrefix, refused] {
-        const QStringList notTaken = takeHandedOverFiles(files, logPrefix);
-        if (refused)
-            refused(notTaken);
+        takeHandedOverFiles(files, logPrefix, refused);
     });
 }
 
-QStringList StandaloneHostApplication::takeHandedOverFiles(const QStringList& files, const QString& logPrefix)
+void StandaloneHostApplication::takeHandedOverFiles(const QStringList& files, const QString& logPrefix,
+                                                    std::function<void(const QStringList&)> refused)
 {
     const std::shared_ptr<Importer> importer = this->importer();
     if (!importer) {
         LogToConsole(QStringLiteral("%1: importer not available; %2 files not imported").arg(logPrefix).arg(files.size()));
-        return {};
+        return;
     }
-    ImportReport report;
-    importer->addFiles(files, &report);
-    LogToConsole(QStringLiteral("%1: %2 of %3 handed-over files taken").arg(logPrefix)
-                     .arg(files.size() - report.paths.size()).arg(files.size()));
-    if (report.problems)
-        LogToConsole(QStringLiteral("%1: not taken, of no type this program opens: %2")
-                         .arg(logPrefix, report.paths.join(QStringLiteral(", "))));
-    return report.paths;
+    importer->importPaths(files, this, [files, logPrefix, refused](const ImportReport& report) {
+        LogToConsole(QStringLiteral("%1: %2 of %3 handed-over files taken")
+                         .arg(logPrefix)
+                         .arg(files.size() - report.paths.size())
+                         .arg(files.size()));
+        if (report.problems)
+            LogToConsole(QStringLiteral("%1: not taken, of no type this program opens: %2")
+                             .arg(logPrefix, report.paths.join(QStringLiteral(", "))));
+        if (refused)
+            refused(report.paths);
+    });
 }
 
 int StandaloneHostApplication::loadFonts()

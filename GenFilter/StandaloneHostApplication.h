@@ -97,11 +97,13 @@ public slots:
     // batch that cannot start ends the program with kCannotRunExitCode; one
     // that ran ends it with the batch's own code.
     bool startBatch();
-    // Hands an external editor's files to the importer; returns those it
-    // refused, which are logged.
-    QStringList takeHandedOverFiles(const QStringList& files, const QString& logPrefix);
 
 private:
+    // Hands an external editor's files to the importer, which reads them on
+    // a worker; refused gets those it refused, which are logged, once all
+    // the others are in the pool.
+    void takeHandedOverFiles(const QStringList& files, const QString& logPrefix,
+                             std::function<void(const QStringList&)> refused = {});
     // The same once the camera profiles have loaded (at once when they
     // have): reading a raw file asks for its camera's profile, and this
     // thread never waits for the load. refused gets those refused.

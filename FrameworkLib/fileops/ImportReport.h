@@ -13,4 +13,13 @@ struct ImportReport
     QStringList paths;
     QStringList passedOver;
     QStringList unreadableFolders;
+
+    // What another part of the same import found, after what this holds.
+    void append(const ImportReport& other)
+    {
+        problems = problems || other.problems;
+        paths += other.paths;
+        passedOver += other.passedOver;
+        unreadableFolders += other.unreadableFolders;
+    }
 };

@@ -1,10 +1,10 @@
 #include "Importer.h"
 
-#include "BFXmpPathInfo.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
+#include "ImporterRun.h"
 #include "LogToConsole.h"
 #include "MediaFile.h"
 #include "MediaItemsPool.h"
@@ -14,13 +14,18 @@
 #include "FourCharCode.h"
 #include "SharedSettings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 
-#include <unistd.h>
+#include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -54,27 +59,23 @@ std::shared_ptr<ImageMediaItem> hostItem(const QString& name, const IntRect& bou
     return item;
 }
 
-// Whether a file is the sidecar of an image: a plain XMP file, or one of the
-// forms this program's versions write.
-bool isSidecarName(const QString& fileName)
-{
-    for (int version = BFXmpPathInfo::XmpBaseName; version <= BFXmpPathInfo::XmpCurrentVersion; ++version) {
-        const QString suffix = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::BFXmpVersion(version));
-        if (!suffix.isEmpty() && fileName.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-Importer::Importer()
+Importer::Importer(QThreadPool* readers)
     : QObject(nullptr)
+    , readers_(readers ? readers : QThreadPool::globalInstance())
 {
     MediaItem::registerMetaType();
+    // The program waits for the global pool only briefly at its end: a long
+    // walk must not hold it there.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Importer::cancelImports);
 }
 
-Importer::~Importer() = default;
+Importer::~Importer()
+{
+    cancelImports();
+}
 
 QStringList Importer::nameFilters()
 {
@@ -96,76 +97,185 @@ MediaList Importer::items()
     return pool ? pool->folderMediaItems(MediaItemsWatcher::allFolders(), true, false, nullptr).first : MediaList();
 }
 
+namespace {
+
+// What one turn of the event loop adds of the arrived items, at the most:
+// a worker that reads faster than the pool's watchers take items must not
+// hold this thread. The count bounds the work the pool's queued notices
+// leave for the next turn.
+constexpr qint64 kAddingSliceMs = 10;
+constexpr int kAddingSliceItems = 32;
+
+} // namespace
+
+struct Importer::Running
+{
+    Waiting waiting;
+    QFutureWatcher<MediaItemPtr>* watcher = nullptr;
+    // Read, not yet in the pool, in walk order.
+    std::deque<MediaItemPtr> arrived;
+    // The worker has ended its walk.
+    bool read = false;
+};
+
+void Importer::importPaths(const QStringList& paths, QObject* context, ImportDone done)
+{
+    QFutureInterface<MediaItemPtr> progress;
+    Waiting next;
+    next.run = std::make_shared<ImporterRun>(
+        paths, networkPauseMs(), [progress](const std::shared_ptr<ImageMediaItem>& item, const QString&) mutable {
+            progress.reportResult(MediaItemPtr(item));
+        });
+    next.progress = progress;
+    next.guarded = context != nullptr;
+    next.context = context;
+    next.done = std::move(done);
+    waiting_.push_back(std::move(next));
+    startNext();
+}
+
+bool Importer::isImporting() const
+{
+    return running_ || !waiting_.empty();
+}
+
+void Importer::startNext()
+{
+    if (running_ || waiting_.empty())
+        return;
+    running_ = std::make_unique<Running>();
+    running_->waiting = std::move(waiting_.front());
+    waiting_.pop_front();
+
+    auto* watcher = new QFutureWatcher<MediaItemPtr>(this);
+    running_->watcher = watcher;
+    connect(watcher, &QFutureWatcherBase::resultsReadyAt, this, [this, watcher](int begin, int end) {
+        for (int index = begin; index < end; ++index)
+            running_->arrived.push_back(watcher->resultAt(index));
+        scheduleAdding();
+    });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this] {
+        running_->read = true;
+        scheduleAdding();
+    });
+    QFutureInterface<MediaItemPtr> progress = running_->waiting.progress;
+    progress.reportStarted();
+    watcher->setFuture(progress.future());
+
+    // The worker holds only the walk and the future: it never calls into
+    // this object, which may go while a file is read.
+    std::shared_ptr<ImporterRun> run = running_->waiting.run;
+    readers_->start([run, progress]() mutable {
+        run->walk();
+        progress.reportFinished();
+    });
+}
+
+void Importer::scheduleAdding()
+{
+    if (addingScheduled_)
+        return;
+    addingScheduled_ = true;
+    // A timer, not a posted call: input and paint events come between slices.
+    QTimer::singleShot(0, this, &Importer::addArrived);
+}
+
+void Importer::addArrived()
+{
+    addingScheduled_ = false;
+    QElapsedTimer slice;
+    slice.start();
+    // A receiver of FilesAdded may cancel the import: running_ is asked anew.
+    for (int added = 0; running_ && !running_->arrived.empty() && added < kAddingSliceItems
+                        && slice.elapsed() < kAddingSliceMs;
+         ++added) {
+        const MediaItemPtr item = running_->arrived.front();
+        running_->arrived.pop_front();
+        addItem(item);
+    }
+    if (!running_)
+        return;
+    if (!running_->arrived.empty())
+        scheduleAdding();
+    else if (running_->read)
+        finishRunning();
+}
+
+void Importer::finishRunning()
+{
+    if (!running_)
+        return;
+    std::unique_ptr<Running> finished = std::move(running_);
+    finished->watcher->deleteLater();
+    const Waiting& ended = finished->waiting;
+    if (ended.done && (!ended.guarded || ended.context))
+        ended.done(ended.run->report());
+    startNext();
+}
+
+void Importer::cancelImports()
+{
+    const int waiting = int(waiting_.size());
+    waiting_.clear();
+    if (!running_)
+        return;
+    LogToConsole(QStringLiteral("Importer: the import of %1 paths stops; %2 more waited")
+                     .arg(running_->waiting.run->pathCount())
+                     .arg(waiting));
+    running_->waiting.run->stop();
+    // Items read but not yet added are dropped with the watcher.
+    running_->waiting.progress.cancel();
+    disconnect(running_->watcher, nullptr, this, nullptr);
+    running_->watcher->deleteLater();
+    running_.reset();
+}
+
+int Importer::networkPauseMs() const
+{
+    if (standalone_ && standalone_())
+        return 0;
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    return std::max(0, settings.value(QStringLiteral("ImportLatencyMs"), 0).toInt());
+}
+
+std::unique_ptr<ImporterRun> Importer::blockingRun(const QStringList& paths, QStringList* added)
+{
+    return std::make_unique<ImporterRun>(
+        paths, networkPauseMs(), [this, added](const std::shared_ptr<ImageMediaItem>& item, const QString& path) {
+            addItem(item);
+            if (added)
+                added->append(path);
+        });
+}
+
 void Importer::addFiles(const QStringList& paths, ImportReport* report)
 {
-    for (const QString& path : paths)
-        addPath(path, report);
+    const std::unique_ptr<ImporterRun> run = blockingRun(paths, nullptr);
+    run->walk();
+    if (report)
+        report->append(run->report());
 }
 
 void Importer::addPath(const QString& path, ImportReport* report)
 {
-    QStringList added;
-    const QFileInfo info(path);
-    if (info.isDir())
-        addFolder(QDir(info.absoluteFilePath()), added, report);
-    else
-        addFile(info, added, report);
+    addFiles(QStringList{path}, report);
 }
 
 void Importer::addFolder(const QDir& folder, QStringList& added, ImportReport* report)
 {
-    if (!folder.exists()) {
-        if (report) {
-            report->problems = true;
-            report->paths.append(folder.absolutePath());
-        }
-        return;
-    }
-    // QDir lists an unreadable folder as empty: say so instead of passing
-    // over its files without a word.
-    if (::access(QFile::encodeName(folder.absolutePath()).constData(), R_OK | X_OK) != 0) {
-        if (report)
-            report->unreadableFolders.append(folder.absolutePath());
-        return;
-    }
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::NoSort);
-    const QSet<QString> supported = supportedExtensionSet();
-    for (const QFileInfo& file : files) {
-        if (supported.contains(file.suffix().toLower()))
-            addFile(file, added, report);
-        else if (report && !isSidecarName(file.fileName()))
-            report->passedOver.append(file.absoluteFilePath());
-    }
-    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& sub : folders) {
-        if (sub.isSymLink())
-            continue;
-        addFolder(QDir(sub.absoluteFilePath()), added, report);
-    }
+    const std::unique_ptr<ImporterRun> run = blockingRun(QStringList(), &added);
+    run->walkFolder(folder);
+    if (report)
+        report->append(run->report());
 }
 
 void Importer::addFile(const QFileInfo& file, QStringList& added, ImportReport* report)
 {
-    if (!file.isFile())
-        return;
-    const QString path = file.absoluteFilePath();
-    if (!supportedExtensionSet().contains(file.suffix().toLower())) {
-        if (report) {
-            report->problems = true;
-            report->paths.append(path);
-        }
-        return;
-    }
-    const bool standalone = standalone_ && standalone_();
-    if (!standalone && isNonLocalVolume(path)) {
-        SharedSettings settings;
-        settings.beginGroup(QStringLiteral("FilterDialog"));
-        const int latency = settings.value(QStringLiteral("ImportLatencyMs"), 0).toInt();
-        if (latency > 0)
-            QThread::msleep(static_cast<unsigned long>(latency));
-    }
-    addItem(itemForFile(file));
-    added.append(path);
+    const std::unique_ptr<ImporterRun> run = blockingRun(QStringList(), &added);
+    run->walkFile(file);
+    if (report)
+        report->append(run->report());
 }
 
 std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
@@ -174,8 +284,16 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
     const int type = fileTypeForPath(path);
     QSize size(-1, -1);
     bool readable = false;
-    if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(path))
-        readable = reader->readImageSize(size, true).Succeeded() && size.width() > 0 && size.height() > 0;
+    // Reads run on workers, where a throw would end the program: a file
+    // that makes a reader throw is one that cannot be read.
+    try {
+        if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(path))
+            readable = reader->readImageSize(size, true).Succeeded() && size.width() > 0 && size.height() > 0;
+    } catch (const std::exception& error) {
+        LogToConsole(QStringLiteral("Importer: the size of %1 could not be read: %2")
+                         .arg(path, QString::fromLocal8Bit(error.what())));
+        readable = false;
+    }
     auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), type, 1, readable ? size : QSize(-1, -1));
     item->setMasterId(item->id());
     // The folder part ends in '/': metadata reads and the written files'
@@ -194,8 +312,14 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
         // makes the file unusable (an unsupported colour model, say). A file
         // whose metadata alone cannot be read still renders: the image
         // reader has read it, with the size it gave.
-        MetaDataIO reader;
-        const bool read = reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)) == 1;
+        bool read = false;
+        try {
+            MetaDataIO reader;
+            read = reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)) == 1;
+        } catch (const std::exception& error) {
+            LogToConsole(QStringLiteral("Importer: the metadata of %1 could not be read: %2")
+                             .arg(path, QString::fromLocal8Bit(error.what())));
+        }
         if (!read || !item->imageSize().isValid())
             item->setImageSize(size);
         if (item->mediaFile().validity() == 1)

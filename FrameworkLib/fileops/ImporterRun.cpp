@@ -1,0 +1,102 @@
+#include "ImporterRun.h"
+
+#include "BFXmpPathInfo.h"
+#include "FileTypes.h"
+#include "FileUtils.h"
+#include "ImageMediaItem.h"
+#include "Importer.h"
+
+#include <QFile>
+#include <QSet>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+// Whether a file is the sidecar of an image: a plain XMP file, or one of the
+// forms this program's versions write.
+bool isSidecarName(const QString& fileName)
+{
+    for (int version = BFXmpPathInfo::XmpBaseName; version <= BFXmpPathInfo::XmpCurrentVersion; ++version) {
+        const QString suffix = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::BFXmpVersion(version));
+        if (!suffix.isEmpty() && fileName.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ImporterRun::ImporterRun(const QStringList& paths, int networkPauseMs, Sink sink)
+    : paths_(paths)
+    , networkPauseMs_(networkPauseMs)
+    , sink_(std::move(sink))
+{
+}
+
+void ImporterRun::walk()
+{
+    for (const QString& path : paths_) {
+        if (isStopped())
+            return;
+        walkPath(path);
+    }
+}
+
+void ImporterRun::walkPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        walkFolder(QDir(info.absoluteFilePath()));
+    else
+        walkFile(info);
+}
+
+void ImporterRun::walkFolder(const QDir& folder)
+{
+    if (!folder.exists()) {
+        report_.problems = true;
+        report_.paths.append(folder.absolutePath());
+        return;
+    }
+    // QDir lists an unreadable folder as empty: say so instead of passing
+    // over its files without a word.
+    if (::access(QFile::encodeName(folder.absolutePath()).constData(), R_OK | X_OK) != 0) {
+        report_.unreadableFolders.append(folder.absolutePath());
+        return;
+    }
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    const QSet<QString> supported = supportedExtensionSet();
+    for (const QFileInfo& file : files) {
+        if (isStopped())
+            return;
+        if (supported.contains(file.suffix().toLower()))
+            walkFile(file);
+        else if (!isSidecarName(file.fileName()))
+            report_.passedOver.append(file.absoluteFilePath());
+    }
+    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& sub : folders) {
+        if (isStopped())
+            return;
+        if (sub.isSymLink())
+            continue;
+        walkFolder(QDir(sub.absoluteFilePath()));
+    }
+}
+
+void ImporterRun::walkFile(const QFileInfo& file)
+{
+    if (!file.isFile())
+        return;
+    const QString path = file.absoluteFilePath();
+    if (!supportedExtensionSet().contains(file.suffix().toLower())) {
+        report_.problems = true;
+        report_.paths.append(path);
+        return;
+    }
+    if (networkPauseMs_ > 0 && isNonLocalVolume(path))
+        QThread::msleep(static_cast<unsigned long>(networkPauseMs_));
+    sink_(Importer::itemForFile(file), path);
+}
