@@ -99,9 +99,20 @@ void BM_GroupBoxesReadOnTheGuiThread_Reference(benchmark::State& state)
     auto boxes = makeBoxes();
     BackgroundComputation::threadPool()->waitForDone();
     QCoreApplication::processEvents();
+    // The boxes list on the pool only: the reference reads each set's
+    // files here, as a box reading on the GUI thread would.
     for (auto _ : state) {
-        for (const auto& box : boxes)
-            box->InitMenus(false);
+        for (int box = 0; box < kBoxes; ++box) {
+            const QString set = QStringLiteral("Set%1").arg(box);
+            for (const QString& base : {folders().factory, folders().user}) {
+                const QFileInfoList entries =
+                    QDir(base + QLatin1Char('/') + set, QStringLiteral("*.r1o")).entryInfoList(QDir::Files);
+                for (const QFileInfo& info : entries) {
+                    MediaParams edit;
+                    benchmark::DoNotOptimize(MediaParams::loadFromFile(info.absoluteFilePath(), edit, false));
+                }
+            }
+        }
     }
     state.counters["stall_ms"] = 0;
 }
