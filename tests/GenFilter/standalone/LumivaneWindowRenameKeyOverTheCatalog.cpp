@@ -7,12 +7,6 @@
 #include "Database.h"
 #include "ExternalTools.h"
 #include "FileReconcilerThread.h"
-#include "FolderItemsModel.h"
-#include "FolderItemsProxyModel.h"
-#include "FolderView.h"
-#include "FoldersPanel.h"
-#include "GroupedMediaItemsModel.h"
-#include "LumivaneWindow.h"
 #include "LvInputDialog.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
@@ -21,8 +15,8 @@
 #include "ShortcutManager.h"
 #include "ThumbnailGroupView.h"
 #include "TestGraphicsApplication.h"
-#include "Undoer.h"
 #include "WaitFor.h"
+#include "WindowOverTheCatalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,17 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QModelIndexList imageIndexes(const MediaItemsModel& model)
-{
-    QModelIndexList indexes;
-    for (int group = 0; group < model.rowCount(); ++group) {
-        const QModelIndex parent = model.index(group, 0);
-        for (int row = 0; row < model.rowCount(parent); ++row)
-            indexes << model.index(row, 0, parent);
-    }
-    return indexes;
-}
 
 QModelIndex imageNamed(const MediaItemsModel& model, const QString& name)
 {
@@ -111,32 +94,13 @@ TEST(LumivaneWindowRenameKeyOverTheCatalog, TheBoundKeyRenamesTheCurrentFileAndI
                                      shots + QStringLiteral("/a.jpg") }));
 
     {
-        GroupedMediaItemsModel model;
-        Undoer undoer;
-        LumivaneWindow window(nullptr, nullptr);
-        window.setMediaItemsModel(&model);
-        window.setUndoer(&undoer);
-        window.Init();
-        window.resize(1400, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        WindowOverTheCatalog catalogWindow;
+        ASSERT_TRUE(catalogWindow.open());
+        LumivaneWindow& window = catalogWindow.window;
+        MediaItemsModel& model = catalogWindow.model;
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-        FolderView* view = window.foldersPanel()->folderView();
-        ASSERT_TRUE(view->addRootPath(shots).isValid());
-        QModelIndex node;
-        ASSERT_TRUE(waitFor([&] {
-            const QModelIndex source = view->folderModel()->indexForPath(shots, 0);
-            if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == shots)
-                node = view->proxyModel()->mapFromSource(source);
-            return node.isValid();
-        }));
-        ASSERT_TRUE(waitFor([&] { return window.foldersPanel()->isExpanded(); }));
-        QApplication::processEvents();
-        view->scrollTo(node);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
-        ASSERT_TRUE(waitFor([&] { return imageIndexes(model).size() == 2; }, 60000));
+        ASSERT_TRUE(catalogWindow.showFolder(shots, 2));
         ASSERT_EQ(window.centralPage(), LumivaneWindow::GridPage);
         const QModelIndex photo = imageNamed(model, QStringLiteral("a.jpg"));
         ASSERT_TRUE(photo.isValid());
