@@ -1,6 +1,6 @@
 // The window's "Rename..." command from the keyboard, over the real catalog
-// and scanner: with a key bound to it, the key renames the current photo's
-// file, and its sidecar, its catalog row and its edit follow the new name.
+// and scanner: with a key bound to it, the key renames the current photo in
+// its grid cell, and its sidecar, catalog row and edit follow the new name.
 // Photos made by ImageMagick, the sidecar by exiftool. A program of its own,
 // since a process makes its pool once.
 #include "DBManager.h"
@@ -70,106 +70,155 @@ QString exiftoolTag(const QString& file, const QString& tag)
 
 } // namespace
 
-TEST(LumivaneWindowRenameKeyOverTheCatalog, TheBoundKeyRenamesTheCurrentFileAndItsSidecarRowAndEditFollow)
+class LumivaneWindowRenameKeyOverTheCatalog : public ::testing::Test
 {
-    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
-        GTEST_SKIP() << "ImageMagick and exiftool make the photos";
-    SharedSettings::updateFilePath();
-    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
-    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
-    auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
-    Scanner::installService(service);
-
-    QTemporaryDir dir(TestGraphicsApplication::testHome() + QStringLiteral("/window-rename-XXXXXX"));
-    const QString shots = QDir::cleanPath(dir.path()) + QStringLiteral("/shots");
-    ASSERT_TRUE(QDir().mkpath(shots));
-    for (const char* name : { "a.jpg", "b.jpg" })
-        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
-                                       { QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#c83c28"),
-                                         shots + QLatin1Char('/') + QLatin1String(name) }));
-    const QString oldSidecar = shots + QStringLiteral("/a.jpg.xmp");
-    ASSERT_TRUE(ExternalTools::run(QStringLiteral("exiftool"),
-                                   { QStringLiteral("-q"), QStringLiteral("-o"), oldSidecar,
-                                     QStringLiteral("-XMP-dc:Title=Harbour"), QStringLiteral("-XMP-xmp:Rating=4"),
-                                     shots + QStringLiteral("/a.jpg") }));
-
+protected:
+    static void SetUpTestSuite()
     {
-        WindowOverTheCatalog catalogWindow;
-        ASSERT_TRUE(catalogWindow.open());
-        LumivaneWindow& window = catalogWindow.window;
-        MediaItemsModel& model = catalogWindow.model;
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(catalogWindow.showFolder(shots, 2));
-        ASSERT_EQ(window.centralPage(), LumivaneWindow::GridPage);
-        const QModelIndex photo = imageNamed(model, QStringLiteral("a.jpg"));
-        ASSERT_TRUE(photo.isValid());
-        model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
-        ASSERT_TRUE(waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }));
-        // The sidecar's rating reached the catalog's item.
-        ASSERT_TRUE(waitFor([&] { return photo.data(MediaItemsModel::StarRatingRole).toInt() == 4; }, 20000));
-
-        // The edit: a turn to the right from its own key, upright (1) to 6.
-        QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);
-        ASSERT_TRUE(waitFor([&] { return photo.data(MediaItemsModel::OrientationRole).toInt() == 6; }, 10000))
-            << photo.data(MediaItemsModel::OrientationRole).toInt();
-        QVariant fileId;
-        ASSERT_TRUE(waitFor([&] {
-            fileId = catalogValue(QStringLiteral("SELECT Id FROM MediaFiles WHERE FileName = ?"), { "a.jpg" });
-            return fileId.isValid();
-        }, 20000)) << DBManager::mainDatabase()->filePath().toStdString();
-        const QVariant editId = catalogValue(QStringLiteral("SELECT Id FROM Edits WHERE MediaFileId = ?"), { fileId });
-        ASSERT_TRUE(editId.isValid());
-
-        // "Rename..." has no key of its own; the user binds a free one to it
-        // (F2 crops here).
-        const QKeySequence bound(Qt::CTRL | Qt::SHIFT | Qt::Key_F2);
-        ShortcutManager* shortcuts = ShortcutManager::instance();
-        ASSERT_TRUE(shortcuts->identifiersForShortcut(bound).isEmpty());
-        ASSERT_TRUE(shortcuts->shortcuts(QStringLiteral("singleRename")).isEmpty());
-        shortcuts->setShortcuts(QStringLiteral("singleRename"), { bound });
-        ASSERT_EQ(shortcuts->identifiersForShortcut(bound), QStringList { QStringLiteral("singleRename") });
-        // The cell shows its name line, so the name is edited in place, its
-        // base name selected; no dialog opens.
-        bool dialogOpened = false;
-        const LvInputDialog::Answerer before = LvInputDialog::setAnswerer([&](LvInputDialog& dialog) {
-            dialogOpened = true;
-            dialog.reject();
-        });
-        QTest::keyClick(&window, Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
-        ThumbnailGroupView* grid = window.gridView();
-        ASSERT_TRUE(waitFor([&] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && (focus == grid || grid->isAncestorOf(focus));
-        }));
-        QWidget* editing = QApplication::focusWidget();
-        QTest::keyClicks(editing, QStringLiteral("harbour"));
-        QTest::keyClick(editing, Qt::Key_Return);
-        LvInputDialog::setAnswerer(before);
-        EXPECT_FALSE(dialogOpened);
-
-        const QString renamed = shots + QStringLiteral("/harbour.jpg");
-        const QString newSidecar = shots + QStringLiteral("/harbour.jpg.xmp");
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(renamed); }, 20000));
-        EXPECT_FALSE(QFileInfo::exists(shots + QStringLiteral("/a.jpg")));
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(newSidecar); }, 20000)) << "the sidecar stayed behind";
-        EXPECT_FALSE(QFileInfo::exists(oldSidecar));
-        EXPECT_EQ(exiftoolTag(newSidecar, QStringLiteral("XMP-dc:Title")), QStringLiteral("Harbour"));
-        // The catalog's row is the same row under the new name, its edit kept.
-        EXPECT_TRUE(waitFor([&] {
-            return catalogValue(QStringLiteral("SELECT FileName FROM MediaFiles WHERE Id = ?"), { fileId }).toString()
-                == QStringLiteral("harbour.jpg");
-        }, 20000));
-        EXPECT_FALSE(catalogValue(QStringLiteral("SELECT Id FROM MediaFiles WHERE FileName = ?"), { "a.jpg" }).isValid());
-        EXPECT_EQ(catalogValue(QStringLiteral("SELECT Id FROM Edits WHERE MediaFileId = ?"), { fileId }), editId);
-        // The grid shows the new name, the same photo with its turn.
-        EXPECT_TRUE(waitFor([&] { return imageNamed(model, QStringLiteral("harbour.jpg")).isValid(); }, 20000));
-        const QModelIndex shown = imageNamed(model, QStringLiteral("harbour.jpg"));
-        EXPECT_EQ(shown.data(MediaItemsModel::StarRatingRole).toInt(), 4);
-        EXPECT_EQ(shown.data(MediaItemsModel::OrientationRole).toInt(), 6);
-        window.close();
+        SharedSettings::updateFilePath();
+        QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+        ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+        service_ = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
+        Scanner::installService(service_);
     }
-    Scanner::shutdown();
-    Scanner::installService(nullptr);
-    DBManager::shutdown();
+
+    static void TearDownTestSuite()
+    {
+        Scanner::shutdown();
+        Scanner::installService(nullptr);
+        service_.reset();
+        DBManager::shutdown();
+    }
+
+    void SetUp() override
+    {
+        if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+            GTEST_SKIP() << "ImageMagick and exiftool make the photos";
+        ASSERT_TRUE(dir_.isValid());
+        shots_ = QDir::cleanPath(dir_.path()) + QStringLiteral("/shots");
+        ASSERT_TRUE(QDir().mkpath(shots_));
+    }
+
+    void TearDown() override { catalogWindow_.window.close(); }
+
+    // Two photos, the first with a sidecar giving it a title and four stars,
+    // shown in the grid of the active window.
+    void showPhotos(const QString& first, const QString& second)
+    {
+        for (const QString& name : { first, second })
+            ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                           { QStringLiteral("-size"), QStringLiteral("300x200"),
+                                             QStringLiteral("xc:#c83c28"), shot(name) }));
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("exiftool"),
+                                       { QStringLiteral("-q"), QStringLiteral("-o"), shot(first + QStringLiteral(".xmp")),
+                                         QStringLiteral("-XMP-dc:Title=Harbour"), QStringLiteral("-XMP-xmp:Rating=4"),
+                                         shot(first) }));
+        ASSERT_TRUE(catalogWindow_.open());
+        QApplication::setActiveWindow(&catalogWindow_.window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&catalogWindow_.window));
+        ASSERT_TRUE(catalogWindow_.showFolder(shots_, 2));
+        ASSERT_EQ(catalogWindow_.window.centralPage(), LumivaneWindow::GridPage);
+    }
+
+    QString shot(const QString& name) const { return shots_ + QLatin1Char('/') + name; }
+
+    // The user binds a free key to a command that has none of its own.
+    static void bindKey(const QString& command, const QKeySequence& key)
+    {
+        ShortcutManager* shortcuts = ShortcutManager::instance();
+        ASSERT_TRUE(shortcuts->identifiersForShortcut(key).isEmpty());
+        ASSERT_TRUE(shortcuts->shortcuts(command).isEmpty());
+        shortcuts->setShortcuts(command, { key });
+        ASSERT_EQ(shortcuts->identifiersForShortcut(key), QStringList { command });
+    }
+
+    // The catalog's file row of the name, once the scanner has written it.
+    static QVariant fileRowOf(const QString& name)
+    {
+        QVariant id;
+        waitFor([&] {
+            id = catalogValue(QStringLiteral("SELECT Id FROM MediaFiles WHERE FileName = ?"), { name });
+            return id.isValid();
+        }, 20000);
+        return id;
+    }
+
+    // The photo went to its new name with its sidecar, its catalog row and
+    // its rating; the first of a photo's edits is its turn.
+    void expectRenamed(const QString& from, const QString& to, const QVariant& fileRow, bool hasSidecar)
+    {
+        SCOPED_TRACE(to.toStdString());
+        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(shot(to)); }, 20000))
+            << QDir(shots_).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(shot(from)));
+        if (hasSidecar) {
+            EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(shot(to + QStringLiteral(".xmp"))); }, 20000))
+                << "the sidecar stayed behind";
+            EXPECT_FALSE(QFileInfo::exists(shot(from + QStringLiteral(".xmp"))));
+            EXPECT_EQ(exiftoolTag(shot(to + QStringLiteral(".xmp")), QStringLiteral("XMP-dc:Title")),
+                      QStringLiteral("Harbour"));
+        }
+        // The same catalog row under the new name.
+        EXPECT_TRUE(waitFor([&] {
+            return catalogValue(QStringLiteral("SELECT FileName FROM MediaFiles WHERE Id = ?"), { fileRow }).toString() == to;
+        }, 20000));
+        EXPECT_FALSE(catalogValue(QStringLiteral("SELECT Id FROM MediaFiles WHERE FileName = ?"), { from }).isValid());
+        EXPECT_TRUE(waitFor([&] { return imageNamed(catalogWindow_.model, to).isValid(); }, 20000));
+        if (hasSidecar) {
+            EXPECT_EQ(imageNamed(catalogWindow_.model, to).data(MediaItemsModel::StarRatingRole).toInt(), 4);
+        }
+    }
+
+    static inline std::shared_ptr<ScanningService> service_;
+    QTemporaryDir dir_ { TestGraphicsApplication::testHome() + QStringLiteral("/window-rename-XXXXXX") };
+    QString shots_;
+    WindowOverTheCatalog catalogWindow_;
+};
+
+TEST_F(LumivaneWindowRenameKeyOverTheCatalog, TheBoundKeyRenamesTheCurrentPhotoInItsCell)
+{
+    ASSERT_NO_FATAL_FAILURE(showPhotos(QStringLiteral("a.jpg"), QStringLiteral("b.jpg")));
+    LumivaneWindow& window = catalogWindow_.window;
+    MediaItemsModel& model = catalogWindow_.model;
+    const QModelIndex photo = imageNamed(model, QStringLiteral("a.jpg"));
+    ASSERT_TRUE(photo.isValid());
+    model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }));
+    // The sidecar's rating reached the catalog's item.
+    ASSERT_TRUE(waitFor([&] { return photo.data(MediaItemsModel::StarRatingRole).toInt() == 4; }, 20000));
+
+    // The edit: a turn to the right from its own key, upright (1) to 6.
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return photo.data(MediaItemsModel::OrientationRole).toInt() == 6; }, 10000))
+        << photo.data(MediaItemsModel::OrientationRole).toInt();
+    const QVariant fileId = fileRowOf(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(fileId.isValid());
+    const QVariant editId = catalogValue(QStringLiteral("SELECT Id FROM Edits WHERE MediaFileId = ?"), { fileId });
+    ASSERT_TRUE(editId.isValid());
+
+    // F2 crops here.
+    ASSERT_NO_FATAL_FAILURE(bindKey(QStringLiteral("singleRename"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2)));
+    // The cell shows its name line, so the name is edited in place, its
+    // base name selected; no dialog opens.
+    bool dialogOpened = false;
+    const LvInputDialog::Answerer before = LvInputDialog::setAnswerer([&](LvInputDialog& dialog) {
+        dialogOpened = true;
+        dialog.reject();
+    });
+    QTest::keyClick(&window, Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    ThumbnailGroupView* grid = window.gridView();
+    ASSERT_TRUE(waitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == grid || grid->isAncestorOf(focus));
+    }));
+    QWidget* editing = QApplication::focusWidget();
+    QTest::keyClicks(editing, QStringLiteral("harbour"));
+    QTest::keyClick(editing, Qt::Key_Return);
+    LvInputDialog::setAnswerer(before);
+    EXPECT_FALSE(dialogOpened);
+
+    expectRenamed(QStringLiteral("a.jpg"), QStringLiteral("harbour.jpg"), fileId, true);
+    EXPECT_EQ(catalogValue(QStringLiteral("SELECT Id FROM Edits WHERE MediaFileId = ?"), { fileId }), editId);
+    // The same photo with its turn.
+    EXPECT_EQ(imageNamed(model, QStringLiteral("harbour.jpg")).data(MediaItemsModel::OrientationRole).toInt(), 6);
 }

@@ -27,12 +27,14 @@ inline QModelIndexList imageIndexes(const MediaItemsModel& model)
 }
 
 // The catalog window as the program makes it, over the browser's grouped
-// model and its undo; the catalog and scanner are the test program's.
+// model and its undo; the catalog and scanner are the test program's. The
+// window owns its model, as the program's window does: the model's commands
+// (Bulk Rename among them) are the window's own and answer its keys.
 struct WindowOverTheCatalog
 {
-    GroupedMediaItemsModel model;
     Undoer undoer;
     LumivaneWindow window { nullptr, nullptr };
+    GroupedMediaItemsModel& model = *new GroupedMediaItemsModel(&window);
 
     // Starts the window and shows it at 1400 x 900; false when it is not
     // exposed.
