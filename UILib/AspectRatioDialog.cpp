@@ -1,6 +1,7 @@
 #include "AspectRatioDialog.h"
 
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ AspectRatioDialog::AspectRatioDialog(QWidget* parent)
 
 AspectRatioDialog::~AspectRatioDialog()
 {
-    QSettings stored;
+    NativeSettings stored;
     stored.beginGroup(objectName());
     stored.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -6,6 +6,7 @@
 #include "FileNamingWidget.h"
 #include "ImageMediaItem.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,7 +100,7 @@ BulkRename::BulkRename(FileBatch* batch, FileNamingPresetManager* namingPresets,
 
 BulkRename::~BulkRename()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     // The batch outlives the dialog.

@@ -3,6 +3,7 @@
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "Picklist.h"
 
 #include <QActionGroup>
@@ -211,7 +212,7 @@ CanvasSizeDialog::CanvasSizeDialog(AspectRatioPresetManager* presets, const Tran
 
 CanvasSizeDialog::~CanvasSizeDialog()
 {
-    QSettings store;
+    NativeSettings store;
     store.beginGroup(objectName());
     store.setValue(QStringLiteral("geometry"), saveGeometry());
 }

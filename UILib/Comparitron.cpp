@@ -4,6 +4,7 @@
 #include "ImageIO2.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "NativeSettings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,7 +122,7 @@ Comparitron::Comparitron(MainWidget* mainWidget, QWidget* parent)
 
 Comparitron::~Comparitron()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

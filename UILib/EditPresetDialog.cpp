@@ -3,6 +3,7 @@
 #include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "PlatformHelpers.h"
 #include "PresetWidget.h"
 #include "SelectSettingsWidget.h"
@@ -166,7 +167,7 @@ EditPresetDialog::EditPresetDialog(const QString& ownerName, QWidget* parent)
 
 EditPresetDialog::~EditPresetDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(kGeometry, saveGeometry());
     SharedSettings shared;

@@ -4,6 +4,7 @@
 #include "DisplayParams.h"
 #include "LvPushButton.h"
 #include "MainScene.h"
+#include "NativeSettings.h"
 #include "PositionRotationGraphicsItem.h"
 #include "PresetControls.h"
 #include "WatermarkImageDialogs.h"
@@ -146,7 +147,7 @@ EditWatermarks::~EditWatermarks()
         if (dialogs_ && manager_->prompter() == dialogs_.get())
             manager_->setPrompter(nullptr);
     }
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     previewGraphicsView_->removeEventFilter(this);

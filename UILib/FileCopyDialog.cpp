@@ -27,6 +27,7 @@
 #include "LvPushButton.h"
 #include "MetadataPreset.h"
 #include "MetadataWidget.h"
+#include "NativeSettings.h"
 #include "Picklist.h"
 #include "PlatformHelpers.h"
 #include "PreferencesManager.h"
@@ -1093,7 +1094,7 @@ void FileCopyDialog::readState()
 
 void FileCopyDialog::writeState() const
 {
-    QSettings state;
+    NativeSettings state;
     state.beginGroup(objectName());
     state.setValue(QStringLiteral("geometry"), saveGeometry());
     const QList<int> sizes = copyControls_->sizes();

@@ -9,6 +9,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -237,7 +238,7 @@ FileNamingPrompt::FileNamingPrompt(const ImageMediaItem& item, bool promptFileNa
 
 FileNamingPrompt::~FileNamingPrompt()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -3,6 +3,7 @@
 #include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "PicklistWidget.h"
 #include "Preset.h"
 #include "PresetEditor.h"
@@ -232,7 +233,7 @@ ManagePresetsDialog::ManagePresetsDialog(QWidget* parent)
 
 ManagePresetsDialog::~ManagePresetsDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(kGroup);
     settings.setValue(kGeometry, saveGeometry());
     settings.setValue(kSplitter, m_form->splitter->saveState());

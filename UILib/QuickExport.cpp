@@ -7,6 +7,7 @@
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItem.h"
+#include "NativeSettings.h"
 #include "Preset.h"
 
 #include <QAbstractItemModel>
@@ -90,7 +91,7 @@ QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, QWidget* 
 
 QuickExport::~QuickExport()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("selectMultiple"), m_selectMultiple->isChecked());

@@ -14,6 +14,7 @@
 #include "LvPushButton.h"
 #include "MetadataExportPreset.h"
 #include "MetadataExportWidget.h"
+#include "NativeSettings.h"
 #include "Preset.h"
 #include "SharedSettings.h"
 #include "WatermarkPresetManager.h"
@@ -209,7 +210,7 @@ SaveDialog::~SaveDialog()
 {
     m_destinationWidget->setDestinationSettings(nullptr);
     m_fileNamingWidget->setFileNamingSettings(nullptr);
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

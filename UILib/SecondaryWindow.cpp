@@ -5,6 +5,7 @@
 #include "LogToConsole.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
+#include "NativeSettings.h"
 #include "PanelDock.h"
 #include "PanelMaster.h"
 #include "SecondaryWindowHost.h"
@@ -133,7 +134,7 @@ void SecondaryWindow::restoreWindowGeometry()
 
 void SecondaryWindow::saveWindowGeometry()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     if (m_defaultPlacement)
         settings.remove(QStringLiteral("geometry"));

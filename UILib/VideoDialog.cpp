@@ -1,5 +1,7 @@
 #include "VideoDialog.h"
 
+#include "NativeSettings.h"
+
 #include <QMediaPlayer>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -40,7 +42,7 @@ VideoDialog::VideoDialog(QMediaPlayer* player, QWidget* parent)
 
 VideoDialog::~VideoDialog()
 {
-    QSettings().setValue(QStringLiteral("%1/geometry").arg(kGroup), saveGeometry());
+    NativeSettings().setValue(QStringLiteral("%1/geometry").arg(kGroup), saveGeometry());
 }
 
 void VideoDialog::hideEvent(QHideEvent* event)

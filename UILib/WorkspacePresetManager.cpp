@@ -5,6 +5,7 @@
 #include "FilterSortSettings.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
+#include "NativeSettings.h"
 #include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "Preset.h"
@@ -161,7 +162,7 @@ void WorkspacePresetManager::readStates()
 
 void WorkspacePresetManager::writeStates() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
         settings.setValue(it.key().toString() + QLatin1Char('/') + QLatin1String(kStateKey), it.value()->toString());

@@ -126,7 +126,15 @@ bool FileBatch::addCopyEntry(FileCopyList& entries, const QFileInfo& source, con
                              FileConflictDispositionCallback* callback)
 {
     const QString originalBase = source.completeBaseName();
-    const QFileInfo targetFolder(destinationSettings.destinationDirectory(source.absolutePath(), originalBase, item));
+    const QString folder = destinationSettings.destinationDirectory(source.absolutePath(), originalBase, item);
+    // An unset destination path would resolve against the working folder.
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) {
+        LogToConsole(QStringLiteral("[Error] - Copy list: the destination \"%1\" is no folder; nothing is copied or moved")
+                         .arg(folder));
+        entries.clear();
+        return true;
+    }
+    const QFileInfo targetFolder(folder);
     ++consideredCount;
     if (incremental && markersEnabled && alreadyCopied(source))
         return false;

@@ -1,10 +1,10 @@
 #include "FileCopySettings.h"
 
 #include "FileBatch.h"
+#include "NativeSettings.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QStandardPaths>
 
 FileCopySettings::FileCopySettings(QObject* parent)
@@ -15,7 +15,7 @@ FileCopySettings::FileCopySettings(QObject* parent)
 
 void FileCopySettings::load()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     workspacePreset = QUuid(settings.value(QStringLiteral("WorkspacePreset"), workspacePreset.toString()).toString());
     deleteOriginals = settings.value(QStringLiteral("DeleteOriginals"), deleteOriginals).toBool();
@@ -46,7 +46,7 @@ void FileCopySettings::load()
 
 void FileCopySettings::save() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("WorkspacePreset"), workspacePreset.toString());
     settings.setValue(QStringLiteral("DeleteOriginals"), deleteOriginals);

@@ -1,6 +1,7 @@
 #include "IngestMetadata.h"
 
-#include <QSettings>
+#include "ChangeOnlySettings.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ QStringList IngestMetadata::sortedTexts(const QSet<VirtualPath>& paths)
     return texts;
 }
 
-void IngestMetadata::load(QSettings& settings)
+void IngestMetadata::load(ChangeOnlySettings& settings)
 {
     copyright = settings.value(QStringLiteral("Copyright"), copyright).toString();
     name = settings.value(QStringLiteral("Name"), name).toString();
@@ -46,7 +47,7 @@ void IngestMetadata::load(QSettings& settings)
     alterMetadata = settings.value(QStringLiteral("AlterMetadata"), alterMetadata).toBool();
 }
 
-void IngestMetadata::save(QSettings& settings) const
+void IngestMetadata::save(ChangeOnlySettings& settings) const
 {
     settings.setValue(QStringLiteral("Copyright"), copyright);
     settings.setValue(QStringLiteral("Name"), name);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class QSettings;
+class ChangeOnlySettings;
 
 // The metadata a copy from a card gives its copies: contact and copyright
 // texts, title and description, keywords and collections, and the develop
@@ -25,10 +25,11 @@ struct IngestMetadata
     QString description;
     bool alterMetadata = false;
 
-    // Read and write the keys in the settings' open group. Paths that do
-    // not parse as keywords or collections are dropped on reading.
-    void load(QSettings& settings);
-    void save(QSettings& settings) const;
+    // Read and write the keys in the settings' open group, held by a
+    // settings write batch while one is open. Paths that do not parse as
+    // keywords or collections are dropped on reading.
+    void load(ChangeOnlySettings& settings);
+    void save(ChangeOnlySettings& settings) const;
 
     // The paths' text forms, sorted.
     static QStringList sortedTexts(const QSet<VirtualPath>& paths);

@@ -14,6 +14,9 @@
 class ChangeOnlySettings : public QSettings
 {
 public:
+    // A settings file of its own, outside the application's stores.
+    ChangeOnlySettings(const QString& fileName, Format format, QObject* parent = nullptr);
+
     // Stores `value` unless the store surely holds it already. A value read
     // back from a file is text, so a number or a switch matches its text form.
     void setValue(const QString& key, const QVariant& value);
@@ -28,7 +31,6 @@ public:
 
 protected:
     explicit ChangeOnlySettings(QObject* parent);
-    ChangeOnlySettings(const QString& fileName, Format format, QObject* parent);
 
 private:
     bool holds(const QString& key, const QVariant& value) const;

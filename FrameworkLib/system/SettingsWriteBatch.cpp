@@ -4,6 +4,8 @@
 #include "LogToConsole.h"
 
 #include <QSettings>
+#include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -16,6 +18,8 @@ struct HeldChange
 {
     QString key;
     std::optional<QVariant> value;
+    // What the file held for the key when the change was held.
+    QVariant fileValue;
 };
 
 struct HeldFile
@@ -65,28 +69,62 @@ bool covers(const QString& removed, const QString& key)
     return removed.isEmpty() || key == removed || key.startsWith(removed + QLatin1Char('/'));
 }
 
-// The file's own store, writing through ChangeOnlySettings so that what the
-// file holds already is not written again.
-class FileStore : public ChangeOnlySettings
-{
-public:
-    FileStore(const QString& fileName, Format format)
-        : ChangeOnlySettings(fileName, format, nullptr)
-    {
-    }
-};
-
 QString statusText(QSettings::Status status)
 {
     return status == QSettings::AccessError ? QStringLiteral("it could not be accessed")
                                             : QStringLiteral("its format is broken");
 }
 
+// The file's own value of the key, whole path, past the batch.
+QVariant fileValue(const QSettings& settings, const QString& key)
+{
+    const QString group = settings.group();
+    if (key.isEmpty())
+        return QVariant();
+    if (group.isEmpty())
+        return settings.QSettings::value(key);
+    if (key.size() <= group.size() + 1)
+        return QVariant();
+    return settings.QSettings::value(key.mid(group.size() + 1));
+}
+
+// A value read back from the file is text where it was set as a number.
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    return a == b || a.toString() == b.toString();
+}
+
+// The keys a plain QSettings (or another thread) wrote after this batch's
+// last change of them: that write is newer and stays.
+QSet<QString> writtenBeside(const HeldFile& file, const QSettings& store)
+{
+    QHash<QString, QVariant> lastSeen;
+    for (const HeldChange& change : file.changes)
+        lastSeen.insert(change.key, change.fileValue);
+    QSet<QString> keys;
+    for (auto it = lastSeen.cbegin(); it != lastSeen.cend(); ++it) {
+        if (sameStored(it.value(), fileValue(store, it.key())))
+            continue;
+        LogToConsole(QStringLiteral("[Warning] - SettingsWriteBatch: \"%1\" in %2 was written beside the batch; "
+                                    "the newer value stays")
+                         .arg(it.key(), file.fileName));
+        keys.insert(it.key());
+    }
+    return keys;
+}
+
 // Called with the file taken out of the batch, so its writes go to disk.
 bool writeHeld(const HeldFile& file)
 {
-    FileStore store(file.fileName, file.format);
+    // Through ChangeOnlySettings, so what the file holds already is not
+    // written again.
+    ChangeOnlySettings store(file.fileName, file.format);
+    const QSet<QString> besides = writtenBeside(file, store);
     for (const HeldChange& change : file.changes) {
+        if (besides.contains(change.key))
+            continue;
         if (change.value)
             store.setValue(change.key, *change.value);
         else
@@ -140,7 +178,7 @@ bool SettingsWriteBatch::hold(const QSettings& settings, const QString& key, con
     HeldFile* file = heldFile(settings, true);
     if (!file)
         return false;
-    file->changes.append(HeldChange { key, value });
+    file->changes.append(HeldChange { key, value, fileValue(settings, key) });
     return true;
 }
 

@@ -21,6 +21,10 @@ class QSettings;
 // before or during the write leaves the file as it was before the batch:
 // whoever waits long inside a batch, or stores what the user would miss,
 // flushes first.
+//
+// A plain QSettings writes past the batch: its readers miss what is held.
+// A key it sets after the batch's last change of that key keeps its value
+// when the batch writes the file (logged as written beside the batch).
 class SettingsWriteBatch
 {
 public:

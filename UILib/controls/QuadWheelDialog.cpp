@@ -1,5 +1,6 @@
 #include "QuadWheelDialog.h"
 
+#include "NativeSettings.h"
 #include "QuadValueFields.h"
 #include "QuadWheel.h"
 
@@ -56,7 +57,7 @@ QuadWheelDialog::QuadWheelDialog(int leftMargin, QWidget* content, QWidget* pare
 
 QuadWheelDialog::~QuadWheelDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -1,5 +1,7 @@
 #include "ToneCurveDialog.h"
 
+#include "NativeSettings.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -31,7 +33,7 @@ ToneCurveDialog::ToneCurveDialog(QWidget* editor, QWidget* parent)
 
 ToneCurveDialog::~ToneCurveDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(kGeometryKey, saveGeometry());
 }

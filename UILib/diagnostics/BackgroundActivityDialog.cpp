@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "LvPushButton.h"
 #include "MediaCache.h"
+#include "NativeSettings.h"
 #include "PerformanceReporter.h"
 #include "Scanner.h"
 #include "SidecarUpdater.h"
@@ -101,7 +102,7 @@ BackgroundActivityDialog::BackgroundActivityDialog(QWidget* parent)
 
 BackgroundActivityDialog::~BackgroundActivityDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("splitterSizes"), splitter_->saveState());

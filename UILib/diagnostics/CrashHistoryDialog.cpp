@@ -3,6 +3,7 @@
 #include "CrashHandler.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ CrashHistoryDialog::CrashHistoryDialog(QWidget* parent, bool standaloneLaunch)
 
 CrashHistoryDialog::~CrashHistoryDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(kGeometryGroup);
     settings.setValue(kGeometryKey, saveGeometry());
 }

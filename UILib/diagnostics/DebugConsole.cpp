@@ -3,6 +3,7 @@
 #include "DebugFilterPopover.h"
 #include "DebugFrontEnd.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -298,7 +299,7 @@ void DebugConsole::showEvent(QShowEvent* event)
 
 void DebugConsole::hideEvent(QHideEvent* event)
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("filters"), QStringList(filters_.begin(), filters_.end()));

@@ -1,6 +1,7 @@
 #include "DebugImageViewer.h"
 
 #include "DebugImageWidget.h"
+#include "NativeSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,7 +80,7 @@ DebugImageViewer::DebugImageViewer()
 DebugImageViewer::~DebugImageViewer()
 {
     if (linkedBox_)
-        QSettings().setValue(QStringLiteral("DebugImageViewer/linked"), linkedBox_->isChecked());
+        NativeSettings().setValue(QStringLiteral("DebugImageViewer/linked"), linkedBox_->isChecked());
     delete window_;
 }
 

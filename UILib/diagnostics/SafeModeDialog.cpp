@@ -2,6 +2,7 @@
 
 #include "BFDebugUtil.h"
 #include "GPUManager.h"
+#include "NativeSettings.h"
 #include "ShowInShell.h"
 #include "VolumeManager.h"
 
@@ -117,7 +118,7 @@ SafeModeDialog::SafeModeDialog(GPUManager* gpuManager, VolumeManager* volumes, Q
 
 SafeModeDialog::~SafeModeDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QStringLiteral("SafeModeDialog"));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -1,6 +1,7 @@
 #include "ShutdownCleaner.h"
 
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -130,7 +131,7 @@ void ShutdownCleaner::restoreState()
 
 void ShutdownCleaner::saveState() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     for (const char* name : kStoredBoxes)

@@ -5,6 +5,7 @@
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItemPropertyID.h"
+#include "NativeSettings.h"
 #include "PicklistWidget.h"
 #include "SVDRange.h"
 #include "SearchCriteriaWidget.h"
@@ -143,7 +144,7 @@ EditSmartCollection::EditSmartCollection(const QSet<QString>& existingNames, Key
 
 EditSmartCollection::~EditSmartCollection()
 {
-    QSettings stored;
+    NativeSettings stored;
     stored.beginGroup(objectName());
     stored.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -7,6 +7,7 @@
 #include "LvPushButton.h"
 #include "MetadataPreset.h"
 #include "MetadataWidget.h"
+#include "NativeSettings.h"
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
@@ -339,7 +340,7 @@ QLineEdit* FolderMonitorDialog::copyrightEdit() const
 
 void FolderMonitorDialog::hideEvent(QHideEvent* event)
 {
-    QSettings().setValue(QStringLiteral("%1/geometry").arg(QLatin1String(Group)), saveGeometry());
+    NativeSettings().setValue(QStringLiteral("%1/geometry").arg(QLatin1String(Group)), saveGeometry());
     QDialog::hideEvent(event);
 }
 
@@ -381,7 +382,7 @@ void FolderMonitorDialog::saveSettings() const
 {
     if (!monitor_)
         return;
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(Group));
     settings.setValue(QStringLiteral("autoSelect"), autoSelect_->isChecked());
     settings.setValue(QStringLiteral("applyMetadata"), applyMetadata_->isChecked());

@@ -3,6 +3,7 @@
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "MediaItemsModel.h"
+#include "NativeSettings.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -143,7 +144,7 @@ AdjustCaptureTime::AdjustCaptureTime(const QDateTime& captureTime, MediaItemsMod
 
 AdjustCaptureTime::~AdjustCaptureTime()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -3,6 +3,7 @@
 #include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "PicklistWidget.h"
 #include "PresetWidget.h"
 
@@ -110,7 +111,7 @@ EditLUTDialog::EditLUTDialog(const QString& name, QWidget* parent)
 
 EditLUTDialog::~EditLUTDialog()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

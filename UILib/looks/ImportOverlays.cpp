@@ -11,6 +11,7 @@
 #include "ImageIO2.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "ParameterRegistry.h"
 #include "PicklistWidget.h"
 #include "ReadImageOptions.h"
@@ -304,7 +305,7 @@ ImportOverlays::~ImportOverlays()
         if (id != -1)
             BackgroundComputation::cancel(id);
     }
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     qDeleteAll(imported_);

@@ -5,6 +5,7 @@
 #include "BrowsePresetsProxyModel.h"
 #include "DialogForm.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "SearchLineEdit.h"
 
 #include <QDialog>
@@ -156,7 +157,7 @@ QUuid LookBrowserForm::currentPresetId() const
 
 void LookBrowserForm::saveSettings() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(dialog_->objectName());
     settings.setValue(QStringLiteral("geometry"), dialog_->saveGeometry());
     settings.setValue(QStringLiteral("numColumns"), columnSlider->value());

@@ -3,6 +3,7 @@
 #include "BusyWidget.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "PicklistWidget.h"
 
 #include <QDialog>
@@ -159,7 +160,7 @@ void LookImportForm::restoreGeometry()
 
 void LookImportForm::saveGeometry() const
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(dialog_->objectName());
     settings.setValue(QStringLiteral("geometry"), dialog_->saveGeometry());
 }

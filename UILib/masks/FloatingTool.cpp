@@ -1,5 +1,7 @@
 #include "FloatingTool.h"
 
+#include "NativeSettings.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +102,7 @@ void FloatingTool::showEvent(QShowEvent* event)
 
 void FloatingTool::hideEvent(QHideEvent* event)
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     QDialog::hideEvent(event);

@@ -632,9 +632,9 @@ void InPreviewBrushControl::setPanelActive(bool open)
         this->selection->brushPanelToggled(false);
         persistPanel();
         {
-            QSettings plain;
-            plain.beginGroup(objectName());
-            plain.setValue(QStringLiteral("showDrawingTool"), popOut->isChecked());
+            NativeSettings settings;
+            settings.beginGroup(objectName());
+            settings.setValue(QStringLiteral("showDrawingTool"), popOut->isChecked());
         }
         // The pop-out button stays checked: the palette returns with the panel.
         if (popOut->isChecked()) {

@@ -2,6 +2,7 @@
 
 #include "ContextGrabber.h"
 #include "CoordinatePolygon.h"
+#include "NativeSettings.h"
 #include "SegmentationModel.h"
 #include "StyleManager.h"
 
@@ -100,7 +101,7 @@ void PolygonPreviewControl::setRunning(bool run)
 
 PolygonPreviewControl::~PolygonPreviewControl()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("lastWidth"), defaultWidth);
     settings.setValue(QStringLiteral("lastGroupWidth"), markerWidth);

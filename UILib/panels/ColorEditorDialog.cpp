@@ -1,6 +1,7 @@
 #include "ColorEditorDialog.h"
 
 #include "ColorEditorWidget.h"
+#include "NativeSettings.h"
 
 #include <QSettings>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ ColorEditorDialog::ColorEditorDialog(ColorEditorWidget* editor, QWidget* parent)
 
 ColorEditorDialog::~ColorEditorDialog()
 {
-    QSettings().setValue(GeometryKey, saveGeometry());
+    NativeSettings().setValue(GeometryKey, saveGeometry());
     // The panel owns the editor: it outlives this window.
     if (editor_) {
         editor_->closeTools();

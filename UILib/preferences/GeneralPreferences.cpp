@@ -3,6 +3,7 @@
 
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "PreferencesPaneLayout.h"
 #include "PicklistWidget.h"
 #include "ProductFolders.h"
@@ -290,7 +291,7 @@ void GeneralPreferences::showEvent(QShowEvent* event)
 
 void GeneralPreferences::hideEvent(QHideEvent* event)
 {
-    QSettings platform;
+    NativeSettings platform;
     platform.setValue(kGroup + QStringLiteral("/Locale"), languagePicklist_->currentData().toString());
     SharedSettings shared;
     shared.beginGroup(kGroup);

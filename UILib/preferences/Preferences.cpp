@@ -1,5 +1,6 @@
 #include "Preferences.h"
 
+#include "NativeSettings.h"
 #include "PreferencesPane.h"
 
 #include <QVariant>
@@ -58,7 +59,7 @@ Preferences::Preferences(QWidget* parent, Qt::WindowFlags flags)
 
 Preferences::~Preferences()
 {
-    QSettings().setValue(kGeometryKey, saveGeometry());
+    NativeSettings().setValue(kGeometryKey, saveGeometry());
 }
 
 void Preferences::addPane(const QString& name, const QString& label, PreferencesPane* pane)

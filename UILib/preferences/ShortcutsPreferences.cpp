@@ -2,6 +2,7 @@
 
 #include "CustomTreeView.h"
 #include "KeySequencePopover.h"
+#include "NativeSettings.h"
 #include "SearchLineEdit.h"
 #include "ShortcutItemModel.h"
 #include "ShortcutItemProxyModel.h"
@@ -203,7 +204,7 @@ void ShortcutsPreferences::saveViewState()
         }
     };
     walk(QModelIndex(), QStringList());
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("filter"), proxyModel_->filter());
     settings.beginWriteArray(QStringLiteral("expandedCategories"), expanded.size());

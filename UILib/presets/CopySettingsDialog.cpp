@@ -4,6 +4,7 @@
 
 #include "LvPushButton.h"
 #include "MediaParams.h"
+#include "NativeSettings.h"
 #include "SelectSettingsWidget.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ void CopySettingsDialog::restoreState()
 
 void CopySettingsDialog::saveState()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }

@@ -3,6 +3,7 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "DoubleSliderControl.h"
 #include "LogToConsole.h"
+#include "NativeSettings.h"
 #include "PrintPresetManager.h"
 #include "PrintSettings.h"
 #include "RenderManager.h"
@@ -473,7 +474,7 @@ void PrintDialog::restoreSettings(bool& restored)
 
 void PrintDialog::saveSettings()
 {
-    QSettings settings;
+    NativeSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     const PrintSettings current = currentSettings();

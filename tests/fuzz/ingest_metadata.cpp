@@ -1,10 +1,9 @@
 // The copy-from-card metadata as the settings file holds it (INI text): only
 // well-formed keyword and collection paths are kept, no empty preset key, and
 // what was read, written back and read again is the same.
+#include "ChangeOnlySettings.h"
 #include "FuzzSupport.h"
 #include "IngestMetadata.h"
-
-#include <QSettings>
 
 #include <cstdlib>
 
@@ -12,7 +11,7 @@ namespace {
 
 IngestMetadata loaded(const QString& path)
 {
-    QSettings settings(path, QSettings::IniFormat);
+    ChangeOnlySettings settings(path, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("FileCopySettings"));
     IngestMetadata metadata;
     metadata.load(settings);
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString again = FuzzSupport::privateFolder().filePath(QStringLiteral("again.ini"));
     QFile::remove(again);
     {
-        QSettings settings(again, QSettings::IniFormat);
+        ChangeOnlySettings settings(again, QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("FileCopySettings"));
         first.save(settings);
     }

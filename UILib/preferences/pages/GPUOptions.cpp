@@ -2,13 +2,13 @@
 
 #include "GPUManager.h"
 #include "LvPushButton.h"
+#include "NativeSettings.h"
 #include "RamCacheClearing.h"
 #include "TaskTracker.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -18,7 +18,7 @@ const char* const kDeviceId = "deviceId";
 const char* const kAlgorithmId = "algorithmId";
 const QString kTask = QStringLiteral("Set GPU Options");
 
-QSettings& group(QSettings& settings)
+NativeSettings& group(NativeSettings& settings)
 {
     settings.beginGroup(QStringLiteral("GPUOptions"));
     return settings;
@@ -78,7 +78,7 @@ GPUOptions::GPUOptions(GPUManager* manager, QWidget* parent) : QDialog(parent), 
     holderLayout->addLayout(buttons);
     layout->addWidget(holder);
 
-    QSettings settings;
+    NativeSettings settings;
     group(settings);
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
@@ -125,7 +125,7 @@ GPUOptions::GPUOptions(GPUManager* manager, QWidget* parent) : QDialog(parent), 
 
 GPUOptions::~GPUOptions()
 {
-    QSettings settings;
+    NativeSettings settings;
     group(settings).setValue(QStringLiteral("geometry"), saveGeometry());
 }
 
@@ -145,6 +145,6 @@ void GPUOptions::onAccepted()
         clearImageRamCache();
     if (timing)
         TaskTracker::instance()->finishTask(kTask);
-    QSettings settings;
+    NativeSettings settings;
     group(settings).setValue(QStringLiteral("clearRAMCache"), clearRAMCache_->isChecked());
 }

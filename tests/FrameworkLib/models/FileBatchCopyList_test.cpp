@@ -208,4 +208,22 @@ TEST(FileBatchCopyList, DuplicatesPlannedAtOnceTakeDistinctNames)
     EXPECT_TRUE(distinct.contains(QString("IMG copy %1.jpg").arg(Threads * PerThread)));
 }
 
+// A destination without a folder (no stored one, no Pictures folder) is no
+// destination: nothing is planned, rather than files landing in the
+// program's working folder.
+TEST(FileBatchCopyList, AnEmptyOrRelativeDestinationPlansNothing)
+{
+    QTemporaryDir dir;
+    touch(dir.path() + "/in/a.jpg");
+    for (const QString& destination : {QString(), QStringLiteral("out")}) {
+        SCOPED_TRACE(destination.toStdString());
+        Batch b({QFileInfo(dir.path() + "/in/a.jpg")}, destination);
+        b.batch.shouldRename = true;
+        b.batch.deleteOriginals = true;
+        Answer answer(FileConflictDisposition::KeepBoth);
+        EXPECT_TRUE(b.batch.buildCopyList(&answer).isEmpty());
+        EXPECT_EQ(answer.asked, 0);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FileCopySettings.h"
 
+#include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,29 @@ TEST(FileCopySettings, CardCopiesNeverGoIntoTheCardAndKeepTheirOptions)
     again.load();
     EXPECT_TRUE(again.deleteOriginals);
     EXPECT_EQ(again.workspacePreset, settings.workspacePreset);
+}
+
+// Saved while a quit's batch is open, the card copy's options and metadata
+// are held: read back as saved, in the file once the batch ends.
+TEST(FileCopySettings, SavedInsideABatchAreHeldAndReadBackUntilItEnds)
+{
+    QSettings().remove("FileCopySettings");
+    FileCopySettings saved;
+    saved.load();
+    saved.ejectDevice = true;
+    saved.ingestMetadata.copyright = "(c) Ana";
+    saved.ingestMetadata.alterMetadata = true;
+    {
+        SettingsWriteBatch batch;
+        saved.save();
+        EXPECT_FALSE(QSettings().contains("FileCopySettings/EjectDevice"));
+        FileCopySettings reread;
+        reread.load();
+        EXPECT_TRUE(reread.ejectDevice);
+        EXPECT_EQ(reread.ingestMetadata.copyright, "(c) Ana");
+    }
+    QSettings plain;
+    EXPECT_TRUE(plain.value("FileCopySettings/EjectDevice").toBool());
+    EXPECT_EQ(plain.value("FileCopySettings/Copyright").toString(), "(c) Ana");
+    EXPECT_TRUE(plain.value("FileCopySettings/AlterMetadata").toBool());
 }

@@ -1,7 +1,7 @@
 // The copy-from-card metadata kept in the settings.
+#include "ChangeOnlySettings.h"
 #include "IngestMetadata.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 TEST(IngestMetadata, RoundTripsThroughTheSettingsAndDropsWhatIsNotAPath)
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("copy.ini"), QSettings::IniFormat);
+    ChangeOnlySettings settings(dir.filePath("copy.ini"), QSettings::IniFormat);
     settings.beginGroup("FileCopySettings");
 
     IngestMetadata written;

@@ -220,4 +220,31 @@ TEST_F(SettingsWriteBatchTest, AFileThatCannotBeWrittenIsReportedToItsWriter)
     EXPECT_FALSE(SettingsWriteBatch::whenNotWritten(outside, [](const QString&) {}));
 }
 
+// A plain QSettings writes around the batch straight to the file: its reader
+// misses what the batch holds, and a key it set after the batch's last change
+// to that key stays as it set it when the batch writes the file; a batch
+// change made after the plain write still wins.
+TEST_F(SettingsWriteBatchTest, APlainWriterBesideTheBatchKeepsItsLaterValue)
+{
+    NativeSettings().setValue("Dialog/geometry", QByteArray("before"));
+    NativeSettings().setValue("Dialog/width", 100);
+    {
+        SettingsWriteBatch batch;
+        NativeSettings().setValue("Dialog/geometry", QByteArray("held"));
+        NativeSettings().setValue("Dialog/width", 200);
+        EXPECT_EQ(QSettings().value("Dialog/geometry").toByteArray(), QByteArray("before"))
+            << "a plain reader sees what the batch holds";
+        QSettings plain;
+        plain.setValue("Dialog/geometry", QByteArray("plain"));
+        plain.setValue("Dialog/width", 300);
+        plain.setValue("Dialog/plainOnly", true);
+        plain.sync();
+        NativeSettings().setValue("Dialog/width", 400);
+    }
+    QSettings reread;
+    EXPECT_EQ(reread.value("Dialog/geometry").toByteArray(), QByteArray("plain")) << "the batch put back its older value";
+    EXPECT_EQ(reread.value("Dialog/width").toInt(), 400);
+    EXPECT_TRUE(reread.value("Dialog/plainOnly").toBool());
+}
+
 } // namespace

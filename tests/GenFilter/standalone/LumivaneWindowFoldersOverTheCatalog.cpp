@@ -24,6 +24,7 @@
 #include "ThumbnailModelList.h"
 #include "Undoer.h"
 #include "WaitFor.h"
+#include "WindowOverTheCatalog.h"
 
 #include <QAction>
 #include <QDir>
@@ -75,15 +76,10 @@ TEST(LumivaneWindowFoldersOverTheCatalog, AClickedFolderFillsTheGridAndAMonitore
     ASSERT_TRUE(writeJpeg(day1 + QStringLiteral("/b.jpg"), Qt::green));
 
     {
-        GroupedMediaItemsModel model;
-        Undoer undoer;
-        LumivaneWindow window(nullptr, nullptr);
-        window.setMediaItemsModel(&model);
-        window.setUndoer(&undoer);
-        window.Init();
-        window.resize(1400, 900);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        WindowOverTheCatalog catalogWindow;
+        ASSERT_TRUE(catalogWindow.open());
+        LumivaneWindow& window = catalogWindow.window;
+        GroupedMediaItemsModel& model = catalogWindow.model;
         ASSERT_NE(window.foldersPanel(), nullptr);
         FolderView* view = window.foldersPanel()->folderView();
 

@@ -7,10 +7,6 @@
 #include "FileReconcilerThread.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
-#include "FolderItemsModel.h"
-#include "FolderItemsProxyModel.h"
-#include "FolderView.h"
-#include "FoldersPanel.h"
 #include "GroupedMediaItemsModel.h"
 #include "KeywordManager.h"
 #include "LumivaneWindow.h"
@@ -28,6 +24,7 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "WaitFor.h"
+#include "WindowOverTheCatalog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,17 +59,6 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-QModelIndexList imageIndexes(const MediaItemsModel& model)
-{
-    QModelIndexList indexes;
-    for (int group = 0; group < model.rowCount(); ++group) {
-        const QModelIndex parent = model.index(group, 0);
-        for (int row = 0; row < model.rowCount(parent); ++row)
-            indexes << model.index(row, 0, parent);
-    }
-    return indexes;
-}
-
 QStringList menuTexts(QMenuBar* bar, const QString& title)
 {
     QStringList texts;
@@ -104,15 +90,10 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         ASSERT_TRUE(image.save(shots + QLatin1Char('/') + QLatin1String(swatch.name), "JPEG", 95));
     }
 
-    GroupedMediaItemsModel model;
-    Undoer undoer;
-    LumivaneWindow window(nullptr, nullptr);
-    window.setMediaItemsModel(&model);
-    window.setUndoer(&undoer);
-    window.Init();
-    window.resize(1400, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    WindowOverTheCatalog catalogWindow;
+    ASSERT_TRUE(catalogWindow.open());
+    LumivaneWindow& window = catalogWindow.window;
+    GroupedMediaItemsModel& model = catalogWindow.model;
 
     // The panel sits at the foot of the right dock with the keyword
     // manager; Print sits right above Quit, after a separator, and waits
@@ -130,20 +111,7 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
     EXPECT_FALSE(print->isEnabled());
 
     // The folder's four photos fill the grid and are all selected.
-    FolderView* view = window.foldersPanel()->folderView();
-    ASSERT_TRUE(view->addRootPath(shots).isValid());
-    QModelIndex node;
-    ASSERT_TRUE(waitFor([&] {
-        const QModelIndex source = view->folderModel()->indexForPath(shots, 0);
-        if (source.isValid() && source.data(FolderItemsModel::FolderPathRole).toString() == shots)
-            node = view->proxyModel()->mapFromSource(source);
-        return node.isValid();
-    }));
-    ASSERT_TRUE(waitFor([&] { return window.foldersPanel()->isExpanded(); }));
-    QApplication::processEvents();
-    view->scrollTo(node);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(node).center());
-    ASSERT_TRUE(waitFor([&] { return imageIndexes(model).size() == 4; }, 60000));
+    ASSERT_TRUE(catalogWindow.showFolder(shots, 4));
     QModelIndexList images = imageIndexes(model);
     std::sort(images.begin(), images.end(), [](const QModelIndex& a, const QModelIndex& b) {
         return a.data(MediaItemsModel::FileNameRole).toString() < b.data(MediaItemsModel::FileNameRole).toString();
