@@ -1,5 +1,7 @@
 #include "EarlierRunsForgotten.h"
 
+#include "GpuDetectionOff.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -154,6 +156,10 @@ TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachS
     const QString nativeFile = NativeSettings().fileName();
     QFile::remove(sharedFile);
     QFile::remove(nativeFile);
+    // Fresh but for the one key every test home holds: no detection dialog
+    // stands in front of the quit.
+    GpuDetectionOff::here();
+    QSettings().sync();
     quitRealLoop = true;
     UserInterfaceSession::Services s = defaults;
     s.createMainWindow = UserInterfaceSession::defaultServices().createMainWindow;
