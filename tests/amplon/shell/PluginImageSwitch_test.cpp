@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -27,6 +29,7 @@
 #include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
+#include "ToFlickrDialog.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -249,8 +252,100 @@ TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
     EXPECT_EQ(shownHeight(), HeightOf(2));
     EXPECT_EQ(dialog->imageList->currentRow(), rowOf(2));
     EXPECT_EQ(hostSwitches, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
     EXPECT_EQ(said().count(QStringLiteral("handed 3")), 1);
+}
+
+// Pixels read whole, their signal not yet taken, serve a second ask for
+// them: the image is not read again.
+TEST_F(PluginImageSwitchTest, PixelsReadButNotYetTakenAreNotReadAgain)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    QList<int> fetchedIds;
+    QObject::connect(adapter.get(), &RemoteHostAdapter::imageFetched,
+                     [&fetchedIds](int id, bool handedOver) { fetchedIds.append(handedOver ? id : -id); });
+
+    adapter->fetchAhead(2);
+    // No event is taken meanwhile: the worker's result waits for its signal.
+    while (!said().contains(QStringLiteral("handed 2")))
+        ASSERT_TRUE(peer.waitForReadyRead(60000)) << said().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    adapter->fetchAhead(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fetchedIds.isEmpty(); }, 60000));
+    EXPECT_EQ(fetchedIds, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
+    EXPECT_EQ(adapter->currentImageID(), 1);
+}
+
+// A click back to the image shown while another is on its way drops that
+// one and leaves the shown image as it is: its typed size, its preview and
+// its settings lists.
+TEST_F(PluginImageSwitchTest, AClickBackToTheShownImageLeavesItAsItIs)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    typeWidth(QStringLiteral("1500"));
+    int const reloads = dialog->reloads, resets = pane->resets;
+    hostSwitches.clear();
+    shownHeights.clear();
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    click(1);
+    EXPECT_FALSE(dialog->isLoadingImage());
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(1));
+    EXPECT_EQ(dialog->reloads, reloads);
+    EXPECT_EQ(pane->resets, resets);
+    EXPECT_EQ(dialog->sizeView->widthField->text(), QStringLiteral("1500"));
+
+    // The dropped read ends without a switch; a later click switches.
+    peer.write("go\n");
+    click(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(hostSwitches, (QList<int>{3}));
+    EXPECT_EQ(shownHeights, (QList<int>{HeightOf(3)}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
+// The upload's worker reads the host's current image: a switch on its way
+// when the upload starts is dropped, the strip back on the image shown, and
+// the held read's end switches nothing.
+TEST_F(PluginImageSwitchTest, AnUploadDropsASwitchOnItsWay)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    bool inUpload = false;
+    QTimer::singleShot(0, [&] {
+        auto* upload = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(upload);
+        inUpload = true;
+        EXPECT_FALSE(dialog->isLoadingImage());
+        EXPECT_EQ(dialog->imageList->currentRow(), rowOf(1));
+        EXPECT_EQ(adapter->currentImageID(), 1);
+        peer.write("go\n");
+        upload->reject();
+    });
+    dialog->OnToFlickrClicked();
+    EXPECT_TRUE(inUpload);
+
+    click(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(hostSwitches, (QList<int>{3}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+    EXPECT_EQ(adapter->currentImageID(), 3);
 }
 
 // A host that refuses an image keeps the one it has current, and so does

@@ -40,13 +40,16 @@
 //              environment says so, two 1200 x 700 16-bit images (ids 1
 //              and 2) and settings, show; it serves reads of the flat
 //              input and display corrections until quit.
+//              A line "hold" on stdin holds the next whole read at its
+//              first block, printing "holding ID", until a line "go"; a line
+//              "recolour" has the reads from the next on serve the flat
+//              5000, 10000, 20000 instead, as a host whose image was edited.
+//              Prints "reading ID" as a whole read starts and "handed ID"
+//              when it is served (ID 0 for images of one height).
 //   refusedread  as strip, but the second block read is refused (-1).
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
-//              its first block's bottom. A line "hold" on stdin holds the
-//              next whole read at its first block, printing "holding ID",
-//              until a line "go". Prints "handed ID" when a whole read is
-//              served.
+//              its first block's bottom.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
 //   cmykstrip  as strip, but its images are 16-bit CMYK, flat 8192, 16384,
@@ -54,6 +57,8 @@
 //              corrects for its screen: CMYK into 32 bits as R = C K / 255,
 //              G = M K / 255, B = Y K / 255 of the 8-bit values (rounded
 //              down), three bytes in place as v / 2 + 64.
+//   cmykrefused  as cmykstrip, by a host that answers the display
+//              correction "not supported".
 //   greystrip  as cmykstrip, of 16-bit grey images, flat 10000 of 32768.
 // It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
 
@@ -93,6 +98,7 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 700;
 constexpr uint16_t kColour[3] = {20000, 10000, 5000};
+constexpr uint16_t kRecoloured[3] = {5000, 10000, 20000};
 constexpr uint16_t kInks[4] = {8192, 16384, 24576, 28672};
 constexpr uint16_t kGrey = 10000;
 
@@ -167,13 +173,18 @@ struct Peer
     }
 
     // At the first block of a whole read: which image it is of, held when
-    // told so.
+    // told so, recoloured when told so.
     void startOfWholeRead(WireRect const& block)
     {
         auto const found = idOfHeight.find(block.bottom);
         reading = found == idOfHeight.end() ? 0 : found->second;
+        say("reading " + std::to_string(reading));
         for (std::string line = nextLine(0); !line.empty(); line = nextLine(0))
+        {
             holdNext = holdNext || line == "hold";
+            if (line == "recolour")
+                flat.assign(kRecoloured, kRecoloured + 3);
+        }
         if (!holdNext)
             return;
         holdNext = false;
@@ -246,7 +257,7 @@ struct Peer
         proxy->sendResponse(answer);
         // Blocks go bottom row first, left to right: the top right one
         // ends a whole read.
-        if (answer.value == 0 && reading != 0 && r.area.top == 0 && r.area.right == kWidth)
+        if (answer.value == 0 && r.area.top == 0 && r.area.right == kWidth)
             say("handed " + std::to_string(reading));
     }
 
@@ -808,11 +819,13 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
-        if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "greystrip")
+        if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "cmykrefused" ||
+            mode == "greystrip")
         {
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
             peer.correctsColours = mode == "cmykstrip" || mode == "greystrip";
-            if (mode == "cmykstrip")
+            peer.servesCorrection = mode != "cmykrefused";
+            if (mode == "cmykstrip" || mode == "cmykrefused")
             {
                 peer.colourModel = 2;
                 peer.flat.assign(kInks, kInks + 4);
