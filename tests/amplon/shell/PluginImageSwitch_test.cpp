@@ -188,6 +188,38 @@ TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
     EXPECT_TRUE(adapter->thumbnailSource(3, QSize()));
 }
 
+// A show again while a clicked image's pixels are on their way, over the
+// image shown sent anew: the show waits for that image's pixels on a worker,
+// after the strip's read gave way, while the GUI thread goes on.
+TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    int shows = 0;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shows] { ++shows; });
+
+    peer.write("hold\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    click(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    peer.write("show\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("shown")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->thumbnailSource(1, QSize()); }, 60000));
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    EXPECT_EQ(shows, 0);
+
+    peer.write("go\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows == 1; }, 60000)) << said().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(adapter->currentImageID(), 1);
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+    EXPECT_EQ(said().count(QStringLiteral("handed 1")), 2);
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
 // While the host takes its time over the clicked image's pixels the window
 // goes on: the click returns, typing reaches the image still shown, and a
 // second click wins over the first, whose pixels are never shown; the host

@@ -44,6 +44,8 @@
 //              first block, printing "holding ID", until a line "go"; a line
 //              "recolour" has the reads from the next on serve the flat
 //              5000, 10000, 20000 instead, as a host whose image was edited.
+//              A line "show" while a read is held sends image 1 again and
+//              show, printing "shown".
 //              Prints "reading ID" as a whole read starts and "handed ID"
 //              when it is served (ID 0 for images of one height).
 //   refusedread  as strip, but the second block read is refused (-1).
@@ -191,11 +193,21 @@ struct Peer
         say("holding " + std::to_string(reading));
         std::string line;
         while (line != "go")
+        {
             if ((line = nextLine(60000)).empty())
             {
                 fail("no go came for a held read");
                 return;
             }
+            // The host shows the dialog again over its first image, sent
+            // anew, as after an edit of it.
+            if (line == "show")
+            {
+                sendImage(kWidth, kHeight, 2, 1);
+                proxy->sendMessage(SelectorOnly<ShowUI>{});
+                say("shown");
+            }
+        }
     }
     // The images' colours: model, channels and flat samples.
     int colourModel = 0;
