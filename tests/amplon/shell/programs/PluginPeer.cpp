@@ -41,9 +41,7 @@
 //              and 2) and settings, show; it serves reads of the flat
 //              input and display corrections until quit.
 //              A line "hold" on stdin holds the next whole read at its
-//              first block, printing "holding ID", until a line "go"; a line
-//              "recolour" has the reads from the next on serve the flat
-//              5000, 10000, 20000 instead, as a host whose image was edited.
+//              first block, printing "holding ID", until a line "go".
 //              A line "show" while a read is held sends image 1 again and
 //              show, printing "shown".
 //              Prints "reading ID" as a whole read starts and "handed ID"
@@ -100,7 +98,6 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 700;
 constexpr uint16_t kColour[3] = {20000, 10000, 5000};
-constexpr uint16_t kRecoloured[3] = {5000, 10000, 20000};
 constexpr uint16_t kInks[4] = {8192, 16384, 24576, 28672};
 constexpr uint16_t kGrey = 10000;
 
@@ -175,18 +172,14 @@ struct Peer
     }
 
     // At the first block of a whole read: which image it is of, held when
-    // told so, recoloured when told so.
+    // told so.
     void startOfWholeRead(WireRect const& block)
     {
         auto const found = idOfHeight.find(block.bottom);
         reading = found == idOfHeight.end() ? 0 : found->second;
         say("reading " + std::to_string(reading));
         for (std::string line = nextLine(0); !line.empty(); line = nextLine(0))
-        {
             holdNext = holdNext || line == "hold";
-            if (line == "recolour")
-                flat.assign(kRecoloured, kRecoloured + 3);
-        }
         if (!holdNext)
             return;
         holdNext = false;
