@@ -143,6 +143,15 @@ protected:
         QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
     }
+    // A click on image id whose read the host holds at its first block.
+    ::testing::AssertionResult clickHeld(int id)
+    {
+        peer.write("hold\n");
+        if (!peer.waitForBytesWritten(10000))
+            return ::testing::AssertionFailure() << "the host was not told to hold";
+        click(id);
+        return waitUntilSaid(QStringLiteral("holding %1").arg(id));
+    }
     void typeWidth(QString const& text)
     {
         dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
@@ -198,10 +207,7 @@ TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
     int shows = 0;
     QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shows] { ++shows; });
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     peer.write("show\n");
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("shown")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->thumbnailSource(1, QSize()); }, 60000));
@@ -233,10 +239,7 @@ TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLa
     shownHeights.clear();
     hostSwitches.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     EXPECT_TRUE(dialog->isLoadingImage());
     EXPECT_EQ(adapter->currentImageID(), 1);
     int ticks = 0;
@@ -271,10 +274,7 @@ TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     hostSwitches.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     click(3);
     click(2);
     peer.write("go\n");
@@ -323,10 +323,7 @@ TEST_F(PluginImageSwitchTest, AClickBackToTheShownImageLeavesItAsItIs)
     hostSwitches.clear();
     shownHeights.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     click(1);
     EXPECT_FALSE(dialog->isLoadingImage());
     EXPECT_EQ(dialog->imageList->currentRow(), rowOf(1));
@@ -354,10 +351,7 @@ TEST_F(PluginImageSwitchTest, AnUploadDropsASwitchOnItsWay)
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     hostSwitches.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     bool inUpload = false;
     QTimer::singleShot(0, [&] {
         auto* upload = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
