@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 #include <QThreadPool>
@@ -338,6 +339,30 @@ TEST_F(PluginImageSwitchTest, AClickBackToTheShownImageLeavesItAsItIs)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
     EXPECT_EQ(hostSwitches, (QList<int>{3}));
     EXPECT_EQ(shownHeights, (QList<int>{HeightOf(3)}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
+// OK ends the window and the host's render follows, reading its current
+// image on workers: a switch on its way is dropped at OK.
+TEST_F(PluginImageSwitchTest, OkDropsASwitchOnItsWay)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    ASSERT_TRUE(clickHeld(2));
+    QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isLoadingImage());
+    EXPECT_EQ(adapter->currentImageID(), 1);
+
+    // The dropped read ends before the next one starts.
+    peer.write("go\n");
+    adapter->fetchAhead(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(hostSwitches.isEmpty());
+    EXPECT_EQ(adapter->currentImageID(), 1);
     EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
 }
 
