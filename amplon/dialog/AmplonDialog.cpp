@@ -228,6 +228,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
         // OK is off while the host's render runs.
         connect(adapter, &IHostAdapter::renderRunningChanged, this, [this](bool running) {
             renderRunning = running;
+            if (running)
+                dropHostSwitch();
             okButton->setEnabled(!running && imageList->count() > 0);
         });
     }
@@ -793,6 +795,7 @@ void AmplonDialog::OnOk()
         !ShellMessages::question(this, tr("The enlarged images will replace the original files, which cannot be "
                                           "restored afterwards. Replace them?")))
         return;
+    dropHostSwitch();
     FilterWindow::OnOk();
 }
 
@@ -1133,6 +1136,12 @@ void AmplonDialog::makeCurrent(int row)
     // A host plug-in hands the pixels over on a worker; the click back to
     // the image shown drops one still on its way.
     auto* remote = qobject_cast<RemoteHostAdapter*>(adapter);
+    if (remote && id == shownImage && adapter->currentImageID() == id)
+    {
+        pendingImage = -1;
+        remote->dropFetch();
+        return;
+    }
     if (remote && (adapter->currentImageID() != id || pendingImage >= 0))
     {
         pendingImage = id;
@@ -1149,6 +1158,12 @@ void AmplonDialog::hostImageFetched(int id, bool handedOver)
 {
     if (id != pendingImage)
         return;
+    // The host's current image stays while workers read it.
+    if (renderRunning || uploading)
+    {
+        dropHostSwitch();
+        return;
+    }
     pendingImage = -1;
     if (!handedOver)
     {
@@ -1158,6 +1173,26 @@ void AmplonDialog::hostImageFetched(int id, bool handedOver)
     if (Adapter()->currentImageID() != id && !makeCurrentAtHost(id))
         return;
     showImage(id);
+}
+
+void AmplonDialog::dropHostSwitch()
+{
+    auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+    if (!remote || pendingImage < 0)
+        return;
+    pendingImage = -1;
+    remote->dropFetch();
+    selectStripRowOf(shownImage);
+}
+
+void AmplonDialog::selectStripRowOf(int id)
+{
+    bool const was = updating;
+    updating = true;
+    for (int row = 0; row < imageList->count(); ++row)
+        if (imageList->fileIndexAt(row) == id)
+            imageList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    updating = was;
 }
 
 bool AmplonDialog::makeCurrentAtHost(int id)
@@ -1180,12 +1215,7 @@ void AmplonDialog::keepHostImage(int id)
     int const kept = adapter->currentImageID();
     qWarning("The host could not make image %d current; image %d stays.", id, kept);
     // The strip shows the image that stays as the current one.
-    bool const was = updating;
-    updating = true;
-    for (int row = 0; row < imageList->count(); ++row)
-        if (imageList->fileIndexAt(row) == kept)
-            imageList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    updating = was;
+    selectStripRowOf(kept);
     // Refused as the window opens, nothing is shown yet: the kept image
     // is, with its own parameters.
     if (kept != shownImage)
@@ -1853,6 +1883,7 @@ void AmplonDialog::OnToFlickrClicked(bool)
     IHostAdapter* adapter = Adapter();
     if (!adapter)
         return;
+    dropHostSwitch();
     QList<int> images = imageList->selectedFileIndexes();
     if (images.isEmpty())
         images = adapter->imageIDs();
@@ -1864,7 +1895,9 @@ void AmplonDialog::OnToFlickrClicked(bool)
         general->sizeChoice = batchSizeChoice();
     QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : this;
     ToFlickrDialog dialog(over, images);
+    uploading = true;
     dialog.exec();
+    uploading = false;
 }
 
 void AmplonDialog::toolKey(int key)

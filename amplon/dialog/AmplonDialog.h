@@ -285,6 +285,12 @@ private:
     // with its controls, its preview starts over and the settings lists
     // show its setting again.
     void keepHostImage(int id);
+    // An upload or a render reads the host's current image on workers: a
+    // switch still on its way is dropped and the strip shows the image
+    // shown again.
+    void dropHostSwitch();
+    // The strip's row of image id made current without switching to it.
+    void selectStripRowOf(int id);
     // The file of image id, or the pixels its host handed over, brought to
     // thumbnail size on the pool; false when the host has none yet.
     bool readThumbnailSource(int id);
@@ -374,6 +380,7 @@ private:
     QString presetBoxName() const;
 
     bool renderRunning = false;
+    bool uploading = false;
     bool updating = false;
     bool syncingSize = false;
     int shownImage = -1;

@@ -51,6 +51,11 @@ void CropPreview::setPicture(QImage image)
     picture->setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
+bool CropPreview::hasPicture() const
+{
+    return !picture->pixmap().isNull();
+}
+
 void CropPreview::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);

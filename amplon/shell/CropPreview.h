@@ -24,6 +24,8 @@ public:
     // The picture of the image set by size, best in the pixmap's own layout
     // (RGB32) so that taking it over copies nothing; another size is not it.
     void setPicture(QImage picture);
+    // The picture came for the image set by size.
+    bool hasPicture() const;
     // Screen pixels per pixel of the original.
     double zoom() const;
     InPreviewCropRectangle* cropItem() const { return crop; }

@@ -101,7 +101,8 @@ void CopyBlock(IPCMemoryBuffer const& shared, IntRect const& block, BFImageBuffe
 }
 
 // pixels as four bytes B, G, R, A a pixel, packed, without correction:
-// RGB as it is, CMYK through the plain ink formula; opaque without alpha.
+// RGB as it is; CMYK samples, which the host sends as full scale less the
+// ink, as C K / 255 (rounded) and so on; opaque without alpha.
 void UncorrectedBgra(Image<unsigned char> const& pixels, unsigned char* out)
 {
     PixelOrganization const& layout = pixels.organization;
@@ -114,7 +115,7 @@ void UncorrectedBgra(Image<unsigned char> const& pixels, unsigned char* out)
             unsigned char const* p = pixels.PixelAt(x, y);
             unsigned char const* c = p + start;
             for (int i = 0; i < 3; ++i)
-                out[2 - i] = cmyk ? (unsigned char)((255 - c[i]) * (255 - c[3]) / 255) : c[i];
+                out[2 - i] = cmyk ? (unsigned char)((c[i] * c[3] + 127) / 255) : c[i];
             out[3] = alpha >= 0 ? p[alpha] : 255;
         }
 }
@@ -159,7 +160,7 @@ RemoteHostAdapter::~RemoteHostAdapter()
     // A fetch still reading gives up at its next block or wait.
     if (fetchWatcher.isRunning())
     {
-        ++fetchGeneration;
+        fetchTarget = -1;
         cancelWaitingCalls();
         fetchWatcher.waitForFinished();
     }
@@ -271,13 +272,8 @@ void RemoteHostAdapter::onShowUI(msgBase*)
     // A host showing the dialog again may answer corrections now.
     correctionUnanswered = false;
     // The pixels come on a worker; the show, and the plug-in's requests
-    // after it, wait for them. A switch fetching already is waited for here.
-    if (fetchWatcher.isRunning() || fetchWanted >= 0)
-    {
-        setCurrentImage(currentImage, true);
-        finishShow();
-        return;
-    }
+    // after it, wait for them. A strip's fetch of another image gives way:
+    // the show replaces the window that asked for it.
     showPending = true;
     fetchAhead(currentImage);
 }
@@ -345,11 +341,8 @@ void RemoteHostAdapter::onImage(msgBase* m)
     // same id: a fetch of it reads again.
     if (fetched.id == record.id)
         fetched = Fetched();
-    if (fetchWatcher.isRunning() && fetchReading == record.id && fetchReadingGeneration == fetchGeneration)
-    {
+    if (fetchReading == record.id)
         ++fetchGeneration;
-        fetchWanted = record.id;
-    }
     if (record.id == currentImage)
     {
         inputCache.reset();
@@ -498,16 +491,12 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
 
 void RemoteHostAdapter::fetchAhead(ImageID id)
 {
-    // Asked again while it reads: it goes on.
-    if (fetchWatcher.isRunning() && fetchReading == id && fetchReadingGeneration == fetchGeneration)
-        return;
-    ++fetchGeneration;
-    fetchWanted = -1;
     // Pixels fetched for another image are not taken now.
     if (fetched.id != id)
         fetched = Fetched();
     if (!records.contains(id))
     {
+        fetchTarget = -1;
         emit imageFetched(id, false);
         return;
     }
@@ -516,23 +505,37 @@ void RemoteHostAdapter::fetchAhead(ImageID id)
     bool const held = id == currentImage && (inputCache || std::atomic_load(&eightBitInput));
     if (held || (fetched.id == id && fetched.eightBit))
     {
+        fetchTarget = -1;
         emit imageFetched(id, true);
         return;
     }
-    fetchWanted = id;
-    if (!fetchWatcher.isRunning())
-        startFetch();
+    fetchTarget = id;
+    // A read of id going, or ended with its result not taken yet, serves;
+    // a read of another gives up at its next block and id is read after it.
+    if (fetchReading < 0)
+        startFetch(id);
 }
 
-void RemoteHostAdapter::startFetch()
+void RemoteHostAdapter::dropFetch()
 {
-    ImageRecord const record = records.value(fetchWanted);
+    if (showPending)
+        return;
+    fetchTarget = -1;
+    fetched = Fetched();
+}
+
+void RemoteHostAdapter::startFetch(ImageID id)
+{
+    ImageRecord const record = records.value(id);
     int const generation = fetchGeneration;
-    fetchReadingGeneration = generation;
-    fetchReading = fetchWanted;
-    fetchWanted = -1;
+    fetchReading = id;
     fetchWatcher.setFuture(
         QtConcurrent::run([this, record, generation] { return fetchWhole(record, generation); }));
+}
+
+bool RemoteHostAdapter::fetchOutdated(ImageID id, int generation) const
+{
+    return fetchTarget != id || fetchGeneration != generation;
 }
 
 RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& record, int generation)
@@ -543,8 +546,12 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
     try
     {
         auto input = std::make_shared<BFImageBuffer>(record.Organization(), record.layerArea, record.bytesPerChannel);
-        if (readBlocks(*input, [this, generation] { return fetchGeneration != generation; }) != 0)
+        ImageID const id = record.id;
+        if (readBlocks(*input, [this, id, generation] { return fetchOutdated(id, generation); }) != 0)
+        {
+            result.stopped = fetchOutdated(id, generation);
             return result;
+        }
         result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
         result.input = input;
     }
@@ -559,12 +566,16 @@ void RemoteHostAdapter::fetchFinished()
 {
     Fetched result = fetchWatcher.result();
     fetchReading = -1;
-    if (result.generation != fetchGeneration)
+    ImageID const wanted = fetchTarget;
+    // Given up, or of pixels the host has re-sent since, or no longer
+    // wanted: what is wanted now is read.
+    if (result.id != wanted || result.generation != fetchGeneration || result.stopped)
     {
-        if (fetchWanted >= 0)
-            startFetch();
+        if (wanted >= 0 && records.contains(wanted))
+            startFetch(wanted);
         return;
     }
+    fetchTarget = -1;
     ImageID const id = result.id;
     bool const handedOver = result.eightBit && records.contains(id);
     if (handedOver)

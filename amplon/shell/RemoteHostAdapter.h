@@ -86,9 +86,13 @@ public:
     // does not wait for them; says imageFetched(id, true) once they came
     // and the switch to id costs no read, or (id, false) when the host did
     // not hand them over. The current image stays as it is meanwhile. A
-    // later call supersedes one still reading: its pixels are dropped and
-    // its signal never comes.
+    // later call for another image supersedes one still reading: its pixels
+    // are dropped and its signal never comes; a call back to the image
+    // being read leaves that read going.
     void fetchAhead(ImageID id);
+    // Drops what fetchAhead was asked for: a read going gives up at its next
+    // block and no signal comes. A show's fetch goes on.
+    void dropFetch();
     void setImageParameters(ImageID id, FilterParameters const& parameters) override;
     FilterParameters imageParameters(ImageID id) override { return settings.value(id); }
     QString imageName(ImageID id) override;
@@ -152,12 +156,15 @@ private:
     {
         ImageID id = -1;
         int generation = 0;
+        // Given up because another image was wanted or the host re-sent it.
+        bool stopped = false;
         std::shared_ptr<BFImageBuffer> input, eightBit;
     };
-    // On a worker: the whole image of record, given up once a later fetch
-    // was asked for.
+    // On a worker: the whole image of record, given up once another image is
+    // wanted or the host re-sent this one.
     Fetched fetchWhole(ImageRecord const& record, int generation);
-    void startFetch();
+    bool fetchOutdated(ImageID id, int generation) const;
+    void startFetch(ImageID id);
     void fetchFinished();
     void showFetched(ImageID id, bool handedOver);
     void finishShow();
@@ -207,12 +214,14 @@ private:
     // One whole read at a time: the host keeps one buffer for a read's
     // blocks, named by its first.
     QMutex readLock;
-    // Fetches ahead: the one reading, the one asked for after it (-1
-    // none) and what the last one brought, until the switch takes it.
+    // Fetches ahead: the image wanted (-1 none; a read of another gives up
+    // between blocks), the one the watcher reads or read until its result
+    // is taken (-1 none), and what the last one brought, until the switch
+    // takes it. The generation grows when the host re-sends an image.
     QFutureWatcher<Fetched> fetchWatcher;
+    std::atomic<ImageID> fetchTarget{-1};
     std::atomic<int> fetchGeneration{0};
-    ImageID fetchReading = -1, fetchWanted = -1;
-    int fetchReadingGeneration = 0;
+    ImageID fetchReading = -1;
     // A show waits for the current image's pixels; the plug-in's requests
     // after it wait too.
     bool showPending = false;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "DisplayCorrection.h"
+#include "../preview/support/FakePreviewHost.h"
 #include "LowPriorityAbort.h"
 #include "StripSources.h"
 
@@ -32,6 +32,25 @@ BFImageBuffer Flat(PixelOrganization const& organization, int depth, std::vector
             }
     return pixels;
 }
+
+// A host whose screen takes each of three colours v to v / 2 + 64, in
+// place, as the scripted host does.
+class HalvingHost : public test::FakePreviewHost
+{
+public:
+    HalvingHost() : FakePreviewHost(1, 1) {}
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
+    {
+        if (out32 || pixels.organization.totalChannels != 3)
+            return;
+        ++threeColourCorrections;
+        for (int y = pixels.area.top; y < pixels.area.bottom; ++y)
+            for (int x = pixels.area.left; x < pixels.area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    pixels.PixelAt(x, y)[c] = (unsigned char)(pixels.PixelAt(x, y)[c] / 2 + 64);
+    }
+    int threeColourCorrections = 0;
+};
 
 } // namespace
 
@@ -65,19 +84,18 @@ TEST(StripSources, HeldRecordsOfEitherDepthShowAsThePreviewReadsThem)
     }
 }
 
-// Grey goes through a correction as three colours: sRGB to sRGB keeps it.
+// Grey goes through the host's correction as three colours: 10000 of 32768
+// is 78, shown by a host whose screen takes v to v / 2 + 64 as 103.
 TEST(StripSources, GreyIsCorrectedAsThreeColours)
 {
     PixelOrganization const grey(ColorModelGray, 1, false);
-    DisplayCorrection const correction{QByteArray(), QByteArray(), 0};
+    HalvingHost host;
     ScreenCorrection corrected;
-    corrected.correction = std::shared_ptr<DisplayCorrection const>(&correction, [](DisplayCorrection const*) {});
+    corrected.host = &host;
     LowPriorityAbort abort;
     QImage const shown = HeldStripSource(Flat(grey, 2, {10000}), grey, 80, corrected, abort);
-    QColor const c = shown.pixelColor(40, 26);
-    EXPECT_NEAR(c.red(), 78, 1);
-    EXPECT_NEAR(c.green(), 78, 1);
-    EXPECT_NEAR(c.blue(), 78, 1);
+    EXPECT_EQ(shown.pixelColor(40, 26), QColor(103, 103, 103));
+    EXPECT_EQ(host.threeColourCorrections, 1);
 
     abort.SetAbortRequested(true);
     EXPECT_TRUE(HeldStripSource(Flat(grey, 2, {10000}), grey, 80, corrected, abort).isNull());

@@ -1,7 +1,8 @@
 // Amplon 3 in a host plug-in's launch over a CMYK and a grey host image: the
 // strip's thumbnail shows the colours the preview shows, both through the
 // host's own display correction (programs/PluginPeer.cpp, modes cmykstrip
-// and greystrip), not the host's samples taken as RGB.
+// and greystrip) or, by a host that refuses it (cmykrefused), uncorrected;
+// never the host's samples taken as RGB or as ink amounts.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -46,9 +47,12 @@ class PluginStripColours : public ::testing::TestWithParam<HostColours>
 // 16-bit samples to 8 as (v 255 + 16384) >> 15, then the host's screen:
 // CMYK inks 8192, 16384, 24576, 28672 are 64, 128, 191, 223, shown as
 // 64 223 / 255, 128 223 / 255, 191 223 / 255 rounded down; grey 10000 is
-// 78, spread to three colours and shown as 78 / 2 + 64.
+// 78, spread to three colours and shown as 78 / 2 + 64. A host that does
+// not correct shows the CMYK samples (full scale less the ink) as they
+// are: the same products, rounded, 56, 112, 167.
 INSTANTIATE_TEST_SUITE_P(Models, PluginStripColours,
                          ::testing::Values(HostColours{"cmykstrip", QColor(55, 111, 167)},
+                                           HostColours{"cmykrefused", QColor(56, 112, 167)},
                                            HostColours{"greystrip", QColor(103, 103, 103)}),
                          [](auto const& info) { return std::string(info.param.mode); });
 

@@ -73,8 +73,9 @@ TEST(TiffSources, AnRgbTiffShowsItsColours)
         ThumbnailWidget& nav = *pane->navigator;
         ExpectColour(nav.grab().toImage().pixelColor(nav.contentsRect().center()), c.expected, 3, "navigator");
         dialog->previewTabs->setCurrentIndex(1);
-        QApplication::processEvents();
         CropPreview& crop = *dialog->cropPreview;
+        // Its picture is made on the pool.
+        ASSERT_TRUE(waitFor([&] { return crop.hasPicture(); }, 20000));
         QImage const cropped = crop.viewport()->grab().toImage();
         ExpectColour(cropped.pixelColor(cropped.rect().center()), c.expected, 3, "crop view");
         // The strip's thumbnail, once made on the pool.

@@ -52,8 +52,9 @@ TEST(HostDisplayCorrection, PicturesComeBackAsTheHostsDisplayShowsThemOrUncorrec
 {
     // Version 12 corrects: RGB inverted, in place or as B, G, R, A with the
     // picture's own alpha, also after the buffers grew. CMYK the host does
-    // not show: the plain ink colour (0, 51, 255, 102) is R 153, G 122, B 0,
-    // never what an earlier request left. Version 11 corrects nothing and
+    // not show: its samples (0, 51, 255, 102), full scale less the ink as
+    // the host keeps them, come back as C K / 255 and so on, rounded: R 0,
+    // G 20, B 102; never what an earlier request left. Version 11 corrects nothing and
     // every picture comes back uncorrected.
     // In place with alpha, the alpha stays; an older host leaves those
     // pixels as they were too.
@@ -78,7 +79,7 @@ TEST(HostDisplayCorrection, PicturesComeBackAsTheHostsDisplayShowsThemOrUncorrec
         EXPECT_EQ(Starting(lines, QStringLiteral("inplace")), QString::fromLatin1(c.inPlace)) << context;
         EXPECT_EQ(Starting(lines, QStringLiteral("alpha")), QString::fromLatin1(c.alpha)) << context;
         EXPECT_EQ(Starting(lines, QStringLiteral("larger")), QString::fromLatin1(c.larger)) << context;
-        EXPECT_EQ(Starting(lines, QStringLiteral("cmyk")), QStringLiteral("cmyk 0 122 153 255")) << context;
+        EXPECT_EQ(Starting(lines, QStringLiteral("cmyk")), QStringLiteral("cmyk 102 20 0 255")) << context;
         QString again = QString::fromLatin1(c.alpha);
         again.replace(QStringLiteral("alpha"), QStringLiteral("rgbagain"));
         EXPECT_EQ(Starting(lines, QStringLiteral("rgbagain")), again) << context;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -27,6 +30,7 @@
 #include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
+#include "ToFlickrDialog.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -140,6 +144,15 @@ protected:
         QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
     }
+    // A click on image id whose read the host holds at its first block.
+    ::testing::AssertionResult clickHeld(int id)
+    {
+        peer.write("hold\n");
+        if (!peer.waitForBytesWritten(10000))
+            return ::testing::AssertionFailure() << "the host was not told to hold";
+        click(id);
+        return waitUntilSaid(QStringLiteral("holding %1").arg(id));
+    }
     void typeWidth(QString const& text)
     {
         dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
@@ -185,6 +198,35 @@ TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
     EXPECT_TRUE(adapter->thumbnailSource(3, QSize()));
 }
 
+// A show again while a clicked image's pixels are on their way, over the
+// image shown sent anew: the show waits for that image's pixels on a worker,
+// after the strip's read gave way, while the GUI thread goes on.
+TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    int shows = 0;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shows] { ++shows; });
+
+    ASSERT_TRUE(clickHeld(2));
+    peer.write("show\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("shown")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->thumbnailSource(1, QSize()); }, 60000));
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    EXPECT_EQ(shows, 0);
+
+    peer.write("go\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows == 1; }, 60000)) << said().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(adapter->currentImageID(), 1);
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+    EXPECT_EQ(said().count(QStringLiteral("handed 1")), 2);
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
 // While the host takes its time over the clicked image's pixels the window
 // goes on: the click returns, typing reaches the image still shown, and a
 // second click wins over the first, whose pixels are never shown; the host
@@ -198,10 +240,7 @@ TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLa
     shownHeights.clear();
     hostSwitches.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     EXPECT_TRUE(dialog->isLoadingImage());
     EXPECT_EQ(adapter->currentImageID(), 1);
     int ticks = 0;
@@ -236,10 +275,7 @@ TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
     hostSwitches.clear();
 
-    peer.write("hold\n");
-    ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    ASSERT_TRUE(clickHeld(2));
     click(3);
     click(2);
     peer.write("go\n");
@@ -249,8 +285,118 @@ TEST_F(PluginImageSwitchTest, AnImageClickedAgainWhileOnItsWayEndsCurrent)
     EXPECT_EQ(shownHeight(), HeightOf(2));
     EXPECT_EQ(dialog->imageList->currentRow(), rowOf(2));
     EXPECT_EQ(hostSwitches, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
     EXPECT_EQ(said().count(QStringLiteral("handed 3")), 1);
+}
+
+// Pixels read whole, their signal not yet taken, serve a second ask for
+// them: the image is not read again.
+TEST_F(PluginImageSwitchTest, PixelsReadButNotYetTakenAreNotReadAgain)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    QList<int> fetchedIds;
+    QObject::connect(adapter.get(), &RemoteHostAdapter::imageFetched,
+                     [&fetchedIds](int id, bool handedOver) { fetchedIds.append(handedOver ? id : -id); });
+
+    adapter->fetchAhead(2);
+    // No event is taken meanwhile: the worker's result waits for its signal.
+    while (!said().contains(QStringLiteral("handed 2")))
+        ASSERT_TRUE(peer.waitForReadyRead(60000)) << said().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    adapter->fetchAhead(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fetchedIds.isEmpty(); }, 60000));
+    EXPECT_EQ(fetchedIds, (QList<int>{2}));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
+    EXPECT_EQ(adapter->currentImageID(), 1);
+}
+
+// A click back to the image shown while another is on its way drops that
+// one and leaves the shown image as it is: its typed size, its preview and
+// its settings lists.
+TEST_F(PluginImageSwitchTest, AClickBackToTheShownImageLeavesItAsItIs)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    typeWidth(QStringLiteral("1500"));
+    int const reloads = dialog->reloads, resets = pane->resets;
+    hostSwitches.clear();
+    shownHeights.clear();
+
+    ASSERT_TRUE(clickHeld(2));
+    click(1);
+    EXPECT_FALSE(dialog->isLoadingImage());
+    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(1));
+    EXPECT_EQ(dialog->reloads, reloads);
+    EXPECT_EQ(pane->resets, resets);
+    EXPECT_EQ(dialog->sizeView->widthField->text(), QStringLiteral("1500"));
+
+    // The dropped read ends without a switch; a later click switches.
+    peer.write("go\n");
+    click(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(hostSwitches, (QList<int>{3}));
+    EXPECT_EQ(shownHeights, (QList<int>{HeightOf(3)}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
+// OK ends the window and the host's render follows, reading its current
+// image on workers: a switch on its way is dropped at OK.
+TEST_F(PluginImageSwitchTest, OkDropsASwitchOnItsWay)
+{
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    ASSERT_TRUE(clickHeld(2));
+    QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isLoadingImage());
+    EXPECT_EQ(adapter->currentImageID(), 1);
+
+    // The dropped read ends before the next one starts.
+    peer.write("go\n");
+    adapter->fetchAhead(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(hostSwitches.isEmpty());
+    EXPECT_EQ(adapter->currentImageID(), 1);
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
+// The upload's worker reads the host's current image: a switch on its way
+// when the upload starts is dropped, the strip back on the image shown, and
+// the held read's end switches nothing.
+TEST_F(PluginImageSwitchTest, AnUploadDropsASwitchOnItsWay)
+{
+    qunsetenv("AMPLON_SHARING_KEY");
+    open(QStringLiteral("heldstrip"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    hostSwitches.clear();
+
+    ASSERT_TRUE(clickHeld(2));
+    bool inUpload = false;
+    QTimer::singleShot(0, [&] {
+        auto* upload = qobject_cast<ToFlickrDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(upload);
+        inUpload = true;
+        EXPECT_FALSE(dialog->isLoadingImage());
+        EXPECT_EQ(dialog->imageList->currentRow(), rowOf(1));
+        EXPECT_EQ(adapter->currentImageID(), 1);
+        peer.write("go\n");
+        upload->reject();
+    });
+    dialog->OnToFlickrClicked();
+    EXPECT_TRUE(inUpload);
+
+    click(3);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    EXPECT_EQ(hostSwitches, (QList<int>{3}));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+    EXPECT_EQ(adapter->currentImageID(), 3);
 }
 
 // A host that refuses an image keeps the one it has current, and so does

@@ -52,7 +52,9 @@ QColor const kFlat(156, 78, 39);
 
 // The scripted host's launch with the dialog shown. The host starts at its
 // image 2; the strip's first item, image 1, is made current at the host as
-// the window opens, so its pixels come over and its thumbnail is drawn.
+// the window opens. While the host holds image 1's pixels, image 2 is drawn
+// from the pixels it had at the show; image 1 is drawn once its came.
+// drawn is cleared after.
 class PluginStripTest : public ::testing::Test
 {
 protected:
@@ -64,11 +66,35 @@ protected:
         ASSERT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
         ASSERT_EQ(adapter->currentImageID(), 2);
 
+        tell("hold");
         dialog = std::make_unique<AmplonDialog>();
         QObject::connect(dialog.get(), &AmplonDialog::thumbnailDrawn, [this](int id) { drawn.append(id); });
         dialog->prepareToShow();
         dialog->show();
+        ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 0")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
+        EXPECT_FALSE(drawn.contains(1));
+        EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
+        tell("go");
         ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(1) && dialog->imageList->pendingCount() == 0; }, 60000));
+        drawn.clear();
+    }
+
+    void tell(char const* line)
+    {
+        peer.write(QByteArray(line) + '\n');
+        ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    }
+    ::testing::AssertionResult waitUntilSaid(QString const& line, int times = 1)
+    {
+        auto count = [&] {
+            while (peer.canReadLine())
+                lines.append(QString::fromLatin1(peer.readLine()).trimmed());
+            return lines.count(line);
+        };
+        if (QTest::qWaitFor([&] { return count() >= times; }, 60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the host said " << lines.join(QStringLiteral(", ")).toStdString();
     }
 
     void TearDown() override
@@ -94,15 +120,15 @@ protected:
     std::unique_ptr<GeneralFilter> general;
     std::unique_ptr<AmplonDialog> dialog;
     QList<int> drawn;
+    QStringList lines;
 };
 
 } // namespace
 
-// Only the current image's pixels come over: its thumbnail is drawn at
-// once; the other's (drawn from the pixels it had at the show, which stay
-// until the first item's came) is not dropped from the run, and is drawn
-// once it is the host's current image and its pixels came: at once, or at
-// the first read after the switch (the preview's).
+// Only the current image's pixels come over (see the set-up: image 1 is
+// drawn only once its came); the other's, drawn from the pixels it had at
+// the show, is drawn again once it is the host's current image: at once, or
+// at the first read after the switch (the preview's).
 class PluginStripLoad : public PluginStripTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -130,8 +156,8 @@ TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOv
 }
 
 // A click on the other image in the strip makes it the host's current
-// image: its pixels come over and its thumbnail is drawn, and what is typed
-// next is that image's, not the one left.
+// image: its pixels come over and its thumbnail is drawn again, and what is
+// typed next is that image's, not the one left.
 TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
 {
     MultipleThumbnailsWidget* strip = dialog->imageList;

@@ -40,13 +40,16 @@
 //              environment says so, two 1200 x 700 16-bit images (ids 1
 //              and 2) and settings, show; it serves reads of the flat
 //              input and display corrections until quit.
+//              A line "hold" on stdin holds the next whole read at its
+//              first block, printing "holding ID", until a line "go".
+//              A line "show" while a read is held sends image 1 again and
+//              show, printing "shown".
+//              Prints "reading ID" as a whole read starts and "handed ID"
+//              when it is served (ID 0 for images of one height).
 //   refusedread  as strip, but the second block read is refused (-1).
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
-//              its first block's bottom. A line "hold" on stdin holds the
-//              next whole read at its first block, printing "holding ID",
-//              until a line "go". Prints "handed ID" when a whole read is
-//              served.
+//              its first block's bottom.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
 //   cmykstrip  as strip, but its images are 16-bit CMYK, flat 8192, 16384,
@@ -54,6 +57,8 @@
 //              corrects for its screen: CMYK into 32 bits as R = C K / 255,
 //              G = M K / 255, B = Y K / 255 of the 8-bit values (rounded
 //              down), three bytes in place as v / 2 + 64.
+//   cmykrefused  as cmykstrip, by a host that answers the display
+//              correction "not supported".
 //   greystrip  as cmykstrip, of 16-bit grey images, flat 10000 of 32768.
 //   newclient  as colours, but leaves the first display correction
 //              unanswered and, as it takes it, detaches (30 seconds) and
@@ -177,6 +182,7 @@ struct Peer
     {
         auto const found = idOfHeight.find(block.bottom);
         reading = found == idOfHeight.end() ? 0 : found->second;
+        say("reading " + std::to_string(reading));
         for (std::string line = nextLine(0); !line.empty(); line = nextLine(0))
             holdNext = holdNext || line == "hold";
         if (!holdNext)
@@ -185,11 +191,21 @@ struct Peer
         say("holding " + std::to_string(reading));
         std::string line;
         while (line != "go")
+        {
             if ((line = nextLine(60000)).empty())
             {
                 fail("no go came for a held read");
                 return;
             }
+            // The host shows the dialog again over its first image, sent
+            // anew, as after an edit of it.
+            if (line == "show")
+            {
+                sendImage(kWidth, kHeight, 2, 1);
+                proxy->sendMessage(SelectorOnly<ShowUI>{});
+                say("shown");
+            }
+        }
     }
     // The images' colours: model, channels and flat samples.
     int colourModel = 0;
@@ -251,7 +267,7 @@ struct Peer
         proxy->sendResponse(answer);
         // Blocks go bottom row first, left to right: the top right one
         // ends a whole read.
-        if (answer.value == 0 && reading != 0 && r.area.top == 0 && r.area.right == kWidth)
+        if (answer.value == 0 && r.area.top == 0 && r.area.right == kWidth)
             say("handed " + std::to_string(reading));
     }
 
@@ -866,11 +882,13 @@ int main(int argc, char** argv)
             return Colours(peer, mode == "mute", mode == "latecorrection");
         if (mode == "newclient")
             return NewClient(peer);
-        if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "greystrip")
+        if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "cmykrefused" ||
+            mode == "greystrip")
         {
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
             peer.correctsColours = mode == "cmykstrip" || mode == "greystrip";
-            if (mode == "cmykstrip")
+            peer.servesCorrection = mode != "cmykrefused";
+            if (mode == "cmykstrip" || mode == "cmykrefused")
             {
                 peer.colourModel = 2;
                 peer.flat.assign(kInks, kInks + 4);

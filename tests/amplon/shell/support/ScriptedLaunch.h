@@ -23,8 +23,12 @@ inline ::testing::AssertionResult ServeScriptedHost(QProcess& peer, QString cons
     adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
     general.reset(createGeneralFilter(adapter.get()));
     bool shown = false;
-    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
-    if (QTest::qWaitFor([&] { return shown; }, 60000))
+    // Only this wait's: a later show must not reach the gone flag.
+    QMetaObject::Connection const showing =
+        QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shown] { shown = true; });
+    bool const came = QTest::qWaitFor([&] { return shown; }, 60000);
+    QObject::disconnect(showing);
+    if (came)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no show came: " << peer.readAllStandardError().toStdString();
 }
