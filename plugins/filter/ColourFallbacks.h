@@ -5,9 +5,10 @@
 namespace hostplugin {
 
 // One colour between RGB, grey and CMYK when the host cannot convert it:
-// 0..255 components, grey as brightness like RGB, CMYK as ink (255 full
-// ink). Spaces are the host's colour-service numbers (0 RGB, 2 CMYK, 4
-// grey). Components a result does not have are left as they were.
+// 0..255 components, grey as brightness like RGB, CMYK as the host keeps
+// it (255 where an ink is absent). Spaces are the host's colour-service
+// numbers (0 RGB, 2 CMYK, 4 grey). Components a result does not have are
+// left as they were.
 class ColourFallbacks
 {
 public:

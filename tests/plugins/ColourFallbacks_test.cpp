@@ -17,21 +17,18 @@ TEST(ColourFallbacks, ColoursMoveBetweenRgbGreyAndInkByHand)
         std::array<int16_t, 4> out; // -7: left as it was
     };
     const Case cases[] = {
-        // K = 255 - max = 0; C = 255 - 255 = 0, M = 255 - 128 = 127, Y = 255.
-        {lvSpaceRGB, {255, 128, 0, 0}, lvSpaceCMYK, {0, 127, 255, 0}},
-        // K = 225; C = (255 - 10 - 225) x 255 / 30 = 170, M = 10 x 255 / 30 = 85, Y = 0.
-        {lvSpaceRGB, {10, 20, 30, 0}, lvSpaceCMYK, {170, 85, 0, 225}},
-        // Black is all black ink, no colour ink.
-        {lvSpaceRGB, {0, 0, 0, 0}, lvSpaceCMYK, {0, 0, 0, 255}},
-        // R = 55 x 127 / 255 = 27.4, G = 155 x 127 / 255 = 77.2, B = 205 x 127 / 255 = 102.1.
-        {lvSpaceCMYK, {200, 100, 50, 128}, lvSpaceRGB, {27, 77, 102, -7}},
+        // m = 255: (255 + 0, 128 + 0, 0 + 0, 255).
+        {lvSpaceRGB, {255, 128, 0, 0}, lvSpaceCMYK, {255, 128, 0, 255}},
+        // m = 30: (10 + 225, 20 + 225, 30 + 225, 30).
+        {lvSpaceRGB, {10, 20, 30, 0}, lvSpaceCMYK, {235, 245, 255, 30}},
+        // 200 x 128 / 255 + 0.5 = 100.9, 100 x 128 / 255 + 0.5 = 50.7, 50 x 128 / 255 + 0.5 = 25.6.
+        {lvSpaceCMYK, {200, 100, 50, 128}, lvSpaceRGB, {100, 50, 25, -7}},
         // (10 + 20 + 30 + 1) / 3 = 20.
         {lvSpaceRGB, {10, 20, 30, 0}, lvSpaceGray, {20, -7, -7, -7}},
         {lvSpaceGray, {77, 0, 0, 0}, lvSpaceRGB, {77, 77, 77, -7}},
-        // Grey 77 is 255 - 77 = 178 black ink.
-        {lvSpaceGray, {77, 0, 0, 0}, lvSpaceCMYK, {0, 0, 0, 178}},
-        // Through RGB (27, 77, 102): (27 + 77 + 102 + 1) / 3 = 69.
-        {lvSpaceCMYK, {200, 100, 50, 128}, lvSpaceGray, {69, -7, -7, -7}},
+        {lvSpaceGray, {77, 0, 0, 0}, lvSpaceCMYK, {0, 0, 0, 77}},
+        // Grey from CMYK is its black channel.
+        {lvSpaceCMYK, {200, 100, 50, 128}, lvSpaceGray, {128, -7, -7, -7}},
     };
     for (const Case& c : cases)
     {

@@ -523,9 +523,9 @@ TEST(FilterCall, TheApplicationsColourRequestsUseTheHostsColourServices)
         FilterCallRun run;
         run.useScripted(QStringLiteral("colours"));
         run.run(hostArguments(run, QString::fromLatin1(c.hostOptions).split(' ', Qt::SkipEmptyParts)));
-        // The host refuses RGB to CMYK: the own formulas (no cyan, half
-        // magenta, all yellow, no black).
-        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        // The host refuses RGB to CMYK: the own formulas, CMYK as the host
+        // keeps it (brightest channel 255: each channel plus 0, black 255).
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 255 128 0 255 0"});
         EXPECT_EQ(run.starting(QStringLiteral("grey ")), QStringList{c.greyLine});
         EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{c.pickedLine});
         EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{c.imageLine});
@@ -594,7 +594,7 @@ TEST(FilterCall, TheEnlargementPairsDisplayCorrectionNeedsAHostOfVersion12)
         arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
         run.run(arguments);
         // The older pair names the host's spaces themselves.
-        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+        EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 255 128 0 255 0"});
         EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 0 2 1 2 3 4"});
         EXPECT_EQ(run.starting(QStringLiteral("corrected ")), QStringList{c.line});
         EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
