@@ -227,6 +227,14 @@ void StallWhile50ThumbnailsRender(benchmark::State& state)
         while (painted.paints == 0 && whole.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.counters["first_paint_ms"] = double(whole.elapsed());
+        // A thumbnail waiting for its image's size leaves the strip's queue
+        // until the size comes: every image sized is part of being done.
+        auto allSized = [&adapter] {
+            for (int id : adapter.imageIDs())
+                if (parameterAsInt(adapter.imageParameters(id), keys::OriginalWidth) <= 0)
+                    return false;
+            return true;
+        };
         TickGaps(state, [&] {
             // Done once nothing is pending and the last result had time to
             // come back.
@@ -234,7 +242,9 @@ void StallWhile50ThumbnailsRender(benchmark::State& state)
             while (whole.elapsed() < 120000 && !(settle.isValid() && settle.elapsed() > 300))
             {
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (dialog.imageList->pendingCount() == 0 && !settle.isValid())
+                if (dialog.imageList->pendingCount() > 0 || !allSized())
+                    settle.invalidate();
+                else if (!settle.isValid())
                     settle.start();
             }
         });

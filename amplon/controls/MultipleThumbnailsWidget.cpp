@@ -206,8 +206,15 @@ void MultipleThumbnailsWidget::addImage(int fileIndex, QImage const& image, QStr
     item->setToolTip(toolTip.isEmpty() ? name : toolTip);
     // The name is for screen readers; the strip shows no captions.
     item->setData(Qt::AccessibleTextRole, name);
-    // Until its thumbnail comes, the item shows its empty base square.
-    item->setIcon(image.isNull() ? placeholderIcon(maximumSize) : makeIcon(image, maximumSize));
+    // Until its thumbnail comes, the item shows its empty base square, one
+    // icon shared by all: drawn anew for each, a batch's list took a while.
+    if (image.isNull() && (emptyIconSize != maximumSize || emptyIconHighlight != highlightColour()))
+    {
+        emptyIcon = placeholderIcon(maximumSize);
+        emptyIconSize = maximumSize;
+        emptyIconHighlight = highlightColour();
+    }
+    item->setIcon(image.isNull() ? emptyIcon : makeIcon(image, maximumSize));
     item->setSizeHint(gridSize());
     addItem(item);
     pending.append(fileIndex);

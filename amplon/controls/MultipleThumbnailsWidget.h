@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -113,6 +114,10 @@ private:
     QVector<QPair<int, qint64>> samples;
     int lowerLimit = 0;
     int upperLimit = 0;
+    // The empty square of items still waiting, for one size and highlight.
+    QIcon emptyIcon;
+    int emptyIconSize = 0;
+    QColor emptyIconHighlight;
 };
 
 } // namespace amplon

@@ -1944,14 +1944,19 @@ void AmplonDialog::fitCropToOutput()
     mirrorCrop(cropPreview->cropItem());
 }
 
-std::unique_ptr<Image<unsigned char>> AmplonDialog::currentPixels() const
+std::shared_ptr<Image<unsigned char> const> AmplonDialog::currentPixels() const
 {
     IHostAdapter* adapter = Adapter();
     Vector2<int> const whole = currentSize();
     if (!adapter || whole.x <= 0 || whole.y <= 0)
         return nullptr;
-    // The size the file's load made ready for it, standalone.
+    // The size the file's load made ready for it, standalone: shared as it
+    // is, never written, as a copy held the GUI thread at every image.
     Vector2<int> const size = StandaloneHostAdapter::PreviewSize(whole);
+    if (auto* standalone = qobject_cast<StandaloneHostAdapter*>(adapter))
+        if (std::shared_ptr<Image<unsigned char> const> reduced = standalone->previewPixels();
+            reduced && reduced->area == IntRect(0, 0, size.x, size.y))
+            return reduced;
     auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
     if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
         return nullptr;
@@ -1977,7 +1982,7 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, FilterParameters& p)
     }
     if (!centresPending.contains(id))
     {
-        std::unique_ptr<Image<unsigned char>> pixels = currentPixels();
+        std::shared_ptr<Image<unsigned char> const> pixels = currentPixels();
         if (!pixels)
         {
             centreUnread.insert(id);

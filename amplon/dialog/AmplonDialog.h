@@ -320,7 +320,7 @@ private:
     // crop; one in percent follows the crop and leaves it.
     void refitCropToLoadedSetting();
     // The shown image at most 1024 pixels a side; null when it has none.
-    std::unique_ptr<Image<unsigned char>> currentPixels() const;
+    std::shared_ptr<Image<unsigned char> const> currentPixels() const;
     // The centre of interest of image id measured on the pool from pixels
     // (its reduced copy), once at a time; applied when it arrives.
     void measureShownCentre(int id, std::shared_ptr<Image<unsigned char> const> pixels);

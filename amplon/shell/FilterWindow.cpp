@@ -54,6 +54,7 @@
 #include "TabWidget.h"
 #include "ParameterKeys.h"
 #include "SettingsFile.h"
+#include "SettingsImportRun.h"
 #include "SettingsTreeWidget.h"
 #include "SizeLineEdit.h"
 #include "IHostAdapter.h"
@@ -884,13 +885,14 @@ PreferencesDialog* FilterWindow::CreatePreferencesDialog()
 
 void FilterWindow::runUserSettingsImport()
 {
-    // The import runs on the pool: the dialog, never shown, lives until its
-    // report is shown and the list refreshed.
-    PreferencesDialog* dialog = CreatePreferencesDialog();
+    // On the pool, without the preferences dialog: building and deleting
+    // it would hold the GUI thread, and its colour history writes the
+    // settings file as it goes. The run lives until its report is shown.
+    auto* run = new SettingsImportRun(this, this);
     if (SettingsTreeWidget* user = userSettingsList())
-        connect(dialog, &PreferencesDialog::newUserSettingsAdded, user, [user] { user->PopulateList(); });
-    connect(dialog, &PreferencesDialog::importFinished, dialog, &QObject::deleteLater);
-    dialog->doUpdate();
+        connect(run, &SettingsImportRun::newUserSettingsAdded, user, [user] { user->PopulateList(); });
+    connect(run, &SettingsImportRun::finished, run, &QObject::deleteLater);
+    run->start();
 }
 
 void FilterWindow::ShowPreferences()

@@ -424,7 +424,7 @@ protected:
 protected slots:
     // The previous version's settings imported once, without the
     // preferences shown; the custom list shows what was added.
-    void runUserSettingsImport();
+    virtual void runUserSettingsImport();
 
 private slots:
     // A control's finished change, unless it came of a pushed value.

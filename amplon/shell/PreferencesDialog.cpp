@@ -1,6 +1,5 @@
 #include "PreferencesDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -10,18 +9,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
 #include <QStackedLayout>
-#include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 
 #include "CheckerboardDefaults.h"
 #include "ColorControl.h"
@@ -44,11 +38,6 @@ QString FilterGroup()
 int const kLeastCheckerSize = 2;
 int const kLargestCheckerSize = 30;
 int const kLastStyle = 4;
-
-// One import at a time in the process: two would both find a target
-// missing and write it. Cleared by the job itself when it ends, also after
-// its dialog went.
-std::atomic<bool> importUnderway{false};
 
 // The margins of a colour control's row in the dialog.
 void SetColourMargins(ColorControl* colour)
@@ -86,13 +75,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-PreferencesDialog::~PreferencesDialog()
-{
-    // An import still running finishes on the pool; only its report and
-    // its cursor go with the dialog.
-    if (importWatcher)
-        QApplication::restoreOverrideCursor();
-}
+PreferencesDialog::~PreferencesDialog() = default;
 
 QGroupBox* PreferencesDialog::buildPerformance()
 {
@@ -306,94 +289,18 @@ void PreferencesDialog::OnOk()
 
 void PreferencesDialog::doUpdate()
 {
-    if (importWatcher)
+    if (importRun)
         return;
-    GeneralFilter* general = GeneralFilter::instance();
-    if (!general || !general->filter)
-    {
-        qWarning() << "The previous version's settings cannot be imported: there is no general filter.";
-        emit importFinished();
-        return;
-    }
-    if (importUnderway.exchange(true))
-    {
-        qInfo() << "The previous version's settings are being imported already.";
-        emit importFinished();
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    importButton->setEnabled(false);
-    // The job holds all it reads: the filter is shared, the folders are
-    // found there.
-    std::shared_ptr<Filter> const filter = general->filter;
-    bool const alreadyImported = SettingsImport::imported();
-    QStringList const folders = filter->settingsFolderNames();
-    importWatcher = new QFutureWatcher<SettingsImport::Outcome>(this);
-    connect(importWatcher, &QFutureWatcher<SettingsImport::Outcome>::finished, this, [this] {
-        SettingsImport::Outcome const outcome = importWatcher->result();
-        importWatcher->deleteLater();
-        importWatcher = nullptr;
-        QApplication::restoreOverrideCursor();
+    importRun = new SettingsImportRun(this, this);
+    connect(importRun, &SettingsImportRun::newUserSettingsAdded, this, &PreferencesDialog::newUserSettingsAdded);
+    connect(importRun, &SettingsImportRun::finished, this, [this] {
+        importRun->deleteLater();
+        importRun = nullptr;
         importButton->setEnabled(true);
-        importEnded(outcome);
+        emit importFinished();
     });
-    importWatcher->setFuture(QtConcurrent::run([filter, alreadyImported, folders] {
-        struct Ending
-        {
-            ~Ending() { importUnderway.store(false); }
-        } const ending;
-        try
-        {
-            SettingsImport const import(filter, alreadyImported, GeneralFilter::factorySettingsBase(),
-                                        GeneralFilter::userSettingsBase());
-            SettingsImport::Outcome const outcome = import.importFolders(folders);
-            // Written here: the settings file's write would hold the GUI
-            // thread; an import that could not write is tried again at the
-            // next start.
-            if (outcome.complete)
-                SettingsImport::markImported();
-            return outcome;
-        }
-        catch (std::exception const& e)
-        {
-            qWarning() << "The previous version's settings were not imported:" << e.what();
-            SettingsImport::Outcome failed;
-            failed.complete = false;
-            return failed;
-        }
-    }));
-}
-
-void PreferencesDialog::importEnded(SettingsImport::Outcome const& outcome)
-{
-    QPointer<PreferencesDialog> const self(this);
-    if (!outcome.report.isEmpty())
-        showImportReport(outcome.report);
-    if (!self)
-        return;
-    if (outcome.added)
-        emit newUserSettingsAdded();
-    emit importFinished();
-}
-
-void PreferencesDialog::showImportReport(QString const& report)
-{
-    QPointer<QDialog> box = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    box->setWindowTitle(ProductIdentity::productFamilyName());
-    auto* layout = new QVBoxLayout(box);
-    auto* ok = new QPushButton(tr("OK"), box);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    auto* text = new QTextBrowser(box);
-    text->setObjectName(QStringLiteral("importReport"));
-    text->setReadOnly(true);
-    text->setHtml(report);
-    text->setMinimumWidth(450);
-    text->setMinimumHeight(300);
-    layout->addWidget(text);
-    connect(ok, &QPushButton::clicked, box, &QDialog::accept);
-    box->exec();
-    // The dialog, and the box with it, may have gone while the box was up.
-    delete box;
+    importButton->setEnabled(false);
+    importRun->start();
 }
 
 bool PreferencesDialog::importPreviousSettings(QString const& folderName, QString& report)

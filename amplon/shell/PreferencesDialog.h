@@ -2,9 +2,7 @@
 
 #include <QDialog>
 
-#include <QFutureWatcher>
-
-#include "SettingsImport.h"
+#include "SettingsImportRun.h"
 
 class QCheckBox;
 class QComboBox;
@@ -45,7 +43,7 @@ public:
     // the report (rich text, appended). True when a setting was added.
     bool importPreviousSettings(QString const& folderName, QString& report);
     // An import started by doUpdate has not ended yet.
-    bool importRunning() const { return importWatcher != nullptr; }
+    bool importRunning() const { return importRun != nullptr; }
 
     QCheckBox* progressivePreviewBox;
     QCheckBox* newLayerBox;
@@ -98,11 +96,9 @@ private:
     QGroupBox* buildPerformance();
     QGroupBox* buildTransparency();
     QGroupBox* buildMiscellaneous();
-    void importEnded(SettingsImport::Outcome const& outcome);
-    void showImportReport(QString const& report);
 
     QVBoxLayout* settingsColumn;
-    QFutureWatcher<SettingsImport::Outcome>* importWatcher = nullptr;
+    SettingsImportRun* importRun = nullptr;
 };
 
 } // namespace amplon

@@ -33,6 +33,10 @@ public:
     static constexpr int kPreviewSide = 1024;
     // whole brought to at most kPreviewSide a side, rounded.
     static Vector2<int> PreviewSize(Vector2<int> const& whole);
+    // The current image at PreviewSize as its load made it, never written
+    // after: shared, not copied. Null when the image is that small or was
+    // loaded otherwise.
+    std::shared_ptr<Image<unsigned char> const> previewPixels() const { return reducedInput; }
 
     StandaloneHostAdapter();
     ~StandaloneHostAdapter() override;

@@ -1305,11 +1305,17 @@ class ImportCountingDialog : public AmplonDialog
 {
 public:
     int imports = 0;
+    int preferencesBuilt = 0;
 
 protected:
-    PreferencesDialog* CreatePreferencesDialog() override
+    void runUserSettingsImport() override
     {
         ++imports;
+        AmplonDialog::runUserSettingsImport();
+    }
+    PreferencesDialog* CreatePreferencesDialog() override
+    {
+        ++preferencesBuilt;
         return AmplonDialog::CreatePreferencesDialog();
     }
 };
@@ -1444,6 +1450,8 @@ TEST(FilterWindowSettingsImport, TheAutomaticImportRunsOnceAndNeverIntoAClosedWi
         ASSERT_TRUE(UiWait([&] { return bothTurnsCame; }, 10000));
         EXPECT_EQ(first.imports, c.firstImports);
         EXPECT_EQ(second.imports, c.secondImports);
+        // The import needs no preferences dialog built and thrown away.
+        EXPECT_EQ(first.preferencesBuilt + second.preferencesBuilt, 0);
         EXPECT_EQ(reports, 0);
         EXPECT_TRUE(QSettings().value(importedKey).toBool());
     }

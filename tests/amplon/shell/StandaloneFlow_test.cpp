@@ -66,6 +66,7 @@
 #include "DiskBatch.h"
 #include "Filter.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
 #include "InkRelationProfile.h"
@@ -1386,6 +1387,49 @@ TEST_F(StandaloneFlowTest, PhotographsNotShownYetGetTheFixedSizeWithACropOfItsPr
     {
         QString const suffix = name == QStringLiteral("tall") ? ".tif" : ".jpg";
         EXPECT_EQ(ToolTag(dir.filePath(name + "_enlarged" + suffix), "-ImageSize"), QStringLiteral("600 600")) << name.toStdString();
+    }
+}
+
+// Photographs added to the run are sized by the change that reaches them:
+// their files are read on the pool while the window goes on, and each
+// comes back with its own size, not another's.
+TEST_F(StandaloneFlowTest, PhotographsAddedAreSizedOnThePoolEachWithItsOwnSize)
+{
+    struct Other
+    {
+        char const* name;
+        int w, h;
+    } const others[] = {{"flat.jpg", 320, 80}, {"upright.png", 90, 270}, {"big.jpg", 500, 400}};
+    QStringList added;
+    for (Other const& o : others)
+    {
+        added << dir.filePath(o.name);
+        RunTool("convert", {"-size", QStringLiteral("%1x%2").arg(o.w).arg(o.h), "plasma:", "-type", "TrueColor",
+                            added.last()});
+    }
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    auto originalWidth = [&](int row) { return parameterAsInt(run.adapter.imageParameters(IdOfRow(d, row)), keys::OriginalWidth); };
+    {
+        HeldThreadPool pool;
+        run.adapter.addFiles(added);
+        ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 4; }));
+        ASSERT_EQ(d.imageList->selectedItems().size(), 4);
+        TypeInto(d.sizeView->widthField, "600");
+        bool turned = false;
+        QTimer::singleShot(50, [&] { turned = true; });
+        ASSERT_TRUE(UiWait([&] { return turned; }));
+        for (int row = 1; row < 4; ++row)
+            EXPECT_LE(originalWidth(row), 0) << others[row - 1].name;
+    }
+    for (int row = 1; row < 4; ++row)
+    {
+        Other const& o = others[row - 1];
+        ASSERT_TRUE(UiWait([&] { return originalWidth(row) > 0; })) << o.name;
+        FilterParameters const p = run.adapter.imageParameters(IdOfRow(d, row));
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalWidth), o.w) << o.name;
+        EXPECT_EQ(parameterAsInt(p, keys::OriginalHeight), o.h) << o.name;
+        EXPECT_EQ(d.originalSizeCache.value(IdOfRow(d, row)), QSize(o.w, o.h)) << o.name;
     }
 }
 
