@@ -181,21 +181,21 @@ TEST_F(LumivaneWindowPresetsPanel, APresetChosenInAClosedCategoryIsScrolledIntoV
     SettingsScene* scene = browser->scene();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.presets()->settingsLibrary()->isVerifying(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 30; }, 10000));
-    CategoryObject* coast = scene->category(QStringLiteral("Coast"));
-    CategoryObject* dunes = scene->category(QStringLiteral("Dunes"));
-    ASSERT_TRUE(coast && dunes);
-    coast->setExpanded(true);
-    dunes->setExpanded(false);
+    // Only the first category open.
+    const QStringList categories = scene->categoryNames();
+    ASSERT_GE(categories.size(), 2);
+    for (const QString& name : categories)
+        scene->category(name)->setExpanded(name == categories.first());
     window.presetBrowserPanel()->setExpanded(true, false);
     QScrollBar* bar = group->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && !group->isRestoringScroll(); }, 5000));
     bar->setValue(0);
 
-    // "," from no choice: the last preset, in the closed category.
+    // "," from no choice: the last preset, in a closed category, which opens.
     QTest::keyClick(&window, Qt::Key_Comma);
     SettingThumbnail* thumb = scene->thumbnail(scene->selectedKey());
     ASSERT_NE(thumb, nullptr);
-    EXPECT_TRUE(dunes->isExpanded());
+    EXPECT_TRUE(thumb->isVisible());
     EXPECT_TRUE(comesIntoView(thumb));
 }
 
