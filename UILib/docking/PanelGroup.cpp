@@ -154,6 +154,14 @@ PanelGroup::PanelGroup(const QString& identifier, const QString& displayName, bo
     linker->addScrollBar(form_->leftScrollBar);
     linker->addScrollBar(form_->rightScrollBar);
     connect(form_->scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &PanelGroup::scrollValueChanged);
+    // The contents grow a few layout passes after a panel's contents do: a
+    // place asked for below their end is reached as they grow.
+    connect(form_->scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (scrollTargetPanel_)
+            applyScrollTarget();
+    });
+    for (QScrollBar* bar : {form_->scrollArea->verticalScrollBar(), form_->leftScrollBar, form_->rightScrollBar})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { scrollTargetPanel_.clear(); });
 
     for (QAction* action : {showAllAction_, hideAllAction_, expandAllAction_, collapseAllAction_})
         action->setEnabled(false);
@@ -662,10 +670,25 @@ void PanelGroup::onScrollIntoView(QRect rect, int margin)
     if (!panel)
         return;
     cancelScrollRestore();
-    const QRect moved = rect.translated(panel->pos());
+    scrollTargetPanel_ = panel;
+    scrollTarget_ = rect;
+    scrollTargetMargin_ = margin;
+    applyScrollTarget();
+}
+
+void PanelGroup::applyScrollTarget()
+{
+    ControlPanel* panel = scrollTargetPanel_;
+    if (!panel)
+        return;
+    const QRect moved = scrollTarget_.translated(panel->pos());
     const int x = (moved.left() + moved.right()) / 2;
     const int y = (moved.top() + moved.bottom()) / 2;
+    const int margin = scrollTargetMargin_;
     form_->scrollArea->ensureVisible(x, y, margin + moved.width() / 2, margin + moved.height() / 2);
+    QScrollBar* bar = form_->scrollArea->verticalScrollBar();
+    if (moved.bottom() < bar->maximum() + bar->pageStep())
+        scrollTargetPanel_.clear();
 }
 
 void PanelGroup::onScrollToTop()
@@ -674,6 +697,7 @@ void PanelGroup::onScrollToTop()
     if (!panel)
         return;
     cancelScrollRestore();
+    scrollTargetPanel_.clear();
     scrollAnimation_->stop();
     scrollAnimation_->setStartValue(form_->scrollArea->verticalScrollBar()->value());
     scrollAnimation_->setEndValue(panel->y());

@@ -159,6 +159,9 @@ private:
     void collapseOthers(ControlPanel* keep);
     void updateScrollAreaMinimumWidth();
     void cancelScrollRestore();
+    // Scrolls to the asked-for place, and keeps it asked for while it lies
+    // beyond the contents laid out so far.
+    void applyScrollTarget();
     void insertIntoLayout(ControlPanel* panel);
     ControlPanel* senderPanel() const;
 
@@ -191,4 +194,9 @@ private:
     QMetaObject::Connection restoreConnection_;
     QTimer* restoreTimer_ = nullptr;
     int restoringPosition_ = -1;
+    // A place asked for in a panel, in the panel's coordinates; held until
+    // the contents have grown to hold it or the user scrolls.
+    QPointer<ControlPanel> scrollTargetPanel_;
+    QRect scrollTarget_;
+    int scrollTargetMargin_ = 0;
 };

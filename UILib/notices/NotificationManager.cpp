@@ -17,6 +17,16 @@ NotificationManager::NotificationManager(NotificationWindows* windows, QObject* 
 {
 }
 
+NotificationManager::~NotificationManager()
+{
+    // A notice without a window to go with would stay on the screen, over
+    // whatever comes there, with nobody left to close it.
+    const QSet<Notification*> shown = shown_;
+    shown_.clear();
+    identifiers_.clear();
+    qDeleteAll(shown);
+}
+
 QWidget* NotificationManager::primaryWindow() const
 {
     return windows_ ? windows_->notificationPrimaryWindow() : nullptr;
@@ -85,6 +95,11 @@ void NotificationManager::show(Notification* notification)
     }
     connect(notification, &Notification::closed, this, &NotificationManager::onNotificationClosed,
             Qt::UniqueConnection);
+    // Gone with its window before it closed: no longer the manager's to delete.
+    connect(notification, &QObject::destroyed, this, [this, notification] {
+        shown_.remove(notification);
+        identifiers_.remove(notification);
+    });
     notification->resize(notification->sizeHint());
     QWidget* anchor = qobject_cast<QMainWindow*>(notification->parentWidget());
     if (!anchor)

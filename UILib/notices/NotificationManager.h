@@ -21,6 +21,8 @@ class NotificationManager : public QObject
 public:
     // The windows (usually the window configuration) outlive the manager.
     NotificationManager(NotificationWindows* windows, QObject* parent = nullptr);
+    // Takes the notifications it still shows with it.
+    ~NotificationManager() override;
 
     void showNotification(const QString& identifier, const QString& text, int durationMs);
     // Nothing while a modal dialog is open; no auto-close.

@@ -18,6 +18,7 @@
 #include "PresetEditor.h"
 #include "PresetManager.h"
 #include "PresetTest.h"
+#include "Notification.h"
 #include "ProgressNotification.h"
 #include <QCheckBox>
 #include <QMainWindow>
@@ -64,6 +65,8 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSettings>
 #include <QTextEdit>
 #include <QThread>
@@ -713,22 +716,34 @@ TEST_F(DebugTools, ACancelledLensFolderChoiceStoresAndShowsNothing)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-// Half done after 2 s unless cancelled first; a cancelled one stays where
-// it was.
+// Half done after 2 s and done after 5 s unless cancelled first; a cancelled
+// one stays where it was.
 TEST_F(DebugTools, TheSimulatedLongActionStopsWhereItWasWhenCancelled)
 {
     LumivaneWindow assembled(nullptr, nullptr);
     assembled.Init();
-    ProgressNotification* running = assembled.NotificationDebug();
-    ProgressNotification* cancelled = assembled.NotificationDebug();
-    ASSERT_NE(running, nullptr);
-    ASSERT_NE(cancelled, nullptr);
+    QPointer<ProgressNotification> running = assembled.NotificationDebug();
+    QPointer<ProgressNotification> cancelled = assembled.NotificationDebug();
+    ASSERT_TRUE(running && cancelled);
     emit cancelled->cancelRequested();
     const double atCancel = cancelled->progress();
     EXPECT_FALSE(cancelled->isRunning());
-    QTest::qWait(2300);
-    EXPECT_DOUBLE_EQ(running->progress(), 0.5);
+    // A cancelled notice fades out and goes by itself after 2 s: kept open
+    // here to be looked at past both marks.
+    QWidget* holder = cancelled;
+    while (holder && !qobject_cast<Notification*>(holder))
+        holder = holder->parentWidget();
+    auto* notice = qobject_cast<Notification*>(holder);
+    ASSERT_NE(notice, nullptr);
+    notice->setAutoClose(false, 0);
+    auto* bar = cancelled->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    QSignalSpy moved(bar, &QProgressBar::valueChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running && running->progress() == 0.5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running && running->progress() == 1.0; }, 10000));
+    ASSERT_TRUE(cancelled);
     EXPECT_DOUBLE_EQ(cancelled->progress(), atCancel);
+    EXPECT_EQ(moved.count(), 0);
 }
 
 TEST_F(DebugTools, OnlyTheStripSwitchAsksForARestart)

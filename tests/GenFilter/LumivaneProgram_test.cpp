@@ -144,15 +144,17 @@ TEST_F(LumivaneProgram, TheFolderScannerRunsWithTheWindowAndIsJoinedOnQuit)
     {
         QStringList arguments;
         const char* started;
+        // Logged once the reconciler's thread runs; none without one.
+        const char* running;
         const char* stopped;
     };
     const Case cases[] = {
-        {{}, "RunUI: folder scanner started",
+        {{}, "RunUI: folder scanner started", "the first scan into the new catalog begins",
          // A fresh home makes a fresh catalog, whose first scan runs in the
          // reconciler's overdrive.
          "first scan into the new catalog begins(.|\\n)*stopping background scanning \\((Idle|Scanning)\\)(.|\\n)*"
          "folder scanner Stopped before shutdown, Stopped after"},
-        {{"-no-file-reconciler"}, "RunUI: folder scanner off (Stopped)",
+        {{"-no-file-reconciler"}, "RunUI: folder scanner off (Stopped)", nullptr,
          "folder scanner Stopped before shutdown, Stopped after"},
     };
     enableLog();
@@ -162,7 +164,9 @@ TEST_F(LumivaneProgram, TheFolderScannerRunsWithTheWindowAndIsJoinedOnQuit)
         process.start(program, c.arguments);
         ASSERT_TRUE(waitForLog(c.started)) << log().toStdString();
         // The reconciler has its thread running before the quit comes.
-        QThread::msleep(1000);
+        if (c.running) {
+            ASSERT_TRUE(waitForLog(c.running)) << log().toStdString();
+        }
         process.terminate();
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -91,6 +91,27 @@ protected:
         return files;
     }
 
+    // Where a preset's tile lies in the view of its panel group.
+    QRect placeInGroup(SettingThumbnail* thumb) const
+    {
+        SettingsView* view = window.presetBrowser()->view();
+        QWidget* shown = window.presetBrowserPanel()->panelGroup()->scrollArea()->viewport();
+        const QRect inView = view->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
+        return QRect(view->viewport()->mapTo(shown, inView.topLeft()), inView.size());
+    }
+    // The group's contents may grow to hold the tile a few layout passes
+    // after it was chosen.
+    ::testing::AssertionResult comesIntoView(SettingThumbnail* thumb) const
+    {
+        QScrollArea* area = window.presetBrowserPanel()->panelGroup()->scrollArea();
+        const int shown = area->viewport()->height();
+        if (QTest::qWaitFor([&] { return placeInGroup(thumb).bottom() <= shown; }, 5000) && placeInGroup(thumb).top() >= 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the tile lies at " << placeInGroup(thumb).top() << ".."
+                                             << placeInGroup(thumb).bottom() << " of a view " << shown
+                                             << " high, the range ends at " << area->verticalScrollBar()->maximum();
+    }
+
     QTemporaryDir folder;
     SimpleMediaItemsModel model;
     LumivaneWindow window{ nullptr, nullptr };
@@ -138,17 +159,44 @@ TEST_F(LumivaneWindowPresetsPanel, TheBrowserGoesSoloWithItsPanelGroupAndAChosen
     SettingThumbnail* thumb = scene->thumbnail(last);
     ASSERT_NE(thumb, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 3000)) << "the group did not scroll";
-    // Nothing left that would move the group afterwards: not even the
-    // position stored by an earlier window.
+    // The chosen preset comes to lie within the group's view, and stays
+    // there: not even the position stored by an earlier window moves it.
+    EXPECT_TRUE(comesIntoView(thumb));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !group->isRestoringScroll(); }, 3000));
     QCoreApplication::processEvents();
-    // The chosen preset lies within the group's view.
-    const QRect inView = browser->view()->mapFromScene(thumb->sceneBoundingRect()).boundingRect();
-    const QPoint top = browser->view()->viewport()->mapTo(group->scrollArea()->viewport(), inView.topLeft());
-    const QPoint bottom = browser->view()->viewport()->mapTo(group->scrollArea()->viewport(), inView.bottomLeft());
-    EXPECT_GE(top.y(), 0);
-    EXPECT_LE(bottom.y(), group->scrollArea()->viewport()->height());
+    EXPECT_GE(placeInGroup(thumb).top(), 0);
+    EXPECT_LE(placeInGroup(thumb).bottom(), group->scrollArea()->viewport()->height());
     UiGrab::of(*group, "scrolled");
+}
+
+// The category of a preset chosen from the keyboard opens, and the group's
+// contents grow to hold it only a few layout passes later: the group still
+// scrolls as far as the preset.
+TEST_F(LumivaneWindowPresetsPanel, APresetChosenInAClosedCategoryIsScrolledIntoViewAsTheGroupGrows)
+{
+    SettingsWidget* browser = window.presetBrowser();
+    ASSERT_TRUE(browser);
+    PanelGroup* group = window.presetBrowserPanel()->panelGroup();
+    ASSERT_NE(group, nullptr);
+    SettingsScene* scene = browser->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.presets()->settingsLibrary()->isVerifying(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->settingKeys().size() >= 30; }, 10000));
+    // Only the first category open.
+    const QStringList categories = scene->categoryNames();
+    ASSERT_GE(categories.size(), 2);
+    for (const QString& name : categories)
+        scene->category(name)->setExpanded(name == categories.first());
+    window.presetBrowserPanel()->setExpanded(true, false);
+    QScrollBar* bar = group->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && !group->isRestoringScroll(); }, 5000));
+    bar->setValue(0);
+
+    // "," from no choice: the last preset, in a closed category, which opens.
+    QTest::keyClick(&window, Qt::Key_Comma);
+    SettingThumbnail* thumb = scene->thumbnail(scene->selectedKey());
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_TRUE(thumb->isVisible());
+    EXPECT_TRUE(comesIntoView(thumb));
 }
 
 // In the left dock's lower group. A click on the header closes the panel and

@@ -28,9 +28,11 @@
 #include "WindowPresets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,7 +63,10 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     MediaParams look;
     look.setValue(Amount, 45);
     look.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
-    ASSERT_TRUE(look.saveToFile(user + QStringLiteral("/Looks__Dark Corners.r1o"), QStringLiteral("Lumivane")));
+    const QString preset = user + QStringLiteral("/Looks__Dark Corners.r1o");
+    ASSERT_TRUE(look.saveToFile(preset, QStringLiteral("Lumivane")));
+    // Not left to the later tests of the process, which count their own presets.
+    const auto removePreset = qScopeGuard([&] { QFile::remove(preset); });
 
     QTemporaryDir folder;
     SimpleMediaItemsModel model;

@@ -234,11 +234,16 @@ TEST_F(LumivaneWindowPreview, ARatingClickedOnAThumbnailsHoverStarsReachesTheIte
     QTest::mouseMove(grid->viewport(), cellCentre(2));
     ASSERT_TRUE(waitFor([&] { return frame->isHovered(); }));
     QGraphicsWidget* stars = frame->ratingPicker();
-    ASSERT_TRUE(stars && stars->isVisible());
+    ASSERT_NE(stars, nullptr);
+    // The hovered frame shows its stars once it is tall enough for them: a
+    // grid still settling gives it its final size after the hover.
     ASSERT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return !stars->size().isEmpty() && frame->sceneBoundingRect().contains(stars->sceneBoundingRect());
-    }));
+        return stars->isVisible() && !stars->size().isEmpty() &&
+               frame->sceneBoundingRect().contains(stars->sceneBoundingRect());
+    })) << "hovered " << frame->isHovered() << ", frame " << frame->size().width() << "x" << frame->size().height()
+        << " of a cell " << cell->size().height() << " high, stars shown " << stars->isVisible() << " at "
+        << stars->sceneBoundingRect().y() << "+" << stars->size().height();
     const QPoint fourth =
         grid->mapFromScene(stars->mapToScene(QPointF(stars->size().width() * 0.7, stars->size().height() / 2)));
     QTest::mouseMove(grid->viewport(), fourth);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "EditParameterTable.h"
 #include "TemporaryHome.h"
 #include "TestGraphicsApplication.h"
 
@@ -25,6 +26,10 @@ public:
         home_ = std::make_unique<TemporaryHome>();
         ASSERT_TRUE(home_->isValid());
         homeFolder() = home_->path();
+        // As the program does before its application: tables built from the
+        // registry when the first window comes (the paste choices') would
+        // otherwise hold what a test that made a window first had registered.
+        registerEditParameters();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<TestGraphicsApplication>(argc_, argv_);

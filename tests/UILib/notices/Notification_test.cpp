@@ -17,6 +17,8 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSignalSpy>
+#include <memory>
+#include <QPointer>
 
 #include <limits>
 
@@ -137,6 +139,31 @@ TEST(NotificationManager, ANoticeStaysOnTheScreenOfAWindowPartlyOffIt)
     ASSERT_EQ(manager.shownNotifications().size(), 1);
     Notification* notice = *manager.shownNotifications().begin();
     EXPECT_TRUE(screen.contains(notice->geometry())) << notice->geometry().x() << "," << notice->geometry().y();
+}
+
+// A manager that goes takes the notices it still shows: one over no window
+// would stay on the screen, over whatever comes there. One its window took
+// along first is not deleted twice.
+TEST(NotificationManager, AManagerThatGoesTakesItsNoticesWithIt)
+{
+    OneWindow windows;
+    auto manager = std::make_unique<NotificationManager>(&windows);
+    manager->showNotification(QStringLiteral("Tip"), QStringLiteral("Over no window"), 60000);
+    ASSERT_EQ(manager->shownNotifications().size(), 1);
+    QPointer<Notification> orphan = *manager->shownNotifications().begin();
+    ASSERT_TRUE(orphan && orphan->isVisible() && !orphan->parentWidget());
+
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(600, 400);
+    window->show();
+    windows.window = window.get();
+    manager->showNotification(QStringLiteral("UIAction"), QStringLiteral("Over the window"), 60000);
+    ASSERT_EQ(manager->shownNotifications().size(), 2);
+    window.reset();
+    EXPECT_EQ(manager->shownNotifications().size(), 1);
+
+    manager.reset();
+    EXPECT_FALSE(orphan);
 }
 
 TEST(NotificationManager, TheFrameIsPopupsWithADividerBorder)
