@@ -7,8 +7,13 @@
 
 namespace hostplugin {
 
-bool ColourFallbacks::convert(int32_t source, const int16_t in[4], int32_t target, int16_t out[4])
+bool ColourFallbacks::convert(int32_t source, const int16_t given[4], int32_t target, int16_t out[4])
 {
+    // The colour comes over the channel: components outside 0..255 are
+    // taken at the nearest end.
+    int16_t in[4];
+    for (int i = 0; i < 4; ++i)
+        in[i] = std::min<int16_t>(255, std::max<int16_t>(0, given[i]));
     // The host keeps CMYK as what each ink leaves (255 is no ink), so RGB
     // is each colour channel darkened by the black channel, and grey from
     // CMYK is the black channel alone.

@@ -29,6 +29,9 @@ TEST(ColourFallbacks, ColoursMoveBetweenRgbGreyAndInkByHand)
         {lvSpaceGray, {77, 0, 0, 0}, lvSpaceCMYK, {0, 0, 0, 77}},
         // Grey from CMYK is its black channel.
         {lvSpaceCMYK, {200, 100, 50, 128}, lvSpaceGray, {128, -7, -7, -7}},
+        // Components outside 0..255 are taken at the nearest end: (255, 0, 50, 255).
+        {lvSpaceCMYK, {300, -5, 50, 400}, lvSpaceRGB, {255, 0, 50, -7}},
+        {lvSpaceCMYK, {0, 0, 0, 999}, lvSpaceGray, {255, -7, -7, -7}},
     };
     for (const Case& c : cases)
     {
