@@ -69,6 +69,9 @@ public:
     SizeChoice batchSizeChoice() const;
     // An image asked for is still being read.
     bool isLoadingImage() const { return pendingImage >= 0; }
+    bool isDrawingThumbnails() const { return thumbnailRunning; }
+    // Its thumbnail waits for the host to hand its pixels over.
+    bool awaitsHostPixels(int id) const { return awaitingHost.contains(id); }
     SaveOptions saveOptions() const;
 
     // The document-size presets over the size panel, which owns the size

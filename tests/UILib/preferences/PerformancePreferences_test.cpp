@@ -164,7 +164,10 @@ TEST(PerformancePreferences, TheThumbnailCacheIsSizedAndClearedAtOnceAndTheCache
     EXPECT_EQ(page.thumbnailUsageLabel()->text(), QStringLiteral("10.0%"));
     EXPECT_EQ(QSettings().value("ThumbnailRenderer/cacheMax").toLongLong(), 10000000);
     ASSERT_TRUE(page.cachePurgerWidget());
-    ASSERT_TRUE(measured.count() > 0 || measured.wait(5000));
+    // Each version's folders are measured in turn, each telling when done.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return purger.usage(QStringLiteral("Lumivane X6"), QLatin1String(CachePurger::Catalog)) != -1; }, 30000));
+    EXPECT_GT(measured.count(), 0);
     EXPECT_EQ(purger.usage(QStringLiteral("Lumivane X6"), QLatin1String(CachePurger::Catalog)), 4096);
     UiGrab::of(page, "caches");
 

@@ -107,6 +107,13 @@ protected:
         EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     }
 
+    // Nothing queued, nothing drawing, and image 2 waiting for nothing.
+    bool stripSettled() const
+    {
+        return dialog->imageList->pendingCount() == 0 && !dialog->isDrawingThumbnails() &&
+               !dialog->isLoadingImage() && !dialog->awaitsHostPixels(2);
+    }
+
     int rowOf(int id) const
     {
         for (int row = 0; row < dialog->imageList->count(); ++row)
@@ -127,8 +134,9 @@ protected:
 
 // Only the current image's pixels come over (see the set-up: image 1 is
 // drawn only once its came); the other's, drawn from the pixels it had at
-// the show, is drawn again once it is the host's current image: at once, or
-// at the first read after the switch (the preview's).
+// the show, stays drawn from its pixels once it is the host's current
+// image: made current at once, or at the first read after the switch (the
+// preview's).
 class PluginStripLoad : public PluginStripTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -151,7 +159,9 @@ TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOv
         BFImageBuffer preview(adapter->inputPixelOrganization(), IntRect(0, 0, 100, 100), 1);
         ASSERT_EQ(adapter->readInputPixels(preview), 0);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
+    // Drawn again only where its picture changes: the strip settles with
+    // image 2 shown from its pixels either way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripSettled(); }, 60000));
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
 }
 
@@ -168,7 +178,7 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_EQ(strip->currentRow(), row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.contains(2); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripSettled(); }, 60000));
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
 
     dialog->sizeView->unitCombo->setCurrentIndex(int(SizeChoice::Pixels));
