@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "AssertionRouting.h"
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "WaitFor.h"
 #include "HostReadDepth.h"
 #include "ScriptedPipeline.h"
@@ -643,6 +645,88 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
     // Red counts columns of the 300-pixel host image shown 300 wide.
     EXPECT_EQ(source->toImage().pixelColor(120, 30).red(), 120);
     EXPECT_EQ(source->toImage().pixelColor(120, 30).blue(), 40);
+}
+
+// A host that gives a scaling source has it reduced on the pool: with
+// the pool held, a pass asked for and a paint both return without a read
+// of the host on the GUI thread, the paint keeps what was shown, and once
+// the pool runs the pass renders the view from the reduced source. So for
+// the first view, and for the next image at another zoom.
+TEST(TileRenderer, AScalingSourceIsReducedOnThePoolWhileTheGuiThreadTurns)
+{
+    Preview p;
+    p.host.givesScalingSource = true;
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    for (int const tone : {40, 70})
+    {
+        SCOPED_TRACE(tone);
+        double const zoom = tone == 40 ? 0.5 : 0.25;
+        if (tone != 40)
+        {
+            p.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
+            p.host.paint(static_cast<unsigned char>(tone));
+            p.renderer.invalidateSources();
+        }
+        int const completed = full.size();
+        {
+            HeldThreadPool held;
+            p.show(zoom);
+            p.renderer.Step1();
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            ASSERT_TRUE(waitFor([&] { return turned; }, kWaitMs));
+            EXPECT_TRUE(p.renderer.lowResTile.sourcePending());
+            EXPECT_TRUE(p.renderer.isBusy()) << "the pass waits for its source";
+            EXPECT_EQ(p.renderer.displayPixmap(QPoint()), nullptr) << "nothing of the last image is shown";
+            EXPECT_EQ(p.host.reads, 0);
+            EXPECT_EQ(full.size(), completed);
+        }
+        ASSERT_TRUE(waitFor([&] { return full.size() == completed + 1; }, kWaitMs));
+        EXPECT_EQ(p.fullValue(), 100);
+        QPixmap* source = p.fullSource();
+        ASSERT_TRUE(source);
+        QSize const shown(int(600 * zoom), int(400 * zoom));
+        EXPECT_EQ(source->size(), shown);
+        EXPECT_EQ(source->toImage().pixelColor(shown.width() / 2, shown.height() / 2).blue(), tone);
+    }
+    EXPECT_EQ(p.host.reads, 0);
+    EXPECT_EQ(errors.size(), 0);
+}
+
+// Of reductions asked for one after another, only the last view's and
+// image's is taken: zoomed twice and then another image, all while the
+// pool is held, the tile shows the new image at the last zoom.
+TEST(TileRenderer, TheLastSourceAskedForWinsOverReductionsStillRunning)
+{
+    Preview p;
+    p.host.givesScalingSource = true;
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    {
+        HeldThreadPool held;
+        p.show(0.5);
+        p.renderer.Step1();
+        p.show(0.25);
+        p.renderer.Step1();
+        // Another image of the same size: the same area, other pixels.
+        p.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
+        p.host.paint(90);
+        p.renderer.invalidateSources();
+        p.show(0.25);
+        p.renderer.Step1();
+        EXPECT_EQ(full.size(), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return full.size() >= 1 && !p.renderer.isBusy(); }, kWaitMs));
+    QPixmap* source = p.fullSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->size(), QSize(150, 100));
+    EXPECT_EQ(source->toImage().pixelColor(75, 50).blue(), 90);
+    EXPECT_EQ(p.fullValue(), 100);
+    // The coarse tile, asked for all three while held, as well.
+    PreviewTile& coarse = p.renderer.lowResTile;
+    ASSERT_TRUE(waitFor([&] { return coarse.sourcePixmap(QPoint()) && coarse.sourcePixmapCurrent(); }, kWaitMs));
+    EXPECT_EQ(coarse.sourcePixmap(QPoint())->toImage().pixelColor(75, 50).blue(), 90);
+    EXPECT_EQ(p.host.reads, 0);
 }
 
 namespace {
