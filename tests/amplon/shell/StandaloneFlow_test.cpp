@@ -1481,6 +1481,8 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     ASSERT_TRUE(install("Doubled", {{keys::ResizeUnit, 1}, {keys::WidthPercentage, 200.0},
                                     {keys::HeightPercentage, 200.0}, {keys::RetargetMethod, keys::RetargetCrop}}));
     d.userSettings->PopulateList();
+    // The folder is listed on the pool.
+    ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
     auto pick = [&](QString const& name) {
         QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
         if (!item)
