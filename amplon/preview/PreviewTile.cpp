@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
@@ -609,23 +610,25 @@ bool PreviewTile::takeSourceRead(PixelOrganization const& layout)
 
 void PreviewTile::finishSourceRead()
 {
-    if (!sourceIsDirty || !sourceRead || sourceRead->taken)
-        return;
-    bool const pass = passWanted;
-    passWanted = false;
+    // A paint may have taken the source already: the pass asked for
+    // starts all the same.
+    bool const pass = std::exchange(passWanted, false);
     try
     {
-        refreshSource();
         if (sourceIsDirty)
         {
-            // Another source wanted by now, or inside another host read
-            // (once that has ended): the pass waits on.
-            passWanted = pass;
-            if (!readWatcher.isRunning())
-                QTimer::singleShot(0, this, &PreviewTile::finishSourceRead);
-            return;
+            refreshSource();
+            if (sourceIsDirty)
+            {
+                // Another source wanted by now, or inside another host read
+                // (once that has ended): the pass waits on.
+                passWanted = pass;
+                if (!readWatcher.isRunning())
+                    QTimer::singleShot(0, this, &PreviewTile::finishSourceRead);
+                return;
+            }
+            emit sourcePixmapReady();
         }
-        emit sourcePixmapReady();
         if (pass)
             startProcessing();
         return;

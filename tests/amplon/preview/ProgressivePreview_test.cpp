@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -692,6 +693,28 @@ TEST(TileRenderer, AScalingSourceIsReducedOnThePoolWhileTheGuiThreadTurns)
     }
     EXPECT_EQ(p.host.reads, 0);
     EXPECT_EQ(errors.size(), 0);
+}
+
+// The reduction ends before the GUI thread hears of it and a paint takes
+// the source first: the pass asked for while it ran starts all the same.
+TEST(TileRenderer, APaintTakingTheReducedSourceFirstStillStartsThePassAskedFor)
+{
+    Preview p;
+    p.host.givesScalingSource = true;
+    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    {
+        HeldThreadPool held;
+        p.show(0.5);
+        p.renderer.Step1();
+        ASSERT_TRUE(p.renderer.lowResTile.sourcePending());
+    }
+    // The reduction's end is posted, not yet delivered.
+    QThreadPool::globalInstance()->waitForDone();
+    p.renderer.displayPixmap(QPoint());
+    EXPECT_FALSE(p.renderer.lowResTile.sourceDirty()) << "the paint took the source";
+    ASSERT_TRUE(full.wait(kWaitMs));
+    EXPECT_EQ(p.fullValue(), 100);
+    EXPECT_FALSE(p.renderer.isBusy());
 }
 
 // Of reductions asked for one after another, only the last view's and
