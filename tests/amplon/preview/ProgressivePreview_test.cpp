@@ -648,6 +648,31 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
     EXPECT_EQ(source->toImage().pixelColor(120, 30).blue(), 40);
 }
 
+namespace {
+
+// A preview over a host that gives its scaling source.
+struct ScalingPreview : Preview
+{
+    ScalingPreview() { host.givesScalingSource = true; }
+    // A view asked for, as the window asks after a change.
+    void ask(double zoom)
+    {
+        show(zoom);
+        renderer.Step1();
+    }
+    // Another image of the same size, the pattern in another tone.
+    void nextImage(unsigned char tone)
+    {
+        host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
+        host.paint(tone);
+        renderer.invalidateSources();
+    }
+
+    QSignalSpy full{&renderer, &TileRenderer::FullResCompleted};
+};
+
+} // namespace
+
 // A host that gives a scaling source has it reduced on the pool: with
 // the pool held, a pass asked for and a paint both return without a read
 // of the host on the GUI thread, the paint keeps what was shown, and once
@@ -655,25 +680,19 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
 // the first view, and for the next image at another zoom.
 TEST(TileRenderer, AScalingSourceIsReducedOnThePoolWhileTheGuiThreadTurns)
 {
-    Preview p;
-    p.host.givesScalingSource = true;
-    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    ScalingPreview p;
+    QSignalSpy& full = p.full;
     QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
     for (int const tone : {40, 70})
     {
         SCOPED_TRACE(tone);
         double const zoom = tone == 40 ? 0.5 : 0.25;
         if (tone != 40)
-        {
-            p.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
-            p.host.paint(static_cast<unsigned char>(tone));
-            p.renderer.invalidateSources();
-        }
+            p.nextImage(static_cast<unsigned char>(tone));
         int const completed = full.size();
         {
             HeldThreadPool held;
-            p.show(zoom);
-            p.renderer.Step1();
+            p.ask(zoom);
             bool turned = false;
             QTimer::singleShot(0, [&turned] { turned = true; });
             ASSERT_TRUE(waitFor([&] { return turned; }, kWaitMs));
@@ -699,20 +718,17 @@ TEST(TileRenderer, AScalingSourceIsReducedOnThePoolWhileTheGuiThreadTurns)
 // the source first: the pass asked for while it ran starts all the same.
 TEST(TileRenderer, APaintTakingTheReducedSourceFirstStillStartsThePassAskedFor)
 {
-    Preview p;
-    p.host.givesScalingSource = true;
-    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    ScalingPreview p;
     {
         HeldThreadPool held;
-        p.show(0.5);
-        p.renderer.Step1();
+        p.ask(0.5);
         ASSERT_TRUE(p.renderer.lowResTile.sourcePending());
     }
     // The reduction's end is posted, not yet delivered.
     QThreadPool::globalInstance()->waitForDone();
     p.renderer.displayPixmap(QPoint());
     EXPECT_FALSE(p.renderer.lowResTile.sourceDirty()) << "the paint took the source";
-    ASSERT_TRUE(full.wait(kWaitMs));
+    ASSERT_TRUE(p.full.wait(kWaitMs));
     EXPECT_EQ(p.fullValue(), 100);
     EXPECT_FALSE(p.renderer.isBusy());
 }
@@ -722,24 +738,17 @@ TEST(TileRenderer, APaintTakingTheReducedSourceFirstStillStartsThePassAskedFor)
 // pool is held, the tile shows the new image at the last zoom.
 TEST(TileRenderer, TheLastSourceAskedForWinsOverReductionsStillRunning)
 {
-    Preview p;
-    p.host.givesScalingSource = true;
-    QSignalSpy full(&p.renderer, &TileRenderer::FullResCompleted);
+    ScalingPreview p;
     {
         HeldThreadPool held;
-        p.show(0.5);
-        p.renderer.Step1();
-        p.show(0.25);
-        p.renderer.Step1();
-        // Another image of the same size: the same area, other pixels.
-        p.host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
-        p.host.paint(90);
-        p.renderer.invalidateSources();
-        p.show(0.25);
-        p.renderer.Step1();
-        EXPECT_EQ(full.size(), 0);
+        p.ask(0.5);
+        p.ask(0.25);
+        // The same area, other pixels.
+        p.nextImage(90);
+        p.ask(0.25);
+        EXPECT_EQ(p.full.size(), 0);
     }
-    ASSERT_TRUE(waitFor([&] { return full.size() >= 1 && !p.renderer.isBusy(); }, kWaitMs));
+    ASSERT_TRUE(waitFor([&] { return p.full.size() >= 1 && !p.renderer.isBusy(); }, kWaitMs));
     QPixmap* source = p.fullSource();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->size(), QSize(150, 100));
