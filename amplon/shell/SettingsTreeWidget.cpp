@@ -209,6 +209,12 @@ void SettingsTreeWidget::listingDone()
     // Only the listing of the folder and mode shown now is taken.
     if (listing.folder != listFolder || listing.modeName != modeName)
         return;
+    if (relistAfter)
+    {
+        relistAfter = false;
+        PopulateList();
+        return;
+    }
     listingRunning = false;
     clear();
     QMap<QString, QTreeWidgetItem*> categories;
@@ -446,6 +452,8 @@ void SettingsTreeWidget::step(bool forward)
 QTreeWidgetItem* SettingsTreeWidget::addSettingItem(QString const& name, QString const& category, QString const& path,
                                                     QString const& description)
 {
+    if (listingRunning)
+        relistAfter = true;
     QTreeWidgetItem* parent = nullptr;
     bool newParent = false;
     if (!category.isEmpty())
@@ -519,6 +527,8 @@ void SettingsTreeWidget::removeSettingItem(QTreeWidgetItem* item)
 
 void SettingsTreeWidget::removeItemByName(QString const& category, QString const& name)
 {
+    if (listingRunning)
+        relistAfter = true;
     if (category.isEmpty())
     {
         for (int i = 0; i < topLevelItemCount(); ++i)

@@ -123,6 +123,9 @@ private:
     bool listingRunning = false;
     // A selection asked for while listing.
     bool selectWhenListed = false;
+    // An entry was added or removed while listing: the listing may predate
+    // its file, so the folder is listed again.
+    bool relistAfter = false;
     QList<QPair<QPointer<QObject>, std::function<void()>>> afterListing;
 };
 

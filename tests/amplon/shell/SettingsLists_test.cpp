@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -178,6 +179,23 @@ TEST_F(SettingsListsTest, ARefreshListsTheFolderOnThePoolWhileTheGuiThreadTurns)
     ASSERT_TRUE(custom->currentItem());
     EXPECT_EQ(custom->currentItem()->text(0), "Extra");
     EXPECT_EQ(Sharpen(), 23);
+}
+
+// An entry added while a listing runs, after the pool has read the folder
+// but before the list took the entries: the folder is listed again, so
+// the entry stays.
+TEST_F(SettingsListsTest, AnEntryAddedWhileListingIsKept)
+{
+    {
+        HeldThreadPool held;
+        custom->PopulateList();
+    }
+    // The listing has ended on the pool; the list has not heard yet.
+    QThreadPool::globalInstance()->waitForDone();
+    Write(userFolder, "Added", "", 25);
+    custom->addSettingItem("Added", "", userFolder + "/Added.r1o", "");
+    ASSERT_TRUE(waitFor([this] { return !custom->isListing(); }));
+    EXPECT_EQ(TopTexts(*custom), (QStringList{"Added", "Loose", "Prints"}));
 }
 
 // A click loads the setting; the two lists keep one selection between them;
