@@ -8,7 +8,8 @@
 // run, the floor: scaling the shown part of the source to the view, and
 // the same frames with nothing to show. And the batch strip of 500
 // photographs scrolled along, its frames measured alike. And the frames
-// while the view is panned or zoomed at 1:1.
+// while the view is panned or zoomed at 1:1. And a new source at 1:1 asked
+// for on the GUI thread and reduced on the pool, beside the host's read.
 //
 // A frame is a tick of a 60 Hz timer: the drag's step, if any, then a
 // repaint of the view, as a display refresh shows it. Between one frame's
@@ -476,6 +477,43 @@ void PanAndZoom(benchmark::State& state)
     frames.report(state);
 }
 
+// A new source for the full tile at 1:1 (the whole photograph): the GUI
+// thread's time to ask for it (gui_ms), the reduction running on the pool
+// (ready_ms, until the tile holds it), beside the reference in the same
+// run: the host's own read at that size on the calling thread (host_ms),
+// which the tile made on the GUI thread before.
+void SourceOffTheGuiThread(benchmark::State& state)
+{
+    PreviewWindow& w = Window();
+    w.zoom(true);
+    PreviewTile& tile = w.scene->renderer.fullResTile;
+    IntRect const area = tile.sourceArea();
+    std::vector<double> gui, ready, host;
+    for (auto _ : state)
+    {
+        Image<unsigned char> out(w.adapter.inputPixelOrganization(), area);
+        QElapsedTimer clock;
+        clock.start();
+        int const r = w.adapter.readScaledInputPixelsFromPyramid(out, area.Size(), true);
+        host.push_back(elapsedMs(clock));
+        benchmark::DoNotOptimize(r);
+        tile.invalidateSource();
+        clock.restart();
+        tile.refreshSource();
+        gui.push_back(elapsedMs(clock));
+        Wait([&] { return !tile.sourceDirty(); });
+        ready.push_back(elapsedMs(clock));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["gui_ms"] = median(gui);
+    state.counters["ready_ms"] = median(ready);
+    state.counters["host_ms"] = median(host);
+    state.counters["source_mp"] = double(area.Width()) * area.Height() / 1e6;
+}
+
 // The floor: the shown part of the source scaled to the view's pixels.
 void ScaleShownSourceToView(benchmark::State& state)
 {
@@ -497,6 +535,7 @@ BENCHMARK(IdleFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StripScrolling)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(AbortAfterNewChange)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(PanAndZoom)->ArgName("pan")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SourceOffTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(ScaleShownSourceToView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char** argv)

@@ -32,7 +32,7 @@ QString PresetEntry::Descriptor() const
     return kind >= 0 && kind <= 3 ? kPrefixes[kind] + presetName : presetName;
 }
 
-void PresetEntry::SetFromDescriptor(QString const& folder, QString const& descriptor)
+void PresetEntry::SetFromDescriptor(QString const& folder, QString const& descriptor, NameLookup const& nameOf)
 {
     kind = Factory;
     displayName.clear();
@@ -69,7 +69,7 @@ void PresetEntry::SetFromDescriptor(QString const& folder, QString const& descri
         for (int i = first + 2; i < words.size(); ++i)
             presetName += QLatin1Char(' ') + words[i];
     }
-    displayName = LookupDisplayName();
+    displayName = nameOf ? nameOf(kind, presetName) : LookupDisplayName();
 }
 
 void PresetEntry::MakeCustom(QString const& name)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace amplon {
 
 // A preset choice in memory: its kind, the file it names (base name and
@@ -23,9 +25,13 @@ public:
     PresetEntry(int kind, QString const& folder, QString const& name);
 
     QString Descriptor() const;
+    // The name shown for a preset of a kind, as a listing of the folders
+    // knows it.
+    using NameLookup = std::function<QString(int kind, QString const& presetName)>;
     // Words after the prefix become the preset name, joined by single
-    // spaces; an unknown prefix makes the entry custom.
-    void SetFromDescriptor(QString const& folder, QString const& descriptor);
+    // spaces; an unknown prefix makes the entry custom. The name shown
+    // comes from nameOf where given, else from the file.
+    void SetFromDescriptor(QString const& folder, QString const& descriptor, NameLookup const& nameOf = {});
     QString DisplayName();
     bool IsCustom();
     QString MenuTitle();

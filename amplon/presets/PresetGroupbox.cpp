@@ -11,6 +11,10 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QToolTip>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <utility>
 
 #include "DisclosureLayout.h"
 #include "EditSettingsDlg.h"
@@ -45,8 +49,7 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, FilterWindow* window,
         factoryBase = general->factorySettingsFolder();
         userBase = general->userSettingsFolder();
     }
-    if (!userBase.isEmpty())
-        QDir().mkpath(userBase + QLatin1Char('/') + folder);
+    connect(&listingWatcher, &QFutureWatcherBase::finished, this, &PresetGroupbox::listingDone);
     presets = new QMenu(this);
     manage = new QMenu;
     connect(presets, &QMenu::hovered, this, &PresetGroupbox::menu_hover);
@@ -75,6 +78,10 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, FilterWindow* window,
     combo->menu = presets;
     combo->insertItem(0, QIcon(), current.DisplayName());
     RebuildPresetMenus();
+    // Until the folders are listed there is nothing to pick.
+    combo->setEnabled(false);
+    label->setEnabled(false);
+    manageButton->setEnabled(false);
     auto* header = new QHBoxLayout;
     header->addWidget(label);
     header->addWidget(combo, 2);
@@ -117,28 +124,11 @@ QVector<int> PresetGroupbox::groupKeys() const
     return keys;
 }
 
-void PresetGroupbox::addPresets(QString const& base, bool factory)
+void PresetGroupbox::addPresets(QVector<PresetListing::File> const& files, bool factory)
 {
-    if (base.isEmpty())
-        return;
-    QString const path = base + QLatin1Char('/') + folder;
-    QDir dir(path);
-    if (!dir.exists())
-        QDir().mkpath(path);
-    QStringList const files = dir.entryList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Name);
-    for (QString const& file : files)
+    for (PresetListing::File const& file : files)
     {
-        int const readsBefore = headers.reads();
-        PresetHeaderCache::Header const h = headers.header(dir.filePath(file), folder);
-        if (!h.valid)
-        {
-            // Said once per version of the file: the menus are rebuilt at
-            // every control change.
-            if (headers.reads() != readsBefore)
-                qWarning("The preset %s cannot be read; it is left out of the menu.",
-                         qUtf8Printable(QDir::toNativeSeparators(dir.filePath(file))));
-            continue;
-        }
+        PresetHeaderCache::Header const& h = file.header;
         QMenu* into = presets;
         if (factory && !h.category.isEmpty())
         {
@@ -152,7 +142,7 @@ void PresetGroupbox::addPresets(QString const& base, bool factory)
         if (!h.description.isEmpty())
             action->setToolTip(h.description);
         action->setCheckable(true);
-        QString base = file;
+        QString base = file.fileName;
         if (base.endsWith(QLatin1String(".r1o")))
             base.chop(4);
         action->setData(PresetEntry(factory ? PresetEntry::Factory : PresetEntry::User, folder, base).Descriptor());
@@ -161,7 +151,114 @@ void PresetGroupbox::addPresets(QString const& base, bool factory)
     }
 }
 
+void PresetGroupbox::startListing()
+{
+    // One listing at a time; a rebuild meanwhile lists once more after it.
+    if (listingRunning)
+    {
+        listAgain = true;
+        return;
+    }
+    listingRunning = true;
+    listingWatcher.setFuture(QtConcurrent::run(&PresetListing::read, factoryBase, userBase, folder, headers));
+}
+
+void PresetGroupbox::listingDone()
+{
+    listingRunning = false;
+    if (listingWatcher.future().resultCount() == 0)
+    {
+        if (std::exchange(listAgain, false))
+            startListing();
+        return;
+    }
+    PresetListing result = listingWatcher.result();
+    headers = result.cache;
+    // Said once per version of the file: the folders are listed at every
+    // control change.
+    for (QString const& path : result.unreadable)
+        qWarning("The preset %s cannot be read; it is left out of the menu.",
+                 qUtf8Printable(QDir::toNativeSeparators(path)));
+    listing = std::move(result);
+    if (!listed)
+    {
+        listed = true;
+        combo->setEnabled(true);
+        label->setEnabled(true);
+        manageButton->setEnabled(true);
+    }
+    if (valuePending)
+    {
+        valuePending = false;
+        QVariant const value = pendingValue;
+        pendingValue = QVariant();
+        SetValueWithKey(groupKey, value);
+    }
+    else
+        buildMenus();
+    if (verifyPending)
+    {
+        verifyPending = false;
+        VerifyPreset();
+    }
+    if (listAgain)
+    {
+        listAgain = false;
+        startListing();
+    }
+}
+
+PresetListing::File const* PresetGroupbox::listedFile(int kind, QString const& presetName) const
+{
+    bool const factory = kind == PresetEntry::Factory || kind == PresetEntry::CustomFactory;
+    return listing.find(factory, SettingFiles::settingFileName(QString(), presetName));
+}
+
+QString PresetGroupbox::listedName(int kind, QString const& presetName) const
+{
+    PresetListing::File const* file = listedFile(kind, presetName);
+    return file ? file->header.name : PresetEntry::customWord();
+}
+
+void PresetGroupbox::setFromDescriptor(QString const& descriptor)
+{
+    auto const nameOf = [this](int kind, QString const& presetName) { return listedName(kind, presetName); };
+    current.SetFromDescriptor(folder, descriptor, nameOf);
+    if (current.displayName.isEmpty())
+        current.displayName = listedName(current.kind, current.presetName);
+}
+
+void PresetGroupbox::listUserFile(QString const& path, QString const& name, QString const& description,
+                                  FilterParameters const& stored)
+{
+    unlistUserFile(path);
+    PresetListing::File file;
+    file.fileName = QFileInfo(path).fileName();
+    file.header.valid = true;
+    file.header.name = name;
+    file.header.description = description;
+    file.header.category = stored.value(keys::SettingCategories).toMap().value(QLocale::system().name()).toString();
+    file.header.parameters = stored;
+    auto const at = std::lower_bound(listing.user.begin(), listing.user.end(), file.fileName,
+                                     [](PresetListing::File const& f, QString const& n) { return f.fileName < n; });
+    listing.user.insert(at, file);
+}
+
+void PresetGroupbox::unlistUserFile(QString const& path)
+{
+    QString const fileName = QFileInfo(path).fileName();
+    auto const gone = std::remove_if(listing.user.begin(), listing.user.end(),
+                                     [&fileName](PresetListing::File const& f) { return f.fileName == fileName; });
+    listing.user.erase(gone, listing.user.end());
+}
+
 void PresetGroupbox::RebuildPresetMenus()
+{
+    buildMenus();
+    startListing();
+}
+
+void PresetGroupbox::buildMenus()
 {
     presets->clear();
     categoryMenus.clear();
@@ -173,10 +270,10 @@ void PresetGroupbox::RebuildPresetMenus()
         presets->addSeparator();
     }
     int const before = presets->actions().size();
-    addPresets(factoryBase, true);
+    addPresets(listing.factory, true);
     if (presets->actions().size() > before)
         presets->addSection(tr("User Settings"));
-    addPresets(userBase, false);
+    addPresets(listing.user, false);
     manage->clear();
     manage->addAction(tr("Save As Preset"), this, &PresetGroupbox::SavePresetSelected);
     manage->addAction(tr("Delete"), this, &PresetGroupbox::DeletePresetSelected)->setEnabled(current.kind == PresetEntry::User);
@@ -200,19 +297,20 @@ void PresetGroupbox::UserPresetSelected()
 
 void PresetGroupbox::LoadPreset(int userSetting, QString const& descriptor)
 {
-    current.SetFromDescriptor(folder, descriptor);
+    setFromDescriptor(descriptor);
     if (current.IsCustom())
         return;
     QVector<int> const keys = groupKeys();
-    FilterParameters parameters;
-    if (SettingsFile::readSettingsFileParameters(current.FilePath(), parameters))
+    // The values as listed: the menu picked from shows that listing.
+    if (PresetListing::File const* file = listedFile(current.kind, current.presetName))
     {
+        FilterParameters const& parameters = file->header.parameters;
         for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
             for (int key : keys)
                 if (key == it.key())
                     emit ValueChanged(key, it.value());
     }
-    current.SetFromDescriptor(folder, descriptor);
+    setFromDescriptor(descriptor);
     emit ValueChanged(groupKey, current.Descriptor());
     emit AddUndoStep();
     emit PresetFinishedLoading(groupKey, userSetting == 1);
@@ -222,7 +320,13 @@ void PresetGroupbox::SetValueWithKey(int in_key, QVariant val)
 {
     if (in_key != groupKey)
         return;
-    current.SetFromDescriptor(folder, val.toString());
+    if (!listed)
+    {
+        pendingValue = val;
+        valuePending = true;
+        return;
+    }
+    setFromDescriptor(val.toString());
     combo->setItemText(0, current.DisplayName());
     RebuildPresetMenus();
 }
@@ -248,14 +352,12 @@ bool PresetGroupbox::CurrentValuesMatchPreset()
     if (current.IsCustom())
         return true;
     GeneralFilter* general = GeneralFilter::instance();
-    QString const path = current.FilePath();
-    if (!general || path.isEmpty())
+    PresetListing::File const* file = listedFile(current.kind, current.presetName);
+    if (!general || !file)
         return false;
     FilterParameters const now = general->parametersToSave();
     QVector<int> const keys = groupKeys();
-    FilterParameters stored;
-    if (!SettingsFile::readSettingsFileParameters(path, stored))
-        return false;
+    FilterParameters const& stored = file->header.parameters;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         for (int key : keys)
             if (key == it.key() && it.value() != now.value(key))
@@ -265,7 +367,15 @@ bool PresetGroupbox::CurrentValuesMatchPreset()
 
 void PresetGroupbox::VerifyPreset()
 {
-    if (undoing() || CurrentValuesMatchPreset() || !isVisible())
+    if (undoing() || !isVisible())
+        return;
+    // The preset's values come with the listing: checked once it is there.
+    if (!listed)
+    {
+        verifyPending = true;
+        return;
+    }
+    if (CurrentValuesMatchPreset())
         return;
     current.MakeCustom(PresetEntry::customWord());
     RebuildPresetMenus();
@@ -351,6 +461,7 @@ void PresetGroupbox::SavePresetSelected()
     // write leaves the files and the choice as they were.
     if (!SettingFiles::writeReplacing(this, path, file, folder))
         return;
+    listUserFile(path, name, description, file);
     // The descriptor names the new file: its base name is the preset name.
     current = PresetEntry(PresetEntry::User, folder, QFileInfo(path).completeBaseName());
     current.displayName = name;
@@ -365,6 +476,7 @@ void PresetGroupbox::DeletePresetSelected()
         return;
     if (!SettingFiles::deleteSettingFile(this, userPresetPath(name)))
         return;
+    unlistUserFile(userPresetPath(name));
     current.MakeCustom(PresetEntry::customWord());
     current.presetName = QStringLiteral("Custom");
     RebuildPresetMenus();
@@ -388,14 +500,17 @@ void PresetGroupbox::RenamePresetSelected()
         return;
     // The renamed file is written whole first; the old one goes only then.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!SettingsFile::writeSettingsFile(path, localeTexts(name, description, parameters), folder))
+    FilterParameters const renamed = localeTexts(name, description, parameters);
+    if (!SettingsFile::writeSettingsFile(path, renamed, folder))
     {
         ShellMessages::critical(this, tr("The file could not be written."));
         return;
     }
     // An old file that cannot go is reported; the rename stands.
-    if (QFileInfo(path).absoluteFilePath() != QFileInfo(oldPath).absoluteFilePath())
-        SettingFiles::deleteSettingFile(this, oldPath);
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(oldPath).absoluteFilePath() &&
+        SettingFiles::deleteSettingFile(this, oldPath))
+        unlistUserFile(oldPath);
+    listUserFile(path, name, description, renamed);
     current = PresetEntry(PresetEntry::User, folder, QFileInfo(path).completeBaseName());
     current.displayName = name;
     RebuildPresetMenus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QMap>
 #include <QVariant>
@@ -10,6 +11,7 @@
 #include "FilterParameters.h"
 #include "PresetEntry.h"
 #include "PresetHeaderCache.h"
+#include "PresetListing.h"
 
 class QAction;
 class QLabel;
@@ -30,7 +32,9 @@ class PresetComboBox;
 // reported as a descriptor under the group's own key. A control change
 // marks a factory choice modified; a loaded setting that no longer matches
 // the preset makes it custom. The manage menu saves, renames and deletes
-// user presets.
+// user presets. The folders are listed on the pool, at the start (the box
+// disabled until then, a value given meanwhile taken after) and again at
+// every rebuild of the menus, which show the last listing meanwhile.
 class PresetGroupbox : public QGroupBox
 {
     Q_OBJECT
@@ -46,7 +50,12 @@ public:
     QString CurrentPresetDescriptor() const { return current.Descriptor(); }
     bool CurrentValuesMatchPreset();
     void LoadPreset(int userSetting, QString const& descriptor);
+    // The menus from the last listing, and the folders listed again.
     void RebuildPresetMenus();
+    // The first listing has come.
+    bool isListed() const { return listed; }
+    // A listing is running or asked for.
+    bool listingPending() const { return listingRunning || listAgain; }
 
     PresetEntry const& entry() const { return current; }
     QMenu* presetMenu() const { return presets; }
@@ -85,7 +94,18 @@ public slots:
 private:
     QVector<int> groupKeys() const;
     bool undoing() const;
-    void addPresets(QString const& folder, bool factory);
+    void addPresets(QVector<PresetListing::File> const& files, bool factory);
+    void buildMenus();
+    void startListing();
+    void listingDone();
+    // The listed name of a preset file; "Custom" when it is not listed.
+    QString listedName(int kind, QString const& presetName) const;
+    PresetListing::File const* listedFile(int kind, QString const& presetName) const;
+    void setFromDescriptor(QString const& descriptor);
+    // The box's own writes, listed at once (the next listing confirms them).
+    void listUserFile(QString const& path, QString const& name, QString const& description,
+                      FilterParameters const& stored);
+    void unlistUserFile(QString const& path);
     QString userPresetPath(QString const& name) const;
     FilterParameters localeTexts(QString const& name, QString const& description, FilterParameters parameters) const;
 
@@ -107,6 +127,14 @@ private:
     QVBoxLayout* mainLayout;
     QString comboToolTip;
     PresetHeaderCache headers;
+    PresetListing listing;
+    QFutureWatcher<PresetListing> listingWatcher;
+    bool listed = false, listAgain = false;
+    // From a listing's start until the box has taken it.
+    bool listingRunning = false;
+    // Given before the first listing: taken after it.
+    QVariant pendingValue;
+    bool valuePending = false, verifyPending = false;
 };
 
 } // namespace amplon

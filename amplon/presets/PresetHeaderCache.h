@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QString>
 
+#include "FilterParameters.h"
+
 namespace amplon {
 
-// The headers of preset files, read once per file version: an entry is
+// The headers and values of preset files, read once per file version: an entry is
 // kept by path and holds the file's modification time and size, and a
 // changed file is read again. Menus are rebuilt at every control change;
 // with the cache they read no file unless one changed.
@@ -17,6 +19,8 @@ public:
     {
         bool valid = false;
         QString name, category, description;
+        // The values stored, read with the header.
+        FilterParameters parameters;
     };
 
     Header header(QString const& path, QString const& filterName);

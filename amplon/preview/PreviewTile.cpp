@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
@@ -21,6 +23,7 @@
 #include "ProcessTask.h"
 #include "RenderAbortException.h"
 #include "RenderStageTaskProgress.h"
+#include "ScaleBuffer.h"
 
 namespace amplon {
 
@@ -332,6 +335,45 @@ struct PreviewTile::SourceDisplayWork
     }
 };
 
+// A source read on the pool: the host's scaling source (never changed
+// once given) reduced to the view's source size. Taken only by the tile
+// still wanting this area, layout and image.
+struct PreviewTile::SourceRead
+{
+    IntRect area;
+    PixelOrganization layout;
+    int imageToken = 0;
+    std::shared_ptr<Image<unsigned char> const> from;
+
+    std::shared_ptr<Image<unsigned char>> out;
+    bool taken = false;
+
+    bool wanted(IntRect const& wantedArea, PixelOrganization const& wantedLayout, int token) const
+    {
+        return area == wantedArea && imageToken == token && layout.totalChannels == wantedLayout.totalChannels &&
+               layout.colorModel == wantedLayout.colorModel;
+    }
+
+    void run()
+    {
+        try
+        {
+            auto reduced = std::make_shared<Image<unsigned char>>(layout, area);
+            if (from->area.Size() == area.Size() && from->area.left == 0 && from->area.top == 0)
+                reduced->CopyFrom(*from, area);
+            else
+                ImageResize::ScaleBuffer(*reduced, *from, 1, layout, from->area, area, QThread::idealThreadCount());
+            out = std::move(reduced);
+        }
+        catch (...)
+        {
+            // No source: the tile reads again on the GUI thread's road.
+            out.reset();
+        }
+        from.reset();
+    }
+};
+
 QSize scaledOutputSize(double zoom)
 {
     Vector2<int> const output = General().outputSize();
@@ -392,12 +434,14 @@ PreviewTile::PreviewTile(int interpolationMethod, double reductionFactor)
     connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &PreviewTile::advanceStage);
     connect(&watcher, &QFutureWatcher<BFResult>::canceled, this, &PreviewTile::OnFutureCanceled);
     connect(&sourceWatcher, &QFutureWatcher<void>::finished, this, &PreviewTile::finishSourceDisplay);
+    connect(&readWatcher, &QFutureWatcher<void>::finished, this, &PreviewTile::finishSourceRead);
 }
 
 PreviewTile::~PreviewTile()
 {
     disconnect(&watcher, nullptr, this, nullptr);
     disconnect(&sourceWatcher, nullptr, this, nullptr);
+    disconnect(&readWatcher, nullptr, this, nullptr);
     stopRunning();
     // Scaling only, never waiting on the GUI thread: it ends.
     sourceWatcher.waitForFinished();
@@ -467,8 +511,62 @@ bool PreviewTile::refreshSource()
     if (!scope.outermost())
         return true;
     GeneralFilter& general = General();
+    IHostAdapter& adapter = *general.hostAdapter;
+    PixelOrganization const layout = adapter.inputPixelOrganization();
+    // A pan keeps the source: its pixels are the same.
+    bool const read = !source || source->area != sourceRect || sourceInvalidated ||
+                      source->organization.totalChannels != layout.totalChannels;
+    if (read)
+    {
+        // A whole image scaled or copied takes tens of milliseconds: the
+        // pool does it where the host's pixels allow, and the tile waits.
+        std::shared_ptr<Image<unsigned char> const> const from = adapter.scalingSource(sourceRect.Size());
+        // A reduction that failed leaves this read to the host.
+        bool const reductionFailed = sourceRead && !sourceRead->taken && !readWatcher.isRunning() &&
+                                     !sourceRead->out && sourceRead->wanted(sourceRect, layout, imageToken);
+        if (from && !reductionFailed)
+        {
+            if (!takeSourceRead(layout))
+            {
+                if (!sourceRead || !sourceRead->wanted(sourceRect, layout, imageToken) || sourceRead->taken)
+                    startSourceRead(from, layout);
+                return true;
+            }
+        }
+        else
+        {
+            sourceRead.reset();
+            // Tasks of a stopped pass, or the source pixmap's step, may still
+            // read the source: new pixels go into an image of their own.
+            if (source &&
+                (((stageInput == source || composing) && watcher.isRunning()) || sourceWatcher.isRunning()))
+                source.reset();
+            // A step on the pool may be reading the kept one: it is left alone.
+            if (source)
+                ensureImageArea(source, layout, sourceRect);
+            else
+                source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
+            // Until a read succeeds the pixels are not the image's: the next
+            // refresh reads again.
+            sourceInvalidated = true;
+            int const r = adapter.readScaledInputPixelsFromPyramid(*source, sourceRect.Size(), true);
+            BFResult(r).ThrowIfNotSucceeded();
+            sourceInvalidated = false;
+        }
+    }
+    takeViewAreas();
+    return true;
+}
+
+bool PreviewTile::sourcePending() const
+{
+    return sourceIsDirty && sourceRead && !sourceRead->taken && (readWatcher.isRunning() || sourceRead->out);
+}
+
+void PreviewTile::takeViewAreas()
+{
     int const f = effectiveReduction();
-    Vector2<int> const output = general.outputSize();
+    Vector2<int> const output = General().outputSize();
     displayedRect = areaRect;
     if (viewRect.Width() >= f * output.x || viewRect.Height() >= f * output.y)
         areaRect = visibleRect;
@@ -476,33 +574,79 @@ bool PreviewTile::refreshSource()
                          Round((areaRect.x() + areaRect.width()) / f) + 1,
                          Round((areaRect.y() + areaRect.height()) / f) + 1)
                      .Intersection(renderRect);
-    PixelOrganization const layout = general.hostAdapter->inputPixelOrganization();
-    // A pan keeps the source: its pixels are the same.
-    bool const read = !source || source->area != sourceRect || sourceInvalidated ||
-                      source->organization.totalChannels != layout.totalChannels;
-    // Tasks of a stopped pass, or the source pixmap's step, may still read
-    // the source: new pixels go into an image of their own.
-    if (read && source &&
-        (((stageInput == source || composing) && watcher.isRunning()) || sourceWatcher.isRunning()))
-        source.reset();
-    // A step on the pool may be reading the kept one: it is left alone.
-    if (source && read)
-        ensureImageArea(source, layout, sourceRect);
-    else if (!source)
-        source = std::make_shared<Image<unsigned char>>(layout, sourceRect);
     ++generation;
-    if (read)
-    {
-        // Until a read succeeds the pixels are not the image's: the next
-        // refresh reads again.
-        sourceInvalidated = true;
-        int const r = general.hostAdapter->readScaledInputPixelsFromPyramid(*source, sourceRect.Size(), true);
-        BFResult(r).ThrowIfNotSucceeded();
-        sourceInvalidated = false;
-    }
     // The last source pixmap stays to be shown until this view's comes.
     sourceIsDirty = false;
+}
+
+void PreviewTile::startSourceRead(std::shared_ptr<Image<unsigned char> const> const& from,
+                                  PixelOrganization const& layout)
+{
+    auto work = std::make_shared<SourceRead>();
+    work->area = sourceRect;
+    work->layout = layout;
+    work->imageToken = imageToken;
+    work->from = from;
+    sourceRead = work;
+    // A read for an earlier view runs on with its own pixels; its end is
+    // not heard.
+    readWatcher.setFuture(QtConcurrent::run([work] { work->run(); }));
+}
+
+bool PreviewTile::takeSourceRead(PixelOrganization const& layout)
+{
+    if (!sourceRead || sourceRead->taken || readWatcher.isRunning() ||
+        !sourceRead->wanted(sourceRect, layout, imageToken))
+        return false;
+    if (!sourceRead->out)
+        return false;
+    // The image is the tile's own: steps still reading the last source keep it.
+    source = sourceRead->out;
+    sourceRead->out.reset();
+    sourceRead->taken = true;
+    sourceInvalidated = false;
     return true;
+}
+
+void PreviewTile::finishSourceRead()
+{
+    // A paint may have taken the source already: the pass asked for
+    // starts all the same.
+    bool const pass = std::exchange(passWanted, false);
+    try
+    {
+        if (sourceIsDirty)
+        {
+            refreshSource();
+            if (sourceIsDirty)
+            {
+                // Another source wanted by now, or inside another host read
+                // (once that has ended): the pass waits on.
+                passWanted = pass;
+                if (!readWatcher.isRunning())
+                    QTimer::singleShot(0, this, &PreviewTile::finishSourceRead);
+                return;
+            }
+            emit sourcePixmapReady();
+        }
+        if (pass)
+            startProcessing();
+        return;
+    }
+    catch (std::bad_alloc const&)
+    {
+        reportOnce(BFResult::kOutOfMemory);
+    }
+    catch (RenderAbortException const&)
+    {
+    }
+    catch (...)
+    {
+        reportOnce(BFResult::kFailure);
+    }
+    // The pass asked for does not come: a pass waiting for the tile may start.
+    if (pass)
+        emit passEnded();
 }
 
 bool PreviewTile::startProcessing()
@@ -511,6 +655,11 @@ bool PreviewTile::startProcessing()
     {
         stopRunning();
         return false;
+    }
+    if (sourcePending())
+    {
+        passWanted = true;
+        return true;
     }
     GeneralFilter& general = General();
     IHostAdapter& adapter = *general.hostAdapter;
@@ -606,6 +755,7 @@ bool PreviewTile::startProcessing()
 
 bool PreviewTile::abort()
 {
+    passWanted = false;
     if (watcher.isRunning())
     {
         stopRunning();
@@ -624,7 +774,7 @@ bool PreviewTile::abort()
 
 bool PreviewTile::isBusy() const
 {
-    return busy || watcher.isRunning();
+    return busy || passWanted || watcher.isRunning();
 }
 
 double PreviewTile::progress() const
@@ -880,7 +1030,8 @@ QPixmap* PreviewTile::sourcePixmap(QPoint const& position)
     try
     {
         refreshSource();
-        if (!sourcePixmapCurrent() && sourceStepGeneration != generation && source && !sourceInvalidated)
+        if (!sourcePixmapCurrent() && sourceStepGeneration != generation && source && !sourceInvalidated &&
+            !sourceIsDirty)
             startSourceDisplay();
     }
     catch (std::exception const&)
@@ -972,6 +1123,7 @@ void PreviewTile::invalidateSource()
 {
     sourceInvalidated = true;
     sourceIsDirty = true;
+    ++imageToken;
     // A mask belongs to one image and selection.
     fullMask.reset();
     scaledMask.reset();

@@ -63,9 +63,14 @@ public:
     // pixels. Stops a pass still running.
     void setView(QSize const& imageSize, double zoom, QRectF const& visible, QRectF const& area);
     // Reads the source when it is dirty; true when it was. Throws when the
-    // host cannot be read (the source stays dirty).
+    // host cannot be read (the source stays dirty). A host that gives a
+    // scaling source has the source reduced on the pool: until then the
+    // source stays dirty (sourcePending()), and its end refreshes the tile
+    // again, says sourcePixmapReady() and starts a pass asked for meanwhile.
     bool refreshSource();
+    bool sourcePending() const;
     // Starts a pass; false (and the running one stopped) while one runs.
+    // With the source pending the pass starts once it is there.
     bool startProcessing();
     // Stops a running pass; true when none was running.
     bool abort();
@@ -109,6 +114,7 @@ private slots:
     void advanceStage();
     void OnFutureCanceled();
     void finishSourceDisplay();
+    void finishSourceRead();
 
 private:
     int effectiveReduction() const;
@@ -123,6 +129,13 @@ private:
     // pool; its end on the GUI thread takes the pixmap over.
     void startDisplay();
     void finishDisplay(DisplayWork& work);
+    struct SourceRead;
+    // The source of this view reduced from the host's scaling source.
+    void startSourceRead(std::shared_ptr<Image<unsigned char> const> const& from, PixelOrganization const& layout);
+    // The read of the wanted source, finished: taken into the tile.
+    bool takeSourceRead(PixelOrganization const& layout);
+    // The part of a refresh that reads nothing: what the view shows.
+    void takeViewAreas();
     struct SourceDisplayWork;
     // The source pixmap of the current view, made on the pool.
     void startSourceDisplay();
@@ -140,6 +153,14 @@ private:
     QRect sourcePixArea;
     std::shared_ptr<SourceDisplayWork> sourceDisplay;
     QFutureWatcher<void> sourceWatcher;
+    // The last source read started on the pool, done or not.
+    std::shared_ptr<SourceRead> sourceRead;
+    QFutureWatcher<void> readWatcher;
+    // Counts the images (invalidateSource): a read of an earlier one is
+    // never taken.
+    int imageToken = 0;
+    // A pass was asked for while the source was pending.
+    bool passWanted = false;
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;

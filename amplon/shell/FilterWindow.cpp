@@ -757,6 +757,12 @@ void FilterWindow::LoadLastSettings()
 void FilterWindow::LoadNeutralSettings()
 {
     SettingsTreeWidget* factory = factorySettingsList();
+    // The factory list is read on the pool: the setting is found once there.
+    if (factory && factory->isListing())
+    {
+        factory->whenListed(this, [this] { LoadNeutralSettings(); });
+        return;
+    }
     QString const name = ProductIdentity::factoryDefaultPresetName();
     if (!factory || !factory->hasSetting(QString(), name))
     {

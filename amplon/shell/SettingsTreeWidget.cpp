@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -86,6 +87,7 @@ SettingsTreeWidget::SettingsTreeWidget(int kind, bool autoRotateOption)
     setColumnCount(1);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &SettingsTreeWidget::NewItemSelected);
     connect(this, &QTreeWidget::itemClicked, this, &SettingsTreeWidget::ItemClicked);
+    connect(&listingWatcher, &QFutureWatcherBase::finished, this, &SettingsTreeWidget::listingDone);
     // Return on the current entry picks it, as a click does: the list's
     // first entry is current without being selected when the keyboard
     // arrives.
@@ -180,26 +182,54 @@ bool SettingsTreeWidget::PopulateList()
     lastSelectedItem = nullptr;
     contextItem = nullptr;
     clear();
-    QDir const dir(listFolder);
-    if (listFolder.isEmpty() || !dir.exists())
+    if (listFolder.isEmpty())
         return false;
+    // A folder of many settings, or on a network home, takes a while: the
+    // pool reads it. A listing still running is left to end unheard.
+    listingRunning = true;
+    listingWatcher.setFuture(QtConcurrent::run(&SettingsListing::read, listFolder, modeName));
+    return true;
+}
+
+void SettingsTreeWidget::whenListed(QObject* context, std::function<void()> then)
+{
+    if (!listingRunning)
+    {
+        then();
+        return;
+    }
+    afterListing.append(qMakePair(QPointer<QObject>(context), std::move(then)));
+}
+
+void SettingsTreeWidget::listingDone()
+{
+    if (listingWatcher.future().resultCount() == 0)
+        return;
+    SettingsListing const listing = listingWatcher.result();
+    // Only the listing of the folder and mode shown now is taken.
+    if (listing.folder != listFolder || listing.modeName != modeName)
+        return;
+    if (relistAfter)
+    {
+        relistAfter = false;
+        PopulateList();
+        return;
+    }
+    listingRunning = false;
+    clear();
     QMap<QString, QTreeWidgetItem*> categories;
     QList<QTreeWidgetItem*> loose;
-    for (QString const& file : dir.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files, QDir::Name))
+    for (SettingsListing::Entry const& found : listing.entries)
     {
-        QString const path = dir.absolutePath() + QLatin1Char('/') + file;
-        QString name, category, description;
-        if (!SettingsFile::readSettingsFileHeader(path, modeName, name, category, description))
-            continue;
-        QTreeWidgetItem* entry = newSettingEntry(name, path, description);
-        if (category.isEmpty())
+        QTreeWidgetItem* entry = newSettingEntry(found.name, found.path, found.description);
+        if (found.category.isEmpty())
         {
             loose.append(entry);
             continue;
         }
-        QTreeWidgetItem*& parent = categories[category];
+        QTreeWidgetItem*& parent = categories[found.category];
         if (!parent)
-            parent = new QTreeWidgetItem(QStringList{category});
+            parent = new QTreeWidgetItem(QStringList{found.category});
         parent->addChild(entry);
     }
     addTopLevelItems(loose);
@@ -211,7 +241,16 @@ bool SettingsTreeWidget::PopulateList()
         parent->sortChildren(0, Qt::AscendingOrder);
         parent->setExpanded(false);
     }
-    return true;
+    if (selectWhenListed)
+    {
+        selectWhenListed = false;
+        SelectSettingInTree();
+    }
+    auto const waiting = std::move(afterListing);
+    afterListing.clear();
+    for (auto const& then : waiting)
+        if (then.first)
+            then.second();
 }
 
 void SettingsTreeWidget::ItemClicked(QTreeWidgetItem*, int)
@@ -271,6 +310,11 @@ void SettingsTreeWidget::selectSetting(QString const& category, QString const& n
 
 void SettingsTreeWidget::SelectSettingInTree()
 {
+    if (listingRunning)
+    {
+        selectWhenListed = true;
+        return;
+    }
     QTreeWidgetItem* item = findSettingItem(pendingName, pendingCategory);
     if (!item)
     {
@@ -408,6 +452,8 @@ void SettingsTreeWidget::step(bool forward)
 QTreeWidgetItem* SettingsTreeWidget::addSettingItem(QString const& name, QString const& category, QString const& path,
                                                     QString const& description)
 {
+    if (listingRunning)
+        relistAfter = true;
     QTreeWidgetItem* parent = nullptr;
     bool newParent = false;
     if (!category.isEmpty())
@@ -481,6 +527,8 @@ void SettingsTreeWidget::removeSettingItem(QTreeWidgetItem* item)
 
 void SettingsTreeWidget::removeItemByName(QString const& category, QString const& name)
 {
+    if (listingRunning)
+        relistAfter = true;
     if (category.isEmpty())
     {
         for (int i = 0; i < topLevelItemCount(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QPoint>
 #include <QPointer>
 #include <QTreeWidget>
@@ -9,6 +10,7 @@
 class QMimeData;
 
 #include "FilterParameters.h"
+#include "SettingsListing.h"
 
 namespace amplon {
 
@@ -17,6 +19,8 @@ namespace amplon {
 // selection loads the setting, and the two lists share one selection. The
 // user's list also saves the current setting, edits, deletes and exports
 // its entries and takes settings dragged from either list of this program.
+// The folder is listed on the pool: until the entries come, the list is
+// empty and a selection asked for waits.
 class SettingsTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -50,6 +54,11 @@ public:
     void removeSettingItem(QTreeWidgetItem* item);
     void removeItemByName(QString const& category, QString const& name);
     QTreeWidgetItem* lastSelected() const { return lastSelectedItem; }
+    // A listing of the folder runs: the entries are not there yet.
+    bool isListing() const { return listingRunning; }
+    // Runs then, on the GUI thread, once the running listing has filled
+    // the list (at once when none runs); not when context has gone.
+    void whenListed(QObject* context, std::function<void()> then);
     bool runEditSettingsDialog(QString& name, QString& category, QString& description, FilterParameters& parameters,
                                bool option, bool force);
 
@@ -66,6 +75,8 @@ signals:
     void SettingLoadedFromControl();
 
 public slots:
+    // Empties the list and lists the folder on the pool; false when no
+    // folder is named.
     bool PopulateList();
     void NewItemSelected();
     void onSaveCurrentSetting();
@@ -92,6 +103,7 @@ private:
     QString targetCategory(QPoint const& position, bool fromFactory, QString const& draggedCategory) const;
     bool acceptsDrop(QDropEvent const* event, struct SettingDragPayload& payload) const;
     void step(bool forward);
+    void listingDone();
 
     int listKind;
     bool autoRotate;
@@ -107,6 +119,14 @@ private:
     QString pendingName;
     bool loadWhenSelected = false;
     bool deselectAfter = false;
+    QFutureWatcher<SettingsListing> listingWatcher;
+    bool listingRunning = false;
+    // A selection asked for while listing.
+    bool selectWhenListed = false;
+    // An entry was added or removed while listing: the listing may predate
+    // its file, so the folder is listed again.
+    bool relistAfter = false;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> afterListing;
 };
 
 } // namespace amplon

@@ -17,6 +17,7 @@
 #include "FilterWindow.h"
 #include "FourCharCode.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "ParameterControl.h"
 #include "ParameterKeys.h"
 #include "PresetComboBox.h"
@@ -27,6 +28,7 @@
 #include "ShellMessages.h"
 #include "StandaloneHostAdapter.h"
 #include "UiGrab.h"
+#include "WaitFor.h"
 
 using namespace amplon;
 
@@ -95,6 +97,8 @@ public:
         QObject::connect(box.get(), &PresetGroupbox::ValueChanged,
                          [this](int key, QVariant value) { emitted << qMakePair(key, value); });
         box->show();
+        // The folders are listed on the pool: the box takes a choice after.
+        ASSERT_TRUE(waitFor([this] { return box->isListed() && !box->listingPending(); }, 10000));
     }
     void TearDown() override
     {
@@ -427,14 +431,16 @@ TEST_F(PresetBoxTest, RenameWritesTheNewFileBeforeTheOldGoes)
     EXPECT_EQ(box->CurrentPresetDescriptor(), QStringLiteral("User: Yours"));
 }
 
-// The menus are rebuilt at every control change; the headers come from
-// the cache unless a file changed.
+// The menus are rebuilt at every control change, the folders listed again
+// on the pool; the headers come from the cache unless a file changed.
 TEST_F(PresetBoxTest, RebuildingReadsOnlyChangedFiles)
 {
     action("Mine")->trigger();
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending(); }));
     int const reads = box->headerCache().reads();
     for (int i = 0; i < 5; ++i)
         control->userChange(100 + i);
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending(); }));
     EXPECT_EQ(box->headerCache().reads(), reads);
     QTest::qWait(20);
     WritePreset(user, "Mine.r1o", "Mine again", "", 5);
@@ -443,8 +449,66 @@ TEST_F(PresetBoxTest, RebuildingReadsOnlyChangedFiles)
     file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     file.close();
     control->userChange(1);
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending(); }));
     EXPECT_EQ(box->headerCache().reads(), reads + 1);
     EXPECT_TRUE(action("Mine again"));
+}
+
+// A rebuild lists the folders on the pool: with the pool held it returns,
+// reading no file, and the menus keep the last listing; once the pool runs
+// they show the folders as they stand after the last change asked about.
+TEST_F(PresetBoxTest, RebuildsListTheFoldersOnThePoolWhileTheGuiThreadTurns)
+{
+    int const reads = box->headerCache().reads();
+    {
+        HeldThreadPool held;
+        WritePreset(user, "Extra.r1o", "Extra", "", 5);
+        control->userChange(7);
+        ASSERT_TRUE(QFile::remove(user + "/" + kFolder + "/Mine.r1o"));
+        box->RebuildPresetMenus();
+        EXPECT_TRUE(box->listingPending());
+        EXPECT_TRUE(action("Mine"));
+        EXPECT_FALSE(action("Extra"));
+        EXPECT_EQ(box->headerCache().reads(), reads);
+        EXPECT_TRUE(box->comboBox()->isEnabled());
+    }
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending(); }));
+    EXPECT_TRUE(action("Extra"));
+    EXPECT_FALSE(action("Mine"));
+    EXPECT_EQ(box->headerCache().reads(), reads + 1);
+}
+
+// Until the first listing the box is disabled; a choice pushed and a check
+// of it asked for meanwhile wait for the listing, in their order: the
+// choice is taken, then found not to match the values, so the box turns
+// custom (checked against the choice it had, nothing would change).
+TEST_F(PresetBoxTest, AChoiceAndItsCheckGivenBeforeTheFirstListingWaitForIt)
+{
+    general->currentParameters.insert(keys::Width, 1.0);
+    std::unique_ptr<PresetGroupbox> early;
+    QList<QVariant> said;
+    {
+        HeldThreadPool held;
+        early = std::make_unique<PresetGroupbox>(kGroup, kDisclosure, &window, QString(), QString(), kFolder, true,
+                                                 true);
+        early->AddParameterControl(new WidthControl, false);
+        QObject::connect(early.get(), &PresetGroupbox::ValueChanged, [&said](int key, QVariant value) {
+            if (key == kGroup)
+                said << value;
+        });
+        early->show();
+        EXPECT_FALSE(early->comboBox()->isEnabled());
+        EXPECT_FALSE(early->isListed());
+        early->SetValueWithKey(kGroup, QStringLiteral("Factory: A4"));
+        early->VerifyPreset();
+        EXPECT_TRUE(said.isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&early] { return early->isListed() && !early->listingPending(); }));
+    EXPECT_TRUE(early->comboBox()->isEnabled());
+    EXPECT_EQ(early->entry().kind, PresetEntry::Custom);
+    EXPECT_EQ(early->comboBox()->itemText(0), PresetEntry::customWord());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0].toString(), early->CurrentPresetDescriptor());
 }
 
 namespace {
@@ -482,6 +546,7 @@ TEST_F(PresetBoxTest, UnreadablePresetsAreLeftOutWithALogLine)
     QtMessageHandler const previous = qInstallMessageHandler(&KeepWarning);
     box->RebuildPresetMenus();
     control->userChange(10); // rebuilds the menus again
+    ASSERT_TRUE(waitFor([this] { return !box->listingPending(); }));
     qInstallMessageHandler(previous);
 
     QStringList texts;

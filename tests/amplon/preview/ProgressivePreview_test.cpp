@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "AssertionRouting.h"
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "WaitFor.h"
 #include "HostReadDepth.h"
 #include "ScriptedPipeline.h"
@@ -643,6 +646,119 @@ TEST(TileRenderer, SourcePixmapShowsTheImageBeforeAnyPass)
     // Red counts columns of the 300-pixel host image shown 300 wide.
     EXPECT_EQ(source->toImage().pixelColor(120, 30).red(), 120);
     EXPECT_EQ(source->toImage().pixelColor(120, 30).blue(), 40);
+}
+
+namespace {
+
+// A preview over a host that gives its scaling source.
+struct ScalingPreview : Preview
+{
+    ScalingPreview() { host.givesScalingSource = true; }
+    // A view asked for, as the window asks after a change.
+    void ask(double zoom)
+    {
+        show(zoom);
+        renderer.Step1();
+    }
+    // Another image of the same size, the pattern in another tone.
+    void nextImage(unsigned char tone)
+    {
+        host.image = std::make_shared<Image<unsigned char>>(FakePreviewHost::RGB(), IntRect(0, 0, 300, 200));
+        host.paint(tone);
+        renderer.invalidateSources();
+    }
+
+    QSignalSpy full{&renderer, &TileRenderer::FullResCompleted};
+};
+
+} // namespace
+
+// A host that gives a scaling source has it reduced on the pool: with
+// the pool held, a pass asked for and a paint both return without a read
+// of the host on the GUI thread, the paint keeps what was shown, and once
+// the pool runs the pass renders the view from the reduced source. So for
+// the first view, and for the next image at another zoom.
+TEST(TileRenderer, AScalingSourceIsReducedOnThePoolWhileTheGuiThreadTurns)
+{
+    ScalingPreview p;
+    QSignalSpy& full = p.full;
+    QSignalSpy errors(&p.renderer, &TileRenderer::renderingError);
+    for (int const tone : {40, 70})
+    {
+        SCOPED_TRACE(tone);
+        double const zoom = tone == 40 ? 0.5 : 0.25;
+        if (tone != 40)
+            p.nextImage(static_cast<unsigned char>(tone));
+        int const completed = full.size();
+        {
+            HeldThreadPool held;
+            p.ask(zoom);
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            ASSERT_TRUE(waitFor([&] { return turned; }, kWaitMs));
+            EXPECT_TRUE(p.renderer.lowResTile.sourcePending());
+            EXPECT_TRUE(p.renderer.isBusy()) << "the pass waits for its source";
+            EXPECT_EQ(p.renderer.displayPixmap(QPoint()), nullptr) << "nothing of the last image is shown";
+            EXPECT_EQ(p.host.reads, 0);
+            EXPECT_EQ(full.size(), completed);
+        }
+        ASSERT_TRUE(waitFor([&] { return full.size() == completed + 1; }, kWaitMs));
+        EXPECT_EQ(p.fullValue(), 100);
+        QPixmap* source = p.fullSource();
+        ASSERT_TRUE(source);
+        QSize const shown(int(600 * zoom), int(400 * zoom));
+        EXPECT_EQ(source->size(), shown);
+        EXPECT_EQ(source->toImage().pixelColor(shown.width() / 2, shown.height() / 2).blue(), tone);
+    }
+    EXPECT_EQ(p.host.reads, 0);
+    EXPECT_EQ(errors.size(), 0);
+}
+
+// The reduction ends before the GUI thread hears of it and a paint takes
+// the source first: the pass asked for while it ran starts all the same.
+TEST(TileRenderer, APaintTakingTheReducedSourceFirstStillStartsThePassAskedFor)
+{
+    ScalingPreview p;
+    {
+        HeldThreadPool held;
+        p.ask(0.5);
+        ASSERT_TRUE(p.renderer.lowResTile.sourcePending());
+    }
+    // The reduction's end is posted, not yet delivered.
+    QThreadPool::globalInstance()->waitForDone();
+    p.renderer.displayPixmap(QPoint());
+    EXPECT_FALSE(p.renderer.lowResTile.sourceDirty()) << "the paint took the source";
+    ASSERT_TRUE(p.full.wait(kWaitMs));
+    EXPECT_EQ(p.fullValue(), 100);
+    EXPECT_FALSE(p.renderer.isBusy());
+}
+
+// Of reductions asked for one after another, only the last view's and
+// image's is taken: zoomed twice and then another image, all while the
+// pool is held, the tile shows the new image at the last zoom.
+TEST(TileRenderer, TheLastSourceAskedForWinsOverReductionsStillRunning)
+{
+    ScalingPreview p;
+    {
+        HeldThreadPool held;
+        p.ask(0.5);
+        p.ask(0.25);
+        // The same area, other pixels.
+        p.nextImage(90);
+        p.ask(0.25);
+        EXPECT_EQ(p.full.size(), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return p.full.size() >= 1 && !p.renderer.isBusy(); }, kWaitMs));
+    QPixmap* source = p.fullSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->size(), QSize(150, 100));
+    EXPECT_EQ(source->toImage().pixelColor(75, 50).blue(), 90);
+    EXPECT_EQ(p.fullValue(), 100);
+    // The coarse tile, asked for all three while held, as well.
+    PreviewTile& coarse = p.renderer.lowResTile;
+    ASSERT_TRUE(waitFor([&] { return coarse.sourcePixmap(QPoint()) && coarse.sourcePixmapCurrent(); }, kWaitMs));
+    EXPECT_EQ(coarse.sourcePixmap(QPoint())->toImage().pixelColor(75, 50).blue(), 90);
+    EXPECT_EQ(p.host.reads, 0);
 }
 
 namespace {

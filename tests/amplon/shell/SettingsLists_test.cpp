@@ -16,11 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 
 #include <memory>
 
 #include "EditSettingsDlg.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "ModalAnswer.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
@@ -29,6 +31,7 @@
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
 #include "UiWait.h"
+#include "WaitFor.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -80,6 +83,10 @@ protected:
             list->expandAll();
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(custom.get()));
+        // Both folders are listed on the pool.
+        ASSERT_TRUE(waitFor([this] { return !factory->isListing() && !custom->isListing(); }));
+        for (SettingsTreeWidget* list : {factory.get(), custom.get()})
+            list->expandAll();
     }
     void TearDown() override
     {
@@ -146,6 +153,49 @@ TEST_F(SettingsListsTest, SettingsWithoutCategoryFirstThenCategoriesByCharacterC
     EXPECT_TRUE(factory->hasSetting("", "Portraits"));
     EXPECT_TRUE(factory->hasSetting("Animals", "Alpha"));
     EXPECT_FALSE(factory->hasSetting("animals", "Alpha"));
+}
+
+// A refresh lists the folder on the pool: with the pool held it returns,
+// the list empty meanwhile, and a selection asked for waits; of two
+// refreshes the last is shown, with the files of then, and the waiting
+// selection is made in it and loads the setting.
+TEST_F(SettingsListsTest, ARefreshListsTheFolderOnThePoolWhileTheGuiThreadTurns)
+{
+    int const before = Sharpen();
+    {
+        HeldThreadPool held;
+        Write(userFolder, "Extra", "", 23);
+        EXPECT_TRUE(custom->PopulateList());
+        EXPECT_TRUE(custom->isListing());
+        EXPECT_EQ(custom->topLevelItemCount(), 0);
+        custom->selectSetting("", "Extra", true, false, false);
+        Write(userFolder, "Later", "Prints", 24);
+        custom->PopulateList();
+        EXPECT_EQ(Sharpen(), before);
+    }
+    ASSERT_TRUE(waitFor([this] { return !custom->isListing(); }));
+    EXPECT_EQ(TopTexts(*custom), (QStringList{"Extra", "Loose", "Prints"}));
+    EXPECT_TRUE(custom->hasSetting("Prints", "Later"));
+    ASSERT_TRUE(custom->currentItem());
+    EXPECT_EQ(custom->currentItem()->text(0), "Extra");
+    EXPECT_EQ(Sharpen(), 23);
+}
+
+// An entry added while a listing runs, after the pool has read the folder
+// but before the list took the entries: the folder is listed again, so
+// the entry stays.
+TEST_F(SettingsListsTest, AnEntryAddedWhileListingIsKept)
+{
+    {
+        HeldThreadPool held;
+        custom->PopulateList();
+    }
+    // The listing has ended on the pool; the list has not heard yet.
+    QThreadPool::globalInstance()->waitForDone();
+    Write(userFolder, "Added", "", 25);
+    custom->addSettingItem("Added", "", userFolder + "/Added.r1o", "");
+    ASSERT_TRUE(waitFor([this] { return !custom->isListing(); }));
+    EXPECT_EQ(TopTexts(*custom), (QStringList{"Added", "Loose", "Prints"}));
 }
 
 // A click loads the setting; the two lists keep one selection between them;

@@ -146,8 +146,12 @@ public:
         dialog->prepareToShow();
         dialog->show();
         QApplication::processEvents();
-        // The first image is read off the GUI thread.
-        UiWait([this] { return !dialog->isLoadingImage(); });
+        // The first image is read off the GUI thread, the settings lists'
+        // folders on the pool.
+        UiWait([this] {
+            return !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
+                   !dialog->userSettings->isListing();
+        });
     }
 
     RunAdapter adapter;
@@ -776,7 +780,7 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     ASSERT_TRUE(InstallSoftSetting(system, {}));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon")) << d.windowTitle().toStdString();
     d.factorySettings->expandAll();
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     d.factorySettings->setCurrentItem(soft);
@@ -1525,6 +1529,8 @@ TEST_F(StandaloneFlowTest, AUserSettingOfFixedPixelsRefitsTheCropAndStaysUnmodif
     ASSERT_TRUE(install("Doubled", {{keys::ResizeUnit, 1}, {keys::WidthPercentage, 200.0},
                                     {keys::HeightPercentage, 200.0}, {keys::RetargetMethod, keys::RetargetCrop}}));
     d.userSettings->PopulateList();
+    // The folder is listed on the pool.
+    ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
     auto pick = [&](QString const& name) {
         QTreeWidgetItem* item = d.userSettings->findSettingItem(name, "");
         if (!item)
@@ -2581,7 +2587,8 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
     ASSERT_TRUE(SettingsFile::readSettingsFileParameters(imported, read));
     // The previous version's amounts count half: its 30 is 60 here.
     EXPECT_EQ(read.value(keys::SharpenAmount).toInt(), 60);
-    EXPECT_TRUE(d.userSettings->findSettingItem("Crisp", "Old"));
+    // The list reads its folder again on the pool.
+    EXPECT_TRUE(UiWait([&] { return d.userSettings->findSettingItem("Crisp", "Old") != nullptr; }));
 
     // Changed since: the button leaves it as it is.
     crisp.insert(keys::SharpenAmount, 5);

@@ -78,6 +78,14 @@ public:
             }
         return 0;
     }
+    // The whole image as the source to reduce on any thread, as the
+    // standalone host gives its copies, when the test says so. A test
+    // changing the image then gives a new one, never paints the old.
+    bool givesScalingSource = false;
+    std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const&) override
+    {
+        return givesScalingSource ? image : nullptr;
+    }
     int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const&) override
     {
         Image<unsigned char>(out).Fill(maskValue, out.area);
