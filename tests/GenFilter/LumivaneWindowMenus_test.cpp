@@ -147,6 +147,17 @@ struct IdentityCameraProfiles
     ProfilesInstalled installed{ cameras };
 };
 
+// Rows reset in place, as a sort, a filter or a folder change resets them.
+class ResettableItemsModel : public SimpleMediaItemsModel
+{
+public:
+    void resetRows()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
 class LumivaneWindowMenus : public ::testing::Test
 {
 protected:
@@ -251,7 +262,7 @@ protected:
 
     QTemporaryDir folder;
     std::vector<std::shared_ptr<ImageMediaItem>> items;
-    SimpleMediaItemsModel model;
+    ResettableItemsModel model;
     LumivaneWindow window{ nullptr, nullptr };
 };
 
@@ -1027,8 +1038,8 @@ TEST_F(LumivaneWindowMenus, APasteOntoTheShownImageAndItsUndoEachStartOneRender)
     EXPECT_DOUBLE_EQ(items[2]->params().value(kExposure).toDouble(), 1.0);
 }
 
-// "Paste Settings from Previous" after the previous image has gone from the
-// model has nothing to paste from: the raw keeps its own edit, neither the
+// "Paste Settings from Previous" after the previous image was deleted has
+// nothing to paste from: the raw keeps its own edit, neither the
 // gone shot's sliders nor the white another shot's paste left in them, and
 // the window says why.
 TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSaysSo)
@@ -1042,6 +1053,8 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSay
     ASSERT_TRUE(whiteIs(items[1]->params(), 0.3127, 0.3290)) << "the JPEG keeps the source's white";
 
     selection()->setCurrentIndex(model.indexOfMediaItem(tungsten), QItemSelectionModel::ClearAndSelect);
+    // As the catalog deletes it: marked, then its row goes.
+    items[1]->setDeleted(true);
     model.removeMediaItems({ items[1] });
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
 
@@ -1057,6 +1070,39 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSay
         return false;
     };
     EXPECT_TRUE(QTest::qWaitFor(saysSo, 3000));
+}
+
+// The previous image's row may go while the image stays in the catalog: a
+// reset of the rows, or a filter hiding it after it was rated. Paste
+// Settings from Previous still pastes its kept edit, with its shot's white.
+TEST_F(LumivaneWindowMenus, PasteFromPreviousPastesTheKeptEditOnceThePreviousRowIsReset)
+{
+    const IdentityCameraProfiles profiles;
+    auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD65Neutral);
+    const std::shared_ptr<ImageMediaItem> target = items[3];
+    const struct
+    {
+        const char* what;
+        std::function<void()> dropRow;
+    } cases[] = {
+        { "a reset", [&] { model.resetRows(); } },
+        { "a filter hiding its row", [&] { model.removeMediaItems({ daylight }); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        daylight->setParams(warmEdit());
+        target->setParams(MediaParams());
+        selection()->setCurrentIndex(model.indexOfMediaItem(daylight), QItemSelectionModel::ClearAndSelect);
+        selection()->setCurrentIndex(model.indexOfMediaItem(target), QItemSelectionModel::ClearAndSelect);
+        c.dropRow();
+        selection()->setCurrentIndex(model.indexOfMediaItem(target), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return target->params().value(kExposure).toDouble() == 0.5; }, 5000));
+        EXPECT_DOUBLE_EQ(target->params().value(kTemperature).toDouble(), 25.0);
+        EXPECT_DOUBLE_EQ(target->params().value(kTint).toDouble(), 10.0);
+        EXPECT_TRUE(whiteIs(target->params(), 0.3127, 0.3290));
+    }
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it
