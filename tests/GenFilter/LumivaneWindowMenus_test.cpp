@@ -4,6 +4,8 @@
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
 #include "AutoManager.h"
+#include "Banner.h"
+#include "BannerWidget.h"
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfile.h"
@@ -42,6 +44,7 @@
 #include "PanelMaster.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "MediaCache.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
 #include "UiGrab.h"
@@ -50,6 +53,7 @@
 #include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "WindowPresets.h"
+#include "WhatsNewDialog.h"
 #include "WindowTestItems.h"
 
 #include <QAction>
@@ -1022,17 +1026,31 @@ TEST_F(LumivaneWindowMenus, APasteOntoTheShownImageAndItsUndoEachStartOneRender)
         { "undo again", undoFromMenu, 0x80 },
         { "paste onto it and another", [&] { return pasteOnto({ 0, 2 }); }, 0xAF },
     };
+    // The start-up checks show the "What's New" banner on a timer: the view
+    // it shrinks redraws for it, not for a paste.
+    ASSERT_NE(window.bannerWidget(), nullptr);
+    Banner* whatsNew = window.bannerWidget()->banner(QStringLiteral("whatsNewBanner"));
+    ASSERT_NE(whatsNew, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whatsNew->bannerShown() == WhatsNewDialog::hasUnseenPanes(); }, 5000));
+    MainScene* scene = window.previewArea()->mainView()->scene();
+    // Nothing of the preview's is still to come: no placement settling, no
+    // redraw on a timer, no render on its way.
+    const auto atRest = [&] {
+        MediaCache* cache = MediaCache::instance();
+        return !shown->geometrySettling() && !scene->redrawPending()
+               && !cache->isRequestPending(shown, shown->backgroundId())
+               && !cache->isRequestPending(shown, shown->detailId());
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
-        ASSERT_EQ(window.previewArea()->mainView()->scene()->previewItem(), shown);
-        // The preview's own placement settles first: its redraw is no paste's.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->geometrySettling(); }, 5000));
+        ASSERT_EQ(scene->previewItem(), shown);
+        // The preview's own placement and renders end first: they are no paste's.
+        ASSERT_TRUE(QTest::qWaitFor(atRest, 5000));
         QSignalSpy starts(shown, &PreviewItem::renderRequested);
         ASSERT_TRUE(step.act());
         EXPECT_NEAR(settledPreviewGrey(window, step.grey), step.grey, 12);
-        // Redraws asked for on later turns would show up here.
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
+        // A second render a timer asks for after the first would show up here.
+        ASSERT_TRUE(QTest::qWaitFor(atRest, 5000));
         EXPECT_EQ(starts.count(), 1);
     }
     EXPECT_DOUBLE_EQ(items[2]->params().value(kExposure).toDouble(), 1.0);
