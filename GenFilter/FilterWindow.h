@@ -399,7 +399,7 @@ public:
     // While the profiles load, or when the profile must be read, done comes
     // later, on the interface thread (never after the window is gone); the
     // interface thread never waits for it.
-    void withShotWhitePoint(const QModelIndex& index, const MediaParams& edit,
+    void withShotWhitePoint(const MediaItemPtr& item, const MediaParams& edit,
                             std::function<void(const MediaParams&)> done);
     const MediaParams& previousItemParams() const { return m_previousItemParams; }
 
@@ -904,7 +904,7 @@ private:
     MediaParams m_previousItemParams;
     // The item the previous-item edit came from, and how often the current
     // item changed: a white point found late serves only the copy it was for.
-    QPersistentModelIndex m_previousItem;
+    MediaItemPtr m_previousItem;
     int m_currentChanges = 0;
     int m_copyRequests = 0;
     // The copy whose white point is still coming, and the pastes waiting for

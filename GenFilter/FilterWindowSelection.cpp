@@ -39,9 +39,9 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         // Its white point waits for the paste: finding it may wait for the
         // camera profiles, and arrowing through the grid must not.
         m_previousItemParams = editAt(m_model, previous);
-        if (const MediaItemPtr item = m_model->mediaItem(previous))
-            applyLensCorrectionDefaults(fileTypeForPath(item->filePath().toString()), m_previousItemParams);
-        m_previousItem = previous;
+        m_previousItem = m_model->mediaItem(previous);
+        if (m_previousItem)
+            applyLensCorrectionDefaults(fileTypeForPath(m_previousItem->filePath().toString()), m_previousItemParams);
     }
     m_emptyMaskTipShown = false;
     m_blendBaseTipShown = false;

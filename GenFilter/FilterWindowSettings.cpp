@@ -337,7 +337,8 @@ void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
     forgetShotWhite(m_copiedParams);
     const int request = ++m_copyRequests;
     m_copyAwaitingWhite = request;
-    withShotWhitePoint(index, edit, [this, request](const MediaParams& copied) {
+    const MediaItemPtr item = m_model ? m_model->mediaItem(index) : MediaItemPtr();
+    withShotWhitePoint(item, edit, [this, request](const MediaParams& copied) {
         if (request == m_copyRequests) {
             m_copiedParams = copied;
             m_copyAwaitingWhite = 0;
@@ -351,11 +352,10 @@ void FilterWindow::storeCopy(const QModelIndex& index, const MediaParams& edit)
     });
 }
 
-void FilterWindow::withShotWhitePoint(const QModelIndex& index, const MediaParams& edit,
+void FilterWindow::withShotWhitePoint(const MediaItemPtr& item, const MediaParams& edit,
                                       std::function<void(const MediaParams&)> done)
 {
-    const auto image = m_model ? std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(index))
-                               : std::shared_ptr<ImageMediaItem>();
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
     if (!image) {
         done(edit);
         return;
@@ -389,7 +389,7 @@ void FilterWindow::pastePreviousSetting()
     }
     const int taken = m_currentChanges;
     withShotWhitePoint(m_previousItem, m_previousItemParams, [this, taken](const MediaParams& withWhite) {
-        // Its row may have gone while its white was sought.
+        // It may have been deleted while its white was sought.
         if (!previousImageHeld()) {
             tellPreviousImageGone();
             return;
@@ -403,18 +403,14 @@ void FilterWindow::pastePreviousSetting()
 
 bool FilterWindow::previousImageHeld() const
 {
-    if (!m_model || !m_previousItem.isValid() || m_previousItem.model() != m_model)
-        return false;
-    // The catalog marks an item deleted with its row, before the model lets it go.
-    const MediaItemPtr item = m_model->mediaItem(m_previousItem);
-    return item && !item->isDeleted();
+    // The item, not its row: a reset or a filter drops the row of an image
+    // still in the catalog, which marks an item deleted when it lets it go.
+    return m_previousItem && !m_previousItem->isDeleted();
 }
 
 void FilterWindow::tellPreviousImageGone()
 {
-    // Its edit went with it: pasting what was kept would revive a deleted image's settings.
-    m_previousItemParams = MediaParams();
-    m_previousItem = QPersistentModelIndex();
+    // Pasting what was kept would revive a deleted image's settings.
     LogToConsole(QStringLiteral("[Warning] - FilterWindow: the previous image is no longer in the catalog; "
                                 "nothing was pasted"));
     showUIActionNotification(tr("Nothing to paste: the previous image is gone"), 2000);

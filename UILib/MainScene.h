@@ -53,6 +53,8 @@ public:
     void mediaItemChanged(const std::shared_ptr<ImageMediaItem>& item);
     PreviewItem* previewItem() const { return m_item; }
     bool isShowing() const { return m_showing; }
+    // A redraw of the preview is due on a later turn.
+    bool redrawPending() const { return m_redrawTimer.isActive(); }
 
     void setToolItems(const QList<QGraphicsItem*>& items);
     void clearToolItems();

@@ -448,7 +448,7 @@ void PresetGroupbox::InitMenus()
     // are read on the pool, after a save or rename as at the start.
     if (scanId_ != -1)
         BackgroundComputation::cancel(scanId_);
-    valuePending_ = false;
+    // A value given meanwhile waits for this listing's end instead.
     combo_->setEnabled(false);
     label_->setEnabled(false);
     manageButton_->setEnabled(false);

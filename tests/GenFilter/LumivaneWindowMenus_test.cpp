@@ -4,6 +4,8 @@
 // an image to copy from and to paste onto.
 #include "ActionCatalogue.h"
 #include "AutoManager.h"
+#include "Banner.h"
+#include "BannerWidget.h"
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfile.h"
@@ -42,6 +44,7 @@
 #include "PanelMaster.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "MediaCache.h"
 #include "MainWidget.h"
 #include "PreviewItem.h"
 #include "UiGrab.h"
@@ -50,6 +53,7 @@
 #include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "WindowPresets.h"
+#include "WhatsNewDialog.h"
 #include "WindowTestItems.h"
 
 #include <QAction>
@@ -145,6 +149,17 @@ struct IdentityCameraProfiles
     IdentityCameraProfiles() { addIdentityCamera(cameras); }
     CameraProfileManager cameras;
     ProfilesInstalled installed{ cameras };
+};
+
+// Rows reset in place, as a sort, a filter or a folder change resets them.
+class ResettableItemsModel : public SimpleMediaItemsModel
+{
+public:
+    void resetRows()
+    {
+        beginResetModel();
+        endResetModel();
+    }
 };
 
 class LumivaneWindowMenus : public ::testing::Test
@@ -251,7 +266,7 @@ protected:
 
     QTemporaryDir folder;
     std::vector<std::shared_ptr<ImageMediaItem>> items;
-    SimpleMediaItemsModel model;
+    ResettableItemsModel model;
     LumivaneWindow window{ nullptr, nullptr };
 };
 
@@ -1011,24 +1026,38 @@ TEST_F(LumivaneWindowMenus, APasteOntoTheShownImageAndItsUndoEachStartOneRender)
         { "undo again", undoFromMenu, 0x80 },
         { "paste onto it and another", [&] { return pasteOnto({ 0, 2 }); }, 0xAF },
     };
+    // The start-up checks show the "What's New" banner on a timer: the view
+    // it shrinks redraws for it, not for a paste.
+    ASSERT_NE(window.bannerWidget(), nullptr);
+    Banner* whatsNew = window.bannerWidget()->banner(QStringLiteral("whatsNewBanner"));
+    ASSERT_NE(whatsNew, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whatsNew->bannerShown() == WhatsNewDialog::hasUnseenPanes(); }, 5000));
+    MainScene* scene = window.previewArea()->mainView()->scene();
+    // Nothing of the preview's is still to come: no placement settling, no
+    // redraw on a timer, no render on its way.
+    const auto atRest = [&] {
+        MediaCache* cache = MediaCache::instance();
+        return !shown->geometrySettling() && !scene->redrawPending()
+               && !cache->isRequestPending(shown, shown->backgroundId())
+               && !cache->isRequestPending(shown, shown->detailId());
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
-        ASSERT_EQ(window.previewArea()->mainView()->scene()->previewItem(), shown);
-        // The preview's own placement settles first: its redraw is no paste's.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->geometrySettling(); }, 5000));
+        ASSERT_EQ(scene->previewItem(), shown);
+        // The preview's own placement and renders end first: they are no paste's.
+        ASSERT_TRUE(QTest::qWaitFor(atRest, 5000));
         QSignalSpy starts(shown, &PreviewItem::renderRequested);
         ASSERT_TRUE(step.act());
         EXPECT_NEAR(settledPreviewGrey(window, step.grey), step.grey, 12);
-        // Redraws asked for on later turns would show up here.
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
+        // A second render a timer asks for after the first would show up here.
+        ASSERT_TRUE(QTest::qWaitFor(atRest, 5000));
         EXPECT_EQ(starts.count(), 1);
     }
     EXPECT_DOUBLE_EQ(items[2]->params().value(kExposure).toDouble(), 1.0);
 }
 
-// "Paste Settings from Previous" after the previous image has gone from the
-// model has nothing to paste from: the raw keeps its own edit, neither the
+// "Paste Settings from Previous" after the previous image was deleted has
+// nothing to paste from: the raw keeps its own edit, neither the
 // gone shot's sliders nor the white another shot's paste left in them, and
 // the window says why.
 TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSaysSo)
@@ -1042,6 +1071,8 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSay
     ASSERT_TRUE(whiteIs(items[1]->params(), 0.3127, 0.3290)) << "the JPEG keeps the source's white";
 
     selection()->setCurrentIndex(model.indexOfMediaItem(tungsten), QItemSelectionModel::ClearAndSelect);
+    // As the catalog deletes it: marked, then its row goes.
+    items[1]->setDeleted(true);
     model.removeMediaItems({ items[1] });
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
 
@@ -1057,6 +1088,39 @@ TEST_F(LumivaneWindowMenus, PastingFromAPreviousImageThatWentPastesNothingAndSay
         return false;
     };
     EXPECT_TRUE(QTest::qWaitFor(saysSo, 3000));
+}
+
+// The previous image's row may go while the image stays in the catalog: a
+// reset of the rows, or a filter hiding it after it was rated. Paste
+// Settings from Previous still pastes its kept edit, with its shot's white.
+TEST_F(LumivaneWindowMenus, PasteFromPreviousPastesTheKeptEditOnceThePreviousRowIsReset)
+{
+    const IdentityCameraProfiles profiles;
+    auto daylight = appendRaw(QStringLiteral("daylight.nef"), kD65Neutral);
+    const std::shared_ptr<ImageMediaItem> target = items[3];
+    const struct
+    {
+        const char* what;
+        std::function<void()> dropRow;
+    } cases[] = {
+        { "a reset", [&] { model.resetRows(); } },
+        { "a filter hiding its row", [&] { model.removeMediaItems({ daylight }); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        daylight->setParams(warmEdit());
+        target->setParams(MediaParams());
+        selection()->setCurrentIndex(model.indexOfMediaItem(daylight), QItemSelectionModel::ClearAndSelect);
+        selection()->setCurrentIndex(model.indexOfMediaItem(target), QItemSelectionModel::ClearAndSelect);
+        c.dropRow();
+        selection()->setCurrentIndex(model.indexOfMediaItem(target), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Paste Settings from Previous" }));
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return target->params().value(kExposure).toDouble() == 0.5; }, 5000));
+        EXPECT_DOUBLE_EQ(target->params().value(kTemperature).toDouble(), 25.0);
+        EXPECT_DOUBLE_EQ(target->params().value(kTint).toDouble(), 10.0);
+        EXPECT_TRUE(whiteIs(target->params(), 0.3127, 0.3290));
+    }
 }
 
 // "Sequence..." sets where the main naming sequence goes on and whether it

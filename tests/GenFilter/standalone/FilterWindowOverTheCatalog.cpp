@@ -358,7 +358,8 @@ TEST_F(FilterWindowOverTheCatalog, PasteFromPreviousPastesNothingOnceThePrevious
     EXPECT_EQ(exposureOf(items_.at(2)).toDouble(), 0.0);
     EXPECT_FALSE(modifiedMark(items_.at(2)));
     EXPECT_EQ(undoer_.undoCount(), stepsBefore);
-    EXPECT_TRUE(window_.previousItemParams().isEmpty());
+    // Only a change of image replaces the kept edit.
+    EXPECT_EQ(window_.previousItemParams().value(Exposure), QVariant(0.7));
 }
 
 } // namespace

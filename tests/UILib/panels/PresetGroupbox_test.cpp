@@ -145,6 +145,24 @@ protected:
         return box_.get();
     }
 
+    // Holds every thread of the pool until the gate is released (null when
+    // they did not all start): a listing started meanwhile waits.
+    static std::shared_ptr<QSemaphore> holdThePool()
+    {
+        QThreadPool* pool = BackgroundComputation::threadPool();
+        auto gate = std::make_shared<QSemaphore>();
+        auto holding = std::make_shared<std::atomic<int>>(0);
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start(QRunnable::create([gate, holding] {
+                ++*holding;
+                gate->tryAcquire(1, 60000);
+            }));
+        if (!UiTestApplication::waitUntil([&] { return holding->load() == threads; }, 10000))
+            return nullptr;
+        return gate;
+    }
+
     // The box's listing, read on the pool, has come.
     void relisted() { EXPECT_TRUE(UiTestApplication::waitUntil([this] { return !box_->isScanning(); }, 10000)); }
 
@@ -349,6 +367,27 @@ TEST_F(PresetGroupboxTest, AValueDuringTheScanWaitsAndADestroyedBoxIsLeftAlone)
     EXPECT_EQ(box_->comboBox()->currentText(), QStringLiteral("P7"));
 }
 
+// A value given while the first listing waits survives a second listing
+// that cancels it, as when the presets are reloaded right after the box is
+// made and shows its default.
+TEST_F(PresetGroupboxTest, AValueGivenBeforeASecondListingShowsOnceItEnds)
+{
+    for (int i = 0; i < 10; ++i)
+        writePreset(false, QStringLiteral("P%1.r1o").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i),
+                    QString(), {{kAmount, i}});
+    const std::shared_ptr<QSemaphore> gate = holdThePool();
+    ASSERT_TRUE(gate);
+    box_ = std::make_unique<PresetGroupbox>(kKey, 0, &window_, QString(), QString(), kSet, true, true, false);
+    box_->SetValueWithKey(kKey, QStringLiteral("Factory: P07"));
+    box_->InitMenus();
+    ASSERT_TRUE(box_->isScanning());
+    gate->release(BackgroundComputation::threadPool()->maxThreadCount());
+
+    relisted();
+    EXPECT_EQ(box_->currentEntry().toString(), QStringLiteral("Factory: P07"));
+    EXPECT_EQ(box_->comboBox()->currentText(), QStringLiteral("P7"));
+}
+
 TEST_F(PresetGroupboxTest, TheRegistryForgetsOnlyTheBoxBeingDestroyed)
 {
     auto first = std::make_unique<PresetGroupbox>(kKey, 0, &window_, QString(), QString(), kSet, true, true, false);
@@ -497,16 +536,9 @@ TEST_F(PresetGroupboxTest, ASaveListsThePresetsAgainOnThePoolWhileTheWindowTurns
     ASSERT_TRUE(findAction(box->presetsMenu(), QStringLiteral("Look 39")));
     window_.current.setValue(kAmount, 77);
 
-    QThreadPool* pool = BackgroundComputation::threadPool();
-    auto gate = std::make_shared<QSemaphore>();
-    auto holding = std::make_shared<std::atomic<int>>(0);
-    int const threads = pool->maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool->start(QRunnable::create([gate, holding] {
-            ++*holding;
-            gate->tryAcquire(1, 60000);
-        }));
-    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return holding->load() == threads; }, 10000));
+    const std::shared_ptr<QSemaphore> gate = holdThePool();
+    ASSERT_TRUE(gate);
+    const int threads = BackgroundComputation::threadPool()->maxThreadCount();
 
     dialogs_.answer = QStringList{"Fresh", "", ""};
     box->manageMenu()->actions().at(0)->trigger();

@@ -27,6 +27,12 @@ TEST(ImportsBesideTheirWorkers, QueuedCancelledAndDroppedImportsLeaveWhatTheyFin
     for (int i = 0; i < 40; ++i)
         paths << dir.filePath(QString("f%1.jpg").arg(i, 2, 10, QChar('0')));
 
+    const auto pathsOf = [](Importer& importer) {
+        QStringList order;
+        for (const MediaItemPtr& item : importer.items())
+            order << item->filePath().toString();
+        return order;
+    };
     QThreadPool readers;
     readers.setMaxThreadCount(2);
     for (int round = 0; round < 10; ++round) {
@@ -41,14 +47,14 @@ TEST(ImportsBesideTheirWorkers, QueuedCancelledAndDroppedImportsLeaveWhatTheyFin
         ASSERT_TRUE(waitFor([&] { return reports >= 1 + round % 3; }, 60000));
         importer->cancelImports();
         const int kept = importer->items().size();
-        EXPECT_EQ(importer->items().mid(0, 10).size(), 10);
+        // The first import ended before the cancel: its ten files, in order.
+        const QStringList finished = pathsOf(*importer);
+        EXPECT_EQ(finished.mid(0, 10), paths.mid(0, 10)) << "round " << round;
         importer->importPaths(paths.mid(0, 20), nullptr, [&](const ImportReport&) { ++reports; });
         importer->importPaths(paths, nullptr, [&](const ImportReport&) { ++reports; });
         const int before = reports;
         ASSERT_TRUE(waitFor([&] { return reports == before + 1; }, 60000));
-        QStringList order;
-        for (const MediaItemPtr& item : importer->items())
-            order << item->filePath().toString();
+        const QStringList order = pathsOf(*importer);
         EXPECT_EQ(order.mid(0, kept), paths.mid(0, kept)) << "round " << round;
         EXPECT_EQ(order.mid(kept, 20), paths.mid(0, 20)) << "round " << round;
         importer.reset();
