@@ -88,7 +88,7 @@ void FilterWindow::runLensProfileCommand(const QString& file, const QJsonObject&
 
 void FilterWindow::runCameraProfileCommand(const QString& file, const QJsonObject& object)
 {
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager().get();
     if (!profiles) {
         passOver(QStringLiteral("importCameraProfile"), QStringLiteral("the camera profile manager"));
         showUIActionNotification(

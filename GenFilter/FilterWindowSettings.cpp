@@ -140,7 +140,7 @@ int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const Med
 void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const QList<MediaParams>& settings,
                                          std::function<void(const CameraWhites&)> then)
 {
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager().get();
     const bool relativeWhite = std::any_of(settings.begin(), settings.end(), [](const MediaParams& setting) {
         QPointF white;
         return SettingWhiteBalance::settingWhitePoint(setting, white)

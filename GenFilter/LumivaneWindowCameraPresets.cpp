@@ -110,7 +110,7 @@ bool LumivaneWindow::applyCameraPresets(const QModelIndexList& indexes)
         byCamera[qMakePair(image->property(MPR_CameraMake).toString(), image->property(MPR_CameraModel).toString())]
             << qMakePair(QPersistentModelIndex(index), image->id());
     }
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager().get();
     bool found = false;
     for (auto camera = byCamera.constBegin(); camera != byCamera.constEnd(); ++camera) {
         const QString model = camera.key().second;

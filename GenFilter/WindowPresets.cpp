@@ -129,7 +129,7 @@ void WindowPresets::create(const QString& user, const QString& system)
     add(dcp, false, user, system, false);
     // The camera profile manager finds the profiles of the camera-profile
     // presets in the preset manager's folders.
-    if (CameraProfileManager* profiles = CameraProfileManager::applicationManager())
+    if (const auto profiles = CameraProfileManager::applicationManager())
         profiles->setDcpPresetFolders(dcp->factoryDcpFolder(), dcp->userDcpFolder());
     else
         LogToConsole(QStringLiteral("InitControls: there is no camera profile manager for the camera-profile presets"));

@@ -29,6 +29,7 @@
 #include <QTextStream>
 #include <QThreadPool>
 #include <QUrl>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -45,6 +46,26 @@ InstalledAccessor<CameraProfileManager*>& installedAccessor()
 {
     static InstalledAccessor<CameraProfileManager*> accessor;
     return accessor;
+}
+
+// The uses of the installed manager. An install moves the current uses to
+// the older ones and waits for those alone: uses taken after it never hold
+// it up, and taking a use never waits for an install.
+struct ManagerUses
+{
+    QMutex mutex;
+    QWaitCondition olderEnded;
+    quint64 generation = 0;
+    int current = 0;
+    int older = 0;
+    // One install waits at a time, so only one older generation is held.
+    QMutex installing;
+};
+
+ManagerUses& managerUses()
+{
+    static ManagerUses uses;
+    return uses;
 }
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
@@ -822,17 +843,49 @@ bool CameraProfileManager::importCameraProfileCommand(const QString& commandPath
 
 void CameraProfileManager::setApplicationManagerAccessor(Accessor accessor)
 {
+    ManagerUses& uses = managerUses();
+    QMutexLocker oneAtATime(&uses.installing);
+    QMutexLocker lock(&uses.mutex);
     installedAccessor().install(std::move(accessor));
+    ++uses.generation;
+    uses.older += uses.current;
+    uses.current = 0;
+    while (uses.older > 0)
+        uses.olderEnded.wait(&uses.mutex);
 }
 
-CameraProfileManager* CameraProfileManager::applicationManager()
+CameraProfileManager::InUse::InUse()
 {
-    return installedAccessor().get();
+    ManagerUses& uses = managerUses();
+    {
+        // Counted before the accessor is asked: an install that comes between
+        // then waits for this use too.
+        QMutexLocker lock(&uses.mutex);
+        generation_ = uses.generation;
+        ++uses.current;
+    }
+    manager_ = installedAccessor().get();
+}
+
+CameraProfileManager::InUse::~InUse()
+{
+    ManagerUses& uses = managerUses();
+    QMutexLocker lock(&uses.mutex);
+    if (generation_ == uses.generation) {
+        --uses.current;
+    } else if (--uses.older == 0) {
+        uses.olderEnded.wakeAll();
+    }
+}
+
+CameraProfileManager::InUse CameraProfileManager::applicationManager()
+{
+    return InUse();
 }
 
 CameraProfilePtr CameraProfileManager::applicationProfileFor(const QString& make, const QString& model)
 {
-    CameraProfileManager* manager = applicationManager();
+    const InUse manager;
     return manager ? manager->profileFor(make, model) : nullptr;
 }
 

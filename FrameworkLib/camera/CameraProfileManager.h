@@ -137,10 +137,31 @@ public:
 
     // How code below the application reaches the application's manager;
     // the application installs the accessor at start and clears it at exit.
+    // An install waits until every InUse taken before it has gone, so the
+    // owner of the manager it replaces may then delete it; it must not be
+    // made on a thread that holds an InUse.
     using Accessor = std::function<CameraProfileManager*()>;
     static void setApplicationManagerAccessor(Accessor accessor);
-    // The application's manager; null when none is installed.
-    static CameraProfileManager* applicationManager();
+    // The application's manager (null when none is installed), kept from
+    // being replaced while held: job threads look up through it while the
+    // application or a test swaps managers. Hold it for a lookup only.
+    class InUse
+    {
+    public:
+        InUse();
+        ~InUse();
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+
+        CameraProfileManager* get() const { return manager_; }
+        CameraProfileManager* operator->() const { return manager_; }
+        explicit operator bool() const { return manager_ != nullptr; }
+
+    private:
+        quint64 generation_;
+        CameraProfileManager* manager_;
+    };
+    static InUse applicationManager();
     // profileFor on the application's manager; null without one.
     static CameraProfilePtr applicationProfileFor(const QString& make, const QString& model);
 

@@ -36,7 +36,7 @@ bool positive(double v)
 
 CameraProfilePtr lookUpProfile(const QString &name, const ImageMediaItem &item)
 {
-    CameraProfileManager *manager = CameraProfileManager::applicationManager();
+    const auto manager = CameraProfileManager::applicationManager();
     if (!manager)
         return nullptr;
     if (!name.isEmpty())

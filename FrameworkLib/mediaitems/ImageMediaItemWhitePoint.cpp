@@ -61,7 +61,7 @@ bool ImageMediaItem::profileWhitePointWaits() const
     const QString chosen = chosenCameraProfile();
     if (!m_metadata.hasCamNeutral || (m_cachedWhitePointValid && chosen.isEmpty()))
         return false;
-    return !whitePointUnderProfileAtOnce(CameraProfileManager::applicationManager(), m_metadata, chosen);
+    return !whitePointUnderProfileAtOnce(CameraProfileManager::applicationManager().get(), m_metadata, chosen);
 }
 
 bool ImageMediaItem::whitePointUnderProfileAtOnce(CameraProfileManager* profiles,
@@ -94,7 +94,7 @@ QPointF ImageMediaItem::profileWhitePoint(bool* converted) const
         return m_cachedWhitePoint;
     }
     bool made = false;
-    const QPointF white = whitePointUnderProfile(CameraProfileManager::applicationManager(), m_metadata, chosen, &made);
+    const QPointF white = whitePointUnderProfile(CameraProfileManager::applicationManager().get(), m_metadata, chosen, &made);
     if (made && chosen.isEmpty()) {
         m_cachedWhitePoint = white;
         m_cachedWhitePointValid = true;

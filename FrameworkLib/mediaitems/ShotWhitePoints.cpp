@@ -57,7 +57,8 @@ void ShotWhitePoints::find(const Images& images, Kind kind, QObject* context, Do
         else
             whites[i] = whiteOf(*image, kind);
     }
-    CameraProfileManager* profiles = CameraProfileManager::applicationManager();
+    // What runs later runs through the manager's own waits, which end with it.
+    CameraProfileManager* profiles = CameraProfileManager::applicationManager().get();
     if (asks.empty() || !profiles) {
         done(whites);
         return;

@@ -177,7 +177,7 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
         if (!read.profile || !read.profile->isSupported()) {
             read.setValidity(2);
             read.notSupported = true;
-            if (CameraProfileManager* manager = CameraProfileManager::applicationManager())
+            if (const auto manager = CameraProfileManager::applicationManager())
                 values.cameraProfileVersion = manager->profileChecksums();
         }
     }

@@ -852,14 +852,16 @@ void MediaItemsSelectionModel::endRestore()
 
 void MediaItemsSelectionModel::scheduleDefaultCurrent()
 {
-    if (currentIndex().isValid() || m_pendingCurrent.isValid())
+    // A selection made by anyone is their choice: the first item is the
+    // default only while nothing is chosen, never added to a choice.
+    if (currentIndex().isValid() || hasSelection() || m_pendingCurrent.isValid())
         return;
     const QModelIndex index = MediaItemsModel::firstItemIndex(model());
     if (!isSelectable(index))
         return;
     m_pendingCurrent = index;
     QTimer::singleShot(0, this, [this] {
-        if (m_pendingCurrent.isValid() && !currentIndex().isValid()) {
+        if (m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
             select(m_pendingCurrent, QItemSelectionModel::Select);
             setCurrentIndex(m_pendingCurrent, QItemSelectionModel::Select);
             setUndoStart();

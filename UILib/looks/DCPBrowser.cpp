@@ -28,7 +28,7 @@ DCPBrowser::DCPBrowser(const ImageMediaItem& image, PresetManager* presetManager
     const QString make = image_.property(MPR_CameraMake).toString();
     cameraModel_ = image_.property(MPR_CameraModel).toString();
     // Named as the profiles name it once they tell, without waiting for them.
-    if (CameraProfileManager* profiles = CameraProfileManager::applicationManager())
+    if (const auto profiles = CameraProfileManager::applicationManager())
         profiles->whenProfileFor(make, cameraModel_, this, [this](const CameraProfilePtr& profile) {
             if (!profile || !profile->dngProfile() || profile->dngProfile()->uniqueCameraModel.empty())
                 return;

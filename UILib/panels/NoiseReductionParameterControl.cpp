@@ -295,9 +295,11 @@ void NoiseReductionParameterControl::sync()
 
 void NoiseReductionParameterControl::buildCameraMenu()
 {
-    CameraProfileManager* manager = CameraProfileManager::applicationManager();
-    if (!manager)
+    const auto profiles = CameraProfileManager::applicationManager();
+    if (!profiles)
         return;
+    // The lookup runs through the manager itself, whose end waits for it.
+    CameraProfileManager* manager = profiles.get();
     const int read = ++cameraReads_;
     auto cameras = std::make_shared<CameraProfileDatabase::CamerasByMake>();
     manager->whenLoadedLookUp(

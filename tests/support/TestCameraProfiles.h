@@ -23,7 +23,7 @@ class ProfilesInstalled
 {
 public:
     explicit ProfilesInstalled(CameraProfileManager& profiles)
-        : before_(CameraProfileManager::applicationManager())
+        : before_(CameraProfileManager::applicationManager().get())
     {
         CameraProfileManager::setApplicationManagerAccessor([&profiles] { return &profiles; });
     }

@@ -35,15 +35,15 @@ TEST(CameraProfileManager, CamerasAreFoundIgnoringCaseAndOnlyAsAPair)
 
 TEST(CameraProfileManager, TheApplicationsManagerIsReachedThroughItsAccessor)
 {
-    EXPECT_EQ(CameraProfileManager::applicationManager(), nullptr);
+    EXPECT_EQ(CameraProfileManager::applicationManager().get(), nullptr);
     EXPECT_FALSE(CameraProfileManager::applicationProfileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
     {
         RawTestFiles::InstalledManager installed;
         installed.manager().addProfile(RawTestFiles::makeProfile("Testcam", "TC-1"));
-        EXPECT_EQ(CameraProfileManager::applicationManager(), &installed.manager());
+        EXPECT_EQ(CameraProfileManager::applicationManager().get(), &installed.manager());
         EXPECT_TRUE(CameraProfileManager::applicationProfileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
     }
-    EXPECT_EQ(CameraProfileManager::applicationManager(), nullptr);
+    EXPECT_EQ(CameraProfileManager::applicationManager().get(), nullptr);
 }
 
 using CameraProfileFiles::dcpBytes;

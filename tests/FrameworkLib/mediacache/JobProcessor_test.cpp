@@ -1,6 +1,7 @@
 #include "JobProcessor.h"
 
 #include "BrushStroke.h"
+#include "CameraProfileManager.h"
 #include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
@@ -11,9 +12,15 @@
 #include "RawTestFiles.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
+#include "WaitFor.h"
 
 #include <QImage>
+#include <QSemaphore>
 #include <QSequentialIterable>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -197,6 +204,41 @@ TEST(JobProcessorEdit, TheDecidedNoiseReductionGoesIntoTheRenderEdit)
     MediaParams noIso;
     JobProcessor::storeNoiseReduction(nikonD7000RawItem(0), noIso);
     EXPECT_EQ(noIso.value(type).toInt(), 2);
+}
+
+// A job thread looking up its noise profile while the application's manager
+// is replaced (the program's exit, a test's end): the install waits for the
+// lookup, so the owner may delete the manager once it returns. It used to
+// return at once and the job read the deleted manager's database.
+TEST(JobProcessorEdit, AReplacedManagerStaysUntilTheJobsLookupInItHasEnded)
+{
+    auto manager = std::make_unique<CameraProfileManager>();
+    manager->addProfile(nikonD7000NoiseProfile());
+    CameraProfileManager* installed = manager.get();
+    QSemaphore asked;
+    QSemaphore go;
+    CameraProfileManager::setApplicationManagerAccessor([installed, &asked, &go] {
+        // Only the job asks; it stops here with its use taken.
+        asked.release();
+        go.acquire();
+        return installed;
+    });
+    MediaParams edit;
+    std::thread job([&edit] { JobProcessor::storeNoiseReduction(nikonD7000RawItem(800), edit); });
+    asked.acquire();
+
+    std::atomic<bool> replaced{ false };
+    std::thread owner([&replaced] {
+        CameraProfileManager::setApplicationManagerAccessor(nullptr);
+        replaced = true;
+    });
+    EXPECT_FALSE(waitFor([&replaced] { return replaced.load(); }, 300));
+    go.release();
+    job.join();
+    owner.join();
+    manager.reset();
+    EXPECT_EQ(edit.value(fourCharCode("CFnp")).toString(), QStringLiteral("Nikon D7000"));
+    EXPECT_FALSE(CameraProfileManager::applicationManager());
 }
 
 // One brush stroke of width 0.1 through the given points (fractions of the image).

@@ -59,6 +59,25 @@ protected:
     MediaItemsSelectionModel* selection = nullptr;
 };
 
+// Images chosen before the deferred default lands (a jump to a master, a
+// program's own selection) stay the selection alone: the first item used to
+// be added to them and made current.
+TEST_F(MediaItemsSelectionModelTest, ASelectionMadeBeforeTheDefaultCurrentLandsStaysAlone)
+{
+    fill(0);
+    for (int row = 0; row < 3; ++row)
+        model->appendMediaItem(browserItem(QStringLiteral("/sel/late%1.jpg").arg(row)));
+    selection->select(at(2), QItemSelectionModel::ClearAndSelect);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>{ 2 });
+    EXPECT_FALSE(selection->currentIndex().isValid());
+
+    // Arrivals after it leave it as well.
+    model->appendMediaItem(browserItem(QStringLiteral("/sel/later.jpg")));
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>{ 2 });
+}
+
 TEST_F(MediaItemsSelectionModelTest, TheFirstItemBecomesCurrentWithoutAnUndoStep)
 {
     model = std::make_unique<SimpleMediaItemsModel>();
