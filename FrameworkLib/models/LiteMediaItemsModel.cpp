@@ -92,6 +92,9 @@ void LiteMediaItemsModel::reload()
     m_pendingIndexes.clear();
     m_pendingRoles.clear();
     m_mediaItems = pool()->watchAllMediaItems();
+    m_shownRows.clear();
+    for (const MediaItemPtr& item : qAsConst(m_mediaItems))
+        countShown(item);
     setTotalMediaItemsCount(m_mediaItems.size());
 }
 
@@ -104,13 +107,11 @@ void LiteMediaItemsModel::addMediaItems(const MediaList& arriving)
 {
     // An item that reaches the model twice (its own virtual copy, and the
     // pool's notice of it) keeps one row.
-    QSet<const MediaItem*> shown;
-    for (const MediaItemPtr& item : qAsConst(m_mediaItems))
-        shown.insert(item.get());
+    QSet<const MediaItem*> inBatch;
     MediaList items;
     for (const MediaItemPtr& item : arriving)
-        if (item && !shown.contains(item.get())) {
-            shown.insert(item.get());
+        if (item && !m_shownRows.contains(item.get()) && !inBatch.contains(item.get())) {
+            inBatch.insert(item.get());
             items.append(item);
         }
     if (items.isEmpty())
@@ -118,6 +119,8 @@ void LiteMediaItemsModel::addMediaItems(const MediaList& arriving)
     const int first = m_mediaItems.size();
     beginInsertRows(QModelIndex(), first, first + items.size() - 1);
     m_mediaItems.append(items);
+    for (const MediaItemPtr& item : qAsConst(items))
+        countShown(item);
     setTotalMediaItemsCount(m_mediaItems.size());
     endInsertRows();
 }
@@ -132,6 +135,7 @@ void LiteMediaItemsModel::removeMediaItems(const MediaList& items)
         if (!m_mediaItems.at(row) || !ids.contains(m_mediaItems.at(row)->id()))
             continue;
         beginRemoveRows(QModelIndex(), row, row);
+        uncountShown(m_mediaItems.at(row));
         m_mediaItems.removeAt(row);
         setTotalMediaItemsCount(m_mediaItems.size());
         endRemoveRows();
@@ -143,6 +147,7 @@ void LiteMediaItemsModel::insertMediaItem(const QModelIndex& at, const MediaItem
     const int row = at.isValid() && at.model() == this ? at.row() : m_mediaItems.size();
     beginInsertRows(QModelIndex(), row, row);
     m_mediaItems.insert(row, item);
+    countShown(item);
     setTotalMediaItemsCount(m_mediaItems.size());
     endInsertRows();
 }
@@ -157,9 +162,22 @@ void LiteMediaItemsModel::removeMediaItemAt(const QModelIndex& index)
     if (!index.isValid() || index.model() != this || index.row() >= m_mediaItems.size())
         return;
     beginRemoveRows(QModelIndex(), index.row(), index.row());
+    uncountShown(m_mediaItems.at(index.row()));
     m_mediaItems.removeAt(index.row());
     setTotalMediaItemsCount(m_mediaItems.size());
     endRemoveRows();
+}
+
+void LiteMediaItemsModel::countShown(const MediaItemPtr& item)
+{
+    ++m_shownRows[item.get()];
+}
+
+void LiteMediaItemsModel::uncountShown(const MediaItemPtr& item)
+{
+    const auto shown = m_shownRows.find(item.get());
+    if (shown != m_shownRows.end() && --shown.value() == 0)
+        m_shownRows.erase(shown);
 }
 
 void LiteMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,
