@@ -2,7 +2,8 @@
 // slices (of 100 and of 10 items; the importer hands them over in slices),
 // beside two plain references on the same list: the former way (a set of
 // every shown row rebuilt for each slice) and building the set once for all
-// the items.
+// the items. Then the row of each of the 20,000 items, as every change notice
+// of an item asks for it, beside the former scan of the rows.
 #include "ImageMediaItem.h"
 #include "SimpleMediaItemsModel.h"
 
@@ -91,11 +92,40 @@ void BM_ReferenceBuildsTheSetOnce(benchmark::State& state)
     }
 }
 
+void BM_LiteModelFindsTheRowOfEachOfTwentyThousand(benchmark::State& state)
+{
+    SimpleMediaItemsModel model;
+    model.addMediaItems(items());
+    for (auto _ : state) {
+        int sum = 0;
+        for (const MediaItemPtr& item : items())
+            sum += model.indexOfMediaItem(item).row();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_ReferenceScansTheRowsForEachOfTwentyThousand(benchmark::State& state)
+{
+    const MediaList& rows = items();
+    for (auto _ : state) {
+        int sum = 0;
+        for (const MediaItemPtr& item : rows)
+            for (int row = 0; row < rows.size(); ++row)
+                if (rows.at(row).get() == item.get()) {
+                    sum += row;
+                    break;
+                }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LiteModelTakesTwentyThousandInSlices)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceRebuildsTheSetForEverySlice)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceBuildsTheSetOnce)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteModelFindsTheRowOfEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceScansTheRowsForEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

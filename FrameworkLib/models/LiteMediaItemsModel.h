@@ -61,6 +61,11 @@ private:
     // that an arriving batch is checked in its own length and not in the
     // length of everything shown (appended items may repeat a row).
     QHash<const MediaItem*, int> m_shownRows;
+    // The first row of each shown item, for the change notices of every
+    // item; appends keep it, any other change of the rows has it rebuilt
+    // at the next look-up.
+    mutable QHash<const MediaItem*, int> m_firstRows;
+    mutable bool m_firstRowsKnown = false;
     QVector<QPersistentModelIndex> m_pendingIndexes;
     QVector<int> m_pendingRoles;
 };

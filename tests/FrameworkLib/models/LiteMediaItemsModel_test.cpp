@@ -115,7 +115,7 @@ QString namesOf(const MediaList& items)
 // The rows after any mix of additions, insertions, removals and resets are
 // those a plain list gives: an arriving item is shown once unless already
 // shown (by an earlier arrival, an insertion or the pool's reset), and one
-// that left may come back.
+// that left may come back. An item is found at its first row.
 TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
 {
     MediaItemsPool facade(QStringLiteral("LiteSequences"));
@@ -132,6 +132,8 @@ TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
         { "an item shown twice stays shown until both rows go",
           { "append a", "append a", "removeAt 0", "add a", "removeAt 0", "add a b" } },
         { "removal by id takes every row of the item", { "append a", "add b", "append a", "remove a", "add a" } },
+        { "rows shift under an insertion and a removal",
+          { "add a b c", "insert 0 d", "removeAt 2", "add b", "insert 1 c" } },
         { "a reset shows the pool's items, and only those count as shown",
           { "add a b", "pool p", "reset", "add a p q", "remove p", "add p" } },
     };
@@ -188,6 +190,10 @@ TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
                                       << namesOf(rows).toStdString() << " instead of "
                                       << namesOf(expected).toStdString();
             EXPECT_EQ(model.totalMediaItemsCount(), expected.size()) << c.what;
+            // An item's index is its first row, or none once it left.
+            for (auto named = items.cbegin(); named != items.cend(); ++named)
+                EXPECT_EQ(model.indexOfMediaItem(named.value()).row(), expected.indexOf(named.value()))
+                    << c.what << ", after \"" << step.toStdString() << "\", item " << named.key().toStdString();
         }
     }
 }
