@@ -8,9 +8,9 @@
 #include "MediaParams.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QFile>
 #include <QFileInfoList>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
