@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandFile.h"
 #include "EditWindowServices.h"
 #include "SecondaryWindowHost.h"
 #include "MediaItem.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfoList>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
@@ -437,8 +439,13 @@ public:
         QString folder;
         QStringList files;
         QStringList commands;
+        // What each of the command files holds, read whole.
+        QList<CommandFile> commandFiles;
     };
+    // Looks at the disk (a stat per entry, the command files read): runs on
+    // the pool, never on the GUI thread.
     static ImportPlan importPlan(const QStringList& files);
+    static ImportPlan commandPlan(const QString& file);
     // A drag the window takes as files to import: a standalone launch, local
     // files, and not the program's own item drag ("x-lumivane/type").
     static bool isFileDrop(const QMimeData* data);
@@ -597,9 +604,15 @@ public slots:
     void resumeProcessing();
     // Runs a command file: a profile installed once the user agreed, a smart
     // collection added; the commands of components not built yet say so.
+    // The file is read on the pool, after the lists handed over before it;
+    // importSettled tells when it has run.
     void processLumivaneCommand(const QString& file);
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
+    // Takes the files to look at on the pool and returns at once: false in
+    // a launch that does not import, or for an empty list. What they ask
+    // for is carried out here once looked at, list after list in the order
+    // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
     // Imports the local files of the list; other addresses are passed over.
     bool urlsDropped(const QList<QUrl>& urls);
@@ -698,6 +711,9 @@ protected slots:
 
 signals:
     void mainWindowClosed();
+    // A list of files (or a command file) handed over has been carried out:
+    // taken when a folder was shown, a command run or an import started.
+    void importSettled(bool taken);
     void enteringPushParameters();
     void itemInvalidated(QUuid uuid);
     // The edit the preview area shows while a hover preview runs, and once
@@ -815,6 +831,10 @@ private slots:
 private:
     // A minimised window comes back when files are handed to it.
     void bringBackForImport();
+    // Plans the next waiting list on the pool unless one is on its way.
+    void planNextImport();
+    bool carryOutImportPlan(const ImportPlan& plan);
+    void runLumivaneCommand(const QString& file, const CommandFile& command);
 
     struct PreviewSavedItem
     {
@@ -977,6 +997,12 @@ private:
 
     QTimer* m_batchImportTimer = nullptr;
     QStringList m_pendingBatchImportFiles;
+    // Handed-over lists wait here for the one before, so that a later drop
+    // never overtakes an earlier one. The watcher is the window's child: a
+    // plan that comes back after the window is gone is dropped with it.
+    QList<std::function<ImportPlan()>> m_waitingImports;
+    QFutureWatcher<ImportPlan>* m_importPlanning = nullptr;
+    bool m_importUnderWay = false;
 
     // The command half of reaching the preview for a zoom; false without a
     // current item.

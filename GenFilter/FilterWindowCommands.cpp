@@ -30,9 +30,8 @@ void FilterWindow::inform(const QString& title, const QString& text)
         LvMessageBox::information(this, title, text);
 }
 
-void FilterWindow::processLumivaneCommand(const QString& file)
+void FilterWindow::runLumivaneCommand(const QString& file, const CommandFile& command)
 {
-    const CommandFile command = CommandFile::read(file);
     const QString name = QFileInfo(file).fileName();
     if (!command.isValid()) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command file %1 was not run: %2")

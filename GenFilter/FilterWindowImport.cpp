@@ -1,6 +1,7 @@
 // Files handed to the window (command line, batch import, drops): a folder
 // is shown for import, otherwise the supported files of the first file's
-// folder are imported and selected once they appear.
+// folder are imported and selected once they appear. What the files are is
+// looked up on the pool; the window acts on the answer, list by list.
 #include "FilterWindow.h"
 
 #include "AutoSelector.h"
@@ -14,8 +15,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
 {
@@ -35,6 +38,7 @@ FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
         const QFileInfo info(entry);
         if (entry.endsWith(QLatin1String(".lumivaneCommand"), Qt::CaseInsensitive)) {
             plan.commands << entry;
+            plan.commandFiles << CommandFile::read(entry);
             continue;
         }
         const QString folder = info.absoluteDir().canonicalPath();
@@ -51,15 +55,57 @@ FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
     return plan;
 }
 
+FilterWindow::ImportPlan FilterWindow::commandPlan(const QString& file)
+{
+    ImportPlan plan;
+    plan.commands << file;
+    plan.commandFiles << CommandFile::read(file);
+    return plan;
+}
+
 bool FilterWindow::importFiles(const QStringList& files)
 {
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
     if (host && host->launchMode() != IHostAdapter::Standalone)
         return false;
-    const ImportPlan plan = importPlan(files);
-    for (const QString& command : plan.commands)
-        processLumivaneCommand(command);
+    if (files.isEmpty())
+        return false;
+    m_waitingImports.append([files] { return importPlan(files); });
+    planNextImport();
+    return true;
+}
+
+void FilterWindow::processLumivaneCommand(const QString& file)
+{
+    m_waitingImports.append([file] { return commandPlan(file); });
+    planNextImport();
+}
+
+void FilterWindow::planNextImport()
+{
+    // Busy until the plan before is carried out: a command's question runs
+    // its own event loop, where a later plan must not start.
+    if (m_importUnderWay || m_waitingImports.isEmpty())
+        return;
+    if (!m_importPlanning) {
+        m_importPlanning = new QFutureWatcher<ImportPlan>(this);
+        connect(m_importPlanning, &QFutureWatcher<ImportPlan>::finished, this, [this] {
+            const ImportPlan plan = m_importPlanning->result();
+            const bool taken = carryOutImportPlan(plan);
+            m_importUnderWay = false;
+            emit importSettled(taken);
+            planNextImport();
+        });
+    }
+    m_importUnderWay = true;
+    m_importPlanning->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), m_waitingImports.takeFirst()));
+}
+
+bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
+{
+    for (int i = 0; i < plan.commands.size(); ++i)
+        runLumivaneCommand(plan.commands.at(i), plan.commandFiles.value(i));
     if (!plan.commands.isEmpty()) {
         bringBackForImport();
         return true;

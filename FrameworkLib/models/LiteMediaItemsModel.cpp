@@ -70,12 +70,16 @@ MediaItemPtr LiteMediaItemsModel::mediaItem(const QModelIndex& index) const
 
 QModelIndex LiteMediaItemsModel::indexOfMediaItem(const MediaItemPtr& item) const
 {
-    if (!item)
+    if (!item || !m_shownRows.contains(item.get()))
         return QModelIndex();
-    for (int row = 0; row < m_mediaItems.size(); ++row)
-        if (m_mediaItems.at(row).get() == item.get())
-            return index(row, 0);
-    return QModelIndex();
+    if (!m_firstRowsKnown) {
+        // Back to front: the earliest row of a repeated item is stored last.
+        m_firstRows.clear();
+        for (int row = m_mediaItems.size() - 1; row >= 0; --row)
+            m_firstRows.insert(m_mediaItems.at(row).get(), row);
+        m_firstRowsKnown = true;
+    }
+    return index(m_firstRows.value(item.get()), 0);
 }
 
 void LiteMediaItemsModel::onOtherHandlerItemsChanged(int, const MediaList& items, int change)
@@ -92,6 +96,10 @@ void LiteMediaItemsModel::reload()
     m_pendingIndexes.clear();
     m_pendingRoles.clear();
     m_mediaItems = pool()->watchAllMediaItems();
+    m_shownRows.clear();
+    m_firstRowsKnown = false;
+    for (const MediaItemPtr& item : qAsConst(m_mediaItems))
+        countShown(item);
     setTotalMediaItemsCount(m_mediaItems.size());
 }
 
@@ -104,20 +112,23 @@ void LiteMediaItemsModel::addMediaItems(const MediaList& arriving)
 {
     // An item that reaches the model twice (its own virtual copy, and the
     // pool's notice of it) keeps one row.
-    QSet<const MediaItem*> shown;
-    for (const MediaItemPtr& item : qAsConst(m_mediaItems))
-        shown.insert(item.get());
+    QSet<const MediaItem*> inBatch;
     MediaList items;
     for (const MediaItemPtr& item : arriving)
-        if (item && !shown.contains(item.get())) {
-            shown.insert(item.get());
+        if (item && !m_shownRows.contains(item.get()) && !inBatch.contains(item.get())) {
+            inBatch.insert(item.get());
             items.append(item);
         }
     if (items.isEmpty())
         return;
     const int first = m_mediaItems.size();
     beginInsertRows(QModelIndex(), first, first + items.size() - 1);
-    m_mediaItems.append(items);
+    for (const MediaItemPtr& item : qAsConst(items)) {
+        if (m_firstRowsKnown)
+            m_firstRows.insert(item.get(), m_mediaItems.size());
+        m_mediaItems.append(item);
+        countShown(item);
+    }
     setTotalMediaItemsCount(m_mediaItems.size());
     endInsertRows();
 }
@@ -132,6 +143,8 @@ void LiteMediaItemsModel::removeMediaItems(const MediaList& items)
         if (!m_mediaItems.at(row) || !ids.contains(m_mediaItems.at(row)->id()))
             continue;
         beginRemoveRows(QModelIndex(), row, row);
+        uncountShown(m_mediaItems.at(row));
+        m_firstRowsKnown = false;
         m_mediaItems.removeAt(row);
         setTotalMediaItemsCount(m_mediaItems.size());
         endRemoveRows();
@@ -142,7 +155,12 @@ void LiteMediaItemsModel::insertMediaItem(const QModelIndex& at, const MediaItem
 {
     const int row = at.isValid() && at.model() == this ? at.row() : m_mediaItems.size();
     beginInsertRows(QModelIndex(), row, row);
+    if (row < m_mediaItems.size())
+        m_firstRowsKnown = false;
+    else if (m_firstRowsKnown && !m_firstRows.contains(item.get()))
+        m_firstRows.insert(item.get(), row);
     m_mediaItems.insert(row, item);
+    countShown(item);
     setTotalMediaItemsCount(m_mediaItems.size());
     endInsertRows();
 }
@@ -157,9 +175,23 @@ void LiteMediaItemsModel::removeMediaItemAt(const QModelIndex& index)
     if (!index.isValid() || index.model() != this || index.row() >= m_mediaItems.size())
         return;
     beginRemoveRows(QModelIndex(), index.row(), index.row());
+    uncountShown(m_mediaItems.at(index.row()));
+    m_firstRowsKnown = false;
     m_mediaItems.removeAt(index.row());
     setTotalMediaItemsCount(m_mediaItems.size());
     endRemoveRows();
+}
+
+void LiteMediaItemsModel::countShown(const MediaItemPtr& item)
+{
+    ++m_shownRows[item.get()];
+}
+
+void LiteMediaItemsModel::uncountShown(const MediaItemPtr& item)
+{
+    const auto shown = m_shownRows.find(item.get());
+    if (shown != m_shownRows.end() && --shown.value() == 0)
+        m_shownRows.erase(shown);
 }
 
 void LiteMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,

@@ -2,6 +2,7 @@
 
 #include "MediaItemsModel.h"
 
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QVector>
 
@@ -52,8 +53,19 @@ protected:
 private:
     void queueItemChange(const MediaItemPtr& item, const QVector<int>& roles);
     void flushItemChanges();
+    void countShown(const MediaItemPtr& item);
+    void uncountShown(const MediaItemPtr& item);
 
     MediaList m_mediaItems;
+    // How many rows show each item, kept with every change of the rows, so
+    // that an arriving batch is checked in its own length and not in the
+    // length of everything shown (appended items may repeat a row).
+    QHash<const MediaItem*, int> m_shownRows;
+    // The first row of each shown item, for the change notices of every
+    // item; appends keep it, any other change of the rows has it rebuilt
+    // at the next look-up.
+    mutable QHash<const MediaItem*, int> m_firstRows;
+    mutable bool m_firstRowsKnown = false;
     QVector<QPersistentModelIndex> m_pendingIndexes;
     QVector<int> m_pendingRoles;
 };

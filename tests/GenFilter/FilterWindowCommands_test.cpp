@@ -5,6 +5,7 @@
 #include "CommandFile.h"
 #include "LensProfileManager.h"
 #include "LumivaneWindow.h"
+#include "SettledImport.h"
 #include "VirtualPath.h"
 
 #include <QDir>
@@ -119,7 +120,7 @@ TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingOnlySpendsItsCommand)
                                    { "bookmarks", QJsonArray{ dir.filePath("gone") } },
                                    { "collectionRoot", QJsonObject{ { "collections", QJsonArray{ "Archive" } } } },
                                    { "keywordFilePath", keywords } });
-    window.importFiles({ path });
+    EXPECT_TRUE(importAndSettle(window, { path }));
     EXPECT_FALSE(window.passedOverSteps().contains("migrate"));
     EXPECT_EQ(reports, 0);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -139,14 +140,14 @@ TEST_F(WindowCommands, ALensProfileIsInstalledOnlyOnceTheUserAgreed)
     QFile::remove(installed);
 
     answer = false;
-    window.processLumivaneCommand(path);
+    runCommandAndSettle(window, path);
     EXPECT_EQ(questions, QStringList{ "Install Lens Profile: Install the lens profile \"My Lens\"?" });
     EXPECT_FALSE(QFileInfo::exists(installed));
     EXPECT_EQ(restarts, 0);
 
     answer = true;
     questions.clear();
-    window.processLumivaneCommand(path);
+    runCommandAndSettle(window, path);
     EXPECT_EQ(questions.size(), 1);
     QFile written(installed);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -156,7 +157,7 @@ TEST_F(WindowCommands, ALensProfileIsInstalledOnlyOnceTheUserAgreed)
     // A profile that is no lens database is refused and nothing is replaced.
     const QString broken = command("My Lens", { { "command", "importLensProfile" },
                                                 { "lensProfile", QString::fromLatin1(QByteArray("<x").toBase64()) } });
-    window.processLumivaneCommand(broken);
+    runCommandAndSettle(window, broken);
     EXPECT_EQ(restarts, 1);
     ASSERT_FALSE(notes.isEmpty());
     EXPECT_TRUE(notes.last().startsWith("Import Failed: The lens profile \"My Lens\" was not installed")) <<
@@ -172,7 +173,7 @@ TEST_F(WindowCommands, ACameraProfileWithoutTheProfileManagerIsNotInstalled)
                                                { "cameraProfile", "AAEC" },
                                                { "dcpFilename", "../../evil.dcp" },
                                                { "dcp", "SUkq" } });
-    window.processLumivaneCommand(path);
+    runCommandAndSettle(window, path);
     EXPECT_TRUE(window.passedOverSteps().contains("importCameraProfile"));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("../../evil.dcp")));
@@ -185,7 +186,7 @@ TEST_F(WindowCommands, ASmartCollectionIsAddedAndAPlainOneRefused)
     ASSERT_NE(collections, nullptr);
     const QString smart = command("Best", { { "command", "importSmartCollection" },
                                             { "smartCollection", "coll:||Imported Best;?:/stars>3|" } });
-    window.processLumivaneCommand(smart);
+    runCommandAndSettle(window, smart);
     EXPECT_TRUE(collections->containsCollection(VirtualPath(QStringLiteral("coll:||Imported Best;?:/stars>3|"))));
     EXPECT_EQ(notes, QStringList{ "Import Successful: Smart Collection 'Imported Best' successfully imported." });
     // Not deleted: the file may be handed to another catalog.
@@ -194,7 +195,7 @@ TEST_F(WindowCommands, ASmartCollectionIsAddedAndAPlainOneRefused)
     for (const QString& text : { QString("coll:||Plain|"), QString(), QString("no path at all") }) {
         notes.clear();
         const QString plain = command("Plain", { { "command", "importSmartCollection" }, { "smartCollection", text } });
-        window.processLumivaneCommand(plain);
+        runCommandAndSettle(window, plain);
         EXPECT_EQ(notes, QStringList{ "Import Failed: No Smart Collection found in file '" + plain + "'." })
             << text.toStdString();
     }

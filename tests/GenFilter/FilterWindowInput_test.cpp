@@ -7,11 +7,14 @@
 #include "DebugConsole.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "HeldThreadPool.h"
 #include "IntSliderControl.h"
 #include "NoticeTexts.h"
+#include "SettledImport.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +28,9 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QMimeData>
+#include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QAction>
 #include <QShortcutEvent>
@@ -93,20 +99,80 @@ TEST(FilterWindowImport, WithoutTheFolderViewAnImportFailsInTheOpen)
     FilterWindow window(nullptr, nullptr);
     NotificationManager notices(nullptr);
     window.setNotificationManager(&notices);
-    EXPECT_FALSE(window.importFiles({ root.filePath(QStringLiteral("1.jpg")), root.filePath(QStringLiteral("2.jpg")) }));
+    EXPECT_FALSE(importAndSettle(window, { root.filePath(QStringLiteral("1.jpg")), root.filePath(QStringLiteral("2.jpg")) }));
     EXPECT_EQ(shownNoticeTexts(notices), QStringList(QStringLiteral("2 file(s) not imported: this version has no folder view")));
-    EXPECT_FALSE(window.importFiles({ root.path() }));
+    EXPECT_FALSE(importAndSettle(window, { root.path() }));
     EXPECT_EQ(shownNoticeTexts(notices),
               QStringList(QStringLiteral("The folder %1 was not imported: this version has no folder view")
                               .arg(QDir::toNativeSeparators(QDir(root.path()).canonicalPath()))));
+    // Nothing to look at is refused at once.
+    EXPECT_FALSE(window.importFiles({}));
     // A command file is taken; an empty one is refused with its reason, and
     // nothing else is imported.
-    EXPECT_TRUE(window.importFiles({ root.filePath(QStringLiteral("run.lumivaneCommand")) }));
+    EXPECT_TRUE(importAndSettle(window, { root.filePath(QStringLiteral("run.lumivaneCommand")) }));
     const QStringList refused = shownNoticeTexts(notices);
     ASSERT_EQ(refused.size(), 1);
     EXPECT_TRUE(refused.first().startsWith(QStringLiteral("run.lumivaneCommand was not run: it is no JSON")))
         << refused.first().toStdString();
     notices.closeAll();
+}
+
+// Real pictures and a folder handed over while every pool thread is held:
+// the window answers at once and keeps serving events, looks at nothing
+// yet, and carries the lists out in the order they came once the pool runs.
+TEST(FilterWindowImport, HandedOverFilesAreLookedAtOnThePoolAndCarriedOutInOrder)
+{
+    QTemporaryDir root;
+    const QString photos = root.filePath(QStringLiteral("photos"));
+    const QString card = root.filePath(QStringLiteral("card"));
+    ASSERT_TRUE(QDir().mkpath(photos) && QDir().mkpath(card));
+    for (const char* name : { "1.jpg", "2.tif" })
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                    { "-size", "32x24", "xc:#6080a0", photos + QLatin1Char('/') + QLatin1String(name) }),
+                  0);
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    QStringList seen;
+    QObject::connect(&window, &FilterWindow::importSettled, [&](bool taken) {
+        seen << QStringLiteral("%1: %2").arg(taken).arg(shownNoticeTexts(notices).join(QLatin1Char('|')));
+    });
+    {
+        HeldThreadPool held;
+        EXPECT_TRUE(window.importFiles({ photos + "/1.jpg", photos + "/2.tif", card }));
+        EXPECT_TRUE(window.importFiles({ photos + "/2.tif", photos + "/1.jpg" }));
+        bool turned = false;
+        QTimer::singleShot(0, &window, [&turned] { turned = true; });
+        EXPECT_TRUE(waitFor([&] { return turned; }));
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }, 30000)) << seen.join(' ').toStdString();
+    EXPECT_EQ(seen, (QStringList {
+                        QStringLiteral("0: The folder %1 was not imported: this version has no folder view")
+                            .arg(QDir::toNativeSeparators(QDir(card).canonicalPath())),
+                        QStringLiteral("0: 2 file(s) not imported: this version has no folder view") }));
+    notices.closeAll();
+}
+
+// A window closed while its files are looked at is not called back: the
+// plan goes with it, and nothing is said about the files.
+TEST(FilterWindowImport, APlanThatComesBackAfterTheWindowWentIsDropped)
+{
+    QTemporaryDir root;
+    touch(root.filePath(QStringLiteral("1.jpg")));
+    NotificationManager notices(nullptr);
+    {
+        HeldThreadPool held;
+        auto window = std::make_unique<FilterWindow>(nullptr, nullptr);
+        window->setNotificationManager(&notices);
+        EXPECT_TRUE(window->importFiles({ root.filePath(QStringLiteral("1.jpg")) }));
+        window.reset();
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
 }
 
 TEST(FilterWindowImport, OnlyLocalFilesAreTakenFromADrop)

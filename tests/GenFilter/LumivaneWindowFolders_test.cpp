@@ -18,6 +18,7 @@
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "FolderView.h"
+#include "HeldThreadPool.h"
 #include "IdleScannerService.h"
 #include "Scanner.h"
 #include "FoldersPanel.h"
@@ -32,6 +33,7 @@
 #include "MetadataPanel.h"
 #include "MetadataWidget.h"
 #include "ScanningStatus.h"
+#include "SettledImport.h"
 #include "WindowPresets.h"
 #include "PanelMaster.h"
 #include "PanelGroup.h"
@@ -52,6 +54,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QDropEvent>
 #include <QStackedWidget>
 #include <QLabel>
 #include <QJsonArray>
@@ -62,6 +65,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QMutex>
 #include <QProcess>
@@ -549,7 +553,7 @@ TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollection
     // Refused: nothing is taken over, but the command is spent.
     ASSERT_TRUE(writeText(keywords, "Places\n\tRome\n"));
     QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
-    window_.processLumivaneCommand(path);
+    runCommandAndSettle(window_, path);
     EXPECT_EQ(reported, (QStringList{ root_ + "/Trip", root_ + "/Card" }));
     EXPECT_EQ(reportedCollections, (QSet<VirtualPath>{ archive, paris }));
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -559,7 +563,7 @@ TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollection
 
     accept = true;
     path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
-    window_.processLumivaneCommand(path);
+    runCommandAndSettle(window_, path);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
@@ -581,7 +585,7 @@ TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFol
                                       { { "command", "migrate" },
                                         { "bookmarks", QJsonArray{ root_ + "/Trip", "/" } },
                                         { "keywordFilePath", keywords } });
-    window_.processLumivaneCommand(path);
+    runCommandAndSettle(window_, path);
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(QFileInfo::exists(keywords));
 }
@@ -722,4 +726,34 @@ TEST_F(LumivaneWindowFolders, AFolderRenamedInTheTreeShowsItsNewName)
         const QModelIndex row = view_->folderModel()->indexForPath(renamed, 0);
         return row.isValid() && row.data(FolderItemsModel::FolderPathRole).toString() == renamed;
     }, 10000));
+}
+
+// A folder of pictures dropped on the window while every pool thread is
+// held: the drop is taken at once and the window keeps serving events; the
+// folder reaches the tree once the pool has looked at it.
+TEST_F(LumivaneWindowFolders, ADroppedFolderReachesTheTreeOnceThePoolHasLookedAtIt)
+{
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#406080", root_ + QStringLiteral("/Card/card.jpg") }),
+              0);
+    QSignalSpy settled(&window_, &FilterWindow::importSettled);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(root_ + QStringLiteral("/Card")) });
+    {
+        HeldThreadPool held;
+        // As the window system delivers them: the drop goes where the drag
+        // entered.
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(200, 200), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        bool turned = false;
+        QTimer::singleShot(0, &window_, [&turned] { turned = true; });
+        EXPECT_TRUE(waitFor([&] { return turned; }));
+        EXPECT_TRUE(settled.isEmpty());
+        EXPECT_FALSE(view_->hasRootFolders());
+    }
+    EXPECT_TRUE(waitForImportSettled(settled));
+    EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
 }

@@ -104,4 +104,98 @@ TEST(LiteMediaItemsModel, LookupsByIdAndByIdentityDiffer)
     EXPECT_TRUE(model.mediaItem(QModelIndex())->isNull());
 }
 
+QString namesOf(const MediaList& items)
+{
+    QStringList names;
+    for (const MediaItemPtr& item : items)
+        names << item->filePath().fileName();
+    return names.join(QLatin1Char(' '));
+}
+
+// The rows after any mix of additions, insertions, removals and resets are
+// those a plain list gives: an arriving item is shown once unless already
+// shown (by an earlier arrival, an insertion or the pool's reset), and one
+// that left may come back. An item is found at its first row.
+TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
+{
+    MediaItemsPool facade(QStringLiteral("LiteSequences"));
+    ASSERT_TRUE(facade.pool());
+    struct Case
+    {
+        const char* what;
+        QStringList steps;
+    } cases[] = {
+        { "one batch repeating an item", { "add a b a c b" } },
+        { "batches meeting shown items", { "add a b", "add b c a", "add d" } },
+        { "an inserted item is shown", { "insert 0 a", "add a b", "insert 1 c", "add c b d" } },
+        { "a removed item may come back", { "add a b c", "remove b", "add b a", "removeAt 0", "add a c" } },
+        { "an item shown twice stays shown until both rows go",
+          { "append a", "append a", "removeAt 0", "add a", "removeAt 0", "add a b" } },
+        { "removal by id takes every row of the item", { "append a", "add b", "append a", "remove a", "add a" } },
+        { "rows shift under an insertion and a removal",
+          { "add a b c", "insert 0 d", "removeAt 2", "add b", "insert 1 c" } },
+        { "a reset shows the pool's items, and only those count as shown",
+          { "add a b", "pool p", "reset", "add a p q", "remove p", "add p" } },
+    };
+    QHash<QString, MediaItemPtr> items;
+    for (const char* name : { "a", "b", "c", "d", "p", "q" })
+        items.insert(QLatin1String(name), browserItem(QStringLiteral("/seq/%1.jpg").arg(QLatin1String(name))));
+
+    for (const Case& c : cases) {
+        SimpleMediaItemsModel model;
+        Tester tester(&model, Tester::FailureReportingMode::Fatal);
+        MediaList expected = model.pool()->watchAllMediaItems();
+        const auto arrive = [&](const MediaList& batch) {
+            for (const MediaItemPtr& item : batch)
+                if (!expected.contains(item))
+                    expected.append(item);
+        };
+        for (const QString& step : c.steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const QString verb = words.first();
+            MediaList named;
+            for (const QString& word : words.mid(1))
+                if (items.contains(word))
+                    named.append(items.value(word));
+            if (verb == "add") {
+                model.addMediaItems(named);
+                arrive(named);
+            } else if (verb == "append") {
+                model.appendMediaItem(named.first());
+                expected.append(named.first());
+            } else if (verb == "insert") {
+                const int row = words.at(1).toInt();
+                model.insertMediaItemAtRow(row, named.first());
+                expected.insert(row, named.first());
+            } else if (verb == "removeAt") {
+                const int row = words.at(1).toInt();
+                model.removeMediaItemAt(model.index(row, 0));
+                expected.removeAt(row);
+            } else if (verb == "remove") {
+                model.removeMediaItems(named);
+                expected.removeAll(named.first());
+            } else if (verb == "pool") {
+                // The pool's notice of a new item reaches the model too.
+                facade.pool()->addVirtualCopies(nullptr, named);
+                deliverQueuedEvents();
+                arrive(named);
+            } else if (verb == "reset") {
+                model.resetModel();
+                expected = model.pool()->watchAllMediaItems();
+            }
+            MediaList rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                rows.append(model.mediaItem(model.index(row, 0)));
+            ASSERT_EQ(rows, expected) << c.what << ", after \"" << step.toStdString() << "\": "
+                                      << namesOf(rows).toStdString() << " instead of "
+                                      << namesOf(expected).toStdString();
+            EXPECT_EQ(model.totalMediaItemsCount(), expected.size()) << c.what;
+            // An item's index is its first row, or none once it left.
+            for (auto named = items.cbegin(); named != items.cend(); ++named)
+                EXPECT_EQ(model.indexOfMediaItem(named.value()).row(), expected.indexOf(named.value()))
+                    << c.what << ", after \"" << step.toStdString() << "\", item " << named.key().toStdString();
+        }
+    }
+}
+
 } // namespace

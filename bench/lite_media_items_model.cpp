@@ -1,0 +1,136 @@
+// The flat items model of the editor launches taking 20,000 items in
+// slices (of 100 and of 10 items; the importer hands them over in slices),
+// beside two plain references on the same list: the former way (a set of
+// every shown row rebuilt for each slice) and building the set once for all
+// the items. Then the row of each of the 20,000 items, as every change notice
+// of an item asks for it, beside the former scan of the rows.
+#include "ImageMediaItem.h"
+#include "SimpleMediaItemsModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace
+{
+constexpr int kItems = 20000;
+
+const MediaList& items()
+{
+    static const MediaList list = [] {
+        MediaList result;
+        for (int i = 0; i < kItems; ++i) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+            item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/photos/"), QStringLiteral("IMG_%1.jpg").arg(i))));
+            item->setFilled(true);
+            result.append(item);
+        }
+        return result;
+    }();
+    return list;
+}
+
+QVector<MediaList> slicesOf(int size)
+{
+    QVector<MediaList> result;
+    for (int first = 0; first < kItems; first += size)
+        result.append(items().mid(first, size));
+    return result;
+}
+
+void BM_LiteModelTakesTwentyThousandInSlices(benchmark::State& state)
+{
+    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<SimpleMediaItemsModel>();
+        while (model->rowCount() > 0)
+            model->removeMediaItemAt(model->index(0, 0));
+        state.ResumeTiming();
+        for (const MediaList& slice : slices)
+            model->addMediaItems(slice);
+        benchmark::DoNotOptimize(model->rowCount());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReferenceRebuildsTheSetForEverySlice(benchmark::State& state)
+{
+    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
+    for (auto _ : state) {
+        MediaList shownRows;
+        for (const MediaList& slice : slices) {
+            QSet<const MediaItem*> shown;
+            for (const MediaItemPtr& item : qAsConst(shownRows))
+                shown.insert(item.get());
+            for (const MediaItemPtr& item : slice)
+                if (!shown.contains(item.get())) {
+                    shown.insert(item.get());
+                    shownRows.append(item);
+                }
+        }
+        benchmark::DoNotOptimize(shownRows.size());
+    }
+}
+
+void BM_ReferenceBuildsTheSetOnce(benchmark::State& state)
+{
+    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
+    for (auto _ : state) {
+        MediaList shownRows;
+        QSet<const MediaItem*> shown;
+        for (const MediaList& slice : slices)
+            for (const MediaItemPtr& item : slice)
+                if (!shown.contains(item.get())) {
+                    shown.insert(item.get());
+                    shownRows.append(item);
+                }
+        benchmark::DoNotOptimize(shownRows.size());
+    }
+}
+
+void BM_LiteModelFindsTheRowOfEachOfTwentyThousand(benchmark::State& state)
+{
+    SimpleMediaItemsModel model;
+    model.addMediaItems(items());
+    for (auto _ : state) {
+        int sum = 0;
+        for (const MediaItemPtr& item : items())
+            sum += model.indexOfMediaItem(item).row();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_ReferenceScansTheRowsForEachOfTwentyThousand(benchmark::State& state)
+{
+    const MediaList& rows = items();
+    for (auto _ : state) {
+        int sum = 0;
+        for (const MediaItemPtr& item : rows)
+            for (int row = 0; row < rows.size(); ++row)
+                if (rows.at(row).get() == item.get()) {
+                    sum += row;
+                    break;
+                }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LiteModelTakesTwentyThousandInSlices)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceRebuildsTheSetForEverySlice)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceBuildsTheSetOnce)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteModelFindsTheRowOfEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceScansTheRowsForEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
