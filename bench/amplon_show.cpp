@@ -2,11 +2,14 @@
 // 16-bit host image (10000 x 10000): the whole image crosses from a peer
 // process in 500 x 500 blocks, is made 8-bit, and the dialog is shown.
 // Goal: under 3 s. Beside it, in the same run, one plain copy of the same
-// 600 MB, the floor of any transfer.
+// 600 MB, the floor of any transfer. The window's own part on the GUI
+// thread (window_ms) and the time until its crop preview's picture came
+// (picture_ms) are counted apart.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <csignal>
@@ -19,6 +22,7 @@
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
+#include "CropPreview.h"
 #include "GeneralFilter.h"
 #include "IPCMemoryBuffer.h"
 #include "MessageText.h"
@@ -105,6 +109,7 @@ void ShowToDialog(benchmark::State& state)
         RunPeer(channel, go[0], ready[1], app);
     char byte = 0;
     (void)!read(ready[0], &byte, 1);
+    double windowMs = 0.0, pictureMs = 0.0;
     {
         RemoteHostAdapter adapter(QString::fromStdString(channel), int(peer));
         std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
@@ -116,12 +121,22 @@ void ShowToDialog(benchmark::State& state)
             (void)!write(go[1], &byte, 1);
             while (shown == before)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // The window's own part on the GUI thread, and until its crop
+            // preview has its picture (scaled from the host's pixels).
+            QElapsedTimer window;
+            window.start();
             AmplonDialog dialog;
             dialog.prepareToShow();
             dialog.show();
             QCoreApplication::processEvents();
+            windowMs += double(window.elapsed());
+            while (!dialog.cropPreview->hasPicture() && window.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pictureMs += double(window.elapsed());
         }
     }
+    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["picture_ms"] = benchmark::Counter(pictureMs, benchmark::Counter::kAvgIterations);
     close(go[1]);
     kill(peer, SIGTERM);
     waitpid(peer, nullptr, 0);

@@ -1349,25 +1349,91 @@ void AmplonDialog::showPreviewOfCurrentImage()
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter* general = GeneralFilter::instance();
+    // A host picture still being scaled is for a preview no longer asked for.
+    ++hostScales;
+    Vector2<int> const whole = currentSize();
+    int const id = adapter ? adapter->currentImageID() : -1;
     // Shared with the centre's measure on the pool.
     std::shared_ptr<Image<unsigned char> const> const pixels = general ? currentPixels() : nullptr;
-    if (!adapter || !pixels)
+    if (!adapter || !general || whole.x <= 0 || whole.y <= 0 || (!pixels && !scaleHostPixels(id, true)))
     {
         cropPreview->setImage(QImage());
         return;
     }
-    Vector2<int> const whole = currentSize();
+    Vector2<int> const size = pixels ? Vector2<int>(pixels->Width(), pixels->Height())
+                                     : StandaloneHostAdapter::PreviewSize(whole);
     double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
-    // The centre of interest is measured once per image and kept with it.
-    if (!HasCentre(general->currentParameters) && !centreCrop)
-        measureShownCentre(adapter->currentImageID(), pixels);
+    // The centre of interest is measured once per image and kept with it;
+    // for pixels still being scaled, when they come.
+    if (pixels && !HasCentre(general->currentParameters) && !centreCrop)
+        measureShownCentre(id, pixels);
     for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
         if (crop)
             crop->setCropRect(InPreviewCropRectangle::Fractions());
     showCropOf(general->currentParameters);
-    cropPreview->setImageSize(QSize(pixels->Width(), pixels->Height()), scale);
+    cropPreview->setImageSize(QSize(size.x, size.y), scale);
     ManageinPreviewControlVisibility();
-    showCropPicture(pixels, adapter->inputPixelOrganization());
+    if (pixels)
+        showCropPicture(pixels, adapter->inputPixelOrganization());
+}
+
+std::shared_ptr<BFImageBuffer const> AmplonDialog::heldHostPixels(int id) const
+{
+    auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+    return remote && id >= 0 && id == remote->currentImageID() ? remote->thumbnailSource(id, QSize()) : nullptr;
+}
+
+bool AmplonDialog::scaleHostPixels(int id, bool show)
+{
+    std::shared_ptr<BFImageBuffer const> const source = heldHostPixels(id);
+    // The crop preview takes a picture of the size it was given only.
+    Vector2<int> const size = StandaloneHostAdapter::PreviewSize(currentSize());
+    if (!source || source->area.IsEmpty() || size.x <= 0 || size.y <= 0)
+        return false;
+    scalingImage = id;
+    PixelOrganization const organization = Adapter()->inputPixelOrganization();
+    int const generation = hostScales;
+    using Scaled = std::shared_ptr<Image<unsigned char> const>;
+    auto* watcher = new QFutureWatcher<Scaled>(this);
+    connect(watcher, &QFutureWatcher<Scaled>::finished, this, [this, watcher, id, show, generation, source] {
+        Scaled const pixels = watcher->result();
+        watcher->deleteLater();
+        hostPixelsScaled(id, show && generation == hostScales, source, pixels);
+    });
+    // The job holds the host's pixels itself: the host may drop them, or
+    // the window go, while it scales.
+    watcher->setFuture(QtConcurrent::run([source, organization, size]() -> Scaled {
+        try
+        {
+            auto pixels = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
+            ImageResize::ScaleBuffer(*pixels, *source, 1, organization, source->area, pixels->area,
+                                     QThread::idealThreadCount());
+            return pixels;
+        }
+        catch (std::exception const& e)
+        {
+            qWarning("The host image could not be scaled for the preview: %s", e.what());
+            return nullptr;
+        }
+    }));
+    return true;
+}
+
+void AmplonDialog::hostPixelsScaled(int id, bool show, std::shared_ptr<BFImageBuffer const> const& source,
+                                    std::shared_ptr<Image<unsigned char> const> const& pixels)
+{
+    if (scalingImage == id)
+        scalingImage = -1;
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    // Another image is shown now, or the host sent this one anew.
+    if (!pixels || !adapter || !general || id != shownImage || heldHostPixels(id) != source)
+        return;
+    hostScaled = {source, pixels};
+    if (show)
+        showCropPicture(pixels, adapter->inputPixelOrganization());
+    if (!HasCentre(general->currentParameters) && !centreCrop)
+        measureShownCentre(id, pixels);
 }
 
 void AmplonDialog::keepHostCorrection(QFuture<void> const& job)
@@ -1957,6 +2023,10 @@ std::shared_ptr<Image<unsigned char> const> AmplonDialog::currentPixels() const
         if (std::shared_ptr<Image<unsigned char> const> reduced = standalone->previewPixels();
             reduced && reduced->area == IntRect(0, 0, size.x, size.y))
             return reduced;
+    // The host's pixels held: scaled on the pool (scaleHostPixels), null
+    // until then.
+    if (std::shared_ptr<BFImageBuffer const> const held = heldHostPixels(adapter->currentImageID()))
+        return held == hostScaled.source.lock() ? hostScaled.pixels : nullptr;
     auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
     if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
         return nullptr;
@@ -1982,7 +2052,11 @@ Vector2<double> AmplonDialog::smartCropCenter(int id, FilterParameters& p)
     }
     if (!centresPending.contains(id))
     {
+        // The host's pixels are being scaled, or are now: the centre is
+        // measured when they come.
         std::shared_ptr<Image<unsigned char> const> pixels = currentPixels();
+        if (!pixels && id == adapter->currentImageID() && (scalingImage == id || scaleHostPixels(id, false)))
+            return middle;
         if (!pixels)
         {
             centreUnread.insert(id);

@@ -371,6 +371,14 @@ private:
     void showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
                          PixelOrganization const& organization);
     void keepHostCorrection(QFuture<void> const& job);
+    // The host's current pixels of image id, when it holds them.
+    std::shared_ptr<BFImageBuffer const> heldHostPixels(int id) const;
+    // Scales the host's held pixels of the shown image id to preview size
+    // on the pool; shown (with show) and measured when they come, if id is
+    // still shown from the same pixels. False with no pixels held.
+    bool scaleHostPixels(int id, bool show);
+    void hostPixelsScaled(int id, bool show, std::shared_ptr<BFImageBuffer const> const& source,
+                          std::shared_ptr<Image<unsigned char> const> const& pixels);
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     FilterParameters parametersForImage() const;
@@ -407,6 +415,17 @@ private:
     QList<QFuture<void>> hostCorrections;
     // Counts the crop preview's pictures asked for; only the last is shown.
     int cropPictures = 0;
+    // The shown host image scaled to preview size, from the host's pixels
+    // it was scaled from; the previews asked for (only the last one's
+    // scale is shown) and the image being scaled (-1 none).
+    struct HostScaled
+    {
+        std::weak_ptr<BFImageBuffer const> source;
+        std::shared_ptr<Image<unsigned char> const> pixels;
+    };
+    HostScaled hostScaled;
+    int hostScales = 0;
+    int scalingImage = -1;
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QPushButton>
 #include <QProcess>
@@ -20,7 +22,9 @@
 #include "AmplonPluginMessages.h"
 #include "AmplonSizeView.h"
 #include "ComboBox.h"
+#include "CropPreview.h"
 #include "GeneralFilter.h"
+#include "HeldThreadPool.h"
 #include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
@@ -152,6 +156,36 @@ protected:
             return ::testing::AssertionFailure() << "the host was not told to hold";
         click(id);
         return waitUntilSaid(QStringLiteral("holding %1").arg(id));
+    }
+    // The crop preview's picture's size; empty before it came.
+    QSize pictureSize() const
+    {
+        for (QGraphicsItem* item : dialog->cropPreview->scene()->items())
+            if (auto* picture = qgraphicsitem_cast<QGraphicsPixmapItem*>(item))
+                return picture->pixmap().size();
+        return QSize();
+    }
+    // Image 1 shown with its picture (1200 x 700 at preview size) and image
+    // 2's pixels read ahead.
+    void openReadingTwoAhead()
+    {
+        ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+        ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 597); }, 60000))
+            << pictureSize().height();
+        ASSERT_NO_FATAL_FAILURE(readAhead(2));
+    }
+    // Image id's pixels read ahead and handed over, so that a click on it
+    // switches with nothing more from the host or the pool.
+    void readAhead(int id)
+    {
+        bool fetched = false;
+        QMetaObject::Connection const c = QObject::connect(
+            adapter.get(), &RemoteHostAdapter::imageFetched, [&fetched, id](int which, bool) { fetched = which == id; });
+        adapter->fetchAhead(id);
+        ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed %1").arg(id)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched; }, 60000));
+        QObject::disconnect(c);
     }
     void typeWidth(QString const& text)
     {
@@ -430,4 +464,69 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesItsCurrentImageShown)
     EXPECT_EQ(parameterAsDouble(general->currentParameters, keys::Width), 1500.0);
     EXPECT_EQ(dialog->reloads, reloads + 1);
     EXPECT_EQ(pane->resets, resets + 1);
+}
+
+// The host's 1200-pixel-wide images come to the crop preview 1024 wide, the
+// rows in proportion (700, 650, 600 rows: 597, 555, 512), scaled on the
+// pool: with the pool held the window shows the clicked image and goes on
+// without its picture, which follows when the pool runs, from the pixels
+// already handed over.
+TEST_F(PluginImageSwitchTest, TheShownPictureIsScaledOnThePoolWhileTheWindowGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(openReadingTwoAhead());
+
+    HeldThreadPool pool;
+    click(2);
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    EXPECT_FALSE(dialog->cropPreview->hasPicture());
+
+    pool.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 555); }, 60000)) << pictureSize().height();
+    EXPECT_FALSE(pool.releasedByWatchdog());
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
+}
+
+// An image clicked while the shown one's picture waits for the pool wins:
+// its picture is the one that stays.
+TEST_F(PluginImageSwitchTest, ALaterImageWinsOverAPictureStillToBeScaled)
+{
+    ASSERT_NO_FATAL_FAILURE(openReadingTwoAhead());
+    {
+        HeldThreadPool pool;
+        click(2);
+        ASSERT_EQ(shownHeight(), HeightOf(2));
+        click(3);
+        EXPECT_FALSE(pool.releasedByWatchdog());
+    }
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && pictureSize() == QSize(1024, 512); }, 60000))
+        << pictureSize().height();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shownHeight(), HeightOf(3));
+    EXPECT_EQ(pictureSize(), QSize(1024, 512));
+}
+
+// The window closed while its picture waits for the pool: the scale ends
+// without it and the host is served on.
+TEST_F(PluginImageSwitchTest, TheWindowClosedWhileItsPictureWaitsForThePoolIsSafe)
+{
+    ASSERT_NO_FATAL_FAILURE(openReadingTwoAhead());
+    {
+        HeldThreadPool pool;
+        click(2);
+        ASSERT_EQ(adapter->currentImageID(), 2);
+        dialog.reset();
+        EXPECT_FALSE(pool.releasedByWatchdog());
+    }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    adapter->fetchAhead(3);
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
 }
