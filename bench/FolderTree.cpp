@@ -4,7 +4,7 @@
 // reference that sorts the 10,000 names; and choosing a folder of 10,000
 // images until the browser model holds them (goal below 200 ms), beside the
 // model's own reset of those items.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "FilterSortSettings.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
@@ -224,10 +224,5 @@ BENCHMARK(BM_ChooseAFolderOfTenThousandItems)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -4,7 +4,7 @@
 // Counters: longest_stall_ms, the longest the calling thread's event loop
 // went without a turn; first_item_ms, the time to the first item in the
 // pool. Reference, same run: every file read whole in a plain loop.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "Importer.h"
 #include "MediaItemsPool.h"
 
@@ -138,10 +138,5 @@ BENCHMARK(BM_ReadEveryFile_Reference)->Iterations(3)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

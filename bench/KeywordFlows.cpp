@@ -3,7 +3,7 @@
 // their paths; and one keyword applied to 500 selected images (goal below
 // 300 ms), beside a reference that writes the same keyword straight into
 // the 500 items.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "ImageMediaItem.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
@@ -115,10 +115,5 @@ BENCHMARK(BM_ApplyOneKeywordToFiveHundredSelectedImages)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

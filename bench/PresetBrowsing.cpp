@@ -18,7 +18,7 @@
 // the real media cache; two presets clicked in turn (p50_ms, p95_ms).
 // Reference in the same run: the same render with the edit set on the item
 // directly, without the browser and the window.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
 #include "BrowseGraphicsWidget.h"
@@ -444,10 +444,5 @@ BENCHMARK(BM_PreviewOfAnEditSetDirectly_Reference)->UseManualTime()->Iterations(
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

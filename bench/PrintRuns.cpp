@@ -5,7 +5,7 @@
 // letter page at 1200 dpi to a PDF (goal below 1 GB), reported as peak_MB.
 // Renders come from a media cache that answers at once with flat pictures.
 #include "AdjustablePrintPreviewWidget.h"
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "ImageMediaItem.h"
 #include "PeakMemory.h"
 #include "PrintDialog.h"
@@ -154,10 +154,5 @@ BENCHMARK(BM_OnePageAt1200DpiToPdf)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

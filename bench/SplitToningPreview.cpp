@@ -2,7 +2,7 @@
 // the toned row on screen, rendered off the GUI thread by the control's
 // worker (goal under 5 ms), beside the bare toning of the same row on the
 // calling thread. Both report their 95th percentile as p95_ms.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "FrameTimes.h"
 #include "ColorSplitToning.h"
 #include "FourCharCode.h"
@@ -67,10 +67,5 @@ BENCHMARK(BM_ToneRowOnThisThread_Reference)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

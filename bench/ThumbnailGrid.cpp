@@ -3,7 +3,7 @@
 // (goal: 95th percentile at most 16 ms), beside a plain graphics view that
 // scrolls 300 rectangles; and a model reset of 10,000 items, which reuses
 // the thumbnail models by id, beside creating the models afresh.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "FrameTimes.h"
 #include "PeakMemory.h"
 #include "ImageMediaItem.h"
@@ -138,10 +138,5 @@ BENCHMARK(BM_GridResetOf10kReusingItsModels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -7,7 +7,7 @@
 //   the flat grid's arithmetic;
 // - the render cache at its maximum: inserts that keep pruning, and the
 //   memory it holds (pixels times four bytes), beside filling a plain hash.
-#include "BenchHome.h"
+#include "GuiBenchMain.h"
 #include "PeakMemory.h"
 #include "GroupTracker.h"
 #include "ThumbnailGridGroup.h"
@@ -195,10 +195,5 @@ BENCHMARK(BM_TenThousandHiddenThumbnails)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    BenchHome home;
-    QApplication application(argc, argv);
-    home.settle();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }
