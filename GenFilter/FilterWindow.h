@@ -6,6 +6,7 @@
 #include "MediaItem.h"
 #include "MediaList.h"
 #include "MediaParams.h"
+#include "MigrationCommand.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -441,11 +442,14 @@ public:
         QStringList commands;
         // What each of the command files holds, read whole.
         QList<CommandFile> commandFiles;
+        // The migrate commands among them, by their place in commands,
+        // checked and spent: only for a window that takes migrations.
+        QHash<int, MigrationCommand> migrations;
     };
     // Looks at the disk (a stat per entry, the command files read): runs on
     // the pool, never on the GUI thread.
-    static ImportPlan importPlan(const QStringList& files);
-    static ImportPlan commandPlan(const QString& file);
+    static ImportPlan importPlan(const QStringList& files, bool takeMigrations = false);
+    static ImportPlan commandPlan(const QString& file, bool takeMigrations = false);
     // A drag the window takes as files to import: a standalone launch, local
     // files, and not the program's own item drag ("x-lumivane/type").
     static bool isFileDrop(const QMimeData* data);
@@ -762,7 +766,11 @@ protected:
     // A "migrate" command file: its folders become bookmarks, its
     // collections and keywords are made. Needs the Folders panel; the base
     // window says so and leaves the file.
-    virtual void runMigrateCommand(const QString& file, const QJsonObject& object);
+    // taken: the command as the plan checked and spent it; null when this
+    // window took no migrations as the plan was made.
+    virtual void runMigrateCommand(const QString& file, const MigrationCommand* taken);
+    // Whether migrate commands are spent while their plan is made.
+    virtual bool takesMigrations() const { return false; }
     // Selects imported files once their items arrive; set with the catalog's model.
     void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }
     AutoSelector* autoSelector() const { return m_autoSelector; }
@@ -834,7 +842,7 @@ private:
     // Plans the next waiting list on the pool unless one is on its way.
     void planNextImport();
     bool carryOutImportPlan(const ImportPlan& plan);
-    void runLumivaneCommand(const QString& file, const CommandFile& command);
+    void runLumivaneCommand(const QString& file, const CommandFile& command, const MigrationCommand* migration);
 
     struct PreviewSavedItem
     {

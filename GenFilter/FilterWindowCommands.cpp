@@ -30,7 +30,8 @@ void FilterWindow::inform(const QString& title, const QString& text)
         LvMessageBox::information(this, title, text);
 }
 
-void FilterWindow::runLumivaneCommand(const QString& file, const CommandFile& command)
+void FilterWindow::runLumivaneCommand(const QString& file, const CommandFile& command,
+                                      const MigrationCommand* migration)
 {
     const QString name = QFileInfo(file).fileName();
     if (!command.isValid()) {
@@ -42,7 +43,7 @@ void FilterWindow::runLumivaneCommand(const QString& file, const CommandFile& co
     }
     switch (command.command()) {
     case CommandFile::Migrate:
-        runMigrateCommand(file, command.object());
+        runMigrateCommand(file, migration);
         return;
     case CommandFile::ImportLensProfile:
         runLensProfileCommand(file, command.object());
@@ -58,7 +59,7 @@ void FilterWindow::runLumivaneCommand(const QString& file, const CommandFile& co
     }
 }
 
-void FilterWindow::runMigrateCommand(const QString& file, const QJsonObject&)
+void FilterWindow::runMigrateCommand(const QString& file, const MigrationCommand*)
 {
     // The folders come into the folders panel; without it nothing is
     // migrated and the file stays for a version that can.

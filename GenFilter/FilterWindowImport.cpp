@@ -20,7 +20,22 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
+namespace {
+
+// A migrate command's folder checks and files are disk work too: done here
+// for a window that takes it, so the GUI thread only asks and bookmarks.
+void addCommand(FilterWindow::ImportPlan& plan, const QString& file, bool takeMigrations)
+{
+    const CommandFile command = CommandFile::read(file);
+    if (takeMigrations && command.isValid() && command.command() == CommandFile::Migrate)
+        plan.migrations.insert(plan.commands.size(), MigrationCommand::take(command.object(), file));
+    plan.commands << file;
+    plan.commandFiles << command;
+}
+
+} // namespace
+
+FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files, bool takeMigrations)
 {
     ImportPlan plan;
     for (const QString& entry : files) {
@@ -37,8 +52,7 @@ FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
     for (const QString& entry : files) {
         const QFileInfo info(entry);
         if (entry.endsWith(QLatin1String(".lumivaneCommand"), Qt::CaseInsensitive)) {
-            plan.commands << entry;
-            plan.commandFiles << CommandFile::read(entry);
+            addCommand(plan, entry, takeMigrations);
             continue;
         }
         const QString folder = info.absoluteDir().canonicalPath();
@@ -55,11 +69,10 @@ FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
     return plan;
 }
 
-FilterWindow::ImportPlan FilterWindow::commandPlan(const QString& file)
+FilterWindow::ImportPlan FilterWindow::commandPlan(const QString& file, bool takeMigrations)
 {
     ImportPlan plan;
-    plan.commands << file;
-    plan.commandFiles << CommandFile::read(file);
+    addCommand(plan, file, takeMigrations);
     return plan;
 }
 
@@ -71,14 +84,14 @@ bool FilterWindow::importFiles(const QStringList& files)
         return false;
     if (files.isEmpty())
         return false;
-    m_waitingImports.append([files] { return importPlan(files); });
+    m_waitingImports.append([files, take = takesMigrations()] { return importPlan(files, take); });
     planNextImport();
     return true;
 }
 
 void FilterWindow::processLumivaneCommand(const QString& file)
 {
-    m_waitingImports.append([file] { return commandPlan(file); });
+    m_waitingImports.append([file, take = takesMigrations()] { return commandPlan(file, take); });
     planNextImport();
 }
 
@@ -104,8 +117,11 @@ void FilterWindow::planNextImport()
 
 bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
 {
-    for (int i = 0; i < plan.commands.size(); ++i)
-        runLumivaneCommand(plan.commands.at(i), plan.commandFiles.value(i));
+    for (int i = 0; i < plan.commands.size(); ++i) {
+        const auto migration = plan.migrations.constFind(i);
+        runLumivaneCommand(plan.commands.at(i), plan.commandFiles.value(i),
+                           migration != plan.migrations.cend() ? &migration.value() : nullptr);
+    }
     if (!plan.commands.isEmpty()) {
         bringBackForImport();
         return true;

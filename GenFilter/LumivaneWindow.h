@@ -287,7 +287,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     // Bookmarks, collections and keywords of a "migrate" command file, after
     // the user confirmed them (LumivaneWindowFolders.cpp).
-    void runMigrateCommand(const QString& file, const QJsonObject& object) override;
+    void runMigrateCommand(const QString& file, const MigrationCommand* taken) override;
+    bool takesMigrations() const override { return importFolderView() != nullptr; }
     void parameterPushedToControls(int key, const QVariant& value) override;
     bool applyCameraPresets(const QModelIndexList& indexes) override;
     bool hasCameraPresets() const override;

@@ -183,17 +183,14 @@ FolderView* LumivaneWindow::importFolderView() const
     return m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
 }
 
-void LumivaneWindow::runMigrateCommand(const QString& file, const QJsonObject& object)
+void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationCommand* taken)
 {
     FolderView* view = importFolderView();
-    if (!view) {
-        FilterWindow::runMigrateCommand(file, object);
+    if (!view || !taken) {
+        FilterWindow::runMigrateCommand(file, taken);
         return;
     }
-    const MigrationCommand command = MigrationCommand::fromObject(object, file);
-    // The command is spent once read, whatever the user decides.
-    if (!QFile::remove(file))
-        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
+    const MigrationCommand& command = *taken;
     if (command.folders.isEmpty())
         return;
     activateWindow();
@@ -218,13 +215,8 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const QJsonObject& o
         passOver(QStringLiteral("migrated keywords"), QStringLiteral("the keyword manager"));
         return;
     }
-    QFile list(command.keywordFile);
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    const QStringList lines = QString::fromUtf8(list.read(MigrationCommand::MostKeywordBytes)).split(QLatin1Char('\n'));
-    list.close();
     QString error;
-    if (m_keywords->importKeywordSetText(tr("Migrated Keywords"), lines, &error))
+    if (m_keywords->importKeywordSetText(tr("Migrated Keywords"), command.keywordLines, &error))
         QFile::remove(command.keywordFile);
     else
         LogToConsole(QStringLiteral("FilterWindow: the migrated keywords were not imported: %1").arg(error));

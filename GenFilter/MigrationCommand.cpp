@@ -1,6 +1,9 @@
 #include "MigrationCommand.h"
 
+#include "LogToConsole.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -41,6 +44,23 @@ MigrationCommand MigrationCommand::fromObject(const QJsonObject& object, const Q
             && list.canonicalFilePath() != source.canonicalFilePath())
             command.keywordFile = list.absoluteFilePath();
     }
+    return command;
+}
+
+MigrationCommand MigrationCommand::take(const QJsonObject& object, const QString& commandFile)
+{
+    MigrationCommand command = fromObject(object, commandFile);
+    // The command is spent once read, whatever the user decides.
+    if (!QFile::remove(commandFile))
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(commandFile));
+    if (command.keywordFile.isEmpty())
+        return command;
+    QFile list(command.keywordFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        command.keywordFile.clear();
+        return command;
+    }
+    command.keywordLines = QString::fromUtf8(list.read(MostKeywordBytes)).split(QLatin1Char('\n'));
     return command;
 }
 

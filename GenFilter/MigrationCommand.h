@@ -22,12 +22,17 @@ public:
 
     // commandFile: the path the command was read from.
     static MigrationCommand fromObject(const QJsonObject& object, const QString& commandFile);
+    // fromObject, then the disk work the window would otherwise wait on: the
+    // command file is spent and the keyword list read. For the pool.
+    static MigrationCommand take(const QJsonObject& object, const QString& commandFile);
 
     // Existing folders other than "/", in the file's order, each once.
     QStringList folders;
     QSet<VirtualPath> collections;
     // A regular file in the command file's folder; empty when there is none.
     QString keywordFile;
+    // Its lines, once taken; keywordFile is emptied when it cannot be read.
+    QStringList keywordLines;
 
 private:
     void collect(const QJsonObject& tree, const VirtualPath& parent, int depth);

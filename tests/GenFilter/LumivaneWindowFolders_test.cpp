@@ -54,6 +54,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QStackedWidget>
 #include <QLabel>
@@ -74,6 +75,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "CenterGrid.h"
@@ -588,6 +590,46 @@ TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFol
     runCommandAndSettle(window_, path);
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(QFileInfo::exists(keywords));
+}
+
+// The migration's disk work (a stat per bookmark, spending the command file,
+// reading the keyword list) is done while its plan is made on the pool: the
+// file is spent with the GUI thread standing still, and the question comes
+// only once the window takes the plan.
+TEST_F(LumivaneWindowFolders, AMigrationSpendsItsFileOnThePoolAndAsksOnTheGuiThread)
+{
+    QStringList reported;
+    bool askedOnGuiThread = false;
+    window_.setMigrationConfirmer([&](const QStringList& folders, const QSet<VirtualPath>&) {
+        reported = folders;
+        askedOnGuiThread = QThread::currentThread() == qApp->thread();
+        return true;
+    });
+    const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"),
+                                      { { "command", "migrate" },
+                                        { "bookmarks", QJsonArray{ root_ + "/Trip", root_ + "/Gone" } } });
+    ASSERT_FALSE(path.isEmpty());
+    QSignalSpy settled(&window_, &FilterWindow::importSettled);
+    {
+        HeldThreadPool held;
+        window_.processLumivaneCommand(path);
+        bool turned = false;
+        QTimer::singleShot(0, &window_, [&turned] { turned = true; });
+        EXPECT_TRUE(waitFor([&] { return turned; }));
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_TRUE(reported.isEmpty());
+    }
+    // No events are taken here: only the pool can spend the file.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo::exists(path) && waited.elapsed() < 30000)
+        QThread::yieldCurrentThread();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(waitForImportSettled(settled));
+    EXPECT_EQ(reported, QStringList{ root_ + "/Trip" });
+    EXPECT_TRUE(askedOnGuiThread);
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
 }
 
 // The Debug menu's "Remove All Bookmarks": the folder tree loses every
