@@ -44,22 +44,36 @@ QVector<MediaList> slicesOf(int size)
     return result;
 }
 
-void BM_LiteModelTakesTwentyThousandInSlices(benchmark::State& state)
+// Times act alone, on a new model that prepare readied, each round.
+template <typename Prepare, typename Act>
+void timeOnFreshModels(benchmark::State& state, Prepare prepare, Act act)
 {
-    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<SimpleMediaItemsModel>();
-        while (model->rowCount() > 0)
-            model->removeMediaItemAt(model->index(0, 0));
+        prepare(*model);
         state.ResumeTiming();
-        for (const MediaList& slice : slices)
-            model->addMediaItems(slice);
+        act(*model);
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_LiteModelTakesTwentyThousandInSlices(benchmark::State& state)
+{
+    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
+    timeOnFreshModels(
+        state,
+        [](SimpleMediaItemsModel& model) {
+            while (model.rowCount() > 0)
+                model.removeMediaItemAt(model.index(0, 0));
+        },
+        [&slices](SimpleMediaItemsModel& model) {
+            for (const MediaList& slice : slices)
+                model.addMediaItems(slice);
+        });
 }
 
 void BM_ReferenceRebuildsTheSetForEverySlice(benchmark::State& state)
@@ -138,17 +152,9 @@ MediaList halfOfTheItems(bool contiguous)
 void BM_LiteModelRemovesTenThousandOfTwentyThousand(benchmark::State& state)
 {
     const MediaList gone = halfOfTheItems(state.range(0) == 1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = std::make_unique<SimpleMediaItemsModel>();
-        model->addMediaItems(items());
-        state.ResumeTiming();
-        model->removeMediaItems(gone);
-        benchmark::DoNotOptimize(model->rowCount());
-        state.PauseTiming();
-        model.reset();
-        state.ResumeTiming();
-    }
+    timeOnFreshModels(
+        state, [](SimpleMediaItemsModel& model) { model.addMediaItems(items()); },
+        [&gone](SimpleMediaItemsModel& model) { model.removeMediaItems(gone); });
 }
 
 void BM_ReferenceCompactsTheListOnce(benchmark::State& state)
