@@ -271,6 +271,7 @@ void PreviewItem::requestBackground()
     if (TaskTracker::isEnabled())
         TaskTracker::instance()->startTask(QStringLiteral("Request backgroundFitted"));
     m_server->submitRequest(detached(m_item), params, m_backgroundRequest, this, backgroundId(), nullptr);
+    m_sentGeometry = m_geometry;
     emit renderRequested();
     m_backgroundSubmitted = true;
     m_detailReceived = false;
@@ -305,6 +306,7 @@ void PreviewItem::requestDetail()
         return;
     }
     m_server->submitRequest(detached(m_item), currentDisplayParams(), m_detailRequest, this, detailId(), nullptr);
+    m_sentGeometry = m_geometry;
     emit renderRequested();
     startNotification();
     m_pendingDetailRect = QRectF(m_geometry.offset, m_geometry.size);
@@ -522,7 +524,11 @@ void PreviewItem::geometryChanged()
         return;
     m_geometryTimer->stop();
     m_geometryClockStart = -1;
-    m_geometry.clearAreas();
+    // A settle re-renders only when the placement changed what to render, or
+    // when nothing good was sent for the geometry at hand: the render already
+    // running (or received) for the same areas stays.
+    if (m_renderFailed || !m_sentGeometry.isValid || !m_sentGeometry.sameRequests(m_geometry))
+        m_geometry.clearAreas();
     prepareGeometry(pos(), scale());
     emit geometryUpdated();
 }
@@ -550,6 +556,11 @@ void PreviewItem::prepareGeometry(const QPointF& newPos, double newScale)
         m_server->cancelRequest(this, originalBackgroundId());
         m_server->cancelRequest(this, originalDetailId());
         redraw();
+    } else {
+        // The same render fits this placement: only where it goes moves.
+        m_geometry.offset = fresh.offset;
+        m_geometry.size = fresh.size;
+        m_geometry.scale = fresh.scale;
     }
     setPos(oldPos);
     applyScale(oldScale);
@@ -609,6 +620,7 @@ void PreviewItem::tellToolsZoomChanged()
 void PreviewItem::reloadOriginalSize()
 {
     m_server->cancelRequests(this);
+    m_sentGeometry.clearAreas();
     const QSize size = isRenderable() ? m_item->croppedSize() : QSize(64, 64);
     if (size != m_originalSize) {
         if (m_cropBackdrop && !m_cropRotateMode) {
@@ -798,6 +810,7 @@ void PreviewItem::beginCropRotate(bool withBackdrop, float backdropWidth)
         scene()->addItem(m_cropBackdrop);
         m_cropBackdrop->setScale(backdropWidth / m_backgroundFittedPixmap.width());
         m_server->cancelRequests(this);
+        m_sentGeometry.clearAreas();
     }
 }
 

@@ -209,6 +209,8 @@ private:
     MediaCacheRequest m_detailRequest;
     MediaCacheRequest m_backgroundRequest;
     PreviewGeometry m_geometry;
+    // The geometry of the last render sent (invalid once cancelled as a whole).
+    PreviewGeometry m_sentGeometry;
     QTimer* m_geometryTimer = nullptr;
     qint64 m_geometryClockStart = -1;
     std::function<qint64()> m_clock;

@@ -3,7 +3,9 @@
 // beside two plain references on the same list: the former way (a set of
 // every shown row rebuilt for each slice) and building the set once for all
 // the items. Then the row of each of the 20,000 items, as every change notice
-// of an item asks for it, beside the former scan of the rows.
+// of an item asks for it, beside the former scan of the rows. Last, the
+// removal of 10,000 of the 20,000 items (every other one, and the first half),
+// beside a plain one-pass compaction of the same list.
 #include "ImageMediaItem.h"
 #include "SimpleMediaItemsModel.h"
 
@@ -11,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace
 {
@@ -39,22 +44,36 @@ QVector<MediaList> slicesOf(int size)
     return result;
 }
 
-void BM_LiteModelTakesTwentyThousandInSlices(benchmark::State& state)
+// Times act alone, on a new model that prepare readied, each round.
+template <typename Prepare, typename Act>
+void timeOnFreshModels(benchmark::State& state, Prepare prepare, Act act)
 {
-    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<SimpleMediaItemsModel>();
-        while (model->rowCount() > 0)
-            model->removeMediaItemAt(model->index(0, 0));
+        prepare(*model);
         state.ResumeTiming();
-        for (const MediaList& slice : slices)
-            model->addMediaItems(slice);
+        act(*model);
         benchmark::DoNotOptimize(model->rowCount());
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_LiteModelTakesTwentyThousandInSlices(benchmark::State& state)
+{
+    const QVector<MediaList> slices = slicesOf(int(state.range(0)));
+    timeOnFreshModels(
+        state,
+        [](SimpleMediaItemsModel& model) {
+            while (model.rowCount() > 0)
+                model.removeMediaItemAt(model.index(0, 0));
+        },
+        [&slices](SimpleMediaItemsModel& model) {
+            for (const MediaList& slice : slices)
+                model.addMediaItems(slice);
+        });
 }
 
 void BM_ReferenceRebuildsTheSetForEverySlice(benchmark::State& state)
@@ -119,6 +138,43 @@ void BM_ReferenceScansTheRowsForEachOfTwentyThousand(benchmark::State& state)
     }
 }
 
+// Every other item (argument 0: 10,000 runs of one row) or the first half
+// (argument 1: one run).
+MediaList halfOfTheItems(bool contiguous)
+{
+    MediaList result;
+    for (int i = 0; i < kItems; ++i)
+        if (contiguous ? i < kItems / 2 : i % 2 == 0)
+            result.append(items().at(i));
+    return result;
+}
+
+void BM_LiteModelRemovesTenThousandOfTwentyThousand(benchmark::State& state)
+{
+    const MediaList gone = halfOfTheItems(state.range(0) == 1);
+    timeOnFreshModels(
+        state, [](SimpleMediaItemsModel& model) { model.addMediaItems(items()); },
+        [&gone](SimpleMediaItemsModel& model) { model.removeMediaItems(gone); });
+}
+
+void BM_ReferenceCompactsTheListOnce(benchmark::State& state)
+{
+    const MediaList gone = halfOfTheItems(state.range(0) == 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MediaList rows = items();
+        rows.detach();
+        state.ResumeTiming();
+        QSet<QUuid> ids;
+        for (const MediaItemPtr& item : gone)
+            ids.insert(item->id());
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&ids](const MediaItemPtr& item) { return ids.contains(item->id()); }),
+                   rows.end());
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LiteModelTakesTwentyThousandInSlices)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
@@ -126,6 +182,8 @@ BENCHMARK(BM_ReferenceRebuildsTheSetForEverySlice)->Arg(100)->Arg(10)->Unit(benc
 BENCHMARK(BM_ReferenceBuildsTheSetOnce)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteModelFindsTheRowOfEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceScansTheRowsForEachOfTwentyThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteModelRemovesTenThousandOfTwentyThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceCompactsTheListOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -139,15 +139,25 @@ void LiteMediaItemsModel::removeMediaItems(const MediaList& items)
     for (const MediaItemPtr& item : items)
         if (item && !item->isNull())
             ids.insert(item->id());
-    for (int row = m_mediaItems.size() - 1; row >= 0; --row) {
-        if (!m_mediaItems.at(row) || !ids.contains(m_mediaItems.at(row)->id()))
+    if (ids.isEmpty())
+        return;
+    const auto goes = [&](int row) { return m_mediaItems.at(row) && ids.contains(m_mediaItems.at(row)->id()); };
+    // Runs of neighbouring rows go at once, from the end, so that the rows
+    // before a run keep their numbers and each run shifts the list once.
+    for (int last = m_mediaItems.size() - 1; last >= 0; --last) {
+        if (!goes(last))
             continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        uncountShown(m_mediaItems.at(row));
+        int first = last;
+        while (first > 0 && goes(first - 1))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row)
+            uncountShown(m_mediaItems.at(row));
         m_firstRowsKnown = false;
-        m_mediaItems.removeAt(row);
+        m_mediaItems.erase(m_mediaItems.begin() + first, m_mediaItems.begin() + last + 1);
         setTotalMediaItemsCount(m_mediaItems.size());
         endRemoveRows();
+        last = first;
     }
 }
 

@@ -134,6 +134,11 @@ TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
         { "removal by id takes every row of the item", { "append a", "add b", "append a", "remove a", "add a" } },
         { "rows shift under an insertion and a removal",
           { "add a b c", "insert 0 d", "removeAt 2", "add b", "insert 1 c" } },
+        { "scattered rows go in one removal", { "add a b c d p q", "remove a c p", "add a c" } },
+        { "neighbouring rows go in one removal, the last ones too",
+          { "add a b c d p q", "remove b c d", "remove q p", "add p" } },
+        { "a removal of scattered and neighbouring rows, one item shown twice",
+          { "add a b c", "append a", "add d", "insert 2 p", "remove a b d", "add b" } },
         { "a reset shows the pool's items, and only those count as shown",
           { "add a b", "pool p", "reset", "add a p q", "remove p", "add p" } },
     };
@@ -172,8 +177,15 @@ TEST(LiteMediaItemsModel, RowsFollowEverySequenceOfChangesAsAPlainListDoes)
                 model.removeMediaItemAt(model.index(row, 0));
                 expected.removeAt(row);
             } else if (verb == "remove") {
+                // Each run of neighbouring rows that go is announced once.
+                int runs = 0;
+                for (int row = 0; row < expected.size(); ++row)
+                    runs += named.contains(expected.at(row)) && (row == 0 || !named.contains(expected.at(row - 1)));
+                QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
                 model.removeMediaItems(named);
-                expected.removeAll(named.first());
+                for (const MediaItemPtr& item : qAsConst(named))
+                    expected.removeAll(item);
+                EXPECT_EQ(removed.count(), runs) << c.what << ", after \"" << step.toStdString() << "\"";
             } else if (verb == "pool") {
                 // The pool's notice of a new item reaches the model too.
                 facade.pool()->addVirtualCopies(nullptr, named);

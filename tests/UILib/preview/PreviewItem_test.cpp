@@ -242,6 +242,52 @@ TEST_F(PreviewRenderCycle, GeometryChangesOfABurstAreProcessedOnceAboutFiftyMsLa
     EXPECT_EQ(updated.count(), 2);
 }
 
+// A settle re-renders only what its placement changed: one that changes
+// nothing keeps the render on its way (or the one received); a new view size
+// or zoom asks for one render at the new size, and a failed render is tried
+// again.
+TEST_F(PreviewRenderCycle, ASettleRendersAgainOnlyWhenTheSizeOrZoomChanged)
+{
+    enum Answer { None, Good, Failed };
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::function<void()> change;
+        int renders;
+    };
+    const Case cases[] = {
+        {"nothing, the render running", None, [] {}, 0},
+        {"nothing, the render received", Good, [] {}, 0},
+        {"nothing, the render failed", Failed, [] {}, 1},
+        {"the view shrinks", Good, [this] { scene->setViewRect(QRect(0, 0, 500, 400)); }, 1},
+        {"one-to-one", Good, [this] { scene->setZoom(QPointF(-1500, -1100), 1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScene(QStringLiteral("test"));
+        showPainted();
+        ASSERT_NE(server.pending(item()->backgroundId()), nullptr);
+        const MediaCacheRequest first = server.pending(item()->backgroundId())->request;
+        if (c.answer != None)
+            ASSERT_TRUE(server.answerWith(item()->backgroundId(), c.answer == Good ? QColor(Qt::gray) : QColor()));
+        QSignalSpy renders(item(), &PreviewItem::renderRequested);
+        qint64 now = 0;
+        item()->setClock([&now] { return now; });
+        c.change();
+        item()->geometryChanged();
+        now = 1000;
+        item()->geometryChanged();
+        item()->setClock([] { return qint64(0); });
+        ASSERT_FALSE(item()->geometrySettling());
+        EXPECT_EQ(renders.count(), c.renders);
+        const bool partial = item()->geometry().isPartial;
+        const auto* sent = server.pending(partial ? item()->detailId() : item()->backgroundId());
+        EXPECT_EQ(sent != nullptr, c.answer == None || c.renders == 1) << "the running render is kept";
+        if (sent && c.change && c.renders == 1 && c.answer == Good)
+            EXPECT_NE(sent->request.targetArea, first.targetArea) << "rendered at the new size";
+    }
+}
+
 TEST_F(PreviewRenderCycle, AnEmptyItemHasA64PixelSquareAndNeverRequests)
 {
     scene->setMediaItem(std::make_shared<ImageMediaItem>(QUuid(), 0, 1, QSize(-1, -1)), QPixmap());
