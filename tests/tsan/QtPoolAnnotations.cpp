@@ -1,8 +1,11 @@
 // A function handed to a QThreadPool as ThreadSanitizer sees it. The pool
 // hands the task to its thread under Qt's own locks, which the sanitizer
 // cannot see, so what the starter did before would seem unordered with what
-// the task does. The start releases a point of its own that the task
-// acquires before it runs. Linked only into the sanitized thread tests.
+// the task does. Every start releases one shared point once the task is
+// made, and every task acquires it before it runs: coarse, but it never
+// orders less. One point, not one per task: the task could not read its own
+// point before the acquire without racing with the start that wrote it.
+// Linked only into the sanitized thread tests.
 #include "QtFunction.h"
 
 #include <QThreadPool>
@@ -10,7 +13,12 @@
 #include <sanitizer/tsan_interface.h>
 
 #include <functional>
-#include <memory>
+
+namespace {
+
+char poolStarts;
+
+} // namespace
 
 void QThreadPool::start(std::function<void()> functionToRun, int priority)
 {
@@ -20,13 +28,10 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority)
         start(this, std::move(functionToRun), priority);
         return;
     }
-    // Owned by the task, so a point is never reused while a task waits.
-    auto point = std::make_shared<char>();
-    __tsan_release(point.get());
-    start(this,
-          [point, task = std::move(functionToRun)] {
-              __tsan_acquire(point.get());
-              task();
-          },
-          priority);
+    std::function<void()> task = [run = std::move(functionToRun)] {
+        __tsan_acquire(&poolStarts);
+        run();
+    };
+    __tsan_release(&poolStarts);
+    start(this, std::move(task), priority);
 }
