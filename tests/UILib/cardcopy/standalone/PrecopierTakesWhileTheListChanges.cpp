@@ -44,12 +44,14 @@ TEST(PrecopierRace, TheImportTakesFilesWhileTheListChanges)
     ASSERT_TRUE(waitFor([&] { return precopier->precopiedSources().size() == 4 && !precopier->isCopying(); }));
     std::atomic<int> taken{0};
     std::atomic<bool> done{false};
-    QThread* worker = QThread::create([&] {
+    // The worker reads a copy of its own: a non-const [] on the shared list
+    // would detach it under the main thread's reads.
+    QThread* worker = QThread::create([&, names = sources] {
         for (int round = 0; round < 200; ++round) {
-            for (int i = 0; i < sources.size(); ++i) {
+            for (int i = 0; i < names.size(); ++i) {
                 bool moved = false;
                 const QString target = destination.filePath(QStringLiteral("t%1_%2").arg(round).arg(i));
-                if (precopier->takeFile(sources[i], target, moved))
+                if (precopier->takeFile(names[i], target, moved))
                     taken += moved ? 1 : 0;
             }
         }
