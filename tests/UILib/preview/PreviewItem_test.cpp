@@ -268,8 +268,9 @@ TEST_F(PreviewRenderCycle, ASettleRendersAgainOnlyWhenTheSizeOrZoomChanged)
         showPainted();
         ASSERT_NE(server.pending(item()->backgroundId()), nullptr);
         const MediaCacheRequest first = server.pending(item()->backgroundId())->request;
-        if (c.answer != None)
+        if (c.answer != None) {
             ASSERT_TRUE(server.answerWith(item()->backgroundId(), c.answer == Good ? QColor(Qt::gray) : QColor()));
+        }
         QSignalSpy renders(item(), &PreviewItem::renderRequested);
         qint64 now = 0;
         item()->setClock([&now] { return now; });
@@ -283,8 +284,9 @@ TEST_F(PreviewRenderCycle, ASettleRendersAgainOnlyWhenTheSizeOrZoomChanged)
         const bool partial = item()->geometry().isPartial;
         const auto* sent = server.pending(partial ? item()->detailId() : item()->backgroundId());
         EXPECT_EQ(sent != nullptr, c.answer == None || c.renders == 1) << "the running render is kept";
-        if (sent && c.change && c.renders == 1 && c.answer == Good)
+        if (sent && c.change && c.renders == 1 && c.answer == Good) {
             EXPECT_NE(sent->request.targetArea, first.targetArea) << "rendered at the new size";
+        }
     }
 }
 
