@@ -1762,6 +1762,54 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// Ctrl+R while the built-in list is read again loads the neutral setting
+// once the list came, unless a setting was loaded meanwhile: that one stays.
+TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoadedMeanwhile)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    FilterParameters neutral = emptySettingParameters();
+    SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
+    neutral.insert(keys::SharpenAmount, 5);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName("", "Factory Default"),
+                                                neutral, "Amplon"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters const& current = run.filter->currentParameters;
+    auto neutralWhileListing = [&](FilterParameters const* loadedMeanwhile) {
+        HeldThreadPool pool;
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        ASSERT_TRUE(d.factorySettings->isListing());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        if (loadedMeanwhile)
+            run.filter->loadSettingAndNotify(*loadedMeanwhile);
+    };
+
+    FilterParameters chosen = emptySettingParameters();
+    SettingFiles::setSettingTexts(chosen, "Mine", "Prints", "");
+    chosen.insert(keys::SharpenAmount, 40);
+    run.filter->loadSettingAndNotify(chosen);
+    ASSERT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Mine"));
+    neutralWhileListing(nullptr);
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
+
+    neutralWhileListing(&chosen);
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 40);
+
+    // Asked once the list is there, the neutral setting loads at once.
+    QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // In inches, a resolution typed keeps the print size and changes the
 // pixels: the size box stays on its preset's name, marked as changed.
 TEST_F(StandaloneFlowTest, AResolutionChangeOfAPrintSizeMakesTheBoxCustomKeepingItsName)
