@@ -282,6 +282,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
                 RefreshCurrentThumbnail();
             },
             Qt::QueuedConnection);
+    if (IHostAdapter* adapter = Adapter())
+        connect(adapter, &IHostAdapter::hostImageResent, this, &AmplonDialog::dropThumbnailSource);
     if (auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter()))
         connect(remote, &RemoteHostAdapter::imageFetched, this, &AmplonDialog::hostImageFetched);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
@@ -1062,11 +1064,19 @@ bool AmplonDialog::readThumbnailSource(int id)
     if (IsTiff(path))
         readingWhole.insert(id);
     auto* watcher = new QFutureWatcher<SourceRead>(this);
-    connect(watcher, &QFutureWatcher<SourceRead>::finished, this, [this, watcher, id] {
+    int const resends = hostResends.value(id);
+    connect(watcher, &QFutureWatcher<SourceRead>::finished, this, [this, watcher, id, resends] {
         SourceRead const read = watcher->result();
         watcher->deleteLater();
         thumbnailRunning = false;
         readingWhole.remove(id);
+        // Read from pixels the host has replaced since: read again.
+        if (hostResends.value(id) != resends)
+        {
+            imageList->queueImage(id);
+            RefreshCurrentThumbnail();
+            return;
+        }
         // An unreadable file keeps its placeholder; its own load says why
         // when it is shown or rendered.
         if (read.thumbnail.isNull())
@@ -1103,6 +1113,19 @@ bool AmplonDialog::readThumbnailSource(int id)
     watcher->setFuture(QtConcurrent::run(
         [path, side, screen, withCentre, abort] { return ThumbnailOf(path, side, screen, withCentre, *abort); }));
     return true;
+}
+
+void AmplonDialog::dropThumbnailSource(int id)
+{
+    ++hostResends[id];
+    fetchedSources.remove(id);
+    auto it = thumbnailRenders.find(id);
+    if (it == thumbnailRenders.end())
+        return;
+    // The picture drawn stays shown until the new one replaces it.
+    it->source = QImage();
+    imageList->queueImage(id);
+    RefreshCurrentThumbnail();
 }
 
 void AmplonDialog::wholeReadMeasured(int id, ImageMeasure const& measure)

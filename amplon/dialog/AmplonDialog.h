@@ -297,6 +297,9 @@ private:
     // The file of image id, or the pixels its host handed over, brought to
     // thumbnail size on the pool; false when the host has none yet.
     bool readThumbnailSource(int id);
+    // The host sent image id anew: its next thumbnail is drawn from its
+    // new pixels.
+    void dropThumbnailSource(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
@@ -406,6 +409,9 @@ private:
     // Images whose pixels the host has not handed over yet: queued again
     // when its current image changes.
     QSet<int> awaitingHost;
+    // Times the host sent each image anew: a source read before the last
+    // one is of its old pixels.
+    QHash<int, int> hostResends;
     bool thumbnailRunning = false;
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.

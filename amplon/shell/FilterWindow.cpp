@@ -756,11 +756,19 @@ void FilterWindow::LoadLastSettings()
 
 void FilterWindow::LoadNeutralSettings()
 {
+    loadNeutralSettingsSince(settingLoads);
+}
+
+void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore)
+{
+    // A setting chosen or loaded while the neutral one waited wins.
+    if (settingLoads != loadsBefore)
+        return;
     SettingsTreeWidget* factory = factorySettingsList();
     // The factory list is read on the pool: the setting is found once there.
     if (factory && factory->isListing())
     {
-        factory->whenListed(this, [this] { LoadNeutralSettings(); });
+        factory->whenListed(this, [this, loadsBefore] { loadNeutralSettingsSince(loadsBefore); });
         return;
     }
     QString const name = ProductIdentity::factoryDefaultPresetName();
@@ -848,6 +856,7 @@ void FilterWindow::CopyCurrentParametersToControls()
 
 void FilterWindow::OnNewSettingLoaded()
 {
+    ++settingLoads;
     CopyCurrentParametersToControls();
     restartPreviewSteps();
     if (GeneralFilter* general = GeneralFilter::instance())

@@ -488,6 +488,11 @@ protected:
 
 private:
     void loadUndoEntry();
+    // The neutral setting, unless another setting was loaded since then.
+    void loadNeutralSettingsSince(quint64 loadsBefore);
+    // Settings loaded so far: a neutral load waiting on the factory list
+    // gives way to any loaded meanwhile.
+    quint64 settingLoads = 0;
     void restartSteps();
     void restartClock();
     qint64 clockMicroseconds() const;

@@ -105,6 +105,9 @@ signals:
     // The host's pixels of image id came over: thumbnailSource(id, …) holds
     // them from now on. May come from any thread.
     void hostPixelsArrived(int id);
+    // The host sent image id anew, as after an edit of it: its pixels may
+    // have changed.
+    void hostImageResent(int id);
     void FilesAdded(QList<int> ids);
     void FilesRemoved(QList<int> ids);
     // A render for the host started (true) or ended: no second one may start.

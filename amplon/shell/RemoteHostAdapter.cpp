@@ -334,6 +334,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
         Log(QStringLiteral("an image message was refused: ") + why);
         return;
     }
+    bool const resent = records.contains(record.id);
     records.insert(record.id, record);
     settings.insert(record.id, FilterParameters());
     seeds.insert(record.id, kRemoteSeed);
@@ -350,6 +351,8 @@ void RemoteHostAdapter::onImage(msgBase* m)
         maskCache.reset();
     }
     setCurrentImage(record.id, false);
+    if (resent)
+        emit hostImageResent(record.id);
 }
 
 void RemoteHostAdapter::onRenderAll(msgBase*)

@@ -39,15 +39,23 @@ namespace {
 // (v 255 + 16384) >> 15.
 QColor const kFlat(156, 78, 39);
 
-::testing::AssertionResult ShowsTheFlatInput(QImage const& thumbnail)
+// The host's edited input, 10000, 20000, 30000 of 32768.
+QColor const kRecoloured(78, 156, 233);
+
+::testing::AssertionResult ShowsFlat(QImage const& thumbnail, QColor const& flat)
 {
     if (thumbnail.isNull())
         return ::testing::AssertionFailure() << "no thumbnail";
     QColor const c = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
-    if (std::abs(c.red() - kFlat.red()) > 3 || std::abs(c.green() - kFlat.green()) > 3 ||
-        std::abs(c.blue() - kFlat.blue()) > 3)
+    if (std::abs(c.red() - flat.red()) > 3 || std::abs(c.green() - flat.green()) > 3 ||
+        std::abs(c.blue() - flat.blue()) > 3)
         return ::testing::AssertionFailure() << "its middle is " << c.red() << ", " << c.green() << ", " << c.blue();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsTheFlatInput(QImage const& thumbnail)
+{
+    return ShowsFlat(thumbnail, kFlat);
 }
 
 // The scripted host's launch with the dialog shown. The host starts at its
@@ -162,6 +170,21 @@ TEST_P(PluginStripLoad, AHostThatAllowsBatchesGetsThumbnailsOfTheImagesItHandsOv
     // Drawn again only where its picture changes: the strip settles with
     // image 2 shown from its pixels either way.
     ASSERT_TRUE(QTest::qWaitFor([&] { return stripSettled(); }, 60000));
+    EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
+}
+
+// The host edits its current image and sends it anew: its thumbnail is
+// drawn again from the new pixels; the other image keeps its own.
+TEST_F(PluginStripTest, AnImageTheHostSendsAnewIsDrawnFromItsNewPixels)
+{
+    ASSERT_EQ(adapter->currentImageID(), 1);
+    tell("recolour 1");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("recoloured 1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsFlat(dialog->ThumbnailRender(1).drawn, kRecoloured); }, 60000))
+        << ShowsFlat(dialog->ThumbnailRender(1).drawn, kRecoloured).message();
+    EXPECT_TRUE(drawn.contains(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripSettled(); }, 60000));
+    EXPECT_TRUE(ShowsFlat(dialog->ThumbnailRender(1).drawn, kRecoloured));
     EXPECT_TRUE(ShowsTheFlatInput(dialog->ThumbnailRender(2).drawn));
 }
 

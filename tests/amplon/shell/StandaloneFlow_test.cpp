@@ -222,19 +222,26 @@ bool InstallPosterPreset(QTemporaryDir const& system)
     return InstallSizePreset(system, QStringLiteral("Poster"), 900.0, 600.0);
 }
 
-// A built-in setting "Soft" under "Portraits" with the given values, in a
-// system data folder of the test's own.
-bool InstallSoftSetting(QTemporaryDir const& system, FilterParameters const& values)
+// A built-in setting with the given values, in a system data folder of the
+// test's own.
+bool InstallFactorySetting(QTemporaryDir const& system, QString const& category, QString const& name,
+                           FilterParameters const& values)
 {
     qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
     QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
     if (!QDir().mkpath(factory))
         return false;
     FilterParameters p = emptySettingParameters();
-    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
+    SettingFiles::setSettingTexts(p, name, category, "");
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         p.insert(it.key(), it.value());
-    return SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon");
+    return SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName(category, name), p, "Amplon");
+}
+
+// "Soft" under "Portraits".
+bool InstallSoftSetting(QTemporaryDir const& system, FilterParameters const& values)
+{
+    return InstallFactorySetting(system, QStringLiteral("Portraits"), QStringLiteral("Soft"), values);
 }
 
 // Picks a document-size preset from the box's menu, as a click on it does.
@@ -1728,15 +1735,8 @@ TEST_F(StandaloneFlowTest, CentreCropMeasuresNoCentreOfInterest)
 TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
 {
     QTemporaryDir system;
-    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
-    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
-    ASSERT_TRUE(QDir().mkpath(factory));
-    FilterParameters neutral = emptySettingParameters();
-    SettingFiles::setSettingTexts(neutral, "Factory Default", "", "");
-    neutral.insert(keys::Width, 1200.0);
-    neutral.insert(keys::Height, 800.0);
-    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName("", "Factory Default"),
-                                                neutral, "Amplon"));
+    ASSERT_TRUE(InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"),
+                                      {{keys::Width, 1200.0}, {keys::Height, 800.0}}));
     {
         StandaloneRun first({photo});
         TypeInto(first.dialog->sizeView->widthField, "600");
@@ -1759,6 +1759,48 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
         EXPECT_NE(d.documentSizePresetBox->entry().kind, PresetEntry::Custom) << char(key);
         EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size")) << char(key);
     }
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Ctrl+R while the built-in list is read again loads the neutral setting
+// once the list came, unless a setting was loaded meanwhile: that one stays.
+TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoadedMeanwhile)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(
+        InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"), {{keys::SharpenAmount, 5}}));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters const& current = run.filter->currentParameters;
+    auto neutralWhileListing = [&](FilterParameters const* loadedMeanwhile) {
+        HeldThreadPool pool;
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        ASSERT_TRUE(d.factorySettings->isListing());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        if (loadedMeanwhile)
+            run.filter->loadSettingAndNotify(*loadedMeanwhile);
+    };
+
+    FilterParameters chosen = emptySettingParameters();
+    SettingFiles::setSettingTexts(chosen, "Mine", "Prints", "");
+    chosen.insert(keys::SharpenAmount, 40);
+    run.filter->loadSettingAndNotify(chosen);
+    ASSERT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Mine"));
+    neutralWhileListing(nullptr);
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
+
+    neutralWhileListing(&chosen);
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 40);
+
+    // Asked once the list is there, the neutral setting loads at once.
+    QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
     qunsetenv("XDG_DATA_DIRS");
 }
 

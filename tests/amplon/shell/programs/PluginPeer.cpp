@@ -77,6 +77,7 @@
 #include <poll.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -103,6 +104,8 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 700;
 constexpr uint16_t kColour[3] = {20000, 10000, 5000};
+// An image's colour after the host edited it.
+constexpr uint16_t kRecoloured[3] = {10000, 20000, 30000};
 constexpr uint16_t kInks[4] = {8192, 16384, 24576, 28672};
 constexpr uint16_t kGrey = 10000;
 
@@ -205,6 +208,30 @@ struct Peer
                 proxy->sendMessage(SelectorOnly<ShowUI>{});
                 say("shown");
             }
+        }
+    }
+    // "recolour ID" typed at any time: the host edits image ID to another
+    // flat colour and sends it anew, then shows the dialog again. Other
+    // lines stay for the reads to take.
+    void serveRecolours()
+    {
+        pollfd in{0, POLLIN, 0};
+        char bytes[256];
+        ssize_t got = 0;
+        if (poll(&in, 1, 0) > 0 && (got = read(0, bytes, sizeof(bytes))) > 0)
+            typed.append(bytes, size_t(got));
+        std::string const command = "recolour ";
+        for (size_t at = typed.find(command); at != std::string::npos; at = typed.find(command))
+        {
+            size_t const end = typed.find('\n', at);
+            if (end == std::string::npos || (at > 0 && typed[at - 1] != '\n'))
+                return;
+            int const id = std::atoi(typed.substr(at + command.size(), end - at - command.size()).c_str());
+            typed.erase(at, end + 1 - at);
+            flat.assign(kRecoloured, kRecoloured + 3);
+            sendImage(kWidth, kHeight, 2, id);
+            proxy->sendMessage(SelectorOnly<ShowUI>{});
+            say("recoloured " + std::to_string(id));
         }
     }
     // The images' colours: model, channels and flat samples.
@@ -753,7 +780,11 @@ int Strip(Peer& peer)
     if (peer.sendSettings(Peer::Enlargement(2.0)) != 0)
         peer.fail("good settings were refused");
     peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
-    if (!peer.serveUntil([&quit] { return quit; }, 240000))
+    auto const quitOrRecolour = [&quit, &peer] {
+        peer.serveRecolours();
+        return quit;
+    };
+    if (!peer.serveUntil(quitOrRecolour, 240000))
         peer.fail("no quit came");
     return peer.failures == 0 ? 0 : 1;
 }
