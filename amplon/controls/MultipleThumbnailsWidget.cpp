@@ -147,7 +147,7 @@ QRect MultipleThumbnailsWidget::fitRect(QRect const& image, QSize const& size, d
 QIcon MultipleThumbnailsWidget::placeholderIcon(int size)
 {
     QIcon icon;
-    QColor const highlight = QPalette().color(QPalette::Highlight);
+    QColor const highlight = highlightColour();
     for (bool selected : {false, true})
         icon.addPixmap(QPixmap::fromImage(BasePicture(std::max(size, 1), selected, highlight)),
                        selected ? QIcon::Selected : QIcon::Normal, QIcon::Off);
@@ -178,7 +178,7 @@ MultipleThumbnailsWidget::ItemPictures MultipleThumbnailsWidget::itemPictures(QI
     return pictures;
 }
 
-QColor MultipleThumbnailsWidget::highlightColour() const
+QColor MultipleThumbnailsWidget::highlightColour()
 {
     // The application's, as the pictures always took it.
     return QPalette().color(QPalette::Highlight);
@@ -186,7 +186,7 @@ QColor MultipleThumbnailsWidget::highlightColour() const
 
 QIcon MultipleThumbnailsWidget::makeIcon(QImage const& image, int size)
 {
-    return iconOf(itemPictures(image, size, QPalette().color(QPalette::Highlight)));
+    return iconOf(itemPictures(image, size, highlightColour()));
 }
 
 QIcon MultipleThumbnailsWidget::iconOf(ItemPictures pictures)

@@ -41,7 +41,7 @@ public:
         int size = 0;
     };
     static ItemPictures itemPictures(QImage const& image, int size, QColor const& highlight);
-    QColor highlightColour() const;
+    static QColor highlightColour();
     // As updateImage, with the pictures made already where they are of the
     // strip's present size.
     void updateImage(int fileIndex, QImage const& image, ItemPictures pictures);
