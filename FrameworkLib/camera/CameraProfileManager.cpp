@@ -850,8 +850,12 @@ void CameraProfileManager::setApplicationManagerAccessor(Accessor accessor)
     ++uses.generation;
     uses.older += uses.current;
     uses.current = 0;
+    // Every older use is one lookup; a wait much longer than that is said,
+    // so a use held by mistake leaves a trace instead of a silent hang.
     while (uses.older > 0)
-        uses.olderEnded.wait(&uses.mutex);
+        if (!uses.olderEnded.wait(&uses.mutex, 2000) && uses.older > 0)
+            LogToConsole(QStringLiteral("Camera profiles: %1 lookups of the replaced manager still running")
+                             .arg(uses.older));
 }
 
 CameraProfileManager::InUse::InUse()

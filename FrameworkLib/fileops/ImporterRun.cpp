@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <unistd.h>
 
 namespace {
 
@@ -62,7 +61,8 @@ void ImporterRun::walkFolder(const QDir& folder)
     }
     // QDir lists an unreadable folder as empty: say so instead of passing
     // over its files without a word.
-    if (::access(QFile::encodeName(folder.absolutePath()).constData(), R_OK | X_OK) != 0) {
+    const QFileInfo listed(folder.absolutePath());
+    if (!listed.isReadable() || !listed.isExecutable()) {
         report_.unreadableFolders.append(folder.absolutePath());
         return;
     }
