@@ -182,10 +182,14 @@ bool SettingsTreeWidget::PopulateList()
     lastSelectedItem = nullptr;
     contextItem = nullptr;
     clear();
-    if (listFolder.isEmpty())
+    // Whether the folder is there is answered at once; its files are read
+    // on the pool. A listing still running is left to end unheard.
+    if (listFolder.isEmpty() || !QFileInfo(listFolder).isDir())
+    {
+        finishListing();
         return false;
-    // A folder of many settings, or on a network home, takes a while: the
-    // pool reads it. A listing still running is left to end unheard.
+    }
+    // A folder of many settings, or on a network home, takes a while.
     listingRunning = true;
     listingWatcher.setFuture(QtConcurrent::run(&SettingsListing::read, listFolder, modeName));
     return true;
@@ -203,7 +207,7 @@ void SettingsTreeWidget::whenListed(QObject* context, std::function<void()> then
 
 void SettingsTreeWidget::listingDone()
 {
-    if (listingWatcher.future().resultCount() == 0)
+    if (!listingRunning || listingWatcher.future().resultCount() == 0)
         return;
     SettingsListing const listing = listingWatcher.result();
     // Only the listing of the folder and mode shown now is taken.
@@ -215,7 +219,6 @@ void SettingsTreeWidget::listingDone()
         PopulateList();
         return;
     }
-    listingRunning = false;
     clear();
     QMap<QString, QTreeWidgetItem*> categories;
     QList<QTreeWidgetItem*> loose;
@@ -241,6 +244,13 @@ void SettingsTreeWidget::listingDone()
         parent->sortChildren(0, Qt::AscendingOrder);
         parent->setExpanded(false);
     }
+    finishListing();
+}
+
+void SettingsTreeWidget::finishListing()
+{
+    listingRunning = false;
+    relistAfter = false;
     if (selectWhenListed)
     {
         selectWhenListed = false;

@@ -75,8 +75,8 @@ signals:
     void SettingLoadedFromControl();
 
 public slots:
-    // Empties the list and lists the folder on the pool; false when no
-    // folder is named.
+    // Empties the list and lists the folder on the pool; false, the list
+    // staying empty, when the folder is not there.
     bool PopulateList();
     void NewItemSelected();
     void onSaveCurrentSetting();
@@ -104,6 +104,8 @@ private:
     bool acceptsDrop(QDropEvent const* event, struct SettingDragPayload& payload) const;
     void step(bool forward);
     void listingDone();
+    // The list holds what it will: the selection and calls waiting for it run.
+    void finishListing();
 
     int listKind;
     bool autoRotate;

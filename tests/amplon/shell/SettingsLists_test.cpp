@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QThreadPool>
 
 #include <memory>
+
+#include <unistd.h>
 
 #include "EditSettingsDlg.h"
 #include "GeneralFilter.h"
@@ -179,6 +182,82 @@ TEST_F(SettingsListsTest, ARefreshListsTheFolderOnThePoolWhileTheGuiThreadTurns)
     ASSERT_TRUE(custom->currentItem());
     EXPECT_EQ(custom->currentItem()->text(0), "Extra");
     EXPECT_EQ(Sharpen(), 23);
+}
+
+// A refresh answers whether the folder is there: false, the list empty,
+// for none or a file in its place; true for a folder, whatever it holds,
+// and one that cannot be read lists nothing.
+TEST_F(SettingsListsTest, ARefreshAnswersWhetherTheFolderIsThere)
+{
+    struct Row
+    {
+        char const* what;
+        std::function<void()> make;
+        bool answer;
+        QStringList listed;
+        bool needsPermissions = false;
+    };
+    QString const folder = factoryFolder;
+    auto remove = [folder] {
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+    };
+    Row const rows[] = {
+        {"missing", [] {}, false, {}},
+        {"present and empty", [folder] { QDir().mkpath(folder); }, true, {}},
+        {"present with settings", [folder] { Write(folder, "Zoom", "", 11); Write(folder, "Alpha", "Animals", 12); },
+         true, {"Zoom", "Animals"}},
+        {"a file in its place",
+         [folder] {
+             QFile file(folder);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false, {}},
+        {"unreadable",
+         [folder] {
+             Write(folder, "Zoom", "", 11);
+             QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner);
+         },
+         true, {}, true},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // Permission bits do not bind the super-user.
+        if (row.needsPermissions && geteuid() == 0)
+            continue;
+        remove();
+        row.make();
+        EXPECT_EQ(factory->PopulateList(), row.answer);
+        ASSERT_TRUE(waitFor([this] { return !factory->isListing(); }));
+        EXPECT_EQ(TopTexts(*factory), row.listed);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A folder gone while its listing ran: the refresh then answers false at
+// once, the listing read before does not fill the list, and a selection
+// and a call waiting for the entries are let go.
+TEST_F(SettingsListsTest, AFolderGoneWhileListedLeavesTheListEmpty)
+{
+    int const before = Sharpen();
+    bool called = false;
+    {
+        HeldThreadPool held;
+        ASSERT_TRUE(factory->PopulateList());
+        factory->selectSetting("", "Zoom", true, false, false);
+        factory->whenListed(factory.get(), [&called] { called = true; });
+    }
+    // The pool has read the folder; the list has not heard yet.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QDir(factoryFolder).removeRecursively());
+    EXPECT_FALSE(factory->PopulateList());
+    EXPECT_FALSE(factory->isListing());
+    EXPECT_TRUE(called);
+    QApplication::processEvents();
+    EXPECT_EQ(factory->topLevelItemCount(), 0);
+    EXPECT_EQ(factory->currentItem(), nullptr);
+    EXPECT_EQ(Sharpen(), before);
 }
 
 // An entry added while a listing runs, after the pool has read the folder
