@@ -740,7 +740,9 @@ void FilterWindow::LoadLastSettings()
         QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->filterName())).toString();
     if (text.isEmpty())
     {
-        LoadNeutralSettings();
+        // The start's title names what the neutral setting's hook made of
+        // it, also when the setting waits for its list.
+        loadNeutralSettingsSince(settingLoads, true);
         UpdateWindowTitle();
         return;
     }
@@ -756,10 +758,10 @@ void FilterWindow::LoadLastSettings()
 
 void FilterWindow::LoadNeutralSettings()
 {
-    loadNeutralSettingsSince(settingLoads);
+    loadNeutralSettingsSince(settingLoads, false);
 }
 
-void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore)
+void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore, bool retitled)
 {
     // A setting chosen or loaded while the neutral one waited wins.
     if (settingLoads != loadsBefore)
@@ -768,7 +770,7 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore)
     // The factory list is read on the pool: the setting is found once there.
     if (factory && factory->isListing())
     {
-        factory->whenListed(this, [this, loadsBefore] { loadNeutralSettingsSince(loadsBefore); });
+        factory->whenListed(this, [this, loadsBefore, retitled] { loadNeutralSettingsSince(loadsBefore, retitled); });
         return;
     }
     QString const name = ProductIdentity::factoryDefaultPresetName();
@@ -783,6 +785,8 @@ void FilterWindow::loadNeutralSettingsSince(quint64 loadsBefore)
     factory->selectSetting(QString(), name, true, false, false);
     OnNeutralSettingsLoaded();
     loadingNeutralSetting = false;
+    if (retitled)
+        UpdateWindowTitle();
 }
 
 void FilterWindow::UpdateWindowTitle()

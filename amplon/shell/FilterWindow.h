@@ -488,8 +488,9 @@ protected:
 
 private:
     void loadUndoEntry();
-    // The neutral setting, unless another setting was loaded since then.
-    void loadNeutralSettingsSince(quint64 loadsBefore);
+    // The neutral setting, unless another setting was loaded since then;
+    // retitled, the title names the setting as the hook left it.
+    void loadNeutralSettingsSince(quint64 loadsBefore, bool retitled);
     // Settings loaded so far: a neutral load waiting on the factory list
     // gives way to any loaded meanwhile.
     quint64 settingLoads = 0;

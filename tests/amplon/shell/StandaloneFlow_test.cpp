@@ -1762,6 +1762,35 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A first run loads the built-in "Factory Default" once its list came, at
+// the photograph's own size: the title then names it "Original Size", as
+// the parameters do. Ctrl+R later loads it again under the title of the
+// list's entry, which stays selected.
+TEST_F(StandaloneFlowTest, TheStartsTitleNamesTheNeutralSettingAsItsHookLeftIt)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(
+        InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"), {{keys::SharpenAmount, 5}}));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    FilterParameters const& current = run.filter->currentParameters;
+    ASSERT_TRUE(UiWait([&] { return parameterAsInt(current, keys::SharpenAmount) == 5; }));
+    EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size"))
+        << d.windowTitle().toStdString();
+
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_TRUE(d.windowTitle().endsWith(" (modified)")) << d.windowTitle().toStdString();
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Factory Default"))
+        << d.windowTitle().toStdString();
+    ASSERT_TRUE(d.factorySettings->currentItem());
+    EXPECT_EQ(d.factorySettings->currentItem()->text(0), QStringLiteral("Factory Default"));
+    EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // Ctrl+R while the built-in list is read again loads the neutral setting
 // once the list came, unless a setting was loaded meanwhile: that one stays.
 TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoadedMeanwhile)
