@@ -72,6 +72,17 @@ void WriteSettings(GeneralFilter& general)
     }
 }
 
+// The list reads its folder on the pool: its entries come a little later.
+bool WaitForEntries(SettingsTreeWidget const* list)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (list->isListing() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    return !list->isListing() && list->topLevelItemCount() > 0;
+}
+
 void WindowWith200Settings(benchmark::State& state)
 {
     StandaloneHostAdapter adapter;
@@ -82,7 +93,11 @@ void WindowWith200Settings(benchmark::State& state)
         AmplonDialog dialog;
         dialog.prepareToShow();
         dialog.show();
-        QApplication::processEvents();
+        if (!WaitForEntries(dialog.userSettings))
+        {
+            state.SkipWithError("the settings list never came");
+            break;
+        }
         benchmark::DoNotOptimize(dialog.userSettings->topLevelItemCount());
     }
 }
@@ -111,8 +126,12 @@ void NextSetting(benchmark::State& state)
     WriteSettings(*general);
     AmplonDialog dialog;
     dialog.show();
-    QApplication::processEvents();
     SettingsTreeWidget* list = dialog.userSettings;
+    if (!WaitForEntries(list))
+    {
+        state.SkipWithError("the settings list never came");
+        return;
+    }
     list->setCurrentItem(list->topLevelItem(0)->child(0));
     std::vector<double> times;
     for (auto _ : state)
