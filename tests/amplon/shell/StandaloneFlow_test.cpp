@@ -238,6 +238,12 @@ bool InstallFactorySetting(QTemporaryDir const& system, QString const& category,
     return SettingsFile::writeSettingsFile(factory + "/" + SettingFiles::settingFileName(category, name), p, "Amplon");
 }
 
+// The neutral setting, "Factory Default", sharpening at 5.
+bool InstallNeutralSetting(QTemporaryDir const& system)
+{
+    return InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"), {{keys::SharpenAmount, 5}});
+}
+
 // "Soft" under "Portraits".
 bool InstallSoftSetting(QTemporaryDir const& system, FilterParameters const& values)
 {
@@ -1769,13 +1775,12 @@ TEST_F(StandaloneFlowTest, TheLastOrTheNeutralSettingBringsBackTheOriginalSize)
 TEST_F(StandaloneFlowTest, TheStartsTitleNamesTheNeutralSettingAsItsHookLeftIt)
 {
     QTemporaryDir system;
-    ASSERT_TRUE(
-        InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"), {{keys::SharpenAmount, 5}}));
+    ASSERT_TRUE(InstallNeutralSetting(system));
     StandaloneRun run({photo});
-    AmplonDialog& d = *run.dialog;
     FilterParameters const& current = run.filter->currentParameters;
     ASSERT_TRUE(UiWait([&] { return parameterAsInt(current, keys::SharpenAmount) == 5; }));
     EXPECT_EQ(current.value(keys::SettingName).toString(), QStringLiteral("Original Size"));
+    AmplonDialog& d = *run.dialog;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size"))
         << d.windowTitle().toStdString();
 
@@ -1796,8 +1801,7 @@ TEST_F(StandaloneFlowTest, TheStartsTitleNamesTheNeutralSettingAsItsHookLeftIt)
 TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoadedMeanwhile)
 {
     QTemporaryDir system;
-    ASSERT_TRUE(
-        InstallFactorySetting(system, QString(), QStringLiteral("Factory Default"), {{keys::SharpenAmount, 5}}));
+    ASSERT_TRUE(InstallNeutralSetting(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     FilterParameters const& current = run.filter->currentParameters;
