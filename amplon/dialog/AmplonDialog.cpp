@@ -74,13 +74,13 @@
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
+#include "PixelReduction.h"
 #include "RemoteHostAdapter.h"
 #include "CorrectedPicture.h"
 #include "DisplayCorrection.h"
 #include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "ImageIO.h"
-#include "ScaleBuffer.h"
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
@@ -150,13 +150,14 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     std::shared_ptr<BFImageBuffer> const eight = image->bytesPerSample == 1 ? image : EightBitCopy::Of(*image);
     QSize const scaled = QSize(image->Width(), image->Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
     PixelOrganization const organization = eight->organization;
-    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
-    ImageResize::ScaleBuffer(small, *eight, 1, organization, eight->area, small.area, 1);
-    if (abort.AbortRequested())
+    std::shared_ptr<Image<unsigned char>> const small =
+        PixelReduction::EightBit(*eight, organization, Vector2<int>(std::max(1, scaled.width()), std::max(1, scaled.height())),
+                                 1, "The strip's picture of a file");
+    if (!small || abort.AbortRequested())
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
     // The correction gives colour only; the alpha is the file's.
-    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, small, organization), small, organization);
+    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, *small, organization), *small, organization);
     read.thumbnail = StripSourcePicture(corrected);
     return read;
 }
@@ -1426,18 +1427,8 @@ bool AmplonDialog::scaleHostPixels(int id, bool show)
     // The job holds the host's pixels itself: the host may drop them, or
     // the window go, while it scales.
     watcher->setFuture(QtConcurrent::run([source, organization, size]() -> Scaled {
-        try
-        {
-            auto pixels = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
-            ImageResize::ScaleBuffer(*pixels, *source, 1, organization, source->area, pixels->area,
-                                     QThread::idealThreadCount());
-            return pixels;
-        }
-        catch (std::exception const& e)
-        {
-            qWarning("The host image could not be scaled for the preview: %s", e.what());
-            return nullptr;
-        }
+        return PixelReduction::EightBit(*source, organization, size, QThread::idealThreadCount(),
+                                        "The host image for the crop preview");
     }));
     return true;
 }
