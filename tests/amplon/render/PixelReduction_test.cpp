@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,13 +71,6 @@ PixelOrganization const kGreyAlpha(ColorModelGray, 1, true);
 
 TEST(PixelReduction, ReducesEveryDepthAndLayoutWithTheTent)
 {
-    // The tiles run on the global pool.
-    static int argc = 1;
-    static char name[] = "AmplonRender_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-
     auto const rgbRamps = [](int step, int flat) {
         return [step, flat](int c, int x, int y) { return c == 0 ? step * x : c == 1 ? step * y : flat; };
     };
