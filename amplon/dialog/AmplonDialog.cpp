@@ -150,9 +150,9 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     std::shared_ptr<BFImageBuffer> const eight = image->bytesPerSample == 1 ? image : EightBitCopy::Of(*image);
     QSize const scaled = QSize(image->Width(), image->Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
     PixelOrganization const organization = eight->organization;
+    Vector2<int> const size(std::max(1, scaled.width()), std::max(1, scaled.height()));
     std::shared_ptr<Image<unsigned char>> const small =
-        PixelReduction::EightBit(*eight, organization, Vector2<int>(std::max(1, scaled.width()), std::max(1, scaled.height())),
-                                 1, "The strip's picture of a file");
+        PixelReduction::EightBit(*eight, organization, size, 1, "The strip's picture of a file");
     if (!small || abort.AbortRequested())
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);

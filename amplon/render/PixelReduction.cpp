@@ -65,7 +65,9 @@ std::shared_ptr<Image<unsigned char>> PixelReduction::EightBit(BFImageBuffer con
 {
     if (!Reducible(source, size) || source.bytesPerSample != 1)
         return nullptr;
-    auto const made = [&] { return std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y)); };
+    auto const made = [&] {
+        return std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
+    };
     return Reduced(made, source, organization, tileCount, what);
 }
 
