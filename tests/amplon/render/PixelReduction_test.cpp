@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ TEST(PixelReduction, ReducesEveryDepthAndLayoutWithTheTent)
         }
 }
 
-TEST(PixelReduction, GivesNothingForNothingToReduce)
+TEST(PixelReduction, GivesNothingForNothingToReduceOrTooMuch)
 {
     BFImageBuffer const empty(kRgb, IntRect(0, 0, 0, 0), 1);
     EXPECT_FALSE(PixelReduction::Of(empty, kRgb, Vector2<int>(2, 2), 1, "A test"));
@@ -132,6 +133,13 @@ TEST(PixelReduction, GivesNothingForNothingToReduce)
     BFImageBuffer const pixels = Made(kRgb, 1, Vector2<int>(4, 4), [](int, int, int) { return 1; });
     EXPECT_FALSE(PixelReduction::Of(pixels, kRgb, Vector2<int>(0, 2), 1, "A test"));
     EXPECT_FALSE(PixelReduction::Of(pixels, kRgb, Vector2<int>(2, -1), 1, "A test"));
+    // Too large to lay out: said in the log, never thrown at the pool's
+    // caller (on a thread of the pool an escaping throw ends the program).
+    Vector2<int> const huge(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    EXPECT_FALSE(PixelReduction::Of(pixels, kRgb, huge, 1, "A test"));
+    EXPECT_FALSE(PixelReduction::EightBit(pixels, kRgb, huge, 1, "A test"));
+    BFImageBuffer const deep = Made(kRgb, 2, Vector2<int>(4, 4), [](int, int, int) { return 1; });
+    EXPECT_FALSE(PixelReduction::Of(deep, kRgb, huge, 1, "A test"));
     // Float samples are no host's held pixels.
     BFImageBuffer const floats(kRgb, IntRect(0, 0, 4, 4), 4);
     EXPECT_FALSE(PixelReduction::Of(floats, kRgb, Vector2<int>(2, 2), 1, "A test"));
