@@ -74,13 +74,13 @@
 #include "Image.h"
 #include "ParameterKeys.h"
 #include "PasteToImage.h"
+#include "PixelReduction.h"
 #include "RemoteHostAdapter.h"
 #include "CorrectedPicture.h"
 #include "DisplayCorrection.h"
 #include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "ImageIO.h"
-#include "ScaleBuffer.h"
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
@@ -150,13 +150,14 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     std::shared_ptr<BFImageBuffer> const eight = image->bytesPerSample == 1 ? image : EightBitCopy::Of(*image);
     QSize const scaled = QSize(image->Width(), image->Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
     PixelOrganization const organization = eight->organization;
-    Image<unsigned char> small(organization, IntRect(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height())));
-    ImageResize::ScaleBuffer(small, *eight, 1, organization, eight->area, small.area, 1);
-    if (abort.AbortRequested())
+    Vector2<int> const size(std::max(1, scaled.width()), std::max(1, scaled.height()));
+    std::shared_ptr<Image<unsigned char>> const small =
+        PixelReduction::EightBit(*eight, organization, size, 1, "The strip's picture of a file");
+    if (!small || abort.AbortRequested())
         return read;
     DisplayCorrection const correction(reader.iccProfile, screenProfile, reader.renderingIntent);
     // The correction gives colour only; the alpha is the file's.
-    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, small, organization), small, organization);
+    QImage const corrected = PictureWithAlpha(CorrectedPicture(correction, *small, organization), *small, organization);
     read.thumbnail = StripSourcePicture(corrected);
     return read;
 }
@@ -1163,10 +1164,14 @@ void AmplonDialog::makeCurrent(int row)
     {
         pendingImage = -1;
         remote->dropFetch();
+        // Its own pixels, dropped with the switch's read, are asked again.
+        if (!heldHostPixels(id))
+            fetchHostPixels(id, true);
         return;
     }
     if (remote && (adapter->currentImageID() != id || pendingImage >= 0))
     {
+        dropHostFetch();
         pendingImage = id;
         remote->fetchAhead(id);
         return;
@@ -1179,6 +1184,11 @@ void AmplonDialog::makeCurrent(int row)
 
 void AmplonDialog::hostImageFetched(int id, bool handedOver)
 {
+    if (id == hostFetch.id && pendingImage < 0)
+    {
+        hostPixelsFetched(id, handedOver);
+        return;
+    }
     if (id != pendingImage)
         return;
     // The host's current image stays while workers read it.
@@ -1411,7 +1421,11 @@ bool AmplonDialog::scaleHostPixels(int id, bool show)
     std::shared_ptr<BFImageBuffer const> const source = heldHostPixels(id);
     // The crop preview takes a picture of the size it was given only.
     Vector2<int> const size = StandaloneHostAdapter::PreviewSize(currentSize());
-    if (!source || source->area.IsEmpty() || size.x <= 0 || size.y <= 0)
+    if (size.x <= 0 || size.y <= 0)
+        return false;
+    if (!source)
+        return fetchHostPixels(id, show);
+    if (source->area.IsEmpty())
         return false;
     scalingImage = id;
     PixelOrganization const organization = Adapter()->inputPixelOrganization();
@@ -1426,18 +1440,8 @@ bool AmplonDialog::scaleHostPixels(int id, bool show)
     // The job holds the host's pixels itself: the host may drop them, or
     // the window go, while it scales.
     watcher->setFuture(QtConcurrent::run([source, organization, size]() -> Scaled {
-        try
-        {
-            auto pixels = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
-            ImageResize::ScaleBuffer(*pixels, *source, 1, organization, source->area, pixels->area,
-                                     QThread::idealThreadCount());
-            return pixels;
-        }
-        catch (std::exception const& e)
-        {
-            qWarning("The host image could not be scaled for the preview: %s", e.what());
-            return nullptr;
-        }
+        return PixelReduction::EightBit(*source, organization, size, QThread::idealThreadCount(),
+                                        "The host image for the crop preview");
     }));
     return true;
 }
@@ -1457,6 +1461,48 @@ void AmplonDialog::hostPixelsScaled(int id, bool show, std::shared_ptr<BFImageBu
         showCropPicture(pixels, adapter->inputPixelOrganization());
     if (!HasCentre(general->currentParameters) && !centreCrop)
         measureShownCentre(id, pixels);
+}
+
+bool AmplonDialog::fetchHostPixels(int id, bool show)
+{
+    // A switch on its way reads its own image; this one's would replace it.
+    auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+    if (!remote || id < 0 || id != remote->currentImageID() || pendingImage >= 0)
+        return false;
+    scalingImage = id;
+    if (hostFetch.id != id || show)
+        hostFetch = {id, show, hostScales};
+    // The host hands them over on the adapter's worker: the window goes on
+    // meanwhile, and may go before they come.
+    remote->fetchAhead(id);
+    return true;
+}
+
+void AmplonDialog::hostPixelsFetched(int id, bool handedOver)
+{
+    HostFetch const fetch = hostFetch;
+    hostFetch = HostFetch();
+    if (scalingImage == id)
+        scalingImage = -1;
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || id != shownImage || id != adapter->currentImageID())
+        return;
+    // The adapter said why; the middle stands for the centre from now on.
+    if (!handedOver)
+    {
+        centreUnread.insert(id);
+        return;
+    }
+    // Taken as they came, without a second read; then scaled as held ones.
+    adapter->setCurrentImage(id, true);
+    scaleHostPixels(id, fetch.show && fetch.generation == hostScales);
+}
+
+void AmplonDialog::dropHostFetch()
+{
+    if (hostFetch.id >= 0 && scalingImage == hostFetch.id)
+        scalingImage = -1;
+    hostFetch = HostFetch();
 }
 
 void AmplonDialog::keepHostCorrection(QFuture<void> const& job)
@@ -2047,9 +2093,12 @@ std::shared_ptr<Image<unsigned char> const> AmplonDialog::currentPixels() const
             reduced && reduced->area == IntRect(0, 0, size.x, size.y))
             return reduced;
     // The host's pixels held: scaled on the pool (scaleHostPixels), null
-    // until then.
+    // until then; not held, they come over the link on a worker
+    // (fetchHostPixels), never read here.
     if (std::shared_ptr<BFImageBuffer const> const held = heldHostPixels(adapter->currentImageID()))
         return held == hostScaled.source.lock() ? hostScaled.pixels : nullptr;
+    if (qobject_cast<RemoteHostAdapter*>(adapter))
+        return nullptr;
     auto pixels = std::make_unique<Image<unsigned char>>(adapter->inputPixelOrganization(), IntRect(0, 0, size.x, size.y));
     if (adapter->readScaledInputPixelsFromPyramid(*pixels, size, true) != 0)
         return nullptr;

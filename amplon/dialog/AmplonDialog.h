@@ -382,6 +382,14 @@ private:
     bool scaleHostPixels(int id, bool show);
     void hostPixelsScaled(int id, bool show, std::shared_ptr<BFImageBuffer const> const& source,
                           std::shared_ptr<Image<unsigned char> const> const& pixels);
+    // Asks the host plug-in's adapter for the pixels of the shown image id,
+    // which it does not hold, on its worker; once they came they are held
+    // and scaled as scaleHostPixels does. False for another adapter, another
+    // image or a switch on its way.
+    bool fetchHostPixels(int id, bool show);
+    void hostPixelsFetched(int id, bool handedOver);
+    // A switch's read takes the adapter's worker over: no answer comes.
+    void dropHostFetch();
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     FilterParameters parametersForImage() const;
@@ -432,6 +440,15 @@ private:
     HostScaled hostScaled;
     int hostScales = 0;
     int scalingImage = -1;
+    // The shown image whose pixels the adapter fetches for it (-1 none),
+    // shown when they come if no later preview was asked for meanwhile.
+    struct HostFetch
+    {
+        int id = -1;
+        bool show = false;
+        int generation = 0;
+    };
+    HostFetch hostFetch;
     // Images whose file is being measured, and those that did not read.
     QSet<int> measuring;
     QSet<int> unmeasurable;

@@ -6,7 +6,7 @@
 
 #include "AbortTester.h"
 #include "EightBitCopy.h"
-#include "ScaleBuffer.h"
+#include "PixelReduction.h"
 
 namespace amplon {
 
@@ -38,14 +38,14 @@ QImage HeldStripSource(BFImageBuffer const& pixels, PixelOrganization const& org
     if (abort.AbortRequested() || pixels.area.IsEmpty() || (depth != 1 && depth != 2))
         return QImage();
     QSize const scaled = QSize(pixels.Width(), pixels.Height()).scaled(QSize(side, side), Qt::KeepAspectRatio);
-    IntRect const area(0, 0, std::max(1, scaled.width()), std::max(1, scaled.height()));
+    Vector2<int> const size(std::max(1, scaled.width()), std::max(1, scaled.height()));
     // Reduced at the host's depth, then to 8 bits as the preview reads it:
     // the small one costs nothing to convert.
-    BFImageBuffer reduced(organization, area, depth);
-    ImageResize::ScaleBuffer(reduced, pixels, depth, organization, pixels.area, area, 1);
-    Image<unsigned char> small(depth == 1 ? reduced : *EightBitCopy::Of(reduced));
-    if (abort.AbortRequested())
+    std::shared_ptr<BFImageBuffer> const reduced =
+        PixelReduction::Of(pixels, organization, size, 1, "The strip's picture of a host image");
+    if (!reduced || abort.AbortRequested())
         return QImage();
+    Image<unsigned char> small(depth == 1 ? *reduced : *EightBitCopy::Of(*reduced));
     return StripSourcePicture(PictureWithAlpha(CorrectedPicture(corrected, small, organization), small, organization));
 }
 

@@ -23,7 +23,7 @@ QImage StripSourcePicture(QImage const& image);
 // The host's pixels of an image (8 or 16 bits a sample) at most side pixels
 // a side, as the preview shows them: 16 bits reduced to 8 as the preview
 // reads them, RGB, CMYK and grey corrected for the screen. Null when
-// aborted. Any thread.
+// aborted or when the reduction failed (logged). Any thread.
 QImage HeldStripSource(BFImageBuffer const& pixels, PixelOrganization const& organization, int side,
                        ScreenCorrection const& corrected, AbortTester& abort);
 

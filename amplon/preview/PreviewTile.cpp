@@ -20,10 +20,10 @@
 #include "GeneralFilter.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
+#include "PixelReduction.h"
 #include "ProcessTask.h"
 #include "RenderAbortException.h"
 #include "RenderStageTaskProgress.h"
-#include "ScaleBuffer.h"
 
 namespace amplon {
 
@@ -356,20 +356,8 @@ struct PreviewTile::SourceRead
 
     void run()
     {
-        try
-        {
-            auto reduced = std::make_shared<Image<unsigned char>>(layout, area);
-            if (from->area.Size() == area.Size() && from->area.left == 0 && from->area.top == 0)
-                reduced->CopyFrom(*from, area);
-            else
-                ImageResize::ScaleBuffer(*reduced, *from, 1, layout, from->area, area, QThread::idealThreadCount());
-            out = std::move(reduced);
-        }
-        catch (...)
-        {
-            // No source: the tile reads again on the GUI thread's road.
-            out.reset();
-        }
+        // Null when it fails: the tile reads again on the GUI thread's road.
+        out = PixelReduction::EightBit(*from, layout, area.Size(), QThread::idealThreadCount(), "The preview's source");
         from.reset();
     }
 };

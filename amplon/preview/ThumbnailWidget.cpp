@@ -11,7 +11,7 @@
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "Image.h"
-#include "ScaleBuffer.h"
+#include "PixelReduction.h"
 
 namespace amplon {
 
@@ -68,9 +68,7 @@ void ThumbnailWidget::NewImage()
         reductionOf = newImages;
         reductionArea = QSize(aw, ah);
         reduction.setFuture(QtConcurrent::run([source, organization, size] {
-            auto reduced = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, size.x, size.y));
-            ImageResize::ScaleBuffer(*reduced, *source, 1, organization, source->area, reduced->area, 1);
-            return reduced;
+            return PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
         }));
         return;
     }
@@ -92,6 +90,9 @@ void ThumbnailWidget::reductionDone()
         return;
     }
     std::shared_ptr<Image<unsigned char>> const reduced = reduction.result();
+    // A reduction that failed said so; the last picture stays.
+    if (!reduced)
+        return;
     place(*reduced, reduced->organization, reductionArea);
 }
 

@@ -157,6 +157,25 @@ protected:
         click(id);
         return waitUntilSaid(QStringLiteral("holding %1").arg(id));
     }
+    // Image id made current without its pixels, as a host's image is whose
+    // pixels did not come, then clicked with their read held at the host.
+    ::testing::AssertionResult clickUnheld(int id)
+    {
+        adapter->setCurrentImage(id, false);
+        if (adapter->thumbnailSource(id, QSize()))
+            return ::testing::AssertionFailure() << "image " << id << " still has its pixels";
+        return clickHeld(id);
+    }
+    // The GUI thread's event loop turns meanwhile: a timer of its fires
+    // times times.
+    static bool loopTurns(int times)
+    {
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start(1);
+        return QTest::qWaitFor([&] { return ticks >= times; }, 60000);
+    }
     // The crop preview's picture's size; empty before it came.
     QSize pictureSize() const
     {
@@ -246,11 +265,7 @@ TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
     peer.write("show\n");
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("shown")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->thumbnailSource(1, QSize()); }, 60000));
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    EXPECT_TRUE(loopTurns(20));
     EXPECT_EQ(shows, 0);
 
     peer.write("go\n");
@@ -277,11 +292,7 @@ TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLa
     ASSERT_TRUE(clickHeld(2));
     EXPECT_TRUE(dialog->isLoadingImage());
     EXPECT_EQ(adapter->currentImageID(), 1);
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 60000));
+    EXPECT_TRUE(loopTurns(3));
     typeWidth(QStringLiteral("1500"));
     EXPECT_EQ(shownHeight(), HeightOf(1));
 
@@ -479,11 +490,7 @@ TEST_F(PluginImageSwitchTest, TheShownPictureIsScaledOnThePoolWhileTheWindowGoes
     click(2);
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_EQ(shownHeight(), HeightOf(2));
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticking.start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    EXPECT_TRUE(loopTurns(20));
     EXPECT_FALSE(dialog->cropPreview->hasPicture());
 
     pool.release();
@@ -525,6 +532,65 @@ TEST_F(PluginImageSwitchTest, TheWindowClosedWhileItsPictureWaitsForThePoolIsSaf
         dialog.reset();
         EXPECT_FALSE(pool.releasedByWatchdog());
     }
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    adapter->fetchAhead(3);
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+}
+
+// The image shown without pixels held: they come over the link on a worker
+// while the window goes on, then its picture is shown from that one read.
+TEST_F(PluginImageSwitchTest, TheShownImageWithoutPixelsHeldIsReadWhileTheWindowGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 597); }, 60000));
+
+    ASSERT_TRUE(clickUnheld(2));
+    EXPECT_EQ(shownHeight(), HeightOf(2));
+    EXPECT_TRUE(loopTurns(20));
+    EXPECT_FALSE(dialog->cropPreview->hasPicture());
+
+    peer.write("go\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 555); }, 60000)) << pictureSize().height();
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_TRUE(adapter->thumbnailSource(2, QSize()));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
+    EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
+}
+
+// An image clicked while the shown one's pixels are on their way wins: the
+// read of those gives way and only the clicked image's picture is shown.
+TEST_F(PluginImageSwitchTest, ALaterImageWinsOverTheShownImagesPixelsOnTheirWay)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    ASSERT_TRUE(clickUnheld(2));
+
+    click(3);
+    peer.write("go\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 3"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && pictureSize() == QSize(1024, 512); }, 60000))
+        << pictureSize().height();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(adapter->currentImageID(), 3);
+    EXPECT_EQ(shownHeight(), HeightOf(3));
+    EXPECT_EQ(pictureSize(), QSize(1024, 512));
+    EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
+}
+
+// The window closed while the shown image's pixels are on their way: the
+// read ends without it and the host is served on.
+TEST_F(PluginImageSwitchTest, TheWindowClosedWhileItsPixelsAreOnTheirWayIsSafe)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("heldstrip")));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    ASSERT_TRUE(clickUnheld(2));
+
+    dialog.reset();
+    peer.write("go\n");
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
     QCoreApplication::sendPostedEvents();
     adapter->fetchAhead(3);
