@@ -668,7 +668,8 @@ TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
     EXPECT_FALSE(view_->hasRootFolders());
     ASSERT_EQ(emptied.count(), 1);
     EXPECT_FALSE(emptied.at(0).at(0).toBool());
-    EXPECT_TRUE(QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty());
+    // The stored list is written by a thread of its own.
+    EXPECT_TRUE(waitFor([] { return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty(); }));
 
     // With none left it does nothing.
     remove->trigger();
