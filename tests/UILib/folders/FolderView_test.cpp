@@ -74,6 +74,7 @@ protected:
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
         services.confirmRemoveBookmark = [] { return true; };
+        services.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
         services.askText = [this](const QString&, const QString&, QString& text) {
             text = typedName;
             return true;
@@ -138,6 +139,7 @@ protected:
     QStringList warnings;
     FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
     QString typedName;
+    QString chosenFolder;
 };
 
 } // namespace
@@ -222,6 +224,30 @@ TEST_F(FolderViewTest, ABookmarkWaitsForTheDiskWithoutHoldingTheWindow)
     EXPECT_TRUE(waitFor([&] {
         return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList() == QStringList { path("trip") };
     }));
+}
+
+TEST_F(FolderViewTest, TheBookmarkCommandClearsAHidingFilterAndRemembersTheFolderOnceAnswered)
+{
+    GatedVolume& volume = useGatedVolume();
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    view->setFilterText(QStringLiteral("oth"));
+    QSignalSpy notices(view.get(), &FolderView::notification);
+    chosenFolder = path("trip");
+    volume.close();
+    view->activateWindow();
+    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    EXPECT_EQ(view->filterText(), QStringLiteral("oth"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FolderView/AddFolderPath")));
+
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
+    EXPECT_TRUE(view->filterText().isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("The filter was cleared to show the new bookmark."));
+    EXPECT_EQ(notices.first().at(1).toInt(), 6000);
+    EXPECT_EQ(view->selectionReason(), FolderView::User);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("trip"));
 }
 
 TEST_F(FolderViewTest, TwoQuickAddsOfOneFolderMakeOneBookmark)
