@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StorageVolume.h"
+
 #include <QHash>
 #include <QList>
 #include <QModelIndex>
@@ -9,8 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-
-#include "StorageVolume.h"
 
 #include <functional>
 
@@ -22,7 +22,9 @@ class VolumeInfo;
 // The user's root folders (bookmarks), grouped under the volumes that hold
 // them and mirrored into the folder tree model. Root folders of unmounted
 // volumes are kept and come back when the volume is mounted again; in safe
-// mode they are held in quarantine instead of being shown. Main thread only.
+// mode they are held in quarantine instead of being shown. Main thread only;
+// its probe jobs run anywhere, and the stored list is written on a thread of
+// its own outside a settings batch.
 class VolumeManager : public QObject
 {
     Q_OBJECT

@@ -44,7 +44,6 @@ class QSettings;
 class QTimer;
 class QToolButton;
 class ReconcileRequestWatcher;
-class VolumeManager;
 namespace Brackenfold {
 class FileSystemWatcher;
 }
@@ -200,6 +199,7 @@ public slots:
     // bookmarks, then loaded and selected.
     void onIngestDestinationSet(const QFileInfo& destination);
     void addStandardRootFolder(QStandardPaths::StandardLocation location);
+    // Bookmarks a folder once the disk has answered (below).
     void addRootPath(const QString& path) { addRootPath(path, {}); }
     void addRootFolder();
     void restoreState();
