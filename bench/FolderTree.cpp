@@ -96,7 +96,11 @@ struct Tree
         view->initialize(&model, nullptr, nullptr, nullptr, nullptr, nullptr);
         view->resize(300, 900);
         view->show();
-        view->addRootPath(root);
+        // The bookmark is made once its probe has answered on the pool.
+        bool bookmarked = false;
+        view->addRootPath(root, [&bookmarked](const QModelIndex&) { bookmarked = true; });
+        while (!bookmarked)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QStringList folders;
         for (int f = 0; f < kFolders; ++f)
             for (int s = 0; s < kSubfolders; ++s)

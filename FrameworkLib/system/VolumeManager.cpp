@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -50,11 +51,13 @@ VolumeManager::VolumeManager(QObject* parent, IVolumeSource* source)
     , source_(source)
 {
     setObjectName(QStringLiteral("VolumeManager"));
+    settingsWriter_.setMaxThreadCount(1);
     loadSettings();
 }
 
 VolumeManager::~VolumeManager()
 {
+    settingsWriter_.waitForDone();
     saveSettings();
     deleteFromLast(volumes_);
     deleteFromLast(otherVolumes_);
@@ -88,15 +91,17 @@ void VolumeManager::loadSettings()
     settings.endGroup();
 }
 
-void VolumeManager::saveSettings() const
+namespace {
+
+void writeRootFolders(const QString& group, const QStringList& folders, const QHash<QString, QString>& names)
 {
     // Held with the quit's other settings when it is one.
     NativeSettings settings;
     settings.setAtomicSyncRequired(true);
-    settings.remove(objectName());
-    settings.beginGroup(objectName());
-    settings.setValue(kRootFoldersKey, rootFolders_);
-    for (auto it = volumeNames_.cbegin(); it != volumeNames_.cend(); ++it)
+    settings.remove(group);
+    settings.beginGroup(group);
+    settings.setValue(kRootFoldersKey, folders);
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
         settings.setValue(it.key(), it.value());
     settings.endGroup();
     const auto report = [](const QString& fileName) {
@@ -109,8 +114,28 @@ void VolumeManager::saveSettings() const
         report(settings.fileName());
 }
 
+} // namespace
+
+// Outside a batch the file is written by the writer thread: a settings file
+// on a slow disk must not hold the window.
+void VolumeManager::saveSettings() const
+{
+    if (SettingsWriteBatch::isHolding()) {
+        writeRootFolders(objectName(), rootFolders_, volumeNames_);
+        return;
+    }
+    QtConcurrent::run(&settingsWriter_, writeRootFolders, objectName(), rootFolders_, volumeNames_);
+}
+
+void VolumeManager::waitForSettingsWritten()
+{
+    settingsWriter_.waitForDone();
+}
+
 QList<StorageVolume> VolumeManager::mountedVolumes() const
 {
+    if (probe_)
+        return probe_->mounted;
     if (source_)
         return source_->mountedVolumes();
     return SystemVolumeSource().mountedVolumes();
@@ -235,7 +260,8 @@ void VolumeManager::insertVolume(int row, VolumeInfo* volume)
             continue;
         // A folder that is gone stays bookmarked: it may be back on the next
         // mount (a card being reorganised, a folder renamed back).
-        if (!QFileInfo(folder).isDir()) {
+        const bool present = probe_ ? probe_->presentFolders.contains(folder) : QFileInfo(folder).isDir();
+        if (!present) {
             if (!missing_.contains(folder))
                 LogToConsole(QStringLiteral("VolumeManager::insertVolume: root folder %1 is missing").arg(folder));
             missing_.insert(folder);
@@ -280,7 +306,37 @@ void VolumeManager::notifyIfEmptinessChanged(bool wasEmpty)
 
 QModelIndex VolumeManager::addRootFolder(QString path)
 {
-    path = withoutTrailingSlash(path);
+    return addRootFolder(rootFolderProbe(path)());
+}
+
+std::function<VolumeManager::RootFolderProbe()> VolumeManager::rootFolderProbe(const QString& path) const
+{
+    IVolumeSource* source = source_;
+    const QStringList stored = rootFolders_;
+    return [source, stored, path = withoutTrailingSlash(path)] {
+        RootFolderProbe probe;
+        probe.path = path;
+        probe.isFolder = QFileInfo(path).isDir();
+        probe.writable = probe.isFolder && isDirectoryWritable(QDir(path));
+        probe.mounted = source ? source->mountedVolumes() : SystemVolumeSource().mountedVolumes();
+        for (const QString& folder : stored)
+            if (QFileInfo(folder).isDir())
+                probe.presentFolders.insert(folder);
+        if (probe.isFolder)
+            probe.presentFolders.insert(path);
+        return probe;
+    };
+}
+
+QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
+{
+    probe_ = &probe;
+    struct Release
+    {
+        const RootFolderProbe*& slot;
+        ~Release() { slot = nullptr; }
+    } release { probe_ };
+    const QString path = withoutTrailingSlash(probe.path);
     const bool wasEmpty = rootFolders_.isEmpty();
 
     // A bookmark that has no node yet is added anew; should that fail, it is
@@ -318,7 +374,7 @@ QModelIndex VolumeManager::addRootFolder(QString path)
             VolumeInfo* found = *other;
             if (!found->isMounted() || !found->isReady())
                 return fail();
-            if (!isDirectoryWritable(QDir(path)))
+            if (!probe.writable)
                 return fail();
             otherVolumes_.erase(other);
             insertVolume(insertionRow(found), found);

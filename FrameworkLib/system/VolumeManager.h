@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StorageVolume.h"
+
 #include <QHash>
 #include <QList>
 #include <QModelIndex>
@@ -8,19 +10,21 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
 
 class AbstractFolderItemsModel;
 class DiskArrivalHelper;
 class IVolumeSource;
-class StorageVolume;
 class VolumeInfo;
 
 // The user's root folders (bookmarks), grouped under the volumes that hold
 // them and mirrored into the folder tree model. Root folders of unmounted
 // volumes are kept and come back when the volume is mounted again; in safe
-// mode they are held in quarantine instead of being shown. Main thread only.
+// mode they are held in quarantine instead of being shown. Main thread only;
+// its probe jobs run anywhere, and the stored list is written on a thread of
+// its own outside a settings batch.
 class VolumeManager : public QObject
 {
     Q_OBJECT
@@ -29,13 +33,33 @@ public:
     // Asked before a root folder is removed with confirmation; true removes.
     using RemovalConfirmation = std::function<bool()>;
 
+    // What bookmarking a folder needs from the disk, taken away from the
+    // main thread so that a slow or dead mount cannot hold the window.
+    struct RootFolderProbe
+    {
+        QString path;
+        bool isFolder = false;
+        bool writable = false;
+        QList<StorageVolume> mounted;
+        // The stored root folders that are folders now.
+        QSet<QString> presentFolders;
+    };
+
     // `source` (not owned) lists the mounted volumes; null means the system's.
     explicit VolumeManager(QObject* parent = nullptr, IVolumeSource* source = nullptr);
     ~VolumeManager() override;
 
     void init(DiskArrivalHelper* notifier, AbstractFolderItemsModel* model, bool quarantine);
 
+    // Probes the disk here and adds; for callers off the user's way.
     QModelIndex addRootFolder(QString path);
+    // The probe of `path` as a job for any thread: it holds copies of what it
+    // needs, and the volume source, which must outlive it.
+    std::function<RootFolderProbe()> rootFolderProbe(const QString& path) const;
+    // Adds the probed folder without touching the disk.
+    QModelIndex addRootFolder(const RootFolderProbe& probe);
+    // Waits for the stored root folder list to reach its file.
+    void waitForSettingsWritten();
     bool removeRootFolder(const QModelIndex& index, bool confirm);
     void removeAllRootFolders();
     // Every bookmarked root folder leaves the model and the stored list;
@@ -97,4 +121,8 @@ private:
     QSet<QString> missing_;
     IVolumeSource* source_ = nullptr;
     RemovalConfirmation confirmation_;
+    // Set while a probed folder is added: its answers stand in for the disk.
+    const RootFolderProbe* probe_ = nullptr;
+    // One writer, so the stored lists land in the order they were made.
+    mutable QThreadPool settingsWriter_;
 };

@@ -7,6 +7,7 @@
 #include "Undoable.h"
 #include "UndoStateFragmentData.h"
 #include "VirtualPath.h"
+#include "VolumeManager.h"
 
 #include <QHash>
 #include <QPersistentModelIndex>
@@ -43,7 +44,6 @@ class QSettings;
 class QTimer;
 class QToolButton;
 class ReconcileRequestWatcher;
-class VolumeManager;
 namespace Brackenfold {
 class FileSystemWatcher;
 }
@@ -183,12 +183,15 @@ signals:
     void undoableChanged(QUuid id);
     // A new bookmark was hidden by the filter, which was emptied.
     void notification(QString text, int milliseconds);
+    // A folder given to addRootPath has its answer: the bookmark's folder
+    // model index, invalid when it was refused.
+    void rootPathAnswered(const QString& path, const QModelIndex& source);
 
 public slots:
     void selectFolder(const QModelIndex& index, bool expandFolder = false);
     void scrollIntoView(const QModelIndex& index);
     void populateAndSelectFolder(const QString& path, bool expandFolder = false);
-    QModelIndex findOrCreateRootFolder(const QString& path);
+    void findOrCreateRootFolder(const QString& path);
     void preparePathForImport(const QString& path);
     void setFileOperationInProgress(bool inProgress);
     void onExpandedChanged(bool expanded);
@@ -196,9 +199,8 @@ public slots:
     // bookmarks, then loaded and selected.
     void onIngestDestinationSet(const QFileInfo& destination);
     void addStandardRootFolder(QStandardPaths::StandardLocation location);
-    // Bookmarks a folder; "/" and folders the volume manager refuses are
-    // refused with a warning and an invalid index.
-    QModelIndex addRootPath(const QString& path);
+    // Bookmarks a folder once the disk has answered (below).
+    void addRootPath(const QString& path) { addRootPath(path, {}); }
     void addRootFolder();
     void restoreState();
 
@@ -234,6 +236,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
+public:
+    using BookmarkAnswer = std::function<void(const QModelIndex& source)>;
+    // Bookmarks a folder once the disk has answered on the pool, then
+    // selects it; "/" and folders the volume manager refuses are refused
+    // with a warning. `then` gets the folder model index, invalid when
+    // refused; it does not run once the view is gone.
+    void addRootPath(const QString& path, BookmarkAnswer then);
+
 private slots:
     void onCurrentFolderChanged(const QModelIndex& current, const QModelIndex& previous);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
@@ -252,6 +262,11 @@ private slots:
     void onVirtualPathFoldersLoaded(const VirtualPath& path);
 
 private:
+    using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
+    // Asks the disk about a folder on the pool; one probe per folder at a
+    // time, whose answer every asker gets here.
+    void probeFolder(const QString& folder, ProbeAnswer answer);
+    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe);
     void buildActions();
     void updatePathSelection(const QModelIndex& index);
     void updateRemoveAction();
@@ -322,4 +337,6 @@ private:
     std::unique_ptr<QSettings> settings_;
     QPoint pressPosition_;
     bool doubleClicked_ = false;
+    QHash<QString, QList<ProbeAnswer>> probing_;
+    QHash<QString, QList<BookmarkAnswer>> addingRootPaths_;
 };

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -36,6 +37,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
+#include <QtConcurrent>
 
 namespace {
 
@@ -211,15 +213,34 @@ void FolderView::addRootFolder()
     const QString chosen = services_.chooseFolder(this, start);
     if (chosen.isEmpty())
         return;
-    const QModelIndex added = addRootPath(chosen);
-    if (added.isValid()) {
-        settings.beginGroup(QStringLiteral("FolderView"));
-        settings.setValue(QStringLiteral("AddFolderPath"), pathOf(added));
-        settings.endGroup();
-    }
+    addRootPath(chosen, [this](const QModelIndex& added) {
+        if (!added.isValid())
+            return;
+        QSettings remembered;
+        remembered.beginGroup(QStringLiteral("FolderView"));
+        remembered.setValue(QStringLiteral("AddFolderPath"), pathOf(added));
+        remembered.endGroup();
+    });
 }
 
-QModelIndex FolderView::addRootPath(const QString& path)
+void FolderView::probeFolder(const QString& folder, ProbeAnswer answer)
+{
+    QList<ProbeAnswer>& waiting = probing_[folder];
+    waiting << std::move(answer);
+    if (waiting.size() > 1)
+        return;
+    // Owned by the view: gone with it, the answer is never delivered.
+    auto* watcher = new QFutureWatcher<VolumeManager::RootFolderProbe>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, folder] {
+        watcher->deleteLater();
+        const VolumeManager::RootFolderProbe probe = watcher->result();
+        for (const ProbeAnswer& each : probing_.take(folder))
+            each(probe);
+    });
+    watcher->setFuture(QtConcurrent::run(volumeManager_->rootFolderProbe(folder)));
+}
+
+void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
 {
     // The path stays as given, but for a trailing separator: its bytes name
     // the folder.
@@ -228,13 +249,33 @@ QModelIndex FolderView::addRootPath(const QString& path)
         folder.chop(1);
     if (folder == QLatin1String("/") || folder.isEmpty()) {
         warn(tr("Error Adding Folder"), tr("The root of the file system cannot be bookmarked."));
-        return QModelIndex();
+        if (then)
+            then(QModelIndex());
+        emit rootPathAnswered(path, QModelIndex());
+        return;
     }
-    if (!QFileInfo(folder).isDir()) {
+    // A second ask for a folder on its way waits for the first one's answer.
+    QList<BookmarkAnswer>& waiting = addingRootPaths_[folder];
+    waiting << std::move(then);
+    if (waiting.size() > 1)
+        return;
+    probeFolder(folder, [this, folder](const VolumeManager::RootFolderProbe& probe) {
+        const QModelIndex source = addProbedRootPath(probe);
+        for (const BookmarkAnswer& each : addingRootPaths_.take(folder))
+            if (each)
+                each(source);
+        emit rootPathAnswered(folder, source);
+    });
+}
+
+QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe)
+{
+    const QString& folder = probe.path;
+    if (!probe.isFolder) {
         warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();
     }
-    const QModelIndex source = volumeManager_->addRootFolder(folder);
+    const QModelIndex source = volumeManager_->addRootFolder(probe);
     if (!source.isValid()) {
         warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();
@@ -253,19 +294,18 @@ QModelIndex FolderView::addRootPath(const QString& path)
     return source;
 }
 
-QModelIndex FolderView::findOrCreateRootFolder(const QString& path)
+void FolderView::findOrCreateRootFolder(const QString& path)
 {
-    if (isInsideRootFolders(path))
-        return folderModel_->indexForPath(path, 0);
-    return addRootPath(path);
+    if (!isInsideRootFolders(path))
+        addRootPath(path);
 }
 
 void FolderView::preparePathForImport(const QString& path)
 {
     if (!isInsideRootFolders(path)) {
         selectionReason_ = PrepareImport;
-        addRootPath(path);
-        emit pathPreparedForImport();
+        // Told once the bookmark exists, or was refused.
+        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); });
         return;
     }
     pendingImportPreparation_ = true;
@@ -282,12 +322,21 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
 {
     // The path as given: on this system its bytes name the folder.
     const QString path = QDir::cleanPath(destination.absoluteFilePath());
-    if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(path).isValid()) {
-        warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(path)));
+    const auto select = [this, path] {
+        selectionReason_ = IngestDestination;
+        populateAndSelectFolder(path, true);
+    };
+    if (isInsideRootFolders(path)) {
+        select();
         return;
     }
-    selectionReason_ = IngestDestination;
-    populateAndSelectFolder(path, true);
+    probeFolder(path, [this, path, select](const VolumeManager::RootFolderProbe& probe) {
+        if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(probe).isValid()) {
+            warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        select();
+    });
 }
 
 void FolderView::addStandardRootFolder(QStandardPaths::StandardLocation location)

@@ -4,6 +4,7 @@
 // counts as a file operation of the window, and closing keeps the tree's
 // place. Real folders, the window's own watcher and file operations.
 #include "ActionCatalogue.h"
+#include "BookmarkFolder.h"
 #include "CopyPaster.h"
 #include "DebugMenu.h"
 #include "VolumeManager.h"
@@ -127,7 +128,7 @@ protected:
     FolderMonitor* monitorOverIdleScanner(FileReconcilerThread& reconciler, QModelIndex& day1)
     {
         FolderMonitor* monitor = window_.folderMonitor();
-        if (!monitor || !view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid())
+        if (!monitor || !bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid())
             return nullptr;
         monitor->setReconciler(&reconciler);
         day1 = rowOf(QStringLiteral("Trip/day1"));
@@ -187,7 +188,7 @@ protected:
 TEST_F(LumivaneWindowFolders, AtTwelveEightyByEightHundredTheLeftDocksHeadersAndTreeRowsShowWhole)
 {
     window_.resize(1280, 800);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     PanelGroup* upper = window_.panelMaster()->group(DockTopLeft);
@@ -222,7 +223,7 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     EXPECT_TRUE(view_->isVisibleTo(&window_));
     EXPECT_GT(view_->height(), 0);
 
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     click(day1);
@@ -244,7 +245,7 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
 // the folder's listing, read late, brings it back.
 TEST_F(LumivaneWindowFolders, JumpToFolderSelectsTheImageWhenTheFoldersListingComes)
 {
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     ASSERT_TRUE(rowOf(QStringLiteral("Trip/day2")).isValid());
     const QString day2 = root_ + QStringLiteral("/Trip/day2");
     ASSERT_EQ(QProcess::execute("convert", { "-size", "64x48", "xc:#808080", day2 + QStringLiteral("/shot.jpg") }), 0);
@@ -282,7 +283,7 @@ TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowTogglesSubfoldersOfTheBrowser
 
 TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)
 {
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     ASSERT_NE(window_.ingestProgress(), nullptr);
     // Outside the bookmarks: bookmarked, then chosen.
     emit window_.ingestProgress()->DestinationWasSet(QFileInfo(root_ + QStringLiteral("/Card")));
@@ -397,7 +398,7 @@ TEST_F(LumivaneWindowFolders, ExportAndCardCopyWaitWhileAFileOperationRuns)
 
 TEST_F(LumivaneWindowFolders, ClosingTheWindowKeepsTheTreesPlaceForTheNextRun)
 {
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
     ASSERT_TRUE(day2.isValid());
     click(day2);
@@ -426,7 +427,7 @@ TEST_F(LumivaneWindowFolders, TheTreePastesThroughTheWindowsCopyPasterAndKnowsIt
     auto* exports = window_.presets()->managerOf<MetadataExportPresetManager>();
     ASSERT_NE(exports, nullptr);
     EXPECT_TRUE(exports->keywordSetNames().contains(QStringLiteral("Harbour Birds")));
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     // A folder's menu offers pasting into it, through the grid's own paster.
@@ -441,7 +442,7 @@ TEST_F(LumivaneWindowFolders, AKeywordTypedInTheMonitorDialogCompletesFromTheLib
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
     monitor->setReconciler(&reconciler);
     window_.keywordManager()->createKeywords({ kw("Harbour") });
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     QPointer<FolderMonitorDialog> dialog = monitorThroughTheMenu(day1);
@@ -462,7 +463,7 @@ TEST_F(LumivaneWindowFolders, CancellingAllProcessingEndsTheMonitoring)
     FolderMonitor* monitor = window_.folderMonitor();
     FileReconcilerThread reconciler { QStringLiteral("1.0") };
     monitor->setReconciler(&reconciler);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day1 = rowOf(QStringLiteral("Trip/day1"));
     ASSERT_TRUE(day1.isValid());
     ASSERT_TRUE(monitorThroughTheMenu(day1));
@@ -483,7 +484,7 @@ TEST_F(LumivaneWindowFolders, TheEmptyGridSaysItIsScanningUntilTheFirstImageOrTh
     CenterGrid* page = window_.centerGrid();
     ASSERT_NE(page, nullptr);
     // A bookmark: the grid takes the get-started page's place.
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     ASSERT_TRUE(waitFor([&] { return page->isVisible(); }));
     ASSERT_EQ(model_.rowCount(), 0);
     // Nothing to show: the empty page, saying so.
@@ -637,8 +638,8 @@ TEST_F(LumivaneWindowFolders, AMigrationSpendsItsFileOnThePoolAndAsksOnTheGuiThr
 // starts without them.
 TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
 {
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Card")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Card")).isValid());
     ASSERT_TRUE(view_->hasRootFolders());
     FolderItemsModel* folders = view_->folderModel();
     const auto rootRows = [folders] {
@@ -667,7 +668,8 @@ TEST_F(LumivaneWindowFolders, RemoveAllBookmarksEmptiesTheTreeAndTheStoredList)
     EXPECT_FALSE(view_->hasRootFolders());
     ASSERT_EQ(emptied.count(), 1);
     EXPECT_FALSE(emptied.at(0).at(0).toBool());
-    EXPECT_TRUE(QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty());
+    // The stored list is written by a thread of its own.
+    EXPECT_TRUE(waitFor([] { return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty(); }));
 
     // With none left it does nothing.
     remove->trigger();
@@ -704,8 +706,8 @@ TEST_F(LumivaneWindowFolders, ABookmarkTheUserRemovesLeavesTheCatalogsBookmarks)
     auto removed = std::make_shared<RemovedBookmarks>();
     const std::shared_ptr<IScannerService> before = Scanner::installedService();
     Scanner::installService(removed);
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Card")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Card")).isValid());
     const QModelIndex trip = rowOf(QStringLiteral("Trip"));
     ASSERT_TRUE(trip.isValid());
     click(trip);
@@ -751,7 +753,7 @@ TEST_F(LumivaneWindowFolders, TheFirstScansNoticeShowsInTheFoldersAndTheKeywordL
 // follows the file operation that did it.
 TEST_F(LumivaneWindowFolders, AFolderRenamedInTheTreeShowsItsNewName)
 {
-    ASSERT_TRUE(view_->addRootPath(root_ + QStringLiteral("/Trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
     const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
     ASSERT_TRUE(day2.isValid());
     click(day2);

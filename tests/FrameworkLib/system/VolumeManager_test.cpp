@@ -226,6 +226,31 @@ TEST_F(VolumeManagerTest, StoredListOfTheWrongTypeGivesNoBookmarks)
     EXPECT_FALSE(manager.hasRootFolders());
 }
 
+TEST_F(VolumeManagerTest, AProbedFolderIsAddedFromTheProbesAnswersAlone)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    VolumeManager& manager = startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const VolumeManager::RootFolderProbe probe = manager.rootFolderProbe(photos + QLatin1Char('/'))();
+    EXPECT_EQ(probe.path, photos);
+    EXPECT_TRUE(probe.isFolder);
+    EXPECT_TRUE(probe.writable);
+
+    // A new volume the probe found unwritable is refused.
+    VolumeManager::RootFolderProbe unwritable = probe;
+    unwritable.writable = false;
+    EXPECT_FALSE(manager.addRootFolder(unwritable).isValid());
+    EXPECT_TRUE(manager.rootFolders().isEmpty());
+
+    // The source is not asked again: the probe's mounted list stands.
+    source_.unmount(volumeRoot(QStringLiteral("Card")));
+    source_.mount(QStringLiteral("Renamed"), volumeRoot(QStringLiteral("Card")));
+    ASSERT_TRUE(manager.addRootFolder(probe).isValid());
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
+    EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
+    EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
+}
+
 TEST_F(VolumeManagerTest, SettingsHoldListAndVolumeNames)
 {
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});

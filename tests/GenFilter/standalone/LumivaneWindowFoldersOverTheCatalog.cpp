@@ -3,6 +3,7 @@
 // thumbnails in the grid, and a file arriving in a folder monitored from
 // the panel is selected while monitoring counts as a file operation. A
 // program of its own, since a process makes its pool once.
+#include "BookmarkFolder.h"
 #include "DBManager.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
@@ -83,7 +84,7 @@ TEST(LumivaneWindowFoldersOverTheCatalog, AClickedFolderFillsTheGridAndAMonitore
         ASSERT_NE(window.foldersPanel(), nullptr);
         FolderView* view = window.foldersPanel()->folderView();
 
-        ASSERT_TRUE(view->addRootPath(root + QStringLiteral("/trip")).isValid());
+        ASSERT_TRUE(bookmarkFolder(*view, root + QStringLiteral("/trip")).isValid());
         QModelIndex node;
         ASSERT_TRUE(waitFor([&] {
             const QModelIndex source = view->folderModel()->indexForPath(day1, 0);

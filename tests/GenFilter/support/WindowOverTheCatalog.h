@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookmarkFolder.h"
 #include "FolderItemsModel.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
@@ -53,7 +54,7 @@ struct WindowOverTheCatalog
     bool showFolder(const QString& folder, int images)
     {
         FolderView* view = window.foldersPanel()->folderView();
-        if (!view->addRootPath(folder).isValid())
+        if (!bookmarkFolder(*view, folder).isValid())
             return false;
         QModelIndex node;
         if (!waitFor([&] {

@@ -1,6 +1,7 @@
 // Drops onto the folder tree, built by hand: which payloads a node takes
 // from this process and from other programs, and what a drop of files from
 // another program does to the files.
+#include "BookmarkFolder.h"
 #include "FolderDragPayload.h"
 #include "FolderDropRules.h"
 #include "FolderItemsModel.h"
@@ -152,7 +153,7 @@ protected:
 
 TEST_F(FolderViewDropsTest, InternalTagsCountOnlyFromThisProcess)
 {
-    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
     const QModelIndex day1 = nodeFor(path("lib/trip/day1"));
     const QModelIndex day2 = nodeFor(path("lib/trip/day2"));
     ASSERT_TRUE(day1.isValid() && day2.isValid());
@@ -202,7 +203,7 @@ TEST_F(FolderViewDropsTest, InternalTagsCountOnlyFromThisProcess)
 
 TEST_F(FolderViewDropsTest, FilesFromOtherProgramsAreCopiedUnlessMovedInsideTheBookmarks)
 {
-    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
     const QModelIndex day1 = nodeFor(path("lib/trip/day1"));
     ASSERT_TRUE(day1.isValid());
     struct Case {
@@ -253,7 +254,7 @@ TEST_F(FolderViewDropsTest, FilesFromOtherProgramsAreCopiedUnlessMovedInsideTheB
 TEST_F(FolderViewDropsTest, AFileDroppedFromOutsideIsCopiedIntoTheFolder)
 {
     view = makeView(true);
-    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
     const QModelIndex day1 = nodeFor(path("lib/trip/day1"));
     ASSERT_TRUE(day1.isValid());
     std::unique_ptr<QMimeData> data(mime(QString(), { path("outside/shot.jpg") }));
@@ -318,7 +319,7 @@ TEST_F(FolderViewDropsTest, AFolderDraggedOutOfTheTreeCarriesItsTagAndURL)
     view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     view->resize(300, 600);
     view->show();
-    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
     ASSERT_TRUE(day1.isValid());
     const auto dragFrom = [&](const QModelIndex& index, Qt::KeyboardModifiers modifiers) {
@@ -355,7 +356,7 @@ TEST_F(FolderViewDropsTest, GridImagesLandByTheirIdsAndOnlyFromThisProcess)
     images.appendMediaItem(inside);
     view = makeView(true);
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(view->addRootPath(path("lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(path("lib/trip/day1"));
     ASSERT_TRUE(day1.isValid());
 

@@ -1,6 +1,7 @@
 // The folder tree on temporary folders with the real folder scanner and
 // volume manager: bookmarks, the paths filter of the current node, saved
 // state, undo, and the folder commands.
+#include "BookmarkFolder.h"
 #include "CollectionManager.h"
 #include "CopyPaster.h"
 #include "FilterSortSettings.h"
@@ -10,6 +11,7 @@
 #include "FolderMonitor.h"
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
+#include "GatedVolume.h"
 #include "LiteMediaItemsModel.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -37,6 +39,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -70,6 +74,7 @@ protected:
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
         services.confirmRemoveBookmark = [] { return true; };
+        services.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
         services.askText = [this](const QString&, const QString&, QString& text) {
             text = typedName;
             return true;
@@ -82,6 +87,17 @@ protected:
     }
 
     QString path(const QString& name) const { return root + QLatin1Char('/') + name; }
+
+    // A new view over the test's volume behind a gate the test closes.
+    GatedVolume& useGatedVolume()
+    {
+        view.reset();
+        auto gated = std::make_unique<GatedVolume>(root);
+        GatedVolume& kept = *gated;
+        source = std::move(gated);
+        view = makeView();
+        return kept;
+    }
 
     // The proxy index of a folder once the scanner has listed its way there.
     QModelIndex nodeFor(FolderView& tree, const QString& folder)
@@ -123,6 +139,7 @@ protected:
     QStringList warnings;
     FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
     QString typedName;
+    QString chosenFolder;
 };
 
 } // namespace
@@ -131,7 +148,7 @@ TEST_F(FolderViewTest, ABookmarkedFolderIsListedAndAClickedSubfolderBecomesThePa
 {
     QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
     // Written with a trailing slash, kept without.
-    const QModelIndex added = view->addRootPath(path("trip/"));
+    const QModelIndex added = bookmarkFolder(*view, path("trip/"));
     ASSERT_TRUE(added.isValid());
     EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
     EXPECT_EQ(added.data(FolderItemsModel::FolderPathRole).toString(), path("trip"));
@@ -174,11 +191,97 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
     };
     for (const Case& c : cases) {
         warnings.clear();
-        EXPECT_FALSE(view->addRootPath(c.path).isValid()) << c.what;
+        EXPECT_FALSE(bookmarkFolder(*view, c.path).isValid()) << c.what;
         ASSERT_EQ(warnings.size(), 1) << c.what;
         EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error Adding Folder"))) << c.what;
     }
     EXPECT_FALSE(view->hasRootFolders());
+}
+
+TEST_F(FolderViewTest, ABookmarkWaitsForTheDiskWithoutHoldingTheWindow)
+{
+    GatedVolume& volume = useGatedVolume();
+    const int before = volume.mainThreadCalls();
+    volume.close();
+    QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
+    view->addRootPath(path("trip"));
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    // The disk is stuck; the window still turns.
+    bool ticked = false;
+    QTimer::singleShot(0, view.get(), [&] { ticked = true; });
+    EXPECT_TRUE(waitFor([&] { return ticked; }));
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_FALSE(view->hasRootFolders());
+
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+    const QModelIndex added = answered.first().at(1).toModelIndex();
+    ASSERT_TRUE(added.isValid());
+    EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
+    EXPECT_EQ(volume.mainThreadCalls(), before);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    // The stored list follows from the writer thread.
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList() == QStringList { path("trip") };
+    }));
+}
+
+TEST_F(FolderViewTest, TheBookmarkCommandClearsAHidingFilterAndRemembersTheFolderOnceAnswered)
+{
+    GatedVolume& volume = useGatedVolume();
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    view->setFilterText(QStringLiteral("oth"));
+    QSignalSpy notices(view.get(), &FolderView::notification);
+    chosenFolder = path("trip");
+    volume.close();
+    view->activateWindow();
+    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    EXPECT_EQ(view->filterText(), QStringLiteral("oth"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FolderView/AddFolderPath")));
+
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
+    EXPECT_TRUE(view->filterText().isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("The filter was cleared to show the new bookmark."));
+    EXPECT_EQ(notices.first().at(1).toInt(), 6000);
+    EXPECT_EQ(view->selectionReason(), FolderView::User);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("trip"));
+}
+
+TEST_F(FolderViewTest, TwoQuickAddsOfOneFolderMakeOneBookmark)
+{
+    GatedVolume& volume = useGatedVolume();
+    volume.close();
+    QList<QPersistentModelIndex> answers;
+    const auto keep = [&](const QModelIndex& source) { answers << source; };
+    view->addRootPath(path("trip"), keep);
+    view->addRootPath(path("trip/"), keep);
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
+    ASSERT_TRUE(answers.at(0).isValid());
+    EXPECT_EQ(answers.at(0), answers.at(1));
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+    EXPECT_EQ(view->folderModel()->rowCount(answers.at(0).parent()), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, AViewClosedWhileTheDiskIsAskedIsNotAnswered)
+{
+    GatedVolume& volume = useGatedVolume();
+    volume.close();
+    bool answered = false;
+    view->addRootPath(path("trip"), [&](const QModelIndex&) { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    view.reset();
+    volume.open();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty());
 }
 
 TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)
@@ -213,8 +316,8 @@ TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)
 
 TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFoldersAreSkipped)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
-    ASSERT_TRUE(view->addRootPath(path("other")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
     const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
     ASSERT_TRUE(day2.isValid());
     click(*view, day2);
@@ -250,7 +353,7 @@ TEST_F(FolderViewTest, ExpansionSelectionAndFilterComeBackInANewViewAndMissingFo
 
 TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
     const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
     ASSERT_TRUE(day1.isValid() && day2.isValid());
@@ -274,7 +377,7 @@ TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
 
 TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QModelIndex trip = nodeFor(*view, path("trip"));
     ASSERT_TRUE(trip.isValid());
     for (const char* bad : { "a/b", "/x", ".", "..", "" }) {
@@ -303,7 +406,7 @@ TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
 
 TEST_F(FolderViewTest, MoveToTrashPutsTheFolderInTheTrashAndWithoutATrashLeavesItWhereItIs)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QDir(data + QStringLiteral("/Trash")).removeRecursively();
     QFile::remove(data + QStringLiteral("/Trash"));
@@ -370,7 +473,7 @@ TEST_F(FolderViewTest, AnExportedSmartCollectionIsACompactCommandFileWrittenWhol
 
 TEST_F(FolderViewTest, AFolderThatGoesEmptiesTheFilterAndAnUnreadableOneStaysSelectable)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
     ASSERT_TRUE(day1.isValid() && day2.isValid());
@@ -399,7 +502,7 @@ TEST_F(FolderViewTest, AFolderThatGoesEmptiesTheFilterAndAnUnreadableOneStaysSel
 
 TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
     const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
     ASSERT_TRUE(day1.isValid() && day2.isValid());
@@ -423,7 +526,7 @@ TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
 TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
 {
     ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning")));
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     ASSERT_TRUE(nodeFor(*view, path("trip/day1/morning")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     view->collapse(day1);
@@ -456,7 +559,7 @@ TEST_F(FolderViewTest, ReturningToAFolderByHandRestoresItsImageSelection)
     }
     view = makeView();
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
     click(*view, day1);
@@ -496,7 +599,7 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
     images.appendMediaItem(item);
     view = makeView();
     view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     ASSERT_TRUE(day1.isValid());
 
@@ -521,7 +624,7 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
 
 TEST_F(FolderViewTest, ChoosingAFolderScansItFirstAndAnnouncesTheFoldersOnScreen)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     QSignalSpy started(view.get(), &FolderView::startedScanning);
     QSignalSpy done(view.get(), &FolderView::doneScanning);
@@ -582,7 +685,7 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
 
     // Made the quick collection, Shift+L comes back to it from a folder.
     collections.setQuickCollection(iceland);
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     ASSERT_EQ(view->pathOf(view->currentIndex()), path("trip"));
     QTest::keyClick(view.get(), Qt::Key_L, Qt::ShiftModifier);
     EXPECT_EQ(view->currentIndex(), QModelIndex(node));
@@ -596,7 +699,7 @@ TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
     CopyPaster paster(&images);
     view = makeView();
     view->initialize(&images, &paster, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     ASSERT_TRUE(day1.isValid());
     for (const bool cut : { false, true }) {
@@ -615,7 +718,7 @@ TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
 
 TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
 {
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     // Inside a bookmark: only selected, and opened.
     view->onIngestDestinationSet(QFileInfo(path("trip/day2")));
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
@@ -631,18 +734,23 @@ TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
 TEST_F(FolderViewTest, AnImportsFolderIsPreparedBeforeItIsAnnounced)
 {
     ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning/raw")));
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     QSignalSpy prepared(view.get(), &FolderView::pathPreparedForImport);
     // Deep inside a bookmark whose subfolders were never listed.
     view->preparePathForImport(path("trip/day1/morning/raw"));
     EXPECT_TRUE(prepared.isEmpty());
     ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
     EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip/day1/morning/raw"));
-    // Outside every bookmark: bookmarked and announced at once.
+    // Outside every bookmark: announced once the bookmark exists.
     prepared.clear();
+    bool bookmarkedWhenAnnounced = false;
+    QObject::connect(view.get(), &FolderView::pathPreparedForImport, view.get(), [&] {
+        bookmarkedWhenAnnounced = view->volumeManager()->rootFolders().contains(path("other"));
+    });
     view->preparePathForImport(path("other"));
+    ASSERT_TRUE(waitFor([&] { return !prepared.isEmpty(); }));
     EXPECT_EQ(prepared.size(), 1);
-    EXPECT_TRUE(view->volumeManager()->rootFolders().contains(path("other")));
+    EXPECT_TRUE(bookmarkedWhenAnnounced);
 }
 
 TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
@@ -651,7 +759,7 @@ TEST_F(FolderViewTest, AFolderNamedInDecomposedFormKeepsItsBytes)
     const QString decomposed = path(QStringLiteral("Cafe\u0301"));
     ASSERT_TRUE(QDir().mkpath(decomposed + QStringLiteral("/day1")));
     ASSERT_NE(decomposed, decomposed.normalized(QString::NormalizationForm_C));
-    const QModelIndex added = view->addRootPath(decomposed);
+    const QModelIndex added = bookmarkFolder(*view, decomposed);
     ASSERT_TRUE(added.isValid());
     EXPECT_TRUE(view->volumeManager()->rootFolders().contains(decomposed));
     const QModelIndex day1 = nodeFor(*view, decomposed + QStringLiteral("/day1"));
@@ -692,7 +800,7 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     monitor.setReconciler(&reconciler);
     view = makeView();
     view->initialize(nullptr, nullptr, nullptr, &monitor, watcher, nullptr);
-    ASSERT_TRUE(view->addRootPath(path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
     view->monitorFolder(day1);

@@ -1,5 +1,6 @@
 // The Folders panel and its row painter: rows painted into images, the
 // filter field driving the tree, and the notices.
+#include "BookmarkFolder.h"
 #include "ElidedLabel.h"
 #include "FolderItemDelegate.h"
 #include "VolumeInfo.h"
@@ -54,8 +55,8 @@ protected:
         panel->setShown(true);
         panel->show();
         view = panel->folderView();
-        ASSERT_TRUE(view->addRootPath(root + QStringLiteral("/Pictures 2026")).isValid());
-        ASSERT_TRUE(view->addRootPath(root + QStringLiteral("/Scans")).isValid());
+        ASSERT_TRUE(bookmarkFolder(*view, root + QStringLiteral("/Pictures 2026")).isValid());
+        ASSERT_TRUE(bookmarkFolder(*view, root + QStringLiteral("/Scans")).isValid());
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 // model with its images, a file dropped from outside is copied in, and a
 // file arriving in a monitored folder is renamed by the template, tagged and
 // selected. A program of its own, since a process makes its pool once.
+#include "BookmarkFolder.h"
 #include "CollectionManager.h"
 #include "DBManager.h"
 #include "DBQuery.h"
@@ -135,7 +136,7 @@ TEST(FoldersPanelOverTheCatalog, ABookmarkedSubfolderFillsTheGridDropsAreCopiedI
     view.show();
 
     // Bookmark, then pick the subfolder as the user does.
-    ASSERT_TRUE(view.addRootPath(root + QStringLiteral("/lib/trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(view, root + QStringLiteral("/lib/trip")).isValid());
     QModelIndex node;
     ASSERT_TRUE(waitFor([&] {
         const QModelIndex source = view.folderModel()->indexForPath(day1, 0);
