@@ -248,7 +248,7 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (folder == QLatin1String("/") || folder.isEmpty()) {
-        warn(tr("Error Adding Folder"), tr("The root of the file system cannot be bookmarked."));
+        warn(tr("Error Adding Folder"), tr("The root folder \"/\" cannot be added as a bookmark"));
         if (then)
             then(QModelIndex());
         emit rootPathAnswered(path, QModelIndex());
@@ -277,14 +277,14 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
     }
     const QModelIndex source = volumeManager_->addRootFolder(probe);
     if (!source.isValid()) {
-        warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(folder)));
+        warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
         return QModelIndex();
     }
     Scanner().addPath(toFolderPath(folder));
     QModelIndex view = proxyIndex(source);
     if (!view.isValid() && !filterText().isEmpty()) {
         setFilterText(QString());
-        emit notification(tr("The filter was cleared to show the new bookmark."), 6000);
+        emit notification(tr("Folders panel filter was cleared to show the new bookmark"), 6000);
         view = proxyIndex(source);
     }
     if (view.isValid()) {
@@ -332,7 +332,7 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
     }
     probeFolder(path, [this, path, select](const VolumeManager::RootFolderProbe& probe) {
         if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(probe).isValid()) {
-            warn(tr("Error Adding Folder"), tr("'%1' could not be added.").arg(QDir::toNativeSeparators(path)));
+            warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
             return;
         }
         select();

@@ -244,7 +244,7 @@ TEST_F(FolderViewTest, TheBookmarkCommandClearsAHidingFilterAndRemembersTheFolde
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
     EXPECT_TRUE(view->filterText().isEmpty());
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("The filter was cleared to show the new bookmark."));
+    EXPECT_EQ(notices.first().at(0).toString(), QStringLiteral("Folders panel filter was cleared to show the new bookmark"));
     EXPECT_EQ(notices.first().at(1).toInt(), 6000);
     EXPECT_EQ(view->selectionReason(), FolderView::User);
     EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("trip"));
