@@ -230,6 +230,29 @@ TEST_F(ProxyPairTest, ACallThatGivesUpDoesNotWaitForAnotherThreadsCall)
     other.join();
 }
 
+// A one-way message goes out while another thread's call still waits for
+// its answer, and the peer takes it after that call's request.
+TEST_F(ProxyPairTest, AOneWayMessageDoesNotWaitForAnotherThreadsCall)
+{
+    std::atomic<bool> longCallEnded{false};
+    std::thread other([&] {
+        // Cancelled below; on its own it would end in 10 s.
+        EXPECT_ANY_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
+                                                                                                  10000, false)));
+        longCallEnded = true;
+    });
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    std::size_t received = 0;
+    ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    plugin->sendMessage(msgOnOK{});
+    EXPECT_FALSE(longCallEnded);
+    ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    EXPECT_EQ(reinterpret_cast<msgBase const*>(slot)->enSelector, selOnOK);
+    plugin->cancelWaitingCalls();
+    other.join();
+    EXPECT_FALSE(plugin->isBroken());
+}
+
 // An older peer's wrong answer fails the call; the right one, coming after
 // it, is then owed to no waiting call and is dropped.
 TEST_F(ProxyPairTest, TheAnswerOwedToACallThatGotAWrongOneIsNotTakenForTheNextCall)
