@@ -95,12 +95,13 @@ TEST_F(PluginLinkTurnsTest, AGuiReadDuringAFetchWaitsForOneBlockOfIt)
     EXPECT_EQ(*reinterpret_cast<uint16_t const*>(pixels(Vector2<int>(600, 350), 0)), 20000);
     // Counted by the host: the blocks of image 2 it answered before image
     // 1's read began (the block on its way, and one sent meanwhile at most).
-    EXPECT_LE(countBefore(QStringLiteral("answered 2"), QStringLiteral("reading 1")), 2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    EXPECT_LE(countBefore(QStringLiteral("answered 2"), QStringLiteral("reading 1")), 2) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(said().mid(0, said().indexOf(QStringLiteral("reading 1"))).contains(QStringLiteral("handed 2")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetchedImages.contains(2); }, 60000)) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(fetchedImages, (QList<int>{2}));
-    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 2);
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 2) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
 }
 
