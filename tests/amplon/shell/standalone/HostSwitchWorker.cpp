@@ -1,0 +1,115 @@
+// The plug-in launch's image switch, its reads on the pool beside the GUI
+// thread: the scripted host (programs/PluginPeer.cpp, mode "heldstrip")
+// hands three images over (ids 1, 2, 3). Run under ThreadSanitizer
+// (scripts/test --tsan), it shows that the fetch ahead's worker and the GUI
+// thread pass the pixels, the wanted image, the read's turn and the link
+// between them without a race: a show's fetch, a switch that takes what was
+// fetched, a click that supersedes another, a GUI read a fetch gives way to,
+// and OK sent while a fetch waits for the host.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+#include "AmplonPluginMessages.h"
+#include "BFImageBuffer.h"
+#include "GeneralFilter.h"
+#include "RemoteHostAdapter.h"
+#include "ScriptedHost.h"
+#include "ScriptedLaunch.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+class HostSwitchWorker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
+        ASSERT_FALSE(channel.isEmpty());
+        // The show's pixels come from the pool.
+        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
+        ASSERT_EQ(adapter->currentImageID(), 3);
+        ASSERT_TRUE(adapter->thumbnailSource(3, QSize()));
+        QObject::connect(adapter.get(), &RemoteHostAdapter::imageFetched,
+                         [this](int id, bool handedOver) { fetched.append(handedOver ? id : -id); });
+    }
+
+    void TearDown() override
+    {
+        if (!adapter)
+            return;
+        peer.write("go\n");
+        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+        ASSERT_TRUE(peer.waitForFinished(60000));
+        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    }
+
+    void tell(char const* line)
+    {
+        peer.write(QByteArray(line) + '\n');
+        ASSERT_TRUE(peer.waitForBytesWritten(10000));
+    }
+    ::testing::AssertionResult waitUntilSaid(QString const& line)
+    {
+        if (QTest::qWaitFor([&] {
+                while (peer.canReadLine())
+                    lines.append(QString::fromLatin1(peer.readLine()).trimmed());
+                return lines.contains(line);
+            }, 120000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the host said " << lines.join(QStringLiteral(", ")).toStdString();
+    }
+    ::testing::AssertionResult waitUntilFetched(int id)
+    {
+        if (QTest::qWaitFor([&] { return fetched.contains(id); }, 120000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no fetch of image " << id << " ended";
+    }
+
+    QProcess peer;
+    std::unique_ptr<RemoteHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> general;
+    QList<int> fetched;
+    QStringList lines;
+};
+
+} // namespace
+
+TEST_F(HostSwitchWorker, FetchesSwitchesAndGuiReadsPassBetweenTheThreads)
+{
+    // A click on 2 superseded by one on 1 at once; 1's pixels are taken.
+    adapter->fetchAhead(2);
+    adapter->fetchAhead(1);
+    ASSERT_TRUE(waitUntilFetched(1));
+    EXPECT_FALSE(fetched.contains(2));
+    ASSERT_TRUE(adapter->setCurrentImage(1, true));
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+
+    // OK while the host holds a fetch's block.
+    tell("hold");
+    adapter->fetchAhead(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    adapter->onOK();
+    tell("go");
+    ASSERT_TRUE(waitUntilFetched(2));
+
+    // A read of the current image on the GUI thread, which the slowed fetch
+    // of another gives way to; that fetch reads again after it.
+    ASSERT_TRUE(adapter->setCurrentImage(3, false));
+    tell("slow");
+    fetched.clear();
+    adapter->fetchAhead(1);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("reading 1")));
+    BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    EXPECT_EQ(adapter->readInputPixels(pixels), 0);
+    ASSERT_TRUE(waitUntilFetched(1));
+    ASSERT_TRUE(adapter->setCurrentImage(1, true));
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+}
