@@ -6,63 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QTest>
-
-#include <memory>
-
-#include "AmplonPluginMessages.h"
 #include "BFImageBuffer.h"
-#include "GeneralFilter.h"
+#include "HeldStripLink.h"
 #include "RemoteHostAdapter.h"
-#include "ScriptedHost.h"
-#include "ScriptedLaunch.h"
 
 using namespace amplon;
 using namespace amplon::test;
 
 namespace {
 
-class PluginLinkTurnsTest : public ::testing::Test
+class PluginLinkTurnsTest : public HeldStripLink
 {
 protected:
-    void SetUp() override
-    {
-        QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
-        ASSERT_FALSE(channel.isEmpty());
-        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
-        ASSERT_EQ(adapter->currentImageID(), 3);
-        QObject::connect(adapter.get(), &RemoteHostAdapter::imageFetched,
-                         [this](int id, bool handedOver) { fetchedImages.append(handedOver ? id : -id); });
-    }
-
-    void TearDown() override
-    {
-        if (!adapter)
-            return;
-        peer.write("go\n");
-        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
-        ASSERT_TRUE(peer.waitForFinished(30000));
-        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
-    }
-
-    void tell(char const* line)
-    {
-        peer.write(QByteArray(line) + '\n');
-        ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    }
-    QStringList const& said()
-    {
-        while (peer.canReadLine())
-            lines.append(QString::fromLatin1(peer.readLine()).trimmed());
-        return lines;
-    }
-    ::testing::AssertionResult waitUntilSaid(QString const& line, int times = 1)
-    {
-        if (QTest::qWaitFor([&] { return said().count(line) >= times; }, 60000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the host said " << said().join(QStringLiteral(", ")).toStdString();
-    }
     // How often the host said line before it first said until.
     int countBefore(QString const& line, QString const& until)
     {
@@ -70,12 +25,6 @@ protected:
         int const end = all.indexOf(until);
         return all.mid(0, end < 0 ? all.size() : end).count(line);
     }
-
-    QProcess peer;
-    std::unique_ptr<RemoteHostAdapter> adapter;
-    std::unique_ptr<GeneralFilter> general;
-    QList<int> fetchedImages;
-    QStringList lines;
 };
 
 } // namespace
@@ -99,8 +48,8 @@ TEST_F(PluginLinkTurnsTest, AGuiReadDuringAFetchWaitsForOneBlockOfIt)
     EXPECT_LE(countBefore(QStringLiteral("answered 2"), QStringLiteral("reading 1")), 2) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(said().mid(0, said().indexOf(QStringLiteral("reading 1"))).contains(QStringLiteral("handed 2")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchedImages.contains(2); }, 60000)) << said().join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(fetchedImages, (QList<int>{2}));
+    ASSERT_TRUE(waitUntilFetched(2));
+    EXPECT_EQ(fetched, (QList<int>{2}));
     EXPECT_EQ(said().count(QStringLiteral("reading 2")), 2) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
 }
@@ -117,5 +66,5 @@ TEST_F(PluginLinkTurnsTest, OkGoesOutWhileTheHostHoldsAFetchsBlock)
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("ok")));
     EXPECT_LT(said().indexOf(QStringLiteral("ok")), said().indexOf(QStringLiteral("handed 2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchedImages.contains(2); }, 60000));
+    ASSERT_TRUE(waitUntilFetched(2));
 }

@@ -9,81 +9,28 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QTest>
-
-#include <memory>
-
-#include "AmplonPluginMessages.h"
 #include "BFImageBuffer.h"
-#include "GeneralFilter.h"
+#include "HeldStripLink.h"
 #include "RemoteHostAdapter.h"
-#include "ScriptedHost.h"
-#include "ScriptedLaunch.h"
 
 using namespace amplon;
 using namespace amplon::test;
 
 namespace {
 
-class HostSwitchWorker : public ::testing::Test
+// Slower under the sanitizer: longer waits.
+class HostSwitchWorker : public HeldStripLink
 {
 protected:
-    void SetUp() override
-    {
-        QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
-        ASSERT_FALSE(channel.isEmpty());
-        // The show's pixels come from the pool.
-        ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
-        ASSERT_EQ(adapter->currentImageID(), 3);
-        ASSERT_TRUE(adapter->thumbnailSource(3, QSize()));
-        QObject::connect(adapter.get(), &RemoteHostAdapter::imageFetched,
-                         [this](int id, bool handedOver) { fetched.append(handedOver ? id : -id); });
-    }
-
-    void TearDown() override
-    {
-        if (!adapter)
-            return;
-        peer.write("go\n");
-        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
-        ASSERT_TRUE(peer.waitForFinished(60000));
-        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
-    }
-
-    void tell(char const* line)
-    {
-        peer.write(QByteArray(line) + '\n');
-        ASSERT_TRUE(peer.waitForBytesWritten(10000));
-    }
-    ::testing::AssertionResult waitUntilSaid(QString const& line)
-    {
-        if (QTest::qWaitFor([&] {
-                while (peer.canReadLine())
-                    lines.append(QString::fromLatin1(peer.readLine()).trimmed());
-                return lines.contains(line);
-            }, 120000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the host said " << lines.join(QStringLiteral(", ")).toStdString();
-    }
-    ::testing::AssertionResult waitUntilFetched(int id)
-    {
-        if (QTest::qWaitFor([&] { return fetched.contains(id); }, 120000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no fetch of image " << id << " ended";
-    }
-
-    QProcess peer;
-    std::unique_ptr<RemoteHostAdapter> adapter;
-    std::unique_ptr<GeneralFilter> general;
-    QList<int> fetched;
-    QStringList lines;
+    HostSwitchWorker() : HeldStripLink(120000) {}
 };
 
 } // namespace
 
 TEST_F(HostSwitchWorker, FetchesSwitchesAndGuiReadsPassBetweenTheThreads)
 {
+    // The show's pixels came from the pool.
+    ASSERT_TRUE(adapter->thumbnailSource(3, QSize()));
     // A click on 2 superseded by one on 1 at once; 1's pixels are taken.
     adapter->fetchAhead(2);
     adapter->fetchAhead(1);
