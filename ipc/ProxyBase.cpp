@@ -234,7 +234,8 @@ void ProxyBase::sendMessageBytes(const void* message, std::size_t length)
 {
     if (m_broken)
         throw std::runtime_error("Coms are broken in sendMessage.");
-    std::lock_guard<Mutex> lock(*m_sendLock);
+    // Not behind another thread's call: the message owes no answer, and the
+    // queue's own lock keeps each send whole.
     const bool sent =
         m_ownChannel && guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, SendTimeoutMs); });
     if (!sent)
@@ -248,7 +249,6 @@ void ProxyBase::postMessageBytes(const void* message, std::size_t length)
 {
     if (m_broken)
         throw std::runtime_error("Coms are broken");
-    std::lock_guard<Mutex> lock(*m_sendLock);
     if (m_ownChannel)
         guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, 0); });
 }

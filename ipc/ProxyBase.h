@@ -94,7 +94,9 @@ public:
     // none or the request carries none.
     uint32_t servedRequestNumber() const;
 
-    // One-way message on the own request queue, 10000 ms.
+    // One-way message on the own request queue, 10000 ms. It does not wait
+    // for another thread's call to be answered: the peer takes it after the
+    // request it serves.
     template <class T>
     void sendMessage(const T& message)
     {
@@ -211,6 +213,9 @@ private:
     std::shared_ptr<ProxyChannel> m_peerChannel;
     std::map<int32_t, Handler> m_handlers;
     std::function<int32_t(int32_t)> m_unknownAnswer;
+    // One call at a time, from its request to its answer: the answers of
+    // every call come on the one response queue. One-way messages go out
+    // beside a call.
     std::shared_ptr<Mutex> m_sendLock;
     std::atomic<bool> m_broken{false};
     int m_lockTimeoutMs = 0;

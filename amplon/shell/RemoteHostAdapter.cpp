@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -550,9 +551,14 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
     {
         auto input = std::make_shared<BFImageBuffer>(record.Organization(), record.layerArea, record.bytesPerChannel);
         ImageID const id = record.id;
-        if (readBlocks(*input, [this, id, generation] { return fetchOutdated(id, generation); }) != 0)
+        bool gaveWay = false;
+        auto const stop = [this, id, generation, &gaveWay] {
+            gaveWay = readersWaiting > 0;
+            return gaveWay || fetchOutdated(id, generation);
+        };
+        if (readBlocks(*input, stop) != 0)
         {
-            result.stopped = fetchOutdated(id, generation);
+            result.stopped = gaveWay || fetchOutdated(id, generation);
             return result;
         }
         result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
@@ -571,11 +577,12 @@ void RemoteHostAdapter::fetchFinished()
     fetchReading = -1;
     ImageID const wanted = fetchTarget;
     // Given up, or of pixels the host has re-sent since, or no longer
-    // wanted: what is wanted now is read.
+    // wanted: what is wanted now is read, unless a read it gave way to
+    // brought it.
     if (result.id != wanted || result.generation != fetchGeneration || result.stopped)
     {
         if (wanted >= 0 && records.contains(wanted))
-            startFetch(wanted);
+            fetchAhead(wanted);
         return;
     }
     fetchTarget = -1;
@@ -698,7 +705,20 @@ void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
 
 int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> const& stop)
 {
-    QMutexLocker const oneRead(&readLock);
+    if (QThread::currentThread() == thread())
+        Log(QStringLiteral("the host's pixels are read on the GUI thread"));
+    std::unique_lock<QMutex> oneRead(readLock, std::defer_lock);
+    // A read that is no fetch ahead (the GUI's, a render's) waits for one
+    // block of a fetch, not its whole image: the fetch gives way at its next
+    // block and reads again after it.
+    if (!stop && !oneRead.try_lock())
+    {
+        ++readersWaiting;
+        oneRead.lock();
+        --readersWaiting;
+    }
+    else if (stop)
+        oneRead.lock();
     int64_t const rowBytes = target.rowStride;
     IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
     int64_t const pixelBytes = target.pixelStride;
@@ -1185,8 +1205,7 @@ void RemoteHostAdapter::onOK()
 
 void RemoteHostAdapter::onCancel()
 {
-    // A render thread may be waiting for the host; it holds the channel's
-    // send lock until its answer comes, so end that wait first.
+    // A render thread waiting for the host ends its wait.
     cancelWaitingCalls();
     sendMessage(plugin::SelectorOnly<plugin::OnCancel>());
 }

@@ -214,6 +214,9 @@ private:
     // One whole read at a time: the host keeps one buffer for a read's
     // blocks, named by its first.
     QMutex readLock;
+    // Reads other than a fetch ahead that wait for the lock: a fetch gives
+    // way to them at its next block.
+    std::atomic<int> readersWaiting{0};
     // Fetches ahead: the image wanted (-1 none; a read of another gives up
     // between blocks), the one the watcher reads or read until its result
     // is taken (-1 none), and what the last one brought, until the switch

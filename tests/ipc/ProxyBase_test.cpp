@@ -88,16 +88,38 @@ protected:
             app->sendResponse(answer);
         });
     }
+    // A call on another thread that holds the channel until endLongCall
+    // (on its own it would end in 10 s); its request has arrived.
+    void startLongCall()
+    {
+        longCall = std::thread([this] {
+            EXPECT_ANY_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(
+                msgGetParameters{}, 10000, false)));
+            longCallEnded = true;
+        });
+        alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+        std::size_t received = 0;
+        ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    }
+    void endLongCall()
+    {
+        plugin->cancelWaitingCalls();
+        longCall.join();
+    }
     void TearDown() override
     {
         if (server.joinable())
             server.join();
+        if (longCall.joinable())
+            endLongCall();
     }
 
     std::string channel;
     std::unique_ptr<TestSide> plugin;
     std::unique_ptr<TestSide> app;
     std::thread server;
+    std::thread longCall;
+    std::atomic<bool> longCallEnded{false};
     bool served = false;
     int parametersAsked = 0;
 };
@@ -211,23 +233,27 @@ TEST_F(ProxyPairTest, AnUnnumberedLateAnswerIsDroppedByItsSelector)
 // another thread's call holds the channel.
 TEST_F(ProxyPairTest, ACallThatGivesUpDoesNotWaitForAnotherThreadsCall)
 {
-    std::atomic<bool> longCallEnded{false};
-    std::thread other([&] {
-        // Cancelled below; on its own it would end in 10 s.
-        EXPECT_ANY_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{},
-                                                                                                  10000, false)));
-        longCallEnded = true;
-    });
-    // The long call's request arrives once it holds the channel.
-    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
-    std::size_t received = 0;
-    ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    ASSERT_NO_FATAL_FAILURE(startLongCall());
     bool sent = true;
     EXPECT_EQ((plugin->callRemoteFunctionOrGiveUp<msgPing, msgPingResponse>(msgPing{}, 100, &sent)), nullptr);
     EXPECT_FALSE(longCallEnded);
     EXPECT_FALSE(sent);
-    plugin->cancelWaitingCalls();
-    other.join();
+    endLongCall();
+}
+
+// A one-way message goes out while another thread's call still waits for
+// its answer, and the peer takes it after that call's request.
+TEST_F(ProxyPairTest, AOneWayMessageDoesNotWaitForAnotherThreadsCall)
+{
+    ASSERT_NO_FATAL_FAILURE(startLongCall());
+    plugin->sendMessage(msgOnOK{});
+    EXPECT_FALSE(longCallEnded);
+    alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
+    std::size_t received = 0;
+    ASSERT_TRUE(app->peerChannel()->timedReceiveRequest(slot, sizeof(slot), received, 5000));
+    EXPECT_EQ(reinterpret_cast<msgBase const*>(slot)->enSelector, selOnOK);
+    endLongCall();
+    EXPECT_FALSE(plugin->isBroken());
 }
 
 // An older peer's wrong answer fails the call; the right one, coming after

@@ -31,6 +31,7 @@
 #include "PreviewPane.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
+#include "ScriptedHostTalk.h"
 #include "ScriptedLaunch.h"
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
@@ -111,28 +112,17 @@ protected:
     {
         dialog.reset();
         PreviewPane::factory() = nullptr;
-        if (!adapter)
-            return;
-        peer.write("go\n");
-        adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
-        ASSERT_TRUE(peer.waitForFinished(30000));
-        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+        if (adapter)
+            talk.quit(*adapter);
     }
 
     int shownHeight() const { return parameterAsInt(general->currentParameters, keys::OriginalHeight); }
 
     // What the host printed so far, a line each.
-    QStringList const& said()
-    {
-        while (peer.canReadLine())
-            lines.append(QString::fromLatin1(peer.readLine()).trimmed());
-        return lines;
-    }
+    QStringList const& said() { return talk.said(); }
     ::testing::AssertionResult waitUntilSaid(QString const& line, int times = 1)
     {
-        if (QTest::qWaitFor([&] { return said().count(line) >= times; }, 60000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the host said " << said().join(QStringLiteral(", ")).toStdString();
+        return talk.waitUntilSaid(line, times);
     }
 
     int rowOf(int id) const
@@ -223,7 +213,7 @@ protected:
     CountingPane* pane = nullptr;
     QList<int> shownHeights;
     QList<int> hostSwitches;
-    QStringList lines;
+    ScriptedHostTalk talk{peer};
 };
 
 } // namespace

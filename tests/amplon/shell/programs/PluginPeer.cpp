@@ -46,6 +46,9 @@
 //              show, printing "shown".
 //              Prints "reading ID" as a whole read starts and "handed ID"
 //              when it is served (ID 0 for images of one height).
+//              A line "slow" answers every block of the next whole reads
+//              150 ms late, printing "answered ID" after each.
+//              Prints "ok" when OK arrives.
 //   refusedread  as strip, but the second block read is refused (-1).
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
@@ -148,6 +151,7 @@ struct Peer
     int reading = 0;
     int refusedImage = 0;
     bool holdNext = false;
+    bool slowReads = false;
     std::string typed;
 
     void say(std::string const& line)
@@ -187,7 +191,10 @@ struct Peer
         reading = found == idOfHeight.end() ? 0 : found->second;
         say("reading " + std::to_string(reading));
         for (std::string line = nextLine(0); !line.empty(); line = nextLine(0))
+        {
             holdNext = holdNext || line == "hold";
+            slowReads = slowReads || line == "slow";
+        }
         if (!holdNext)
             return;
         holdNext = false;
@@ -291,7 +298,11 @@ struct Peer
             fail(std::string("read: ") + e.what());
             answer.value = -1;
         }
+        if (slowReads)
+            usleep(150 * 1000);
         proxy->sendResponse(answer);
+        if (slowReads)
+            say("answered " + std::to_string(reading));
         // Blocks go bottom row first, left to right: the top right one
         // ends a whole read.
         if (answer.value == 0 && r.area.top == 0 && r.area.right == kWidth)
@@ -399,7 +410,10 @@ struct Peer
             finished.push_back(reinterpret_cast<FinishedRendering const*>(m)->result);
             events.push_back("finished");
         });
-        proxy->mapSelectorToFunction(OnOK, [this](msgBase*) { events.push_back("ok"); });
+        proxy->mapSelectorToFunction(OnOK, [this](msgBase*) {
+            events.push_back("ok");
+            say("ok");
+        });
         proxy->mapSelectorToFunction(OnCancel, [this](msgBase*) { events.push_back("cancel"); });
         // What it does not serve is refused, as the real plug-in does.
         proxy->answerUnknownRequests([this](int32_t selector) {

@@ -1,0 +1,62 @@
+// The plug-in launch's image switch, its reads on the pool beside the GUI
+// thread: the scripted host (programs/PluginPeer.cpp, mode "heldstrip")
+// hands three images over (ids 1, 2, 3). Run under ThreadSanitizer
+// (scripts/test --tsan), it shows that the fetch ahead's worker and the GUI
+// thread pass the pixels, the wanted image, the read's turn and the link
+// between them without a race: a show's fetch, a switch that takes what was
+// fetched, a click that supersedes another, a GUI read a fetch gives way to,
+// and OK sent while a fetch waits for the host.
+
+#include <gtest/gtest.h>
+
+#include "BFImageBuffer.h"
+#include "HeldStripLink.h"
+#include "RemoteHostAdapter.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// Slower under the sanitizer: longer waits.
+class HostSwitchWorker : public HeldStripLink
+{
+protected:
+    HostSwitchWorker() : HeldStripLink(120000) {}
+};
+
+} // namespace
+
+TEST_F(HostSwitchWorker, FetchesSwitchesAndGuiReadsPassBetweenTheThreads)
+{
+    // The show's pixels came from the pool.
+    ASSERT_TRUE(adapter->thumbnailSource(3, QSize()));
+    // A click on 2 superseded by one on 1 at once; 1's pixels are taken.
+    adapter->fetchAhead(2);
+    adapter->fetchAhead(1);
+    ASSERT_TRUE(waitUntilFetched(1));
+    EXPECT_FALSE(fetched.contains(2));
+    ASSERT_TRUE(adapter->setCurrentImage(1, true));
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+
+    // OK while the host holds a fetch's block.
+    tell("hold");
+    adapter->fetchAhead(2);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 2")));
+    adapter->onOK();
+    tell("go");
+    ASSERT_TRUE(waitUntilFetched(2));
+
+    // A read of the current image on the GUI thread, which the slowed fetch
+    // of another gives way to; that fetch reads again after it.
+    ASSERT_TRUE(adapter->setCurrentImage(3, false));
+    tell("slow");
+    fetched.clear();
+    adapter->fetchAhead(1);
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("reading 1")));
+    BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    EXPECT_EQ(adapter->readInputPixels(pixels), 0);
+    ASSERT_TRUE(waitUntilFetched(1));
+    ASSERT_TRUE(adapter->setCurrentImage(1, true));
+    EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+}
