@@ -196,15 +196,16 @@ QStringList StandaloneHostApplication::filesToOpen() const
     return session_ ? session_->filesToOpen() : QStringList();
 }
 
-QStringList StandaloneHostApplication::missingServices()
+QStringList StandaloneHostApplication::missingServices() const
 {
-    return QStringList{QStringLiteral("camera-profile manager"),
-                       QStringLiteral("lens-profile manager"),
-                       QStringLiteral("catalog database"),
-                       QStringLiteral("debug console"),
-                       QStringLiteral("debug image viewer"),
-                       QStringLiteral("system trace"),
-                       QStringLiteral("background-activity dialog")};
+    // The catalog is not named: the window's start opens it and logs when it
+    // cannot, and runs without a window never open it.
+    QStringList missing;
+    if (!cameraProfileManager_)
+        missing << QStringLiteral("camera-profile manager");
+    if (!lensProfileManager_)
+        missing << QStringLiteral("lens-profile manager");
+    return missing;
 }
 
 bool StandaloneHostApplication::parseCommandLine()
@@ -219,8 +220,6 @@ bool StandaloneHostApplication::parseCommandLine()
     createHostAdapter();
     installScanningService();
     initializeStaticDatabaseContext();
-    // The camera- and lens-profile managers join here once they exist; until
-    // then both stay null.
 
     for (const QString& file : options_.files) {
         if (!QFileInfo(file).isFile()) {

@@ -63,8 +63,9 @@ public:
     // The application's part of the shutdown, run by main after the event loop.
     void finishApplication();
 
-    // Names of the services this build does not hold, for the start-up log.
-    static QStringList missingServices();
+    // Names of the services this run goes without, for the start-up log:
+    // the lens profiles belong to standalone runs only.
+    QStringList missingServices() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -21,6 +21,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "SettingsWriteBatch.h"
 
@@ -44,9 +45,8 @@ UserInterfaceSession::~UserInterfaceSession() = default;
 UserInterfaceSession::Services UserInterfaceSession::defaultServices()
 {
     Services s;
-    s.logStartupTiming = [](const char* mark) {
-        LogToConsoleIfDebug(QStringLiteral("Startup Timing: %1").arg(QString::fromUtf8(mark)));
-    };
+    // The program's own timing mark, elapsed milliseconds included.
+    s.logStartupTiming = [](const char* mark) { ::logStartupTiming(mark); };
     s.createMainWindow = []() -> std::shared_ptr<QMainWindow> {
         if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
             return app->createMainWindow(nullptr, BaseGraphicsApplication::DefaultWindowType);

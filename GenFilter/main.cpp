@@ -208,7 +208,7 @@ int main(int argc, char** argv)
         qputenv("QT_HIGHDPI_AWARE", "1");
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-        for (const QString& service : StandaloneHostApplication::missingServices())
+        for (const QString& service : app->missingServices())
             LogToConsole(QStringLiteral("Startup: %1 not available").arg(service));
         // The generated pipelines report their errors to the console log, not
         // by aborting, and share the cap of the other pools.

@@ -1,11 +1,13 @@
 // The built program's start and end as a user meets them: from the window's
 // Init to its Init2 done (read from the start-up timing marks), on an empty
-// catalog and on one of 10,000 items, with the resident memory once the
-// window is up; and from a quit (SIGTERM) to the end of the process with idle
-// workers. Beside them, the same program without a window in the same run:
-// its start to the run loop and its end. Goals: Init to Init2 done within
-// 1.5 s on an empty catalog, quit to process end within 0.5 s, the first
-// quit of a brand-new home included.
+// catalog and on a folder of 10,000 catalogued images that the window
+// restores as its selected folder, with the resident memory once the window
+// is up and, for the folder, once the start has settled; and from a quit
+// (SIGTERM) to the end of the process with idle workers. Beside them, the
+// same program without a window in the same run: its start to the run loop
+// and its end. Goals: Init to Init2 done within 1.5 s on an empty catalog,
+// quit to process end within 0.5 s, the first quit of a brand-new home
+// included.
 #include "../tests/support/GpuDetectionOff.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
@@ -19,8 +21,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +34,8 @@
 
 #include <csignal>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +67,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString log() const { return m_dir.filePath(QStringLiteral("lumivane.log")); }
     QString dataFolder() const { return m_dir.filePath(QStringLiteral(".local/share/Lumivane Software/Lumivane X7")); }
+    QString photoFolder() const { return m_dir.filePath(QStringLiteral("photos")); }
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral(".config/Lumivane Software/lumivanex7.conf")); }
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -90,10 +100,40 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Fills the home's catalog with `count` items in folders of 1,000, the way
-// the program writes them, before the program opens it.
+// A small real JPEG, written once and copied for every item: the scan lists
+// the folder and reads what it does not find catalogued, and the grid makes
+// thumbnails of the items it shows.
+QImage sampleImage()
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 400);
+    sky.setColorAt(0, QColor(40, 90, 160));
+    sky.setColorAt(1, QColor(230, 200, 150));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(50, 110, 60));
+    painter.drawEllipse(QPoint(300, 520), 420, 220);
+    painter.end();
+    return image;
+}
+
+// Fills the home's photo folder with `count` JPEG files and the catalog with
+// their items, the way the program writes them after a scan (hash, size and
+// modification time of the file on disk), before the program opens it; the
+// folder is bookmarked and selected in the home's settings, as the folder
+// view and the volume manager keep them across runs.
 void fillCatalog(const ProgramHome& home, int count)
 {
+    const QString folder = home.photoFolder() + QLatin1Char('/');
+    QDir().mkpath(folder);
+    const QImage image = sampleImage();
+    const QString first = folder + QStringLiteral("IMG_000000.JPG");
+    if (!image.save(first, "JPEG", 85))
+        qFatal("the sample image was not written");
+    for (int i = 1; i < count; ++i)
+        if (!QFile::copy(first, folder + QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'))))
+            qFatal("the sample image was not copied");
+
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
@@ -110,14 +150,16 @@ void fillCatalog(const ProgramHome& home, int count)
     for (int from = 0; from < count; from += batch) {
         MediaList items;
         for (int i = from; i < from + batch && i < count; ++i) {
-            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, image.size());
             item->setMasterId(item->id());
-            const QString folder = home.path() + QStringLiteral("/photos/%1/").arg(i / 1000, 3, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
+            const QFileInfo onDisk(folder + name);
             MediaFile file(FilePathString(folder, name));
             file.setFileType(1);
-            file.setLastModified(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i));
-            file.setFileSize(8000000 + i);
+            file.setLastModified(onDisk.lastModified().toUTC());
+            file.setFileSize(onDisk.size());
+            file.setHash(QUuid::createUuid());
+            file.setValidity(MediaFile::kValid);
             item->setMediaFile(file);
             item->setFolder(folder);
             item->setFileName(name);
@@ -132,6 +174,10 @@ void fillCatalog(const ProgramHome& home, int count)
     if (!DBManager::shutdown())
         qFatal("the catalog did not close");
     qputenv("HOME", oldHome);
+
+    QSettings settings(home.settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("VolumeManager/RootFolders"), QStringList{ home.photoFolder() });
+    settings.setValue(QStringLiteral("FolderView/FolderTreeSelection"), home.photoFolder());
 }
 
 qint64 markOf(const QString& log, const QString& mark)
@@ -166,6 +212,39 @@ double residentMegabytes(qint64 pid)
     return 0;
 }
 
+// The processor seconds the process has used so far, user and system.
+double processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may hold spaces: utime and
+    // stime are the 12th and 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has used under a tenth of a processor over a whole
+// second: its folder loaded, scanned and shown, its workers idle. The seconds
+// it took, or -1.
+double waitUntilSettled(QProcess& program)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double before = processorSeconds(program.processId());
+    while (clock.elapsed() < 300000 && program.state() != QProcess::NotRunning) {
+        QThread::msleep(1000);
+        const double now = processorSeconds(program.processId());
+        if (now >= 0 && before >= 0 && now - before < 0.1)
+            return clock.nsecsElapsed() / 1e9 - 1.0;
+        before = now;
+    }
+    return -1;
+}
+
 // Ends the program with SIGTERM; the seconds to its end, or -1.
 double quit(QProcess& program)
 {
@@ -180,10 +259,15 @@ double quit(QProcess& program)
     return clock.nsecsElapsed() / 1e9;
 }
 
-void windowedRun(benchmark::State& state, const ProgramHome& home)
+// What happens between the window being up and the quit.
+enum class BeforeQuit { WaitASecond, WaitUntilSettled };
+
+void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit beforeQuit)
 {
     double initToInit2 = 0;
     double resident = 0;
+    double settledResident = 0;
+    double settling = 0;
     double quitting = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -196,15 +280,27 @@ void windowedRun(benchmark::State& state, const ProgramHome& home)
             program.waitForFinished();
             return;
         }
+        resident += residentMegabytes(program.processId());
         const QString log = home.readLog();
         const qint64 ms = markOf(log, QStringLiteral("FilterWindow::Init2 done"))
                           - markOf(log, QStringLiteral("FilterWindow::Init begins"));
         state.SetIterationTime(ms / 1000.0);
         initToInit2 += ms;
-        resident += residentMegabytes(program.processId());
-        // Idle workers: the first scan of a fresh catalog has begun and
-        // settled before the quit.
-        QThread::msleep(1000);
+        if (beforeQuit == BeforeQuit::WaitUntilSettled) {
+            const double seconds = waitUntilSettled(program);
+            if (seconds < 0) {
+                state.SkipWithError("the start did not settle");
+                program.kill();
+                program.waitForFinished();
+                return;
+            }
+            settling += seconds;
+            settledResident += residentMegabytes(program.processId());
+        } else {
+            // Idle workers: the first scan of a fresh catalog has begun and
+            // settled before the quit.
+            QThread::msleep(1000);
+        }
         const double seconds = quit(program);
         if (seconds < 0 || program.exitCode() != 0) {
             state.SkipWithError("the program did not end cleanly");
@@ -217,13 +313,17 @@ void windowedRun(benchmark::State& state, const ProgramHome& home)
         state.counters["init_to_init2_ms"] = initToInit2 / runs;
         state.counters["rss_MB"] = resident / runs;
         state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
+        if (beforeQuit == BeforeQuit::WaitUntilSettled) {
+            state.counters["settled_after_init2_ms"] = settling * 1000.0 / runs;
+            state.counters["settled_rss_MB"] = settledResident / runs;
+        }
     }
 }
 
 void BM_WindowStartOnEmptyCatalog(benchmark::State& state)
 {
     ProgramHome home;
-    windowedRun(state, home);
+    windowedRun(state, home, BeforeQuit::WaitASecond);
 }
 BENCHMARK(BM_WindowStartOnEmptyCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -231,7 +331,7 @@ void BM_WindowStartOnTenThousandItems(benchmark::State& state)
 {
     ProgramHome home;
     fillCatalog(home, 10000);
-    windowedRun(state, home);
+    windowedRun(state, home, BeforeQuit::WaitUntilSettled);
 }
 BENCHMARK(BM_WindowStartOnTenThousandItems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -97,7 +97,9 @@ TEST_F(LumivaneProgram, HeadlessRunEndsCleanlyWhenTerminated)
     const QString text = log();
     EXPECT_TRUE(text.contains("Build 7.2.0.25"));
     EXPECT_TRUE(text.contains("Shutting down"));
-    EXPECT_TRUE(text.contains("MAIN_THREAD:Startup: camera-profile manager not available"));
+    // Both profile managers run in a headless start; the catalog is no
+    // service of it.
+    EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
 }
 
 // A run that dies of a fault leaves its report and record for the next
@@ -133,6 +135,13 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(sentinels().isEmpty());
+    const QString text = log();
+    // The window's marks carry their milliseconds like every other mark.
+    for (const char* mark : {"RunUI Begin", "RunUI Before CreateFilterDialog", "RunUI After show", "RunUI End"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Startup Timing: %1 +\\d+\\n").arg(mark))))
+            << mark << "\n" << text.toStdString();
+    // The catalog the window opened is no missing service.
+    EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
 }
 
 // A windowed run starts the reconciler once its window is up, and the quit
