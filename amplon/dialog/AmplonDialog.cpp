@@ -1258,6 +1258,7 @@ void AmplonDialog::hostImageFetched(int id, bool handedOver)
     if (!handedOver)
     {
         keepHostImage(id);
+        dropRefusedImage(id);
         return;
     }
     if (Adapter()->currentImageID() != id && !makeCurrentAtHost(id))
@@ -1297,6 +1298,20 @@ bool AmplonDialog::makeCurrentAtHost(int id)
     adapter->setCurrentImage(previous, true);
     keepHostImage(id);
     return false;
+}
+
+void AmplonDialog::dropRefusedImage(int id)
+{
+    // Refused by the host itself, not lost on the way: the image leaves
+    // the batch, where the host lets images go.
+    auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+    if (!remote || !remote->refusedByHost(id) || id == remote->currentImageID())
+        return;
+    remote->removeImages({id});
+    if (remote->imageIDs().contains(id))
+        return;
+    awaitingHost.remove(id);
+    updateImagesFromHost();
 }
 
 void AmplonDialog::keepHostImage(int id)

@@ -304,6 +304,9 @@ private:
     // Image id's file gave the strip no picture: read again later, or,
     // damaged, taken out of the batch with its message.
     void stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage);
+    // The host refused image id itself: it leaves the batch where the host
+    // lets images go.
+    void dropRefusedImage(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.

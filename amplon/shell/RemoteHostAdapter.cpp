@@ -550,9 +550,11 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
     {
         auto input = std::make_shared<BFImageBuffer>(record.Organization(), record.layerArea, record.bytesPerChannel);
         ImageID const id = record.id;
-        if (readBlocks(*input, [this, id, generation] { return fetchOutdated(id, generation); }) != 0)
+        int const read = readBlocks(*input, [this, id, generation] { return fetchOutdated(id, generation); });
+        if (read != 0)
         {
             result.stopped = fetchOutdated(id, generation);
+            result.refused = read == kHostRefused;
             return result;
         }
         result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
@@ -581,6 +583,10 @@ void RemoteHostAdapter::fetchFinished()
     fetchTarget = -1;
     ImageID const id = result.id;
     bool const handedOver = result.eightBit && records.contains(id);
+    if (result.refused && !callsCancelled())
+        refusedImages.insert(id);
+    else if (handedOver)
+        refusedImages.remove(id);
     if (handedOver)
         fetched = std::move(result);
     else if (!callsCancelled())
@@ -738,8 +744,9 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> c
             QMetaObject::invokeMethod(this, &RemoteHostAdapter::requestCancel, Qt::QueuedConnection);
             return 1;
         }
+        // The host's own answer, not a failed link.
         if (hostError != 0)
-            return -1;
+            return kHostRefused;
         CopyBlock(shared, block, target);
     }
     return 0;
