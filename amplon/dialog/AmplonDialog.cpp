@@ -108,12 +108,12 @@ struct DrawnThumbnail
     MultipleThumbnailsWidget::ItemPictures pictures;
 };
 
-// A file read for the strip: its thumbnail (null when it does not read)
-// and, for a file read whole, its measure.
 // How long a file that is not there, or is being written, waits before
 // the strip reads it again.
 constexpr int kStripRetryMs = 2000;
 
+// A file read for the strip: its thumbnail (null when it does not read)
+// and, for a file read whole, its measure.
 struct SourceRead
 {
     QImage thumbnail;

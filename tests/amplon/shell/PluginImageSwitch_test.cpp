@@ -149,6 +149,22 @@ protected:
         QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
     }
+    // The host's current image is id, and the window shows it as current.
+    void expectShown(int id)
+    {
+        EXPECT_EQ(adapter->currentImageID(), id);
+        EXPECT_EQ(shownHeight(), HeightOf(id));
+        EXPECT_EQ(dialog->imageList->currentRow(), rowOf(id));
+    }
+    // A click on image id, which the host hands over and the window shows.
+    void clickHandedOver(int id)
+    {
+        click(id);
+        ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed %1").arg(id)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == id; }, 60000));
+        EXPECT_EQ(shownHeight(), HeightOf(id));
+    }
     // A click on image id whose read the host holds at its first block.
     ::testing::AssertionResult clickHeld(int id)
     {
@@ -454,14 +470,9 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesItsCurrentImageShown)
     open(QStringLiteral("refusedimage"));
     EXPECT_TRUE(waitUntilSaid(QStringLiteral("refused 1")));
     EXPECT_EQ(dialog->imageList->count(), 3);
-    EXPECT_EQ(adapter->currentImageID(), 3);
-    EXPECT_EQ(shownHeight(), HeightOf(3));
-    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(3));
+    expectShown(3);
 
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == 2; }, 60000));
-    EXPECT_EQ(shownHeight(), HeightOf(2));
+    clickHandedOver(2);
     typeWidth(QStringLiteral("1500"));
     int const reloads = dialog->reloads, resets = pane->resets;
     hostSwitches.clear();
@@ -489,15 +500,10 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesTheBatchWhereTheHostLet
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->imageList->count() == 2; }, 60000));
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{2, 3}));
     EXPECT_EQ(rowOf(1), -1);
-    EXPECT_EQ(adapter->currentImageID(), 3);
-    EXPECT_EQ(shownHeight(), HeightOf(3));
-    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(3));
+    expectShown(3);
 
     // The others go on as before.
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == 2; }, 60000));
-    EXPECT_EQ(shownHeight(), HeightOf(2));
+    clickHandedOver(2);
     EXPECT_EQ(dialog->imageList->count(), 2);
 }
 
