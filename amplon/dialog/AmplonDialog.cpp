@@ -64,6 +64,7 @@
 #include "ControlLayoutWidget.h"
 #include "CropPreview.h"
 #include "PreviewPane.h"
+#include "StripFileVerdict.h"
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
 #include "InPreviewCropRectangle.h"
@@ -107,6 +108,10 @@ struct DrawnThumbnail
     MultipleThumbnailsWidget::ItemPictures pictures;
 };
 
+// How long a file that is not there, or is being written, waits before
+// the strip reads it again.
+constexpr int kStripRetryMs = 2000;
+
 // A file read for the strip: its thumbnail (null when it does not read)
 // and, for a file read whole, its measure.
 struct SourceRead
@@ -114,6 +119,10 @@ struct SourceRead
     QImage thumbnail;
     bool measured = false;
     ImageMeasure measure;
+    // Without a thumbnail: whether to read it again later, or what the
+    // user is told of a damaged file.
+    StripFileVerdict::Verdict verdict = StripFileVerdict::Readable;
+    QString damage;
 };
 
 bool IsTiff(QString const& path)
@@ -134,13 +143,21 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     // read whole for nothing.
     if (abort.AbortRequested())
         return read;
+    StripFileVerdict::Stamp const before = StripFileVerdict::StampOf(path);
     ImageIO reader;
     try
     {
         reader.read(path);
     }
+    catch (std::bad_alloc const&)
+    {
+        read.verdict = StripFileVerdict::NotYet;
+        return read;
+    }
     catch (...)
     {
+        QString const failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
+        read.verdict = StripFileVerdict::Judge(path, before, failure, read.damage);
         return read;
     }
     std::shared_ptr<BFImageBuffer> const image = reader.image;
@@ -162,8 +179,8 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     return read;
 }
 
-// The file at most side pixels a side, upright; null when it does not read
-// (its own load says why, when it is shown or rendered).
+// The file at most side pixels a side, upright; null when it does not read,
+// with the verdict on the file.
 SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenProfile, bool withCentre,
                        AbortTester& abort)
 {
@@ -172,8 +189,10 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
         return SourceRead();
     if (IsTiff(path))
         return ReadTiff(path, side, screenProfile, withCentre, abort);
+    StripFileVerdict::Stamp const before = StripFileVerdict::StampOf(path);
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    bool const jpeg = reader.format() == "jpeg";
     QSize const full = reader.size();
     if (full.isValid() && !full.isEmpty())
     {
@@ -185,7 +204,17 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     }
     QImage image = reader.read();
     SourceRead read;
-    if (!image.isNull() && !abort.AbortRequested())
+    if (abort.AbortRequested())
+        return read;
+    // A JPEG cut short reads here with grey for its missing rows, but not
+    // when it is loaded: it is judged as one that does not read.
+    if (image.isNull() || (jpeg && StripFileVerdict::CutShortJpeg(path)))
+    {
+        read.verdict = StripFileVerdict::Judge(path, before, QString(), read.damage);
+        if (read.verdict != StripFileVerdict::Readable)
+            return read;
+    }
+    if (!image.isNull())
         read.thumbnail = StripSourcePicture(image);
     return read;
 }
@@ -1078,10 +1107,8 @@ bool AmplonDialog::readThumbnailSource(int id)
             RefreshCurrentThumbnail();
             return;
         }
-        // An unreadable file keeps its placeholder; its own load says why
-        // when it is shown or rendered.
         if (read.thumbnail.isNull())
-            unreadableThumbnails.insert(id);
+            stripFileUnread(id, read.verdict, read.damage);
         else if (thumbnailRenders.contains(id))
         {
             fetchedSources.insert(id, read.thumbnail);
@@ -1114,6 +1141,36 @@ bool AmplonDialog::readThumbnailSource(int id)
     watcher->setFuture(QtConcurrent::run(
         [path, side, screen, withCentre, abort] { return ThumbnailOf(path, side, screen, withCentre, *abort); }));
     return true;
+}
+
+void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || !adapter->imageIDs().contains(id))
+        return;
+    // The image shown, or on its way, has its own load to say why; a run
+    // or an upload under way keeps its images.
+    bool const busy = id == pendingImage || id == adapter->currentImageID() || renderRunning || uploading;
+    if (verdict == StripFileVerdict::NotYet || (verdict == StripFileVerdict::Damaged && busy && id != shownImage))
+    {
+        QTimer::singleShot(kStripRetryMs, this, [this, id] {
+            if (!thumbnailRenders.contains(id) || !isVisible())
+                return;
+            imageList->queueImage(id);
+            RefreshCurrentThumbnail();
+        });
+        return;
+    }
+    // Read by the program's own reader, or the image shown: its
+    // placeholder stays.
+    if (verdict != StripFileVerdict::Damaged || busy)
+    {
+        unreadableThumbnails.insert(id);
+        return;
+    }
+    adapter->removeImages({id});
+    updateImagesFromHost();
+    ShellMessages::warning(this, damage);
 }
 
 void AmplonDialog::dropThumbnailSource(int id)
@@ -1201,6 +1258,7 @@ void AmplonDialog::hostImageFetched(int id, bool handedOver)
     if (!handedOver)
     {
         keepHostImage(id);
+        dropRefusedImage(id);
         return;
     }
     if (Adapter()->currentImageID() != id && !makeCurrentAtHost(id))
@@ -1240,6 +1298,20 @@ bool AmplonDialog::makeCurrentAtHost(int id)
     adapter->setCurrentImage(previous, true);
     keepHostImage(id);
     return false;
+}
+
+void AmplonDialog::dropRefusedImage(int id)
+{
+    // Refused by the host itself, not lost on the way: the image leaves
+    // the batch, where the host lets images go.
+    auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+    if (!remote || !remote->refusedByHost(id) || id == remote->currentImageID())
+        return;
+    remote->removeImages({id});
+    if (remote->imageIDs().contains(id))
+        return;
+    awaitingHost.remove(id);
+    updateImagesFromHost();
 }
 
 void AmplonDialog::keepHostImage(int id)
@@ -2360,7 +2432,7 @@ void AmplonDialog::measureImage(int id)
                 imageList->queueImage(id);
             }
             else if (read.measure.size.isEmpty())
-                unreadableThumbnails.insert(id);
+                stripFileUnread(id, read.verdict, read.damage);
             imageMeasured(id, read.measure);
             RefreshCurrentThumbnail();
         });

@@ -16,6 +16,7 @@
 #include "MultipleThumbnailsWidget.h"
 #include "SaveOptions.h"
 #include "SizeChoice.h"
+#include "StripFileVerdict.h"
 #include "ValueUpdateTrigger.h"
 
 class QCheckBox;
@@ -300,6 +301,12 @@ private:
     // The host sent image id anew: its next thumbnail is drawn from its
     // new pixels.
     void dropThumbnailSource(int id);
+    // Image id's file gave the strip no picture: read again later, or,
+    // damaged, taken out of the batch with its message.
+    void stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage);
+    // The host refused image id itself: it leaves the batch where the host
+    // lets images go.
+    void dropRefusedImage(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.

@@ -18,6 +18,7 @@
 #include "Filter.h"
 #include "GeneralFilter.h"
 #include "Preview.h"
+#include "ToolCursors.h"
 
 namespace amplon {
 
@@ -204,12 +205,11 @@ void PreviewView::refreshCursor()
     {
     case ZoomInTool:
         setDragMode(QGraphicsView::NoDrag);
-        viewport()->setCursor(QCursor(QPixmap(QStringLiteral(":/cursors/magnifying_glass_zoom_in_16_cursor.png")), 6, 5));
+        viewport()->setCursor(ToolCursors::For(ToolCursors::ZoomIn, viewport()->devicePixelRatioF()));
         break;
     case ZoomOutTool:
         setDragMode(QGraphicsView::NoDrag);
-        viewport()->setCursor(
-            QCursor(QPixmap(QStringLiteral(":/cursors/magnifying_glass_zoom_out_16_cursor.png")), 6, 5));
+        viewport()->setCursor(ToolCursors::For(ToolCursors::ZoomOut, viewport()->devicePixelRatioF()));
         break;
     case HandTool:
         setDragMode(QGraphicsView::ScrollHandDrag);
@@ -217,7 +217,7 @@ void PreviewView::refreshCursor()
         break;
     case InPreviewTool:
         setDragMode(QGraphicsView::NoDrag);
-        viewport()->setCursor(QCursor(QPixmap(QStringLiteral(":/cursors/arrow_16_cursor.png"))));
+        viewport()->setCursor(ToolCursors::For(ToolCursors::Arrow, viewport()->devicePixelRatioF()));
         break;
     default:
         break;

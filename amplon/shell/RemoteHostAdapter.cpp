@@ -556,9 +556,11 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
             gaveWay = readersWaiting > 0;
             return gaveWay || fetchOutdated(id, generation);
         };
-        if (readBlocks(*input, stop) != 0)
+        int const read = readBlocks(*input, stop);
+        if (read != 0)
         {
             result.stopped = gaveWay || fetchOutdated(id, generation);
+            result.refused = read == kHostRefused;
             return result;
         }
         result.eightBit = input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input);
@@ -588,6 +590,10 @@ void RemoteHostAdapter::fetchFinished()
     fetchTarget = -1;
     ImageID const id = result.id;
     bool const handedOver = result.eightBit && records.contains(id);
+    if (result.refused && !callsCancelled())
+        refusedImages.insert(id);
+    else if (handedOver)
+        refusedImages.remove(id);
     if (handedOver)
         fetched = std::move(result);
     else if (!callsCancelled())
@@ -758,8 +764,9 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> c
             QMetaObject::invokeMethod(this, &RemoteHostAdapter::requestCancel, Qt::QueuedConnection);
             return 1;
         }
+        // The host's own answer, not a failed link.
         if (hostError != 0)
-            return -1;
+            return kHostRefused;
         CopyBlock(shared, block, target);
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QTimer>
 
 #include <atomic>
@@ -90,6 +91,9 @@ public:
     // are dropped and its signal never comes; a call back to the image
     // being read leaves that read going.
     void fetchAhead(ImageID id);
+    // The host refused the last whole read of id with an error of its own:
+    // its answer, not a link that failed.
+    bool refusedByHost(ImageID id) const { return refusedImages.contains(id); }
     // Drops what fetchAhead was asked for: a read going gives up at its next
     // block and no signal comes. A show's fetch goes on.
     void dropFetch();
@@ -150,7 +154,8 @@ private:
     bool fetchInput();
     bool makeEightBit();
     // 0 read, 1 cancelled or given up (given up once stop() says so,
-    // between blocks), -1 refused or failed.
+    // between blocks), -1 failed, kHostRefused refused by the host.
+    static constexpr int kHostRefused = -2;
     int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {});
     struct Fetched
     {
@@ -158,6 +163,8 @@ private:
         int generation = 0;
         // Given up because another image was wanted or the host re-sent it.
         bool stopped = false;
+        // The host answered a read of it with an error of its own.
+        bool refused = false;
         std::shared_ptr<BFImageBuffer> input, eightBit;
     };
     // On a worker: the whole image of record, given up once another image is
@@ -229,6 +236,8 @@ private:
     // after it wait too.
     bool showPending = false;
     Fetched fetched;
+    // Images whose last whole read the host refused.
+    QSet<ImageID> refusedImages;
 };
 
 } // namespace amplon

@@ -28,26 +28,6 @@ namespace amplon {
 
 namespace {
 
-QString LoadFailure(QString const& path, std::exception_ptr failure)
-{
-    try
-    {
-        std::rethrow_exception(failure);
-    }
-    catch (ImageIOException const& e)
-    {
-        return StandaloneHostAdapter::tr("Unable to load '%1': %2").arg(path, e.message);
-    }
-    catch (std::bad_alloc const&)
-    {
-        return StandaloneHostAdapter::tr("Unable to load '%1': Ran out of memory.").arg(path);
-    }
-    catch (...)
-    {
-        return StandaloneHostAdapter::tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path);
-    }
-}
-
 PixelOrganization RgbOrganization(bool alpha)
 {
     PixelOrganization o(ColorModelRGB, 3, alpha);
@@ -105,6 +85,26 @@ void StandaloneHostAdapter::addFiles(QStringList const& paths)
         ++nextID;
     }
     emit FilesAdded(added);
+}
+
+QString StandaloneHostAdapter::LoadFailure(QString const& path, std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (ImageIOException const& e)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1': %2").arg(path, e.message);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1': Ran out of memory.").arg(path);
+    }
+    catch (...)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path);
+    }
 }
 
 void StandaloneHostAdapter::removeImages(QList<int> const& ids)

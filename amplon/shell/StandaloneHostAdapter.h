@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QMap>
 
 #include <memory>
@@ -33,6 +35,8 @@ public:
     static constexpr int kPreviewSide = 1024;
     // whole brought to at most kPreviewSide a side, rounded.
     static Vector2<int> PreviewSize(Vector2<int> const& whole);
+    // What the user is told of a file whose read threw failure.
+    static QString LoadFailure(QString const& path, std::exception_ptr failure);
     // The current image at PreviewSize as its load made it, never written
     // after: shared, not copied. Null when the image is that small or was
     // loaded otherwise.

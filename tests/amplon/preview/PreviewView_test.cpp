@@ -19,6 +19,7 @@
 #include "Preview.h"
 #include "PreviewView.h"
 #include "ScriptedPipeline.h"
+#include "ToolCursors.h"
 
 using namespace amplon;
 using amplon::test::FakePreviewHost;
@@ -213,6 +214,56 @@ TEST(PreviewView, TemporaryTools)
     w.view->spaceReleased();
     EXPECT_EQ(w.view->currentTool(), PreviewView::ZoomInTool);
     EXPECT_EQ(w.view->dragMode(), QGraphicsView::NoDrag);
+}
+
+// The glasses and the in-preview arrow are drawn, not looked up, at the
+// screen's ratio: 16 logical pixels (the arrow 17) with the point at (6, 5)
+// of the glass and at the arrow's centre, in image pixels as X11 takes it.
+TEST(PreviewView, ToolCursorsAreDrawnSharpAtEachRatio)
+{
+    Window w(300, 200);
+    struct Case
+    {
+        void (PreviewView::*use)();
+        Qt::Key held;
+        int side;
+        QPoint spot;
+    } const cases[] = {{&PreviewView::useZoomTool, Qt::Key_unknown, 16, QPoint(6, 5)},
+                       {&PreviewView::useZoomTool, Qt::Key_Alt, 16, QPoint(6, 5)},
+                       {&PreviewView::useInPreviewTool, Qt::Key_unknown, 17, QPoint(8, 8)}};
+    // 1 here, 2 under QT_SCALE_FACTOR=2.
+    qreal const ratio = w.view->viewport()->devicePixelRatioF();
+    QImage seen[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        auto const& c = cases[i];
+        (w.view.get()->*c.use)();
+        if (c.held != Qt::Key_unknown)
+            QTest::keyPress(w.view.get(), c.held);
+        QCursor const cursor = w.view->viewport()->cursor();
+        ASSERT_EQ(cursor.shape(), Qt::BitmapCursor) << i;
+        QPixmap const shown = cursor.pixmap();
+        ASSERT_FALSE(shown.isNull()) << i;
+        EXPECT_EQ(shown.devicePixelRatio(), ratio) << i;
+        EXPECT_EQ(shown.size(), QSize(c.side, c.side) * ratio) << i;
+        EXPECT_EQ(cursor.hotSpot(), ratio == 1.0 ? c.spot : ToolCursors::For(ToolCursors::Shape(i), ratio).hotSpot())
+            << i;
+        seen[i] = shown.toImage();
+        if (c.held != Qt::Key_unknown)
+            QTest::keyRelease(w.view.get(), c.held);
+
+        ToolCursors::Shape const shape = ToolCursors::Shape(i);
+        QCursor const sharp = ToolCursors::For(shape, 2.0);
+        EXPECT_EQ(sharp.pixmap().size(), QSize(2 * c.side, 2 * c.side)) << i;
+        EXPECT_EQ(sharp.pixmap().devicePixelRatio(), 2.0) << i;
+        EXPECT_EQ(sharp.hotSpot(), shape == ToolCursors::Arrow ? QPoint(17, 17) : 2 * c.spot) << i;
+        // The point itself is drawn: the glass's lens centre, the arrow's tip.
+        QImage const big = sharp.pixmap().toImage();
+        EXPECT_GT(qAlpha(big.pixel(sharp.hotSpot())), 200) << i;
+    }
+    // Something is drawn, and plus and minus differ.
+    EXPECT_GT(qAlpha(seen[0].pixel(cases[0].spot * ratio)), 200);
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 // A click of the zoom tool steps one level in, a right click one out, a

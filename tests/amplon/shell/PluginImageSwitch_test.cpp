@@ -1,8 +1,9 @@
 // Amplon 3's image switch in a plug-in launch, process to process: the
 // scripted host (programs/PluginPeer.cpp) hands three images over, 700, 650
 // and 600 rows high (ids 1, 2, 3), and either holds a read when told (mode
-// "heldstrip") or refuses every read of image 1 (mode "refusedimage"). The
-// window tells which image it shows by the height in its parameters.
+// "heldstrip") or refuses every read of image 1 (mode "refusedimage", and
+// "refusedremovable" by a host that lets images leave its run). The window
+// tells which image it shows by the height in its parameters.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,22 @@ protected:
         MultipleThumbnailsWidget* strip = dialog->imageList;
         QRect const item = strip->visualItemRect(strip->item(rowOf(id)));
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
+    }
+    // The host's current image is id, and the window shows it as current.
+    void expectShown(int id)
+    {
+        EXPECT_EQ(adapter->currentImageID(), id);
+        EXPECT_EQ(shownHeight(), HeightOf(id));
+        EXPECT_EQ(dialog->imageList->currentRow(), rowOf(id));
+    }
+    // A click on image id, which the host hands over and the window shows.
+    void clickHandedOver(int id)
+    {
+        click(id);
+        ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed %1").arg(id)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == id; }, 60000));
+        EXPECT_EQ(shownHeight(), HeightOf(id));
     }
     // A click on image id whose read the host holds at its first block.
     ::testing::AssertionResult clickHeld(int id)
@@ -442,14 +459,10 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesItsCurrentImageShown)
 {
     open(QStringLiteral("refusedimage"));
     EXPECT_TRUE(waitUntilSaid(QStringLiteral("refused 1")));
-    EXPECT_EQ(adapter->currentImageID(), 3);
-    EXPECT_EQ(shownHeight(), HeightOf(3));
-    EXPECT_EQ(dialog->imageList->currentRow(), rowOf(3));
+    EXPECT_EQ(dialog->imageList->count(), 3);
+    expectShown(3);
 
-    click(2);
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage() && adapter->currentImageID() == 2; }, 60000));
-    EXPECT_EQ(shownHeight(), HeightOf(2));
+    clickHandedOver(2);
     typeWidth(QStringLiteral("1500"));
     int const reloads = dialog->reloads, resets = pane->resets;
     hostSwitches.clear();
@@ -465,6 +478,23 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesItsCurrentImageShown)
     EXPECT_EQ(parameterAsDouble(general->currentParameters, keys::Width), 1500.0);
     EXPECT_EQ(dialog->reloads, reloads + 1);
     EXPECT_EQ(pane->resets, resets + 1);
+}
+
+// The host's own refusal of an image is its answer: where it lets images
+// leave its run, the image leaves the batch and the strip, and the host's
+// current image stays shown; where it does not (above), the image stays.
+TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesTheBatchWhereTheHostLetsIt)
+{
+    open(QStringLiteral("refusedremovable"));
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("refused 1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->imageList->count() == 2; }, 60000));
+    EXPECT_EQ(adapter->imageIDs(), (QList<int>{2, 3}));
+    EXPECT_EQ(rowOf(1), -1);
+    expectShown(3);
+
+    // The others go on as before.
+    clickHandedOver(2);
+    EXPECT_EQ(dialog->imageList->count(), 2);
 }
 
 // The host's 1200-pixel-wide images come to the crop preview 1024 wide, the

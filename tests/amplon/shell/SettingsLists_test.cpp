@@ -133,6 +133,21 @@ protected:
 
     int Sharpen() const { return general->currentParameters.value(keys::SharpenAmount).toInt(); }
 
+    // Drops data below the user list's entries; whether the list took it.
+    bool DropOnEmptySpace(QMimeData* data)
+    {
+        QPoint const empty(150, 390);
+        // The application routes moves and drops to the widget that took
+        // the enter.
+        QDragEnterEvent enter(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &enter);
+        QDragMoveEvent move(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &move);
+        QDropEvent event(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &event);
+        return move.isAccepted();
+    }
+
     QTemporaryDir system;
     QString factoryFolder;
     QString userFolder;
@@ -432,6 +447,40 @@ TEST_F(SettingsListsTest, FailedWritesSaySoAndKeepTheOldFile)
     EXPECT_TRUE(custom->findSettingItem("Loose", ""));
 }
 
+// A drop whose write fails says so too: a built-in setting copied stays
+// where it was, and a user setting moved keeps its file and its entry.
+TEST_F(SettingsListsTest, FailedDropWritesSaySoAndKeepTheSource)
+{
+    struct Case
+    {
+        SettingsTreeWidget* from;
+        char const* name;
+        char const* category;
+        char const* blocked;
+        char const* source;
+    } const cases[] = {{factory.get(), "Soft", "Portraits", "Portraits__Soft.r1o", nullptr},
+                       {custom.get(), "Mine", "Prints", "Mine.r1o", "Prints__Mine.r1o"}};
+    for (auto const& c : cases)
+    {
+        messages.clear();
+        ASSERT_TRUE(QDir().mkpath(userFolder + "/" + c.blocked));
+        std::unique_ptr<QMimeData> data(c.from->createDragData(c.from->findSettingItem(c.name, c.category)));
+        ASSERT_TRUE(data) << c.name;
+        EXPECT_TRUE(DropOnEmptySpace(data.get())) << c.name;
+        ASSERT_FALSE(messages.isEmpty()) << c.name;
+        EXPECT_EQ(messages.last(), "The file could not be written.") << c.name;
+        EXPECT_TRUE(QFileInfo(userFolder + "/" + c.blocked).isDir()) << c.name;
+        if (c.source)
+        {
+            EXPECT_TRUE(QFile::exists(userFolder + "/" + c.source)) << c.name;
+            EXPECT_TRUE(custom->hasSetting(c.category, c.name)) << c.name;
+        }
+        EXPECT_TRUE(QFile::exists(factoryFolder + "/Portraits__Soft.r1o"));
+    }
+    EXPECT_FALSE(custom->hasSetting("Portraits", "Soft"));
+    EXPECT_FALSE(custom->hasSetting("", "Mine"));
+}
+
 // Editing through the context menu: a new name writes the new file before
 // the old one goes, and the setting is selected and loaded.
 TEST_F(SettingsListsTest, EditMovesTheSettingAndLoadsIt)
@@ -479,18 +528,7 @@ TEST_F(SettingsListsTest, DeletingTheLastOfACategoryRemovesTheCategory)
 // program did not make, or a path outside the folders, changes nothing.
 TEST_F(SettingsListsTest, DropsCopyOrMoveOnlyWhatThisProgramOffers)
 {
-    QPoint const empty(150, 390);
-    auto drop = [&](QMimeData* data) {
-        // The application routes moves and drops to the widget that took
-        // the enter.
-        QDragEnterEvent enter(empty, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(custom->viewport(), &enter);
-        QDragMoveEvent move(empty, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(custom->viewport(), &move);
-        QDropEvent event(empty, Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(custom->viewport(), &event);
-        return move.isAccepted();
-    };
+    auto drop = [this](QMimeData* data) { return DropOnEmptySpace(data); };
     std::unique_ptr<QMimeData> copy(factory->createDragData(factory->findSettingItem("Soft", "Portraits")));
     ASSERT_TRUE(copy);
     EXPECT_TRUE(drop(copy.get()));

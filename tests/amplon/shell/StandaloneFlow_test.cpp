@@ -162,6 +162,32 @@ public:
     int result = -2;
 };
 
+// The file's first half only, as a copy that stopped short leaves it.
+void CutInHalf(QString const& path)
+{
+    QByteArray const half = RunTool("head", {"-c", QString::number(QFileInfo(path).size() / 2), path});
+    ASSERT_FALSE(half.startsWith("FAILED: "));
+    ASSERT_GT(half.size(), 500);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(half), half.size());
+}
+
+// A JPEG of picture cut in the middle of its coded data.
+void WriteCutJpeg(QString const& path, char const* picture)
+{
+    RunTool("convert", {"-size", "400x300", picture, "-quality", "90", path});
+    CutInHalf(path);
+}
+
+// Written long enough ago that no writer is still at it.
+void AgeFile(QString const& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
 void TypeInto(QAbstractSpinBox* box, QString const& text)
 {
     box->setFocus();
@@ -387,14 +413,19 @@ TEST_F(StandaloneFlowTest, CancelWritesNothing)
 TEST_F(StandaloneFlowTest, AnUnreadableFileOfABatchIsReportedOnce)
 {
     QString const second = dir.filePath("broken.jpg");
-    {
-        QFile f(second);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-    }
+    QFile::copy(photo, second);
     QString const third = dir.filePath("third.jpg");
     QFile::copy(photo, third);
     StandaloneRun run({photo, second, third});
+    // Broken once the strip has drawn it, which would take a file broken
+    // from the start out of the batch.
+    int const secondID = run.dialog->imageList->fileIndexAt(1);
+    ASSERT_TRUE(UiWait([&] { return !run.dialog->ThumbnailRender(secondID).drawn.isNull(); }, 20000));
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a picture");
+    }
     QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(run.result, 0);
@@ -937,11 +968,7 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     QString const small = dir.filePath("small.jpg");
     RunTool("convert", {"-size", "240x320", "gradient:red-blue", small});
     QString const broken = dir.filePath("broken.jpg");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
-    }
+    QFile::copy(small, broken);
     StandaloneRun run({photo, large, small, broken});
     AmplonDialog& d = *run.dialog;
     ASSERT_EQ(d.imageList->count(), 4);
@@ -974,6 +1001,15 @@ TEST_F(StandaloneFlowTest, ImagesAreReadOffTheGuiThreadAndTheLastClickWins)
     EXPECT_EQ(Output(d), QStringLiteral("240 x 320 pixels (from 240 x 320)")) << Output(d).toStdString();
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("small.jpg")) << messages.join('|').toStdString();
 
+    // Broken once the strip has drawn it, so that it is its load that
+    // finds out.
+    int const brokenID = d.imageList->fileIndexAt(3);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(brokenID).drawn.isNull(); }, 20000));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a picture");
+    }
     click(3);
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
@@ -1035,20 +1071,100 @@ TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
 // and closes as a cancel: nothing is written.
 TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
 {
-    QString const broken = dir.filePath("broken.jpg");
+    for (bool const cut : {false, true})
     {
-        QFile f(broken);
+        messages.clear();
+        QString const broken = dir.filePath(cut ? "cut.jpg" : "broken.jpg");
+        if (cut)
+            WriteCutJpeg(broken, "plasma:fractal");
+        else
+        {
+            QFile f(broken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        StandaloneRun run({broken});
+        ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000)) << cut;
+        EXPECT_TRUE(run.dialog->cancelled());
+        ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "': The image may be corrupt."))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
+        EXPECT_FALSE(run.rendered);
+        // Besides the photo, only the broken files.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), cut ? 3 : 2);
+    }
+}
+
+// A damaged file of a batch, found by the strip, leaves the batch with its
+// message while the photograph shown stays: cut short (a JPEG the strip's
+// reader would fill up with grey, a TIFF), or not a picture at all. Their
+// files are older than a write still going on.
+TEST_F(StandaloneFlowTest, ADamagedFileLeavesTheBatchWithItsMessage)
+{
+    QString const cutJpeg = dir.filePath("cut.jpg"), cutTiff = dir.filePath("cut.tif"), junk = dir.filePath("junk.jpg");
+    WriteCutJpeg(cutJpeg, "plasma:fractal");
+    RunTool("convert", {"-size", "300x200", "gradient:red-blue", cutTiff});
+    CutInHalf(cutTiff);
+    {
+        QFile f(junk);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
-    StandaloneRun run({broken});
-    ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000));
-    EXPECT_TRUE(run.dialog->cancelled());
-    ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
-    EXPECT_TRUE(messages[0].startsWith("Unable to load '" + broken + "'"));
-    EXPECT_TRUE(messages[1].startsWith("None of the images could be read"));
-    EXPECT_FALSE(run.rendered);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the photo and the broken file
+    for (QString const& path : {cutJpeg, cutTiff, junk})
+        AgeFile(path);
+    StandaloneRun run({photo, cutJpeg, cutTiff, junk});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 1 && messages.size() == 3; }, 30000))
+        << d.imageList->count() << " " << messages.join('|').toStdString();
+    EXPECT_EQ(run.adapter.imageIDs().size(), 1);
+    EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(d.imageList->item(0)->toolTip(), photo);
+    for (QString const& path : {cutJpeg, cutTiff, junk})
+        EXPECT_TRUE(messages.filter("Unable to load '" + path + "'").size() == 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(d.okButton->isEnabled());
+}
+
+// A file not there yet, or still being written, keeps its place in the
+// strip and is drawn when it has come.
+TEST_F(StandaloneFlowTest, AFileStillToComeKeepsItsPlaceAndIsDrawnWhenItComes)
+{
+    QString const missing = dir.filePath("coming.jpg"), writing = dir.filePath("writing.jpg");
+    QString const whole = dir.filePath("whole.jpg");
+    RunTool("convert", {"-size", "400x300", "xc:red", whole});
+    QByteArray const bytes = [&] {
+        QFile f(whole);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(bytes.size(), 200);
+    auto write = [](QString const& path, QByteArray const& data) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+    };
+    ASSERT_TRUE(write(writing, bytes.left(bytes.size() / 2)));
+    StandaloneRun run({photo, missing, writing});
+    AmplonDialog& d = *run.dialog;
+    QColor const empty = MultipleThumbnailsWidget::placeholderIcon(80).pixmap(80, 80).toImage().pixelColor(40, 40);
+    auto centre = [&d](int row) {
+        QIcon const icon = d.imageList->item(row)->icon();
+        QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    // Both were read once and found wanting.
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(d.imageList->fileIndexAt(0)).drawn.isNull(); }, 20000));
+    ASSERT_TRUE(UiWait([&] { return d.imageList->pendingCount() == 0 && !d.isDrawingThumbnails(); }, 20000));
+    EXPECT_EQ(centre(1), empty);
+    EXPECT_EQ(centre(2), empty);
+    ASSERT_TRUE(write(missing, bytes));
+    ASSERT_TRUE(write(writing, bytes));
+    for (int row : {1, 2})
+    {
+        ASSERT_TRUE(UiWait([&] { return centre(row) != empty; }, 20000)) << row;
+        EXPECT_GT(centre(row).red(), 200) << row;
+        EXPECT_LT(centre(row).green(), 60) << row;
+    }
+    EXPECT_EQ(d.imageList->count(), 3);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 // The enlargement's tool bar has no upload button; the window's upload

@@ -55,6 +55,8 @@
 //              its first block's bottom.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
+//   refusedremovable  as refusedimage, by a host that lets images leave
+//              its run.
 //   cmykstrip  as strip, but its images are 16-bit CMYK, flat 8192, 16384,
 //              24576, 28672 of 32768 (full scale less the ink), and it
 //              corrects for its screen: CMYK into 32 bits as R = C K / 255,
@@ -152,6 +154,8 @@ struct Peer
     int refusedImage = 0;
     bool holdNext = false;
     bool slowReads = false;
+    // Whether the environment lets the application take images out.
+    bool imagesMayBeRemoved = false;
     std::string typed;
 
     void say(std::string const& line)
@@ -779,6 +783,7 @@ int Strip(Peer& peer)
     peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
     Environment environment;
     environment.standalone = 1;
+    environment.imagesMayBeRemoved = peer.imagesMayBeRemoved ? 1 : 0;
     peer.proxy->sendMessage(environment);
     if (peer.idOfHeight.empty())
     {
@@ -945,10 +950,11 @@ int main(int argc, char** argv)
             }
             return Strip(peer);
         }
-        if (mode == "heldstrip" || mode == "refusedimage")
+        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable")
         {
             peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
-            peer.refusedImage = mode == "refusedimage" ? 1 : 0;
+            peer.refusedImage = mode == "heldstrip" ? 0 : 1;
+            peer.imagesMayBeRemoved = mode == "refusedremovable";
             return Strip(peer);
         }
         peer.servesCorrection = mode != "uncorrected";
