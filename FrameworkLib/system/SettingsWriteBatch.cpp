@@ -86,8 +86,9 @@ struct BesideWrites
 
 BesideWrites& besideWrites()
 {
-    static BesideWrites writes;
-    return writes;
+    // Never destroyed: static objects store their settings as the program ends.
+    static BesideWrites* writes = new BesideWrites;
+    return *writes;
 }
 
 QString fileIdentity(const QString& fileName, QSettings::Format format)
