@@ -75,11 +75,27 @@ void ShortcutManager::setMainWidget(QWidget *widget)
 
 void ShortcutManager::releaseMainWidget(QWidget *widget)
 {
-    if (!s_instance || !widget || s_instance->m_mainWidget != widget)
+    if (s_instance && widget)
+        s_instance->handOver(widget);
+}
+
+void ShortcutManager::handOver(QWidget *widget)
+{
+    m_waitingWidgets.removeAll(widget);
+    if (m_mainWidget != widget)
         return;
-    for (QAction *action : qAsConst(s_instance->m_actions))
+    for (QAction *action : qAsConst(m_actions))
         widget->removeAction(action);
-    s_instance->m_mainWidget = nullptr;
+    m_mainWidget = nullptr;
+    // A window still open carries them on, or their keys would do nothing
+    // there until another window is made.
+    m_waitingWidgets.removeAll(nullptr);
+    if (m_waitingWidgets.isEmpty())
+        return;
+    m_mainWidget = m_waitingWidgets.takeFirst();
+    for (QAction *action : qAsConst(m_actions))
+        if (windowOf(action) != widget)
+            m_mainWidget->addAction(action);
 }
 
 void ShortcutManager::save()
@@ -96,8 +112,13 @@ void ShortcutManager::shutdown()
 
 void ShortcutManager::setWidget(QWidget *widget)
 {
-    if (!widget || m_mainWidget)
+    if (!widget)
         return;
+    if (m_mainWidget) {
+        if (m_mainWidget != widget && !m_waitingWidgets.contains(widget))
+            m_waitingWidgets.append(widget);
+        return;
+    }
     m_mainWidget = widget;
     // Actions registered before the window existed still need a widget to
     // carry them, or their keys do nothing.

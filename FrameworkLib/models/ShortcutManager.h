@@ -32,10 +32,12 @@ public:
     // The instance. Libraries used without the application object (tests,
     // batch tools) get a bare instance on first use, with no user set.
     static ShortcutManager *instance();
+    // A window made while another is the main widget waits to take over.
     static void setMainWidget(QWidget *widget);
-    // The main widget's destructor calls this first: a widget in its
+    // Every such window's destructor calls this first: a widget in its
     // destruction must carry no action handed over as its children go, or
-    // that action keeps a pointer to it.
+    // that action keeps a pointer to it. The main widget's actions pass to
+    // the oldest window still waiting, or to the next one made.
     static void releaseMainWidget(QWidget *widget);
     // Only an instance made by create() writes the settings.
     static void save();
@@ -125,6 +127,7 @@ private slots:
 private:
     explicit ShortcutManager(QObject *parent = nullptr);
     void unregister(const QString &identifier, QAction *action);
+    void handOver(QWidget *widget);
     // The actions of one command, one a window, oldest first.
     struct WindowCommand
     {
@@ -144,6 +147,7 @@ private:
     static const QWidget *windowOf(const QObject *object);
 
     QPointer<QWidget> m_mainWidget;
+    QList<QPointer<QWidget>> m_waitingWidgets;
     bool m_debug = false;
     ShortcutsPreset *m_userSet;
     QHash<QString, QList<QKeySequence>> m_defaults;

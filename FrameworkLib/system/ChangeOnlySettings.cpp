@@ -27,6 +27,8 @@ QString fullKey(const QSettings& settings, const QString& key)
 
 void ChangeOnlySettings::setValue(const QString& key, const QVariant& value)
 {
+    if (!SettingsWriteBatch::isHolding())
+        SettingsWriteBatch::noteWrittenBeside(*this, fullKey(*this, key), false);
     if (holds(key, value))
         return;
     if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), value))
@@ -35,6 +37,8 @@ void ChangeOnlySettings::setValue(const QString& key, const QVariant& value)
 
 void ChangeOnlySettings::remove(const QString& key)
 {
+    if (!SettingsWriteBatch::isHolding())
+        SettingsWriteBatch::noteWrittenBeside(*this, fullKey(*this, key), true);
     if (lacks(key))
         return;
     if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), std::nullopt))

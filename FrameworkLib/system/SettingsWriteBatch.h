@@ -23,8 +23,11 @@ class QSettings;
 // flushes first.
 //
 // A plain QSettings writes past the batch: its readers miss what is held.
-// A key it sets after the batch's last change of that key keeps its value
-// when the batch writes the file (logged as written beside the batch).
+// A key it sets after the batch's last change of that key, or under a group
+// the batch removes, keeps its value when the batch writes the file (logged
+// as written beside the batch). Only a value that differs from the file's
+// shows a plain write; a ChangeOnlySettings outside a batch (another thread,
+// no batch open) is seen even when it puts back the file's old value.
 class SettingsWriteBatch
 {
 public:
@@ -40,6 +43,9 @@ public:
     // whole path in the file of `settings`. False when nothing is held on
     // this thread: the caller writes as usual.
     static bool hold(const QSettings& settings, const QString& key, const std::optional<QVariant>& value);
+    // Notes a write of the key (whole path) that no batch holds, the file
+    // changed or not: a batch that holds the key leaves it as written.
+    static void noteWrittenBeside(const QSettings& settings, const QString& key, bool removal);
     // The held state of the key in the file of `settings`: not held (no
     // answer), removed (an answer without a value) or set.
     static std::optional<std::optional<QVariant>> held(const QSettings& settings, const QString& key);

@@ -1,4 +1,5 @@
 // A quit's settings writes held back and written once per file.
+#include "ConsoleLines.h"
 #include "FileWriteCounter.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
@@ -245,6 +246,74 @@ TEST_F(SettingsWriteBatchTest, APlainWriterBesideTheBatchKeepsItsLaterValue)
     EXPECT_EQ(reread.value("Dialog/geometry").toByteArray(), QByteArray("plain")) << "the batch put back its older value";
     EXPECT_EQ(reread.value("Dialog/width").toInt(), 400);
     EXPECT_TRUE(reread.value("Dialog/plainOnly").toBool());
+}
+
+// A plain writer's key under a group the batch removes was written after the
+// removal was held: it stays, as a single key would, and so does a key there
+// it changed; what it left alone goes with the group.
+TEST_F(SettingsWriteBatchTest, APlainKeyUnderAGroupTheBatchRemovesStays)
+{
+    {
+        SharedSettings settings;
+        settings.setValue("Group/untouched", 1);
+        settings.setValue("Group/changed", 2);
+        settings.setValue("Other", 3);
+    }
+    ConsoleLines log;
+    {
+        SettingsWriteBatch batch;
+        SharedSettings().remove("Group");
+        QSettings plain(SharedSettings::filePath(), QSettings::IniFormat);
+        plain.setValue("Group/fresh", 4);
+        plain.setValue("Group/changed", 5);
+        plain.sync();
+    }
+    QSettings reread(SharedSettings::filePath(), QSettings::IniFormat);
+    EXPECT_EQ(reread.value("Group/fresh").toInt(), 4);
+    EXPECT_EQ(reread.value("Group/changed").toInt(), 5);
+    EXPECT_FALSE(reread.contains("Group/untouched"));
+    EXPECT_EQ(reread.value("Other").toInt(), 3);
+    for (const char* key : { "Group/fresh", "Group/changed" })
+        EXPECT_EQ(log.count(QStringLiteral("\"%1\" in %2 was written beside the batch")
+                                .arg(QLatin1String(key), SharedSettings::filePath())),
+                  1)
+            << key << log.text().toStdString();
+}
+
+// A writer outside the batch that puts back the value the file had before
+// the batch wrote last: that value stands, though the file's value of the
+// key looks as it did when the batch held its change. Writers on another
+// thread and this thread's writes between two batches both count.
+TEST_F(SettingsWriteBatchTest, AWriteBesideTheBatchThatPutsBackTheOldValueStands)
+{
+    NativeSettings().setValue("Dialog/mode", "grid");
+    NativeSettings().setValue("Dialog/kept", "before");
+    ConsoleLines log;
+    {
+        SettingsWriteBatch batch;
+        NativeSettings().setValue("Dialog/mode", "list");
+        NativeSettings().setValue("Dialog/kept", "held");
+        std::thread worker([] { NativeSettings().setValue("Dialog/mode", "grid"); });
+        worker.join();
+    }
+    EXPECT_EQ(QSettings().value("Dialog/mode").toString(), "grid");
+    EXPECT_EQ(QSettings().value("Dialog/kept").toString(), "held");
+    EXPECT_EQ(log.count(QStringLiteral("\"Dialog/mode\" in %1 was written beside the batch")
+                            .arg(NativeSettings().fileName())),
+              1)
+        << log.text().toStdString();
+
+    // A removal beside the batch of a key the file lacked, put back as absent.
+    {
+        SettingsWriteBatch batch;
+        NativeSettings().setValue("Dialog/absent", 1);
+        std::thread worker([] {
+            NativeSettings settings;
+            settings.remove("Dialog/absent");
+        });
+        worker.join();
+    }
+    EXPECT_FALSE(QSettings().contains("Dialog/absent"));
 }
 
 } // namespace

@@ -379,6 +379,62 @@ TEST_F(ShortcutManagerStore, AWindowWithoutTheCommandLeavesTheOtherWindowAlone)
     EXPECT_EQ(acted, 1);
 }
 
+// A window as the program's are: the main widget while it is the first, and
+// giving its actions up as it goes.
+class CarrierWindow : public QWidget
+{
+public:
+    CarrierWindow() { ShortcutManager::setMainWidget(this); }
+    ~CarrierWindow() override { ShortcutManager::releaseMainWidget(this); }
+};
+
+// An action no window owns rides on the first window, then on the window
+// still open when it closes, then, after the last one closed, on the next
+// window made; its key acts on each, and no closed window stays on it.
+TEST_F(ShortcutManagerStore, AnActionNoWindowOwnsPassesToTheNextWindow)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    auto first = std::make_unique<CarrierWindow>();
+    auto second = std::make_unique<CarrierWindow>();
+    QAction* unowned = manager->addAction("unowned", "Unowned", ctrl(Qt::Key_U));
+    ASSERT_NE(unowned, nullptr);
+    int acted = 0;
+    QObject::connect(unowned, &QAction::triggered, [&acted] { ++acted; });
+    // The second window's own command stays its own.
+    auto* secondsOwn = new QAction("Own", second.get());
+    second->addAction(secondsOwn);
+    manager->addWindowAction("ownCommand", "Own", {ctrl(Qt::Key_O)}, secondsOwn);
+    EXPECT_EQ(unowned->associatedWidgets(), QList<QWidget*>{first.get()});
+
+    const auto keyActsIn = [&acted](QWidget* window) {
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        acted = 0;
+        QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+        return acted == 1;
+    };
+    EXPECT_TRUE(keyActsIn(first.get()));
+
+    const QWidget* closed = first.get();
+    first.reset();
+    EXPECT_EQ(unowned->associatedWidgets(), QList<QWidget*>{second.get()});
+    EXPECT_EQ(secondsOwn->associatedWidgets().count(second.get()), 1);
+    EXPECT_TRUE(keyActsIn(second.get()));
+
+    const QWidget* closedToo = second.get();
+    second.reset();
+    EXPECT_TRUE(unowned->associatedWidgets().isEmpty());
+    EXPECT_FALSE(unowned->associatedWidgets().contains(const_cast<QWidget*>(closed)));
+    EXPECT_FALSE(unowned->associatedWidgets().contains(const_cast<QWidget*>(closedToo)));
+
+    CarrierWindow next;
+    EXPECT_EQ(unowned->associatedWidgets(), QList<QWidget*>{&next});
+    EXPECT_TRUE(keyActsIn(&next));
+}
+
 TEST_F(ShortcutManagerStore, DesktopReservedKeys)
 {
     struct Case
