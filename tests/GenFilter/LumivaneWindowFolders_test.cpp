@@ -591,7 +591,7 @@ TEST_F(LumivaneWindowFolders, AMigrationWithAFailedStepKeepsItsCommandFile)
 {
     window_.setMigrationConfirmer([](const QStringList&, const QSet<VirtualPath>&) { return true; });
     const QString keywords = root_ + QStringLiteral("/keywords.txt");
-    ASSERT_TRUE(writeText(keywords, "Pla\x01ces\n"));
+    ASSERT_TRUE(writeText(keywords, "Pla\x01" "ces\n"));
     const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"),
                                       { { "command", "migrate" },
                                         { "bookmarks", QJsonArray{ root_ + "/Trip" } },
