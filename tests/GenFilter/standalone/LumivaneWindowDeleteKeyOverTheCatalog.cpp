@@ -41,10 +41,8 @@ TEST_F(LumivaneWindowDeleteKeyOverTheCatalog, AnAgreedDeleteMovesThePhotoToTheTr
     ASSERT_NO_FATAL_FAILURE(showPhotos(QStringLiteral("a.jpg"), QStringLiteral("b.jpg")));
     LumivaneWindow& window = catalogWindow_.window;
     MediaItemsModel& model = catalogWindow_.model;
-    const QModelIndex photo = imageNamed(model, QStringLiteral("a.jpg"));
+    const QModelIndex photo = makeCurrent(QStringLiteral("a.jpg"));
     ASSERT_TRUE(photo.isValid());
-    model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }));
     const QVariant fileId = fileRowOf(QStringLiteral("a.jpg"));
     ASSERT_TRUE(fileId.isValid());
 
