@@ -443,7 +443,8 @@ public:
         // What each of the command files holds, read whole.
         QList<CommandFile> commandFiles;
         // The migrate commands among them, by their place in commands,
-        // checked and spent: only for a window that takes migrations.
+        // checked and their keyword lists read: only for a window that
+        // takes migrations.
         QHash<int, MigrationCommand> migrations;
     };
     // Looks at the disk (a stat per entry, the command files read): runs on
@@ -764,12 +765,12 @@ protected:
     // The folder tree that imports handed-over files; null without the library.
     virtual FolderView* importFolderView() const { return nullptr; }
     // A "migrate" command file: its folders become bookmarks, its
-    // collections and keywords are made. Needs the Folders panel; the base
-    // window says so and leaves the file.
-    // taken: the command as the plan checked and spent it; null when this
-    // window took no migrations as the plan was made.
+    // collections and keywords are made, and the file goes once all took.
+    // Needs the Folders panel; the base window says so and leaves the file.
+    // taken: the command as the plan checked it; null when this window took
+    // no migrations as the plan was made.
     virtual void runMigrateCommand(const QString& file, const MigrationCommand* taken);
-    // Whether migrate commands are spent while their plan is made.
+    // Whether migrate commands are checked while their plan is made.
     virtual bool takesMigrations() const { return false; }
     // Selects imported files once their items arrive; set with the catalog's model.
     void setAutoSelector(AutoSelector* selector) { m_autoSelector = selector; }

@@ -126,6 +126,9 @@ void FilterWindow::runSmartCollectionCommand(const QString& file, const QJsonObj
         warn(tr("Import Failed"), tr("No Smart Collection found in file '%1'.").arg(file));
         return;
     }
+    const QString name = path.fragments().last();
+    if (!ask(tr("Import Smart Collection"), tr("Import the smart collection \"%1\"?").arg(name)))
+        return;
     collections->addCollection(path);
-    inform(tr("Import Successful"), tr("Smart Collection '%1' successfully imported.").arg(path.fragments().last()));
+    inform(tr("Import Successful"), tr("Smart Collection '%1' successfully imported.").arg(name));
 }

@@ -26,6 +26,13 @@ namespace {
 // for a window that takes it, so the GUI thread only asks and bookmarks.
 void addCommand(FilterWindow::ImportPlan& plan, const QString& file, bool takeMigrations)
 {
+    // A command file stays until it succeeded, so one handed over twice in
+    // one go runs once. Plans are made one after the other, each once the
+    // one before was carried out, so a later plan sees what this one left.
+    const QString path = QFileInfo(file).absoluteFilePath();
+    for (const QString& taken : qAsConst(plan.commands))
+        if (QFileInfo(taken).absoluteFilePath() == path)
+            return;
     const CommandFile command = CommandFile::read(file);
     if (takeMigrations && command.isValid() && command.command() == CommandFile::Migrate)
         plan.migrations.insert(plan.commands.size(), MigrationCommand::take(command.object(), file));

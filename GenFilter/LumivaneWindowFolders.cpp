@@ -200,24 +200,36 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
                               : MigrationReport(command.folders, command.collections).exec() == QDialog::Accepted;
     if (!accepted)
         return;
-    for (const QString& folder : command.folders)
-        view->findOrCreateRootFolder(folder);
+    // The command file goes only once every step took: a refused or failed
+    // migration can be run again.
+    bool succeeded = true;
+    for (const QString& folder : command.folders) {
+        if (!view->findOrCreateRootFolder(folder).isValid()) {
+            LogToConsole(QStringLiteral("FilterWindow: the migrated folder %1 was not bookmarked").arg(folder));
+            succeeded = false;
+        }
+    }
     if (m_collections) {
         for (const VirtualPath& collection : command.collections)
             if (!m_collections->containsCollection(collection))
                 m_collections->addCollection(collection);
     } else if (!command.collections.isEmpty()) {
         passOver(QStringLiteral("migrated collections"), QStringLiteral("the collection manager"));
+        succeeded = false;
     }
-    if (command.keywordFile.isEmpty())
-        return;
-    if (!m_keywords) {
-        passOver(QStringLiteral("migrated keywords"), QStringLiteral("the keyword manager"));
-        return;
+    // The keyword list is the user's own file: read, never deleted.
+    if (!command.keywordFile.isEmpty()) {
+        QString error;
+        if (!m_keywords) {
+            passOver(QStringLiteral("migrated keywords"), QStringLiteral("the keyword manager"));
+            succeeded = false;
+        } else if (!m_keywords->importKeywordSetText(tr("Migrated Keywords"), command.keywordLines, &error)) {
+            LogToConsole(QStringLiteral("FilterWindow: the migrated keywords were not imported: %1").arg(error));
+            succeeded = false;
+        }
     }
-    QString error;
-    if (m_keywords->importKeywordSetText(tr("Migrated Keywords"), command.keywordLines, &error))
-        QFile::remove(command.keywordFile);
-    else
-        LogToConsole(QStringLiteral("FilterWindow: the migrated keywords were not imported: %1").arg(error));
+    if (!succeeded)
+        return;
+    if (!QFile::remove(file))
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
 }

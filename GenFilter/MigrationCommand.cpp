@@ -33,8 +33,8 @@ MigrationCommand MigrationCommand::fromObject(const QJsonObject& object, const Q
     if (root.isObject())
         command.collect(root.toObject(), VirtualPath(VirtualPath::CollectionScheme, VirtualPath::Fragments()), 0);
 
-    // The keyword list is deleted once imported: only a plain file that the
-    // migration left beside its command is ever touched.
+    // Only a plain file that the migration left beside its command is read:
+    // the path comes from outside.
     const QString keywords = object.value(QStringLiteral("keywordFilePath")).toString();
     if (!keywords.isEmpty()) {
         const QFileInfo list(QDir::fromNativeSeparators(keywords));
@@ -50,9 +50,6 @@ MigrationCommand MigrationCommand::fromObject(const QJsonObject& object, const Q
 MigrationCommand MigrationCommand::take(const QJsonObject& object, const QString& commandFile)
 {
     MigrationCommand command = fromObject(object, commandFile);
-    // The command is spent once read, whatever the user decides.
-    if (!QFile::remove(commandFile))
-        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(commandFile));
     if (command.keywordFile.isEmpty())
         return command;
     QFile list(command.keywordFile);

@@ -23,7 +23,8 @@ public:
     // commandFile: the path the command was read from.
     static MigrationCommand fromObject(const QJsonObject& object, const QString& commandFile);
     // fromObject, then the disk work the window would otherwise wait on: the
-    // command file is spent and the keyword list read. For the pool.
+    // keyword list is read. For the pool; the command file stays until the
+    // migration succeeded.
     static MigrationCommand take(const QJsonObject& object, const QString& commandFile);
 
     // Existing folders other than "/", in the file's order, each once.

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <memory>
 #include "LvMessageBox.h"
 #include "LumivaneWindow.h"
 #include "MainWidget.h"
@@ -83,6 +82,11 @@
 #include <QUuid>
 #include <QDir>
 #include <QFile>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -786,6 +790,48 @@ TEST(VideoDiagnosis, AFileOpenCvCannotOpenIsSaidSoWithoutAPicture)
     EXPECT_TRUE(diagnosis.report.contains("\nOpened: false\n")) << diagnosis.report.toStdString();
     EXPECT_FALSE(diagnosis.opened);
     EXPECT_TRUE(diagnosis.frame.isNull());
+}
+
+// A numbered image sequence opens as a video. Its first picture is the
+// window's own: read after the capture and its frame are gone, and after a
+// second file's frame took their memory. No switch of the environment.
+TEST(VideoDiagnosis, AnImageSequenceOpensAndItsFirstFrameOutlivesTheCapture)
+{
+    QTemporaryDir folder;
+    const struct
+    {
+        const char* name;
+        QRgb colour;
+    } sequences[] = { { "red", qRgb(200, 40, 10) }, { "blue", qRgb(10, 60, 220) } };
+    for (const auto& s : sequences)
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_EQ(QProcess::execute("convert",
+                                        { "-size", "16x8",
+                                          QStringLiteral("xc:rgb(%1,%2,%3)")
+                                              .arg(qRed(s.colour))
+                                              .arg(qGreen(s.colour))
+                                              .arg(qBlue(s.colour)),
+                                          "PNG24:" + folder.filePath(QStringLiteral("%1_%2.png")
+                                                                         .arg(QLatin1String(s.name))
+                                                                         .arg(frame, 3, 10, QLatin1Char('0'))) }),
+                      0);
+    const char* before = std::getenv("OPENCV_VIDEOIO_DEBUG");
+    const std::string debugBefore = before ? before : "(unset)";
+
+    std::vector<FilterWindow::VideoDiagnosis> diagnoses;
+    for (const auto& s : sequences)
+        diagnoses.push_back(FilterWindow::diagnoseVideoFile(folder.filePath(QLatin1String(s.name) + "_%03d.png")));
+    for (size_t i = 0; i < diagnoses.size(); ++i) {
+        const FilterWindow::VideoDiagnosis& diagnosis = diagnoses[i];
+        SCOPED_TRACE(sequences[i].name);
+        EXPECT_TRUE(diagnosis.opened) << diagnosis.report.toStdString();
+        EXPECT_TRUE(diagnosis.report.contains("\nSize: 16x8, ")) << diagnosis.report.toStdString();
+        ASSERT_EQ(diagnosis.frame.size(), QSize(16, 8));
+        for (const QPoint& at : { QPoint(0, 0), QPoint(15, 7), QPoint(7, 3) })
+            EXPECT_EQ(diagnosis.frame.pixel(at), sequences[i].colour) << at.x() << "," << at.y();
+    }
+    const char* after = std::getenv("OPENCV_VIDEOIO_DEBUG");
+    EXPECT_EQ(after ? std::string(after) : std::string("(unset)"), debugBefore);
 }
 
 // The dock test window over the window's own browser: twelve test panels

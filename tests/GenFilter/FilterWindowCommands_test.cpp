@@ -1,11 +1,13 @@
 // Command files handed to the window: hostile files are refused before
 // anything runs, profiles are installed only once the user agreed, and a
 // command whose component is not built leaves its file where it is.
+#include "CameraProfileFiles.h"
 #include "CollectionManager.h"
 #include "CommandFile.h"
 #include "LensProfileManager.h"
 #include "LumivaneWindow.h"
 #include "SettledImport.h"
+#include "TestCameraProfiles.h"
 #include "VirtualPath.h"
 
 #include <QDir>
@@ -104,9 +106,9 @@ protected:
 };
 
 // The catalog program's window has its Folders panel: a migration whose
-// folders are all gone spends its command and takes nothing else over, not
-// even its collections or keywords, and asks nothing.
-TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingOnlySpendsItsCommand)
+// folders are all gone takes nothing over, not even its collections or
+// keywords, asks nothing and keeps its command for when they are back.
+TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingTakesNothingAndKeepsItsCommand)
 {
     int reports = 0;
     window.setMigrationConfirmer([&reports](const QStringList&, const QSet<VirtualPath>&) {
@@ -123,7 +125,7 @@ TEST_F(WindowCommands, AMigrationWhoseFoldersAreAllMissingOnlySpendsItsCommand)
     EXPECT_TRUE(importAndSettle(window, { path }));
     EXPECT_FALSE(window.passedOverSteps().contains("migrate"));
     EXPECT_EQ(reports, 0);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(keywords));
     ASSERT_NE(window.collectionManager(), nullptr);
     EXPECT_FALSE(window.collectionManager()->containsCollection(
@@ -180,22 +182,80 @@ TEST_F(WindowCommands, ACameraProfileWithoutTheProfileManagerIsNotInstalled)
     EXPECT_EQ(restarts, 0);
 }
 
-TEST_F(WindowCommands, ASmartCollectionIsAddedAndAPlainOneRefused)
+// With the program's camera profiles present, the profile and its DCP are
+// written only on a yes, and the window then asks for a restart.
+TEST_F(WindowCommands, ACameraProfileIsInstalledOnlyOnceTheUserAgreed)
+{
+    CameraProfileManager profiles(QStringLiteral("window-commands"));
+    ProfilesInstalled installedProfiles(profiles);
+    const QString profile = QString::fromLatin1(
+        CameraProfileFiles::profileXml({ { "Nikon", "D1" } }, "Nikon D1", "Adobe Standard").toBase64());
+    const QByteArray dcp = CameraProfileFiles::dcpBytes("Nikon D1", "Adobe Standard");
+    const QString path = command("Portrait", { { "command", "importCameraProfile" },
+                                               { "cameraProfile", profile },
+                                               { "dcpFilename", "Nikon_D1.dcp" },
+                                               { "dcp", QString::fromLatin1(dcp.toBase64()) } });
+    const QString folder = CameraProfileManager::userCameraProfileFolder();
+    const QString installed = folder + "/Portrait.cameraProfile";
+    const QString installedDcp = folder + "/DCP/Nikon_D1.dcp";
+    QFile::remove(installed);
+    QFile::remove(installedDcp);
+
+    answer = false;
+    runCommandAndSettle(window, path);
+    EXPECT_EQ(questions, QStringList{ "Install Camera Profile: Install the camera profile \"Portrait\"?" });
+    EXPECT_FALSE(QFileInfo::exists(installed));
+    EXPECT_FALSE(QFileInfo::exists(installedDcp));
+    EXPECT_EQ(restarts, 0);
+
+    answer = true;
+    questions.clear();
+    runCommandAndSettle(window, path);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(installed));
+    EXPECT_EQ(CameraProfileFiles::readFile(installedDcp), dcp);
+    EXPECT_EQ(restarts, 1);
+    QFile::remove(installed);
+    QFile::remove(installedDcp);
+}
+
+// Asked like a profile: added only on a yes, and said so only then.
+TEST_F(WindowCommands, ASmartCollectionIsAddedOnlyOnceTheUserAgreedAndAPlainOneRefused)
 {
     CollectionManager* collections = window.collectionManager();
     ASSERT_NE(collections, nullptr);
-    const QString smart = command("Best", { { "command", "importSmartCollection" },
-                                            { "smartCollection", "coll:||Imported Best;?:/stars>3|" } });
-    runCommandAndSettle(window, smart);
-    EXPECT_TRUE(collections->containsCollection(VirtualPath(QStringLiteral("coll:||Imported Best;?:/stars>3|"))));
-    EXPECT_EQ(notes, QStringList{ "Import Successful: Smart Collection 'Imported Best' successfully imported." });
-    // Not deleted: the file may be handed to another catalog.
-    EXPECT_TRUE(QFileInfo::exists(smart));
+    const struct
+    {
+        bool answer;
+        const char* name;
+    } cases[] = { { false, "Refused Best" }, { true, "Imported Best" } };
+    for (const auto& c : cases) {
+        questions.clear();
+        notes.clear();
+        answer = c.answer;
+        const QString text = QStringLiteral("coll:||%1;?:/stars>3|").arg(QLatin1String(c.name));
+        const QString smart =
+            command(c.name, { { "command", "importSmartCollection" }, { "smartCollection", text } });
+        runCommandAndSettle(window, smart);
+        EXPECT_EQ(questions, QStringList{ QStringLiteral("Import Smart Collection: Import the smart collection "
+                                                         "\"%1\"?").arg(QLatin1String(c.name)) });
+        EXPECT_EQ(collections->containsCollection(VirtualPath(text)), c.answer) << c.name;
+        EXPECT_EQ(notes, c.answer ? QStringList{ "Import Successful: Smart Collection 'Imported Best' successfully "
+                                                 "imported." }
+                                  : QStringList())
+            << c.name;
+        // Not deleted: the file may be handed to another catalog.
+        EXPECT_TRUE(QFileInfo::exists(smart));
+    }
 
+    // Nothing to agree to: a plain collection is refused without a question.
+    answer = true;
     for (const QString& text : { QString("coll:||Plain|"), QString(), QString("no path at all") }) {
+        questions.clear();
         notes.clear();
         const QString plain = command("Plain", { { "command", "importSmartCollection" }, { "smartCollection", text } });
         runCommandAndSettle(window, plain);
+        EXPECT_TRUE(questions.isEmpty()) << text.toStdString();
         EXPECT_EQ(notes, QStringList{ "Import Failed: No Smart Collection found in file '" + plain + "'." })
             << text.toStdString();
     }

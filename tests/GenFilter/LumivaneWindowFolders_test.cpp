@@ -55,7 +55,6 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QStackedWidget>
 #include <QLabel>
@@ -527,7 +526,8 @@ bool writeText(const QString& path, const QByteArray& text)
 
 // A migrate command from an earlier catalog: the existing folders become
 // bookmarks, the collections of its sets are made and its keyword list is
-// imported, once the report was accepted; the command is spent either way.
+// imported, once the report was accepted. The command file goes only then,
+// and the keyword list, the user's own file, always stays.
 TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollectionsOnceAccepted)
 {
     ASSERT_NE(window_.collectionManager(), nullptr);
@@ -553,30 +553,58 @@ TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollection
     const VirtualPath archive(VirtualPath::CollectionScheme, QStringList{ "Archive" });
     const VirtualPath paris(VirtualPath::CollectionScheme, QStringList{ "Trips", "Paris" });
 
-    // Refused: nothing is taken over, but the command is spent.
+    // Refused: nothing is taken over and the command stays.
     ASSERT_TRUE(writeText(keywords, "Places\n\tRome\n"));
-    QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
+    const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
     runCommandAndSettle(window_, path);
     EXPECT_EQ(reported, (QStringList{ root_ + "/Trip", root_ + "/Card" }));
     EXPECT_EQ(reportedCollections, (QSet<VirtualPath>{ archive, paris }));
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(keywords));
     EXPECT_FALSE(view_->hasRootFolders());
     EXPECT_FALSE(window_.collectionManager()->containsCollection(paris));
 
+    // Accepted, and handed over twice in one go: asked once, run once.
     accept = true;
-    path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"), object);
-    runCommandAndSettle(window_, path);
+    reported.clear();
+    int asked = 0;
+    window_.setMigrationConfirmer([&](const QStringList& folders, const QSet<VirtualPath>&) {
+        reported = folders;
+        ++asked;
+        return accept;
+    });
+    EXPECT_TRUE(importAndSettle(window_, { path, path }));
+    EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
     EXPECT_TRUE(window_.collectionManager()->containsCollection(archive));
     EXPECT_TRUE(window_.collectionManager()->containsCollection(paris));
-    EXPECT_FALSE(QFileInfo::exists(keywords));
+    QFile list(keywords);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), QByteArray("Places\n\tRome\n"));
     EXPECT_FALSE(window_.keywordManager()->keywordsOfSet(QStringLiteral("Migrated Keywords")).isEmpty());
 }
 
-// The keyword list is deleted after its import, so only one left beside the
+// A step that fails (here a keyword list the library refuses) keeps the
+// command file, so the migration can be run again once mended.
+TEST_F(LumivaneWindowFolders, AMigrationWithAFailedStepKeepsItsCommandFile)
+{
+    window_.setMigrationConfirmer([](const QStringList&, const QSet<VirtualPath>&) { return true; });
+    const QString keywords = root_ + QStringLiteral("/keywords.txt");
+    ASSERT_TRUE(writeText(keywords, "Pla\x01" "ces\n"));
+    const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"),
+                                      { { "command", "migrate" },
+                                        { "bookmarks", QJsonArray{ root_ + "/Trip" } },
+                                        { "keywordFilePath", keywords } });
+    runCommandAndSettle(window_, path);
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+    EXPECT_TRUE(window_.keywordManager()->keywordsOfSet(QStringLiteral("Migrated Keywords")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(keywords));
+}
+
+// The keyword list's path comes from outside, so only one left beside the
 // command is read: a command naming a file elsewhere leaves it alone.
 TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFolder)
 {
@@ -593,11 +621,10 @@ TEST_F(LumivaneWindowFolders, AMigrationNeverTouchesAKeywordFileOutsideItsOwnFol
     EXPECT_TRUE(QFileInfo::exists(keywords));
 }
 
-// The migration's disk work (a stat per bookmark, spending the command file,
-// reading the keyword list) is done while its plan is made on the pool: the
-// file is spent with the GUI thread standing still, and the question comes
-// only once the window takes the plan.
-TEST_F(LumivaneWindowFolders, AMigrationSpendsItsFileOnThePoolAndAsksOnTheGuiThread)
+// The migration's disk work (a stat per bookmark, reading the keyword list)
+// is done while its plan is made on the pool: the question comes only once
+// the window takes the plan, and the accepted command is then spent.
+TEST_F(LumivaneWindowFolders, AMigrationLooksAtItsFoldersOnThePoolAndAsksOnTheGuiThread)
 {
     QStringList reported;
     bool askedOnGuiThread = false;
@@ -616,21 +643,15 @@ TEST_F(LumivaneWindowFolders, AMigrationSpendsItsFileOnThePoolAndAsksOnTheGuiThr
         window_.processLumivaneCommand(path);
         bool turned = false;
         QTimer::singleShot(0, &window_, [&turned] { turned = true; });
-        EXPECT_TRUE(waitFor([&] { return turned; }));
+        EXPECT_TRUE(waitFor([&turned] { return turned; }));
         EXPECT_TRUE(QFileInfo::exists(path));
         EXPECT_TRUE(reported.isEmpty());
     }
-    // No events are taken here: only the pool can spend the file.
-    QElapsedTimer waited;
-    waited.start();
-    while (QFileInfo::exists(path) && waited.elapsed() < 30000)
-        QThread::yieldCurrentThread();
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(waitForImportSettled(settled));
     EXPECT_EQ(reported, QStringList{ root_ + "/Trip" });
     EXPECT_TRUE(askedOnGuiThread);
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // The Debug menu's "Remove All Bookmarks": the folder tree loses every

@@ -11,6 +11,7 @@
 #include "LvMessageBox.h"
 #include "EditParameterTable.h"
 #include "CenterGrid.h"
+#include "ConsoleLines.h"
 #include "Dock.h"
 #include "DockMaster.h"
 #include "FilmstripDock.h"
@@ -181,6 +182,8 @@ TEST(LumivaneWindowLaunchModes, EachLaunchHasItsMenusCommandsAndMainButtons)
         EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "File")), lines(c.file));
         EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "Edit")), lines(c.edit));
         EXPECT_EQ(lines(WindowMenus::entries(window.menuBar(), "Window")), lines(windowMenuFor(c.mode)));
+        // In the window, whatever global menu the desktop offers.
+        EXPECT_FALSE(window.menuBar()->isNativeMenuBar());
         // Titles carry no mnemonic: Alt with a letter stays the commands'.
         for (QAction* menu : window.menuBar()->actions())
             EXPECT_FALSE(menu->text().contains('&')) << menu->text().toStdString();
@@ -573,7 +576,11 @@ TEST(LumivaneWindowCommands, ACommandWhoseIdentifierIsTakenHasNoActionAndTheOthe
     ASSERT_NE(taken, nullptr);
     QObject parent;
     ActionCatalogue catalogue(ActionCatalogue::Context(), &parent);
+    ConsoleLines console;
     catalogue.registerActions(IHostAdapter::Standalone);
+    // Said once, so a clash between two components is found.
+    EXPECT_EQ(console.count("the command \"undo\" has no action: its identifier is taken"), 1)
+        << console.text().toStdString();
     EXPECT_EQ(catalogue.action("undo"), nullptr);
     EXPECT_NE(catalogue.action("redo"), nullptr);
     EXPECT_FALSE(catalogue.identifiers().contains("undo"));

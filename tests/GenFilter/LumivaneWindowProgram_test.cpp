@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -277,6 +278,9 @@ TEST_F(LumivaneWindowProgram, APluginRunShowsItsWindowAndEscapeCancelsIt)
     const QString lines = QString::fromUtf8(peer.readAllStandardOutput());
     EXPECT_TRUE(lines.contains("cancel")) << lines.toStdString();
     EXPECT_EQ(peer.exitCode(), 0) << lines.toStdString();
+    // The peer waited for the server it started and tells its exit status.
+    EXPECT_EQ(lines.split('\n').filter(QRegularExpression("^exit ")), QStringList{ "exit 0" })
+        << lines.toStdString() << log().toStdString();
     // The server ends with the run.
     QDeadlineTimer deadline(30000);
     while (!processesOfTheHome().isEmpty() && !deadline.hasExpired())

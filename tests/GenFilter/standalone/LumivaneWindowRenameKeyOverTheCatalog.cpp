@@ -15,10 +15,8 @@ TEST_F(LumivaneWindowRenameKeyOverTheCatalog, TheBoundKeyRenamesTheCurrentPhotoI
     ASSERT_NO_FATAL_FAILURE(showPhotos(QStringLiteral("a.jpg"), QStringLiteral("b.jpg")));
     LumivaneWindow& window = catalogWindow_.window;
     MediaItemsModel& model = catalogWindow_.model;
-    const QModelIndex photo = imageNamed(model, QStringLiteral("a.jpg"));
+    const QModelIndex photo = makeCurrent(QStringLiteral("a.jpg"));
     ASSERT_TRUE(photo.isValid());
-    model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }));
     // The sidecar's rating reached the catalog's item.
     ASSERT_TRUE(waitFor([&] { return photo.data(MediaItemsModel::StarRatingRole).toInt() == 4; }, 20000));
 

@@ -118,6 +118,18 @@ protected:
 
     QString shot(const QString& name) const { return shots_ + QLatin1Char('/') + name; }
 
+    // The shown photo of that name made current and alone selected;
+    // invalid when it is not shown.
+    QModelIndex makeCurrent(const QString& name)
+    {
+        MediaItemsModel& model = catalogWindow_.model;
+        const QModelIndex photo = imageNamed(model, name);
+        if (!photo.isValid())
+            return photo;
+        model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
+        return waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }) ? photo : QModelIndex();
+    }
+
     // The user binds a free key to a command that has none of its own.
     static void bindKey(const QString& command, const QKeySequence& key)
     {

@@ -25,6 +25,7 @@
 #include "WaitFor.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
@@ -96,6 +97,11 @@ TEST_F(EditSmartCollectionTest, ANewCollectionTakesEveryImageAndRowsFollowTheirC
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create Smart Collection"));
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("Create"));
+    QStringList texts;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("of the following criteria:"))) << texts.join('|').toStdString();
     ASSERT_EQ(dialog.criteria().size(), 1);
     EXPECT_EQ(dialog.matchPicklist()->currentData().toInt(), 1);
     EXPECT_FALSE(dialog.matchPicklist()->isEnabled());
