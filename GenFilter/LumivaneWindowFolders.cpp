@@ -200,15 +200,33 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
                               : MigrationReport(command.folders, command.collections).exec() == QDialog::Accepted;
     if (!accepted)
         return;
-    // The command file goes only once every step took: a refused or failed
-    // migration can be run again.
-    bool succeeded = true;
+    // The command file goes only once every step took, the bookmarks' too
+    // (they answer once the disk has): a refused or failed migration can be
+    // run again.
+    struct Outcome {
+        int folderAnswersDue = 0;
+        bool otherStepsDone = false;
+        bool succeeded = true;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const auto removeOnceAllTook = [outcome, file] {
+        if (outcome->folderAnswersDue > 0 || !outcome->otherStepsDone || !outcome->succeeded)
+            return;
+        if (!QFile::remove(file))
+            LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
+    };
+    outcome->folderAnswersDue = command.folders.size();
     for (const QString& folder : command.folders) {
-        if (!view->findOrCreateRootFolder(folder).isValid()) {
-            LogToConsole(QStringLiteral("FilterWindow: the migrated folder %1 was not bookmarked").arg(folder));
-            succeeded = false;
-        }
+        view->findOrCreateRootFolder(folder, [outcome, folder, removeOnceAllTook](const QModelIndex& bookmark) {
+            if (!bookmark.isValid()) {
+                LogToConsole(QStringLiteral("FilterWindow: the migrated folder %1 was not bookmarked").arg(folder));
+                outcome->succeeded = false;
+            }
+            --outcome->folderAnswersDue;
+            removeOnceAllTook();
+        });
     }
+    bool succeeded = true;
     if (m_collections) {
         for (const VirtualPath& collection : command.collections)
             if (!m_collections->containsCollection(collection))
@@ -228,8 +246,7 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
             succeeded = false;
         }
     }
-    if (!succeeded)
-        return;
-    if (!QFile::remove(file))
-        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));
+    outcome->succeeded = outcome->succeeded && succeeded;
+    outcome->otherStepsDone = true;
+    removeOnceAllTook();
 }

@@ -243,6 +243,9 @@ public:
     // with a warning. `then` gets the folder model index, invalid when
     // refused; it does not run once the view is gone.
     void addRootPath(const QString& path, BookmarkAnswer then);
+    // As the slot, and `then` gets the bookmark's index: at once for a
+    // folder already under one, else once the disk answered.
+    void findOrCreateRootFolder(const QString& path, BookmarkAnswer then);
 
 private slots:
     void onCurrentFolderChanged(const QModelIndex& current, const QModelIndex& previous);

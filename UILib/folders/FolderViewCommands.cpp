@@ -296,8 +296,17 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
 
 void FolderView::findOrCreateRootFolder(const QString& path)
 {
-    if (!isInsideRootFolders(path))
-        addRootPath(path);
+    findOrCreateRootFolder(path, {});
+}
+
+void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then)
+{
+    if (!isInsideRootFolders(path)) {
+        addRootPath(path, std::move(then));
+        return;
+    }
+    if (then)
+        then(folderModel_->indexForPath(path, 0));
 }
 
 void FolderView::preparePathForImport(const QString& path)
