@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QSettings>
 #include <QSplitterHandle>
 
@@ -71,11 +72,14 @@ void PanelGroupSplitter::loadState()
 
 void PanelGroupSplitter::storeState()
 {
+    if (!shown_)
+        return;
     NativeSettings settings;
     settings.beginGroup(objectName());
     const QList<int> current = sizes();
+    // The store's own move is not the user's choice of position.
     if (preferredPosition_ != 0 && !current.isEmpty() && current.first() == 0)
-        moveSplitter(preferredPosition_ == -1 ? height() / 2 : preferredPosition_, 1);
+        moveHandle(preferredPosition_ == -1 ? height() / 2 : preferredPosition_);
     settings.setValue(kSaveStateKey, QSplitter::saveState());
     settings.setValue(kPreferredPositionKey, preferredPosition_);
 }
@@ -100,6 +104,12 @@ void PanelGroupSplitter::resizeEvent(QResizeEvent* event)
         const int half = (height() - handleWidth()) / 2;
         setSizes({half, height() - handleWidth() - half});
     }
+}
+
+void PanelGroupSplitter::showEvent(QShowEvent* event)
+{
+    QSplitter::showEvent(event);
+    shown_ = true;
 }
 
 void PanelGroupSplitter::setRightSide(bool right)

@@ -54,6 +54,7 @@ protected:
     // Its tool tip (the object name) is never shown.
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void storeState();
@@ -74,4 +75,7 @@ private:
     int topSizeAtAnimationStart_ = -1;
     // Nothing was restored: the halves wait for the first real height.
     bool halvesPending_ = false;
+    // Only a split the user has seen is stored: one never shown has no
+    // real height, and storing it would collapse the next window's top.
+    bool shown_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "ImageMediaItem.h"
 #include "Importer.h"
 #include "MediaItemsPool.h"
+#include "MediaItemsWatcher.h"
 #include "MediaParams.h"
 #include "QtTestPrinters.h"
 #include "RemoteHostAdapter.h"
@@ -171,10 +173,19 @@ private:
     std::thread worker_;
 };
 
+// The items of the process's pool.
+MediaList poolItems()
+{
+    auto pool = MediaItemsPool::instance()->pool();
+    return pool ? pool->folderMediaItems(MediaItemsWatcher::allFolders(), true, false, nullptr).first : MediaList();
+}
+
 struct Session
 {
     explicit Session(QStringList const& options) : channel(uniqueChannelName()), peer(channel, options)
     {
+        for (MediaItemPtr const& item : poolItems())
+            poolBefore.insert(item->id());
         if (peer.started())
             adapter = std::make_unique<TestAdapter>(channel, int(peer.pid()));
         else
@@ -185,6 +196,14 @@ struct Session
         // The exporter's thread uses the adapter; it goes first.
         exporter.reset();
         adapter.reset();
+        // The pool is the process's: the host images the session put there
+        // leave with it, or every later model starts with them.
+        MediaList added;
+        for (MediaItemPtr const& item : poolItems())
+            if (!poolBefore.contains(item->id()))
+                added << item;
+        if (auto pool = MediaItemsPool::instance()->pool())
+            pool->removeVirtualCopies(nullptr, added);
     }
 
     EchoExporter& echo()
@@ -210,6 +229,7 @@ struct Session
     PeerRun peer;
     std::unique_ptr<TestAdapter> adapter;
     std::shared_ptr<EchoExporter> exporter;
+    QSet<QUuid> poolBefore;
 };
 
 QString tileText(IntRect const& r)

@@ -178,6 +178,33 @@ TEST_F(PanelGroupSplitterTest, TheHandleIsKeptAndNeverSavedCollapsedByItself)
     EXPECT_EQ(splitter->preferredPosition(), -1);
 }
 
+// A dock torn down before it was ever shown (a window closed unshown) keeps
+// no split of its own, and the store's own move is not taken for the user's
+// choice: the next dock opens with its top group, not collapsed.
+TEST_F(PanelGroupSplitterTest, ADockNeverShownLeavesTheNextOneItsTopGroup)
+{
+    {
+        PanelGroupSplitter* splitter = make(800);
+        fillTop(splitter, {300});
+        dock.reset();
+    }
+    const QByteArray stored = QSettings().value(QStringLiteral("PanelGroupSplitter-Test/saveState")).toByteArray();
+    {
+        dock = std::make_unique<PanelDock>(QStringLiteral("Test"), QStringLiteral("Test"));
+        dock->resize(280, 30);
+        PanelGroupSplitter* splitter = dock->splitter();
+        splitter->setPreferredPosition(45);
+        splitter->collapseTopGroup();
+        dock.reset();
+    }
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("PanelGroupSplitter-Test/saveState")).toByteArray(), stored);
+    EXPECT_NE(settings.value(QStringLiteral("PanelGroupSplitter-Test/preferredPosition")).toInt(), 0);
+    PanelGroupSplitter* splitter = make(800);
+    fillTop(splitter, {300});
+    EXPECT_GT(topSize(splitter), 0);
+}
+
 TEST_F(PanelGroupSplitterTest, OnlyANewMinimumWidthIsReported)
 {
     PanelGroupSplitter* splitter = make(600);
