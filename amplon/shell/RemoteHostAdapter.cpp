@@ -154,6 +154,7 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     lastContact.start();
     connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
+    connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::scalingSourceFetched);
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
@@ -526,6 +527,32 @@ void RemoteHostAdapter::dropFetch()
         return;
     fetchTarget = -1;
     fetched = Fetched();
+    // The preview still waits for the current image's own pixels.
+    if (scalingWanted >= 0 && scalingWanted == currentImage)
+        fetchAhead(currentImage);
+}
+
+bool RemoteHostAdapter::fetchScalingSource()
+{
+    if (!current())
+        return false;
+    scalingWanted = currentImage;
+    if (fetchTarget < 0 || fetchTarget == currentImage)
+        fetchAhead(currentImage);
+    return true;
+}
+
+void RemoteHostAdapter::scalingSourceFetched(ImageID id, bool handedOver)
+{
+    if (id != scalingWanted || id != currentImage)
+        return;
+    scalingWanted = -1;
+    // Taken without a read: what the fetch brought, or what is held.
+    bool const readless = (fetched.id == id && fetched.eightBit) || inputCache || std::atomic_load(&eightBitInput);
+    if (handedOver && readless)
+        setCurrentImage(id, true);
+    else
+        emit hostPixelsRefused(id);
 }
 
 void RemoteHostAdapter::startFetch(ImageID id)
@@ -812,6 +839,16 @@ std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID 
     // on the pool. Asked on the GUI thread while a read on the pool may be
     // making them.
     return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
+}
+
+std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const&)
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held)
+        return nullptr;
+    // A typed header on the held pixels, which it keeps alive.
+    return std::shared_ptr<Image<unsigned char> const>(new Image<unsigned char>(*held),
+                                                       [held](Image<unsigned char> const* header) { delete header; });
 }
 
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
