@@ -572,7 +572,7 @@ void PreviewTile::hostPixelsCame(int id)
 {
     if (awaitedToken != imageToken || id != General().hostAdapter->currentImageID())
         return;
-    awaitedToken = 0;
+    awaitedToken = -1;
     finishSourceRead();
 }
 
@@ -580,7 +580,7 @@ void PreviewTile::hostPixelsRefused(int id)
 {
     if (awaitedToken != imageToken || id != General().hostAdapter->currentImageID())
         return;
-    awaitedToken = 0;
+    awaitedToken = -1;
     refusedToken = imageToken;
     // The pass asked for meanwhile reports the failure.
     finishSourceRead();

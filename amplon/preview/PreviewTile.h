@@ -165,8 +165,8 @@ private:
     // A pass was asked for while the source was pending.
     bool passWanted = false;
     // The image (imageToken) whose pixels the host is handing over, and the
-    // one whose pixels it did not hand over (0 none).
-    int awaitedToken = 0, refusedToken = 0;
+    // one whose pixels it did not hand over (-1 none).
+    int awaitedToken = -1, refusedToken = -1;
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;
