@@ -47,6 +47,13 @@ protected:
     }
 };
 
+// Every read of image 1 is refused.
+class PluginPreviewRefused : public HeldStripLink
+{
+protected:
+    PluginPreviewRefused() : HeldStripLink(60000, "refusedimage") {}
+};
+
 QColor ShownIn(ThumbnailWidget& navigator)
 {
     QPoint const centre = navigator.placedThumbnail().translated(navigator.contentsRect().topLeft()).center();
@@ -103,4 +110,28 @@ TEST_F(PluginPreviewFetch, TheTilesSourceAndPassWaitForTheWorkersPixels)
     EXPECT_EQ(source->toImage().pixelColor(source->width() / 2, source->height() / 2), kShown);
     ASSERT_TRUE(full.count() > 0 || full.wait(waitMs));
     expectOneRead();
+}
+
+// The host refuses the pixels: the pass asked for meanwhile fails with the
+// preview's error and ends, the navigator stays empty, and neither asks
+// again for that image by itself.
+TEST_F(PluginPreviewRefused, TheTilesPassFailsAndTheNavigatorStaysEmpty)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    TileRenderer renderer;
+    QSignalSpy failed(&renderer, &TileRenderer::renderingError);
+    ThumbnailWidget navigator(adapter.get());
+    navigator.resize(300, 200);
+    navigator.NewImage();
+    QRectF const scene(0, 0, 1200, 700);
+    renderer.setView(1.0, scene, scene, QRectF(0, 0, 1600, 1200));
+    renderer.fullSourcePixmap(QPoint());
+    renderer.Step1();
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(waitMs)) << said().join(' ').toStdString();
+    EXPECT_TRUE(UiWait([&] { return !renderer.isBusy(); }, waitMs));
+    renderer.fullSourcePixmap(QPoint());
+    EXPECT_TRUE(LoopTurns(20));
+    EXPECT_FALSE(navigator.hasImage());
+    EXPECT_FALSE(renderer.fullResTile.sourcePixmapCurrent());
+    EXPECT_EQ(said().count(QStringLiteral("refused 1")), 1) << said().join(' ').toStdString();
 }
