@@ -544,6 +544,14 @@ bool RemoteHostAdapter::fetchScalingSource()
 
 void RemoteHostAdapter::scalingSourceFetched(ImageID id, bool handedOver)
 {
+    // A switch's fetch it waited for failed: the current image stays, and
+    // its own pixels are fetched now.
+    if (id != scalingWanted && !handedOver && scalingWanted >= 0 && scalingWanted == currentImage &&
+        fetchTarget < 0 && fetchReading < 0)
+    {
+        fetchAhead(currentImage);
+        return;
+    }
     if (id != scalingWanted || id != currentImage)
         return;
     scalingWanted = -1;
@@ -799,6 +807,8 @@ bool RemoteHostAdapter::fetchInput()
     ImageRecord const* record = current();
     if (!record)
         return false;
+    if (takeFetchOfCurrent())
+        return true;
     inputFetchFailed = false;
     try
     {
@@ -817,6 +827,23 @@ bool RemoteHostAdapter::fetchInput()
         inputFetchFailed = true;
     }
     return !inputFetchFailed;
+}
+
+bool RemoteHostAdapter::takeFetchOfCurrent()
+{
+    // The preview's fetch of this very image brings what a read here would:
+    // waiting for it costs less than reading the host a second time beside
+    // it, which it would give way to and then read again.
+    if (fetchReading != currentImage || QThread::currentThread() != thread())
+        return false;
+    fetchWatcher.waitForFinished();
+    Fetched const result = fetchWatcher.result();
+    if (result.id != currentImage || result.generation != fetchGeneration || result.stopped || !result.input)
+        return false;
+    inputCache = result.input;
+    std::atomic_store(&eightBitInput, result.eightBit);
+    emit hostPixelsArrived(currentImage);
+    return true;
 }
 
 bool RemoteHostAdapter::makeEightBit()

@@ -156,6 +156,9 @@ private:
     ImageRecord const* current() const;
     FilterParameters parametersForPeer() const;
     bool fetchInput();
+    // On this object's thread: the pixels of the fetch of the current image
+    // on its way, once it ended; false when there is none or it brought none.
+    bool takeFetchOfCurrent();
     bool makeEightBit();
     // 0 read, 1 cancelled or given up (given up once stop() says so,
     // between blocks), -1 refused or failed.

@@ -135,3 +135,23 @@ TEST_F(PluginPreviewRefused, TheTilesPassFailsAndTheNavigatorStaysEmpty)
     EXPECT_FALSE(renderer.fullResTile.sourcePixmapCurrent());
     EXPECT_EQ(said().count(QStringLiteral("refused 1")), 1) << said().join(' ').toStdString();
 }
+
+// A switch's fetch of image 1 is on its way as the tile asks for the
+// current image 2: the tile waits for the switch, and when the host refuses
+// image 1, image 2 stays current and its own pixels come for the tile.
+TEST_F(PluginPreviewRefused, ATileWaitingForAFailedSwitchGetsTheCurrentImagesPixels)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(2, false));
+    adapter->fetchAhead(1);
+    TileRenderer renderer;
+    QSignalSpy ready(&renderer.fullResTile, &PreviewTile::sourcePixmapReady);
+    QRectF const scene(0, 0, 1200, 650);
+    renderer.setView(1.0, scene, scene, QRectF(0, 0, 1600, 1200));
+    renderer.fullSourcePixmap(QPoint());
+    ASSERT_TRUE(waitUntilFetched(1));
+    EXPECT_EQ(fetched.first(), -1);
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(waitMs)) << said().join(' ').toStdString();
+    EXPECT_EQ(adapter->currentImageID(), 2);
+    EXPECT_TRUE(adapter->scalingSource(Vector2<int>(100, 100)));
+    EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1) << said().join(' ').toStdString();
+}
