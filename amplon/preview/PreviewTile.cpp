@@ -526,8 +526,8 @@ bool PreviewTile::refreshSource()
         else if (!from && refusedToken != imageToken && adapter.fetchScalingSource())
         {
             // Not held yet: the host hands them over on a worker, and the
-            // tile refreshes again when they come.
-            // Queued: they may come on any thread, or at once.
+            // tile refreshes again when they come (queued: on any thread,
+            // or at once).
             awaitedToken = imageToken;
             auto const once = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
             connect(&adapter, &IHostAdapter::hostPixelsArrived, this, &PreviewTile::hostPixelsCame, once);
