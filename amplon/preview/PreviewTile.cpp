@@ -521,8 +521,24 @@ bool PreviewTile::refreshSource()
                 return true;
             }
         }
+        else if (!from && awaitedToken == imageToken)
+            return true;
+        else if (!from && refusedToken != imageToken && adapter.fetchScalingSource())
+        {
+            // Not held yet: the host hands them over on a worker, and the
+            // tile refreshes again when they come (queued: on any thread,
+            // or at once).
+            awaitedToken = imageToken;
+            auto const once = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+            connect(&adapter, &IHostAdapter::hostPixelsArrived, this, &PreviewTile::hostPixelsCame, once);
+            connect(&adapter, &IHostAdapter::hostPixelsRefused, this, &PreviewTile::hostPixelsRefused, once);
+            return true;
+        }
         else
         {
+            // The host did not hand them over: as a read that failed.
+            if (!from && refusedToken == imageToken)
+                BFResult(BFResult::kFailure).ThrowIfNotSucceeded();
             sourceRead.reset();
             // Tasks of a stopped pass, or the source pixmap's step, may still
             // read the source: new pixels go into an image of their own.
@@ -548,7 +564,26 @@ bool PreviewTile::refreshSource()
 
 bool PreviewTile::sourcePending() const
 {
-    return sourceIsDirty && sourceRead && !sourceRead->taken && (readWatcher.isRunning() || sourceRead->out);
+    return sourceIsDirty && (awaitedToken == imageToken ||
+                             (sourceRead && !sourceRead->taken && (readWatcher.isRunning() || sourceRead->out)));
+}
+
+void PreviewTile::hostPixelsCame(int id)
+{
+    if (awaitedToken != imageToken || id != General().hostAdapter->currentImageID())
+        return;
+    awaitedToken = -1;
+    finishSourceRead();
+}
+
+void PreviewTile::hostPixelsRefused(int id)
+{
+    if (awaitedToken != imageToken || id != General().hostAdapter->currentImageID())
+        return;
+    awaitedToken = -1;
+    refusedToken = imageToken;
+    // The pass asked for meanwhile reports the failure.
+    finishSourceRead();
 }
 
 void PreviewTile::takeViewAreas()

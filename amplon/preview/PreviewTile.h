@@ -115,6 +115,9 @@ private slots:
     void OnFutureCanceled();
     void finishSourceDisplay();
     void finishSourceRead();
+    // The host's pixels asked for came, or did not.
+    void hostPixelsCame(int id);
+    void hostPixelsRefused(int id);
 
 private:
     int effectiveReduction() const;
@@ -161,6 +164,9 @@ private:
     int imageToken = 0;
     // A pass was asked for while the source was pending.
     bool passWanted = false;
+    // The image (imageToken) whose pixels the host is handing over, and the
+    // one whose pixels it did not hand over (-1 none).
+    int awaitedToken = -1, refusedToken = -1;
     double reduction;
     int interpolation;
     IntRect renderRect, viewRect, sourceRect;

@@ -23,6 +23,27 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
     setMaximumHeight(200);
     setToolTip(tr("Movable red box shows how much of your image is visible in the preview window"));
     connect(&reduction, &QFutureWatcherBase::finished, this, &ThumbnailWidget::reductionDone);
+    if (host)
+    {
+        // Queued: the read that brought them may have run on any thread.
+        connect(host, &IHostAdapter::hostPixelsArrived, this, &ThumbnailWidget::hostPixelsCame, Qt::QueuedConnection);
+        connect(
+            host, &IHostAdapter::hostPixelsRefused, this,
+            [this](int id) {
+                if (id == awaitedImage)
+                    awaitedImage = -1;
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ThumbnailWidget::hostPixelsCame(int id)
+{
+    if (id != awaitedImage)
+        return;
+    awaitedImage = -1;
+    if (host && id == host->currentImageID())
+        NewImage();
 }
 
 QImage ThumbnailWidget::DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization)
@@ -67,9 +88,23 @@ void ThumbnailWidget::NewImage()
     {
         reductionOf = newImages;
         reductionArea = QSize(aw, ah);
-        reduction.setFuture(QtConcurrent::run([source, organization, size] {
-            return PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
+        // A host slow to correct would hold the GUI thread, and a render
+        // turning its events, for as long.
+        ScreenCorrection const screen = ScreenCorrectionOf(*host);
+        reduction.setFuture(QtConcurrent::run([source, organization, size, screen] {
+            Reduced made;
+            made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
+            if (made.pixels && screen.onAnyThread())
+                made.shown = CorrectedPicture(screen, *made.pixels, organization);
+            return made;
         }));
+        return;
+    }
+    // Not held yet: the host hands them over on a worker and the picture
+    // comes with them, the GUI thread never waiting for the host.
+    if (host->fetchScalingSource())
+    {
+        awaitedImage = host->currentImageID();
         return;
     }
     Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
@@ -82,6 +117,15 @@ void ThumbnailWidget::reductionDone()
 {
     if (reductionOf != newImages || reduction.future().resultCount() == 0)
         return;
+    Reduced const reduced = reduction.result();
+    // A reduction that failed said so; the last picture stays.
+    if (!reduced.pixels)
+        return;
+    if (!reduced.shown.isNull())
+    {
+        place(reduced.shown, reductionArea);
+        return;
+    }
     HostReadScope const scope;
     if (!scope.outermost())
     {
@@ -89,22 +133,23 @@ void ThumbnailWidget::reductionDone()
         QTimer::singleShot(0, this, &ThumbnailWidget::reductionDone);
         return;
     }
-    std::shared_ptr<Image<unsigned char>> const reduced = reduction.result();
-    // A reduction that failed said so; the last picture stays.
-    if (!reduced)
-        return;
-    place(*reduced, reduced->organization, reductionArea);
+    place(*reduced.pixels, reduced.pixels->organization, reductionArea);
 }
 
 void ThumbnailWidget::place(Image<unsigned char>& pixels, PixelOrganization const& organization, QSize const& area)
 {
-    int const aw = area.width(), ah = area.height(), tw = pixels.Width(), th = pixels.Height();
+    place(DisplayPicture(pixels, organization), area);
+}
+
+void ThumbnailWidget::place(QImage const& shownPixels, QSize const& area)
+{
+    int const aw = area.width(), ah = area.height(), tw = shownPixels.width(), th = shownPixels.height();
     QImage shown(aw, ah, QImage::Format_RGB888);
     shown.fill(QColor(192, 192, 192));
     int const dx = (aw - tw) / 2, dy = (ah - th) / 2;
     {
         QPainter painter(&shown);
-        painter.drawImage(dx, dy, DisplayPicture(pixels, organization));
+        painter.drawImage(dx, dy, shownPixels);
     }
     picture = shown;
     placed = QRect(dx, dy, tw, th);

@@ -48,7 +48,9 @@ private:
     QImage DisplayPicture(Image<unsigned char>& pixels, PixelOrganization const& organization);
     // Shows the reduced pixels centred in a grey field of the area's size.
     void place(Image<unsigned char>& pixels, PixelOrganization const& organization, QSize const& area);
+    void place(QImage const& shownPixels, QSize const& area);
     void reductionDone();
+    void hostPixelsCame(int id);
 
     IHostAdapter* host;
     QImage picture;
@@ -56,11 +58,19 @@ private:
     QRect placed = QRect(QPoint(0, 0), QPoint(-1, -1));
     IntRect bounds = IntRect(0, 0, 0, 0);
     bool loadNeeded = true;
-    // The reduction on the pool, shown only if no later NewImage came.
-    QFutureWatcher<std::shared_ptr<Image<unsigned char>>> reduction;
+    // The reduction on the pool, shown only if no later NewImage came; with
+    // its picture corrected there too where the host corrects on any thread.
+    struct Reduced
+    {
+        std::shared_ptr<Image<unsigned char>> pixels;
+        QImage shown;
+    };
+    QFutureWatcher<Reduced> reduction;
     int newImages = 0;
     int reductionOf = 0;
     QSize reductionArea;
+    // The image whose pixels the host is handing over (-1 none).
+    int awaitedImage = -1;
 };
 
 } // namespace amplon

@@ -50,6 +50,11 @@ public:
     // held that is at least that large. Null where only a scaled read on
     // the GUI thread gives them.
     virtual std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const&) { return nullptr; }
+    // Where scalingSource gives nothing yet: asks for the current image's
+    // pixels to come on a worker and answers true; hostPixelsArrived says
+    // when scalingSource holds them, hostPixelsRefused when they do not
+    // come. False where only a read gives them.
+    virtual bool fetchScalingSource() { return false; }
     virtual int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) = 0;
     virtual PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) = 0;
     // False when the colour cannot be converted; out is then unchanged.
@@ -105,6 +110,8 @@ signals:
     // The host's pixels of image id came over: thumbnailSource(id, …) holds
     // them from now on. May come from any thread.
     void hostPixelsArrived(int id);
+    // The pixels of image id that fetchScalingSource asked for did not come.
+    void hostPixelsRefused(int id);
     // The host sent image id anew, as after an edit of it: its pixels may
     // have changed.
     void hostImageResent(int id);

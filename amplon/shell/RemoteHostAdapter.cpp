@@ -154,6 +154,7 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     lastContact.start();
     connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
+    connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::scalingSourceFetched);
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
@@ -526,6 +527,40 @@ void RemoteHostAdapter::dropFetch()
         return;
     fetchTarget = -1;
     fetched = Fetched();
+    // The preview still waits for the current image's own pixels.
+    if (scalingWanted >= 0 && scalingWanted == currentImage)
+        fetchAhead(currentImage);
+}
+
+bool RemoteHostAdapter::fetchScalingSource()
+{
+    if (!current())
+        return false;
+    scalingWanted = currentImage;
+    if (fetchTarget < 0 || fetchTarget == currentImage)
+        fetchAhead(currentImage);
+    return true;
+}
+
+void RemoteHostAdapter::scalingSourceFetched(ImageID id, bool handedOver)
+{
+    // A switch's fetch it waited for failed: the current image stays, and
+    // its own pixels are fetched now.
+    if (id != scalingWanted && !handedOver && scalingWanted >= 0 && scalingWanted == currentImage &&
+        fetchTarget < 0 && fetchReading < 0)
+    {
+        fetchAhead(currentImage);
+        return;
+    }
+    if (id != scalingWanted || id != currentImage)
+        return;
+    scalingWanted = -1;
+    // Taken without a read: what the fetch brought, or what is held.
+    bool const readless = (fetched.id == id && fetched.eightBit) || inputCache || std::atomic_load(&eightBitInput);
+    if (handedOver && readless)
+        setCurrentImage(id, true);
+    else
+        emit hostPixelsRefused(id);
 }
 
 void RemoteHostAdapter::startFetch(ImageID id)
@@ -779,6 +814,8 @@ bool RemoteHostAdapter::fetchInput()
     ImageRecord const* record = current();
     if (!record)
         return false;
+    if (takeFetchOfCurrent())
+        return true;
     inputFetchFailed = false;
     try
     {
@@ -797,6 +834,23 @@ bool RemoteHostAdapter::fetchInput()
         inputFetchFailed = true;
     }
     return !inputFetchFailed;
+}
+
+bool RemoteHostAdapter::takeFetchOfCurrent()
+{
+    // The preview's fetch of this very image brings what a read here would:
+    // waiting for it costs less than reading the host a second time beside
+    // it, which it would give way to and then read again.
+    if (fetchReading != currentImage || QThread::currentThread() != thread())
+        return false;
+    fetchWatcher.waitForFinished();
+    Fetched const result = fetchWatcher.result();
+    if (result.id != currentImage || result.generation != fetchGeneration || result.stopped || !result.input)
+        return false;
+    inputCache = result.input;
+    std::atomic_store(&eightBitInput, result.eightBit);
+    emit hostPixelsArrived(currentImage);
+    return true;
 }
 
 bool RemoteHostAdapter::makeEightBit()
@@ -819,6 +873,16 @@ std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID 
     // on the pool. Asked on the GUI thread while a read on the pool may be
     // making them.
     return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
+}
+
+std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const&)
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held)
+        return nullptr;
+    // A typed header on the held pixels, which it keeps alive.
+    return std::shared_ptr<Image<unsigned char> const>(new Image<unsigned char>(*held),
+                                                       [held](Image<unsigned char> const* header) { delete header; });
 }
 
 int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)

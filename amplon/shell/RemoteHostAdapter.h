@@ -108,6 +108,14 @@ public:
     std::shared_ptr<BFImageBuffer> loadImage(ImageID, PixelOrganization&) override { return nullptr; }
     // Only the current image's pixels come over, once it was fetched.
     std::shared_ptr<BFImageBuffer const> thumbnailSource(ImageID id, QSize wanted) override;
+    // The same pixels, whatever the size: the current image whole, once
+    // held.
+    std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const& scaledSize) override;
+    // Fetches the current image ahead, as a switch to it would; the pixels
+    // are taken as they come. A switch's fetch of another image on its way
+    // is left alone: its image replaces this one, or, dropped, this one is
+    // fetched then.
+    bool fetchScalingSource() override;
     QList<int> imageIDs() override { return records.keys(); }
     void removeImages(QList<int> const& ids) override;
     void addFiles(QStringList const&) override {}
@@ -152,6 +160,9 @@ private:
     ImageRecord const* current() const;
     FilterParameters parametersForPeer() const;
     bool fetchInput();
+    // On this object's thread: the pixels of the fetch of the current image
+    // on its way, once it ended; false when there is none or it brought none.
+    bool takeFetchOfCurrent();
     bool makeEightBit();
     // 0 read, 1 cancelled or given up (given up once stop() says so,
     // between blocks), -1 failed, kHostRefused refused by the host.
@@ -174,6 +185,7 @@ private:
     void startFetch(ImageID id);
     void fetchFinished();
     void showFetched(ImageID id, bool handedOver);
+    void scalingSourceFetched(ImageID id, bool handedOver);
     void finishShow();
     bool fetchMask();
     // colorCorrect under its lock: in place for pixels of three bytes.
@@ -238,6 +250,8 @@ private:
     Fetched fetched;
     // Images whose last whole read the host refused.
     QSet<ImageID> refusedImages;
+    // The image whose pixels fetchScalingSource asked for (-1 none).
+    ImageID scalingWanted = -1;
 };
 
 } // namespace amplon

@@ -37,6 +37,7 @@
 #include "SizeChoice.h"
 #include "SizeLineEdit.h"
 #include "ToFlickrDialog.h"
+#include "UiWait.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -173,16 +174,6 @@ protected:
             return ::testing::AssertionFailure() << "image " << id << " still has its pixels";
         return clickHeld(id);
     }
-    // The GUI thread's event loop turns meanwhile: a timer of its fires
-    // times times.
-    static bool loopTurns(int times)
-    {
-        int ticks = 0;
-        QTimer ticking;
-        QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
-        ticking.start(1);
-        return QTest::qWaitFor([&] { return ticks >= times; }, 60000);
-    }
     // The crop preview's picture's size; empty before it came.
     QSize pictureSize() const
     {
@@ -272,7 +263,7 @@ TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
     peer.write("show\n");
     ASSERT_TRUE(waitUntilSaid(QStringLiteral("shown")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->thumbnailSource(1, QSize()); }, 60000));
-    EXPECT_TRUE(loopTurns(20));
+    EXPECT_TRUE(LoopTurns(20));
     EXPECT_EQ(shows, 0);
 
     peer.write("go\n");
@@ -299,7 +290,7 @@ TEST_F(PluginImageSwitchTest, TheWindowGoesOnWhileTheHostHandsPixelsOverAndTheLa
     ASSERT_TRUE(clickHeld(2));
     EXPECT_TRUE(dialog->isLoadingImage());
     EXPECT_EQ(adapter->currentImageID(), 1);
-    EXPECT_TRUE(loopTurns(3));
+    EXPECT_TRUE(LoopTurns(3));
     typeWidth(QStringLiteral("1500"));
     EXPECT_EQ(shownHeight(), HeightOf(1));
 
@@ -510,7 +501,7 @@ TEST_F(PluginImageSwitchTest, TheShownPictureIsScaledOnThePoolWhileTheWindowGoes
     click(2);
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_EQ(shownHeight(), HeightOf(2));
-    EXPECT_TRUE(loopTurns(20));
+    EXPECT_TRUE(LoopTurns(20));
     EXPECT_FALSE(dialog->cropPreview->hasPicture());
 
     pool.release();
@@ -568,7 +559,7 @@ TEST_F(PluginImageSwitchTest, TheShownImageWithoutPixelsHeldIsReadWhileTheWindow
 
     ASSERT_TRUE(clickUnheld(2));
     EXPECT_EQ(shownHeight(), HeightOf(2));
-    EXPECT_TRUE(loopTurns(20));
+    EXPECT_TRUE(LoopTurns(20));
     EXPECT_FALSE(dialog->cropPreview->hasPicture());
 
     peer.write("go\n");

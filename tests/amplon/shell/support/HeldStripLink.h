@@ -16,17 +16,17 @@
 namespace amplon::test {
 
 // A plug-in launch without the window: the scripted host in mode
-// "heldstrip" has shown its image 3, whose pixels came on the pool. The
-// fetches ahead that end are listed in fetched (id, or -id for pixels not
-// handed over). waitMs bounds each wait.
+// "heldstrip" (or another of its three images) has shown its image 3, whose
+// pixels came on the pool. The fetches ahead that end are listed in fetched
+// (id, or -id for pixels not handed over). waitMs bounds each wait.
 class HeldStripLink : public ::testing::Test
 {
 protected:
-    explicit HeldStripLink(int waitMs = 60000) : waitMs(waitMs) {}
+    explicit HeldStripLink(int waitMs = 60000, char const* mode = "heldstrip") : waitMs(waitMs), mode(mode) {}
 
     void SetUp() override
     {
-        QString const channel = StartScriptedHost(peer, QStringLiteral("heldstrip"));
+        QString const channel = StartScriptedHost(peer, QString::fromLatin1(mode));
         ASSERT_FALSE(channel.isEmpty());
         ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
         ASSERT_EQ(adapter->currentImageID(), 3);
@@ -51,6 +51,7 @@ protected:
     }
 
     int const waitMs;
+    char const* const mode;
     QProcess peer;
     std::unique_ptr<RemoteHostAdapter> adapter;
     std::unique_ptr<GeneralFilter> general;

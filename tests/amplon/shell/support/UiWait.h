@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -19,6 +21,17 @@ inline bool UiWait(std::function<bool()> const& condition, int timeoutMs = 60000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// The GUI thread's event loop turns: a timer of its fires times times
+// within a minute.
+inline bool LoopTurns(int times)
+{
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start(1);
+    return QTest::qWaitFor([&] { return ticks >= times; }, 60000);
 }
 
 } // namespace amplon::test
