@@ -689,7 +689,11 @@ void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
     if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
+    {
         documentSizePresetBox->MakeModeCustom();
+        // A size typed after the preset is the later choice.
+        presetAwaitingImage.clear();
+    }
     // Pixels that follow the resolution: the size is the box's, changed.
     if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
         documentSizePresetBox->MakeModeCustomWithName(presetBoxName());
@@ -1357,6 +1361,15 @@ void AmplonDialog::showImage(int id)
     // Its thumbnail is drawn from its own parameters now.
     imageList->queueImage(id);
     RefreshCurrentThumbnail();
+    if (previous < 0 && shownImage == id && !presetAwaitingImage.isEmpty())
+        loadPresetAwaitingImage();
+}
+
+void AmplonDialog::loadPresetAwaitingImage()
+{
+    QString const descriptor = std::exchange(presetAwaitingImage, QString());
+    documentSizePresetBox->LoadPreset(presetAwaitingImageIsUsers ? 1 : 0, descriptor);
+    documentSizePresetBox->RebuildPresetMenus();
 }
 
 FilterParameters AmplonDialog::parametersForImage() const
@@ -1667,11 +1680,18 @@ void AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged()
     previewPane->centreOn(c / s);
 }
 
-void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
+void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (key != keys::DocumentSize || !general)
         return;
+    // Without an image yet the preset has nothing to fit, and the image's
+    // arrival must not undo it.
+    if (shownImage < 0)
+    {
+        presetAwaitingImage = documentSizePresetBox->LoadedPresetDescriptor();
+        presetAwaitingImageIsUsers = userSetting;
+    }
     fitCropToOutput();
     showResult();
     fitSceneToOutputSize();
@@ -1737,6 +1757,8 @@ bool AmplonDialog::loadParametersFromHost()
 
 void AmplonDialog::OnNewSettingLoaded()
 {
+    // So is a setting loaded after it.
+    presetAwaitingImage.clear();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         // Unmodified before the panel re-reads the size: what it stores

@@ -147,11 +147,13 @@ public:
         dialog->show();
         QApplication::processEvents();
         // The first image is read off the GUI thread, the settings lists'
-        // folders on the pool.
-        UiWait([this] {
-            return !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
-                   !dialog->userSettings->isListing();
-        });
+        // folders and the size box's presets on the pool: a user picks from
+        // the box only once it is enabled.
+        if (!UiWait([this] {
+                return !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
+                       !dialog->userSettings->isListing() && dialog->documentSizePresetBox->isListed();
+            }))
+            ADD_FAILURE() << "the window's start did not end";
     }
 
     RunAdapter adapter;
@@ -1147,6 +1149,46 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
     EXPECT_NEAR(parameterAsDouble(stored, keys::CropRight), 5.0 / 6.0, 1e-6);
     EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A preset picked while the first image is still read holds once the image
+// is shown: its size, the crop fitted to it (the middle 200 x 200 under
+// "Crop Mode" 1) and the image's setting named after it, unchanged. Shown,
+// the image once undid the preset to 600 x 400 over the whole picture.
+TEST_F(StandaloneFlowTest, ADocumentSizePresetPickedWhileTheFirstImageIsReadHoldsOnceItIsShown)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.documentSizePresetBox->listingPending() &&
+               !d.userSettings->isListing();
+    }));
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(d.isLoadingImage());
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(crop.left, 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(crop.width, 2.0 / 3.0, 1e-6);
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    FilterParameters const stored = adapter.imageParameters(adapter.currentImageID());
+    EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
+    EXPECT_FALSE(parameterAsBool(stored, keys::SettingModified));
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropLeft), 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropRight), 5.0 / 6.0, 1e-6);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Square"));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     qunsetenv("XDG_DATA_DIRS");
 }
 
