@@ -1685,6 +1685,7 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
     GeneralFilter* general = GeneralFilter::instance();
     if (key != keys::DocumentSize || !general)
         return;
+    countSettingLoad();
     // Without an image yet the preset has nothing to fit, and the image's
     // arrival must not undo it.
     if (shownImage < 0)

@@ -146,11 +146,13 @@ public:
         dialog->prepareToShow();
         dialog->show();
         QApplication::processEvents();
-        // The first image is read off the GUI thread, the settings lists'
-        // folders and the size box's presets on the pool: a user picks from
-        // the box only once it is enabled.
+        // The images come to the window by a zero-delay call after the
+        // start, the first one is read off the GUI thread, the settings
+        // lists' folders and the size box's presets on the pool: a user
+        // picks from the box only once it is enabled.
         if (!UiWait([this] {
-                return !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
+                return (dialog->imageList->count() > 0 || adapter.imageIDs().isEmpty()) &&
+                       !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
                        !dialog->userSettings->isListing() && dialog->documentSizePresetBox->isListed();
             }))
             ADD_FAILURE() << "the window's start did not end";
@@ -1876,6 +1878,34 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoaded
     // Asked once the list is there, the neutral setting loads at once.
     QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Reset All Controls (Ctrl+R) while the built-in list is read again waits
+// for the list; a size preset picked meanwhile is the later choice and
+// stays, its crop with it.
+TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPickedMeanwhile)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    EXPECT_NEAR(d.cropPreview->cropItem()->cropRect().left, 1.0 / 6.0, 1e-6);
+    FilterParameters const stored = run.adapter.imageParameters(run.adapter.currentImageID());
+    EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Square"));
     qunsetenv("XDG_DATA_DIRS");
 }
 
