@@ -1758,7 +1758,8 @@ bool AmplonDialog::loadParametersFromHost()
 
 void AmplonDialog::OnNewSettingLoaded()
 {
-    // So is a setting loaded after it.
+    // A setting loaded after a preset that waits for the first image is
+    // the later choice.
     presetAwaitingImage.clear();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
@@ -2276,6 +2277,14 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     int H0 = target.contains(keys::OriginalHeight) ? parameterAsInt(target, keys::OriginalHeight) : -1;
     if (!source.contains(keys::Height) || !source.contains(keys::Width))
         return;
+    // Before any image is shown the panel's size is no image's: the image
+    // takes the setting now and its size when it is shown.
+    if (shownImage < 0)
+    {
+        clearImageSizeParameters(m);
+        target = m;
+        return;
+    }
     if (W0 == -1 || H0 == -1)
     {
         auto const known = originalSizeCache.constFind(id);

@@ -1881,6 +1881,46 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoaded
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A setting loaded after the images came to the window and before the first
+// is shown reaches that image with its own size, 300 x 200, not a size
+// worked out before any image was there (it was 4 x 3, and the size panel
+// stayed in Resize mode). Here Reset All Controls is pressed meanwhile, and
+// the image's measure comes before its pixels, as on a loaded machine.
+TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSize)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
+    }));
+    QThreadPool* global = QThreadPool::globalInstance();
+    int const threads = global->maxThreadCount();
+    // One thread: what the pool was given runs in that order.
+    global->setMaxThreadCount(1);
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        // The pixels asked for again, after the measure.
+        adapter.requestCurrentImage(adapter.imageIDs().first());
+    }
+    bool const shown = UiWait([&] { return !d.isLoadingImage(); });
+    global->setMaxThreadCount(threads);
+    ASSERT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // Reset All Controls (Ctrl+R) while the built-in list is read again waits
 // for the list; a size preset picked meanwhile is the later choice and
 // stays, its crop with it.
