@@ -2278,10 +2278,11 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     if (!source.contains(keys::Height) || !source.contains(keys::Width))
         return;
     // Before any image is shown the panel's size is no image's: the image
-    // takes the setting now and its size when it is shown.
+    // takes the setting now and its own size when it is shown.
     if (shownImage < 0)
     {
         clearImageSizeParameters(m);
+        m.insert(keys::SettingName, tr("Original Size"));
         target = m;
         return;
     }
