@@ -226,6 +226,14 @@ bool InstallPosterPreset(QTemporaryDir const& system)
     return InstallSizePreset(system, QStringLiteral("Poster"), 900.0, 600.0);
 }
 
+// "Square", 600 x 600, under "Crop Mode" 1: its crop of the 300 x 200
+// photograph is the middle 200 x 200.
+bool InstallCentredSquarePreset(QTemporaryDir const& system)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    return InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0);
+}
+
 // A built-in setting with the given values, in a system data folder of the
 // test's own.
 bool InstallFactorySetting(QTemporaryDir const& system, QString const& category, QString const& name,
@@ -1132,8 +1140,7 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallPosterPreset(system));
-    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
-    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     TypeInto(d.sizeView->widthField, "450");
@@ -1161,8 +1168,7 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
 TEST_F(StandaloneFlowTest, ADocumentSizePresetPickedWhileTheFirstImageIsReadHoldsOnceItIsShown)
 {
     QTemporaryDir system;
-    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
-    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
     RunAdapter adapter;
     std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
     adapter.addFiles({photo});
@@ -1928,8 +1934,7 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPi
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallNeutralSetting(system));
-    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
-    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     {
