@@ -718,7 +718,11 @@ void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
     if (ShouldCropReset(reason) && reason != ValueUpdateTrigger::ParametersLoaded)
         fitCropToOutput();
     if (reason == ValueUpdateTrigger::UserEdit && !syncingSize)
+    {
         documentSizePresetBox->MakeModeCustom();
+        // A size typed after the preset is the later choice.
+        presetAwaitingImage.clear();
+    }
     // Pixels that follow the resolution: the size is the box's, changed.
     if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
         documentSizePresetBox->MakeModeCustomWithName(presetBoxName());
@@ -1429,6 +1433,15 @@ void AmplonDialog::showImage(int id)
     // Its thumbnail is drawn from its own parameters now.
     imageList->queueImage(id);
     RefreshCurrentThumbnail();
+    if (previous < 0 && shownImage == id && !presetAwaitingImage.isEmpty())
+        loadPresetAwaitingImage();
+}
+
+void AmplonDialog::loadPresetAwaitingImage()
+{
+    QString const descriptor = std::exchange(presetAwaitingImage, QString());
+    documentSizePresetBox->LoadPreset(presetAwaitingImageIsUsers ? 1 : 0, descriptor);
+    documentSizePresetBox->RebuildPresetMenus();
 }
 
 FilterParameters AmplonDialog::parametersForImage() const
@@ -1739,11 +1752,19 @@ void AmplonDialog::UpdateZoomAfterCropRectangleSizeChanged()
     previewPane->centreOn(c / s);
 }
 
-void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool)
+void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (key != keys::DocumentSize || !general)
         return;
+    countSettingLoad();
+    // Without an image yet the preset has nothing to fit, and the image's
+    // arrival must not undo it.
+    if (shownImage < 0)
+    {
+        presetAwaitingImage = documentSizePresetBox->LoadedPresetDescriptor();
+        presetAwaitingImageIsUsers = userSetting;
+    }
     fitCropToOutput();
     showResult();
     fitSceneToOutputSize();
@@ -1809,6 +1830,9 @@ bool AmplonDialog::loadParametersFromHost()
 
 void AmplonDialog::OnNewSettingLoaded()
 {
+    // A setting loaded after a preset that waits for the first image is
+    // the later choice.
+    presetAwaitingImage.clear();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         // Unmodified before the panel re-reads the size: what it stores
@@ -2325,6 +2349,15 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     int H0 = target.contains(keys::OriginalHeight) ? parameterAsInt(target, keys::OriginalHeight) : -1;
     if (!source.contains(keys::Height) || !source.contains(keys::Width))
         return;
+    // Before any image is shown the panel's size is no image's: the image
+    // takes the setting now and its own size when it is shown.
+    if (shownImage < 0)
+    {
+        clearImageSizeParameters(m);
+        m.insert(keys::SettingName, tr("Original Size"));
+        target = m;
+        return;
+    }
     if (W0 == -1 || H0 == -1)
     {
         auto const known = originalSizeCache.constFind(id);

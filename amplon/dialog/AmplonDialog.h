@@ -405,6 +405,8 @@ private:
     // its setting's name ("SEna"), changed or not ("SEmo"), its mode and
     // its sliders.
     void showSettingOfImage(int previous, int id);
+    // The preset chosen before the first image came, loaded as picked.
+    void loadPresetAwaitingImage();
     // The name the size box stands for, also while it shows a change.
     QString presetBoxName() const;
 
@@ -414,6 +416,11 @@ private:
     bool syncingSize = false;
     int shownImage = -1;
     int pendingImage = -1;
+    // A document-size preset chosen while the first image was still being
+    // read: loaded again once the image is shown, as its size and crop
+    // need the image. Empty when none waits.
+    QString presetAwaitingImage;
+    bool presetAwaitingImageIsUsers = false;
     // "Crop Mode" centres the crops: read when the window is made and when
     // the preferences are saved, not for every image.
     bool centreCrop = false;

@@ -311,6 +311,7 @@ void PresetGroupbox::LoadPreset(int userSetting, QString const& descriptor)
                     emit ValueChanged(key, it.value());
     }
     setFromDescriptor(descriptor);
+    loadedDescriptor = current.Descriptor();
     emit ValueChanged(groupKey, current.Descriptor());
     emit AddUndoStep();
     emit PresetFinishedLoading(groupKey, userSetting == 1);

@@ -50,6 +50,8 @@ public:
     QString CurrentPresetDescriptor() const { return current.Descriptor(); }
     bool CurrentValuesMatchPreset();
     void LoadPreset(int userSetting, QString const& descriptor);
+    // The preset the last load named, whatever the box shows since.
+    QString LoadedPresetDescriptor() const { return loadedDescriptor; }
     // The menus from the last listing, and the folders listed again.
     void RebuildPresetMenus();
     // The first listing has come.
@@ -134,6 +136,7 @@ private:
     bool listingRunning = false;
     // Given before the first listing: taken after it.
     QVariant pendingValue;
+    QString loadedDescriptor;
     bool valuePending = false, verifyPending = false;
 };
 

@@ -485,6 +485,9 @@ protected:
     virtual void PrepareForOk() {}
     // The preferences dialog of this window, its settings loaded.
     virtual PreferencesDialog* CreatePreferencesDialog();
+    // A choice loaded without a setting (a preset): a waiting neutral load
+    // gives way to it as to a setting.
+    void countSettingLoad() { ++settingLoads; }
 
 private:
     void loadUndoEntry();

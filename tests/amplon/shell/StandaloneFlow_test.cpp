@@ -146,12 +146,16 @@ public:
         dialog->prepareToShow();
         dialog->show();
         QApplication::processEvents();
-        // The first image is read off the GUI thread, the settings lists'
-        // folders on the pool.
-        UiWait([this] {
-            return !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
-                   !dialog->userSettings->isListing();
-        });
+        // The images come to the window by a zero-delay call after the
+        // start, the first one is read off the GUI thread, the settings
+        // lists' folders and the size box's presets on the pool: a user
+        // picks from the box only once it is enabled.
+        if (!UiWait([this] {
+                return (dialog->imageList->count() > 0 || adapter.imageIDs().isEmpty()) &&
+                       !dialog->isLoadingImage() && !dialog->factorySettings->isListing() &&
+                       !dialog->userSettings->isListing() && dialog->documentSizePresetBox->isListed();
+            }))
+            ADD_FAILURE() << "the window's start did not end";
     }
 
     RunAdapter adapter;
@@ -246,6 +250,14 @@ bool InstallSizePreset(QTemporaryDir const& system, QString const& name, double 
 bool InstallPosterPreset(QTemporaryDir const& system)
 {
     return InstallSizePreset(system, QStringLiteral("Poster"), 900.0, 600.0);
+}
+
+// "Square", 600 x 600, under "Crop Mode" 1: its crop of the 300 x 200
+// photograph is the middle 200 x 200.
+bool InstallCentredSquarePreset(QTemporaryDir const& system)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    return InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0);
 }
 
 // A built-in setting with the given values, in a system data folder of the
@@ -1244,8 +1256,7 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallPosterPreset(system));
-    ASSERT_TRUE(InstallSizePreset(system, QStringLiteral("Square"), 600.0, 600.0));
-    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
     TypeInto(d.sizeView->widthField, "450");
@@ -1263,6 +1274,45 @@ TEST_F(StandaloneFlowTest, ADocumentSizePresetFitsTheCropAndNamesTheImagesSettin
     EXPECT_NEAR(parameterAsDouble(stored, keys::CropRight), 5.0 / 6.0, 1e-6);
     EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A preset picked while the first image is still read holds once the image
+// is shown: its size, the crop fitted to it (the middle 200 x 200 under
+// "Crop Mode" 1) and the image's setting named after it, unchanged. Shown,
+// the image once undid the preset to 600 x 400 over the whole picture.
+TEST_F(StandaloneFlowTest, ADocumentSizePresetPickedWhileTheFirstImageIsReadHoldsOnceItIsShown)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.documentSizePresetBox->listingPending() &&
+               !d.userSettings->isListing();
+    }));
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(d.isLoadingImage());
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_NEAR(crop.left, 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(crop.width, 2.0 / 3.0, 1e-6);
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    FilterParameters const stored = adapter.imageParameters(adapter.currentImageID());
+    EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
+    EXPECT_FALSE(parameterAsBool(stored, keys::SettingModified));
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropLeft), 1.0 / 6.0, 1e-6);
+    EXPECT_NEAR(parameterAsDouble(stored, keys::CropRight), 5.0 / 6.0, 1e-6);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Square"));
+    EXPECT_FALSE(d.windowTitle().contains("(modified)")) << d.windowTitle().toStdString();
     qunsetenv("XDG_DATA_DIRS");
 }
 
@@ -1950,6 +2000,73 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToOneLoaded
     // Asked once the list is there, the neutral setting loads at once.
     QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(parameterAsInt(current, keys::SharpenAmount), 5);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A setting loaded after the images came to the window and before the first
+// is shown reaches that image with its own size, 300 x 200, not a size
+// worked out before any image was there (it was 4 x 3, and the size panel
+// stayed in Resize mode). Here Reset All Controls is pressed meanwhile, and
+// the image's measure comes before its pixels, as on a loaded machine.
+TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSize)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
+    }));
+    QThreadPool* global = QThreadPool::globalInstance();
+    int const threads = global->maxThreadCount();
+    // One thread: what the pool was given runs in that order.
+    global->setMaxThreadCount(1);
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        // The pixels asked for again, after the measure.
+        adapter.requestCurrentImage(adapter.imageIDs().first());
+    }
+    bool const shown = UiWait([&] { return !d.isLoadingImage(); });
+    global->setMaxThreadCount(threads);
+    ASSERT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// Reset All Controls (Ctrl+R) while the built-in list is read again waits
+// for the list; a size preset picked meanwhile is the later choice and
+// stays, its crop with it.
+TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPickedMeanwhile)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.factorySettings->isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 600 pixels (from 200 x 200)"));
+    EXPECT_NEAR(d.cropPreview->cropItem()->cropRect().left, 1.0 / 6.0, 1e-6);
+    FilterParameters const stored = run.adapter.imageParameters(run.adapter.currentImageID());
+    EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Square"));
     qunsetenv("XDG_DATA_DIRS");
 }
 
