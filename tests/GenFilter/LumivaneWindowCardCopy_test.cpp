@@ -71,6 +71,9 @@ TEST_F(CardCopyWindow, ACardsRawFilesAreCopiedAheadAndConvertedByTheWindowsConve
     DNGConversionManager* conversion = window->dngConversionManager();
     ASSERT_NE(precopier, nullptr);
     ASSERT_NE(conversion, nullptr);
+    // The machine's own disk may be nearly full; the free-space rule is
+    // tested on its own.
+    precopier->setSpaceProbe([](const QString&) { return FilePrecopier::Space{100LL << 30, 200LL << 30}; });
     // The converter the DNG preferences pane shows is this one.
     EXPECT_EQ(window->findChild<DNGConverter*>(), conversion->converter());
 

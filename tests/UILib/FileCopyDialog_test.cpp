@@ -99,6 +99,17 @@ protected:
     FileManager manager{FileOpAllKinds, nullptr};
 };
 
+namespace {
+
+// The machine's own disk may be nearly full: the precopier's free-space
+// rule is tested on its own, so these tests give it room.
+void givePlentyOfSpace(FilePrecopier& precopier)
+{
+    precopier.setSpaceProbe([](const QString&) { return FilePrecopier::Space{100LL << 30, 200LL << 30}; });
+}
+
+} // namespace
+
 TEST_F(FileCopyDialogTest, CameraFoldersAreTheDcfFoldersOfARemovableVolume)
 {
     for (const char* folder : {"DCIM/100CANON", "DCIM/999_____", "DCIM/100ABCDE1", "DCIM/10ABCDEF", "dcim/101NIKON",
@@ -415,6 +426,7 @@ TEST_F(FileCopyDialogTest, ACardIsCopiedAheadThenAdoptedAndOnlyCopiedOriginalsDe
     writeFile(path("photos/IMG_2.JPG"), "older two");
     FilePrecopier precopier;
     precopier.setPauseInterval(5);
+    givePlentyOfSpace(precopier);
     FileBatchController::Dialogs dialogs;
     int asked = 0;
     dialogs.resolveConflict = [&asked](const QFileInfo&, const QFileInfo&, bool) {
@@ -462,6 +474,7 @@ TEST_F(FileCopyDialogTest, CancellingThrowsAwayWhatWasCopiedAheadAndTheCardStays
 {
     FilePrecopier precopier;
     precopier.setPauseInterval(5);
+    givePlentyOfSpace(precopier);
     whenModal<FileCopyDialog>([&](FileCopyDialog* dialog) {
         EXPECT_TRUE(waitFor([&] { return precopier.precopiedSources().size() == 3 && !precopier.isCopying(); }));
         dialog->findChild<QPushButton*>("cancelButton")->click();
@@ -508,6 +521,7 @@ TEST_F(FileCopyDialogTest, AFullDestinationKeepsEveryPhotoOnTheCard)
     writeFile(path("card/DCIM/100CANON/IMG_2.JPG"), QByteArray(256 * 1024, 'b'));
     FilePrecopier precopier;
     precopier.setPauseInterval(5);
+    givePlentyOfSpace(precopier);
     const auto previous = LvMessageBox::setAnswerer([](LvMessageBox& box) {
         if (QAbstractButton* yes = box.button(QMessageBox::Yes))
             yes->click();
@@ -551,6 +565,7 @@ TEST_F(FileCopyDialogTest, ACardPulledAfterReviewCopiesNothingAndLeavesNoTempora
     writeFile(path("photos/IMG_1.JPG"), "older one");
     FilePrecopier precopier;
     precopier.setPauseInterval(5);
+    givePlentyOfSpace(precopier);
     FileBatchController::Dialogs dialogs;
     dialogs.resolveConflict = [](const QFileInfo&, const QFileInfo&, bool) {
         FileConflictDisposition answer;
