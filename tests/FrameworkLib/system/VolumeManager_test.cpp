@@ -1,6 +1,7 @@
 #include "DiskArrivalHelper.h"
 #include "FakeFolderItemsModel.h"
 #include "FakeVolumeSource.h"
+#include "TestWaiting.h"
 #include "VolumeInfo.h"
 #include "VolumeManager.h"
 #include "VolumePaths.h"
@@ -33,6 +34,9 @@ protected:
 
     void TearDown() override
     {
+        // The probes read the test's volume source.
+        if (manager_)
+            waitUntil([this] { return !manager_->isProbing(); });
         manager_.reset();
         clearSettings();
         VolumePaths::setPrefixes({});
@@ -44,6 +48,10 @@ protected:
         settings.remove(QStringLiteral("VolumeManager"));
         settings.sync();
     }
+
+    // Drive changes, removals and the model's re-adds are answered from the
+    // disk on another thread.
+    void settle() { ASSERT_TRUE(waitUntil([this] { return !manager_->isProbing(); })); }
 
     QString volumeRoot(const QString& name) const { return volumesRoot_ + name; }
 
@@ -120,12 +128,14 @@ TEST_F(VolumeManagerTest, VolumeLeavesAndComesBackWithItsBookmarks)
 
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     EXPECT_TRUE(model_.volumeNames().isEmpty());
     EXPECT_EQ(manager.rootFolders(), QStringList{photos});
     EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
 
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
 }
@@ -145,6 +155,7 @@ TEST_F(VolumeManagerTest, BookmarksOfAnUnmountedVolumeSurviveRestarts)
     restartManager();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
 }
 
@@ -160,8 +171,10 @@ TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
     // The card comes back without one of the folders.
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Other")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{other});
     EXPECT_EQ(manager.rootFolders(), (QStringList{photos, other}));
     EXPECT_EQ(manager.missingRootFolders(), QStringList{photos});
@@ -171,8 +184,10 @@ TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
 
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), (QStringList{other, photos}));
     EXPECT_TRUE(manager_->missingRootFolders().isEmpty());
 }
@@ -297,11 +312,11 @@ TEST_F(VolumeManagerTest, ChangedMountedStateRefreshesTheRowInPlace)
 
     // ...then its folder goes and a mounted volume of the same name appears.
     QDir(volumeRoot(QStringLiteral("Card"))).removeRecursively();
-    ASSERT_FALSE(shown->isMounted());
     QDir().mkpath(volumeRoot(QStringLiteral("Card2")));
     source_.mount(QStringLiteral("Card"), volumeRoot(QStringLiteral("Card2")));
     model_.calls.clear();
     emit notifier_.DrivesAdded({});
+    settle();
 
     EXPECT_EQ(model_.calls, QStringList{QStringLiteral("refreshVolume 0")});
     EXPECT_EQ(model_.volumeAt(0), shown);
@@ -341,6 +356,7 @@ TEST_F(VolumeManagerTest, RemovalAsksAndCancelChangesNothing)
     confirmAnswer_ = true;
     EXPECT_TRUE(manager.removeRootFolder(model_.indexForPath(photos, 0), true));
     EXPECT_FALSE(manager.hasRootFolders());
+    settle();
     EXPECT_TRUE(model_.volumeNames().isEmpty());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool());
@@ -356,9 +372,12 @@ TEST_F(VolumeManagerTest, ModelRequestsReachTheManager)
     QDir().mkpath(composed);
     VolumeManager& manager = startManager();
     emit model_.requestAddRootFolder(volumeRoot(QStringLiteral("Card/Cafe\u0301")));
+    settle();
     EXPECT_EQ(manager.rootFolders(), QStringList{composed});
 
     emit model_.requestRemoveRootFolder(model_.indexForPath(composed, 0));
+
+    settle();
     EXPECT_FALSE(manager.hasRootFolders());
 }
 
@@ -387,6 +406,7 @@ TEST_F(VolumeManagerTest, RemoveAllClearsRowsAndList)
 
     manager.removeAllRootFolders();
     EXPECT_FALSE(manager.hasRootFolders());
+    settle();
     EXPECT_EQ(model_.rowCount(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool());
