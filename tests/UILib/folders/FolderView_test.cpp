@@ -268,6 +268,31 @@ TEST_F(FolderViewTest, TwoQuickAddsOfOneFolderMakeOneBookmark)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(FolderViewTest, ABookmarkRemovedWhileTheDiskIsStuckLeavesAtOnceAndItsVolumeOnTheAnswer)
+{
+    GatedVolume& volume = useGatedVolume();
+    const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+    ASSERT_TRUE(added.isValid());
+    ASSERT_EQ(view->volumeManager()->volumes().size(), 1);
+    const int before = volume.mainThreadCalls();
+    volume.close();
+    ASSERT_TRUE(view->removeBookmark(view->proxyModel()->mapFromSource(added)));
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_FALSE(added.isValid());
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    bool ticked = false;
+    QTimer::singleShot(0, view.get(), [&] { ticked = true; });
+    EXPECT_TRUE(waitFor([&] { return ticked; }));
+    EXPECT_EQ(view->volumeManager()->volumes().size(), 1);
+
+    volume.open();
+    EXPECT_TRUE(waitFor([&] { return view->volumeManager()->volumes().isEmpty(); }));
+    EXPECT_EQ(volume.mainThreadCalls(), before);
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty();
+    }));
+}
+
 TEST_F(FolderViewTest, AViewClosedWhileTheDiskIsAskedIsNotAnswered)
 {
     GatedVolume& volume = useGatedVolume();
