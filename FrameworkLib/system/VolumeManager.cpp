@@ -256,8 +256,9 @@ VolumeInfo* VolumeManager::offlineVolume(const QString& folder) const
     QString name;
     QString root;
     splitVolumePath(folder, name, root);
+    // Looked at once here, so that painting and merging never ask the disk.
     if (!probe_)
-        return new VolumeInfo(name, root);
+        return new VolumeInfo(name, root, QFileInfo::exists(root));
     // A folder bookmarked after the probe asked had its volume there.
     const bool present = probe_->presentVolumeRoots.contains(root)
         || (!probe_->asked.contains(folder) && folder != probe_->path);

@@ -324,6 +324,8 @@ TEST_F(VolumeManagerTest, ChangedMountedStateRefreshesTheRowInPlace)
 
     // ...then its folder goes and a mounted volume of the same name appears.
     QDir(volumeRoot(QStringLiteral("Card"))).removeRecursively();
+    // Checks of the shown row go by the last answer, not the disk.
+    EXPECT_TRUE(shown->isMounted());
     QDir().mkpath(volumeRoot(QStringLiteral("Card2")));
     source_.mount(QStringLiteral("Card"), volumeRoot(QStringLiteral("Card2")));
     model_.calls.clear();
