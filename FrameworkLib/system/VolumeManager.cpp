@@ -291,8 +291,7 @@ void VolumeManager::probeThen(std::function<RootFolderProbe()> job, ProbeAnswer 
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, answer = std::move(answer)] {
         watcher->deleteLater();
         answer(watcher->result());
-        if (--pendingProbes_ == 0)
-            removedAfter_.clear();
+        --pendingProbes_;
     });
     watcher->setFuture(QtConcurrent::run(volumeProbeQueue(), std::move(job)));
 }
@@ -389,7 +388,12 @@ QModelIndex VolumeManager::addRootFolder(QString path)
 
 std::function<VolumeManager::RootFolderProbe()> VolumeManager::rootFolderProbe(const QString& path) const
 {
-    return probeJob(withoutTrailingSlash(path));
+    auto job = probeJob(withoutTrailingSlash(path));
+    return [job, request = ++addRequests_] {
+        RootFolderProbe probe = job();
+        probe.request = request;
+        return probe;
+    };
 }
 
 std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QString& path) const
@@ -426,10 +430,19 @@ std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QS
     };
 }
 
+bool VolumeManager::isOvertaken(const RootFolderProbe& probe) const
+{
+    const auto removed = removedAfter_.constFind(withoutTrailingSlash(probe.path));
+    return probe.request && removed != removedAfter_.cend() && *removed >= probe.request;
+}
+
 QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
 {
     const ProbeAnswers answers(probe_, probe);
     const QString path = withoutTrailingSlash(probe.path);
+    if (isOvertaken(probe))
+        return QModelIndex();
+    removedAfter_.remove(path);
     const bool wasEmpty = rootFolders_.isEmpty();
 
     // A bookmark that has no node yet is added anew; should that fail, it is
@@ -612,19 +625,12 @@ void VolumeManager::removeMissingRootFolder(const QString& path)
 
 void VolumeManager::forgetPendingAdds(const QString& folder)
 {
-    if (isProbing())
-        removedAfter_.insert(folder, addRequests_);
+    removedAfter_.insert(folder, addRequests_);
 }
 
 void VolumeManager::onRequestAddRootFolder(const QString& path)
 {
-    const quint64 request = ++addRequests_;
-    probeThen(rootFolderProbe(toNfc(path)), [this, request](const RootFolderProbe& probe) {
-        const auto removed = removedAfter_.constFind(probe.path);
-        if (removed != removedAfter_.cend() && *removed >= request)
-            return;
-        addRootFolder(probe);
-    });
+    probeThen(rootFolderProbe(toNfc(path)), [this](const RootFolderProbe& probe) { addRootFolder(probe); });
 }
 
 void VolumeManager::onRequestRemoveRootFolder(const QModelIndex& index)

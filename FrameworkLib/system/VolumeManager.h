@@ -48,9 +48,13 @@ public:
         QStringList asked;
         // The mount points of offline volumes that are there now.
         QSet<QString> presentVolumeRoots;
+        // Which add this is, so that a removal made after it was asked for
+        // is not undone by its late answer.
+        quint64 request = 0;
     };
 
-    // `source` (not owned) lists the mounted volumes; null means the system's.
+    // `source` (not owned) lists the mounted volumes and must outlive the
+    // probes; null means the system's.
     explicit VolumeManager(QObject* parent = nullptr, IVolumeSource* source = nullptr);
     ~VolumeManager() override;
 
@@ -61,8 +65,12 @@ public:
     // The probe of `path` as a job for any thread: it holds copies of what it
     // needs, and the volume source, which must outlive it.
     std::function<RootFolderProbe()> rootFolderProbe(const QString& path) const;
-    // Adds the probed folder without touching the disk.
+    // Adds the probed folder without touching the disk; refused when the
+    // folder's bookmark was removed after the probe was made.
     QModelIndex addRootFolder(const RootFolderProbe& probe);
+    // Whether the probed folder's bookmark was removed after the probe was
+    // made; its late answer must not bring it back.
+    bool isOvertaken(const RootFolderProbe& probe) const;
     // Whether answers from the disk are still on their way.
     bool isProbing() const { return pendingProbes_ > 0; }
     // Waits for the stored root folder list to reach its file.
@@ -147,7 +155,7 @@ private:
     // One writer, so the stored lists land in the order they were made.
     mutable QThreadPool settingsWriter_;
     int pendingProbes_ = 0;
-    quint64 addRequests_ = 0;
-    // The last add request made before each removal, while probes are out.
+    mutable quint64 addRequests_ = 0;
+    // The last add request made before each removal.
     QHash<QString, quint64> removedAfter_;
 };

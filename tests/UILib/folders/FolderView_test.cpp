@@ -293,6 +293,29 @@ TEST_F(FolderViewTest, ABookmarkRemovedWhileTheDiskIsStuckLeavesAtOnceAndItsVolu
     }));
 }
 
+// Bookmarking a folder again and removing it before the disk answers: the
+// removal, made last, holds.
+TEST_F(FolderViewTest, ABookmarkRemovedBeforeItsSecondAddIsAnsweredStaysRemoved)
+{
+    GatedVolume& volume = useGatedVolume();
+    const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+    ASSERT_TRUE(added.isValid());
+    volume.close();
+    QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
+    view->addRootPath(path("trip"));
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    ASSERT_TRUE(view->removeBookmark(view->proxyModel()->mapFromSource(added)));
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+    EXPECT_FALSE(answered.first().at(1).toModelIndex().isValid());
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty();
+    }));
+}
+
 TEST_F(FolderViewTest, AViewClosedWhileTheDiskIsAskedIsNotAnswered)
 {
     GatedVolume& volume = useGatedVolume();
