@@ -537,7 +537,7 @@ bool VolumeManager::removeRootFolder(const QModelIndex& index, bool confirm)
     const bool wasEmpty = rootFolders_.isEmpty();
     rootFolders_.removeOne(path);
     missing_.remove(path);
-    forgetPendingAdds(path);
+    recordRemoval(path);
     updateVolumes();
     saveSettings();
     notifyIfEmptinessChanged(wasEmpty);
@@ -570,7 +570,7 @@ void VolumeManager::removeAllBookmarks()
         }
     }
     for (const QString& folder : qAsConst(rootFolders_))
-        forgetPendingAdds(folder);
+        recordRemoval(folder);
     rootFolders_.clear();
     missing_.clear();
     volumeNames_.clear();
@@ -617,13 +617,13 @@ void VolumeManager::removeMissingRootFolder(const QString& path)
     missing_.remove(path);
     rootFolders_.removeAll(path);
     volumeNames_.remove(path);
-    forgetPendingAdds(path);
+    recordRemoval(path);
     updateVolumes();
     saveSettings();
     notifyIfEmptinessChanged(wasEmpty);
 }
 
-void VolumeManager::forgetPendingAdds(const QString& folder)
+void VolumeManager::recordRemoval(const QString& folder)
 {
     removedAfter_.insert(folder, addRequests_);
 }

@@ -128,7 +128,7 @@ private:
     bool folderIsPresent(const QString& folder) const;
     VolumeInfo* offlineVolume(const QString& folder) const;
     // A re-add asked for before this removal must not bring the folder back.
-    void forgetPendingAdds(const QString& folder);
+    void recordRemoval(const QString& folder);
     void mergeVolumes();
     QList<StorageVolume> mountedVolumes() const;
     QList<VolumeInfo*> computeVolumes();
