@@ -19,6 +19,12 @@ VolumeInfo::VolumeInfo(const QString& offlineName, const QString& offlinePath, Q
 {
 }
 
+VolumeInfo::VolumeInfo(const QString& offlineName, const QString& offlinePath, bool present, QObject* parent)
+    : VolumeInfo(offlineName, offlinePath, parent)
+{
+    offlinePresent_ = present;
+}
+
 VolumeInfo::~VolumeInfo() = default;
 
 VolumeInfo& VolumeInfo::operator=(const VolumeInfo& other)
@@ -27,6 +33,7 @@ VolumeInfo& VolumeInfo::operator=(const VolumeInfo& other)
         storage_ = other.storage_;
         offlineName_ = other.offlineName_;
         offlinePath_ = other.offlinePath_;
+        offlinePresent_ = other.offlinePresent_;
     }
     return *this;
 }
@@ -53,7 +60,9 @@ void VolumeInfo::addPath(const QString& rootPath)
 
 bool VolumeInfo::offlinePathIsPresent() const
 {
-    return VolumePaths::isVolumePath(offlinePath_) && QFileInfo::exists(offlinePath_);
+    if (!VolumePaths::isVolumePath(offlinePath_))
+        return false;
+    return offlinePresent_ ? *offlinePresent_ : QFileInfo::exists(offlinePath_);
 }
 
 bool VolumeInfo::isMounted() const

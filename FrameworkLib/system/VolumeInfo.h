@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One storage volume of the folder panel: either mounted (its storage record
 // is valid) or remembered while unmounted (an offline volume, known by the
 // name and root path taken from a stored folder path). Further mounts that
@@ -18,6 +20,9 @@ class VolumeInfo : public QObject
 public:
     explicit VolumeInfo(const StorageVolume& storage, QObject* parent = nullptr);
     VolumeInfo(const QString& offlineName, const QString& offlinePath, QObject* parent = nullptr);
+    // An offline volume whose mount point was probed already: it is not
+    // asked again, so that no check of it waits on the disk.
+    VolumeInfo(const QString& offlineName, const QString& offlinePath, bool present, QObject* parent = nullptr);
     ~VolumeInfo() override;
 
     // Takes the other volume's storage and offline fields; the further paths
@@ -47,4 +52,5 @@ private:
     QString offlineName_;
     QString offlinePath_;
     QStringList furtherPaths_;
+    std::optional<bool> offlinePresent_;
 };

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -43,6 +44,38 @@ void deleteFromLast(QList<T*>& list)
     while (!list.isEmpty())
         delete list.takeLast();
 }
+
+// One thread for every manager's probes, so that answers come in the order
+// they were asked for. It outlives the managers: one gone while the disk is
+// stuck does not wait for it.
+QThreadPool* volumeProbeQueue()
+{
+    static QThreadPool* queue = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return queue;
+}
+
+// Lets a probe's answers stand in for the disk while they are applied.
+class ProbeAnswers
+{
+public:
+    ProbeAnswers(const VolumeManager::RootFolderProbe*& slot, const VolumeManager::RootFolderProbe& probe)
+        : slot_(slot)
+        , previous_(slot)
+    {
+        slot_ = &probe;
+    }
+    ~ProbeAnswers() { slot_ = previous_; }
+    ProbeAnswers(const ProbeAnswers&) = delete;
+    ProbeAnswers& operator=(const ProbeAnswers&) = delete;
+
+private:
+    const VolumeManager::RootFolderProbe*& slot_;
+    const VolumeManager::RootFolderProbe* previous_;
+};
 
 } // namespace
 
@@ -168,7 +201,8 @@ void VolumeManager::init(DiskArrivalHelper* notifier, AbstractFolderItemsModel* 
         }
     }
 
-    updateVolumes();
+    // At start the tree is filled before the window restores its state.
+    mergeVolumes();
 
     if (quarantineMode_) {
         for (const QString& folder : qAsConst(rootFolders_)) {
@@ -206,10 +240,7 @@ QList<VolumeInfo*> VolumeManager::computeVolumes()
             result << *other;
             otherVolumes_.erase(other);
         } else if (VolumePaths::isVolumePath(folder)) {
-            QString offlineName;
-            QString offlineRoot;
-            splitVolumePath(folder, offlineName, offlineRoot);
-            auto* offline = new VolumeInfo(offlineName, offlineRoot);
+            VolumeInfo* offline = offlineVolume(folder);
             if (offline->isMounted() && offline->isReady())
                 result << offline;
             else
@@ -220,9 +251,54 @@ QList<VolumeInfo*> VolumeManager::computeVolumes()
     return result;
 }
 
+VolumeInfo* VolumeManager::offlineVolume(const QString& folder) const
+{
+    QString name;
+    QString root;
+    splitVolumePath(folder, name, root);
+    // Looked at once here, so that painting and merging never ask the disk.
+    if (!probe_)
+        return new VolumeInfo(name, root, QFileInfo::exists(root));
+    // A folder bookmarked after the probe asked had its volume there.
+    const bool present = probe_->presentVolumeRoots.contains(root)
+        || (!probe_->asked.contains(folder) && folder != probe_->path);
+    return new VolumeInfo(name, root, present);
+}
+
+bool VolumeManager::folderIsPresent(const QString& folder) const
+{
+    if (!probe_)
+        return QFileInfo(folder).isDir();
+    return probe_->presentFolders.contains(folder) || (!probe_->asked.contains(folder) && folder != probe_->path);
+}
+
+void VolumeManager::updateVolumes()
+{
+    probeThen(probeJob(QString()), [this](const RootFolderProbe& probe) { mergeProbedVolumes(probe); });
+}
+
+void VolumeManager::mergeProbedVolumes(const RootFolderProbe& probe)
+{
+    const ProbeAnswers answers(probe_, probe);
+    mergeVolumes();
+}
+
+void VolumeManager::probeThen(std::function<RootFolderProbe()> job, ProbeAnswer answer)
+{
+    ++pendingProbes_;
+    // Owned by the manager: gone with it, the answer is never applied.
+    auto* watcher = new QFutureWatcher<RootFolderProbe>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        answer(watcher->result());
+        --pendingProbes_;
+    });
+    watcher->setFuture(QtConcurrent::run(volumeProbeQueue(), std::move(job)));
+}
+
 // Merges the fresh list into the shown one with the fewest row changes; a
 // shown object stays in place and is refreshed, never replaced.
-void VolumeManager::updateVolumes()
+void VolumeManager::mergeVolumes()
 {
     QList<VolumeInfo*> fresh = computeVolumes();
     int i = 0;
@@ -240,7 +316,9 @@ void VolumeManager::updateVolumes()
     while (volumes_.size() > fresh.size())
         removeVolumeAt(volumes_.size() - 1);
     for (int row = 0; row < fresh.size(); ++row) {
-        if (fresh[row] && volumes_[row]->isMounted() != fresh[row]->isMounted())
+        if (fresh[row]
+            && (volumes_[row]->isMounted() != fresh[row]->isMounted()
+                || volumes_[row]->hasStorage() != fresh[row]->hasStorage()))
             refreshVolumeAt(row, *fresh[row]);
     }
     qDeleteAll(fresh);
@@ -260,8 +338,7 @@ void VolumeManager::insertVolume(int row, VolumeInfo* volume)
             continue;
         // A folder that is gone stays bookmarked: it may be back on the next
         // mount (a card being reorganised, a folder renamed back).
-        const bool present = probe_ ? probe_->presentFolders.contains(folder) : QFileInfo(folder).isDir();
-        if (!present) {
+        if (!folderIsPresent(folder)) {
             if (!missing_.contains(folder))
                 LogToConsole(QStringLiteral("VolumeManager::insertVolume: root folder %1 is missing").arg(folder));
             missing_.insert(folder);
@@ -311,32 +388,61 @@ QModelIndex VolumeManager::addRootFolder(QString path)
 
 std::function<VolumeManager::RootFolderProbe()> VolumeManager::rootFolderProbe(const QString& path) const
 {
+    auto job = probeJob(withoutTrailingSlash(path));
+    return [job, request = ++addRequests_] {
+        RootFolderProbe probe = job();
+        probe.request = request;
+        return probe;
+    };
+}
+
+std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QString& path) const
+{
     IVolumeSource* source = source_;
     const QStringList stored = rootFolders_;
-    return [source, stored, path = withoutTrailingSlash(path)] {
+    QSet<QString> volumeRoots;
+    for (const QString& folder : stored + QStringList(path)) {
+        if (folder.isEmpty() || !VolumePaths::isVolumePath(folder))
+            continue;
+        QString name;
+        QString root;
+        splitVolumePath(folder, name, root);
+        volumeRoots.insert(root);
+    }
+    return [source, stored, volumeRoots, path] {
         RootFolderProbe probe;
         probe.path = path;
-        probe.isFolder = QFileInfo(path).isDir();
-        probe.writable = probe.isFolder && isDirectoryWritable(QDir(path));
+        probe.asked = stored;
+        if (!path.isEmpty()) {
+            probe.isFolder = QFileInfo(path).isDir();
+            probe.writable = probe.isFolder && isDirectoryWritable(QDir(path));
+        }
         probe.mounted = source ? source->mountedVolumes() : SystemVolumeSource().mountedVolumes();
         for (const QString& folder : stored)
             if (QFileInfo(folder).isDir())
                 probe.presentFolders.insert(folder);
         if (probe.isFolder)
             probe.presentFolders.insert(path);
+        for (const QString& root : volumeRoots)
+            if (QFileInfo::exists(root))
+                probe.presentVolumeRoots.insert(root);
         return probe;
     };
 }
 
+bool VolumeManager::isOvertaken(const RootFolderProbe& probe) const
+{
+    const auto removed = removedAfter_.constFind(withoutTrailingSlash(probe.path));
+    return probe.request && removed != removedAfter_.cend() && *removed >= probe.request;
+}
+
 QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
 {
-    probe_ = &probe;
-    struct Release
-    {
-        const RootFolderProbe*& slot;
-        ~Release() { slot = nullptr; }
-    } release { probe_ };
+    const ProbeAnswers answers(probe_, probe);
     const QString path = withoutTrailingSlash(probe.path);
+    if (isOvertaken(probe))
+        return QModelIndex();
+    removedAfter_.remove(path);
     const bool wasEmpty = rootFolders_.isEmpty();
 
     // A bookmark that has no node yet is added anew; should that fail, it is
@@ -353,12 +459,12 @@ QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
     auto fail = [&]() {
         if (listedAt >= 0) {
             rootFolders_.insert(std::min(listedAt, int(rootFolders_.size())), path);
-            updateVolumes();
+            mergeVolumes();
         }
         return QModelIndex();
     };
 
-    updateVolumes();
+    mergeVolumes();
 
     VolumeInfo* volume = nullptr;
     for (VolumeInfo* v : qAsConst(volumes_)) {
@@ -380,10 +486,7 @@ QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
             insertVolume(insertionRow(found), found);
             volume = found;
         } else if (VolumePaths::isVolumePath(path)) {
-            QString name;
-            QString root;
-            splitVolumePath(path, name, root);
-            volume = new VolumeInfo(name, root);
+            volume = offlineVolume(path);
             insertVolume(insertionRow(volume), volume);
         } else {
             return fail();
@@ -434,6 +537,7 @@ bool VolumeManager::removeRootFolder(const QModelIndex& index, bool confirm)
     const bool wasEmpty = rootFolders_.isEmpty();
     rootFolders_.removeOne(path);
     missing_.remove(path);
+    recordRemoval(path);
     updateVolumes();
     saveSettings();
     notifyIfEmptinessChanged(wasEmpty);
@@ -465,6 +569,8 @@ void VolumeManager::removeAllBookmarks()
             }
         }
     }
+    for (const QString& folder : qAsConst(rootFolders_))
+        recordRemoval(folder);
     rootFolders_.clear();
     missing_.clear();
     volumeNames_.clear();
@@ -511,14 +617,20 @@ void VolumeManager::removeMissingRootFolder(const QString& path)
     missing_.remove(path);
     rootFolders_.removeAll(path);
     volumeNames_.remove(path);
+    recordRemoval(path);
     updateVolumes();
     saveSettings();
     notifyIfEmptinessChanged(wasEmpty);
 }
 
+void VolumeManager::recordRemoval(const QString& folder)
+{
+    removedAfter_.insert(folder, addRequests_);
+}
+
 void VolumeManager::onRequestAddRootFolder(const QString& path)
 {
-    addRootFolder(toNfc(path));
+    probeThen(rootFolderProbe(toNfc(path)), [this](const RootFolderProbe& probe) { addRootFolder(probe); });
 }
 
 void VolumeManager::onRequestRemoveRootFolder(const QModelIndex& index)

@@ -23,8 +23,8 @@ class VolumeInfo;
 // them and mirrored into the folder tree model. Root folders of unmounted
 // volumes are kept and come back when the volume is mounted again; in safe
 // mode they are held in quarantine instead of being shown. Main thread only;
-// its probe jobs run anywhere, and the stored list is written on a thread of
-// its own outside a settings batch.
+// after init the disk is asked on a thread of its own (its probe jobs run
+// anywhere), and the stored list is written on another outside a batch.
 class VolumeManager : public QObject
 {
     Q_OBJECT
@@ -43,9 +43,18 @@ public:
         QList<StorageVolume> mounted;
         // The stored root folders that are folders now.
         QSet<QString> presentFolders;
+        // The stored root folders the probe asked about; one bookmarked
+        // since was a folder when its own probe asked.
+        QStringList asked;
+        // The mount points of offline volumes that are there now.
+        QSet<QString> presentVolumeRoots;
+        // Which add this is, so that a removal made after it was asked for
+        // is not undone by its late answer.
+        quint64 request = 0;
     };
 
-    // `source` (not owned) lists the mounted volumes; null means the system's.
+    // `source` (not owned) lists the mounted volumes and must outlive the
+    // probes; null means the system's.
     explicit VolumeManager(QObject* parent = nullptr, IVolumeSource* source = nullptr);
     ~VolumeManager() override;
 
@@ -56,8 +65,14 @@ public:
     // The probe of `path` as a job for any thread: it holds copies of what it
     // needs, and the volume source, which must outlive it.
     std::function<RootFolderProbe()> rootFolderProbe(const QString& path) const;
-    // Adds the probed folder without touching the disk.
+    // Adds the probed folder without touching the disk; refused when the
+    // folder's bookmark was removed after the probe was made.
     QModelIndex addRootFolder(const RootFolderProbe& probe);
+    // Whether the probed folder's bookmark was removed after the probe was
+    // made; its late answer must not bring it back.
+    bool isOvertaken(const RootFolderProbe& probe) const;
+    // Whether answers from the disk are still on their way.
+    bool isProbing() const { return pendingProbes_ > 0; }
     // Waits for the stored root folder list to reach its file.
     void waitForSettingsWritten();
     bool removeRootFolder(const QModelIndex& index, bool confirm);
@@ -94,6 +109,7 @@ signals:
     void hasRootFoldersChanged(bool hasRootFolders);
 
 public slots:
+    // Asks the disk on the volume probes' thread and shows its answer.
     void updateVolumes();
     void onRequestAddRootFolder(const QString& path);
     void onRequestRemoveRootFolder(const QModelIndex& index);
@@ -101,6 +117,19 @@ public slots:
 private:
     void loadSettings();
     void saveSettings() const;
+    using ProbeAnswer = std::function<void(const RootFolderProbe& probe)>;
+    // The disk work of a probe as a job; an empty path asks about the stored
+    // root folders only.
+    std::function<RootFolderProbe()> probeJob(const QString& path) const;
+    // Runs the job on the volume probes' thread; answers arrive here in the
+    // order they were asked for, unless the manager is gone.
+    void probeThen(std::function<RootFolderProbe()> job, ProbeAnswer answer);
+    void mergeProbedVolumes(const RootFolderProbe& probe);
+    bool folderIsPresent(const QString& folder) const;
+    VolumeInfo* offlineVolume(const QString& folder) const;
+    // A re-add asked for before this removal must not bring the folder back.
+    void recordRemoval(const QString& folder);
+    void mergeVolumes();
     QList<StorageVolume> mountedVolumes() const;
     QList<VolumeInfo*> computeVolumes();
     void insertVolume(int row, VolumeInfo* volume);
@@ -125,4 +154,8 @@ private:
     const RootFolderProbe* probe_ = nullptr;
     // One writer, so the stored lists land in the order they were made.
     mutable QThreadPool settingsWriter_;
+    int pendingProbes_ = 0;
+    mutable quint64 addRequests_ = 0;
+    // The last add request made before each removal.
+    QHash<QString, quint64> removedAfter_;
 };

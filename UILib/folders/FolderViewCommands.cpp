@@ -271,6 +271,9 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
 QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe)
 {
     const QString& folder = probe.path;
+    // Removed since it was asked for: the removal stands, nothing to tell.
+    if (volumeManager_->isOvertaken(probe))
+        return QModelIndex();
     if (!probe.isFolder) {
         warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();

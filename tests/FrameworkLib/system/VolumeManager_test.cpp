@@ -1,6 +1,8 @@
 #include "DiskArrivalHelper.h"
 #include "FakeFolderItemsModel.h"
 #include "FakeVolumeSource.h"
+#include "GatedVolumeSource.h"
+#include "TestWaiting.h"
 #include "VolumeInfo.h"
 #include "VolumeManager.h"
 #include "VolumePaths.h"
@@ -11,6 +13,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
@@ -33,6 +38,9 @@ protected:
 
     void TearDown() override
     {
+        // The probes read the test's volume source.
+        if (manager_)
+            waitUntil([this] { return !manager_->isProbing(); });
         manager_.reset();
         clearSettings();
         VolumePaths::setPrefixes({});
@@ -43,6 +51,18 @@ protected:
         QSettings settings;
         settings.remove(QStringLiteral("VolumeManager"));
         settings.sync();
+    }
+
+    // Drive changes, removals and the model's re-adds are answered from the
+    // disk on another thread.
+    void settle() { ASSERT_TRUE(waitUntil([this] { return !manager_->isProbing(); })); }
+
+    // The window's event loop still turns.
+    bool loopTurns()
+    {
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        return waitUntil([&] { return ticked; });
     }
 
     QString volumeRoot(const QString& name) const { return volumesRoot_ + name; }
@@ -83,7 +103,7 @@ protected:
 
     QTemporaryDir temp_;
     QString volumesRoot_;
-    FakeVolumeSource source_;
+    GatedVolumeSource<FakeVolumeSource> source_;
     FakeFolderItemsModel model_;
     DiskArrivalHelper notifier_;
     std::unique_ptr<VolumeManager> manager_;
@@ -120,12 +140,14 @@ TEST_F(VolumeManagerTest, VolumeLeavesAndComesBackWithItsBookmarks)
 
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     EXPECT_TRUE(model_.volumeNames().isEmpty());
     EXPECT_EQ(manager.rootFolders(), QStringList{photos});
     EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
 
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
 }
@@ -145,6 +167,7 @@ TEST_F(VolumeManagerTest, BookmarksOfAnUnmountedVolumeSurviveRestarts)
     restartManager();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
 }
 
@@ -160,8 +183,10 @@ TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
     // The card comes back without one of the folders.
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Other")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), QStringList{other});
     EXPECT_EQ(manager.rootFolders(), (QStringList{photos, other}));
     EXPECT_EQ(manager.missingRootFolders(), QStringList{photos});
@@ -171,8 +196,10 @@ TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
 
     unmountCard(QStringLiteral("Card"));
     emit notifier_.DrivesRemoved({});
+    settle();
     mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
     emit notifier_.DrivesAdded({});
+    settle();
     EXPECT_EQ(model_.rootFoldersAt(0), (QStringList{other, photos}));
     EXPECT_TRUE(manager_->missingRootFolders().isEmpty());
 }
@@ -297,11 +324,13 @@ TEST_F(VolumeManagerTest, ChangedMountedStateRefreshesTheRowInPlace)
 
     // ...then its folder goes and a mounted volume of the same name appears.
     QDir(volumeRoot(QStringLiteral("Card"))).removeRecursively();
-    ASSERT_FALSE(shown->isMounted());
+    // Checks of the shown row go by the last answer, not the disk.
+    EXPECT_TRUE(shown->isMounted());
     QDir().mkpath(volumeRoot(QStringLiteral("Card2")));
     source_.mount(QStringLiteral("Card"), volumeRoot(QStringLiteral("Card2")));
     model_.calls.clear();
     emit notifier_.DrivesAdded({});
+    settle();
 
     EXPECT_EQ(model_.calls, QStringList{QStringLiteral("refreshVolume 0")});
     EXPECT_EQ(model_.volumeAt(0), shown);
@@ -341,6 +370,7 @@ TEST_F(VolumeManagerTest, RemovalAsksAndCancelChangesNothing)
     confirmAnswer_ = true;
     EXPECT_TRUE(manager.removeRootFolder(model_.indexForPath(photos, 0), true));
     EXPECT_FALSE(manager.hasRootFolders());
+    settle();
     EXPECT_TRUE(model_.volumeNames().isEmpty());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool());
@@ -356,9 +386,12 @@ TEST_F(VolumeManagerTest, ModelRequestsReachTheManager)
     QDir().mkpath(composed);
     VolumeManager& manager = startManager();
     emit model_.requestAddRootFolder(volumeRoot(QStringLiteral("Card/Cafe\u0301")));
+    settle();
     EXPECT_EQ(manager.rootFolders(), QStringList{composed});
 
     emit model_.requestRemoveRootFolder(model_.indexForPath(composed, 0));
+
+    settle();
     EXPECT_FALSE(manager.hasRootFolders());
 }
 
@@ -387,6 +420,7 @@ TEST_F(VolumeManagerTest, RemoveAllClearsRowsAndList)
 
     manager.removeAllRootFolders();
     EXPECT_FALSE(manager.hasRootFolders());
+    settle();
     EXPECT_EQ(model_.rowCount(), 0);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_FALSE(changed.at(0).at(0).toBool());
@@ -421,6 +455,154 @@ TEST_F(VolumeManagerTest, QuarantineHoldsFoldersUntilRestored)
     manager_->removeQuarantinedFolder(b);
     EXPECT_EQ(manager_->rootFolders(), QStringList{a});
     EXPECT_TRUE(manager_->quarantinedFolders().isEmpty());
+}
+
+TEST_F(VolumeManagerTest, DiskWorkWaitsOffTheMainThreadAndTheTreeFollowsTheAnswer)
+{
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QString trips = volumeRoot(QStringLiteral("Card/Trips"));
+    const QStringList card { QStringLiteral("Card") };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> act;
+        // What the tree shows while the volume list is held, then after.
+        std::function<void()> held;
+        std::function<void()> answered;
+    };
+    const QList<Case> cases = {
+        { "a drive arrives",
+          [&] {
+              unmountCard(QStringLiteral("Card"));
+              emit notifier_.DrivesRemoved({});
+              settle();
+          },
+          [&] {
+              mountCard(QStringLiteral("Card"), { QStringLiteral("Photos"), QStringLiteral("Trips") });
+              emit notifier_.DrivesAdded({});
+          },
+          [&] { EXPECT_TRUE(model_.volumeNames().isEmpty()); },
+          [&] {
+              EXPECT_EQ(model_.volumeNames(), card);
+              EXPECT_EQ(model_.rootFoldersAt(0), QStringList { photos });
+          } },
+        { "a drive leaves", [] {},
+          [&] {
+              unmountCard(QStringLiteral("Card"));
+              emit notifier_.DrivesRemoved({});
+          },
+          [&] { EXPECT_EQ(model_.volumeNames(), card); },
+          [&] {
+              EXPECT_TRUE(model_.volumeNames().isEmpty());
+              EXPECT_EQ(manager_->rootFolders(), QStringList { photos });
+          } },
+        { "a bookmark is removed", [] {},
+          [&] { EXPECT_TRUE(manager_->removeRootFolder(model_.indexForPath(photos, 0), false)); },
+          // The bookmark goes at once; its empty volume row when answered.
+          [&] {
+              EXPECT_FALSE(manager_->hasRootFolders());
+              EXPECT_EQ(model_.volumeNames(), card);
+              EXPECT_TRUE(model_.rootFoldersAt(0).isEmpty());
+          },
+          [&] { EXPECT_TRUE(model_.volumeNames().isEmpty()); } },
+        { "the model re-adds a renamed folder", [] {},
+          [&] { emit model_.requestAddRootFolder(trips); },
+          [&] { EXPECT_EQ(manager_->rootFolders(), QStringList { photos }); },
+          [&] {
+              EXPECT_EQ(manager_->rootFolders(), (QStringList { photos, trips }));
+              EXPECT_EQ(model_.rootFoldersAt(0), (QStringList { photos, trips }));
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mountCard(QStringLiteral("Card"), { QStringLiteral("Photos"), QStringLiteral("Trips") });
+        startManager();
+        ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+        c.before();
+        const int mainThreadCalls = source_.mainThreadCalls();
+
+        source_.close();
+        c.act();
+        ASSERT_TRUE(waitUntil([&] { return source_.waiting() == 1; }));
+        EXPECT_TRUE(loopTurns());
+        c.held();
+        source_.open();
+        settle();
+        c.answered();
+        EXPECT_EQ(source_.mainThreadCalls(), mainThreadCalls);
+
+        manager_.reset();
+        clearSettings();
+        unmountCard(QStringLiteral("Card"));
+        while (model_.rowCount() > 0)
+            model_.removeVolume(0);
+    }
+}
+
+TEST_F(VolumeManagerTest, ADriveLeavingAndComingBackQuicklyEndsShown)
+{
+    mountCard(QStringLiteral("Card"), { QStringLiteral("Photos") });
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+
+    // The first answer, without the card, is held while the card comes back.
+    source_.close();
+    unmountCard(QStringLiteral("Card"));
+    emit notifier_.DrivesRemoved({});
+    ASSERT_TRUE(waitUntil([&] { return source_.waiting() == 1; }));
+    mountCard(QStringLiteral("Card"), { QStringLiteral("Photos") });
+    emit notifier_.DrivesAdded({});
+    source_.open();
+    settle();
+    EXPECT_EQ(model_.volumeNames(), QStringList { QStringLiteral("Card") });
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList { photos });
+}
+
+TEST_F(VolumeManagerTest, ABookmarkRemovedWhileADriveArrivesStaysRemoved)
+{
+    mountCard(QStringLiteral("Card"), { QStringLiteral("Photos"), QStringLiteral("Trips") });
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QString trips = volumeRoot(QStringLiteral("Card/Trips"));
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+    ASSERT_TRUE(manager_->addRootFolder(trips).isValid());
+
+    source_.close();
+    QDir().mkpath(volumeRoot(QStringLiteral("Other/Scans")));
+    source_.mount(QStringLiteral("Other"), volumeRoot(QStringLiteral("Other")));
+    emit notifier_.DrivesAdded({});
+    ASSERT_TRUE(waitUntil([&] { return source_.waiting() == 1; }));
+    ASSERT_TRUE(manager_->removeRootFolder(model_.indexForPath(trips, 0), false));
+    source_.open();
+    settle();
+    EXPECT_EQ(manager_->rootFolders(), QStringList { photos });
+    EXPECT_EQ(model_.volumeNames(), QStringList { QStringLiteral("Card") });
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList { photos });
+}
+
+// A folder renamed away and back: the re-add asked for first must not bring
+// back the bookmark removed after it.
+TEST_F(VolumeManagerTest, ARemovalIsNotOvertakenByAnEarlierReAdd)
+{
+    mountCard(QStringLiteral("Card"), { QStringLiteral("Photos") });
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+
+    source_.close();
+    emit model_.requestAddRootFolder(photos);
+    ASSERT_TRUE(waitUntil([&] { return source_.waiting() == 1; }));
+    ASSERT_TRUE(manager_->removeRootFolder(model_.indexForPath(photos, 0), false));
+    source_.open();
+    settle();
+    EXPECT_FALSE(manager_->hasRootFolders());
+    EXPECT_TRUE(model_.volumeNames().isEmpty());
+
+    // Asked for after the removal, a re-add bookmarks again.
+    emit model_.requestAddRootFolder(photos);
+    settle();
+    EXPECT_EQ(manager_->rootFolders(), QStringList { photos });
 }
 
 TEST(VolumeInfoTest, AssignmentKeepsFurtherPaths)

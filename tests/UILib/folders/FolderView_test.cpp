@@ -268,6 +268,54 @@ TEST_F(FolderViewTest, TwoQuickAddsOfOneFolderMakeOneBookmark)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(FolderViewTest, ABookmarkRemovedWhileTheDiskIsStuckLeavesAtOnceAndItsVolumeOnTheAnswer)
+{
+    GatedVolume& volume = useGatedVolume();
+    const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+    ASSERT_TRUE(added.isValid());
+    ASSERT_EQ(view->volumeManager()->volumes().size(), 1);
+    const int before = volume.mainThreadCalls();
+    volume.close();
+    ASSERT_TRUE(view->removeBookmark(view->proxyModel()->mapFromSource(added)));
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_FALSE(added.isValid());
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    bool ticked = false;
+    QTimer::singleShot(0, view.get(), [&] { ticked = true; });
+    EXPECT_TRUE(waitFor([&] { return ticked; }));
+    EXPECT_EQ(view->volumeManager()->volumes().size(), 1);
+
+    volume.open();
+    EXPECT_TRUE(waitFor([&] { return view->volumeManager()->volumes().isEmpty(); }));
+    EXPECT_EQ(volume.mainThreadCalls(), before);
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty();
+    }));
+}
+
+// Bookmarking a folder again and removing it before the disk answers: the
+// removal, made last, holds.
+TEST_F(FolderViewTest, ABookmarkRemovedBeforeItsSecondAddIsAnsweredStaysRemoved)
+{
+    GatedVolume& volume = useGatedVolume();
+    const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+    ASSERT_TRUE(added.isValid());
+    volume.close();
+    QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
+    view->addRootPath(path("trip"));
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    ASSERT_TRUE(view->removeBookmark(view->proxyModel()->mapFromSource(added)));
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+    EXPECT_FALSE(answered.first().at(1).toModelIndex().isValid());
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+    EXPECT_TRUE(waitFor([&] {
+        return QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty();
+    }));
+}
+
 TEST_F(FolderViewTest, AViewClosedWhileTheDiskIsAskedIsNotAnswered)
 {
     GatedVolume& volume = useGatedVolume();

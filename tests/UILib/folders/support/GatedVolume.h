@@ -1,58 +1,7 @@
 #pragma once
 
+#include "GatedVolumeSource.h"
 #include "OneVolume.h"
 
-#include <QCoreApplication>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
-
-// The test's volume behind a gate: while it is closed, asking for the mounted
-// volumes waits, as on a dead network mount, until the test opens it. A wait
-// ends by itself after a while so that a regression fails instead of hanging.
-class GatedVolume : public OneVolume
-{
-public:
-    using OneVolume::OneVolume;
-
-    QList<StorageVolume> mountedVolumes() const override
-    {
-        QMutexLocker lock(&mutex_);
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            ++mainThreadCalls_;
-        ++waiting_;
-        if (closed_)
-            opened_.wait(&mutex_, 10000);
-        --waiting_;
-        return OneVolume::mountedVolumes();
-    }
-
-    void close()
-    {
-        QMutexLocker lock(&mutex_);
-        closed_ = true;
-    }
-    void open()
-    {
-        QMutexLocker lock(&mutex_);
-        closed_ = false;
-        opened_.wakeAll();
-    }
-    int waiting() const
-    {
-        QMutexLocker lock(&mutex_);
-        return waiting_;
-    }
-    int mainThreadCalls() const
-    {
-        QMutexLocker lock(&mutex_);
-        return mainThreadCalls_;
-    }
-
-private:
-    mutable QMutex mutex_;
-    mutable QWaitCondition opened_;
-    mutable int waiting_ = 0;
-    mutable int mainThreadCalls_ = 0;
-    bool closed_ = false;
-};
+// The test's one volume behind a gate the test closes.
+using GatedVolume = GatedVolumeSource<OneVolume>;
