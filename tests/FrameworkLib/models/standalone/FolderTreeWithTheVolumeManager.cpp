@@ -9,6 +9,7 @@
 #include "VolumeManager.h"
 
 #include <QAbstractItemModelTester>
+#include <QTest>
 #include <QDir>
 #include <QStorageInfo>
 
@@ -30,7 +31,7 @@ private:
     StorageVolume volume_;
 };
 
-TEST(FolderTreeWithTheVolumeManager, RootFolderRequestsAreCarriedOutAtOnce)
+TEST(FolderTreeWithTheVolumeManager, RootFolderRequestsAreCarriedOutOnceTheDiskAnswered)
 {
     TemporaryHome home;
     ASSERT_TRUE(home.isValid());
@@ -53,9 +54,15 @@ TEST(FolderTreeWithTheVolumeManager, RootFolderRequestsAreCarriedOutAtOnce)
     // Renamed in place: both root folders come back under the new name.
     QDir().rename(lib + QStringLiteral("/trip"), lib + QStringLiteral("/Trip 2026"));
     model.updateMovedFolder(lib + QStringLiteral("/trip"), lib + QStringLiteral("/Trip 2026"));
-    QStringList roots = manager.rootFolders();
-    roots.sort();
-    EXPECT_EQ(roots, (QStringList { lib + QStringLiteral("/Trip 2026"), lib + QStringLiteral("/Trip 2026/day1") }));
+    // The re-adds ask the disk off this thread and land when it answered.
+    const QStringList renamed { lib + QStringLiteral("/Trip 2026"), lib + QStringLiteral("/Trip 2026/day1") };
+    const auto sortedRoots = [&manager] {
+        QStringList roots = manager.rootFolders();
+        roots.sort();
+        return roots;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sortedRoots() == renamed; }, 10000));
+    EXPECT_EQ(sortedRoots(), renamed);
     EXPECT_TRUE(model.isRootFolderIndex(model.indexForPath(lib + QStringLiteral("/Trip 2026/day1"), 0)));
 
     // Deleted: every root folder in it leaves the library and the tree.
