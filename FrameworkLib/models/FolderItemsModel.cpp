@@ -237,6 +237,8 @@ QVariant FolderItemsModel::data(const QModelIndex& index, int role) const
         return int(kind);
     case FolderWritableRole:
         return node->isWritable();
+    case FolderOnReadOnlyVolumeRole:
+        return node->isOnReadOnlyVolume();
     default:
         return QVariant();
     }

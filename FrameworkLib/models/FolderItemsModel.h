@@ -35,7 +35,7 @@ class FolderItemsModel : public AbstractFolderItemsModel
     Q_OBJECT
 
 public:
-    enum Role { FolderPathRole = 257, FolderNodeKindRole = 258, FolderWritableRole = 259 };
+    enum Role { FolderPathRole = 257, FolderNodeKindRole = 258, FolderWritableRole = 259, FolderOnReadOnlyVolumeRole = 260 };
     enum LaunchFlag { ScanningOff = 2, CatalogInUse = 4 };
     enum FolderUpdate { Reveal = 0, Refresh = 1, RefreshParent = 2 };
     enum RootFolderMatch { MatchEqual = 1, MatchInside = 2 };

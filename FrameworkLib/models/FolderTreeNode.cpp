@@ -211,6 +211,15 @@ bool FolderTreeNode::isWritable() const
     }
 }
 
+bool FolderTreeNode::isOnReadOnlyVolume() const
+{
+    for (const FolderTreeNode* node = this; node; node = node->parent_) {
+        if (node->kind() == Volume)
+            return node->volume_ && node->volume_->isReadOnly();
+    }
+    return false;
+}
+
 bool FolderTreeNode::needsFetch(int depth) const
 {
     if (!fetchable_)

@@ -87,6 +87,9 @@ public:
     // "/". Never two slashes in a row.
     QString fullPath(const QString& extra = QString()) const;
     bool isWritable() const;
+    // Whether the volume holding the node was found read-only by its last
+    // probe; asks no disk, so drags may ask it at every move.
+    bool isOnReadOnlyVolume() const;
 
     // Whether the folder has never been scanned, was scanned more than four
     // seconds ago, or (with a depth) has such a child within that depth.

@@ -34,6 +34,9 @@ VolumeInfo& VolumeInfo::operator=(const VolumeInfo& other)
         offlineName_ = other.offlineName_;
         offlinePath_ = other.offlinePath_;
         offlinePresent_ = other.offlinePresent_;
+        // A fresh volume not probed yet keeps the answer already shown.
+        if (other.readOnly_)
+            readOnly_ = other.readOnly_;
     }
     return *this;
 }
@@ -75,16 +78,13 @@ bool VolumeInfo::isReady() const
     return hasStorage() ? storage_.info.isReady() : offlinePathIsPresent();
 }
 
-bool VolumeInfo::isReadOnly() const
+bool VolumeInfo::probeReadOnly(const StorageVolume& volume)
 {
-    if (hasStorage()) {
-        // Some file systems report read-only yet accept files; the real
-        // attempt decides.
-        if (!storage_.info.isReadOnly())
-            return false;
-        return !isDirectoryWritable(QDir(rootPath()));
-    }
-    return !isDirectoryWritable(QDir(offlinePath_));
+    // Some file systems report read-only yet accept files; the real attempt
+    // decides.
+    if (volume.info.isValid() && !volume.info.isReadOnly())
+        return false;
+    return !isDirectoryWritable(QDir(volume.rootPath));
 }
 
 bool VolumeInfo::containsPath(const QString& path) const

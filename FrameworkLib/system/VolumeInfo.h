@@ -42,7 +42,15 @@ public:
 
     bool isMounted() const;
     bool isReady() const;
-    bool isReadOnly() const;
+    // The answer the last volume probe kept; a volume not probed yet counts
+    // as writable, and a copy onto it reports its own failure. No disk work.
+    bool isReadOnly() const { return readOnly_.value_or(false); }
+    bool isReadOnlyProbed() const { return readOnly_.has_value(); }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The disk work behind the answer, for the probe's thread: tries a write
+    // on a mounted volume that reports read-only, or on an offline volume's
+    // path (invalid storage record, `rootPath` set).
+    static bool probeReadOnly(const StorageVolume& volume);
     bool containsPath(const QString& path) const;
 
 private:
@@ -53,4 +61,5 @@ private:
     QString offlinePath_;
     QStringList furtherPaths_;
     std::optional<bool> offlinePresent_;
+    std::optional<bool> readOnly_;
 };

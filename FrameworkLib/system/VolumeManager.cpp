@@ -225,8 +225,10 @@ QList<VolumeInfo*> VolumeManager::computeVolumes()
                                  [&](const VolumeInfo* v) { return v->name() == volume.displayName; });
         if (same != otherVolumes_.end())
             (*same)->addPath(volume.rootPath);
-        else if (volume.info.isValid() && volume.info.isReady())
+        else if (volume.info.isValid() && volume.info.isReady()) {
             otherVolumes_ << new VolumeInfo(volume);
+            keepReadOnlyAnswer(otherVolumes_.last());
+        }
     }
 
     QList<VolumeInfo*> result;
@@ -260,9 +262,18 @@ VolumeInfo* VolumeManager::offlineVolume(const QString& folder) const
     if (!probe_)
         return new VolumeInfo(name, root, QFileInfo::exists(root));
     // A folder bookmarked after the probe asked had its volume there.
-    const bool present = probe_->presentVolumeRoots.contains(root)
-        || (!probe_->asked.contains(folder) && folder != probe_->path);
-    return new VolumeInfo(name, root, present);
+    const bool asked = probe_->asked.contains(folder) || folder == probe_->path;
+    const bool present = probe_->presentVolumeRoots.contains(root) || !asked;
+    auto* volume = new VolumeInfo(name, root, present);
+    if (asked)
+        keepReadOnlyAnswer(volume);
+    return volume;
+}
+
+void VolumeManager::keepReadOnlyAnswer(VolumeInfo* volume) const
+{
+    if (probe_)
+        volume->setReadOnly(probe_->readOnlyRoots.contains(volume->rootPath()));
 }
 
 bool VolumeManager::folderIsPresent(const QString& folder) const
@@ -316,10 +327,15 @@ void VolumeManager::mergeVolumes()
     while (volumes_.size() > fresh.size())
         removeVolumeAt(volumes_.size() - 1);
     for (int row = 0; row < fresh.size(); ++row) {
-        if (fresh[row]
-            && (volumes_[row]->isMounted() != fresh[row]->isMounted()
-                || volumes_[row]->hasStorage() != fresh[row]->hasStorage()))
-            refreshVolumeAt(row, *fresh[row]);
+        const VolumeInfo* answer = fresh[row];
+        if (!answer)
+            continue;
+        VolumeInfo* shown = volumes_[row];
+        const bool readOnlyChanged = answer->isReadOnlyProbed() && shown->isReadOnly() != answer->isReadOnly();
+        if (shown->isMounted() != answer->isMounted() || shown->hasStorage() != answer->hasStorage() || readOnlyChanged)
+            refreshVolumeAt(row, *answer);
+        else if (answer->isReadOnlyProbed())
+            shown->setReadOnly(answer->isReadOnly());
     }
     qDeleteAll(fresh);
 }
@@ -417,7 +433,9 @@ std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QS
             probe.isFolder = QFileInfo(path).isDir();
             probe.writable = probe.isFolder && isDirectoryWritable(QDir(path));
         }
-        probe.mounted = source ? source->mountedVolumes() : SystemVolumeSource().mountedVolumes();
+        const SystemVolumeSource system;
+        const IVolumeSource& disk = source ? *source : static_cast<const IVolumeSource&>(system);
+        probe.mounted = disk.mountedVolumes();
         for (const QString& folder : stored)
             if (QFileInfo(folder).isDir())
                 probe.presentFolders.insert(folder);
@@ -426,6 +444,21 @@ std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QS
         for (const QString& root : volumeRoots)
             if (QFileInfo::exists(root))
                 probe.presentVolumeRoots.insert(root);
+        QSet<QString> mountedRoots;
+        for (const StorageVolume& volume : qAsConst(probe.mounted)) {
+            mountedRoots.insert(volume.rootPath);
+            if (volume.info.isValid() && volume.info.isReady() && disk.isReadOnly(volume))
+                probe.readOnlyRoots.insert(volume.rootPath);
+        }
+        // A mount point the system lists is answered by its storage record.
+        for (const QString& root : qAsConst(probe.presentVolumeRoots)) {
+            if (mountedRoots.contains(root))
+                continue;
+            StorageVolume offline;
+            offline.rootPath = root;
+            if (disk.isReadOnly(offline))
+                probe.readOnlyRoots.insert(root);
+        }
         return probe;
     };
 }

@@ -48,6 +48,9 @@ public:
         QStringList asked;
         // The mount points of offline volumes that are there now.
         QSet<QString> presentVolumeRoots;
+        // The root paths of mounted volumes and offline volumes' mount points
+        // that refuse new files.
+        QSet<QString> readOnlyRoots;
         // Which add this is, so that a removal made after it was asked for
         // is not undone by its late answer.
         quint64 request = 0;
@@ -127,6 +130,8 @@ private:
     void mergeProbedVolumes(const RootFolderProbe& probe);
     bool folderIsPresent(const QString& folder) const;
     VolumeInfo* offlineVolume(const QString& folder) const;
+    // Gives the volume the probe's read-only answer, when there is one.
+    void keepReadOnlyAnswer(VolumeInfo* volume) const;
     // A re-add asked for before this removal must not bring the folder back.
     void recordRemoval(const QString& folder);
     void mergeVolumes();

@@ -7,6 +7,8 @@
 
 bool FolderDropRules::allows(FolderDragPayload::Kind kind, const Target& target, bool hasPaths)
 {
+    if (target.isOnReadOnlyVolume)
+        return false;
     switch (kind) {
     case FolderDragPayload::SelectedImages:
     case FolderDragPayload::SpecifiedImages:

@@ -20,6 +20,8 @@ public:
         bool isParentOfDragged = false;
         // The dragged item lies above the target.
         bool isBelowDragged = false;
+        // The target's volume was found read-only when last probed.
+        bool isOnReadOnlyVolume = false;
     };
 
     // Whether a payload of that kind may land on the target.

@@ -181,6 +181,7 @@ FolderDropRules::Target FolderView::dropTarget(const QModelIndex& index, const F
 {
     FolderDropRules::Target target;
     target.kind = kindOf(index);
+    target.isOnReadOnlyVolume = index.data(FolderItemsModel::FolderOnReadOnlyVolumeRole).toBool();
     const QModelIndex dragged = currentIndex();
     if (payload.kind == FolderDragPayload::SelectedFolders || payload.kind == FolderDragPayload::SelectedCollections) {
         // Folders and collections drag the current item; the payload must

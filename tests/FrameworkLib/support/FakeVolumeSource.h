@@ -3,6 +3,7 @@
 #include "IVolumeSource.h"
 
 #include <QDir>
+#include <QSet>
 
 // A scripted list of mounted volumes. Every entry carries the storage record
 // of the temporary folder (so it is valid and ready) under the root path and
@@ -11,6 +12,11 @@ class FakeVolumeSource : public IVolumeSource
 {
 public:
     QList<StorageVolume> mountedVolumes() const override { return volumes; }
+    // As root every folder takes files: a read-only volume is scripted here.
+    bool isReadOnly(const StorageVolume& volume) const override
+    {
+        return readOnlyRoots.contains(volume.rootPath) || IVolumeSource::isReadOnly(volume);
+    }
 
     void mount(const QString& name, const QString& rootPath)
     {
@@ -29,4 +35,5 @@ public:
     }
 
     QList<StorageVolume> volumes;
+    QSet<QString> readOnlyRoots;
 };

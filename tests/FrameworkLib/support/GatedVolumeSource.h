@@ -25,11 +25,19 @@ public:
         // The list is taken as asked and handed over late, as a slow mount
         // table would.
         const QList<StorageVolume> volumes = Source::mountedVolumes();
-        ++waiting_;
-        if (closed_)
-            opened_.wait(&mutex_, 10000);
-        --waiting_;
+        waitForOpen();
         return volumes;
+    }
+
+    // The write attempt on a volume waits at the gate as well.
+    bool isReadOnly(const StorageVolume& volume) const override
+    {
+        QMutexLocker lock(&mutex_);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++mainThreadCalls_;
+        const bool readOnly = Source::isReadOnly(volume);
+        waitForOpen();
+        return readOnly;
     }
 
     void close()
@@ -55,6 +63,15 @@ public:
     }
 
 private:
+    // Called with the mutex held.
+    void waitForOpen() const
+    {
+        ++waiting_;
+        if (closed_)
+            opened_.wait(&mutex_, 10000);
+        --waiting_;
+    }
+
     mutable QMutex mutex_;
     mutable QWaitCondition opened_;
     mutable int waiting_ = 0;

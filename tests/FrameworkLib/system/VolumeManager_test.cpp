@@ -605,6 +605,50 @@ TEST_F(VolumeManagerTest, ARemovalIsNotOvertakenByAnEarlierReAdd)
     EXPECT_EQ(manager_->rootFolders(), QStringList { photos });
 }
 
+TEST_F(VolumeManagerTest, AVolumeFoundReadOnlyKeepsThatAnswerWhileTheNextProbeIsHeld)
+{
+    const QString card = volumeRoot(QStringLiteral("Card"));
+    for (const bool mounted : { true, false }) {
+        SCOPED_TRACE(mounted ? "a mounted card" : "an offline volume");
+        if (mounted)
+            mountCard(QStringLiteral("Card"), { QStringLiteral("DCIM") });
+        else
+            QDir().mkpath(card + QStringLiteral("/DCIM"));
+        startManager();
+        ASSERT_TRUE(manager_->addRootFolder(card + QStringLiteral("/DCIM")).isValid());
+        ASSERT_EQ(model_.volumeNames(), QStringList { QStringLiteral("Card") });
+        VolumeInfo* shown = model_.volumeAt(0);
+        EXPECT_TRUE(shown->isReadOnlyProbed());
+        EXPECT_FALSE(shown->isReadOnly());
+
+        // Remounted read-only: the shown row learns it from the next probe.
+        source_.readOnlyRoots.insert(card);
+        model_.calls.clear();
+        emit notifier_.DrivesAdded({});
+        settle();
+        EXPECT_TRUE(shown->isReadOnly());
+        EXPECT_EQ(model_.calls, QStringList { QStringLiteral("refreshVolume 0") });
+
+        const int mainThreadCalls = source_.mainThreadCalls();
+        source_.close();
+        source_.readOnlyRoots.clear();
+        emit notifier_.DrivesAdded({});
+        ASSERT_TRUE(waitUntil([&] { return source_.waiting() == 1; }));
+        EXPECT_TRUE(loopTurns());
+        EXPECT_TRUE(shown->isReadOnly());
+        source_.open();
+        settle();
+        EXPECT_FALSE(shown->isReadOnly());
+        EXPECT_EQ(source_.mainThreadCalls(), mainThreadCalls);
+
+        manager_.reset();
+        clearSettings();
+        unmountCard(QStringLiteral("Card"));
+        while (model_.rowCount() > 0)
+            model_.removeVolume(0);
+    }
+}
+
 TEST(VolumeInfoTest, AssignmentKeepsFurtherPaths)
 {
     VolumeInfo shown(QStringLiteral("Card"), QStringLiteral("/Volumes/Card"));
@@ -617,6 +661,38 @@ TEST(VolumeInfoTest, AssignmentKeepsFurtherPaths)
     shown = fresh;
     EXPECT_TRUE(shown.hasStorage());
     EXPECT_EQ(shown.paths(), (QStringList{QStringLiteral("/Volumes/Card"), QStringLiteral("/Volumes/Card 1")}));
+}
+
+TEST(VolumeInfoTest, AVolumeNotProbedTakesFilesAndAFreshOneWithoutAnAnswerKeepsTheShownOne)
+{
+    const StorageVolume storage{QStorageInfo(QDir::tempPath())};
+    VolumeInfo shown(storage);
+    EXPECT_FALSE(shown.isReadOnlyProbed());
+    EXPECT_FALSE(shown.isReadOnly());
+    shown.setReadOnly(true);
+    shown = VolumeInfo(storage);
+    EXPECT_TRUE(shown.isReadOnly());
+    VolumeInfo probed(storage);
+    probed.setReadOnly(false);
+    shown = probed;
+    EXPECT_FALSE(shown.isReadOnly());
+}
+
+TEST(VolumeInfoTest, TheProbeTriesAWriteOnlyWhereTheStorageSaysReadOnlyOrThereIsNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.path() + QStringLiteral("/gone");
+    StorageVolume writable{QStorageInfo(dir.path())};
+    ASSERT_FALSE(writable.info.isReadOnly());
+    // A storage record that reports writable is believed without a write.
+    writable.rootPath = missing;
+    EXPECT_FALSE(VolumeInfo::probeReadOnly(writable));
+    StorageVolume offline;
+    offline.rootPath = dir.path();
+    EXPECT_FALSE(VolumeInfo::probeReadOnly(offline));
+    offline.rootPath = missing;
+    EXPECT_TRUE(VolumeInfo::probeReadOnly(offline));
 }
 
 } // namespace

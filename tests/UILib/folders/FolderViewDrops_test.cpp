@@ -10,7 +10,7 @@
 #include "LiteMediaItemsModel.h"
 #include "TestItems.h"
 #include "ThumbnailDragPayload.h"
-#include "OneVolume.h"
+#include "GatedVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.close();
         ASSERT_TRUE(QFile::link(path("outside/shot.jpg"), path("outside/link.jpg")));
-        source = std::make_unique<OneVolume>(root);
+        source = std::make_unique<GatedVolume>(root);
         view = makeView(false);
     }
 
@@ -142,7 +142,7 @@ protected:
 
     QTemporaryDir dir { UiTestApplication::testHome() + QStringLiteral("/drops-XXXXXX") };
     QString root;
-    std::unique_ptr<OneVolume> source;
+    std::unique_ptr<GatedVolume> source;
     std::unique_ptr<FolderView> view;
     QStringList warnings;
     QList<Copy> copies;
@@ -199,6 +199,49 @@ TEST_F(FolderViewDropsTest, InternalTagsCountOnlyFromThisProcess)
     EXPECT_TRUE(copies.isEmpty());
     // The current folder was not touched by that drop.
     EXPECT_EQ(view->currentIndex(), day2);
+}
+
+TEST_F(FolderViewDropsTest, AVolumeFoundReadOnlyRefusesDropsAndADragAsksNoDiskWhileItIsHeld)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("lib/trip")).isValid());
+    const QModelIndex day1 = nodeFor(path("lib/trip/day1"));
+    ASSERT_TRUE(day1.isValid());
+    const QModelIndex volume = day1.parent().parent();
+    ASSERT_EQ(view->kindOf(volume), 1);
+    view->setCurrentIndex(nodeFor(path("lib/trip/day2")));
+    fromThisProcess = true;
+    std::unique_ptr<QMimeData> folder(mime(QStringLiteral("selectedFolders"), { path("lib/trip/day2") }));
+    std::unique_ptr<QMimeData> images(mime(QStringLiteral("selectedImages"), {}));
+    const auto offered = [&] {
+        return QList<bool> { hoverAccepted(volume, folder.get(), Qt::CopyAction | Qt::MoveAction),
+                             hoverAccepted(day1, images.get(), Qt::CopyAction | Qt::MoveAction) };
+    };
+    const auto probeAgain = [&] {
+        view->volumeManager()->updateVolumes();
+        return waitFor([&] { return !view->volumeManager()->isProbing(); }, 10000);
+    };
+    // The bookmark's probe found the volume writable.
+    EXPECT_EQ(offered(), (QList<bool> { true, true }));
+
+    source->readOnly = true;
+    ASSERT_TRUE(probeAgain());
+    EXPECT_EQ(offered(), (QList<bool> { false, false }));
+    EXPECT_FALSE(volume.data(FolderItemsModel::FolderWritableRole).toBool());
+
+    // With the disk held the hover still answers, from what was kept.
+    const int mainThreadCalls = source->mainThreadCalls();
+    source->close();
+    view->volumeManager()->updateVolumes();
+    ASSERT_TRUE(waitFor([&] { return source->waiting() == 1; }, 10000));
+    EXPECT_EQ(offered(), (QList<bool> { false, false }));
+    EXPECT_EQ(source->waiting(), 1);
+    source->open();
+    ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }, 10000));
+
+    source->readOnly = false;
+    ASSERT_TRUE(probeAgain());
+    EXPECT_EQ(offered(), (QList<bool> { true, true }));
+    EXPECT_EQ(source->mainThreadCalls(), mainThreadCalls);
 }
 
 TEST_F(FolderViewDropsTest, FilesFromOtherProgramsAreCopiedUnlessMovedInsideTheBookmarks)

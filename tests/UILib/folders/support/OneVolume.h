@@ -14,6 +14,14 @@ public:
     {
     }
     QList<StorageVolume> mountedVolumes() const override { return { volume_ }; }
+    // As root every folder takes files: a read-only volume is scripted here.
+    bool isReadOnly(const StorageVolume& volume) const override
+    {
+        return readOnly || IVolumeSource::isReadOnly(volume);
+    }
+
+    // Set only while no probe runs.
+    bool readOnly = false;
 
 private:
     StorageVolume volume_;
