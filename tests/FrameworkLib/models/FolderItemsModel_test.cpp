@@ -350,6 +350,15 @@ TEST_F(FolderTreeTest, FlagsFollowTheVolumeAndTheEditRole)
     EXPECT_EQ(model->flags(folder), Qt::NoItemFlags);
     EXPECT_EQ(model->flags(card), Qt::ItemIsEnabled);
     EXPECT_FALSE(folder.data(FolderItemsModel::FolderWritableRole).toBool());
+
+    // A volume its probe found read-only: everything below it says so, from
+    // the kept answer.
+    EXPECT_FALSE(a.data(FolderItemsModel::FolderOnReadOnlyVolumeRole).toBool());
+    volume->setReadOnly(true);
+    EXPECT_TRUE(a.data(FolderItemsModel::FolderOnReadOnlyVolumeRole).toBool());
+    EXPECT_TRUE(lib.data(FolderItemsModel::FolderOnReadOnlyVolumeRole).toBool());
+    EXPECT_FALSE(volumeIndex.data(FolderItemsModel::FolderWritableRole).toBool());
+    EXPECT_FALSE(model->collectionsRootIndex().data(FolderItemsModel::FolderOnReadOnlyVolumeRole).toBool());
 }
 
 TEST_F(FolderTreeTest, AFreshScanIsNotAskedForAgainWithinFourSeconds)
