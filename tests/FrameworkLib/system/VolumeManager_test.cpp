@@ -91,6 +91,16 @@ protected:
         return *manager_;
     }
 
+    // A case of a table leaves no manager, card, stored list or rows behind.
+    void endCase()
+    {
+        manager_.reset();
+        clearSettings();
+        unmountCard(QStringLiteral("Card"));
+        while (model_.rowCount() > 0)
+            model_.removeVolume(0);
+    }
+
     void restartManager(bool quarantine = false)
     {
         manager_.reset();
@@ -531,11 +541,7 @@ TEST_F(VolumeManagerTest, DiskWorkWaitsOffTheMainThreadAndTheTreeFollowsTheAnswe
         c.answered();
         EXPECT_EQ(source_.mainThreadCalls(), mainThreadCalls);
 
-        manager_.reset();
-        clearSettings();
-        unmountCard(QStringLiteral("Card"));
-        while (model_.rowCount() > 0)
-            model_.removeVolume(0);
+        endCase();
     }
 }
 
@@ -641,11 +647,7 @@ TEST_F(VolumeManagerTest, AVolumeFoundReadOnlyKeepsThatAnswerWhileTheNextProbeIs
         EXPECT_FALSE(shown->isReadOnly());
         EXPECT_EQ(source_.mainThreadCalls(), mainThreadCalls);
 
-        manager_.reset();
-        clearSettings();
-        unmountCard(QStringLiteral("Card"));
-        while (model_.rowCount() > 0)
-            model_.removeVolume(0);
+        endCase();
     }
 }
 
