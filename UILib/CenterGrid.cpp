@@ -104,11 +104,15 @@ CenterGrid::CenterGrid(QWidget* parent)
     stack_->addWidget(emptyPage_);
 
     (new ScrollBarLinker(grid_))->addScrollBar(scrollBar_);
-    connect(grid_, &QObject::destroyed, this, [this] { grid_ = nullptr; });
     connect(emptyPage_, &QWidget::customContextMenuRequested, this, &CenterGrid::onEmptyMenuRequested);
 }
 
 CenterGrid::~CenterGrid() = default;
+
+ThumbnailGroupView* CenterGrid::grid() const
+{
+    return grid_;
+}
 
 void CenterGrid::initialize(const ThumbnailPageServices& services)
 {

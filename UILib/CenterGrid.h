@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class ClickableLabel;
@@ -29,7 +30,8 @@ public:
     // gets the services it uses (ThumbnailPageServices::handTo).
     void initialize(const ThumbnailPageServices& services);
     bool isScanning() const { return scanning_; }
-    ThumbnailGroupView* grid() const { return grid_; }
+    // Null once the window has deleted the view.
+    ThumbnailGroupView* grid() const;
     ThumbnailControlMaster* controlMaster() const { return master_; }
     QStackedWidget* stack() const { return stack_; }
     QString emptyMessage() const;
@@ -61,8 +63,11 @@ private:
     MediaItemsModel* model_ = nullptr;
     ThumbnailControlMaster* master_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    // The window may delete the view before the page.
-    ThumbnailGroupView* grid_ = nullptr;
+    // The window may delete the view before the page. A guard, not a
+    // handler of the view's destroyed signal: the page's own children go in
+    // QWidget's destructor, after this class's part is gone, and a handler
+    // would write into the torn-down page.
+    QPointer<ThumbnailGroupView> grid_;
     QScrollBar* scrollBar_ = nullptr;
     QWidget* emptyPage_ = nullptr;
     EngravedLabel* emptyLabel_ = nullptr;

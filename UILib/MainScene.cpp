@@ -73,6 +73,14 @@ MainScene::~MainScene()
     NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("PreviousOneToOnePos"), m_oneToOnePos);
+    // The item says its goodbyes (hover left, notice closed) through this
+    // scene's signals: it goes while the scene is whole, not later in
+    // QGraphicsScene's destructor.
+    if (m_item) {
+        removeItem(m_item);
+        delete m_item;
+        m_item = nullptr;
+    }
 }
 
 double MainScene::devicePixelRatio() const

@@ -10,19 +10,25 @@
 #include "GetStartedWidget.h"
 #include "LumivaneWindow.h"
 #include "LvPushButton.h"
+#include "MainButtonBar.h"
 #include "MainWidget.h"
 #include "PanelDock.h"
+#include "PanelGroup.h"
+#include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "PicklistWidget.h"
 #include "SecondaryWindow.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiInput.h"
 #include "Undoer.h"
 #include "WindowConfiguration.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -41,6 +47,11 @@ void forgetLayout()
     SharedSettings().remove(QStringLiteral("ControlPanel-Tone Curve"));
     QSettings().remove(QStringLiteral("WindowConfiguration"));
     QSettings().remove(QStringLiteral("SecondaryWindow"));
+    // The docks' splits, stored by earlier windows of this program.
+    QSettings splits;
+    for (const QString& group : splits.childGroups())
+        if (group.startsWith(QLatin1String("PanelGroupSplitter-")))
+            splits.remove(group);
 }
 
 // One run of the program's window over an empty model.
@@ -101,6 +112,57 @@ TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
     EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), bottomRight);
     EXPECT_EQ(panels->panel(QStringLiteral("Noise Reduction"))->expanded(), noiseReductionExpanded);
     EXPECT_TRUE(panels->introducedPanels().isEmpty());
+}
+
+// The right dock's split between its upper panels (the main buttons in
+// their footer) and its lower ones.
+PanelGroupSplitter* rightSplit(LumivaneWindow& window)
+{
+    PanelDock* right = window.panelMaster()->panelDock(int(DockSide::DockRight));
+    return right ? right->splitter() : nullptr;
+}
+
+// A window made and closed without ever being shown (a start that ends
+// early) keeps the split the user left in the window before it: the next
+// window opens with the upper panels and their main buttons as high, not
+// collapsed or shrunk to the little height an unshown dock has.
+TEST_F(LumivaneWindowLayout, AWindowClosedUnshownLeavesTheNextOneTheUpperPanelsAndTheirMainButtons)
+{
+    int chosen = 0;
+    {
+        WindowRun first;
+        PanelGroupSplitter* split = rightSplit(first.window);
+        ASSERT_TRUE(split);
+        // The user drags the handle up, below the upper panels' fit.
+        QSplitterHandle* handle = split->handle(1);
+        ASSERT_TRUE(QTest::qWaitFor([split] { return split->sizes().value(0) > 200; }, 3000));
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        UiInput::drag(handle, grip, grip - QPoint(0, 60), 3);
+        chosen = split->sizes().value(0);
+        ASSERT_EQ(split->preferredPosition(), chosen);
+        first.window.close();
+    }
+    {
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        LumivaneWindow unshown{nullptr, nullptr};
+        attachWindow(unshown, model, undoer);
+        unshown.Init();
+        // The events of the time it lives: its docks fit their upper panels
+        // to the little height an unshown dock has.
+        QCoreApplication::processEvents();
+        unshown.close();
+    }
+    WindowRun second;
+    PanelGroupSplitter* split = rightSplit(second.window);
+    MainButtonBar* buttons = second.window.mainButtons();
+    ASSERT_TRUE(split && buttons);
+    ASSERT_TRUE(QTest::qWaitFor([buttons] { return buttons->isVisible(); }, 3000));
+    EXPECT_TRUE(split->topGroup()->isAncestorOf(buttons));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return split->topGroup()->height() == chosen; }, 3000))
+        << "upper panels " << split->topGroup()->height() << " px high, left at " << chosen;
+    EXPECT_GT(buttons->height(), 0);
+    second.window.grab().save(QDir::temp().filePath(QStringLiteral("layout-after-unshown-window.png")));
 }
 
 TEST_F(LumivaneWindowLayout, CtrlF11ShowsTheSecondaryDisplayWithTheRightPanelsAndClosingItGivesThemBack)

@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 class CenterGridTest : public ::testing::Test
@@ -75,6 +77,23 @@ TEST_F(CenterGridTest, AnEmptyBrowserShowsWhyAndTheGridComesWithItems)
     ThumbnailControlMaster* master = page.controlMaster();
     page.initialize(services());
     EXPECT_EQ(page.controlMaster(), master);
+}
+
+// The window may delete the view before the page: the page forgets it,
+// shows again and goes without touching it.
+TEST_F(CenterGridTest, AViewDeletedBeforeThePageIsForgotten)
+{
+    auto page = std::make_unique<CenterGrid>();
+    page->initialize(services());
+    page->resize(300, 200);
+    page->show();
+    delete page->grid();
+    EXPECT_EQ(page->grid(), nullptr);
+    page->hide();
+    page->show();
+    fill(2);
+    EXPECT_EQ(page->stack()->currentIndex(), 0);
+    page.reset();
 }
 
 TEST_F(CenterGridTest, TheColumnCountIsKeptAndClamped)
