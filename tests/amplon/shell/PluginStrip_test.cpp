@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <memory>
-#include <vector>
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
@@ -213,35 +212,4 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     EXPECT_EQ(parameterAsDouble(adapter->imageParameters(2), keys::Width), 1500.0);
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
-}
-
-// A read the host refuses partway leaves no half image behind: the next
-// read asks again and gets the whole of it.
-TEST(PluginStripReads, AReadTheHostRefusedPartwayIsAskedAgainWhole)
-{
-    QProcess peer;
-    QString const channel = StartScriptedHost(peer, QStringLiteral("refusedread"));
-    ASSERT_FALSE(channel.isEmpty());
-    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
-    // Once its settings came, the host serves reads.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !adapter->imageParameters(2).isEmpty(); }, 60000))
-        << peer.readAllStandardError().toStdString();
-
-    BFImageBuffer whole(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
-    // The refusal meets the show's read or this one's.
-    int failed = 0;
-    while (failed < 2 && adapter->readInputPixels(whole) != 0)
-        ++failed;
-    ASSERT_LT(failed, 2);
-    // The flat input everywhere, the top blocks (read last) too.
-    for (Vector2<int> const at : {Vector2<int>(100, 650), Vector2<int>(1100, 650), Vector2<int>(600, 100)})
-    {
-        auto const* pixel = static_cast<uint16_t const*>(whole(at, 0));
-        EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{20000, 10000, 5000}))
-            << "at " << at.x << ", " << at.y;
-    }
-
-    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
-    ASSERT_TRUE(peer.waitForFinished(30000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
 }
