@@ -1,7 +1,9 @@
 #include "MediaCompressor.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include "CompressedRasterForm.h"
 #include "LogToConsole.h"
@@ -45,11 +47,16 @@ WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
     if (form.isEmpty())
         return result;
     ResourceLockGuard guard(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(form) != form.size() || !file.commit()) {
+    // Renamed into place whole, but not synced: a cache file lost to a crash
+    // reads as damaged and is rendered again, while a sync for each of a full
+    // cache's thousands of files held the quit for seconds.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(form) != form.size() || !file.flush()
+        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         result.fail(WriteImageFailReason::OutputFile);
         return result;
     }
+    file.setAutoRemove(false);
     result.set(GenericResultCode::Succeeded);
     return result;
 }
