@@ -1,7 +1,6 @@
 #include "MediaCompressor.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -50,13 +49,17 @@ WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
     // Renamed into place whole, but not synced: a cache file lost to a crash
     // reads as damaged and is rendered again, while a sync for each of a full
     // cache's thousands of files held the quit for seconds.
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(form) != form.size() || !file.flush()
-        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The path's lock keeps the part's name to one writer.
+    QFile part(path + QStringLiteral(".part"));
+    const bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(form) == form.size()
+                         && part.flush();
+    part.close();
+    if (!written
+        || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        part.remove();
         result.fail(WriteImageFailReason::OutputFile);
         return result;
     }
-    file.setAutoRemove(false);
     result.set(GenericResultCode::Succeeded);
     return result;
 }
