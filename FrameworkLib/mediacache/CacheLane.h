@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A named table from item to key to shared entries, with the bytes it holds.
 // Under one key the entries are kept newest first. Every operation takes the
@@ -150,15 +151,23 @@ public:
             entry->lastUsed = now;
     }
 
-    void clear()
+    void clear() { takeAll(); }
+
+    // Empties the lane and hands its entries over: the caller chooses where
+    // they go, and none goes under the lane's lock.
+    std::vector<EntryPtr> takeAll()
     {
+        std::vector<EntryPtr> taken;
         QWriteLocker locker(&m_lock);
         for (const KeyTable& keys : qAsConst(m_entries))
             for (const EntryList& list : keys)
-                for (const EntryPtr& entry : list)
+                for (const EntryPtr& entry : list) {
                     entry->detached = true;
+                    taken.push_back(entry);
+                }
         m_entries.clear();
         m_totalSize.store(0, std::memory_order_relaxed);
+        return taken;
     }
 
 protected:

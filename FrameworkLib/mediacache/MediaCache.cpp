@@ -32,9 +32,34 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
+
+// Drops the given references on up to eight threads at once, the calling
+// one among them; returns once every one is dropped.
+void releaseTogether(std::vector<ImageCacheEntryPtr>& entries)
+{
+    constexpr size_t kEntriesPerThread = 16;
+    const size_t helpers = std::min<size_t>(7, entries.size() / kEntriesPerThread);
+    std::atomic<size_t> next{0};
+    const auto release = [&] {
+        for (size_t i = next++; i < entries.size(); i = next++)
+            entries[i].reset();
+    };
+    std::vector<std::thread> threads;
+    for (size_t n = 0; n < helpers; ++n)
+        threads.emplace_back(release);
+    release();
+    for (std::thread& thread : threads)
+        thread.join();
+    entries.clear();
+}
 
 int64_t defaultRamCacheMegabytes()
 {
@@ -327,9 +352,15 @@ QStringList MediaCache::runningJobDescriptions() const
 
 void MediaCache::clearRamCache()
 {
-    m_renderedLane.clear();
-    m_sourceLane.clear();
-    m_activeItemLane.clear();
+    // An entry leaving with a form not yet on the disk writes it there, and
+    // every write waits for the disk: one after another, a full cache's
+    // thousands of them held a quit for seconds. Let go on several threads.
+    std::vector<ImageCacheEntryPtr> leaving = m_renderedLane.takeAll();
+    for (ImageCacheLane* lane : {&m_sourceLane, &m_activeItemLane}) {
+        std::vector<ImageCacheEntryPtr> more = lane->takeAll();
+        leaving.insert(leaving.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    releaseTogether(leaving);
 }
 
 int MediaCache::renderThreadCount(bool reread)

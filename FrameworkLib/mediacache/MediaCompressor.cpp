@@ -1,7 +1,8 @@
 #include "MediaCompressor.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <cstdio>
 
 #include "CompressedRasterForm.h"
 #include "LogToConsole.h"
@@ -45,8 +46,17 @@ WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
     if (form.isEmpty())
         return result;
     ResourceLockGuard guard(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(form) != form.size() || !file.commit()) {
+    // Renamed into place whole, but not synced: a cache file lost to a crash
+    // reads as damaged and is rendered again, while a sync for each of a full
+    // cache's thousands of files held the quit for seconds.
+    // The path's lock keeps the part's name to one writer.
+    QFile part(path + QStringLiteral(".part"));
+    const bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(form) == form.size()
+                         && part.flush();
+    part.close();
+    if (!written
+        || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        part.remove();
         result.fail(WriteImageFailReason::OutputFile);
         return result;
     }

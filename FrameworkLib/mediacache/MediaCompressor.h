@@ -35,9 +35,10 @@ public:
     // or it is damaged (isValid then turns false).
     BFImageBufferPtr decompress();
 
-    // Writes the form to path atomically (a temporary file renamed over it),
-    // holding the path's keyed lock so two writers of one file never
-    // interleave. Fails without a form or when the file cannot be written.
+    // Writes the form to path atomically (a temporary file renamed over it,
+    // unsynced: a cache file lost to a crash is rendered again), holding the
+    // path's keyed lock so two writers of one file never interleave. Fails
+    // without a form or when the file cannot be written.
     WriteImageResult writeToDisk(const QString& path) const;
 
     // Replaces the form by the whole content of path; on failure no form is

@@ -1,5 +1,9 @@
 #include "MediaCacheFixture.h"
 
+#include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
+
 namespace {
 
 class MediaCacheShutdownTest : public MediaCacheFixture
@@ -44,6 +48,65 @@ TEST_F(MediaCacheShutdownTest, DestroyingTheCacheWithWorkQueuedIsClean)
     cache.reset();
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// A full cache's entries each write their form to the disk as they leave:
+// the clear lets them go side by side, every one once, and one still held
+// elsewhere when its last holder lets go.
+TEST_F(MediaCacheShutdownTest, ClearingTheRamCacheHandsEveryPendingFormOverSideBySide)
+{
+    QMutex mutex;
+    QWaitCondition secondWriter;
+    QList<QUuid> offered;
+    int inside = 0;
+    bool overlapped = false;
+    ImageCacheEntry::setDiskOffer([&](const QUuid& item, const QString&, const MediaCompressorPtr&) {
+        QMutexLocker locker(&mutex);
+        offered.append(item);
+        if (++inside > 1) {
+            overlapped = true;
+            secondWriter.wakeAll();
+        }
+        // The first writer waits for a second: one after another, it would
+        // wait in vain.
+        if (!overlapped)
+            secondWriter.wait(&mutex, 30000);
+        --inside;
+    });
+    const auto entryOf = [](const QUuid& item) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = item;
+        entry->diskKind = QStringLiteral("Preview");
+        entry->compressed = std::make_shared<MediaCompressor>();
+        entry->compressed->setCompressedData(QByteArray("form"));
+        return entry;
+    };
+    QList<QUuid> items;
+    ImageCacheLane* lanes[] = {&cache->renderedLane(), &cache->sourceLane(), &cache->activeItemLane()};
+    for (int i = 0; i < 120; ++i) {
+        items.append(QUuid::createUuid());
+        lanes[i % 3]->insert(items.last(), QStringLiteral("Preview"), entryOf(items.last()));
+    }
+    const QUuid held = QUuid::createUuid();
+    ImageCacheEntryPtr holder = entryOf(held);
+    cache->sourceLane().insert(held, QStringLiteral("Preview"), holder);
+
+    cache->clearRamCache();
+
+    for (ImageCacheLane* lane : lanes) {
+        EXPECT_EQ(lane->totalSize(), 0u) << lane->name().toStdString();
+        EXPECT_TRUE(lane->records().isEmpty()) << lane->name().toStdString();
+    }
+    {
+        QMutexLocker locker(&mutex);
+        EXPECT_TRUE(overlapped);
+        EXPECT_EQ(QSet<QUuid>(offered.begin(), offered.end()), QSet<QUuid>(items.begin(), items.end()));
+        EXPECT_EQ(offered.size(), items.size());
+    }
+    holder.reset();
+    ImageCacheEntry::setDiskOffer({});
+    EXPECT_EQ(offered.size(), items.size() + 1);
+    EXPECT_EQ(offered.last(), held);
 }
 
 }  // namespace

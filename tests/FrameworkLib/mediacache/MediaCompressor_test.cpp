@@ -1,7 +1,9 @@
 #include "CompressedRasterForm.h"
 #include "MediaCompressor.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,29 @@ TEST(MediaCompressorTest, DiskFormIsTheFormByteForByte)
     EXPECT_FALSE(reread.readFromDisk(dir.filePath("missing.dng")).Succeeded());
     EXPECT_EQ(reread.compressedSize(), 0u);
     EXPECT_FALSE(reread.decompress());
+}
+
+// A new form replaces the file whole; neither a write nor a failed one
+// leaves a temporary file behind in the cache's folder.
+TEST(MediaCompressorTest, RewritingReplacesTheFileAndLeavesNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("{00000000-0000-0000-0000-000000000002} Thumb.dng");
+    MediaCompressor first;
+    first.setCompressedData(QByteArray(5000, 'a'));
+    ASSERT_TRUE(first.writeToDisk(path).Succeeded());
+    MediaCompressor second;
+    second.setCompressedData(QByteArray("shorter"));
+    ASSERT_TRUE(second.writeToDisk(path).Succeeded());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("shorter"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+
+    EXPECT_FALSE(second.writeToDisk(dir.filePath("no such folder/a.dng")).Succeeded());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(path).fileName()});
 }
 
 TEST(MediaCompressorTest, ParallelCompressAndDecompressOnSharedCompressors)
