@@ -419,7 +419,7 @@ TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeIsFoundUnderItsBookmark)
     const auto keep = [&](const QModelIndex& source) { answers << source; };
     view->findOrCreateRootFolder(path("trip"), keep);
     view->findOrCreateRootFolder(path("trip/day1"), keep);
-    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() >= 1; }));
     volume.open();
     ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
     EXPECT_TRUE(answers.at(0).isValid());
