@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -37,7 +36,6 @@
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
-#include <QtConcurrent>
 
 namespace {
 
@@ -266,7 +264,7 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
     }
     const auto answers = std::make_shared<QList<BookmarkAnswer>>();
     *answers << std::move(then);
-    const quint64 request = probeFolder(folder, [this, folder, answers, findInside](const VolumeManager::RootFolderProbe& probe) {
+    const auto answer = [this, folder, answers, findInside](const VolumeManager::RootFolderProbe& probe) {
         const auto current = addingRootPaths_.constFind(folder);
         if (current != addingRootPaths_.cend() && current->answers == answers)
             addingRootPaths_.erase(current);
@@ -275,8 +273,8 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool find
             if (each)
                 each(source);
         emit rootPathAnswered(folder, source);
-    });
-    addingRootPaths_.insert(folder, PendingAdd { request, answers });
+    };
+    addingRootPaths_.insert(folder, PendingAdd { probeFolder(folder, answer), answers });
 }
 
 QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside)
