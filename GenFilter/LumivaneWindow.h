@@ -468,6 +468,8 @@ private:
     FolderMonitor* m_folderMonitor = nullptr;
     std::function<bool()> m_smartCollectionTrashAsker;
     std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;
+    // Migrate command files accepted and not yet removed or failed.
+    QSet<QString> m_migrationsInFlight;
     CopyPaster* m_copyPaster = nullptr;
     FilterSortDock* m_filterSortDock = nullptr;
     FilmstripDock* m_filmstripDock = nullptr;

@@ -193,6 +193,13 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
     const MigrationCommand& command = *taken;
     if (command.folders.isEmpty())
         return;
+    // Handed over again while its bookmarks still wait for the disk, the
+    // file is still there: it is asked and imported once.
+    const QString inFlight = QFileInfo(file).absoluteFilePath();
+    if (m_migrationsInFlight.contains(inFlight)) {
+        LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 is already being carried out").arg(file));
+        return;
+    }
     activateWindow();
     raise();
     const bool accepted = m_migrationConfirmer
@@ -209,8 +216,12 @@ void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationComma
         bool succeeded = true;
     };
     const auto outcome = std::make_shared<Outcome>();
-    const auto removeOnceAllTook = [outcome, file] {
-        if (outcome->folderAnswersDue > 0 || !outcome->otherStepsDone || !outcome->succeeded)
+    m_migrationsInFlight.insert(inFlight);
+    const auto removeOnceAllTook = [this, outcome, file, inFlight] {
+        if (outcome->folderAnswersDue > 0 || !outcome->otherStepsDone)
+            return;
+        m_migrationsInFlight.remove(inFlight);
+        if (!outcome->succeeded)
             return;
         if (!QFile::remove(file))
             LogToConsole(QStringLiteral("FilterWindow: the migrate command %1 could not be removed").arg(file));

@@ -463,6 +463,12 @@ std::function<VolumeManager::RootFolderProbe()> VolumeManager::probeJob(const QS
     };
 }
 
+quint64 VolumeManager::probe(const QString& path, std::function<void(const RootFolderProbe& probe)> answer)
+{
+    probeThen(rootFolderProbe(path), std::move(answer));
+    return addRequests_;
+}
+
 bool VolumeManager::isOvertaken(const RootFolderProbe& probe) const
 {
     const auto removed = removedAfter_.constFind(withoutTrailingSlash(probe.path));

@@ -74,6 +74,10 @@ public:
     // Whether the probed folder's bookmark was removed after the probe was
     // made; its late answer must not bring it back.
     bool isOvertaken(const RootFolderProbe& probe) const;
+    // Asks the disk about `path` on the volume probes' thread, behind the
+    // manager's own asks, and gives `answer` the probe here, in the order
+    // asked; never once the manager is gone. Returns the probe's request.
+    quint64 probe(const QString& path, std::function<void(const RootFolderProbe& probe)> answer);
     // Whether answers from the disk are still on their way.
     bool isProbing() const { return pendingProbes_ > 0; }
     // Waits for the stored root folder list to reach its file.

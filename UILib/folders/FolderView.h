@@ -238,7 +238,7 @@ protected:
 
 public:
     using BookmarkAnswer = std::function<void(const QModelIndex& source)>;
-    // Bookmarks a folder once the disk has answered on the pool, then
+    // Bookmarks a folder once the disk has answered off this thread, then
     // selects it; "/" and folders the volume manager refuses are refused
     // with a warning. `then` gets the folder model index, invalid when
     // refused; it does not run once the view is gone.
@@ -266,10 +266,15 @@ private slots:
 
 private:
     using ProbeAnswer = std::function<void(const VolumeManager::RootFolderProbe& probe)>;
-    // Asks the disk about a folder on the pool; one probe per folder at a
-    // time, whose answer every asker gets here.
-    void probeFolder(const QString& folder, ProbeAnswer answer);
-    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe);
+    // Asks the disk about a folder behind the volume manager's own asks, so
+    // that answers keep their order; returns the probe's request.
+    quint64 probeFolder(const QString& folder, ProbeAnswer answer);
+    // Whether the folder's bookmark was removed after that request.
+    bool isOvertaken(const QString& folder, quint64 request) const;
+    // `findInside`: a folder that came under a bookmark meanwhile is
+    // answered with its node rather than made a bookmark of its own.
+    void addRootPath(const QString& path, BookmarkAnswer then, bool findInside);
+    QModelIndex addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside);
     void buildActions();
     void updatePathSelection(const QModelIndex& index);
     void updateRemoveAction();
@@ -340,6 +345,11 @@ private:
     std::unique_ptr<QSettings> settings_;
     QPoint pressPosition_;
     bool doubleClicked_ = false;
-    QHash<QString, QList<ProbeAnswer>> probing_;
-    QHash<QString, QList<BookmarkAnswer>> addingRootPaths_;
+    // The asks for a folder waiting on one probe, and that probe's request.
+    struct PendingAdd
+    {
+        quint64 request = 0;
+        std::shared_ptr<QList<BookmarkAnswer>> answers;
+    };
+    QHash<QString, PendingAdd> addingRootPaths_;
 };

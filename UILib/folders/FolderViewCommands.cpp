@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -37,7 +36,6 @@
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
-#include <QtConcurrent>
 
 namespace {
 
@@ -223,24 +221,26 @@ void FolderView::addRootFolder()
     });
 }
 
-void FolderView::probeFolder(const QString& folder, ProbeAnswer answer)
+quint64 FolderView::probeFolder(const QString& folder, ProbeAnswer answer)
 {
-    QList<ProbeAnswer>& waiting = probing_[folder];
-    waiting << std::move(answer);
-    if (waiting.size() > 1)
-        return;
-    // Owned by the view: gone with it, the answer is never delivered.
-    auto* watcher = new QFutureWatcher<VolumeManager::RootFolderProbe>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, folder] {
-        watcher->deleteLater();
-        const VolumeManager::RootFolderProbe probe = watcher->result();
-        for (const ProbeAnswer& each : probing_.take(folder))
-            each(probe);
-    });
-    watcher->setFuture(QtConcurrent::run(volumeManager_->rootFolderProbe(folder)));
+    // The manager owns the probe: gone with the view, it is never answered.
+    return volumeManager_->probe(folder, std::move(answer));
+}
+
+bool FolderView::isOvertaken(const QString& folder, quint64 request) const
+{
+    VolumeManager::RootFolderProbe asked;
+    asked.path = folder;
+    asked.request = request;
+    return volumeManager_->isOvertaken(asked);
 }
 
 void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
+{
+    addRootPath(path, std::move(then), false);
+}
+
+void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool findInside)
 {
     // The path stays as given, but for a trailing separator: its bytes name
     // the folder.
@@ -254,26 +254,38 @@ void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
         emit rootPathAnswered(path, QModelIndex());
         return;
     }
-    // A second ask for a folder on its way waits for the first one's answer.
-    QList<BookmarkAnswer>& waiting = addingRootPaths_[folder];
-    waiting << std::move(then);
-    if (waiting.size() > 1)
+    // A second ask for a folder on its way waits for the first one's answer,
+    // unless the bookmark was removed since: that answer is void, and this
+    // ask is the user's word after the removal.
+    const auto pending = addingRootPaths_.constFind(folder);
+    if (pending != addingRootPaths_.cend() && !isOvertaken(folder, pending->request)) {
+        *pending->answers << std::move(then);
         return;
-    probeFolder(folder, [this, folder](const VolumeManager::RootFolderProbe& probe) {
-        const QModelIndex source = addProbedRootPath(probe);
-        for (const BookmarkAnswer& each : addingRootPaths_.take(folder))
+    }
+    const auto answers = std::make_shared<QList<BookmarkAnswer>>();
+    *answers << std::move(then);
+    const auto answer = [this, folder, answers, findInside](const VolumeManager::RootFolderProbe& probe) {
+        const auto current = addingRootPaths_.constFind(folder);
+        if (current != addingRootPaths_.cend() && current->answers == answers)
+            addingRootPaths_.erase(current);
+        const QModelIndex source = addProbedRootPath(probe, findInside);
+        for (const BookmarkAnswer& each : qAsConst(*answers))
             if (each)
                 each(source);
         emit rootPathAnswered(folder, source);
-    });
+    };
+    addingRootPaths_.insert(folder, PendingAdd { probeFolder(folder, answer), answers });
 }
 
-QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe)
+QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& probe, bool findInside)
 {
     const QString& folder = probe.path;
     // Removed since it was asked for: the removal stands, nothing to tell.
     if (volumeManager_->isOvertaken(probe))
         return QModelIndex();
+    // A bookmark above it answered first (a migration asks for all at once).
+    if (findInside && isInsideRootFolders(folder))
+        return folderModel_->indexForPath(folder, 0);
     if (!probe.isFolder) {
         warn(tr("Error Adding Folder"), tr("'%1' is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return QModelIndex();
@@ -305,7 +317,7 @@ void FolderView::findOrCreateRootFolder(const QString& path)
 void FolderView::findOrCreateRootFolder(const QString& path, BookmarkAnswer then)
 {
     if (!isInsideRootFolders(path)) {
-        addRootPath(path, std::move(then));
+        addRootPath(path, std::move(then), true);
         return;
     }
     if (then)
@@ -342,7 +354,12 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
         select();
         return;
     }
+    // Each ask probes on its own: one joined to a probe a removal overtook
+    // would be lost with it.
     probeFolder(path, [this, path, select](const VolumeManager::RootFolderProbe& probe) {
+        // Removed since it was asked for: the removal stands, nothing to tell.
+        if (volumeManager_->isOvertaken(probe))
+            return;
         if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(probe).isValid()) {
             warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
             return;

@@ -19,6 +19,7 @@
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "FolderView.h"
+#include "GatedVolume.h"
 #include "HeldThreadPool.h"
 #include "IdleScannerService.h"
 #include "Scanner.h"
@@ -575,7 +576,8 @@ TEST_F(LumivaneWindowFolders, AMigrationBookmarksItsFoldersAndMakesItsCollection
     });
     EXPECT_TRUE(importAndSettle(window_, { path, path }));
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    // Gone once the bookmarks have answered from the disk.
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }));
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_TRUE(rowOf(QStringLiteral("Card")).isValid());
     EXPECT_TRUE(window_.collectionManager()->containsCollection(archive));
@@ -652,6 +654,46 @@ TEST_F(LumivaneWindowFolders, AMigrationLooksAtItsFoldersOnThePoolAndAsksOnTheGu
     EXPECT_TRUE(askedOnGuiThread);
     EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A migrate command handed over again while its bookmarks still wait for a
+// stuck disk is still there: it is asked once and its keywords come once,
+// and the file goes when the disk answers.
+TEST_F(LumivaneWindowFolders, AMigrationHandedOverAgainWhileItsBookmarksWaitRunsOnce)
+{
+    int asked = 0;
+    window_.setMigrationConfirmer([&](const QStringList&, const QSet<VirtualPath>&) {
+        ++asked;
+        return true;
+    });
+    const QString keywords = root_ + QStringLiteral("/keywords.txt");
+    ASSERT_TRUE(writeText(keywords, "Places\n\tRome\n"));
+    const QString path = writeCommand(root_ + QStringLiteral("/Old.lumivaneCommand"),
+                                      { { "command", "migrate" },
+                                        { "bookmarks", QJsonArray{ root_ + "/Trip" } },
+                                        { "keywordFilePath", keywords } });
+    ASSERT_FALSE(path.isEmpty());
+    // Every volume manager's probes share one thread: one stuck on its disk
+    // holds the window's bookmark probes behind it.
+    GatedVolume stuck(root_);
+    VolumeManager holder(nullptr, &stuck);
+    stuck.close();
+    holder.updateVolumes();
+    ASSERT_TRUE(waitFor([&] { return stuck.waiting() == 1; }));
+
+    EXPECT_TRUE(importAndSettle(window_, { path }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(importAndSettle(window_, { path }));
+    EXPECT_EQ(asked, 1);
+    const int imported = window_.keywordManager()->keywordsOfSet(QStringLiteral("Migrated Keywords")).size();
+
+    stuck.open();
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(path); }));
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+    EXPECT_GT(imported, 0);
+    EXPECT_EQ(window_.keywordManager()->keywordsOfSet(QStringLiteral("Migrated Keywords")).size(), imported);
+    EXPECT_TRUE(waitFor([&] { return !holder.isProbing(); }));
 }
 
 // The Debug menu's "Remove All Bookmarks": the folder tree loses every

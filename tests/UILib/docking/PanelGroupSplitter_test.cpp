@@ -205,6 +205,28 @@ TEST_F(PanelGroupSplitterTest, ADockNeverShownLeavesTheNextOneItsTopGroup)
     EXPECT_GT(topSize(splitter), 0);
 }
 
+// A shown dock collapsed at a height that cannot hold the user's position:
+// the store's un-collapsing move lands short of it, and the user's
+// position, not the landing, is what is kept.
+TEST_F(PanelGroupSplitterTest, TheStoredPositionOfACollapsedDockIsTheUsersNotTheStoresMove)
+{
+    {
+        PanelGroupSplitter* splitter = make(1000);
+        fillTop(splitter, {800});
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        UiInput::drag(handle, grip, grip + QPoint(0, 500 - handle->y()), 3);
+        ASSERT_EQ(splitter->preferredPosition(), 500);
+        dock->resize(280, 300);
+        settle();
+        splitter->collapseTopGroup();
+        ASSERT_EQ(topSize(splitter), 0);
+        ASSERT_LT(splitter->height(), 500);
+        dock.reset();
+    }
+    EXPECT_EQ(QSettings().value(QStringLiteral("PanelGroupSplitter-Test/preferredPosition")).toInt(), 500);
+}
+
 TEST_F(PanelGroupSplitterTest, OnlyANewMinimumWidthIsReported)
 {
     PanelGroupSplitter* splitter = make(600);

@@ -12,6 +12,7 @@
 #include "FolderItemsProxyModel.h"
 #include "FolderView.h"
 #include "GatedVolume.h"
+#include "HeldThreadPool.h"
 #include "LiteMediaItemsModel.h"
 #include "Scanner.h"
 #include "ScanningService.h"
@@ -325,11 +326,107 @@ TEST_F(FolderViewTest, AViewClosedWhileTheDiskIsAskedIsNotAnswered)
     ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
     view.reset();
     volume.open();
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 0; }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(QSettings().value(QStringLiteral("VolumeManager/RootFolders")).toStringList().isEmpty());
+}
+
+// The view's bookmark probe waits behind the volume manager's own ask on the
+// manager's probe thread: it takes no thread of the shared pool, and it
+// answers after the manager's answer, never beside it with an older list.
+TEST_F(FolderViewTest, ABookmarksProbeQueuesBehindTheVolumeManagersAsksAndLeavesThePoolFree)
+{
+    GatedVolume& volume = useGatedVolume();
+    volume.close();
+    view->volumeManager()->updateVolumes();
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    QSignalSpy answered(view.get(), &FolderView::rootPathAnswered);
+    HeldThreadPool held;
+    view->addRootPath(path("trip"));
+    bool ticked = false;
+    QTimer::singleShot(0, view.get(), [&] { ticked = true; });
+    EXPECT_TRUE(waitFor([&] { return ticked; }));
+    EXPECT_EQ(volume.waiting(), 1);
+
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return !answered.isEmpty(); }));
+    EXPECT_TRUE(answered.first().at(1).toModelIndex().isValid());
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+}
+
+// Added while the disk is stuck, removed, then added again: the add made
+// after the removal is the user's last word and holds, for a bookmark
+// command and for a card copy's destination alike, without a warning.
+TEST_F(FolderViewTest, AnAddAfterARemovalWhileTheDiskIsStuckIsKept)
+{
+    GatedVolume& volume = useGatedVolume();
+    for (const bool ingest : { false, true }) {
+        SCOPED_TRACE(ingest ? "card copy destination" : "bookmark command");
+        const QPersistentModelIndex added = bookmarkFolder(*view, path("trip"));
+        ASSERT_TRUE(added.isValid());
+        volume.close();
+        QList<QPersistentModelIndex> answers;
+        view->addRootPath(path("trip"), [&](const QModelIndex& source) { answers << source; });
+        ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+        ASSERT_TRUE(view->removeBookmark(view->proxyModel()->mapFromSource(added)));
+        if (ingest)
+            view->onIngestDestinationSet(QFileInfo(path("trip")));
+        else
+            view->addRootPath(path("trip"), [&](const QModelIndex& source) { answers << source; });
+        volume.open();
+        ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+        ASSERT_EQ(answers.size(), ingest ? 1 : 2);
+        EXPECT_FALSE(answers.first().isValid());
+        EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+        EXPECT_TRUE(view->folderModel()->indexForPath(path("trip"), 0).isValid());
+        if (ingest)
+            EXPECT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
+        else
+            EXPECT_TRUE(answers.last().isValid());
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+// A card copy's destination whose stored bookmark is removed while the disk
+// is asked: the removal stands and the dropped add says nothing.
+TEST_F(FolderViewTest, ACardCopysDestinationRemovedWhileAskedIsDroppedSilently)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    view.reset();
+    ASSERT_TRUE(QDir(path("other")).removeRecursively());
+    GatedVolume& volume = useGatedVolume();
+    ASSERT_EQ(view->volumeManager()->missingRootFolders(), QStringList { path("other") });
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    volume.close();
+    view->onIngestDestinationSet(QFileInfo(path("other")));
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
+    view->volumeManager()->removeMissingRootFolder(path("other"));
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return !view->volumeManager()->isProbing(); }));
+    EXPECT_FALSE(view->hasRootFolders());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A migration asks for a folder and one inside it before either answered:
+// the inner one is found under the outer bookmark, not made a second one.
+TEST_F(FolderViewTest, AFolderInsideOneAskedJustBeforeIsFoundUnderItsBookmark)
+{
+    GatedVolume& volume = useGatedVolume();
+    volume.close();
+    QList<QPersistentModelIndex> answers;
+    const auto keep = [&](const QModelIndex& source) { answers << source; };
+    view->findOrCreateRootFolder(path("trip"), keep);
+    view->findOrCreateRootFolder(path("trip/day1"), keep);
+    ASSERT_TRUE(waitFor([&] { return volume.waiting() >= 1; }));
+    volume.open();
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 2; }));
+    EXPECT_TRUE(answers.at(0).isValid());
+    EXPECT_TRUE(answers.at(1).isValid());
+    EXPECT_EQ(view->volumeManager()->rootFolders(), QStringList { path("trip") });
+    EXPECT_EQ(view->folderModel()->rowCount(answers.at(0).parent()), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(FolderViewTest, NodesGiveTheirFilterOrNone)
