@@ -67,6 +67,7 @@
 #include "Filter.h"
 #include "GeneralFilter.h"
 #include "HeldThreadPool.h"
+#include "PoolThreadCount.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
 #include "InkRelationProfile.h"
@@ -2019,10 +2020,8 @@ TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSiz
     ASSERT_TRUE(UiWait([&] {
         return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
     }));
-    QThreadPool* global = QThreadPool::globalInstance();
-    int const threads = global->maxThreadCount();
     // One thread: what the pool was given runs in that order.
-    global->setMaxThreadCount(1);
+    PoolThreadCount oneThread(1);
     {
         HeldThreadPool pool;
         d.prepareToShow();
@@ -2034,7 +2033,7 @@ TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSiz
         adapter.requestCurrentImage(adapter.imageIDs().first());
     }
     bool const shown = UiWait([&] { return !d.isLoadingImage(); });
-    global->setMaxThreadCount(threads);
+    oneThread.restore();
     ASSERT_TRUE(shown);
     QApplication::processEvents();
     EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
