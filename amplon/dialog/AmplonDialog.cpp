@@ -1193,9 +1193,13 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
     // file's: it leaves with its edits only when read again a while later,
     // unchanged, it fails the same way.
     auto const seen = damageSeen.constFind(id);
-    if (seen == damageSeen.constEnd() || !(seen->stamp == stamp) || seen->message != damage)
-    {
+    bool const same = seen != damageSeen.constEnd() && seen->stamp == stamp && seen->message == damage;
+    if (!same)
         damageSeen.insert(id, SeenDamage{stamp, damage});
+    // Another read begun meanwhile (the strip's beside the measure's) is
+    // no second look.
+    if (!same || stamp.takenMs - seen->stamp.takenMs < kStripRetryMs)
+    {
         readAgainLater();
         return;
     }
@@ -2512,6 +2516,8 @@ void AmplonDialog::measureImage(int id)
             watcher->deleteLater();
             readingWhole.remove(id);
             measuring.remove(id);
+            if (!read.thumbnail.isNull())
+                damageSeen.remove(id);
             if (!read.thumbnail.isNull() && thumbnailRenders.contains(id) && ThumbnailRender(id).source.isNull())
             {
                 fetchedSources.insert(id, read.thumbnail);

@@ -71,6 +71,9 @@ public:
     // An image asked for is still being read.
     bool isLoadingImage() const { return pendingImage >= 0; }
     bool isDrawingThumbnails() const { return thumbnailRunning; }
+    // Image id's file failed a read once and is to be read again before it
+    // may leave the batch.
+    bool foundDamagedOnce(int id) const { return damageSeen.contains(id); }
     // Its thumbnail waits for the host to hand its pixels over.
     bool awaitsHostPixels(int id) const { return awaitingHost.contains(id); }
     SaveOptions saveOptions() const;

@@ -1138,6 +1138,47 @@ TEST_F(StandaloneFlowTest, ADamagedFileLeavesTheBatchWithItsMessage)
     EXPECT_TRUE(d.okButton->isEnabled());
 }
 
+// One failed read is not a file's last word (a full table of open files, a
+// network drive's moment): a TIFF that fails its first read and reads
+// whole when read again keeps its place, drawn, with no message. Here the
+// file is whole again by the second read.
+TEST_F(StandaloneFlowTest, AFileThatFailsOnlyItsFirstReadStaysInTheBatch)
+{
+    QString const flaky = dir.filePath("flaky.tif");
+    RunTool("convert", {"-size", "300x200", "xc:red", flaky});
+    QByteArray const bytes = [&] {
+        QFile f(flaky);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(bytes.size(), 1000);
+    CutInHalf(flaky);
+    AgeFile(flaky);
+    StandaloneRun run({photo, flaky});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(run.adapter.imageIDs().size(), 2);
+    int const id = run.adapter.imageIDs().last();
+    ASSERT_TRUE(UiWait([&] { return d.foundDamagedOnce(id); }, 30000)) << messages.join('|').toStdString();
+    EXPECT_EQ(d.imageList->count(), 2);
+    {
+        QFile f(flaky);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    AgeFile(flaky);
+    auto centre = [&d] {
+        QIcon const icon = d.imageList->item(1)->icon();
+        QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    // Drawn red: the file's own picture, not the placeholder.
+    ASSERT_TRUE(UiWait([&] { return centre().red() > 200 && centre().green() < 60; }, 30000))
+        << centre().name().toStdString() << " " << messages.join('|').toStdString();
+    EXPECT_FALSE(d.foundDamagedOnce(id));
+    EXPECT_EQ(d.imageList->count(), 2);
+    EXPECT_EQ(run.adapter.imageIDs().size(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // A file not there yet, or still being written, keeps its place in the
 // strip and is drawn when it has come.
 TEST_F(StandaloneFlowTest, AFileStillToComeKeepsItsPlaceAndIsDrawnWhenItComes)
