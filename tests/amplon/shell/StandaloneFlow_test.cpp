@@ -2110,6 +2110,44 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPi
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// The other order: a size preset picked before the first image is shown,
+// then Reset All Controls while the built-in list is read again. The
+// Reset is the later choice: the preset, replayed as the image comes, does
+// not make it give way, and the image keeps its own size.
+TEST_F(StandaloneFlowTest, AResetAfterAPresetPickedBeforeTheFirstImageWins)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
+    }));
+    // One thread: the image is read before the list.
+    PoolThreadCount oneThread(1);
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    }
+    bool const settled = UiWait([&] { return !d.isLoadingImage() && !d.factorySettings->isListing(); });
+    oneThread.restore();
+    ASSERT_TRUE(settled);
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // In inches, a resolution typed keeps the print size and changes the
 // pixels: the size box stays on its preset's name, marked as changed.
 TEST_F(StandaloneFlowTest, AResolutionChangeOfAPrintSizeMakesTheBoxCustomKeepingItsName)
