@@ -727,6 +727,7 @@ void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
         documentSizePresetBox->MakeModeCustom();
         // A size typed after the preset is the later choice.
         presetAwaitingImage.clear();
+        sizeAwaitingImage = QSizeF();
     }
     // Pixels that follow the resolution: the size is the box's, changed.
     if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
@@ -767,8 +768,10 @@ void AmplonDialog::OnLastSettingsLoaded()
 
 void AmplonDialog::OnNeutralSettingsAsked()
 {
-    // The Reset is later than a preset waiting for the first image.
+    // The Reset is later than a preset or a setting's size waiting for the
+    // first image.
     presetAwaitingImage.clear();
+    sizeAwaitingImage = QSizeF();
 }
 
 void AmplonDialog::OnNeutralSettingsLoaded()
@@ -1473,6 +1476,12 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
+    if (fresh && previous < 0 && !sizeAwaitingImage.isEmpty())
+    {
+        general->currentParameters.insert(keys::Width, sizeAwaitingImage.width());
+        general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
+    }
+    sizeAwaitingImage = QSizeF();
     emit currentImageChanged();
     showSettingOfImage(previous, id);
     if (previous != id)
@@ -1814,7 +1823,10 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
     // Its replay once the image is shown is the same choice, not a later
     // one a waiting Reset would give way to.
     if (!replayingPreset)
+    {
         countSettingLoad();
+        sizeAwaitingImage = QSizeF();
+    }
     // Without an image yet the preset has nothing to fit, and the image's
     // arrival must not undo it.
     if (shownImage < 0)
@@ -1890,8 +1902,15 @@ void AmplonDialog::OnNewSettingLoaded()
     // A setting loaded after a preset that waits for the first image is
     // the later choice.
     presetAwaitingImage.clear();
+    sizeAwaitingImage = QSizeF();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        // A setting of its own fixed size, loaded before any image is
+        // shown: that size is the user's choice, for the first image too.
+        FilterParameters const& p = general->currentParameters;
+        if (shownImage < 0 && !loadingNeutralSetting && parameterAsInt(p, keys::ResizeUnit) != SizeChoice::Percent &&
+            parameterAsDouble(p, keys::Width) > 0 && parameterAsDouble(p, keys::Height) > 0)
+            sizeAwaitingImage = QSizeF(parameterAsDouble(p, keys::Width), parameterAsDouble(p, keys::Height));
         // Unmodified before the panel re-reads the size: what it stores
         // meanwhile is the setting's.
         general->currentParameters.insert(keys::SettingModified, false);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSizeF>
 #include <QSize>
 #include <QFuture>
 #include <QImage>
@@ -426,6 +427,9 @@ private:
     // need the image. Empty when none waits.
     QString presetAwaitingImage;
     bool presetAwaitingImageIsUsers = false;
+    // The fixed size of a setting loaded before any image was shown, which
+    // the first image takes; empty when none waits.
+    QSizeF sizeAwaitingImage;
     // The awaiting preset loads again: no new choice of the user's.
     bool replayingPreset = false;
     // "Crop Mode" centres the crops: read when the window is made and when

@@ -2110,6 +2110,39 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPi
     qunsetenv("XDG_DATA_DIRS");
 }
 
+// A setting of fixed pixels loaded before the first image is shown: its
+// size is the user's choice, the latest one, and the image takes it, not
+// its own size.
+TEST_F(StandaloneFlowTest, AFixedSizeSettingLoadedBeforeTheFirstImageKeepsItsSize)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 400.0}}));
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    AmplonDialog d;
+    ASSERT_TRUE(UiWait([&] {
+        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
+    }));
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
+        ASSERT_TRUE(item);
+        d.factorySettings->scrollToItem(item);
+        d.factorySettings->setCurrentItem(item);
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    FilterParameters const stored = adapter.imageParameters(adapter.currentImageID());
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Width), 600.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Height), 400.0);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 // The other order: a size preset picked before the first image is shown,
 // then Reset All Controls while the built-in list is read again. The
 // Reset is the later choice: the preset, replayed as the image comes, does
