@@ -756,6 +756,8 @@ void AmplonDialog::resetToOriginalSize()
 
 void AmplonDialog::OnLastSettingsLoaded()
 {
+    // The last setting of an OK brings each photograph's own size back.
+    sizeAwaitingImage = QSizeF();
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
