@@ -167,6 +167,37 @@ public:
     int result = -2;
 };
 
+// The window made over one photograph and not shown yet: a test shows it
+// itself, with the pool held, to act before the first image is there.
+struct UnshownRun
+{
+    // The files are there before the window is made, as at a start.
+    explicit UnshownRun(QString const& photo) : filter(createGeneralFilter(&adapter))
+    {
+        adapter.addFiles({photo});
+        dialog = std::make_unique<AmplonDialog>();
+    }
+    // The settings lists and the size box's presets are read.
+    bool listed()
+    {
+        return UiWait([this] {
+            return dialog->documentSizePresetBox->isListed() && !dialog->factorySettings->isListing() &&
+                   !dialog->userSettings->isListing();
+        });
+    }
+    // Shown, its first image asked for and still being read.
+    bool showLoading()
+    {
+        dialog->prepareToShow();
+        dialog->show();
+        return UiWait([this] { return dialog->isLoadingImage(); });
+    }
+
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter;
+    std::unique_ptr<AmplonDialog> dialog;
+};
+
 // The file's first half only, as a copy that stopped short leaves it.
 void CutInHalf(QString const& path)
 {
@@ -2054,20 +2085,15 @@ TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSiz
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallNeutralSetting(system));
-    RunAdapter adapter;
-    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    AmplonDialog d;
-    ASSERT_TRUE(UiWait([&] {
-        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
-    }));
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    RunAdapter& adapter = run.adapter;
+    AmplonDialog& d = *run.dialog;
     // One thread: what the pool was given runs in that order.
     PoolThreadCount oneThread(1);
     {
         HeldThreadPool pool;
-        d.prepareToShow();
-        d.show();
-        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        ASSERT_TRUE(run.showLoading());
         d.imageList->setFocus();
         QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
         // The pixels asked for again, after the measure.
@@ -2077,7 +2103,7 @@ TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSiz
     oneThread.restore();
     ASSERT_TRUE(shown);
     QApplication::processEvents();
-    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::SharpenAmount), 5);
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
     qunsetenv("XDG_DATA_DIRS");
@@ -2117,18 +2143,13 @@ TEST_F(StandaloneFlowTest, AFixedSizeSettingLoadedBeforeTheFirstImageKeepsItsSiz
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallSoftSetting(system, {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 400.0}}));
-    RunAdapter adapter;
-    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    AmplonDialog d;
-    ASSERT_TRUE(UiWait([&] {
-        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
-    }));
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    RunAdapter& adapter = run.adapter;
+    AmplonDialog& d = *run.dialog;
     {
         HeldThreadPool pool;
-        d.prepareToShow();
-        d.show();
-        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        ASSERT_TRUE(run.showLoading());
         QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
         ASSERT_TRUE(item);
         d.factorySettings->scrollToItem(item);
@@ -2152,20 +2173,14 @@ TEST_F(StandaloneFlowTest, AResetAfterAPresetPickedBeforeTheFirstImageWins)
     QTemporaryDir system;
     ASSERT_TRUE(InstallNeutralSetting(system));
     ASSERT_TRUE(InstallCentredSquarePreset(system));
-    RunAdapter adapter;
-    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    AmplonDialog d;
-    ASSERT_TRUE(UiWait([&] {
-        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
-    }));
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    AmplonDialog& d = *run.dialog;
     // One thread: the image is read before the list.
     PoolThreadCount oneThread(1);
     {
         HeldThreadPool pool;
-        d.prepareToShow();
-        d.show();
-        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        ASSERT_TRUE(run.showLoading());
         ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
         ASSERT_TRUE(d.factorySettings->PopulateList());
         d.imageList->setFocus();
@@ -2176,7 +2191,7 @@ TEST_F(StandaloneFlowTest, AResetAfterAPresetPickedBeforeTheFirstImageWins)
     ASSERT_TRUE(settled);
     QApplication::processEvents();
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
-    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::SharpenAmount), 5);
     EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size"));
     qunsetenv("XDG_DATA_DIRS");
 }
