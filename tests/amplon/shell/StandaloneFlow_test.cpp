@@ -1177,10 +1177,7 @@ TEST_F(StandaloneFlowTest, AFileThatFailsOnlyItsFirstReadStaysInTheBatch)
 {
     QString const flaky = dir.filePath("flaky.tif");
     RunTool("convert", {"-size", "300x200", "xc:red", flaky});
-    QByteArray const bytes = [&] {
-        QFile f(flaky);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    QByteArray const bytes = FileBytes(flaky);
     ASSERT_GT(bytes.size(), 1000);
     CutInHalf(flaky);
     AgeFile(flaky);
