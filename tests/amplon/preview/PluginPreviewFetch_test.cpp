@@ -148,6 +148,28 @@ TEST_F(PluginPreviewFetch, APreviewAskingDuringAWorkersReadGetsOnlyTheWholeImage
     EXPECT_EQ(wrong, 0);
 }
 
+// The whole image held already (a worker read it) but not its 8-bit copy:
+// the tile's ask is answered within the asking, and the tile, listening
+// already, shows the source without another paint.
+TEST_F(PluginPreviewFetch, ATileAskingForPixelsHeldWholeGetsThemWithoutAnotherPaint)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    BFImageBuffer out(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    QFuture<int> const worker = QtConcurrent::run([this, &out] { return adapter->readInputPixels(out); });
+    ASSERT_TRUE(UiWait([&] { return worker.isFinished(); }, waitMs)) << said().join(' ').toStdString();
+    ASSERT_EQ(worker.result(), 0);
+    ASSERT_FALSE(adapter->thumbnailSource(1, QSize()));
+    TileRenderer renderer;
+    PreviewTile& tile = renderer.fullResTile;
+    QSignalSpy ready(&tile, &PreviewTile::sourcePixmapReady);
+    QRectF const scene(0, 0, 1200, 700);
+    renderer.setView(1.0, scene, scene, QRectF(0, 0, 1600, 1200));
+    // One paint only: nothing else asks again.
+    renderer.fullSourcePixmap(QPoint());
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(waitMs)) << said().join(' ').toStdString();
+    EXPECT_EQ(said().count(QStringLiteral("reading 1")), 1);
+}
+
 // The host refuses the pixels: the pass asked for meanwhile fails with the
 // preview's error and ends, the navigator stays empty, and neither asks
 // again for that image by itself.
