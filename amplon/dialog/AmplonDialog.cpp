@@ -123,6 +123,9 @@ struct SourceRead
     // user is told of a damaged file.
     StripFileVerdict::Verdict verdict = StripFileVerdict::Readable;
     QString damage;
+    // The file as it was before the read, to tell a second read of the
+    // same file from one of a file changed since.
+    StripFileVerdict::Stamp stamp;
 };
 
 bool IsTiff(QString const& path)
@@ -158,6 +161,7 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
     {
         QString const failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
         read.verdict = StripFileVerdict::Judge(path, before, failure, read.damage);
+        read.stamp = before;
         return read;
     }
     std::shared_ptr<BFImageBuffer> const image = reader.image;
@@ -211,6 +215,7 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     if (image.isNull() || (jpeg && StripFileVerdict::CutShortJpeg(path)))
     {
         read.verdict = StripFileVerdict::Judge(path, before, QString(), read.damage);
+        read.stamp = before;
         if (read.verdict != StripFileVerdict::Readable)
             return read;
     }
@@ -722,6 +727,7 @@ void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
         documentSizePresetBox->MakeModeCustom();
         // A size typed after the preset is the later choice.
         presetAwaitingImage.clear();
+        sizeAwaitingImage = QSizeF();
     }
     // Pixels that follow the resolution: the size is the box's, changed.
     if (reason == ValueUpdateTrigger::ResolutionChange && !syncingSize)
@@ -750,6 +756,8 @@ void AmplonDialog::resetToOriginalSize()
 
 void AmplonDialog::OnLastSettingsLoaded()
 {
+    // The last setting of an OK brings each photograph's own size back.
+    sizeAwaitingImage = QSizeF();
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
@@ -758,6 +766,14 @@ void AmplonDialog::OnLastSettingsLoaded()
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
     showResult();
+}
+
+void AmplonDialog::OnNeutralSettingsAsked()
+{
+    // The Reset is later than a preset or a setting's size waiting for the
+    // first image.
+    presetAwaitingImage.clear();
+    sizeAwaitingImage = QSizeF();
 }
 
 void AmplonDialog::OnNeutralSettingsLoaded()
@@ -1112,8 +1128,10 @@ bool AmplonDialog::readThumbnailSource(int id)
             return;
         }
         if (read.thumbnail.isNull())
-            stripFileUnread(id, read.verdict, read.damage);
-        else if (thumbnailRenders.contains(id))
+            stripFileUnread(id, read.verdict, read.damage, read.stamp);
+        else
+            damageSeen.remove(id);
+        if (!read.thumbnail.isNull() && thumbnailRenders.contains(id))
         {
             fetchedSources.insert(id, read.thumbnail);
             imageList->queueImage(id);
@@ -1147,22 +1165,26 @@ bool AmplonDialog::readThumbnailSource(int id)
     return true;
 }
 
-void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage)
+void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage,
+                                   StripFileVerdict::Stamp const& stamp)
 {
     IHostAdapter* adapter = Adapter();
     if (!adapter || !adapter->imageIDs().contains(id))
         return;
-    // The image shown, or on its way, has its own load to say why; a run
-    // or an upload under way keeps its images.
-    bool const busy = id == pendingImage || id == adapter->currentImageID() || renderRunning || uploading;
-    if (verdict == StripFileVerdict::NotYet || (verdict == StripFileVerdict::Damaged && busy && id != shownImage))
-    {
+    auto const readAgainLater = [this, id] {
         QTimer::singleShot(kStripRetryMs, this, [this, id] {
             if (!thumbnailRenders.contains(id) || !isVisible())
                 return;
             imageList->queueImage(id);
             RefreshCurrentThumbnail();
         });
+    };
+    // The image shown, or on its way, has its own load to say why; a run
+    // or an upload under way keeps its images.
+    bool const busy = id == pendingImage || id == adapter->currentImageID() || renderRunning || uploading;
+    if (verdict == StripFileVerdict::NotYet || (verdict == StripFileVerdict::Damaged && busy && id != shownImage))
+    {
+        readAgainLater();
         return;
     }
     // Read by the program's own reader, or the image shown: its
@@ -1172,6 +1194,21 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
         unreadableThumbnails.insert(id);
         return;
     }
+    // One failed read may be the disk's or the network's moment, not the
+    // file's: it leaves with its edits only when read again a while later,
+    // unchanged, it fails the same way.
+    auto const seen = damageSeen.constFind(id);
+    bool const same = seen != damageSeen.constEnd() && seen->stamp == stamp && seen->message == damage;
+    if (!same)
+        damageSeen.insert(id, SeenDamage{stamp, damage});
+    // Another read begun meanwhile (the strip's beside the measure's) is
+    // no second look.
+    if (!same || stamp.takenMs - seen->stamp.takenMs < kStripRetryMs)
+    {
+        readAgainLater();
+        return;
+    }
+    damageSeen.remove(id);
     adapter->removeImages({id});
     updateImagesFromHost();
     ShellMessages::warning(this, damage);
@@ -1245,6 +1282,15 @@ void AmplonDialog::makeCurrent(int row)
 
 void AmplonDialog::hostImageFetched(int id, bool handedOver)
 {
+    // The second ask of an image refused once.
+    if (refusalAskedAgain.remove(id) && id != pendingImage && id != hostFetch.id)
+    {
+        auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
+        // Not asked a third time: refused otherwise, it stays.
+        if (!handedOver && remote && remote->refusedByHost(id))
+            dropRefusedImage(id);
+        return;
+    }
     if (id == hostFetch.id && pendingImage < 0)
     {
         hostPixelsFetched(id, handedOver);
@@ -1306,11 +1352,22 @@ bool AmplonDialog::makeCurrentAtHost(int id)
 
 void AmplonDialog::dropRefusedImage(int id)
 {
-    // Refused by the host itself, not lost on the way: the image leaves
-    // the batch, where the host lets images go.
+    // Refused by the host itself twice over, not lost on the way: the image
+    // leaves the batch with its settings, where the host lets images go.
     auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter());
-    if (!remote || !remote->refusedByHost(id) || id == remote->currentImageID())
+    if (!remote || id == remote->currentImageID())
         return;
+    // Refused once: it may be the host's moment (its memory, its disk), so
+    // its pixels are asked for once more before it goes.
+    if (!remote->refusedByHost(id))
+    {
+        if (remote->refusedOnceByHost(id) && pendingImage < 0 && !refusalAskedAgain.contains(id))
+        {
+            refusalAskedAgain.insert(id);
+            remote->fetchAhead(id);
+        }
+        return;
+    }
     remote->removeImages({id});
     if (remote->imageIDs().contains(id))
         return;
@@ -1421,6 +1478,12 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
+    if (fresh && previous < 0 && !sizeAwaitingImage.isEmpty())
+    {
+        general->currentParameters.insert(keys::Width, sizeAwaitingImage.width());
+        general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
+    }
+    sizeAwaitingImage = QSizeF();
     emit currentImageChanged();
     showSettingOfImage(previous, id);
     if (previous != id)
@@ -1440,7 +1503,9 @@ void AmplonDialog::showImage(int id)
 void AmplonDialog::loadPresetAwaitingImage()
 {
     QString const descriptor = std::exchange(presetAwaitingImage, QString());
+    bool const was = std::exchange(replayingPreset, true);
     documentSizePresetBox->LoadPreset(presetAwaitingImageIsUsers ? 1 : 0, descriptor);
+    replayingPreset = was;
     documentSizePresetBox->RebuildPresetMenus();
 }
 
@@ -1757,7 +1822,13 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
     GeneralFilter* general = GeneralFilter::instance();
     if (key != keys::DocumentSize || !general)
         return;
-    countSettingLoad();
+    // Its replay once the image is shown is the same choice, not a later
+    // one a waiting Reset would give way to.
+    if (!replayingPreset)
+    {
+        countSettingLoad();
+        sizeAwaitingImage = QSizeF();
+    }
     // Without an image yet the preset has nothing to fit, and the image's
     // arrival must not undo it.
     if (shownImage < 0)
@@ -1833,8 +1904,15 @@ void AmplonDialog::OnNewSettingLoaded()
     // A setting loaded after a preset that waits for the first image is
     // the later choice.
     presetAwaitingImage.clear();
+    sizeAwaitingImage = QSizeF();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        // A setting of its own fixed size, loaded before any image is
+        // shown: that size is the user's choice, for the first image too.
+        FilterParameters const& p = general->currentParameters;
+        if (shownImage < 0 && !loadingNeutralSetting && parameterAsInt(p, keys::ResizeUnit) != SizeChoice::Percent &&
+            parameterAsDouble(p, keys::Width) > 0 && parameterAsDouble(p, keys::Height) > 0)
+            sizeAwaitingImage = QSizeF(parameterAsDouble(p, keys::Width), parameterAsDouble(p, keys::Height));
         // Unmodified before the panel re-reads the size: what it stores
         // meanwhile is the setting's.
         general->currentParameters.insert(keys::SettingModified, false);
@@ -2459,13 +2537,15 @@ void AmplonDialog::measureImage(int id)
             watcher->deleteLater();
             readingWhole.remove(id);
             measuring.remove(id);
+            if (!read.thumbnail.isNull())
+                damageSeen.remove(id);
             if (!read.thumbnail.isNull() && thumbnailRenders.contains(id) && ThumbnailRender(id).source.isNull())
             {
                 fetchedSources.insert(id, read.thumbnail);
                 imageList->queueImage(id);
             }
             else if (read.measure.size.isEmpty())
-                stripFileUnread(id, read.verdict, read.damage);
+                stripFileUnread(id, read.verdict, read.damage, read.stamp);
             imageMeasured(id, read.measure);
             RefreshCurrentThumbnail();
         });

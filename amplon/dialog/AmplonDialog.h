@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSizeF>
 #include <QSize>
 #include <QFuture>
 #include <QImage>
@@ -71,6 +72,9 @@ public:
     // An image asked for is still being read.
     bool isLoadingImage() const { return pendingImage >= 0; }
     bool isDrawingThumbnails() const { return thumbnailRunning; }
+    // Image id's file failed a read once and is to be read again before it
+    // may leave the batch.
+    bool foundDamagedOnce(int id) const { return damageSeen.contains(id); }
     // Its thumbnail waits for the host to hand its pixels over.
     bool awaitsHostPixels(int id) const { return awaitingHost.contains(id); }
     SaveOptions saveOptions() const;
@@ -302,10 +306,11 @@ private:
     // new pixels.
     void dropThumbnailSource(int id);
     // Image id's file gave the strip no picture: read again later, or,
-    // damaged, taken out of the batch with its message.
-    void stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage);
-    // The host refused image id itself: it leaves the batch where the host
-    // lets images go.
+    // damaged twice over, taken out of the batch with its message.
+    void stripFileUnread(int id, StripFileVerdict::Verdict verdict, QString const& damage,
+                         StripFileVerdict::Stamp const& stamp);
+    // The host refused image id itself: asked again once, it leaves the
+    // batch where the host lets images go.
     void dropRefusedImage(int id);
     void showImage(int id);
     // Fits the crop to a fixed output aspect, around the centre of interest
@@ -347,6 +352,7 @@ private:
     void resetToOriginalSize();
     void OnLastSettingsLoaded() override;
     void OnNeutralSettingsLoaded() override;
+    void OnNeutralSettingsAsked() override;
     // The mode shows or hides the crop and sizes the preview; a size or
     // crop edge decides whether the tuning sliders act.
     void OnParameterValueChanged(int key, QVariant const& value) override;
@@ -421,6 +427,11 @@ private:
     // need the image. Empty when none waits.
     QString presetAwaitingImage;
     bool presetAwaitingImageIsUsers = false;
+    // The fixed size of a setting loaded before any image was shown, which
+    // the first image takes; empty when none waits.
+    QSizeF sizeAwaitingImage;
+    // The awaiting preset loads again: no new choice of the user's.
+    bool replayingPreset = false;
     // "Crop Mode" centres the crops: read when the window is made and when
     // the preferences are saved, not for every image.
     bool centreCrop = false;
@@ -428,6 +439,16 @@ private:
     // would not read.
     QHash<int, QImage> fetchedSources;
     QSet<int> unreadableThumbnails;
+    // Images the host refused once, asked for once more.
+    QSet<int> refusalAskedAgain;
+    // Files found damaged once, as they were then: read again before they
+    // leave the batch.
+    struct SeenDamage
+    {
+        StripFileVerdict::Stamp stamp;
+        QString message;
+    };
+    QHash<int, SeenDamage> damageSeen;
     // Images whose pixels the host has not handed over yet: queued again
     // when its current image changes.
     QSet<int> awaitingHost;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <new>
 
 #include "ImageIO.h"
@@ -14,6 +15,9 @@ StripFileVerdict::Stamp StripFileVerdict::StampOf(QString const& path)
 {
     QFileInfo const info(path);
     Stamp stamp;
+    stamp.takenMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
     stamp.exists = info.isFile();
     if (stamp.exists)
     {

@@ -25,6 +25,9 @@ public:
         bool exists = false;
         qint64 size = -1;
         QDateTime modified;
+        // When it was taken, on a clock no time change moves (ms); not
+        // part of what is compared.
+        qint64 takenMs = 0;
         bool operator==(Stamp const& other) const
         {
             return exists == other.exists && size == other.size && modified == other.modified;

@@ -491,6 +491,22 @@ void PreviewTile::computeAreas()
         sourceRect = IntRect(0, 0, AtLeast4(w / f), AtLeast4(h / f));
 }
 
+bool PreviewTile::awaitHostPixels(IHostAdapter& adapter)
+{
+    // Not held yet: the host hands them over on a worker, and the tile
+    // refreshes again when they come (queued: on any thread, or at once).
+    // Listened for before asking: pixels held whole already come within
+    // the asking.
+    awaitedToken = imageToken;
+    auto const once = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(&adapter, &IHostAdapter::hostPixelsArrived, this, &PreviewTile::hostPixelsCame, once);
+    connect(&adapter, &IHostAdapter::hostPixelsRefused, this, &PreviewTile::hostPixelsRefused, once);
+    if (adapter.fetchScalingSource())
+        return true;
+    awaitedToken = -1;
+    return false;
+}
+
 bool PreviewTile::refreshSource()
 {
     if (!sourceIsDirty)
@@ -523,17 +539,8 @@ bool PreviewTile::refreshSource()
         }
         else if (!from && awaitedToken == imageToken)
             return true;
-        else if (!from && refusedToken != imageToken && adapter.fetchScalingSource())
-        {
-            // Not held yet: the host hands them over on a worker, and the
-            // tile refreshes again when they come (queued: on any thread,
-            // or at once).
-            awaitedToken = imageToken;
-            auto const once = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
-            connect(&adapter, &IHostAdapter::hostPixelsArrived, this, &PreviewTile::hostPixelsCame, once);
-            connect(&adapter, &IHostAdapter::hostPixelsRefused, this, &PreviewTile::hostPixelsRefused, once);
+        else if (!from && refusedToken != imageToken && awaitHostPixels(adapter))
             return true;
-        }
         else
         {
             // The host did not hand them over: as a read that failed.

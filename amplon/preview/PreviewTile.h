@@ -24,6 +24,8 @@
 
 namespace amplon {
 
+class IHostAdapter;
+
 // The displayed size of the whole enlarged image at a zoom, each side at
 // least 4.
 QSize scaledOutputSize(double zoom);
@@ -122,6 +124,9 @@ private slots:
 private:
     int effectiveReduction() const;
     void computeAreas();
+    // Asks the host for the current image's pixels, listening for them
+    // first; false when it cannot hand them over.
+    bool awaitHostPixels(IHostAdapter& adapter);
     void stopRunning();
     // Ends the chain: the pass's masks and tasks go.
     void endPass();

@@ -1,9 +1,10 @@
 #include "ToolCursors.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QString>
 
 #include <cmath>
 
@@ -77,12 +78,16 @@ bool hotSpotInImagePixels()
 
 QPixmap ToolCursors::Pixmap(Shape shape, qreal ratio)
 {
-    static QHash<QPair<int, qreal>, QPixmap> drawn;
-    auto const key = qMakePair(int(shape), ratio);
-    auto found = drawn.find(key);
-    if (found == drawn.end())
-        found = drawn.insert(key, draw(shape, ratio));
-    return *found;
+    // Qt's cache, not a static of its own: its pixmaps go with the
+    // application, not after it.
+    QString const key = QStringLiteral("amplon-tool-cursor-%1-%2").arg(int(shape)).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap))
+    {
+        pixmap = draw(shape, ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 QPoint ToolCursors::LogicalHotSpot(Shape shape)

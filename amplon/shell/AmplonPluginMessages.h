@@ -49,6 +49,8 @@ enum Selector : int32_t
 
 // A host error that means the user cancelled in the host.
 constexpr int32_t kHostCancelled = -128;
+// A host error that means the host ran out of memory: it may serve later.
+constexpr int32_t kHostMemoryFull = -108;
 
 #pragma pack(push, 1)
 

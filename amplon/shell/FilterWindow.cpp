@@ -758,6 +758,7 @@ void FilterWindow::LoadLastSettings()
 
 void FilterWindow::LoadNeutralSettings()
 {
+    OnNeutralSettingsAsked();
     loadNeutralSettingsSince(settingLoads, false);
 }
 

@@ -453,6 +453,8 @@ protected:
     // After the last used setting, or the neutral one, was loaded.
     virtual void OnLastSettingsLoaded() {}
     virtual void OnNeutralSettingsLoaded() {}
+    // Reset All Controls was asked for, before its setting may load.
+    virtual void OnNeutralSettingsAsked() {}
     // While the neutral setting loads.
     bool loadingNeutralSetting = false;
     // Values pushed into the controls are not changes of the user's.

@@ -348,7 +348,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
         ++fetchGeneration;
     if (record.id == currentImage)
     {
-        inputCache.reset();
+        std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
         std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         maskCache.reset();
     }
@@ -477,14 +477,14 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     if (id != currentImage)
     {
         currentImage = id;
-        inputCache.reset();
+        std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
         std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         maskCache.reset();
         emit currentImageChanged(id);
     }
     if (loadNow && fetched.id == id && fetched.eightBit && !std::atomic_load(&eightBitInput))
     {
-        inputCache = fetched.input;
+        std::atomic_store(&inputCache, fetched.input);
         std::atomic_store(&eightBitInput, fetched.eightBit);
         fetched = Fetched();
         emit hostPixelsArrived(id);
@@ -507,7 +507,7 @@ void RemoteHostAdapter::fetchAhead(ImageID id)
     }
     // Nothing to read for the current image with its pixels, or for pixels
     // fetched already.
-    bool const held = id == currentImage && (inputCache || std::atomic_load(&eightBitInput));
+    bool const held = id == currentImage && (std::atomic_load(&inputCache) || std::atomic_load(&eightBitInput));
     if (held || (fetched.id == id && fetched.eightBit))
     {
         fetchTarget = -1;
@@ -556,7 +556,8 @@ void RemoteHostAdapter::scalingSourceFetched(ImageID id, bool handedOver)
         return;
     scalingWanted = -1;
     // Taken without a read: what the fetch brought, or what is held.
-    bool const readless = (fetched.id == id && fetched.eightBit) || inputCache || std::atomic_load(&eightBitInput);
+    bool const readless =
+        (fetched.id == id && fetched.eightBit) || std::atomic_load(&inputCache) || std::atomic_load(&eightBitInput);
     if (handedOver && readless)
         setCurrentImage(id, true);
     else
@@ -591,7 +592,7 @@ RemoteHostAdapter::Fetched RemoteHostAdapter::fetchWhole(ImageRecord const& reco
             gaveWay = readersWaiting > 0;
             return gaveWay || fetchOutdated(id, generation);
         };
-        int const read = readBlocks(*input, stop);
+        int const read = readBlocks(*input, stop, &result.hostError);
         if (read != 0)
         {
             result.stopped = gaveWay || fetchOutdated(id, generation);
@@ -626,9 +627,13 @@ void RemoteHostAdapter::fetchFinished()
     ImageID const id = result.id;
     bool const handedOver = result.eightBit && records.contains(id);
     if (result.refused && !callsCancelled())
-        refusedImages.insert(id);
+    {
+        Refusal& refusal = refusals[id];
+        refusal.times = refusal.hostError == result.hostError ? refusal.times + 1 : 1;
+        refusal.hostError = result.hostError;
+    }
     else if (handedOver)
-        refusedImages.remove(id);
+        refusals.remove(id);
     if (handedOver)
         fetched = std::move(result);
     else if (!callsCancelled())
@@ -744,7 +749,13 @@ void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
         EnvironmentColour(environment->background, space, out);
 }
 
-int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> const& stop)
+bool RemoteHostAdapter::refusedByHost(ImageID id) const
+{
+    auto const refusal = refusals.constFind(id);
+    return refusal != refusals.constEnd() && refusal->times >= 2 && refusal->hostError != plugin::kHostMemoryFull;
+}
+
+int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> const& stop, int32_t* refusedWith)
 {
     if (QThread::currentThread() == thread())
         Log(QStringLiteral("the host's pixels are read on the GUI thread"));
@@ -801,39 +812,47 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> c
         }
         // The host's own answer, not a failed link.
         if (hostError != 0)
+        {
+            if (refusedWith)
+                *refusedWith = hostError;
             return kHostRefused;
+        }
         CopyBlock(shared, block, target);
     }
     return 0;
 }
 
-bool RemoteHostAdapter::fetchInput()
+std::shared_ptr<BFImageBuffer> RemoteHostAdapter::fetchInput()
 {
-    if (inputCache)
-        return true;
+    if (std::shared_ptr<BFImageBuffer> held = std::atomic_load(&inputCache))
+        return held;
     ImageRecord const* record = current();
     if (!record)
-        return false;
+        return nullptr;
     if (takeFetchOfCurrent())
-        return true;
+        return std::atomic_load(&inputCache);
     inputFetchFailed = false;
+    std::shared_ptr<BFImageBuffer> input;
     try
     {
-        inputCache = std::make_shared<BFImageBuffer>(record->Organization(), record->layerArea, record->bytesPerChannel);
+        input = std::make_shared<BFImageBuffer>(record->Organization(), record->layerArea, record->bytesPerChannel);
     }
     catch (std::exception const& e)
     {
         Log(QStringLiteral("no memory for the host image: %1").arg(e.what()));
         inputFetchFailed = true;
-        return false;
+        return nullptr;
     }
-    if (readBlocks(*inputCache) != 0)
+    // Filled here and held only once whole: a fetch on the GUI thread
+    // takes what is held without a read, never pixels still coming.
+    if (readBlocks(*input) != 0)
     {
         // A partly read image is no image: the next read asks again.
-        inputCache.reset();
         inputFetchFailed = true;
+        return nullptr;
     }
-    return !inputFetchFailed;
+    std::atomic_store(&inputCache, input);
+    return input;
 }
 
 bool RemoteHostAdapter::takeFetchOfCurrent()
@@ -847,7 +866,7 @@ bool RemoteHostAdapter::takeFetchOfCurrent()
     Fetched const result = fetchWatcher.result();
     if (result.id != currentImage || result.generation != fetchGeneration || result.stopped || !result.input)
         return false;
-    inputCache = result.input;
+    std::atomic_store(&inputCache, result.input);
     std::atomic_store(&eightBitInput, result.eightBit);
     emit hostPixelsArrived(currentImage);
     return true;
@@ -857,10 +876,10 @@ bool RemoteHostAdapter::makeEightBit()
 {
     if (std::atomic_load(&eightBitInput))
         return true;
-    if (!fetchInput())
+    std::shared_ptr<BFImageBuffer> const input = fetchInput();
+    if (!input)
         return false;
-    std::atomic_store(&eightBitInput,
-                      inputCache->bytesPerSample == 1 ? inputCache : EightBitCopy::Of(*inputCache));
+    std::atomic_store(&eightBitInput, input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input));
     emit hostPixelsArrived(currentImage);
     return true;
 }
@@ -889,13 +908,14 @@ int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
 {
     if (out.area.IsEmpty())
         return 0;
-    if (!fetchInput())
+    std::shared_ptr<BFImageBuffer> const input = fetchInput();
+    if (!input)
         return -1;
-    if (out.bytesPerSample == inputCache->bytesPerSample)
+    if (out.bytesPerSample == input->bytesPerSample)
     {
-        IntRect const area = out.area.Intersection(inputCache->area);
+        IntRect const area = out.area.Intersection(input->area);
         if (!area.IsEmpty())
-            out.CopyFrom(area, *inputCache);
+            out.CopyFrom(area, *input);
         return 0;
     }
     if (out.bytesPerSample == 1 && makeEightBit())
@@ -916,12 +936,13 @@ BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<in
     IntRect const layer = layerArea();
     if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
         return BFResult(readInputPixels(out));
-    if (!fetchInput())
+    std::shared_ptr<BFImageBuffer> const input = fetchInput();
+    if (!input)
         return BFResult(BFResult::kFailure);
     BFImageBuffer const* source = nullptr;
     std::shared_ptr<BFImageBuffer> eightBit;
-    if (out.bytesPerSample == inputCache->bytesPerSample)
-        source = inputCache.get();
+    if (out.bytesPerSample == input->bytesPerSample)
+        source = input.get();
     else if (out.bytesPerSample == 1 && makeEightBit())
         source = (eightBit = std::atomic_load(&eightBitInput)).get();
     if (!source)

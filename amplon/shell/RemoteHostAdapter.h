@@ -91,9 +91,12 @@ public:
     // are dropped and its signal never comes; a call back to the image
     // being read leaves that read going.
     void fetchAhead(ImageID id);
-    // The host refused the last whole read of id with an error of its own:
-    // its answer, not a link that failed.
-    bool refusedByHost(ImageID id) const { return refusedImages.contains(id); }
+    // The host refused the last two whole reads of id with the same error
+    // of its own, not a want of memory: its answer, not a moment's trouble
+    // or a link that failed.
+    bool refusedByHost(ImageID id) const;
+    // The host refused the last whole read of id with an error of its own.
+    bool refusedOnceByHost(ImageID id) const { return refusals.contains(id); }
     // Drops what fetchAhead was asked for: a read going gives up at its next
     // block and no signal comes. A show's fetch goes on.
     void dropFetch();
@@ -159,7 +162,9 @@ private:
 
     ImageRecord const* current() const;
     FilterParameters parametersForPeer() const;
-    bool fetchInput();
+    // The current image's whole pixels, read from the host when none are
+    // held yet; null when they could not be read.
+    std::shared_ptr<BFImageBuffer> fetchInput();
     // On this object's thread: the pixels of the fetch of the current image
     // on its way, once it ended; false when there is none or it brought none.
     bool takeFetchOfCurrent();
@@ -167,7 +172,8 @@ private:
     // 0 read, 1 cancelled or given up (given up once stop() says so,
     // between blocks), -1 failed, kHostRefused refused by the host.
     static constexpr int kHostRefused = -2;
-    int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {});
+    // refusedWith, where given, takes the host's own error of a refusal.
+    int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {}, int32_t* refusedWith = nullptr);
     struct Fetched
     {
         ImageID id = -1;
@@ -176,6 +182,7 @@ private:
         bool stopped = false;
         // The host answered a read of it with an error of its own.
         bool refused = false;
+        int32_t hostError = 0;
         std::shared_ptr<BFImageBuffer> input, eightBit;
     };
     // On a worker: the whole image of record, given up once another image is
@@ -213,9 +220,10 @@ private:
     // lock, cleared from the GUI thread too.
     std::atomic<bool> correctionUnanswered{false};
     uint32_t lateAnswersWhenUnanswered = 0;
+    // Both read and written only with std::atomic_load/store: the GUI
+    // thread looks at them while a read on the pool makes them, and they
+    // are stored only once whole.
     std::shared_ptr<BFImageBuffer> inputCache;
-    // Read and written only with std::atomic_load/store: the strip asks for
-    // it on the GUI thread while a read on the pool makes it.
     std::shared_ptr<BFImageBuffer> eightBitInput;
     std::shared_ptr<BFImageBuffer> maskCache;
     // Read by the render's threads too.
@@ -248,8 +256,14 @@ private:
     // after it wait too.
     bool showPending = false;
     Fetched fetched;
-    // Images whose last whole read the host refused.
-    QSet<ImageID> refusedImages;
+    // Images whose last whole reads the host refused: its error and how
+    // many reads in a row it gave it.
+    struct Refusal
+    {
+        int32_t hostError = 0;
+        int times = 0;
+    };
+    QHash<ImageID, Refusal> refusals;
     // The image whose pixels fetchScalingSource asked for (-1 none).
     ImageID scalingWanted = -1;
 };

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QtConcurrent>
 #include <QTest>
 
 #include <cstdlib>
 
 #include "../shell/support/HeldStripLink.h"
 #include "../shell/support/UiWait.h"
+#include "BFImageBuffer.h"
 #include "PreviewTile.h"
 #include "ThumbnailWidget.h"
 #include "TileRenderer.h"
@@ -110,6 +112,62 @@ TEST_F(PluginPreviewFetch, TheTilesSourceAndPassWaitForTheWorkersPixels)
     EXPECT_EQ(source->toImage().pixelColor(source->width() / 2, source->height() / 2), kShown);
     ASSERT_TRUE(full.count() > 0 || full.wait(waitMs));
     expectOneRead();
+}
+
+// A worker's read of the current image (an upload's, a render's) held at
+// the host after its first block while the preview asks for the pixels:
+// the preview gets no picture of a half-filled image, and once the read
+// ended, the whole one.
+TEST_F(PluginPreviewFetch, APreviewAskingDuringAWorkersReadGetsOnlyTheWholeImage)
+{
+    ASSERT_NO_FATAL_FAILURE(makeUnheldCurrent());
+    BFImageBuffer out(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    QFuture<int> const worker = QtConcurrent::run([this, &out] { return adapter->readInputPixels(out); });
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 1")));
+    ASSERT_TRUE(adapter->fetchScalingSource());
+    EXPECT_TRUE(LoopTurns(20));
+    EXPECT_FALSE(adapter->thumbnailSource(1, QSize()));
+    EXPECT_FALSE(adapter->scalingSource(Vector2<int>(100, 100)));
+
+    tell("go");
+    ASSERT_TRUE(UiWait([&] { return worker.isFinished(); }, waitMs)) << said().join(' ').toStdString();
+    EXPECT_EQ(worker.result(), 0);
+    std::shared_ptr<BFImageBuffer const> held;
+    ASSERT_TRUE(UiWait([&] { return bool(held = adapter->thumbnailSource(1, QSize())); }, waitMs))
+        << said().join(' ').toStdString();
+    ASSERT_EQ(held->area, adapter->layerArea());
+    // Every pixel is the host's, the last rows read as the first.
+    int wrong = 0;
+    auto const* bytes = static_cast<unsigned char const*>(held->data);
+    for (int y = 0; y < held->area.Height(); ++y)
+        for (int x = 0; x < held->area.Width(); ++x)
+        {
+            unsigned char const* pixel = bytes + y * held->rowStride + x * held->pixelStride;
+            wrong += QColor(pixel[0], pixel[1], pixel[2]) != kShown;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The whole image held already (a worker read it) but not its 8-bit copy:
+// the tile's ask is answered within the asking, and the tile, listening
+// already, shows the source without another paint.
+TEST_F(PluginPreviewFetch, ATileAskingForPixelsHeldWholeGetsThemWithoutAnotherPaint)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    BFImageBuffer out(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    QFuture<int> const worker = QtConcurrent::run([this, &out] { return adapter->readInputPixels(out); });
+    ASSERT_TRUE(UiWait([&] { return worker.isFinished(); }, waitMs)) << said().join(' ').toStdString();
+    ASSERT_EQ(worker.result(), 0);
+    ASSERT_FALSE(adapter->thumbnailSource(1, QSize()));
+    TileRenderer renderer;
+    PreviewTile& tile = renderer.fullResTile;
+    QSignalSpy ready(&tile, &PreviewTile::sourcePixmapReady);
+    QRectF const scene(0, 0, 1200, 700);
+    renderer.setView(1.0, scene, scene, QRectF(0, 0, 1600, 1200));
+    // One paint only: nothing else asks again.
+    renderer.fullSourcePixmap(QPoint());
+    ASSERT_TRUE(ready.count() > 0 || ready.wait(waitMs)) << said().join(' ').toStdString();
+    EXPECT_EQ(said().count(QStringLiteral("reading 1")), 1);
 }
 
 // The host refuses the pixels: the pass asked for meanwhile fails with the

@@ -488,6 +488,25 @@ TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesLeavesTheBatchWhereTheHostLet
     EXPECT_EQ(dialog->imageList->count(), 2);
 }
 
+// One refusal may be the host's moment (its memory): an image refused once
+// is asked for again, and served then it stays in the batch and the strip,
+// with its settings. One refused twice over leaves (above).
+TEST_F(PluginImageSwitchTest, AnImageTheHostRefusesOnceAndThenServesStays)
+{
+    open(QStringLiteral("refusedonce"));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("refused 1")));
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isLoadingImage(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said().count(QStringLiteral("refused 1")), 1);
+    EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(dialog->imageList->count(), 3);
+    EXPECT_NE(rowOf(1), -1);
+    // Its pixels came: clicked, it is shown.
+    clickHandedOver(1);
+    EXPECT_EQ(dialog->imageList->count(), 3);
+}
+
 // The host's 1200-pixel-wide images come to the crop preview 1024 wide, the
 // rows in proportion (700, 650, 600 rows: 597, 555, 512), scaled on the
 // pool: with the pool held the window shows the clicked image and goes on

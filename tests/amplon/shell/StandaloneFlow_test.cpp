@@ -67,6 +67,7 @@
 #include "Filter.h"
 #include "GeneralFilter.h"
 #include "HeldThreadPool.h"
+#include "PoolThreadCount.h"
 #include "ImageIO.h"
 #include "ImageMeasure.h"
 #include "InkRelationProfile.h"
@@ -164,6 +165,37 @@ public:
     bool closed = false;
     bool rendered = false;
     int result = -2;
+};
+
+// The window made over one photograph and not shown yet: a test shows it
+// itself, with the pool held, to act before the first image is there.
+struct UnshownRun
+{
+    // The files are there before the window is made, as at a start.
+    explicit UnshownRun(QString const& photo) : filter(createGeneralFilter(&adapter))
+    {
+        adapter.addFiles({photo});
+        dialog = std::make_unique<AmplonDialog>();
+    }
+    // The settings lists and the size box's presets are read.
+    bool listed()
+    {
+        return UiWait([this] {
+            return dialog->documentSizePresetBox->isListed() && !dialog->factorySettings->isListing() &&
+                   !dialog->userSettings->isListing();
+        });
+    }
+    // Shown, its first image asked for and still being read.
+    bool showLoading()
+    {
+        dialog->prepareToShow();
+        dialog->show();
+        return UiWait([this] { return dialog->isLoadingImage(); });
+    }
+
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter;
+    std::unique_ptr<AmplonDialog> dialog;
 };
 
 // The file's first half only, as a copy that stopped short leaves it.
@@ -1137,6 +1169,44 @@ TEST_F(StandaloneFlowTest, ADamagedFileLeavesTheBatchWithItsMessage)
     EXPECT_TRUE(d.okButton->isEnabled());
 }
 
+// One failed read is not a file's last word (a full table of open files, a
+// network drive's moment): a TIFF that fails its first read and reads
+// whole when read again keeps its place, drawn, with no message. Here the
+// file is whole again by the second read.
+TEST_F(StandaloneFlowTest, AFileThatFailsOnlyItsFirstReadStaysInTheBatch)
+{
+    QString const flaky = dir.filePath("flaky.tif");
+    RunTool("convert", {"-size", "300x200", "xc:red", flaky});
+    QByteArray const bytes = FileBytes(flaky);
+    ASSERT_GT(bytes.size(), 1000);
+    CutInHalf(flaky);
+    AgeFile(flaky);
+    StandaloneRun run({photo, flaky});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(run.adapter.imageIDs().size(), 2);
+    int const id = run.adapter.imageIDs().last();
+    ASSERT_TRUE(UiWait([&] { return d.foundDamagedOnce(id); }, 30000)) << messages.join('|').toStdString();
+    EXPECT_EQ(d.imageList->count(), 2);
+    {
+        QFile f(flaky);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    AgeFile(flaky);
+    auto centre = [&d] {
+        QIcon const icon = d.imageList->item(1)->icon();
+        QImage const picture = icon.pixmap(icon.actualSize(QSize(1000, 1000))).toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    // Drawn red: the file's own picture, not the placeholder.
+    ASSERT_TRUE(UiWait([&] { return centre().red() > 200 && centre().green() < 60; }, 30000))
+        << centre().name().toStdString() << " " << messages.join('|').toStdString();
+    EXPECT_FALSE(d.foundDamagedOnce(id));
+    EXPECT_EQ(d.imageList->count(), 2);
+    EXPECT_EQ(run.adapter.imageIDs().size(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // A file not there yet, or still being written, keeps its place in the
 // strip and is drawn when it has come.
 TEST_F(StandaloneFlowTest, AFileStillToComeKeepsItsPlaceAndIsDrawnWhenItComes)
@@ -2012,32 +2082,25 @@ TEST_F(StandaloneFlowTest, ASettingLoadedWhileTheFirstImageIsReadLeavesItsOwnSiz
 {
     QTemporaryDir system;
     ASSERT_TRUE(InstallNeutralSetting(system));
-    RunAdapter adapter;
-    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
-    adapter.addFiles({photo});
-    AmplonDialog d;
-    ASSERT_TRUE(UiWait([&] {
-        return d.documentSizePresetBox->isListed() && !d.factorySettings->isListing() && !d.userSettings->isListing();
-    }));
-    QThreadPool* global = QThreadPool::globalInstance();
-    int const threads = global->maxThreadCount();
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    RunAdapter& adapter = run.adapter;
+    AmplonDialog& d = *run.dialog;
     // One thread: what the pool was given runs in that order.
-    global->setMaxThreadCount(1);
+    PoolThreadCount oneThread(1);
     {
         HeldThreadPool pool;
-        d.prepareToShow();
-        d.show();
-        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        ASSERT_TRUE(run.showLoading());
         d.imageList->setFocus();
         QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
         // The pixels asked for again, after the measure.
         adapter.requestCurrentImage(adapter.imageIDs().first());
     }
     bool const shown = UiWait([&] { return !d.isLoadingImage(); });
-    global->setMaxThreadCount(threads);
+    oneThread.restore();
     ASSERT_TRUE(shown);
     QApplication::processEvents();
-    EXPECT_EQ(parameterAsInt(filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::SharpenAmount), 5);
     EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
     EXPECT_EQ(d.sizeView->widthField->text(), QStringLiteral("300"));
     qunsetenv("XDG_DATA_DIRS");
@@ -2067,6 +2130,66 @@ TEST_F(StandaloneFlowTest, TheNeutralSettingWaitingForItsListGivesWayToAPresetPi
     FilterParameters const stored = run.adapter.imageParameters(run.adapter.currentImageID());
     EXPECT_EQ(stored.value(keys::SettingName).toString(), QStringLiteral("Square"));
     EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Square"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A setting of fixed pixels loaded before the first image is shown: its
+// size is the user's choice, the latest one, and the image takes it, not
+// its own size.
+TEST_F(StandaloneFlowTest, AFixedSizeSettingLoadedBeforeTheFirstImageKeepsItsSize)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {{keys::ResizeUnit, 0}, {keys::Width, 600.0}, {keys::Height, 400.0}}));
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    RunAdapter& adapter = run.adapter;
+    AmplonDialog& d = *run.dialog;
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(run.showLoading());
+        QTreeWidgetItem* item = d.factorySettings->findSettingItem("Soft", "Portraits");
+        ASSERT_TRUE(item);
+        d.factorySettings->scrollToItem(item);
+        d.factorySettings->setCurrentItem(item);
+    }
+    ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from 300 x 200)"));
+    FilterParameters const stored = adapter.imageParameters(adapter.currentImageID());
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Width), 600.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(stored, keys::Height), 400.0);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// The other order: a size preset picked before the first image is shown,
+// then Reset All Controls while the built-in list is read again. The
+// Reset is the later choice: the preset, replayed as the image comes, does
+// not make it give way, and the image keeps its own size.
+TEST_F(StandaloneFlowTest, AResetAfterAPresetPickedBeforeTheFirstImageWins)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallNeutralSetting(system));
+    ASSERT_TRUE(InstallCentredSquarePreset(system));
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    AmplonDialog& d = *run.dialog;
+    // One thread: the image is read before the list.
+    PoolThreadCount oneThread(1);
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(run.showLoading());
+        ASSERT_TRUE(PickPreset(d, QStringLiteral("Square")));
+        ASSERT_TRUE(d.factorySettings->PopulateList());
+        d.imageList->setFocus();
+        QTest::keyClick(d.imageList, Qt::Key_R, Qt::ControlModifier);
+    }
+    bool const settled = UiWait([&] { return !d.isLoadingImage() && !d.factorySettings->isListing(); });
+    oneThread.restore();
+    ASSERT_TRUE(settled);
+    QApplication::processEvents();
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(parameterAsInt(run.filter->currentParameters, keys::SharpenAmount), 5);
+    EXPECT_EQ(d.documentSizePresetBox->comboBox()->itemText(0), QStringLiteral("Original Size"));
     qunsetenv("XDG_DATA_DIRS");
 }
 

@@ -57,6 +57,9 @@
 //              printing "refused ID" at each whole read of it.
 //   refusedremovable  as refusedimage, by a host that lets images leave
 //              its run.
+//   refusedonce  as refusedremovable, but only the first whole read of
+//              image 1 is refused (as a host short of memory for a moment);
+//              it serves the later ones.
 //   cmykstrip  as strip, but its images are 16-bit CMYK, flat 8192, 16384,
 //              24576, 28672 of 32768 (full scale less the ink), and it
 //              corrects for its screen: CMYK into 32 bits as R = C K / 255,
@@ -152,6 +155,7 @@ struct Peer
     std::map<int, int> idOfHeight;
     int reading = 0;
     int refusedImage = 0;
+    bool refusesOnce = false;
     bool holdNext = false;
     bool slowReads = false;
     // Whether the environment lets the application take images out.
@@ -273,6 +277,8 @@ struct Peer
                 say("refused " + std::to_string(reading));
             answer.value = -1;
             proxy->sendResponse(answer);
+            if (refusesOnce && reading != 0)
+                refusedImage = 0;
             return;
         }
         try
@@ -950,11 +956,12 @@ int main(int argc, char** argv)
             }
             return Strip(peer);
         }
-        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable")
+        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce")
         {
             peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
             peer.refusedImage = mode == "heldstrip" ? 0 : 1;
-            peer.imagesMayBeRemoved = mode == "refusedremovable";
+            peer.imagesMayBeRemoved = mode == "refusedremovable" || mode == "refusedonce";
+            peer.refusesOnce = mode == "refusedonce";
             return Strip(peer);
         }
         peer.servesCorrection = mode != "uncorrected";
