@@ -20,3 +20,10 @@ ParallelTeam::~ParallelTeam()
     if (m_counted)
         s_running.fetch_sub(1, std::memory_order_relaxed);
 }
+
+void ParallelTeam::releaseIdleThreads()
+{
+    if (omp_in_parallel())
+        return;
+    omp_pause_resource(omp_pause_soft, omp_get_initial_device());
+}

@@ -19,6 +19,12 @@ public:
 
     int size() const { return m_size; }
 
+    // Ends the idle threads that OpenMP keeps for the calling thread's next
+    // region. Every long-lived thread that starts regions keeps such a team
+    // of its own, so many of them would hold idle threads by the hundred; a
+    // thread calls this when its work is done. Inside a region it does nothing.
+    static void releaseIdleThreads();
+
 private:
     int m_size = 1;
     bool m_counted = false;

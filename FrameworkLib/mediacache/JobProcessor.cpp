@@ -24,6 +24,7 @@
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
 #include "NoiseReductionParameters.h"
+#include "ParallelTeam.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
 #include "RawTempTintSetup.h"
@@ -446,6 +447,9 @@ void JobProcessor::process()
             recordFailure(entry, QStringLiteral("unknown error"));
         }
     }
+    // The render's OpenMP helpers would otherwise stay with this job thread
+    // for good, one idle team per job thread.
+    ParallelTeam::releaseIdleThreads();
     emit complete(entry, result);
     setIdle();
 }

@@ -14,9 +14,12 @@
 #include "TransformParameters.h"
 #include "WaitFor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSemaphore>
 #include <QSequentialIterable>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -397,6 +400,57 @@ TEST_F(JobResultsTest, EditedPreviewRunsTheFullEditAndIsKeptInTheRenderedLane)
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }, 30000));
     EXPECT_TRUE(client.results.at(1).result.value<BFImageBufferPtr>());
     EXPECT_EQ(MemoryImageIO2::reads, 0);
+}
+
+namespace {
+
+// Threads of this process whose name begins with prefix; threads that a job
+// thread starts without naming them carry its name.
+int threadsNamed(const QByteArray& prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Every job renders with several threads; once a burst is over the job
+// threads keep no idle team of helpers each, only the job threads themselves
+// and at most one pool shared by all of them remain.
+class JobThreadsTest : public MediaCacheFixture
+{
+protected:
+    static constexpr int kWorkers = 8;
+    void SetUp() override { makeCache(kWorkers, 6); }
+};
+
+TEST_F(JobThreadsTest, ABurstOfRendersLeavesNoIdleHelpersOnTheJobThreads)
+{
+    const QByteArray jobThreadName = QByteArrayLiteral("BFTP: MediaCach"); // cut to 15 bytes
+    const int before = threadsNamed(jobThreadName);
+    FileSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    int submitted = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 0; n < 2 * kWorkers; ++n) {
+            const auto item = makeItem(QStringLiteral("burst%1.jpg").arg(submitted), spec);
+            item->params().setValue(0, fourCharCode("CFex"), 0.5);
+            MediaCacheRequest preview = request(Kind::FullResPreviewBackground, QSize(640, 480));
+            preview.applyCurrentEdit = true;
+            ASSERT_TRUE(submit(item, preview, ++submitted));
+        }
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == submitted; }, 60000));
+    }
+    const int bound = before + kWorkers + QThread::idealThreadCount();
+    EXPECT_TRUE(waitFor([&] { return threadsNamed(jobThreadName) <= bound; }))
+        << threadsNamed(jobThreadName) << " job threads and their helpers, at most " << bound << " expected";
 }
 
 TEST_F(JobResultsTest, StrokesOverAPreviewOnlyTransformAreRendered)
