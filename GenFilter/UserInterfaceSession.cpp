@@ -55,7 +55,8 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         return std::shared_ptr<QMainWindow>(window, [guard](QMainWindow*) { delete guard.data(); });
     };
     s.profileFolderChanges = []() {
-        LogToConsole(QStringLiteral("RunUI: no camera or lens profile manager; profile folders not checked"));
+        const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        LogToConsole(profileFolderCheckLine(app && app->cameraProfileManager(), app && app->lensProfileManager()));
         return 0;
     };
     s.startCatalogDatabase = [](int options) {
@@ -89,6 +90,18 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
     };
     return s;
+}
+
+QString UserInterfaceSession::profileFolderCheckLine(bool cameraManager, bool lensManager)
+{
+    QStringList missing;
+    if (!cameraManager)
+        missing << QStringLiteral("camera");
+    if (!lensManager)
+        missing << QStringLiteral("lens");
+    if (missing.isEmpty())
+        return QStringLiteral("RunUI: the profile managers have no folder check; profile folders not checked");
+    return QStringLiteral("RunUI: no %1 profile manager; profile folders not checked").arg(missing.join(QStringLiteral(" or ")));
 }
 
 void UserInterfaceSession::releaseMainWindow()

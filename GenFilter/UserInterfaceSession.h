@@ -58,6 +58,10 @@ public:
     ~UserInterfaceSession() override;
 
     static Services defaultServices();
+    // The log line of a start whose profile folders are not checked: names
+    // the managers this run goes without, or says that the managers there
+    // cannot check their folders.
+    static QString profileFolderCheckLine(bool cameraManager, bool lensManager);
 
     void setServices(const Services& services) { services_ = services; }
     const Services& services() const { return services_; }

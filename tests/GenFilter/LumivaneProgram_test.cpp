@@ -142,6 +142,11 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
             << mark << "\n" << text.toStdString();
     // The catalog the window opened is no missing service.
     EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
+    // Both profile managers are there: the line says only that their
+    // folders go unchecked, never that a manager is missing.
+    EXPECT_TRUE(text.contains("RunUI: the profile managers have no folder check; profile folders not checked"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("profile manager;")) << text.toStdString();
 }
 
 // A windowed run starts the reconciler once its window is up, and the quit

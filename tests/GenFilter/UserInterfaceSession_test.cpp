@@ -97,6 +97,25 @@ protected:
     UserInterfaceSession session;
 };
 
+// The unchecked profile folders' line names only the managers the run lacks.
+TEST(UserInterfaceSessionProfileFolders, TheLineNamesOnlyTheMissingManagers)
+{
+    const struct
+    {
+        bool camera;
+        bool lens;
+        const char* line;
+    } cases[] = {
+        {false, false, "RunUI: no camera or lens profile manager; profile folders not checked"},
+        {true, false, "RunUI: no lens profile manager; profile folders not checked"},
+        {false, true, "RunUI: no camera profile manager; profile folders not checked"},
+        {true, true, "RunUI: the profile managers have no folder check; profile folders not checked"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UserInterfaceSession::profileFolderCheckLine(c.camera, c.lens), QString(c.line))
+            << c.camera << c.lens;
+}
+
 const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "stop thread pools", "quit event loop"};
 
 TEST_F(SessionFixture, TheEditingWindowOpensTakesTheFilesAndTheQuitGoesInOrder)
