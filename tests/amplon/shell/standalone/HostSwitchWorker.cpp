@@ -5,9 +5,13 @@
 // thread pass the pixels, the wanted image, the read's turn and the link
 // between them without a race: a show's fetch, a switch that takes what was
 // fetched, a click that supersedes another, a GUI read a fetch gives way to,
-// and OK sent while a fetch waits for the host.
+// OK sent while a fetch waits for the host, and a render's read on a
+// worker that ends after the GUI switched images.
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "BFImageBuffer.h"
 #include "HeldStripLink.h"
@@ -59,4 +63,23 @@ TEST_F(HostSwitchWorker, FetchesSwitchesAndGuiReadsPassBetweenTheThreads)
     ASSERT_TRUE(waitUntilFetched(1));
     ASSERT_TRUE(adapter->setCurrentImage(1, true));
     EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+}
+
+TEST_F(HostSwitchWorker, AWorkersReadAndTheGuisSwitchPassTheCurrentImageBetweenTheThreads)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
+    tell("hold");
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        EXPECT_EQ(adapter->readInputPixels(pixels), 0);
+        done = true;
+    });
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 1")));
+    ASSERT_TRUE(adapter->setCurrentImage(3, false));
+    tell("go");
+    bool const ended = QTest::qWaitFor([&] { return done.load(); }, waitMs);
+    worker.join();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
 }
