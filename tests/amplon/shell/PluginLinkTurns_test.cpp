@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "BFImageBuffer.h"
 #include "HeldStripLink.h"
 #include "RemoteHostAdapter.h"
@@ -66,20 +63,7 @@ TEST_F(PluginLinkTurnsTest, AWorkerReadEndingAfterASwitchLeavesTheNewImageWithou
     ASSERT_TRUE(adapter->setCurrentImage(1, false));
     BFImageBuffer first(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
     int const thirdReads = said().count(QStringLiteral("reading 3"));
-    tell("hold");
-    std::atomic<int> read{1};
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        read = adapter->readInputPixels(first);
-        done = true;
-    });
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 1")));
-    ASSERT_TRUE(adapter->setCurrentImage(3, false));
-    tell("go");
-    bool const ended = QTest::qWaitFor([&] { return done.load(); }, waitMs);
-    worker.join();
-    ASSERT_TRUE(ended);
-    ASSERT_EQ(read, 0);
+    ASSERT_EQ(readOnAWorkerAcrossASwitch(first, 3), 0);
     // (20000 x 255 + 16384) / 32768, rounded down.
     EXPECT_EQ(*static_cast<unsigned char const*>(first(Vector2<int>(600, 650), 0)), 156);
 

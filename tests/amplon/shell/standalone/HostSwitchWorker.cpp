@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "BFImageBuffer.h"
 #include "HeldStripLink.h"
 #include "RemoteHostAdapter.h"
@@ -69,17 +66,6 @@ TEST_F(HostSwitchWorker, AWorkersReadAndTheGuisSwitchPassTheCurrentImageBetweenT
 {
     ASSERT_TRUE(adapter->setCurrentImage(1, false));
     BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
-    tell("hold");
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        EXPECT_EQ(adapter->readInputPixels(pixels), 0);
-        done = true;
-    });
-    ASSERT_TRUE(waitUntilSaid(QStringLiteral("holding 1")));
-    ASSERT_TRUE(adapter->setCurrentImage(3, false));
-    tell("go");
-    bool const ended = QTest::qWaitFor([&] { return done.load(); }, waitMs);
-    worker.join();
-    ASSERT_TRUE(ended);
+    ASSERT_EQ(readOnAWorkerAcrossASwitch(pixels, 3), 0);
     EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
 }
