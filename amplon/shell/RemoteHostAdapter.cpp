@@ -337,7 +337,16 @@ void RemoteHostAdapter::onImage(msgBase* m)
         return;
     }
     bool const resent = records.contains(record.id);
-    records.insert(record.id, record);
+    {
+        QMutexLocker const lock(&imageLock);
+        records.insert(record.id, record);
+        if (record.id == currentImage)
+        {
+            ++inputGeneration;
+            std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
+            std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
+        }
+    }
     settings.insert(record.id, FilterParameters());
     seeds.insert(record.id, kRemoteSeed);
     // Its pixels may differ from what is cached or being fetched under the
@@ -347,11 +356,7 @@ void RemoteHostAdapter::onImage(msgBase* m)
     if (fetchReading == record.id)
         ++fetchGeneration;
     if (record.id == currentImage)
-    {
-        std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
-        std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         maskCache.reset();
-    }
     setCurrentImage(record.id, false);
     if (resent)
         emit hostImageResent(record.id);
@@ -476,9 +481,13 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
         return false;
     if (id != currentImage)
     {
-        currentImage = id;
-        std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
-        std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
+        {
+            QMutexLocker const lock(&imageLock);
+            currentImage = id;
+            ++inputGeneration;
+            std::atomic_store(&inputCache, std::shared_ptr<BFImageBuffer>());
+            std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
+        }
         maskCache.reset();
         emit currentImageChanged(id);
     }
@@ -647,13 +656,22 @@ void RemoteHostAdapter::setImageParameters(ImageID id, FilterParameters const& p
         settings.insert(id, parameters);
 }
 
+bool RemoteHostAdapter::removeRecord(ImageID id)
+{
+    QMutexLocker const lock(&imageLock);
+    // A read of it on its way holds nothing once it ends.
+    if (id == currentImage)
+        ++inputGeneration;
+    return records.remove(id) > 0;
+}
+
 void RemoteHostAdapter::removeImages(QList<int> const& ids)
 {
     if (!environment || environment->imagesMayBeRemoved == 0)
         return;
     QList<int> removed;
     for (int id : ids)
-        if (records.remove(id) > 0)
+        if (removeRecord(id))
         {
             if (fetched.id == id)
                 fetched = Fetched();
@@ -822,37 +840,60 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> c
     return 0;
 }
 
-std::shared_ptr<BFImageBuffer> RemoteHostAdapter::fetchInput()
+RemoteHostAdapter::Input RemoteHostAdapter::fetchInput()
 {
-    if (std::shared_ptr<BFImageBuffer> held = std::atomic_load(&inputCache))
-        return held;
-    ImageRecord const* record = current();
-    if (!record)
-        return nullptr;
+    Input input;
+    {
+        // Possibly on a worker while the GUI thread switches images.
+        QMutexLocker const lock(&imageLock);
+        if (ImageRecord const* record = current())
+            input.record = *record;
+        input.generation = inputGeneration;
+        input.pixels = std::atomic_load(&inputCache);
+    }
+    if (input.pixels || !input.record)
+        return input;
     if (takeFetchOfCurrent())
-        return std::atomic_load(&inputCache);
+    {
+        input.pixels = std::atomic_load(&inputCache);
+        return input;
+    }
     inputFetchFailed = false;
-    std::shared_ptr<BFImageBuffer> input;
+    std::shared_ptr<BFImageBuffer> pixels;
     try
     {
-        input = std::make_shared<BFImageBuffer>(record->Organization(), record->layerArea, record->bytesPerChannel);
+        pixels = std::make_shared<BFImageBuffer>(input.record->Organization(), input.record->layerArea,
+                                                 input.record->bytesPerChannel);
     }
     catch (std::exception const& e)
     {
         Log(QStringLiteral("no memory for the host image: %1").arg(e.what()));
         inputFetchFailed = true;
-        return nullptr;
+        return input;
     }
     // Filled here and held only once whole: a fetch on the GUI thread
     // takes what is held without a read, never pixels still coming.
-    if (readBlocks(*input) != 0)
+    if (readBlocks(*pixels) != 0)
     {
         // A partly read image is no image: the next read asks again.
         inputFetchFailed = true;
-        return nullptr;
+        return input;
     }
-    std::atomic_store(&inputCache, input);
+    // The caller gets the image it asked for; the adapter holds it only if
+    // it is still the current one.
+    holdInput(inputCache, pixels, input.generation);
+    input.pixels = pixels;
     return input;
+}
+
+bool RemoteHostAdapter::holdInput(std::shared_ptr<BFImageBuffer>& slot, std::shared_ptr<BFImageBuffer> const& pixels,
+                                  int generation)
+{
+    QMutexLocker const lock(&imageLock);
+    if (generation != inputGeneration)
+        return false;
+    std::atomic_store(&slot, pixels);
+    return true;
 }
 
 bool RemoteHostAdapter::takeFetchOfCurrent()
@@ -860,7 +901,7 @@ bool RemoteHostAdapter::takeFetchOfCurrent()
     // The preview's fetch of this very image brings what a read here would:
     // waiting for it costs less than reading the host a second time beside
     // it, which it would give way to and then read again.
-    if (fetchReading != currentImage || QThread::currentThread() != thread())
+    if (QThread::currentThread() != thread() || fetchReading != currentImage)
         return false;
     fetchWatcher.waitForFinished();
     Fetched const result = fetchWatcher.result();
@@ -876,12 +917,24 @@ bool RemoteHostAdapter::makeEightBit()
 {
     if (std::atomic_load(&eightBitInput))
         return true;
-    std::shared_ptr<BFImageBuffer> const input = fetchInput();
-    if (!input)
-        return false;
-    std::atomic_store(&eightBitInput, input->bytesPerSample == 1 ? input : EightBitCopy::Of(*input));
-    emit hostPixelsArrived(currentImage);
-    return true;
+    return eightBitOf(fetchInput()) != nullptr;
+}
+
+std::shared_ptr<BFImageBuffer> RemoteHostAdapter::eightBitOf(Input const& input)
+{
+    if (!input.pixels)
+        return nullptr;
+    {
+        QMutexLocker const lock(&imageLock);
+        std::shared_ptr<BFImageBuffer> held = std::atomic_load(&eightBitInput);
+        if (held && input.generation == inputGeneration)
+            return held;
+    }
+    std::shared_ptr<BFImageBuffer> const eightBit =
+        input.pixels->bytesPerSample == 1 ? input.pixels : EightBitCopy::Of(*input.pixels);
+    if (holdInput(eightBitInput, eightBit, input.generation))
+        emit hostPixelsArrived(input.record->id);
+    return eightBit;
 }
 
 std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID id, QSize)
@@ -908,46 +961,43 @@ int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
 {
     if (out.area.IsEmpty())
         return 0;
-    std::shared_ptr<BFImageBuffer> const input = fetchInput();
-    if (!input)
+    return copyInput(out, fetchInput());
+}
+
+std::shared_ptr<BFImageBuffer> RemoteHostAdapter::inputAs(int bytesPerSample, Input const& input)
+{
+    if (!input.pixels)
+        return nullptr;
+    if (bytesPerSample == input.pixels->bytesPerSample)
+        return input.pixels;
+    return bytesPerSample == 1 ? eightBitOf(input) : nullptr;
+}
+
+int RemoteHostAdapter::copyInput(BFImageBuffer& out, Input const& input)
+{
+    std::shared_ptr<BFImageBuffer> const source = inputAs(out.bytesPerSample, input);
+    if (!source)
         return -1;
-    if (out.bytesPerSample == input->bytesPerSample)
-    {
-        IntRect const area = out.area.Intersection(input->area);
-        if (!area.IsEmpty())
-            out.CopyFrom(area, *input);
-        return 0;
-    }
-    if (out.bytesPerSample == 1 && makeEightBit())
-    {
-        auto const eightBit = std::atomic_load(&eightBitInput);
-        if (!eightBit)
-            return -1;
-        IntRect const area = out.area.Intersection(eightBit->area);
-        if (!area.IsEmpty())
-            out.CopyFrom(area, *eightBit);
-        return 0;
-    }
-    return -1;
+    IntRect const area = out.area.Intersection(source->area);
+    if (!area.IsEmpty())
+        out.CopyFrom(area, *source);
+    return 0;
 }
 
 BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<int> const& scaledSize)
 {
-    IntRect const layer = layerArea();
-    if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
-        return BFResult(readInputPixels(out));
-    std::shared_ptr<BFImageBuffer> const input = fetchInput();
-    if (!input)
+    // One snapshot for the size, the layout and the pixels: a render's
+    // read on a worker may see the GUI thread switch images meanwhile.
+    Input const input = fetchInput();
+    if (!input.pixels)
         return BFResult(BFResult::kFailure);
-    BFImageBuffer const* source = nullptr;
-    std::shared_ptr<BFImageBuffer> eightBit;
-    if (out.bytesPerSample == input->bytesPerSample)
-        source = input.get();
-    else if (out.bytesPerSample == 1 && makeEightBit())
-        source = (eightBit = std::atomic_load(&eightBitInput)).get();
+    IntRect const layer = input.record->layerArea;
+    if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
+        return BFResult(out.area.IsEmpty() ? 0 : copyInput(out, input));
+    std::shared_ptr<BFImageBuffer> const source = inputAs(out.bytesPerSample, input);
     if (!source)
         return BFResult(BFResult::kFailure);
-    ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, inputPixelOrganization(), layer,
+    ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, input.record->Organization(), layer,
                              IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount());
     return BFResult(BFResult::kSuccess);
 }

@@ -162,13 +162,30 @@ private:
 
     ImageRecord const* current() const;
     FilterParameters parametersForPeer() const;
+    // The current image's whole pixels, with its record and the generation
+    // they belong to, as taken when the fetch began.
+    struct Input
+    {
+        std::shared_ptr<BFImageBuffer> pixels;
+        std::optional<ImageRecord> record;
+        int generation = 0;
+    };
     // The current image's whole pixels, read from the host when none are
-    // held yet; null when they could not be read.
-    std::shared_ptr<BFImageBuffer> fetchInput();
+    // held yet; no pixels when they could not be read. Pixels read while
+    // the GUI switched images are handed to the caller but not held.
+    Input fetchInput();
+    // Holds pixels in slot unless the current image changed since
+    // generation.
+    bool holdInput(std::shared_ptr<BFImageBuffer>& slot, std::shared_ptr<BFImageBuffer> const& pixels, int generation);
+    std::shared_ptr<BFImageBuffer> eightBitOf(Input const& input);
+    // The input's pixels in bytesPerSample (1 or its own); null otherwise.
+    std::shared_ptr<BFImageBuffer> inputAs(int bytesPerSample, Input const& input);
+    int copyInput(BFImageBuffer& out, Input const& input);
     // On this object's thread: the pixels of the fetch of the current image
     // on its way, once it ended; false when there is none or it brought none.
     bool takeFetchOfCurrent();
     bool makeEightBit();
+    bool removeRecord(ImageID id);
     // 0 read, 1 cancelled or given up (given up once stop() says so,
     // between blocks), -1 failed, kHostRefused refused by the host.
     static constexpr int kHostRefused = -2;
@@ -198,6 +215,12 @@ private:
     // colorCorrect under its lock: in place for pixels of three bytes.
     void colorCorrectLocked(Image<unsigned char>& pixels, Vector2<int> offset, void* out32);
 
+    // A read on a worker takes its snapshot of the current image and holds
+    // its pixels under this lock; the GUI thread takes it only to change
+    // the current image, the records or the held pixels of a switch.
+    mutable QMutex imageLock;
+    // Grows as the current image or its pixels change.
+    int inputGeneration = 0;
     QMap<ImageID, ImageRecord> records;
     QMap<ImageID, FilterParameters> settings;
     QMap<ImageID, int> seeds;

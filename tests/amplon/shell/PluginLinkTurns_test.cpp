@@ -54,6 +54,27 @@ TEST_F(PluginLinkTurnsTest, AGuiReadDuringAFetchWaitsForOneBlockOfIt)
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
 }
 
+// A render's 8-bit read of image 1 on a worker, which the host holds at
+// its first block while the GUI switches to image 3: the worker gets image
+// 1 whole (row 650 is below image 3's 600), and image 3 holds none of it:
+// no 8-bit pixels, and a read of it asks the host for image 3.
+TEST_F(PluginLinkTurnsTest, AWorkerReadEndingAfterASwitchLeavesTheNewImageWithoutItsPixels)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    BFImageBuffer first(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
+    int const thirdReads = said().count(QStringLiteral("reading 3"));
+    ASSERT_EQ(readOnAWorkerAcrossASwitch(first, 3), 0);
+    // (20000 x 255 + 16384) / 32768, rounded down.
+    EXPECT_EQ(*static_cast<unsigned char const*>(first(Vector2<int>(600, 650), 0)), 156);
+
+    EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
+    ASSERT_EQ(adapter->layerArea().Height(), 600);
+    BFImageBuffer third(adapter->inputPixelOrganization(), adapter->layerArea(), 2);
+    ASSERT_EQ(adapter->readInputPixels(third), 0);
+    EXPECT_TRUE(talk.waitUntilSaid(QStringLiteral("reading 3"), thirdReads + 1, waitMs));
+    EXPECT_EQ(*reinterpret_cast<uint16_t const*>(third(Vector2<int>(600, 350), 0)), 20000);
+}
+
 // OK goes out while the host holds a fetch's first block: the host takes it
 // before the fetch's second block.
 TEST_F(PluginLinkTurnsTest, OkGoesOutWhileTheHostHoldsAFetchsBlock)

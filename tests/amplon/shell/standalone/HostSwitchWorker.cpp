@@ -5,7 +5,8 @@
 // thread pass the pixels, the wanted image, the read's turn and the link
 // between them without a race: a show's fetch, a switch that takes what was
 // fetched, a click that supersedes another, a GUI read a fetch gives way to,
-// and OK sent while a fetch waits for the host.
+// OK sent while a fetch waits for the host, and a render's read on a
+// worker that ends after the GUI switched images.
 
 #include <gtest/gtest.h>
 
@@ -59,4 +60,12 @@ TEST_F(HostSwitchWorker, FetchesSwitchesAndGuiReadsPassBetweenTheThreads)
     ASSERT_TRUE(waitUntilFetched(1));
     ASSERT_TRUE(adapter->setCurrentImage(1, true));
     EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+}
+
+TEST_F(HostSwitchWorker, AWorkersReadAndTheGuisSwitchPassTheCurrentImageBetweenTheThreads)
+{
+    ASSERT_TRUE(adapter->setCurrentImage(1, false));
+    BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
+    ASSERT_EQ(readOnAWorkerAcrossASwitch(pixels, 3), 0);
+    EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
 }

@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include "BFImageBuffer.h"
 #include "GeneralFilter.h"
 #include "RemoteHostAdapter.h"
 #include "ScriptedHost.h"
@@ -48,6 +51,27 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no fetch of image " << id << " ended; the host said "
                                              << said().join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Reads the current image into pixels on a worker, as a render does;
+    // the host holds the read at its first block while the GUI switches to
+    // image to. The read's result, or 1 when it did not end in time.
+    int readOnAWorkerAcrossASwitch(BFImageBuffer& pixels, int to)
+    {
+        int const current = adapter->currentImageID();
+        tell("hold");
+        std::atomic<int> read{1};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            read = adapter->readInputPixels(pixels);
+            done = true;
+        });
+        bool const held = waitUntilSaid(QStringLiteral("holding %1").arg(current));
+        bool const switched = adapter->setCurrentImage(to, false);
+        tell("go");
+        bool const ended = QTest::qWaitFor([&] { return done.load(); }, waitMs);
+        worker.join();
+        return held && switched && ended ? read.load() : 1;
     }
 
     int const waitMs;
