@@ -27,21 +27,23 @@ QString fullKey(const QSettings& settings, const QString& key)
 
 void ChangeOnlySettings::setValue(const QString& key, const QVariant& value)
 {
+    const QString full = fullKey(*this, key);
     if (!SettingsWriteBatch::isHolding())
-        SettingsWriteBatch::noteWrittenBeside(*this, fullKey(*this, key), false);
+        SettingsWriteBatch::noteWrittenBeside(*this, full, false);
     if (holds(key, value))
         return;
-    if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), value))
+    if (!SettingsWriteBatch::hold(*this, full, value))
         QSettings::setValue(key, value);
 }
 
 void ChangeOnlySettings::remove(const QString& key)
 {
+    const QString full = fullKey(*this, key);
     if (!SettingsWriteBatch::isHolding())
-        SettingsWriteBatch::noteWrittenBeside(*this, fullKey(*this, key), true);
+        SettingsWriteBatch::noteWrittenBeside(*this, full, true);
     if (lacks(key))
         return;
-    if (!SettingsWriteBatch::hold(*this, fullKey(*this, key), std::nullopt))
+    if (!SettingsWriteBatch::hold(*this, full, std::nullopt))
         QSettings::remove(key);
 }
 

@@ -781,14 +781,14 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target, std::function<bool()> c
     // A read that is no fetch ahead (the GUI's, a render's) waits for one
     // block of a fetch, not its whole image: the fetch gives way at its next
     // block and reads again after it.
-    if (!stop && !oneRead.try_lock())
+    if (stop)
+        oneRead.lock();
+    else if (!oneRead.try_lock())
     {
         ++readersWaiting;
         oneRead.lock();
         --readersWaiting;
     }
-    else if (stop)
-        oneRead.lock();
     int64_t const rowBytes = target.rowStride;
     IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
     int64_t const pixelBytes = target.pixelStride;
