@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -2095,7 +2096,10 @@ void AmplonDialog::OpenImages()
     if (!takesFiles())
         return;
     IHostAdapter* adapter = Adapter();
+    // Beside the image shown, else in the pictures folder or the home.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     if (adapter->currentImageID() >= 0)
         folder = QFileInfo(adapter->imageName(adapter->currentImageID())).absolutePath();
     // Not modal for the application: the dialog answers when a choice is
@@ -2104,8 +2108,9 @@ void AmplonDialog::OpenImages()
     chooser->setObjectName(QStringLiteral("openImagesDialog"));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(QFileDialog::ExistingFiles);
-    chooser->setNameFilters({tr("JPEG and TIFF images (*.jpg *.jpeg *.tif *.tiff *.JPG *.JPEG *.TIF *.TIFF)"),
-                             tr("JPEG images (*.jpg *.jpeg *.JPG *.JPEG)"), tr("TIFF images (*.tif *.tiff *.TIF *.TIFF)")});
+    // The chooser matches the patterns without regard to case.
+    chooser->setNameFilters({tr("JPEG and TIFF images (*.jpg *.jpeg *.tif *.tiff)"), tr("JPEG images (*.jpg *.jpeg)"),
+                             tr("TIFF images (*.tif *.tiff)")});
     connect(chooser, &QFileDialog::filesSelected, this, &AmplonDialog::addImageFiles);
     chooser->open();
 }

@@ -47,6 +47,7 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonResizeReportView.h"
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
 #include "PresetEntry.h"
@@ -3146,4 +3147,26 @@ TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
     QTest::keyClick(d.zoomField, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
     EXPECT_TRUE(d.zoomField->hasFocus());
+}
+
+// A photograph of 1 x 1 pixel: the size panel and the Resized column show
+// the smallest output, 4 x 4 pixels, and say that it is the smallest; OK
+// writes that size.
+TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
+{
+    QString const tiny = dir.filePath("tiny.jpg");
+    RunTool("convert", {"-size", "1x1", "xc:red", tiny});
+    StandaloneRun run({tiny});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "4" && d.report->outputHeight->text() == "4"; }))
+        << d.report->outputWidth->text().toStdString() << " x " << d.report->outputHeight->text().toStdString();
+    EXPECT_EQ(d.report->sourceWidth->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.report->widthPercent->text(), QStringLiteral("400%"));
+    auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 x 4 pixels."));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
 }
