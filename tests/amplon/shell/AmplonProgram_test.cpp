@@ -220,13 +220,14 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
 
 namespace {
 
-// amplon3 on photo (through wrapper, when given) under the X server: OK
-// (Alt+O), then the batch's report is waited for and closed (Return). The
-// program's end, or a status of -100 when a step did not come.
-Outcome OkThroughTheReport(XvfbServer& server, QString const& home, QString const& photo, QStringList const& wrapper)
+// amplon3 with arguments (through wrapper, when given) under the X server:
+// OK (Alt+O), then the batch's report is waited for and closed (Return).
+// The program's end, or a status of -100 when a step did not come.
+Outcome OkThroughTheReport(XvfbServer& server, QString const& home, QStringList const& arguments,
+                           QStringList const& wrapper = {})
 {
     QProcess program;
-    if (!StartUnder(server, program, home, {photo}, wrapper))
+    if (!StartUnder(server, program, home, arguments, wrapper))
         return {-100, "did not start", {}};
     QProcess tool;
     if (!FocusProgramWindow(tool, program, server.display()))
@@ -276,7 +277,7 @@ TEST(AmplonProgram, AFolderWithoutWritePermissionIsNamedAndTheRunEndsWithOne)
     }
     else
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    Outcome const o = OkThroughTheReport(server, home.path(), photo, wrapper);
+    Outcome const o = OkThroughTheReport(server, home.path(), {photo}, wrapper);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
     EXPECT_TRUE(o.errors.contains("Unable to save '" + photo + "': You have no permission to write in the folder '" +
@@ -303,7 +304,7 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
     QString const script = "mount -t tmpfs -o size=512k tmpfs \"$1\" && cp \"$2\" \"$1\"/photo.jpg && "
                            "{ dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } && shift 2 && exec \"$@\"";
     QStringList const wrapper{"unshare", "-m", "sh", "-c", script, "sh", disk, source};
-    Outcome const o = OkThroughTheReport(server, home.path(), disk + "/photo.jpg", wrapper);
+    Outcome const o = OkThroughTheReport(server, home.path(), {disk + "/photo.jpg"}, wrapper);
     if (o.status == -100 && o.errors.startsWith("no window: ") && o.errors.contains("mount"))
         GTEST_SKIP() << "no tmpfs could be mounted: " << o.errors.toStdString();
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
@@ -396,20 +397,9 @@ TEST(AmplonProgram, AGreyTiffBesideAnRgbOneIsRefusedUnderARealXServer)
     QByteArray const greyBytes = FileBytes(grey);
     QString const setting = home.filePath("big.r1o");
     ASSERT_TRUE(WritePercentSetting(setting, 200));
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, rgb, grey}));
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon$", "windowfocus", "--sync"});
-    ASSERT_TRUE(tool.waitForFinished(60000)) << "no report appeared";
-    QThread::msleep(300);
-    tool.start("xdotool", {"key", "Return"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after the report";
-    QString const errors = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    Outcome const o = OkThroughTheReport(server, home.path(), {"-s:" + setting, rgb, grey});
+    QString const& errors = o.errors;
+    EXPECT_EQ(o.status, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Unable to load '" + grey + "': Unsupported image format.")) << errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", home.filePath("rgb_enlarged.tif")})),
               QStringLiteral("480 640 8 sRGB"));
