@@ -15,7 +15,9 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
     install.payload = installerFolder + QStringLiteral("/files/HD");
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--quiet") || (i == 0 && argument == QLatin1String("-quiet"))) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            install.help = true;
+        } else if (argument == QLatin1String("--quiet") || (i == 0 && argument == QLatin1String("-quiet"))) {
             install.quiet = true;
         } else if (argument.startsWith(QLatin1String("--prefix=")) && argument.size() > 9) {
             install.prefix = QDir::cleanPath(argument.mid(9));
@@ -29,6 +31,11 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
     if (!QDir::isAbsolutePath(install.prefix))
         install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
     return install;
+}
+
+const char* QuietInstall::usage()
+{
+    return "usage: lumivane-installer [--quiet] [--prefix=DIR] [--payload=DIR]";
 }
 
 int QuietInstall::run() const

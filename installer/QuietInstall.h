@@ -5,18 +5,21 @@
 // The installer's command line:
 //
 //     lumivane-installer [-quiet | --quiet] [--prefix=DIR] [--payload=DIR]
+//     lumivane-installer --help
 //
 // The prefix defaults to ~/.local, the payload to files/HD beside the
 // installer. Quiet mode installs without a window and exits with the run's
 // outcome (InstallFilesController::Outcome).
 struct QuietInstall {
     bool quiet = false;
+    bool help = false; // --help (or -h): the usage, nothing else
     QString prefix;
     QString payload;
     QString home; // where host discovery looks
     QString error; // non-empty: a bad command line
 
     static QuietInstall parse(const QStringList& arguments, const QString& home, const QString& installerFolder);
+    static const char* usage();
     // Runs the install for every host found, each message a line on
     // standard output, a failure on standard error; the exit code.
     int run() const;

@@ -11,6 +11,7 @@
 namespace {
 
 const char kTitle[] = "Vezevidi Davudure Rivuzi";
+const char kUsage[] = "usage: lumivane-settings-router [--quiet [--replace]] FILE.r1o...";
 
 bool isSettingsFile(const QString& path)
 {
@@ -19,18 +20,23 @@ bool isSettingsFile(const QString& path)
 
 } // namespace
 
-SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv) : QApplication(argc, argv)
+SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, bool displayAvailable)
+    : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Lumivane Software"));
     setApplicationName(QStringLiteral("Lumivane Software Vozezeve Dozove"));
     for (const QString& argument : arguments().mid(1)) {
-        if (argument == QLatin1String("--quiet")) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            std::printf("%s\n", kUsage);
+            QTimer::singleShot(0, this, &QCoreApplication::quit);
+            return;
+        } else if (argument == QLatin1String("--quiet")) {
             quiet_ = true;
         } else if (argument == QLatin1String("--replace")) {
             replace_ = true;
         } else if (argument.startsWith(QLatin1Char('-'))) {
-            std::fprintf(stderr, "lumivane-settings-router: unknown argument '%s' (usage: lumivane-settings-router "
-                                 "[--quiet [--replace]] FILE.r1o...)\n", argument.toLocal8Bit().constData());
+            std::fprintf(stderr, "lumivane-settings-router: unknown argument '%s' (%s)\n",
+                         argument.toLocal8Bit().constData(), kUsage);
             status_ = 2;
             QTimer::singleShot(0, this, &QCoreApplication::quit);
             return;
@@ -40,6 +46,13 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv) : Q
             std::fprintf(stderr, "lumivane-settings-router: %s is not a settings file (.r1o): passed over\n",
                          argument.toLocal8Bit().constData());
         }
+    }
+    if (!quiet_ && !displayAvailable) {
+        std::fprintf(stderr, "lumivane-settings-router: no display (DISPLAY and WAYLAND_DISPLAY are unset) for its "
+                             "questions and messages; route with --quiet (and --replace) instead\n");
+        status_ = 2;
+        QTimer::singleShot(0, this, &QCoreApplication::quit);
+        return;
     }
     if (!files_.isEmpty()) {
         QTimer::singleShot(0, this, &SettingsRouterApplication::processAll);

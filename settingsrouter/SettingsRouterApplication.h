@@ -7,16 +7,21 @@
 // user opened (Exec=... %F), it routes every ".r1o" argument and quits when
 // done. Started with none, it waits 4 s for a file-open event, then quits.
 // With --quiet the messages go to standard error and a file of the same name
-// is never replaced, unless --replace is given too.
+// is never replaced, unless --replace is given too; such a run needs no
+// display. --help prints the usage.
 class SettingsRouterApplication : public QApplication
 {
     Q_OBJECT
 
 public:
-    SettingsRouterApplication(int& argc, char** argv);
+    // Without a display (displayAvailable false) the object runs on Qt's
+    // offscreen platform: a quiet run works, one that would ask or tell in
+    // a box says so and ends with 2.
+    SettingsRouterApplication(int& argc, char** argv, bool displayAvailable = true);
 
     // 0, or 1 when a file was refused or a copy failed, or 2 for an unknown
-    // argument (nothing routed then).
+    // argument or a run that needs a display without one (nothing routed
+    // then).
     int status() const { return status_; }
 
 protected:

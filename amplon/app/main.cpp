@@ -11,6 +11,7 @@
 #include "AmplonPreviewPane.h"
 #include "AssertionRouting.h"
 #include "BFDisplayAlert.h"
+#include "DisplayServer.h"
 #include "ProductIdentity.h"
 #include "StandaloneHostApplication.h"
 
@@ -29,9 +30,13 @@ int main(int argc, char** argv)
     amplon::AssertionRouting::Install();
     amplon::AmplonPreviewPane::install();
     amplon::AmplonDialog::install();
+    // Qt aborts without a display; the paths that need no window run on its
+    // offscreen platform instead.
+    bool const display = DisplayServer::isAvailable(argc, argv);
+    DisplayServer::useOffscreenWhenNone(argc, argv);
     try
     {
-        amplon::StandaloneHostApplication app(argc, argv);
+        amplon::StandaloneHostApplication app(argc, argv, display);
         return app.exec();
     }
     catch (std::runtime_error const& e)

@@ -12,7 +12,11 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -35,9 +40,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -59,6 +66,7 @@
 #include "PresetEntry.h"
 #include "PresetGroupbox.h"
 #include "CentredCropBox.h"
+#include "CommandLine.h"
 #include "CreateFilter.h"
 #include "CropFixUp.h"
 #include "ControlLayoutWidget.h"
@@ -2053,8 +2061,106 @@ void AmplonDialog::showSharpeningFrom(FilterParameters const& parameters)
 
 void AmplonDialog::AddToolBarItems(QToolBar* bar)
 {
+    addOpenAction(bar);
     addZoomControls(bar);
     addUploadButton(bar);
+}
+
+bool AmplonDialog::takesFiles() const
+{
+    IHostAdapter* adapter = Adapter();
+    return adapter && adapter->isStandalone();
+}
+
+void AmplonDialog::addOpenAction(QToolBar* bar)
+{
+    if (!takesFiles())
+        return;
+    openAction = new QAction(tr("Open..."), this);
+    openAction->setObjectName(QStringLiteral("openAction"));
+    openAction->setShortcut(QKeySequence::Open);
+    openAction->setToolTip(tr("Add JPEG or TIFF images to the run (Ctrl+O); files and folders may also be "
+                              "dropped onto the window"));
+    connect(openAction, &QAction::triggered, this, &AmplonDialog::OpenImages);
+    // First in the bar, before the tools.
+    QList<QAction*> const actions = bar->actions();
+    QAction* first = actions.isEmpty() ? nullptr : actions.first();
+    bar->insertAction(first, openAction);
+    bar->insertSeparator(first);
+    addAction(openAction);
+    setAcceptDrops(true);
+}
+
+void AmplonDialog::OpenImages()
+{
+    if (!takesFiles())
+        return;
+    IHostAdapter* adapter = Adapter();
+    // Beside the image shown, else in the pictures folder or the home.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    if (adapter->currentImageID() >= 0)
+        folder = QFileInfo(adapter->imageName(adapter->currentImageID())).absolutePath();
+    // Not modal for the application: the dialog answers when a choice is
+    // made, and the window keeps painting meanwhile.
+    auto* chooser = new QFileDialog(this, tr("Open Images"), folder);
+    chooser->setObjectName(QStringLiteral("openImagesDialog"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setFileMode(QFileDialog::ExistingFiles);
+    // The chooser matches the patterns without regard to case.
+    chooser->setNameFilters({tr("JPEG and TIFF images (*.jpg *.jpeg *.tif *.tiff)"), tr("JPEG images (*.jpg *.jpeg)"),
+                             tr("TIFF images (*.tif *.tiff)")});
+    connect(chooser, &QFileDialog::filesSelected, this, &AmplonDialog::addImageFiles);
+    chooser->open();
+}
+
+void AmplonDialog::addImageFiles(QStringList const& paths)
+{
+    IHostAdapter* adapter = Adapter();
+    if (!adapter || !takesFiles())
+        return;
+    QString wrongFormat;
+    QStringList const images = CommandLine::ImagesIn(paths, wrongFormat);
+    if (!wrongFormat.isEmpty())
+        ShellMessages::critical(this, tr("Cannot process these files, they are in the wrong file format:\n\n%1")
+                                          .arg(wrongFormat));
+    if (!images.isEmpty())
+        adapter->addFiles(images);
+}
+
+namespace {
+
+// The local files and folders a drag carries.
+QStringList LocalPaths(QMimeData const* data)
+{
+    QStringList paths;
+    if (data)
+        for (QUrl const& url : data->urls())
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+    return paths;
+}
+
+} // namespace
+
+bool AmplonDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    QEvent::Type const type = event->type();
+    bool const dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    // The window sees every widget's events: a drag of files over one of its
+    // own is the window's, whichever widget the pointer is over.
+    if (!dragging || !takesFiles() || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return FilterWindow::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    QStringList const paths = LocalPaths(drag->mimeData());
+    if (paths.isEmpty())
+        return FilterWindow::eventFilter(watched, event);
+    drag->acceptProposedAction();
+    // After the drop has ended: the drag's source waits for it.
+    if (type == QEvent::Drop)
+        QTimer::singleShot(0, this, [this, paths] { addImageFiles(paths); });
+    return true;
 }
 
 void AmplonDialog::addZoomControls(QToolBar* bar)

@@ -102,7 +102,9 @@ public:
     // whole image at the output's scale; null without that preview.
     InPreviewCropRectangle* previewCrop = nullptr;
     QComboBox* zoomBox = nullptr;
-    // Never made: the enlargement's tool bar offers no upload.
+    // Open... in the tool bar, standalone only (a host hands its own image).
+    QAction* openAction = nullptr;
+    // The photo-sharing upload of the selected images, in the tool bar.
     class QToolButton* uploadButton = nullptr;
     ZoomLineEdit* zoomField = nullptr;
     // The preview's context menu, made without a parent.
@@ -137,6 +139,12 @@ public slots:
     // The photo-sharing upload of the selected images (all of them when
     // none is), rendered with the current setting.
     void OnToFlickrClicked(bool checked = false);
+    // Open... (Ctrl+O): the desktop's file chooser, for JPEG and TIFF
+    // images to add to a standalone run.
+    void OpenImages();
+    // Images chosen or dropped: files and the JPEG files of folders join
+    // the run; other files are named in a message.
+    void addImageFiles(QStringList const& paths);
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
     // A size change that changed nothing of the output: the size box shows
@@ -226,6 +234,10 @@ public:
     bool ShouldLoadLastSettings() const;
 
 protected:
+    // Files and folders dragged anywhere onto the window (the views and
+    // lists included, which take other drags of their own) join a
+    // standalone run when dropped.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     PreferencesDialog* CreatePreferencesDialog() override;
     // The crop edges, the unit, the original size and the run's flags need
     // no new preview.
@@ -245,12 +257,11 @@ protected:
     // base's.
     int ControlLayoutMode() const override;
     int ControlPaneWidth() const override { return 340; }
-    // The enlargement offers no photo-sharing upload in its tool bar.
-    bool HasUploadButton() const override { return false; }
     // The zoom steps act on the view in sight, the preview or the crop.
     void ZoomIn() override;
     void ZoomOut() override;
-    // The zoom field, 1:1 and Fit; an upload button where one is offered.
+    // Open... (standalone), the zoom field, 1:1 and Fit, and the upload
+    // button.
     void AddToolBarItems(QToolBar* bar) override;
     // The window's steps, added to: the crop beside the preview (in a tab
     // of its own), OK and Cancel with their keys, Save under the lists, an
@@ -325,6 +336,9 @@ private:
     QAction* fitAction = nullptr;
     QAction* oneToOneAction = nullptr;
     void addUploadButton(QToolBar* bar);
+    void addOpenAction(QToolBar* bar);
+    // A run of image files (not a host's), which may take more of them.
+    bool takesFiles() const;
     // A change of the user's own: the setting shown is now modified and no
     // list entry stands for it.
     void markModified() override;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "GeneralFilter.h"
+#include "ImageSize.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 
@@ -62,6 +63,17 @@ AmplonResizeReportView::AmplonResizeReportView()
     };
     row(tr("Width"), sourceWidth, outputWidth, widthPercent);
     row(tr("Height"), sourceHeight, outputHeight, heightPercent);
+    smallestNote = new QLabel(tr("The smallest output is %1 x %1 pixels.").arg(int(ImageSize::kSmallest)), this);
+    smallestNote->setObjectName(QStringLiteral("smallestNote"));
+    smallestNote->setAlignment(Qt::AlignCenter);
+    smallestNote->setVisible(false);
+    rows->addWidget(smallestNote);
+}
+
+void AmplonResizeReportView::showSmallestNote()
+{
+    auto atSmallest = [](double pixels) { return pixels > 0.0 && pixels < ImageSize::kSmallest + 0.5; };
+    smallestNote->setVisible(atSmallest(outputWidthPixels) || atSmallest(outputHeightPixels));
 }
 
 QString AmplonResizeReportView::PercentText(double value)
@@ -145,11 +157,17 @@ void AmplonResizeReportView::updateSide(double pixels, double originalPixels, QL
 void AmplonResizeReportView::UpdateWidthFromUI(double pixels, double originalPixels)
 {
     updateSide(pixels, originalPixels, sourceWidth, outputWidth, widthPercent);
+    if (pixels > 0)
+        outputWidthPixels = pixels;
+    showSmallestNote();
 }
 
 void AmplonResizeReportView::UpdateHeightFromUI(double pixels, double originalPixels)
 {
     updateSide(pixels, originalPixels, sourceHeight, outputHeight, heightPercent);
+    if (pixels > 0)
+        outputHeightPixels = pixels;
+    showSmallestNote();
 }
 
 } // namespace amplon

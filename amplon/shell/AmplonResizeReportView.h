@@ -28,6 +28,8 @@ public:
     QLabel* outputHeight;
     QLabel* widthPercent;
     QLabel* heightPercent;
+    // Shown while an output side is at the smallest size: says what it is.
+    QLabel* smallestNote;
 
 signals:
     void NeedMode();
@@ -46,7 +48,11 @@ private:
     void UpdateFromOriginalSize();
     void updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output, QLabel* percent);
 
+    void showSmallestNote();
+
     bool refreshPending = false;
+    double outputWidthPixels = 0.0;
+    double outputHeightPixels = 0.0;
 };
 
 } // namespace amplon

@@ -245,6 +245,13 @@ bool AmplonSizeModel::UpdateFromParameters(bool modeFromParameters, bool keepRes
     double const storedW = parameterAsDouble(parameters, keys::Width);
     double h = storedH > 0.0 ? storedH : double(bounds.bottom - bounds.top);
     double w = storedW > 0.0 ? storedW : double(bounds.right - bounds.left);
+    // An image smaller than the smallest output (a 1 x 1 one) is enlarged
+    // to it; only a run with no image at all has no size.
+    if (h > 0.0 && w > 0.0)
+    {
+        h = std::max(h, ImageSize::kSmallest);
+        w = std::max(w, ImageSize::kSmallest);
+    }
     if (!(h >= ImageSize::kSmallest) || !(w >= ImageSize::kSmallest))
     {
         noImage = true;

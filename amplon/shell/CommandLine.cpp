@@ -36,13 +36,31 @@ QStringList CommandLine::supportedExtensions()
 QString CommandLine::usage()
 {
     return QStringLiteral("usage: amplon3 [-f:IMAGE] [-s:SETTINGS] [-no-ui] [IMAGE.jpg|IMAGE.tif|FOLDER ...]\n"
-                          "       amplon3 -server:CHANNEL -clientpid:PID");
+                          "       amplon3 -server:CHANNEL -clientpid:PID\n"
+                          "       amplon3 --help");
 }
 
 void CommandLine::CollectImagesInFolder(QStringList& list, QString const& folder)
 {
     QSet<QString> seen;
     Collect(list, folder, seen);
+}
+
+QStringList CommandLine::ImagesIn(QStringList const& paths, QString& wrongFormat)
+{
+    QStringList images;
+    QStringList const extensions = supportedExtensions();
+    for (QString const& path : paths)
+    {
+        QFileInfo const info(path);
+        if (info.isDir())
+            CollectImagesInFolder(images, path);
+        else if (extensions.contains(info.suffix().toLower()))
+            images.append(path);
+        else
+            wrongFormat += info.fileName() + QLatin1Char('\n');
+    }
+    return images;
 }
 
 CommandLine CommandLine::Parse(QStringList const& arguments)
@@ -56,7 +74,9 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
     };
     for (QString const& argument : arguments)
     {
-        if (argument.startsWith(QLatin1String("-f:")))
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            line.helpRequested = true;
+        else if (argument.startsWith(QLatin1String("-f:")))
             line.files.append(argument.mid(3));
         else if (argument.startsWith(QLatin1String("-s:")))
             line.settingsFiles.append(argument.mid(3));
@@ -74,11 +94,14 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
         {
             bool ok = false;
             line.clientPid = argument.mid(11).toInt(&ok, 10);
-            if (!ok)
+            if (!ok || line.clientPid <= 0)
                 return reject(QStringLiteral("-clientpid: needs a decimal process id, not '%1'").arg(argument.mid(11)));
             line.uiEnabled = false;
             line.serverMode = true;
         }
+        else if (argument.startsWith(QLatin1Char('-')))
+            return reject(QStringLiteral("unknown option '%1' (a file whose name starts with '-' is given as ./%1)")
+                              .arg(argument));
         else
         {
             QFileInfo const info(argument);
@@ -95,6 +118,12 @@ CommandLine CommandLine::Parse(QStringList const& arguments)
                 CollectImagesInFolder(line.files, argument);
         }
     }
+    if (line.helpRequested)
+        return line;
+    // The server talks to one plug-in: its channel and its process together.
+    if (line.serverMode && (line.channelName.isEmpty() || line.clientPid == 0))
+        return reject(line.channelName.isEmpty() ? QStringLiteral("-clientpid: needs -server:CHANNEL beside it")
+                                                 : QStringLiteral("-server: needs -clientpid:PID beside it"));
     if (line.settingsFiles.size() > 1 && line.settingsFiles.size() != line.files.size())
         return reject(QStringLiteral("%1 settings files for %2 images").arg(line.settingsFiles.size()).arg(line.files.size()));
     if (!line.wrongFormat.isEmpty() && line.files.isEmpty())

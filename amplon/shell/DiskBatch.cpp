@@ -13,7 +13,7 @@
 
 namespace amplon {
 
-int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids)
+int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids, int* savedCount)
 {
     StandAloneProgressAbort progress(filter.hostAdapter && filter.hostAdapter->hasMultipleImages());
     progress.show();
@@ -32,6 +32,8 @@ int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids)
     worker->start();
     loop.exec();
     worker->wait();
+    if (savedCount)
+        *savedCount = delegate.savedCount;
     return result;
 }
 

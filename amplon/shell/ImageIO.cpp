@@ -3,12 +3,14 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "CarriedMetadata.h"
 #include "DecodedImage.h"
+#include "DestinationCheck.h"
 #include "DisplayCorrection.h"
 #include "EightBitCopy.h"
 #include "Image.h"
@@ -139,35 +141,58 @@ void ImageIO::write(QString const&, QString const& outputPath, FilterParameters 
         parameters.contains(keys::ResizedResolution) ? parameterAsDouble(parameters, keys::ResizedResolution) : 0.0;
     SiblingTemporaryFile file(outputPath);
     if (!file.Create())
+    {
+        QString const cause = DestinationCheck::problem(outputPath);
+        if (!cause.isEmpty())
+            throw ImageIOException(cause);
         throw ImageIOException(ImageIOException::WriteError, QFileInfo(outputPath).absolutePath());
+    }
+    try
+    {
+        writeInto(file.path(), suffix, source, pixelsPerInch, quality);
+    }
+    catch (ImageIOException const&)
+    {
+        // A write cut short by a full disk says so; the partial file still
+        // holds its room while this is asked.
+        QString const folder = QFileInfo(outputPath).absolutePath();
+        if (DestinationCheck::diskFull(folder))
+            throw ImageIOException(DestinationCheck::causeOf(ENOSPC, folder));
+        throw;
+    }
+    if (!file.Commit())
+        throw ImageIOException(ImageIOException::WriteError, outputPath);
+    pixels.reset();
+}
+
+void ImageIO::writeInto(QString const& path, QString const& suffix, std::shared_ptr<BFImageBuffer> const& source,
+                        double pixelsPerInch, float quality)
+{
     Vector2<int> const size(source->Width(), source->Height());
     auto const addMetadata = [&] {
-        if (!metadata->Write(file.path(), orientation, size, pixelsPerInch, ProductIdentity::creatorTool()))
-            qWarning().noquote() << "ImageIO: the metadata of" << outputPath << "could not be written";
+        if (!metadata->Write(path, orientation, size, pixelsPerInch, ProductIdentity::creatorTool()))
+            qWarning().noquote() << "ImageIO: the metadata of" << path << "could not be written";
     };
     if (IsJpegSuffix(suffix))
     {
         int const jpegQuality = std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
         QByteArray profile = iccProfile;
         std::shared_ptr<BFImageBuffer> const rgb = RgbForJpeg(source, profile, renderingIntent);
-        JpegFile::Write(file.path(), *rgb, jpegQuality, profile, pixelsPerInch);
+        JpegFile::Write(path, *rgb, jpegQuality, profile, pixelsPerInch);
         addMetadata();
     }
     else
     {
         // Adding metadata rewrites a TIFF whole: it is added while the file
         // holds one row, and the rows follow.
-        TiffFile::WriteFirstRow(file.path(), *source, iccProfile, pixelsPerInch);
+        TiffFile::WriteFirstRow(path, *source, iccProfile, pixelsPerInch);
         addMetadata();
-        if (!TiffFile::AppendRows(file.path(), *source))
+        if (!TiffFile::AppendRows(path, *source))
         {
-            TiffFile::Write(file.path(), *source, iccProfile, pixelsPerInch);
+            TiffFile::Write(path, *source, iccProfile, pixelsPerInch);
             addMetadata();
         }
     }
-    if (!file.Commit())
-        throw ImageIOException(ImageIOException::WriteError, outputPath);
-    pixels.reset();
 }
 
 } // namespace amplon

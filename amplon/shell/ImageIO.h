@@ -51,6 +51,11 @@ public:
     int renderingIntent = 0;
 
 private:
+    // The pixels and their metadata into the file at path, in the format
+    // of suffix.
+    void writeInto(QString const& path, QString const& suffix, std::shared_ptr<BFImageBuffer> const& source,
+                   double pixelsPerInch, float quality);
+
     std::unique_ptr<CarriedMetadata> metadata;
 };
 

@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "DestinationCheck.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "ImageIO.h"
@@ -32,8 +33,8 @@ QString FreePath(QString const& path, QString const& input)
     QFileInfo const info(path);
     for (int n = 2;; ++n)
     {
-        QString const candidate = info.absolutePath() + QLatin1Char('/') + info.baseName() +
-                                  QStringLiteral(" (%1).").arg(n) + info.completeSuffix();
+        QString const candidate = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                                  QStringLiteral(" (%1).").arg(n) + info.suffix();
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -74,6 +75,7 @@ bool RenderAndSaveToDiskDelegate::BeginBatch(QStringList const& paths)
 {
     imageCount = paths.size();
     doneCount = 0;
+    savedCount = 0;
     return true;
 }
 
@@ -95,6 +97,14 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     organization.totalChannels = 0;
     layer = document = selection = IntRect(0, 0, 0, 0);
     loadReported = true;
+    // Where nothing can be saved nothing is read or rendered: the cause is
+    // told at once, not after the whole render.
+    QString const destinationProblem = DestinationCheck::problem(OutputPath(inputPath));
+    if (!destinationProblem.isEmpty())
+    {
+        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, destinationProblem);
+        return nullptr;
+    }
     try
     {
         imageIO->read(inputPath);
@@ -139,6 +149,7 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     try
     {
         imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f);
+        ++savedCount;
     }
     catch (ImageIOException const& e)
     {
@@ -171,7 +182,9 @@ QString RenderAndSaveToDiskDelegate::OutputPath(QString const& input)
 {
     QFileInfo const info(input);
     QString const folder = outputFolder.isEmpty() ? info.dir().absolutePath() : outputFolder;
-    return folder + QLatin1Char('/') + info.baseName() + nameSuffix + QLatin1Char('.') + info.completeSuffix();
+    // The name keeps its dots: only the last one starts the extension.
+    QString const extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return folder + QLatin1Char('/') + info.completeBaseName() + nameSuffix + extension;
 }
 
 } // namespace amplon

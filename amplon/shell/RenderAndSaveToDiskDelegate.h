@@ -11,8 +11,10 @@ class ImageIO;
 // Renders read from files and saved beside them: each result goes next to
 // its input under the name suffix, or over the input when the suffix is
 // empty (a choice the user confirmed). A result never replaces another
-// existing file: the name gets " (2)", " (3)" ... instead. Load, render and
-// save failures are collected and shown together at the end.
+// existing file: the name gets " (2)", " (3)" ... instead. A folder that
+// cannot take the result is found before the image is read or rendered.
+// Load, render and save failures are collected and shown together at the
+// end.
 class RenderAndSaveToDiskDelegate : public RenderDelegate
 {
 public:
@@ -30,12 +32,15 @@ public:
                                                   IntRect& document, IntRect& selection) override;
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
     void EndBatch(QString const& errors) override;
-    // Folder (the input's own when empty) + base name + suffix + "." +
-    // complete suffix.
+    // Folder (the input's own when empty) + the name up to its last dot +
+    // suffix + the last extension: my.holiday.jpg gives
+    // my.holiday_enlarged.jpg.
     QString OutputPath(QString const& inputPath) override;
 
     int doneCount = 0;
     int imageCount = 0;
+    // Files written in this batch.
+    int savedCount = 0;
     // Where the last result was saved.
     QString outputPath;
 

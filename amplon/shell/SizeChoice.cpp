@@ -10,9 +10,10 @@ namespace amplon {
 
 namespace {
 
+// A side within the output's limits, 4 to 300000 pixels.
 int Side(double v)
 {
-    return std::max(1, int(std::lround(std::min(v, 300000.0))));
+    return std::max(int(ImageSize::kSmallest), int(std::lround(std::min(v, ImageSize::kLargest))));
 }
 
 } // namespace

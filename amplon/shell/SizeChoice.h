@@ -22,7 +22,8 @@ struct SizeChoice
         Picas = 6,
     };
 
-    // The output size for an image of the given size (at least 1 x 1).
+    // The output size for an image of the given size (at least 4 x 4, the
+    // smallest output).
     Vector2<int> For(Vector2<int> imageSize) const;
     // parameters with "SSrw"/"SSrh" (pixels), the unit and percentages set
     // for an image of the given size; the size is taken of basis (the part

@@ -1,7 +1,6 @@
 #include "StandaloneHostApplication.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QMetaType>
 #include <QTimer>
@@ -36,7 +35,8 @@ void WriteError(QString const& text)
 
 } // namespace
 
-StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : BaseGraphicsApplication(argc, argv)
+StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv, bool displayAvailable)
+    : BaseGraphicsApplication(argc, argv)
 {
     qRegisterMetaType<QList<int>>("QList<int>");
     qRegisterMetaType<ImageID>("ImageID");
@@ -58,6 +58,18 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : B
     if (!line.accepted)
     {
         WriteError(QStringLiteral("amplon3: ") + line.rejection + QLatin1Char('\n') + CommandLine::usage());
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(2); });
+    }
+    else if (line.helpRequested)
+    {
+        std::fprintf(stdout, "%s\n", CommandLine::usage().toLocal8Bit().constData());
+        std::fflush(stdout);
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+    }
+    else if (line.needsWindow() && !displayAvailable)
+    {
+        WriteError(QStringLiteral("amplon3: no display (DISPLAY and WAYLAND_DISPLAY are unset): its window cannot "
+                                  "be shown; start it under a virtual display (xvfb-run -a amplon3 ...)"));
         QTimer::singleShot(0, this, [] { QCoreApplication::exit(2); });
     }
     else if (line.serverMode)
@@ -210,9 +222,13 @@ void StandaloneHostApplication::onMainWindowClose()
 
 void StandaloneHostApplication::RenderFilesToDisk(QList<int> filesToRender)
 {
-    if (filter)
-        DiskBatch::Run(*filter, filesToRender);
-    quit();
+    int saved = 0;
+    int const result = filter ? DiskBatch::Run(*filter, filesToRender, &saved) : -1;
+    // A batch that wrote nothing failed, unless the user stopped it.
+    if (saved == 0 && result != 1 && !filesToRender.isEmpty())
+        fail(QStringLiteral("no enlargement was saved (the report names why)"), 1);
+    else
+        quit();
 }
 
 void StandaloneHostApplication::RenderFilesToHost(QList<int> ids)
@@ -236,16 +252,11 @@ bool StandaloneHostApplication::event(QEvent* e)
         return BaseGraphicsApplication::event(e);
     if (!adapter)
         return true;
-    QString const path = static_cast<QFileOpenEvent*>(e)->file();
-    QStringList list;
-    QFileInfo const info(path);
-    if (info.isDir())
-        CommandLine::CollectImagesInFolder(list, path);
-    else if (supportedExtensions().contains(info.suffix().toLower()))
-        list.append(path);
-    else
+    QString wrongFormat;
+    QStringList const list = CommandLine::ImagesIn({static_cast<QFileOpenEvent*>(e)->file()}, wrongFormat);
+    if (!wrongFormat.isEmpty())
         ShellMessages::critical(activeWindow(),
-                                tr("Cannot process this file, wrong file format:\n\n%1").arg(info.fileName()));
+                                tr("Cannot process this file, wrong file format:\n\n%1").arg(wrongFormat.trimmed()));
     adapter->addFiles(list);
     return true;
 }

@@ -18,15 +18,20 @@ class IHostAdapter;
 // The application of both modes: from the command line it becomes the
 // plug-in's server, or works standalone on the files it names, shows the
 // dialog, and renders the chosen images to disk or to the host.
-// Exit statuses: 0 done, 2 a rejected command line (with a usage line),
+// Exit statuses: 0 done (or --help), 1 a batch that saved nothing for a
+// failure (not the user's Cancel) or a plug-in that went away, 2 a rejected
+// command line (with a usage line) or a window asked for without a display,
 // 3 nothing to do (-no-ui without anything to work on), 4 a plug-in channel
-// that cannot be opened, 1 a plug-in that went away.
+// that cannot be opened.
 class StandaloneHostApplication : public BaseGraphicsApplication
 {
     Q_OBJECT
 
 public:
-    StandaloneHostApplication(int& argc, char** argv);
+    // Without a display (displayAvailable false) the application object
+    // runs on Qt's offscreen platform: the paths without a window work, and
+    // one that needs a window says so and ends with 2.
+    StandaloneHostApplication(int& argc, char** argv, bool displayAvailable = true);
     ~StandaloneHostApplication() override;
 
     IHostAdapter* hostAdapter() const { return adapter.get(); }

@@ -1,6 +1,8 @@
 #include "ZoomLineEdit.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSet>
 
 #include <cmath>
 
@@ -12,12 +14,13 @@ void ZoomLineEdit::textModified()
 {
     if (text() == lastText)
         return;
+    // The text as typed is the one handled; the rewritten one below is not,
+    // so the view's answer (newZoomValue) is what settles it.
     lastText = text();
     QString typed = lastText;
     typed.replace(QLatin1Char('%'), QLatin1Char(' '));
-    // Digits are read and shown in the C locale whatever the desktop's;
-    // a comma typed under a comma locale is its decimal point.
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
+    // Read in the C locale whatever the desktop's: only the full stop
+    // separates decimals, and a comma makes the text no number.
     bool ok = false;
     double const number = typed.trimmed().toDouble(&ok);
     if (!ok)
@@ -29,7 +32,6 @@ void ZoomLineEdit::textModified()
     double const f = std::min(1.0, std::max(0.01, e));
     double const shown = std::fabs(f - e) > 0.01 ? 100.0 * f : 100.0 * e;
     setText(QString::number(shown, 'g', 15) + QLatin1Char('%'));
-    lastText = text();
     emit NewZoomLevel(f);
 }
 
@@ -45,31 +47,66 @@ void ZoomLineEdit::newZoomValue(double newZoom)
 
 void ZoomLineEdit::focusOutEvent(QFocusEvent* event)
 {
-    QLineEdit::focusOutEvent(event);
     textModified();
+    QLineEdit::focusOutEvent(event);
+}
+
+bool ZoomLineEdit::isWindowUndo(QKeyEvent const* event)
+{
+    return !event->isAutoRepeat() && (event->modifiers() & Qt::ControlModifier) &&
+           (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y);
+}
+
+bool ZoomLineEdit::event(QEvent* event)
+{
+    // Undo and redo are the window's: the field does not claim them, so the
+    // window's shortcuts take them even while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride && isWindowUndo(static_cast<QKeyEvent*>(event)))
+    {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void ZoomLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    // Digits and the keys that edit them; everything else is not text here.
-    static int const editing[] = {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,   Qt::Key_Right,
-                                  Qt::Key_Home,      Qt::Key_End,    Qt::Key_Period, Qt::Key_Comma,
-                                  Qt::Key_Percent,   Qt::Key_Space,  Qt::Key_Minus,  Qt::Key_Tab};
-    int const key = event->key();
-    bool allowed = (key >= Qt::Key_0 && key <= Qt::Key_9) || event->matches(QKeySequence::SelectAll) ||
-                   event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste) ||
-                   event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo);
-    for (int k : editing)
-        allowed = allowed || key == k;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (isWindowUndo(event))
+    {
+        if (QWidget* window = parentWidget() ? parentWidget()->parentWidget() : nullptr)
+            QCoreApplication::sendEvent(window, event);
+        event->accept();
+        return;
+    }
+    // Enter applies the typed zoom at once.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     {
         textModified();
         return;
     }
-    if (allowed)
-        QLineEdit::keyPressEvent(event);
-    else
-        event->ignore();
+    // Keys that type text: digits, and of the rest only the editing keys and
+    // the full stop. Keys without text (Home, End, the arrows) and the
+    // desktop's standard editing shortcuts keep their usual meaning.
+    // The low 16 bits of the key codes.
+    static QSet<int> const accepted = [] {
+        QSet<int> keys;
+        for (int key : {Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Delete, Qt::Key_Down,
+                        Qt::Key_Period, Qt::Key_Enter, Qt::Key_Return, Qt::Key_Escape})
+            keys.insert(key & 0xffff);
+        return keys;
+    }();
+    QString const typed = event->text();
+    bool const editingShortcut = event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy) ||
+                                 event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste);
+    if (!typed.isEmpty() && !editingShortcut)
+    {
+        QChar const first = typed.at(0);
+        bool const digit = (first >= QLatin1Char('0') && first <= QLatin1Char('9')) ||
+                           (first.unicode() >= 128 && first.isNumber());
+        if (!digit && !accepted.contains(event->key() & 0xffff))
+            return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace amplon

@@ -6,6 +6,7 @@ namespace amplon {
 
 // The preview's zoom as a typed percentage: typed text becomes a zoom
 // factor of 0.01 .. 1.0 (NewZoomLevel), and the preview's zoom is shown.
+// Digits and the full stop are all that can be typed.
 class ZoomLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -24,8 +25,14 @@ public slots:
     void newZoomValue(double newZoom);
 
 protected:
+    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Only digits and the full stop are typed; Ctrl+Z and Ctrl+Y go to the
+    // window.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static bool isWindowUndo(QKeyEvent const* event);
 };
 
 } // namespace amplon

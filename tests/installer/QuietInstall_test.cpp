@@ -173,6 +173,23 @@ TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
     EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
 }
 
+// Without a display server or a Qt platform (a console, an ssh session):
+// --help answers, and the wizard, which needs a window, says so and ends
+// with 2 instead of aborting; nothing is installed.
+TEST_F(QuietInstallTest, WithoutADisplayTheUsageAnswersAndTheWizardIsRefused)
+{
+    user.takeAwayDisplay();
+    const QStringList before = user.tree();
+    const UserInstall::Run help = user.run(kInstaller, {"--help"});
+    EXPECT_EQ(help.code, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains("usage: lumivane-installer [--quiet] [--prefix=DIR] [--payload=DIR]"))
+        << help.out.toStdString();
+    const UserInstall::Run wizard = user.run(kInstaller, {"--prefix=" + user.prefix(), "--payload=" + kPayload});
+    EXPECT_EQ(wizard.code, 2) << wizard.err.toStdString();
+    EXPECT_TRUE(wizard.err.contains("no display")) << wizard.err.toStdString();
+    EXPECT_EQ(user.tree(), before);
+}
+
 // Quiet mode installs for every host editor found in the user's host
 // folders: here one, by its paths file, which heads the editor table.
 TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)

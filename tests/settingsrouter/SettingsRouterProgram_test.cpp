@@ -15,7 +15,9 @@ namespace {
 class SettingsRouterProgramTest : public ::testing::Test
 {
 protected:
-    int run(const QStringList& arguments, qint64* milliseconds = nullptr)
+    // withDisplay false: no display server and no Qt platform, as on a
+    // console.
+    int run(const QStringList& arguments, qint64* milliseconds = nullptr, bool withDisplay = true)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -23,6 +25,9 @@ protected:
         env.insert("XDG_DATA_HOME", home.path() + "/data");
         env.insert("XDG_CONFIG_HOME", home.path() + "/config");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!withDisplay)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
         process.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
@@ -32,7 +37,8 @@ protected:
         if (milliseconds)
             *milliseconds = clock.elapsed();
         errors = process.readAllStandardError();
-        return process.exitCode();
+        output = process.readAllStandardOutput();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -44,6 +50,7 @@ protected:
 
     TemporaryHome home;
     QByteArray errors;
+    QByteArray output;
 };
 
 TEST_F(SettingsRouterProgramTest, RoutesEverySettingsFileItIsGivenAndQuitsWhenDone)
@@ -75,6 +82,23 @@ TEST_F(SettingsRouterProgramTest, AnUnknownArgumentExitsWithTwoAndAMalformedFile
     EXPECT_TRUE(errors.contains("unknown argument '--frobnicate'"));
     EXPECT_EQ(run({"--quiet", file("bad.r1o", "[]")}), 1);
     EXPECT_TRUE(errors.contains("The file could not be read. It may not be a proper settings file."));
+}
+
+// Without a display server or a Qt platform (a console, an ssh session): a
+// quiet run routes as ever and --help answers, while a run that would ask
+// and tell in boxes says it needs a display and ends with 2, routing
+// nothing. Nothing aborts.
+TEST_F(SettingsRouterProgramTest, WithoutADisplayQuietRunsRouteAndBoxesAreRefused)
+{
+    const QString sharp = file("Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
+    const QString routed = home.path() + "/data/Brackenfold/Amplon 3/Amplon/Sharp.r1o";
+    EXPECT_EQ(run({sharp}, nullptr, false), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("no display")) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(routed));
+    EXPECT_EQ(run({"--quiet", sharp}, nullptr, false), 0) << errors.toStdString();
+    EXPECT_TRUE(QFile::exists(routed));
+    EXPECT_EQ(run({"--help"}, nullptr, false), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains("usage: lumivane-settings-router [--quiet [--replace]] FILE.r1o")) << output.toStdString();
 }
 
 // A target folder that refuses files (made read-only by its owner, the

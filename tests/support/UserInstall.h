@@ -43,6 +43,9 @@ public:
     }
 
     bool asRoot() const { return ::geteuid() == 0; }
+    // Programs run from now on see no display server and no Qt platform, as
+    // on a machine without a desktop (a console or an ssh session).
+    void takeAwayDisplay() { withDisplay_ = false; }
     QString root() const { return root_; }
     QString home() const { return home_; }
     QString prefix() const { return home_ + "/.local"; }
@@ -71,6 +74,9 @@ public:
         env.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
         env.insert("XDG_RUNTIME_DIR", root_ + "/runtime");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!withDisplay_)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
         env.remove("XDG_CURRENT_DESKTOP");
         if (!extraPath.isEmpty())
             env.insert("PATH", extraPath + ":" + env.value("PATH"));
@@ -118,4 +124,5 @@ private:
     QTemporaryDir dir_;
     QString root_;
     QString home_;
+    bool withDisplay_ = true;
 };

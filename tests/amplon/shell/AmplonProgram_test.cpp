@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QFile>
 #include <QSettings>
 #include <QPoint>
@@ -19,6 +21,9 @@
 #include "StandaloneHostAdapter.h"
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -26,13 +31,18 @@ using namespace amplon::test;
 
 namespace {
 
+// The environment of a run with home as its home, on the given Qt platform
+// (none: no display server and no platform at all, as on a console).
 QProcessEnvironment ProgramEnvironment(QString const& home, QString const& platform, QString const& display = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
     env.remove("XDG_CONFIG_HOME");
     env.remove("XDG_DATA_HOME");
-    env.insert("QT_QPA_PLATFORM", platform);
+    for (char const* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    if (!platform.isEmpty())
+        env.insert("QT_QPA_PLATFORM", platform);
     if (!display.isEmpty())
         env.insert("DISPLAY", display);
     return env;
@@ -42,28 +52,38 @@ struct Outcome
 {
     int status;
     QString errors;
+    QString output;
+    bool crashed = false;
 };
 
-Outcome RunProgram(QStringList const& arguments, QString const& home)
+// amplon3 run to its end in home (also its working folder), on Qt's
+// offscreen platform or, with platform empty, with no display at all.
+Outcome RunProgram(QStringList const& arguments, QString const& home, QString const& platform = "offscreen")
 {
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home, "offscreen"));
+    program.setProcessEnvironment(ProgramEnvironment(home, platform));
+    program.setWorkingDirectory(home);
     program.start(AMPLON3_PROGRAM, arguments);
     if (!program.waitForFinished(30000))
     {
         program.kill();
         program.waitForFinished();
-        return {-100, "did not end"};
+        return {-100, "did not end", {}};
     }
-    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()),
+            QString::fromLocal8Bit(program.readAllStandardOutput()), program.exitStatus() != QProcess::NormalExit};
 }
 
-// Starts amplon3 with arguments on the X server, its home at home.
+// Starts amplon3 with arguments on the X server, its home at home; through
+// wrapper (a program and its arguments before amplon3's path) when given.
 ::testing::AssertionResult StartUnder(XvfbServer& server, QProcess& program, QString const& home,
-                                      QStringList const& arguments)
+                                      QStringList const& arguments, QStringList const& wrapper = {})
 {
     program.setProcessEnvironment(ProgramEnvironment(home, "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, arguments);
+    if (wrapper.isEmpty())
+        program.start(AMPLON3_PROGRAM, arguments);
+    else
+        program.start(wrapper.first(), wrapper.mid(1) + QStringList{AMPLON3_PROGRAM} + arguments);
     if (!program.waitForStarted())
         return ::testing::AssertionFailure() << "amplon3 did not start";
     return ::testing::AssertionSuccess();
@@ -109,12 +129,61 @@ TEST(AmplonProgram, ExitCodes)
         {{png}, 2, "wrong file format"},
         {{"-no-ui"}, 3, "nothing to do without a window"},
         {{"-s:" + home.filePath("none.r1o"), png.chopped(3) + "jpg"}, 2, "could not be read"},
+        // An option of none of the forms, also when a file bears its name;
+        // a server's channel needs its peer's process.
+        {{"-dash.jpg"}, 2, "unknown option '-dash.jpg'"},
+        {{"--version"}, 2, "unknown option '--version'"},
+        {{"-server:abc"}, 2, "-server: needs -clientpid:PID"},
+        {{"-clientpid:42"}, 2, "-clientpid: needs -server:CHANNEL"},
     };
+    RunTool("convert", {"-size", "4x4", "xc:red", home.filePath("-dash.jpg")});
     for (auto const& c : cases)
     {
         Outcome const o = RunProgram(c.arguments, home.path());
         EXPECT_EQ(o.status, c.status) << c.arguments.join(' ').toStdString() << "\n" << o.errors.toStdString();
         EXPECT_TRUE(o.errors.contains(c.says)) << o.errors.toStdString();
+    }
+    for (char const* help : {"--help", "-h"})
+    {
+        Outcome const o = RunProgram({help}, home.path());
+        EXPECT_EQ(o.status, 0) << help << "\n" << o.errors.toStdString();
+        for (char const* form : {"usage: amplon3 [-f:IMAGE]", "amplon3 -server:CHANNEL -clientpid:PID", "amplon3 --help"})
+            EXPECT_TRUE(o.output.contains(form)) << help << " lacks " << form << ":\n" << o.output.toStdString();
+        EXPECT_TRUE(o.errors.isEmpty()) << o.errors.toStdString();
+    }
+}
+
+// With no display server and no Qt platform (a console, an ssh session),
+// what needs no window still works and ends with its own code; what needs
+// one (the dialog, the plug-in's server) says so and ends with 2. Nothing
+// aborts.
+TEST(AmplonProgram, WithoutADisplayOnlyAWindowIsRefused)
+{
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "8x8", "xc:red", photo});
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        char const* says;
+    } const cases[] = {
+        {{"-no-ui"}, 3, "nothing to do without a window"},
+        {{"-no-ui", photo}, 3, "nothing to do without a window"},
+        {{"--help"}, 0, ""},
+        {{"-x"}, 2, "unknown option '-x'"},
+        {{home.filePath("missing.jpg")}, 2, "no such file or folder"},
+        {{}, 2, "no display"},
+        {{photo}, 2, "xvfb-run -a amplon3"},
+        {{"-server:abc", "-clientpid:" + QString::number(QCoreApplication::applicationPid())}, 2, "no display"},
+    };
+    for (auto const& c : cases)
+    {
+        Outcome const o = RunProgram(c.arguments, home.path(), QString());
+        std::string const what = c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(o.crashed) << what << "\n" << o.errors.toStdString();
+        EXPECT_EQ(o.status, c.status) << what << "\n" << o.errors.toStdString();
+        EXPECT_TRUE(o.errors.contains(c.says)) << what << "\n" << o.errors.toStdString();
     }
 }
 
@@ -147,6 +216,103 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
     EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
+}
+
+namespace {
+
+// amplon3 with arguments (through wrapper, when given) under the X server:
+// OK (Alt+O), then the batch's report is waited for and closed (Return).
+// The program's end, or a status of -100 when a step did not come.
+Outcome OkThroughTheReport(XvfbServer& server, QString const& home, QStringList const& arguments,
+                           QStringList const& wrapper = {})
+{
+    QProcess program;
+    if (!StartUnder(server, program, home, arguments, wrapper))
+        return {-100, "did not start", {}};
+    QProcess tool;
+    if (!FocusProgramWindow(tool, program, server.display()))
+        return {-100, "no window: " + QString::fromLocal8Bit(program.readAllStandardError()), {}};
+    tool.start("xdotool", {"key", "alt+o"});
+    tool.waitForFinished(10000);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon$", "windowfocus", "--sync"});
+    if (!tool.waitForFinished(60000))
+        return {-100, "no report appeared", {}};
+    QThread::msleep(300);
+    tool.start("xdotool", {"key", "Return"});
+    tool.waitForFinished(10000);
+    if (!program.waitForFinished(60000))
+    {
+        program.kill();
+        program.waitForFinished();
+        return {-100, "did not end after the report", {}};
+    }
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()), {}};
+}
+
+} // namespace
+
+// OK where the photograph's folder takes no file: the cause is named before
+// anything is read or rendered, nothing is written, and the program ends
+// with 1 after its report. The user has no write permission there: nobody,
+// through setpriv, when the tests run as root (root writes anywhere), or
+// the tests' own user on a folder of mode 0555.
+TEST(AmplonProgram, AFolderWithoutWritePermissionIsNamedAndTheRunEndsWithOne)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const folder = home.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const photo = folder + "/photo.jpg";
+    RunTool("convert", {"-size", "320x240", "plasma:", photo});
+    QStringList wrapper;
+    if (::geteuid() == 0)
+    {
+        QString const setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv is missing: no user without write permission to run as";
+        wrapper = QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+        // Its home is its own; the photographs' folder stays root's.
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0777), 0);
+    }
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    Outcome const o = OkThroughTheReport(server, home.path(), {photo}, wrapper);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(o.status, 1) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + photo + "': You have no permission to write in the folder '" +
+                                  folder + "'."))
+        << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("no enlargement was saved")) << o.errors.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+// OK on a full disk (a small tmpfs of a mount namespace of its own, filled
+// before the program starts; root only): the report says the disk is full,
+// nothing is written, and the program ends with 1.
+TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const source = home.filePath("source.jpg");
+    RunTool("convert", {"-size", "320x240", "plasma:", source});
+    QString const disk = home.filePath("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QString const script = "mount -t tmpfs -o size=512k tmpfs \"$1\" && cp \"$2\" \"$1\"/photo.jpg && "
+                           "{ dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } && shift 2 && exec \"$@\"";
+    QStringList const wrapper{"unshare", "-m", "sh", "-c", script, "sh", disk, source};
+    Outcome const o = OkThroughTheReport(server, home.path(), {disk + "/photo.jpg"}, wrapper);
+    if (o.status == -100 && o.errors.startsWith("no window: ") && o.errors.contains("mount"))
+        GTEST_SKIP() << "no tmpfs could be mounted: " << o.errors.toStdString();
+    EXPECT_EQ(o.status, 1) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + disk + "/photo.jpg': The disk holding the folder '" + disk +
+                                  "' is full."))
+        << o.errors.toStdString();
+    // The namespace's disk went with the program: the folder outside is empty.
+    EXPECT_TRUE(QDir(disk).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {
@@ -231,20 +397,9 @@ TEST(AmplonProgram, AGreyTiffBesideAnRgbOneIsRefusedUnderARealXServer)
     QByteArray const greyBytes = FileBytes(grey);
     QString const setting = home.filePath("big.r1o");
     ASSERT_TRUE(WritePercentSetting(setting, 200));
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, rgb, grey}));
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon$", "windowfocus", "--sync"});
-    ASSERT_TRUE(tool.waitForFinished(60000)) << "no report appeared";
-    QThread::msleep(300);
-    tool.start("xdotool", {"key", "Return"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after the report";
-    QString const errors = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    Outcome const o = OkThroughTheReport(server, home.path(), {"-s:" + setting, rgb, grey});
+    QString const& errors = o.errors;
+    EXPECT_EQ(o.status, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("Unable to load '" + grey + "': Unsupported image format.")) << errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(RunTool("identify", {"-format", "%w %h %z %[colorspace]", home.filePath("rgb_enlarged.tif")})),
               QStringLiteral("480 640 8 sRGB"));

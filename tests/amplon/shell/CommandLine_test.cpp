@@ -46,6 +46,13 @@ TEST(CommandLine, ModesRejectionsAndFiles)
         {{"-s:1", "-s:2", a, tif}, true, false, true, {a, tif}, {}},
         {{"-s:1", "-s:2", a}, false, false, true, {a}, {}},
         {{"-s:1", a, tif, a}, true, false, true, {a, tif, a}, {}},
+        // None of the forms, though a file of that name may exist (it is
+        // given as ./-name); a channel and a process only together.
+        {{"-dash.jpg"}, false, false, true, {}, {}},
+        {{a, "--version"}, false, false, true, {a}, {}},
+        {{"-server:abc"}, false, true, false, {}, {}},
+        {{"-clientpid:42"}, false, true, false, {}, {}},
+        {{"-server:abc", "-clientpid:0"}, false, true, false, {}, {}},
     };
     for (auto const& c : cases)
     {
@@ -60,6 +67,17 @@ TEST(CommandLine, ModesRejectionsAndFiles)
         }
         EXPECT_EQ(line.wrongFormat, c.wrong) << what;
     }
+    for (char const* help : {"--help", "-h"})
+    {
+        CommandLine const line = CommandLine::Parse({help});
+        EXPECT_TRUE(line.accepted && line.helpRequested) << help;
+        EXPECT_FALSE(line.needsWindow()) << help;
+    }
+    QString const before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Touch(dir.filePath("-dash.jpg"));
+    EXPECT_EQ(CommandLine::Parse({"./-dash.jpg"}).files, QStringList{"./-dash.jpg"});
+    QDir::setCurrent(before);
     CommandLine const server = CommandLine::Parse({"-server:abc", "-clientpid:42"});
     EXPECT_EQ(server.channelName, QStringLiteral("abc"));
     EXPECT_EQ(server.clientPid, 42);

@@ -698,8 +698,9 @@ QStringList ToolBarOrder(QToolBar* bar)
 
 } // namespace
 
-// The tool bar holds the three preview tools, the zoom controls, the split
-// selector and "Before" in that order; clicking a tool chooses it for the
+// The tool bar holds Open... (a run of files), then the three preview tools,
+// the zoom controls, the split selector and "Before" in that order, and
+// ends with the upload and help buttons; clicking a tool chooses it for the
 // preview, checks only its button and shows the crop only with the
 // in-preview tool; the letters keep the buttons in step.
 TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
@@ -709,7 +710,8 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     ASSERT_TRUE(bar.pane);
     ASSERT_TRUE(d.inPreviewButton);
     QStringList const order = ToolBarOrder(d.toolBar);
-    QStringList const expected{QStringLiteral("handButton"), QStringLiteral("zoomButton"),
+    QStringList const expected{QStringLiteral("Open..."),    QStringLiteral("|"),
+                               QStringLiteral("handButton"), QStringLiteral("zoomButton"),
                                QStringLiteral("inPreviewButton"), QStringLiteral("|"),
                                QStringLiteral("1:1"), QStringLiteral("Fit"),
                                QStringLiteral("zoomBox"), QStringLiteral("|"),
@@ -718,6 +720,7 @@ TEST(FilterWindowToolBar, TheToolButtonsChooseTheToolsAndFollowTheLetters)
     ASSERT_GE(order.size(), expected.size()) << order.join(' ').toStdString();
     EXPECT_EQ(order.mid(0, expected.size()), expected) << order.join(' ').toStdString();
     EXPECT_EQ(order.last(), QStringLiteral("toolbarHelpButton"));
+    EXPECT_EQ(order.at(order.size() - 2), QStringLiteral("uploadButton"));
     EXPECT_EQ(d.handButton->toolTip(),
               QStringLiteral("Switches to the Hand tool; moves the image within the preview window."));
     EXPECT_EQ(d.zoomButton->toolTip(),

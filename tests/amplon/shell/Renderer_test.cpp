@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSize>
 #include <QTemporaryDir>
@@ -170,6 +172,49 @@ TEST_F(RendererTest, SavingDelegateReportsAnUnreadableFileOnce)
     EXPECT_EQ(renderer.renderToDisk(delegate, two), -1);
     EXPECT_EQ(delegate.reported.count(QStringLiteral("broken.jpg")), 1) << delegate.reported.toStdString();
     EXPECT_TRUE(delegate.reported.startsWith(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
+}
+
+// A destination that takes no file is named before the image is read (the
+// sources here are PNG files, which a read would refuse with a message of
+// its own), nothing is saved, and each image says why. /sys and /proc take
+// no new file even from root.
+TEST_F(RendererTest, ADestinationThatTakesNoFileIsNamedBeforeTheImageIsRead)
+{
+    QString const plain = folder.filePath(QStringLiteral("plain"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString const missing = folder.filePath(QStringLiteral("gone/deeper"));
+    struct Case
+    {
+        QString destination;
+        QString cause;
+    } const cases[] = {
+        {missing, "The folder '" + missing + "' does not exist."},
+        {plain, "'" + plain + "' is not a folder."},
+        {QStringLiteral("/sys"), QStringLiteral("You have no permission to write in the folder '/sys'.")},
+        {QStringLiteral("/proc"), QStringLiteral("The folder '/proc' takes no new files.")},
+    };
+    class Delegate : public RenderAndSaveToDiskDelegate
+    {
+    public:
+        explicit Delegate(QString const& to) : RenderAndSaveToDiskDelegate(nullptr, to, QStringLiteral("_big"), 90) {}
+        void EndBatch(QString const& errors) override { reported = errors; }
+        QString reported;
+    };
+    for (Case const& c : cases)
+    {
+        Delegate delegate(c.destination);
+        Renderer renderer;
+        EXPECT_EQ(renderer.renderToDisk(delegate, ids), -1) << c.destination.toStdString();
+        EXPECT_EQ(delegate.savedCount, 0);
+        EXPECT_EQ(delegate.reported.count(c.cause), 3) << delegate.reported.toStdString();
+        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + folder.filePath("a.png") + "': " + c.cause + "\n"))
+            << delegate.reported.toStdString();
+        EXPECT_FALSE(delegate.reported.contains(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 // A delegate's longest side (the upload's size) is the working source's:

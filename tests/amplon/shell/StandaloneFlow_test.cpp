@@ -9,6 +9,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QLabel>
 #include <QDoubleSpinBox>
@@ -42,6 +47,7 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonResizeReportView.h"
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
 #include "PresetEntry.h"
@@ -1249,19 +1255,18 @@ TEST_F(StandaloneFlowTest, AFileStillToComeKeepsItsPlaceAndIsDrawnWhenItComes)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
-// The enlargement's tool bar has no upload button; the window's upload
-// opens the photo-sharing dialog over the selected photographs, or over all
-// of them when none is selected, and without the service's key it offers no
-// upload and sends nothing.
-TEST_F(StandaloneFlowTest, TheToolBarOffersNoUploadAndTheUploadSharesTheSelectedPhotographs)
+// The tool bar's Upload opens the photo-sharing dialog over the selected
+// photographs, or over all of them when none is selected, and without the
+// service's key that dialog offers no upload and sends nothing.
+TEST_F(StandaloneFlowTest, TheToolBarsUploadSharesTheSelectedPhotographs)
 {
     qunsetenv("AMPLON_SHARING_KEY");
     QString const second = dir.filePath("second.jpg");
     ASSERT_TRUE(QFile::copy(photo, second));
     StandaloneRun run({photo, second});
     AmplonDialog& dialog = *run.dialog;
-    EXPECT_EQ(dialog.uploadButton, nullptr);
-    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("uploadButton")), nullptr);
+    ASSERT_NE(dialog.uploadButton, nullptr);
+    EXPECT_TRUE(dialog.uploadButton->isVisible());
     QList<int> const all = run.adapter.imageIDs();
     ASSERT_EQ(all.size(), 2);
 
@@ -1276,7 +1281,7 @@ TEST_F(StandaloneFlowTest, TheToolBarOffersNoUploadAndTheUploadSharesTheSelected
             uploadOff = !sharing->findChild<QPushButton*>(QStringLiteral("upload"))->isEnabled();
             sharing->reject();
         });
-        dialog.OnToFlickrClicked();
+        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
         EXPECT_TRUE(uploadOff);
         return offered;
     };
@@ -3045,4 +3050,123 @@ TEST_F(StandaloneFlowTest, ThePreviousVersionsSettingsAreImportedOnceAndNeverOve
     EXPECT_EQ(FileBytes(imported), kept);
     QDir(old).removeRecursively();
     QFile::remove(imported);
+}
+
+namespace {
+
+// Files dropped at point of window as the platform delivers a drop: to the
+// widget there, or the nearest of its parents that takes drops. True when
+// the drop was taken.
+bool DropOnto(QWidget& window, QPoint point, QStringList const& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (QString const& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QWidget* target = window.childAt(point);
+    if (!target)
+        target = &window;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return false;
+    QPoint const at = target->mapFrom(&window, point);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+// Started without a file (the desktop's menu entry), the window has OK off
+// and Open... in its tool bar: Ctrl+O offers a file chooser of JPEG and
+// TIFF images, and the photograph chosen in it (typed, Return) joins the
+// run, OK coming on. Files and a folder dropped onto the preview join it
+// too (the folder's JPEG files); a file of another format is named.
+TEST_F(StandaloneFlowTest, OpenAndDropBringImagesToARunStartedWithoutAny)
+{
+    StandaloneRun run({});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 0);
+    EXPECT_FALSE(d.okButton->isEnabled());
+    ASSERT_NE(d.openAction, nullptr);
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(&d, Qt::Key_O, Qt::ControlModifier);
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(UiWait([&] {
+        chooser = d.findChild<QFileDialog*>(QStringLiteral("openImagesDialog"));
+        return chooser && chooser->isVisible();
+    }));
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
+    ASSERT_GE(chooser->nameFilters().size(), 1);
+    for (char const* pattern : {"*.jpg", "*.jpeg", "*.tif", "*.tiff"})
+        EXPECT_TRUE(chooser->nameFilters().first().contains(pattern)) << chooser->nameFilters().first().toStdString();
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, photo);
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 1 && d.okButton->isEnabled(); }));
+    EXPECT_EQ(run.adapter.imageName(run.adapter.imageIDs().first()), photo);
+
+    QString const second = SecondPhoto();
+    QString const folder = dir.filePath("more");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(photo, folder + "/third.jpg"));
+    QString const notes = dir.filePath("notes.png");
+    RunTool("convert", {"-size", "8x8", "xc:blue", notes});
+    QPoint const onPreview = d.previewWidget->mapTo(&d, d.previewWidget->rect().center());
+    ASSERT_TRUE(DropOnto(d, onPreview, {second, folder, notes}));
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 3; })) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].endsWith("wrong file format:\n\nnotes.png\n")) << messages[0].toStdString();
+}
+
+// Ctrl+Z typed while the zoom field has the focus undoes the window's last
+// change, and Ctrl+Y redoes it; the field keeps its text.
+TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
+    d.zoomField->setFocus();
+    QString const shown = d.zoomField->text();
+    QTest::keyClick(d.zoomField, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Output(d), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
+    EXPECT_EQ(d.zoomField->text(), shown);
+    QTest::keyClick(d.zoomField, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Output(d), QStringLiteral("450 x 300 pixels (from 300 x 200)"));
+    EXPECT_TRUE(d.zoomField->hasFocus());
+}
+
+// A photograph of 1 x 1 pixel: the size panel and the Resized column show
+// the smallest output, 4 x 4 pixels, and say that it is the smallest; OK
+// writes that size.
+TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
+{
+    QString const tiny = dir.filePath("tiny.jpg");
+    RunTool("convert", {"-size", "1x1", "xc:red", tiny});
+    StandaloneRun run({tiny});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "4" && d.report->outputHeight->text() == "4"; }))
+        << d.report->outputWidth->text().toStdString() << " x " << d.report->outputHeight->text().toStdString();
+    EXPECT_EQ(d.report->sourceWidth->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.report->widthPercent->text(), QStringLiteral("400%"));
+    auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 x 4 pixels."));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
 }

@@ -153,8 +153,13 @@ TEST(RenderAndSaveToDiskDelegate, OutputPaths)
     } const cases[] = {
         {"", "", "/data/pics/photo.tif", "/data/pics/photo.tif"},
         {"/out", "_big", "/data/pics/photo.tif", "/out/photo_big.tif"},
-        {"", "_big", "/data/pics/photo.final.tif", "/data/pics/photo_big.final.tif"},
-        {"", "", "/data/pics/photo", "/data/pics/photo."},
+        // The suffix goes before the last extension, the name keeping its
+        // other dots; a name without one gets none.
+        {"", "_big", "/data/pics/photo.final.tif", "/data/pics/photo.final_big.tif"},
+        {"", "_enlarged", "/data/pics/my.holiday.jpg", "/data/pics/my.holiday_enlarged.jpg"},
+        {"", "_enlarged", "/data/pics/.hidden.jpg", "/data/pics/.hidden_enlarged.jpg"},
+        {"", "", "/data/pics/photo", "/data/pics/photo"},
+        {"", "_big", "/data/pics/photo", "/data/pics/photo_big"},
         {"", "", "photo.tif", QDir::currentPath() + "/photo.tif"},
     };
     for (auto const& c : cases)

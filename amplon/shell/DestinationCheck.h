@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace amplon {
+
+// Whether a result can be saved at a path, asked before any pixel is read
+// or rendered: the folder must be there, be a folder, and take a new file
+// with a byte in it (the one test that sees permissions, read-only disks
+// and full disks as the save would). The answer names the cause, for the
+// user.
+class DestinationCheck
+{
+public:
+    // Empty when the path's folder takes a new file.
+    static QString problem(QString const& outputPath);
+    // The cause behind a failed creation or write in folder, by errno.
+    static QString causeOf(int error, QString const& folder);
+    // True when the disk of folder has no room left (a save that failed
+    // there is then explained by it).
+    static bool diskFull(QString const& folder);
+};
+
+} // namespace amplon
