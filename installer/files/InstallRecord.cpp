@@ -68,6 +68,7 @@ QByteArray InstallRecord::checksumText() const
         case Kind::Link: text += "link"; break;
         case Kind::Folder: text += "folder"; break;
         case Kind::Generated: text += "generated"; break;
+        case Kind::HostFile: text += "host-" + entry.checksum; break;
         }
         text += ' ' + entry.path.toUtf8() + '\n';
     }
@@ -104,6 +105,10 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
             entry.kind = Kind::Generated;
         else if (isChecksum(tag))
             entry.checksum = tag;
+        else if (tag.startsWith("host-") && isChecksum(tag.mid(5))) {
+            entry.kind = Kind::HostFile;
+            entry.checksum = tag.mid(5);
+        }
         else
             path.clear();
         if (path.isEmpty() || !QDir::isAbsolutePath(path) || hasControlCharacter(path)) {

@@ -138,10 +138,48 @@ TEST_F(UninstallRunTest, LinesAddedToTheRecordReachNothingOutsideThePrefix)
     run.setRunningAsRoot(false);
     ASSERT_TRUE(run.run());
     EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    // Folder lines, even of the prefix, take only empty folders.
     EXPECT_TRUE(QFileInfo(prefix + "/share").isDir());
-    EXPECT_EQ(run.refused().size(), 5) << run.refused().join('\n').toStdString();
+    EXPECT_TRUE(run.kept().contains(prefix + ": not empty")) << run.kept().join('\n').toStdString();
+    EXPECT_EQ(run.refused().size(), 3) << run.refused().join('\n').toStdString();
     // The installed link went as a link: what it pointed to stays until its own line.
     EXPECT_FALSE(QFileInfo(prefix + "/bin/lumivane-x7").isSymLink());
+}
+
+// A host editor's plug-in folder lies outside the prefix: a plug-in copied
+// there goes with the uninstall, while a line that names any other file
+// there, or a copy that no longer matches, leaves it.
+TEST_F(UninstallRunTest, AHostsPlugInCopiesGoButNothingElseOfTheHostsFolder)
+{
+    const QString host = base + "/Host Plug-ins";
+    folder(prefix + "/lib/lumivane/plugins");
+    file(prefix + "/lib/lumivane/plugins/LumivaneX7Plugin.so", "plug-in");
+    file(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so", "sister plug-in");
+    writeFile(host + "/LumivaneX7Plugin.so", "plug-in");
+    writeFile(host + "/Amplon3Plugin.so", "sister plug-in, patched by the user");
+    writeFile(host + "/OtherVendor.so", "plug-in");
+    record.add(Kind::HostFile, host + "/LumivaneX7Plugin.so", fileChecksum(host + "/LumivaneX7Plugin.so"));
+    record.add(Kind::HostFile, host + "/Amplon3Plugin.so", fileChecksum(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so"));
+    record.add(Kind::HostFile, host + "/OtherVendor.so", fileChecksum(host + "/OtherVendor.so"));
+    record.add(Kind::HostFile, base + "/outside/secret", fileChecksum(base + "/outside/secret"));
+    writeRecord();
+    // The kind survives the record's text.
+    InstallRecord read;
+    QString error;
+    ASSERT_TRUE(InstallRecord::read(logPath(), PlugInFilesModel(prefix).checksumListPath(), &read, nullptr, &error));
+    EXPECT_EQ(read.entries.last().kind, Kind::HostFile);
+
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    ASSERT_TRUE(run.run()) << run.failureText().toStdString();
+    EXPECT_FALSE(QFile::exists(host + "/LumivaneX7Plugin.so"));
+    EXPECT_EQ(readFile(host + "/Amplon3Plugin.so"), "sister plug-in, patched by the user");
+    EXPECT_EQ(readFile(host + "/OtherVendor.so"), "plug-in");
+    EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    EXPECT_TRUE(run.kept().contains(host + "/Amplon3Plugin.so: changed since it was installed"))
+        << run.kept().join('\n').toStdString();
+    EXPECT_EQ(run.refused().size(), 2) << run.refused().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(host).isDir());
 }
 
 TEST_F(UninstallRunTest, RefusesRootAndARecordNamingAnotherPrefix)

@@ -27,6 +27,19 @@ bool removeItem(const InstallRecord::Entry& entry)
     return ::unlink(QFile::encodeName(entry.path).constData()) == 0;
 }
 
+// "[MIME Cache]" and nothing else: what update-desktop-database writes for
+// menu entries that name no type.
+bool holdsOnlyGroupHeaders(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith('['))
+            return false;
+    return true;
+}
+
 } // namespace
 
 UninstallRun::UninstallRun(const QString& logPath) : logPath_(logPath), root_(::geteuid() == 0) {}
@@ -57,7 +70,8 @@ bool UninstallRun::run()
         return fail(PrefixMismatch, QStringLiteral("the install record names the prefix '%1', but lies in '%2'")
                                         .arg(record.prefix, prefix));
 
-    const RemovalGuard guard(prefix);
+    RemovalGuard guard(prefix);
+    guard.setInstalledPlugIns(record);
     QList<InstallRecord::Entry> foldersLeft;
     QStringList generated;
     for (int i = record.entries.size() - 1; i >= 0; --i) {
@@ -119,8 +133,16 @@ void UninstallRun::refreshDatabase(const QString& prefix, const QString& folder,
     if (othersLeft) {
         // Other software's entries remain: rebuild the database without ours.
         ToolRun refresh(tool, {database});
-        if (!refresh.run())
+        if (!refresh.run()) {
             notes_.append(refresh.failure());
+            return;
+        }
+        // A cache the install brought that now lists nothing (the others
+        // name no type) goes: there was none before.
+        for (const QString& path : ours)
+            if (path.endsWith(QLatin1String("/mimeinfo.cache")) && holdsOnlyGroupHeaders(path)
+                && ::unlink(QFile::encodeName(path).constData()) == 0)
+                removed_.append(path);
         return;
     }
     // The database held only what we installed: it goes with it.
