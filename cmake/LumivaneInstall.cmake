@@ -87,7 +87,7 @@ if(TARGET lumivane-installer)
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component Runtime --strip
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
-  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper InstallerHelper amplon3 LumivaneX7Plugin
+  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper InstallerHelper amplon3 LumivaneX7Plugin Amplon3Automation
       Amplon3Plugin)
     if(TARGET ${program})
       add_dependencies(installer_payload ${program})

@@ -33,7 +33,9 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
     }
     if (!prefixGiven)
         install.prefix = install.system ? QStringLiteral("/opt/lumivane") : home + QStringLiteral("/.local");
-    if (!QDir::isAbsolutePath(install.prefix))
+    if (install.system && !install.quiet && !install.help)
+        install.error = QStringLiteral("--system installs with --quiet only");
+    else if (!QDir::isAbsolutePath(install.prefix))
         install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
     return install;
 }

@@ -25,8 +25,6 @@ int main(int argc, char** argv)
                                                               : new QApplication(argc, argv));
     const QuietInstall install = QuietInstall::parse(QCoreApplication::arguments().mid(1), QDir::homePath(),
                                                      QCoreApplication::applicationDirPath());
-    if (install.error.isEmpty() && install.system && !install.quiet)
-        install.error = QStringLiteral("--system installs with --quiet only");
     if (!install.error.isEmpty()) {
         std::fprintf(stderr, "lumivane-installer: %s (%s)\n", install.error.toLocal8Bit().constData(),
                      QuietInstall::usage());

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -224,6 +225,30 @@ TEST_F(UninstallRunTest, TheHelperKeepsItsArgumentsAndResultLines)
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(out.contains("kept " + prefix.toUtf8() + "/bin/lumivane: changed since it was installed\n"));
     EXPECT_TRUE(out.endsWith("UninstallerHelperSuccess\n")) << out.toStdString();
+}
+
+// The package's uninstaller hands the removal to the package manager with
+// administrator rights; without them (the password dialog dismissed, the
+// user refused: a stand-in pkexec answers as the real one does) nothing is
+// removed and the failure line carries the authorization's code.
+TEST(UninstallerHelperPackage, APackageRemovalWithoutTheRightsFailsWithTheAuthorizationsCode)
+{
+    EXPECT_EQ(HelperCommand::argumentsFor("/usr"),
+              (QStringList{"RemovePackage", "lumivane", "/usr/lib/lumivane/InstallerHelper"}));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(HelperCommand::argumentsFor(folder.path()).first(), "UninstallLogFile");
+    const QByteArray path = qgetenv("PATH");
+    for (const auto& [answer, code] : {std::pair<int, int>{126, 5530}, std::pair<int, int>{127, 5531}}) {
+        writeFile(folder.path() + "/pkexec", "#!/bin/sh\nexit " + QByteArray::number(answer) + "\n");
+        QFile::setPermissions(folder.path() + "/pkexec", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder.path()) + ":" + path);
+        QByteArray out;
+        EXPECT_EQ(HelperCommand::run({"RemovePackage", "lumivane", LV_INSTALLER_HELPER}, &out), code);
+        qputenv("PATH", path);
+        EXPECT_EQ(out, "UninstallerHelperFailure " + QByteArray::number(code) + "\n");
+        QFile::remove(folder.path() + "/pkexec");
+    }
 }
 
 } // namespace
