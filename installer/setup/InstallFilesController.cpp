@@ -82,6 +82,12 @@ InstallFilesController::Outcome InstallFilesController::fail(Outcome outcome, co
     outcome_ = outcome;
     failure_ = step + QStringLiteral(": ") + why;
     report(QStringLiteral("failed at step ") + failure_);
+    // A prefix this run made and nothing else: it goes again.
+    if (record_.entries.size() == 1 && record_.entries.first().path == prefix_) {
+        if (staging_.isEmpty())
+            QDir().rmdir(prefix_);
+        record_.entries.clear();
+    }
     // What was written so far stays removable.
     if (!record_.entries.isEmpty() && outcome != LogFailed) {
         const QString failure = failure_;
