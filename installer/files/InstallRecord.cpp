@@ -62,6 +62,8 @@ QByteArray InstallRecord::logText() const
 QByteArray InstallRecord::checksumText() const
 {
     QByteArray text = "prefix " + prefix.toUtf8() + '\n';
+    if (systemWide)
+        text += "scope system\n";
     for (const Entry& entry : entries) {
         switch (entry.kind) {
         case Kind::File: text += entry.checksum; break;
@@ -95,6 +97,10 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
         entry.path = path;
         if (tag == "prefix" && record.prefix.isEmpty() && QDir::isAbsolutePath(path) && !hasControlCharacter(path)) {
             record.prefix = path;
+            continue;
+        }
+        if (tag == "scope") {
+            record.systemWide = path == QLatin1String("system");
             continue;
         }
         if (tag == "link")

@@ -10,6 +10,7 @@
 // feed) and, beside it, the checksum list that says what each path is:
 //
 //     prefix /home/ana/.local
+//     scope system                     (only a run for all users writes it)
 //     <sha-256 in hex> /home/ana/.local/bin/lumivane
 //     link /home/ana/.local/bin/lumivane-x7
 //     folder /home/ana/.local/share/Lumivane Software
@@ -31,6 +32,8 @@ public:
     };
 
     QString prefix;
+    // Installed for all users, with administrator rights: removed so too.
+    bool systemWide = false;
     QList<Entry> entries;
 
     void add(Kind kind, const QString& path, const QByteArray& checksum = QByteArray());

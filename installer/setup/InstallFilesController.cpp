@@ -166,6 +166,7 @@ bool InstallFilesController::makeStaging()
     if (QFileInfo(prefix_).isDir())
         prefix_ = QFileInfo(prefix_).canonicalFilePath();
     record_.prefix = prefix_;
+    record_.systemWide = true;
     if (!QFileInfo(prefix_).isDir())
         record_.add(InstallRecord::Kind::Folder, prefix_);
     stagingDir_ = std::make_unique<QTemporaryDir>();
@@ -516,6 +517,7 @@ bool InstallFilesController::writeRecord()
     }
     InstallRecord merged;
     merged.prefix = prefix_;
+    merged.systemWide = record_.systemWide;
     for (const InstallRecord::Entry& entry : earlier_.entries)
         if (!record_.contains(entry.path) && !merged.contains(entry.path) && existsAsEntry(entry.path))
             merged.entries.append(entry);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -316,10 +317,21 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
                                     "exec \"$@\"\n");
     QFile::setPermissions(standIns + "/pkexec", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString prefix = user.root() + "/opt/lumivane";
-    const auto installWith = [&](const QByteArray& mode) {
+    QDir().mkpath(user.root() + "/opt");
+    const auto outsideStandIns = [&] {
+        QStringList tree = user.tree();
+        tree.erase(std::remove_if(tree.begin(), tree.end(), [](const QString& p) { return p.startsWith("/stand-ins"); }),
+                   tree.end());
+        return tree;
+    };
+    const QStringList before = outsideStandIns();
+    const auto setMode = [&](const QByteArray& mode) {
         QFile::remove(standIns + "/mode");
         writeFile(standIns + "/mode", mode);
         user.giveToUser();
+    };
+    const auto installWith = [&](const QByteArray& mode) {
+        setMode(mode);
         return user.run(kInstaller, {"--quiet", "--system", "--prefix=" + prefix, "--payload=" + kPayload}, standIns);
     };
     const struct {
@@ -332,7 +344,7 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
         const UserInstall::Run run = installWith(refusal.mode);
         EXPECT_EQ(run.code, refusal.code) << refusal.mode << run.out.toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(refusal.says)) << run.err.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(user.root() + "/opt")) << refusal.mode;
+        EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString()) << refusal.mode;
     }
 
     const UserInstall::Run installed = installWith("run");
@@ -350,6 +362,22 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     EXPECT_EQ(calls.at(2), helper + "/usr/bin/mkdir -p " + prefix.toUtf8());
     EXPECT_TRUE(calls.at(3).startsWith(helper + "/usr/bin/cp -R ")) << calls.at(3).toStdString();
     EXPECT_TRUE(calls.at(3).endsWith("/. " + prefix.toUtf8())) << calls.at(3).toStdString();
+
+    // Its uninstaller removes it with the rights too, and without them
+    // nothing; no user's file is touched either way.
+    const QString uninstaller = prefix + "/bin/lumivane-uninstaller";
+    setMode("cancel");
+    const UserInstall::Run refused = user.run(uninstaller, {"--quiet"}, standIns);
+    EXPECT_EQ(refused.code, 1) << refused.out.toStdString() << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains("administrator rights were not given (5530)")) << refused.out.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+    setMode("run");
+    const UserInstall::Run removed = user.run(uninstaller, {"--quiet"}, standIns);
+    EXPECT_EQ(removed.code, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
+    EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
+    // The installed helper, one run for everything.
+    EXPECT_TRUE(readFile(standIns + "/calls").contains((prefix + "/lib/lumivane/InstallerHelper /usr/bin/rm -f -d -- ").toUtf8())) << readFile(standIns + "/calls").toStdString();
 }
 
 } // namespace

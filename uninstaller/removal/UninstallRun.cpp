@@ -2,6 +2,7 @@
 
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
+#include "PrivilegedToolRun.h"
 #include "RemovalGuard.h"
 #include "ToolRun.h"
 
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,13 +76,20 @@ bool UninstallRun::run()
     guard.setInstalledPlugIns(record);
     QList<InstallRecord::Entry> foldersLeft;
     QStringList generated;
+    QStringList privilegedFiles;
+    QStringList privilegedFolders;
     for (int i = record.entries.size() - 1; i >= 0; --i) {
         const InstallRecord::Entry& entry = record.entries.at(i);
-        if (entry.kind == InstallRecord::Kind::Generated) {
+        if (entry.kind == InstallRecord::Kind::Generated && !record.systemWide) {
             generated.append(entry.path);
             continue;
         }
         const RemovalGuard::Decision decision = guard.decide(entry);
+        if (record.systemWide && decision.verdict == RemovalGuard::Verdict::Remove) {
+            // Its databases are its own alone: they go with it.
+            (entry.kind == InstallRecord::Kind::Folder ? privilegedFolders : privilegedFiles).append(entry.path);
+            continue;
+        }
         switch (decision.verdict) {
         case RemovalGuard::Verdict::Gone: break;
         case RemovalGuard::Verdict::Refuse: refused_.append(entry.path + QStringLiteral(": ") + decision.reason); break;
@@ -95,6 +104,9 @@ bool UninstallRun::run()
             break;
         }
     }
+
+    if (record.systemWide)
+        return removeWithRights(prefix, privilegedFiles, privilegedFolders);
 
     refreshDatabase(prefix, QStringLiteral("share/mime"), QStringLiteral("share/mime/packages"),
                     QStringLiteral("*.xml"), QStringLiteral("update-mime-database"), generated);
@@ -113,6 +125,30 @@ bool UninstallRun::run()
             removed_.append(entry.path);
         else
             kept_.append(entry.path + QStringLiteral(": not empty"));
+    }
+    return true;
+}
+
+bool UninstallRun::removeWithRights(const QString& prefix, const QStringList& files, const QStringList& folders)
+{
+    const PlugInFilesModel model(prefix);
+    PrivilegedToolRun run(prefix + QStringLiteral("/lib/lumivane/InstallerHelper"));
+    // One run, the helper among the files: files first, then the folders
+    // deepest first (-d: only empty ones go; one something else was put
+    // into stays).
+    const QStringList arguments = QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + files
+                                  + QStringList{model.installerLogPath(), model.checksumListPath()} + folders;
+    PrivilegedToolRun::Error error;
+    if (run.stringByLaunching(QStringLiteral("/usr/bin/rm"), arguments, &error, true).isNull())
+        return fail(NotAuthorized,
+                    QStringLiteral("administrator rights were not given (%1): nothing was removed").arg(error.code));
+    for (const QString& path : files + folders) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            removed_.append(path);
+        else
+            kept_.append(path + (folders.contains(path) ? QStringLiteral(": not empty")
+                                                        : QStringLiteral(": could not be removed")));
     }
     return true;
 }
