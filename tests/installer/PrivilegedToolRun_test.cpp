@@ -1,4 +1,5 @@
 #include "PrivilegedToolRun.h"
+#include "StandInPkexec.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 
 namespace {
 
-// A pkexec of the test's own first on the PATH: it answers as the real one
-// does when the user dismisses the password dialog (126) or is refused
-// (127), or runs the helper as this user, and notes each call.
+// The stand-in pkexec first on the PATH, and the built helper.
 class PrivilegedToolRunTest : public ::testing::Test
 {
 protected:
@@ -18,36 +17,13 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         savedPath = qgetenv("PATH");
-        writeScript(folder.path() + "/bin/pkexec", "#!/bin/sh\n"
-                                                   "echo \"$*\" >> \"$(dirname \"$0\")/calls\"\n"
-                                                   "case \"$(cat \"$(dirname \"$0\")/mode\")\" in\n"
-                                                   "cancel) echo 'Error executing command as another user: "
-                                                   "Request dismissed' >&2; exit 126 ;;\n"
-                                                   "refuse) echo 'Error executing command as another user: "
-                                                   "Not authorized' >&2; exit 127 ;;\n"
-                                                   "esac\n"
-                                                   "exec \"$@\"\n");
-        setMode("run");
-        qputenv("PATH", QFile::encodeName(folder.path() + "/bin") + ":" + savedPath);
+        qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + savedPath);
     }
     void TearDown() override { qputenv("PATH", savedPath); }
-
-    void writeScript(const QString& path, const QByteArray& text)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    void setMode(const QByteArray& mode)
-    {
-        QFile file(folder.path() + "/bin/mode");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mode);
-    }
+    void setMode(const QByteArray& mode) { pkexec.setMode(mode); }
 
     QTemporaryDir folder;
+    StandInPkexec pkexec{folder.path() + "/bin"};
     QByteArray savedPath;
     PrivilegedToolRun run{QStringLiteral(LV_INSTALLER_HELPER)};
 };
@@ -87,9 +63,7 @@ TEST_F(PrivilegedToolRunTest, TheToolRunsThroughPkexecAndTheHelperWithAllItsOutp
     EXPECT_GT(out.size(), 64);
     EXPECT_TRUE(lines.first().contains(folder.path() + "/a'")) << out.toStdString();
     EXPECT_TRUE(lines.last().contains(deep)) << out.toStdString();
-    QFile calls(folder.path() + "/bin/calls");
-    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    EXPECT_EQ(calls.readAll(), (QStringLiteral(LV_INSTALLER_HELPER) + " /usr/bin/mkdir -v -p " + deep + "\n").toUtf8());
+    EXPECT_EQ(pkexec.calls(), (QStringLiteral(LV_INSTALLER_HELPER) + " /usr/bin/mkdir -v -p " + deep + "\n").toUtf8());
 
     // No arguments: the tool runs with none (mkdir then fails, which its
     // exit status tells), and the output is empty, not missing.

@@ -1,3 +1,4 @@
+#include "StandInPkexec.h"
 #include "UserInstall.h"
 
 #include <gtest/gtest.h>
@@ -308,14 +309,7 @@ TEST(QuietInstallRoundTrip, AnInstallAndItsUninstallLeaveTheHomeAsTheyFoundIt)
 TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyWithTheRights)
 {
     const QString standIns = user.root() + "/stand-ins";
-    writeFile(standIns + "/pkexec", "#!/bin/sh\n"
-                                    "echo \"$*\" >> \"$(dirname \"$0\")/calls\"\n"
-                                    "case \"$(cat \"$(dirname \"$0\")/mode\")\" in\n"
-                                    "cancel) exit 126 ;;\n"
-                                    "refuse) exit 127 ;;\n"
-                                    "esac\n"
-                                    "exec \"$@\"\n");
-    QFile::setPermissions(standIns + "/pkexec", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const StandInPkexec pkexec(standIns);
     const QString prefix = user.root() + "/opt/lumivane";
     QDir().mkpath(user.root() + "/opt");
     const auto outsideStandIns = [&] {
@@ -326,8 +320,7 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     };
     const QStringList before = outsideStandIns();
     const auto setMode = [&](const QByteArray& mode) {
-        QFile::remove(standIns + "/mode");
-        writeFile(standIns + "/mode", mode);
+        pkexec.setMode(mode);
         user.giveToUser();
     };
     const auto installWith = [&](const QByteArray& mode) {
@@ -356,9 +349,9 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     // No user's defaults were set.
     EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
     // Each privileged step is the helper running an allowed tool.
-    const QList<QByteArray> calls = readFile(standIns + "/calls").split('\n');
+    const QList<QByteArray> calls = pkexec.calls().split('\n');
     const QByteArray helper = (kPayload + "/lib/lumivane/InstallerHelper ").toUtf8();
-    ASSERT_EQ(calls.size(), 5) << readFile(standIns + "/calls").toStdString();
+    ASSERT_EQ(calls.size(), 5) << pkexec.calls().toStdString();
     EXPECT_EQ(calls.at(2), helper + "/usr/bin/mkdir -p " + prefix.toUtf8());
     EXPECT_TRUE(calls.at(3).startsWith(helper + "/usr/bin/cp -R ")) << calls.at(3).toStdString();
     EXPECT_TRUE(calls.at(3).endsWith("/. " + prefix.toUtf8())) << calls.at(3).toStdString();
@@ -377,7 +370,7 @@ TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyW
     EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
     EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
     // The installed helper, one run for everything.
-    EXPECT_TRUE(readFile(standIns + "/calls").contains((prefix + "/lib/lumivane/InstallerHelper /usr/bin/rm -f -d -- ").toUtf8())) << readFile(standIns + "/calls").toStdString();
+    EXPECT_TRUE(pkexec.calls().contains((prefix + "/lib/lumivane/InstallerHelper /usr/bin/rm -f -d -- ").toUtf8())) << pkexec.calls().toStdString();
 }
 
 } // namespace

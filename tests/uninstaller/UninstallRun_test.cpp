@@ -4,6 +4,7 @@
 #include "HelperCommand.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
+#include "StandInPkexec.h"
 
 #include <gtest/gtest.h>
 
@@ -238,17 +239,17 @@ TEST(UninstallerHelperPackage, APackageRemovalWithoutTheRightsFailsWithTheAuthor
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_EQ(HelperCommand::argumentsFor(folder.path()).first(), "UninstallLogFile");
+    const StandInPkexec pkexec(folder.path() + "/bin");
     const QByteArray path = qgetenv("PATH");
-    for (const auto& [answer, code] : {std::pair<int, int>{126, 5530}, std::pair<int, int>{127, 5531}}) {
-        writeFile(folder.path() + "/pkexec", "#!/bin/sh\nexit " + QByteArray::number(answer) + "\n");
-        QFile::setPermissions(folder.path() + "/pkexec", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(folder.path()) + ":" + path);
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + path);
+    for (const auto& [mode, code] : {std::pair<QByteArray, int>{"cancel", 5530}, std::pair<QByteArray, int>{"refuse", 5531}}) {
+        pkexec.setMode(mode);
         QByteArray out;
         EXPECT_EQ(HelperCommand::run({"RemovePackage", "lumivane", LV_INSTALLER_HELPER}, &out), code);
-        qputenv("PATH", path);
         EXPECT_EQ(out, "UninstallerHelperFailure " + QByteArray::number(code) + "\n");
-        QFile::remove(folder.path() + "/pkexec");
     }
+    qputenv("PATH", path);
+    EXPECT_EQ(pkexec.calls(), QByteArray(LV_INSTALLER_HELPER " /usr/bin/apt-get remove --yes lumivane\n").repeated(2));
 }
 
 } // namespace
