@@ -3,6 +3,7 @@
 # - the sister program Amplon 3, installed when the build has it and otherwise
 #   left out with a message;
 # - the external-editor table in the main program's data folder;
+# - manual pages, and the Debian package's copyright and changelog;
 # - the per-user installer's payload (build/installer/files/HD), the same tree.
 
 set(LV_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/Lumivane Software/Lumivane X7")
@@ -37,6 +38,45 @@ install(CODE "
   endif()
 " COMPONENT Runtime)
 
+# The polkit action of the installer's privileged helper: pkexec asks for an
+# administrator once and keeps the grant for the install's few steps. The
+# helper's path is the installed one, below the final prefix.
+install(CODE "
+  set(actions \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/polkit-1/actions\")
+  file(READ \"${CMAKE_SOURCE_DIR}/res/polkit/com.lumivanesoftware.installer.policy.in\" policy)
+  string(REPLACE \"@HELPER@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/lumivane/InstallerHelper\" policy \"\${policy}\")
+  file(MAKE_DIRECTORY \"\${actions}\")
+  file(WRITE \"\${actions}/com.lumivanesoftware.installer.policy\" \"\${policy}\")
+  message(STATUS \"Installing: \${actions}/com.lumivanesoftware.installer.policy\")
+" COMPONENT Runtime)
+
+# Manual pages (component Runtime: both install forms carry them) and the
+# package's own documents, its copyright and changelog (component Package:
+# the Debian package only), compressed as Debian wants them.
+set(LV_DOC_BUILD ${CMAKE_BINARY_DIR}/doc)
+set(LV_DOC_FILES)
+function(lv_gzip_document source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${output} -P ${CMAKE_SOURCE_DIR}/cmake/GzipFile.cmake
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/GzipFile.cmake
+    COMMENT "Compressing ${output}"
+    VERBATIM)
+  set(LV_DOC_FILES ${LV_DOC_FILES} ${output} PARENT_SCOPE)
+endfunction()
+set(LV_MANUAL_PAGES lumivane lumivane-settings-router lumivane-uninstaller)
+if(TARGET amplon3)
+  list(APPEND LV_MANUAL_PAGES amplon3)
+endif()
+foreach(page IN LISTS LV_MANUAL_PAGES)
+  lv_gzip_document(${CMAKE_SOURCE_DIR}/res/man/${page}.1 ${LV_DOC_BUILD}/${page}.1.gz)
+  install(FILES ${LV_DOC_BUILD}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/res/debian/changelog.in ${LV_DOC_BUILD}/changelog @ONLY)
+lv_gzip_document(${LV_DOC_BUILD}/changelog ${LV_DOC_BUILD}/changelog.gz)
+add_custom_target(lv_documents ALL DEPENDS ${LV_DOC_FILES})
+install(FILES ${CMAKE_SOURCE_DIR}/res/debian/copyright ${LV_DOC_BUILD}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivane COMPONENT Package)
+
 # The per-user installer's payload: the same install step into
 # build/installer/files/HD, the programs' prefix-relative tree that the
 # installer copies below the user's prefix. Remade at every build.
@@ -45,35 +85,42 @@ if(TARGET lumivane-installer)
   add_custom_target(installer_payload ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${LV_PAYLOAD}
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component Runtime --strip
-    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component PerUser --strip
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
-  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper amplon3 LumivaneX7Plugin
+  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper InstallerHelper amplon3 LumivaneX7Plugin Amplon3Automation
       Amplon3Plugin)
     if(TARGET ${program})
       add_dependencies(installer_payload ${program})
     endif()
   endforeach()
+  add_dependencies(installer_payload lv_documents)
   add_dependencies(lumivane-installer installer_payload)
 endif()
 
-# The Debian package, from the same install step (component Runtime) under
-# /usr. dpkg keeps its file list, so it carries no installer log and no
-# uninstaller; shared-mime-info's and desktop-file-utils' triggers refresh
-# the databases, and no maintainer script touches a home folder.
+# The Debian package, from the same install step (components Runtime and
+# Package) under /usr. dpkg keeps its file list, so it carries no installer
+# log; its uninstaller hands the removal to the package manager.
+# shared-mime-info's and desktop-file-utils' triggers refresh the databases,
+# and no maintainer script touches a home folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumivane)
 set(CPACK_PACKAGE_VENDOR "Lumivane Software")
 set(CPACK_PACKAGE_CONTACT "Lumivane Software <support@lumivanesoftware.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lumivane X7 photo editor and organiser")
-set(CPACK_PACKAGE_DESCRIPTION "Browses folders of photographs and videos, keeps a catalog with full-text search and edits non-destructively.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo editor and organiser with an image enlarger")
+# One line each, under 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "Lumivane X7 browses folders of photographs and videos without an import
+step, keeps what it learns in a catalog with full-text search, and edits
+images non-destructively, in layers with masks, from camera raw files too.
+
+Amplon 3 enlarges photographs. Filter plug-ins let a host image editor run
+either program; a settings router imports their settings files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Runtime)
+set(CPACK_COMPONENTS_ALL Runtime Package)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -11,16 +11,19 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
 {
     QuietInstall install;
     install.home = home;
-    install.prefix = home + QStringLiteral("/.local");
     install.payload = installerFolder + QStringLiteral("/files/HD");
+    bool prefixGiven = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             install.help = true;
         } else if (argument == QLatin1String("--quiet") || (i == 0 && argument == QLatin1String("-quiet"))) {
             install.quiet = true;
+        } else if (argument == QLatin1String("--system")) {
+            install.system = true;
         } else if (argument.startsWith(QLatin1String("--prefix=")) && argument.size() > 9) {
             install.prefix = QDir::cleanPath(argument.mid(9));
+            prefixGiven = true;
         } else if (argument.startsWith(QLatin1String("--payload=")) && argument.size() > 10) {
             install.payload = QDir::cleanPath(argument.mid(10));
         } else {
@@ -28,14 +31,18 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
             return install;
         }
     }
-    if (!QDir::isAbsolutePath(install.prefix))
+    if (!prefixGiven)
+        install.prefix = install.system ? QStringLiteral("/opt/lumivane") : home + QStringLiteral("/.local");
+    if (install.system && !install.quiet && !install.help)
+        install.error = QStringLiteral("--system installs with --quiet only");
+    else if (!QDir::isAbsolutePath(install.prefix))
         install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
     return install;
 }
 
 const char* QuietInstall::usage()
 {
-    return "usage: lumivane-installer [--quiet] [--prefix=DIR] [--payload=DIR]";
+    return "usage: lumivane-installer [--quiet] [--system] [--prefix=DIR] [--payload=DIR]";
 }
 
 int QuietInstall::run() const
@@ -48,6 +55,8 @@ int QuietInstall::run() const
     for (const InstallerHostModel* host : hosts.foundHosts())
         say(HostsModel::installNote(*host));
     InstallFilesController controller(payload, prefix);
+    if (system)
+        controller.setSystemWide(payload + QStringLiteral("/lib/lumivane/InstallerHelper"));
     QList<InstallFilesController::PlugInFolder> plugIns;
     for (const InstallerHostModel* host : hosts.foundHosts())
         plugIns.append({host->hostName(), host->plugInPath()});

@@ -4,15 +4,17 @@
 
 // The installer's command line:
 //
-//     lumivane-installer [-quiet | --quiet] [--prefix=DIR] [--payload=DIR]
+//     lumivane-installer [-quiet | --quiet] [--system] [--prefix=DIR] [--payload=DIR]
 //     lumivane-installer --help
 //
-// The prefix defaults to ~/.local, the payload to files/HD beside the
-// installer. Quiet mode installs without a window and exits with the run's
-// outcome (InstallFilesController::Outcome).
+// The prefix defaults to ~/.local (with --system, for all users, to
+// /opt/lumivane), the payload to files/HD beside the installer. Quiet mode
+// installs without a window and exits with the run's outcome
+// (InstallFilesController::Outcome).
 struct QuietInstall {
     bool quiet = false;
     bool help = false; // --help (or -h): the usage, nothing else
+    bool system = false; // --system: for all users, with administrator rights
     QString prefix;
     QString payload;
     QString home; // where host discovery looks

@@ -10,7 +10,8 @@
 
 namespace {
 
-const char kTitle[] = "Vezevidi Davudure Rivuzi";
+// The deliverable's name, as its menu entry gives it.
+const char kTitle[] = "Lumivane Software Vozezeve Dozove";
 const char kUsage[] = "usage: lumivane-settings-router [--quiet [--replace]] FILE.r1o...";
 
 bool isSettingsFile(const QString& path)
@@ -24,7 +25,7 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv, boo
     : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Lumivane Software"));
-    setApplicationName(QStringLiteral("Lumivane Software Vozezeve Dozove"));
+    setApplicationName(QString::fromLatin1(kTitle));
     for (const QString& argument : arguments().mid(1)) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             std::printf("%s\n", kUsage);
@@ -99,6 +100,8 @@ bool SettingsRouterApplication::process(const QString& path)
         [quiet](SettingsRouter::Tone tone, const QString& text) {
             if (quiet)
                 std::fprintf(stderr, "lumivane-settings-router: %s\n", text.toLocal8Bit().constData());
+            else if (tone == SettingsRouter::Tone::Note)
+                return; // the user answered the box's question
             else if (tone == SettingsRouter::Tone::Information)
                 QMessageBox::information(nullptr, QString::fromLatin1(kTitle), text);
             else

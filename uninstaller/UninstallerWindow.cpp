@@ -1,5 +1,6 @@
 #include "UninstallerWindow.h"
 
+#include "HelperCommand.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "RunningPrograms.h"
@@ -110,7 +111,11 @@ void UninstallerWindow::beginUninstall()
     const PlugInFilesModel files(prefix_);
     InstallRecord record;
     QString error;
-    if (!InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &record, nullptr, &error)) {
+    if (HelperCommand::argumentsFor(prefix_).first() == QLatin1String("RemovePackage")) {
+        // The package's programs: the package manager keeps their list.
+        for (const char* program : {"lumivane", "amplon3", "lumivane-settings-router"})
+            record.add(InstallRecord::Kind::File, prefix_ + QStringLiteral("/bin/") + QLatin1String(program));
+    } else if (!InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &record, nullptr, &error)) {
         errorMessage_ = tr("The installer log could not be read: %1").arg(error);
         setState(State::Failed);
         return;
@@ -146,10 +151,8 @@ void UninstallerWindow::checkRunningPrograms()
 
 void UninstallerWindow::uninstall()
 {
-    const PlugInFilesModel files(prefix_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(helper_, {QStringLiteral("UninstallLogFile"), PlugInFilesModel::legacyCompanyName(),
-                             PlugInFilesModel::companyName(), files.installerLogPath()});
+    process_.start(helper_, HelperCommand::argumentsFor(prefix_));
 }
 
 void UninstallerWindow::helperFinished()

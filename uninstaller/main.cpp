@@ -1,4 +1,5 @@
 #include "DisplayServer.h"
+#include "HelperCommand.h"
 #include "HelperResult.h"
 #include "PlugInFilesModel.h"
 #include "UninstallerWindow.h"
@@ -61,8 +62,7 @@ int main(int argc, char** argv)
     const QString helper = prefix + QStringLiteral("/lib/lumivane/UninstallerHelper");
     if (quiet) {
         QProcess process;
-        process.start(helper, {QStringLiteral("UninstallLogFile"), PlugInFilesModel::legacyCompanyName(),
-                               PlugInFilesModel::companyName(), PlugInFilesModel(prefix).installerLogPath()});
+        process.start(helper, HelperCommand::argumentsFor(prefix));
         process.waitForFinished(-1);
         const QByteArray output = process.readAllStandardOutput();
         std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);

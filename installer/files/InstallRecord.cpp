@@ -62,12 +62,15 @@ QByteArray InstallRecord::logText() const
 QByteArray InstallRecord::checksumText() const
 {
     QByteArray text = "prefix " + prefix.toUtf8() + '\n';
+    if (systemWide)
+        text += "scope system\n";
     for (const Entry& entry : entries) {
         switch (entry.kind) {
         case Kind::File: text += entry.checksum; break;
         case Kind::Link: text += "link"; break;
         case Kind::Folder: text += "folder"; break;
         case Kind::Generated: text += "generated"; break;
+        case Kind::HostFile: text += "host-" + entry.checksum; break;
         }
         text += ' ' + entry.path.toUtf8() + '\n';
     }
@@ -96,6 +99,10 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
             record.prefix = path;
             continue;
         }
+        if (tag == "scope") {
+            record.systemWide = path == QLatin1String("system");
+            continue;
+        }
         if (tag == "link")
             entry.kind = Kind::Link;
         else if (tag == "folder")
@@ -104,6 +111,10 @@ InstallRecord InstallRecord::parse(const QByteArray& log, const QByteArray& chec
             entry.kind = Kind::Generated;
         else if (isChecksum(tag))
             entry.checksum = tag;
+        else if (tag.startsWith("host-") && isChecksum(tag.mid(5))) {
+            entry.kind = Kind::HostFile;
+            entry.checksum = tag.mid(5);
+        }
         else
             path.clear();
         if (path.isEmpty() || !QDir::isAbsolutePath(path) || hasControlCharacter(path)) {

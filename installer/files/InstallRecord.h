@@ -10,24 +10,30 @@
 // feed) and, beside it, the checksum list that says what each path is:
 //
 //     prefix /home/ana/.local
+//     scope system                     (only a run for all users writes it)
 //     <sha-256 in hex> /home/ana/.local/bin/lumivane
 //     link /home/ana/.local/bin/lumivane-x7
 //     folder /home/ana/.local/share/Lumivane Software
 //     generated /home/ana/.local/share/mime/mime.cache
+//     host-<sha-256 in hex> /home/ana/Host Plug-ins/LumivaneX7Plugin.so
 //
 // "generated" files are written by the desktop's database tools; they are
-// removed with the database they belong to, whatever their content.
+// removed with the database they belong to, whatever their content. "host"
+// files are the filter plug-ins copied into a host editor's own plug-in
+// folder, outside the prefix, each a copy of one below the prefix.
 class InstallRecord
 {
 public:
-    enum class Kind { File, Link, Folder, Generated };
+    enum class Kind { File, Link, Folder, Generated, HostFile };
     struct Entry {
         Kind kind = Kind::File;
         QString path;
-        QByteArray checksum; // File only
+        QByteArray checksum; // File and HostFile only
     };
 
     QString prefix;
+    // Installed for all users, with administrator rights: removed so too.
+    bool systemWide = false;
     QList<Entry> entries;
 
     void add(Kind kind, const QString& path, const QByteArray& checksum = QByteArray());

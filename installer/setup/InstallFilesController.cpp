@@ -4,6 +4,7 @@
 #include "ExternalEditorTable.h"
 #include "FileChecksum.h"
 #include "PlugInFilesModel.h"
+#include "PrivilegedToolRun.h"
 #include "ReplaceRules.h"
 #include "SystemLog.h"
 #include "ToolRun.h"
@@ -81,6 +82,12 @@ InstallFilesController::Outcome InstallFilesController::fail(Outcome outcome, co
     outcome_ = outcome;
     failure_ = step + QStringLiteral(": ") + why;
     report(QStringLiteral("failed at step ") + failure_);
+    // A prefix this run made and nothing else: it goes again.
+    if (record_.entries.size() == 1 && record_.entries.first().path == prefix_) {
+        if (staging_.isEmpty())
+            QDir().rmdir(prefix_);
+        record_.entries.clear();
+    }
     // What was written so far stays removable.
     if (!record_.entries.isEmpty() && outcome != LogFailed) {
         const QString failure = failure_;
@@ -102,12 +109,13 @@ InstallFilesController::Outcome InstallFilesController::install()
                                    "system-wide install use the package (apt install ./lumivane_*.deb)"));
     if (!QDir::isAbsolutePath(prefix_))
         return fail(BadCommandLine, QStringLiteral("target"), prefix_ + QStringLiteral(" is not an absolute path"));
-    if (!QDir().mkpath(prefix_) || ::access(QFile::encodeName(prefix_).constData(), W_OK | X_OK) != 0)
+    if (!helper_.isEmpty()) {
+        if (!makeStaging())
+            return outcome_;
+    } else if (!makePrefix() || ::access(QFile::encodeName(prefix_).constData(), W_OK | X_OK) != 0)
         return fail(Refused, QStringLiteral("target"),
-                    prefix_ + QStringLiteral(" may not be written by this user; for a system-wide install use "
-                                             "the package (apt install ./lumivane_*.deb)"));
-    prefix_ = QFileInfo(prefix_).canonicalFilePath();
-    record_.prefix = prefix_;
+                    prefix_ + QStringLiteral(" may not be written by this user; install for all users with "
+                                             "--system, or use the package (apt install ./lumivane_*.deb)"));
     const PlugInFilesModel files(prefix_);
     InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &earlier_, nullptr, &failure_);
     failure_.clear();
@@ -120,7 +128,8 @@ InstallFilesController::Outcome InstallFilesController::install()
         return outcome_;
     if (!installPlugIns())
         return outcome_;
-    cleanManifests();
+    if (staging_.isEmpty())
+        cleanManifests();
     if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
                          prefix_ + QStringLiteral("/share/mime"))
         || !runDatabaseTool(QStringLiteral("desktop database"), QStringLiteral("update-desktop-database"),
@@ -129,8 +138,87 @@ InstallFilesController::Outcome InstallFilesController::install()
         return outcome_;
     if (!writeRecord())
         return outcome_;
+    if (!staging_.isEmpty() && !privilegedCopy())
+        return outcome_;
     report(QStringLiteral("installed into %1").arg(prefix_));
     return Installed;
+}
+
+bool InstallFilesController::makePrefix()
+{
+    // A home without ~/.local gets one, and loses it again with the uninstall.
+    const bool made = !QFileInfo(prefix_).isDir();
+    if (!QDir().mkpath(prefix_))
+        return false;
+    prefix_ = QFileInfo(prefix_).canonicalFilePath();
+    record_.prefix = prefix_;
+    if (made)
+        record_.add(InstallRecord::Kind::Folder, prefix_);
+    return true;
+}
+
+bool InstallFilesController::makeStaging()
+{
+    if (prefix_ == QLatin1String("/")) {
+        fail(BadCommandLine, QStringLiteral("target"), QStringLiteral("the root folder is no prefix"));
+        return false;
+    }
+    if (QFileInfo(prefix_).isDir())
+        prefix_ = QFileInfo(prefix_).canonicalFilePath();
+    record_.prefix = prefix_;
+    record_.systemWide = true;
+    if (!QFileInfo(prefix_).isDir())
+        record_.add(InstallRecord::Kind::Folder, prefix_);
+    stagingDir_ = std::make_unique<QTemporaryDir>();
+    staging_ = stagingDir_->isValid() ? QFileInfo(stagingDir_->path()).canonicalFilePath() : QString();
+    stagedHostFolders_.clear();
+    if (staging_.isEmpty() || !QDir().mkpath(at(prefix_))) {
+        staging_.clear();
+        fail(CopyFailed, QStringLiteral("staging"), QStringLiteral("cannot make a temporary folder to stage the install"));
+        return false;
+    }
+    return true;
+}
+
+bool InstallFilesController::privilegedCopy()
+{
+    PrivilegedToolRun run(helper_);
+    QStringList roots{prefix_};
+    roots += stagedHostFolders_;
+    for (const QString& root : roots) {
+        const QList<QStringList> steps = {
+            {QStringLiteral("/usr/bin/mkdir"), QStringLiteral("-p"), root},
+            // Into folders already there, cp leaves their owner and mode.
+            {QStringLiteral("/usr/bin/cp"), QStringLiteral("-R"), at(root) + QStringLiteral("/."), root},
+        };
+        for (const QStringList& step : steps) {
+            PrivilegedToolRun::Error error;
+            const QString output = run.stringByLaunching(step.first(), step.mid(1), &error, true);
+            if (output.isNull()) {
+                if (error.code == PrivilegedToolRun::kCancelled)
+                    fail(Cancelled, QStringLiteral("authorization"),
+                         QStringLiteral("the administrator's password was not given (%1)").arg(error.code));
+                else
+                    fail(Refused, QStringLiteral("authorization"),
+                         QStringLiteral("administrator rights were refused or cannot be asked for (%1)").arg(error.code));
+                return false;
+            }
+            if (run.exitStatus() != 0) {
+                fail(CopyFailed, QStringLiteral("copy"),
+                     QStringLiteral("%1 exited with status %2").arg(step.join(QLatin1Char(' '))).arg(run.exitStatus()));
+                return false;
+            }
+        }
+    }
+    // Everything in place as it was staged.
+    for (const InstallRecord::Entry& entry : record_.entries) {
+        const bool file = entry.kind == InstallRecord::Kind::File || entry.kind == InstallRecord::Kind::HostFile;
+        if ((file && fileChecksum(entry.path) != entry.checksum) || (!file && !existsAsEntry(entry.path))) {
+            fail(CopyFailed, QStringLiteral("copy"), entry.path + QStringLiteral(" is not in place as staged"));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool InstallFilesController::checkPayload()
@@ -154,15 +242,18 @@ bool InstallFilesController::checkPayload()
 
 bool InstallFilesController::ensureFolder(const QString& folder)
 {
-    if (folder == prefix_ || QFileInfo(folder).isDir())
+    if (folder == prefix_ || QFileInfo(at(folder)).isDir())
         return true;
     if (!folder.startsWith(prefix_ + QLatin1Char('/')))
         return false;
     if (!ensureFolder(QFileInfo(folder).absolutePath()))
         return false;
-    if (!QDir().mkdir(folder))
+    // A staged folder that is in place already is not the install's.
+    const bool made = staging_.isEmpty() || !QFileInfo(folder).isDir();
+    if (!QDir().mkdir(at(folder)))
         return false;
-    record_.add(InstallRecord::Kind::Folder, folder);
+    if (made)
+        record_.add(InstallRecord::Kind::Folder, folder);
     return true;
 }
 
@@ -185,9 +276,9 @@ bool InstallFilesController::copyPayload()
             if (!ensureFolder(QFileInfo(destination).absolutePath())) {
                 problem = QStringLiteral("cannot make the folder of ") + destination;
             } else {
-                if (existsAsEntry(destination) && !QFileInfo(destination).isDir())
-                    QFile::remove(destination);
-                if (QFile::link(info.symLinkTarget(), destination))
+                if (existsAsEntry(at(destination)) && !QFileInfo(at(destination)).isDir())
+                    QFile::remove(at(destination));
+                if (QFile::link(info.symLinkTarget(), at(destination)))
                     record_.add(InstallRecord::Kind::Link, destination);
                 else
                     problem = QStringLiteral("cannot make the link ") + destination;
@@ -224,15 +315,26 @@ bool InstallFilesController::installPlugIns()
                        .arg(host.hostName, host.folder));
             continue;
         }
+        if (!staging_.isEmpty()) {
+            const QString folder = QFileInfo(host.folder).canonicalFilePath();
+            if (!QDir().mkpath(at(folder))) {
+                fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot stage ") + folder);
+                return false;
+            }
+            if (!stagedHostFolders_.contains(folder))
+                stagedHostFolders_.append(folder);
+        }
+        // Listed as the host's files: the uninstaller takes them out again.
         for (const QString& module : modules)
-            if (!copyFile(source + QLatin1Char('/') + module, host.folder + QLatin1Char('/') + module, false))
+            if (!copyFile(source + QLatin1Char('/') + module, host.folder + QLatin1Char('/') + module,
+                          InstallRecord::Kind::HostFile))
                 return false;
         report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, host.folder));
     }
     return true;
 }
 
-bool InstallFilesController::copyFile(const QString& source, const QString& destination, bool recorded)
+bool InstallFilesController::copyFile(const QString& source, const QString& destination, InstallRecord::Kind kind)
 {
     if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
@@ -250,7 +352,7 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
     }
     // Written under a temporary name beside it; the name is taken only once
     // everything is on disk, so an existing copy is replaced in one step.
-    QSaveFile out(destination);
+    QSaveFile out(at(destination));
     if (!out.open(QIODevice::WriteOnly)) {
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
         return false;
@@ -281,14 +383,13 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         return false;
     }
     // The copy keeps the payload's time, as the replace rule by time compares it.
-    keepModificationTime(source, destination);
+    keepModificationTime(source, at(destination));
     const QByteArray checksum = hash.result().toHex();
-    if (fileChecksum(destination) != checksum) {
+    if (fileChecksum(at(destination)) != checksum) {
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(" does not read back as written"));
         return false;
     }
-    if (recorded)
-        record_.add(InstallRecord::Kind::File, destination, checksum);
+    record_.add(kind, destination, checksum);
     return true;
 }
 
@@ -297,14 +398,14 @@ bool InstallFilesController::writeIdentifier()
     const QString path = PlugInFilesModel(prefix_).identifierPath();
     if (QFileInfo::exists(path))
         return true;
-    QSaveFile file(path);
+    QSaveFile file(at(path));
     const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '\n';
     if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
         || file.write(text) != text.size() || !file.commit()) {
         fail(CopyFailed, QStringLiteral("identifier"), path + QStringLiteral(": ") + file.errorString());
         return false;
     }
-    record_.add(InstallRecord::Kind::File, path, fileChecksum(path));
+    record_.add(InstallRecord::Kind::File, path, fileChecksum(at(path)));
     return true;
 }
 
@@ -312,7 +413,7 @@ bool InstallFilesController::writeExternalEditors()
 {
     const QString path = PlugInFilesModel(prefix_).externalEditorTablePath();
     const QString amplon = prefix_ + QStringLiteral("/bin/amplon3");
-    const bool haveAmplon = QFileInfo(amplon).isExecutable();
+    const bool haveAmplon = QFileInfo(at(amplon)).isExecutable();
     if (!haveAmplon)
         report(QStringLiteral("Amplon 3 is not installed: the external-editor table has no Amplon 3 row"));
     const ExternalEditorTable table(hostAppPath_, hostName_, QStandardPaths::findExecutable(QStringLiteral("canvora4")),
@@ -321,19 +422,20 @@ bool InstallFilesController::writeExternalEditors()
         report(QStringLiteral("%1 left out of the external-editor table: its name or path holds a comma or a line "
                               "break").arg(name));
     if (table.isEmpty()) {
-        // The table is rebuilt at every run: an older one goes.
-        if (QFileInfo::exists(path))
+        // The table is rebuilt at every run: an older one goes (a system
+        // one with the rights of the copy, which brings none).
+        if (staging_.isEmpty() && QFileInfo::exists(path))
             QFile::remove(path);
         report(QStringLiteral("no external editor found: no ExternalEditors.csv written"));
         return true;
     }
-    QSaveFile file(path);
+    QSaveFile file(at(path));
     if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
         || file.write(table.text()) != table.text().size() || !file.commit()) {
         fail(CopyFailed, QStringLiteral("external editors"), path + QStringLiteral(": ") + file.errorString());
         return false;
     }
-    record_.add(InstallRecord::Kind::File, path, fileChecksum(path));
+    record_.add(InstallRecord::Kind::File, path, fileChecksum(at(path)));
     return true;
 }
 
@@ -359,23 +461,31 @@ bool InstallFilesController::runDatabaseTool(const QString& step, const QString&
         fail(ToolFailed, step, QStringLiteral("cannot make the folder ") + folder);
         return false;
     }
-    const QStringList before = treeBelow(folder);
-    ToolRun run(tool, {folder});
+    const QStringList before = treeBelow(at(folder));
+    ToolRun run(tool, {at(folder)});
     if (!run.run()) {
         fail(ToolFailed, step, run.failure());
         return false;
     }
     const QSet<QString> known(before.begin(), before.end());
-    for (const QString& path : treeBelow(folder)) {
-        if (known.contains(path) || record_.contains(path))
+    for (const QString& staged : treeBelow(at(folder))) {
+        const QString path = inPlace(staged);
+        if (known.contains(staged) || record_.contains(path))
             continue;
-        record_.add(QFileInfo(path).isDir() ? InstallRecord::Kind::Folder : InstallRecord::Kind::Generated, path);
+        // A database already in place (a system one) is rebuilt over: its files stay its own.
+        if (!staging_.isEmpty() && existsAsEntry(path))
+            continue;
+        record_.add(QFileInfo(staged).isDir() ? InstallRecord::Kind::Folder : InstallRecord::Kind::Generated, path);
     }
     return true;
 }
 
 bool InstallFilesController::setDefaultApplications()
 {
+    if (!staging_.isEmpty()) {
+        report(QStringLiteral("installed for all users: each user's default applications are left as they are"));
+        return true;
+    }
     const QStringList dataFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     if (!dataFolders.contains(prefix_ + QStringLiteral("/share")))
         report(QStringLiteral("%1/share is not among the desktop's data folders (XDG_DATA_HOME, XDG_DATA_DIRS): "
@@ -407,11 +517,12 @@ bool InstallFilesController::writeRecord()
     }
     InstallRecord merged;
     merged.prefix = prefix_;
+    merged.systemWide = record_.systemWide;
     for (const InstallRecord::Entry& entry : earlier_.entries)
         if (!record_.contains(entry.path) && !merged.contains(entry.path) && existsAsEntry(entry.path))
             merged.entries.append(entry);
     merged.entries += record_.entries;
-    if (!merged.write(files.installerLogPath(), files.checksumListPath(), &error)) {
+    if (!merged.write(at(files.installerLogPath()), at(files.checksumListPath()), &error)) {
         fail(LogFailed, QStringLiteral("log"), error);
         return false;
     }

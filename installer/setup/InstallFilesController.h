@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTemporaryDir>
+
 #include <functional>
+#include <memory>
 
 // One per-user install run, as the user and without elevation: the payload
 // (a staged install tree, "files/HD") is copied below the prefix, each file
@@ -27,6 +30,7 @@ public:
         CopyFailed = 5,
         ToolFailed = 6,        // a desktop database tool or xdg-mime
         LogFailed = 7,
+        Cancelled = 8,         // the user cancelled the administrator's authorization
     };
 
     // Which items already in place a run replaces: all of them (the
@@ -34,6 +38,14 @@ public:
     enum class Replace { Always, WhenNotNewer };
 
     InstallFilesController(const QString& payload, const QString& prefix);
+
+    // A system-wide install (a prefix such as /opt/lumivane, host folders
+    // outside the home): the run stages everything as the user in a
+    // temporary folder, then copies it into place with administrator rights
+    // through the privileged helper (PrivilegedToolRun), one authorization
+    // for the whole copy; the record goes with it, owned by root. No user's
+    // default applications or data are touched.
+    void setSystemWide(const QString& helper) { helper_ = helper; }
 
     // Stand-in for geteuid() == 0, for the tests.
     void setRunningAsRoot(bool root) { root_ = root; }
@@ -77,7 +89,15 @@ private:
     void report(const QString& text);
     bool checkPayload();
     bool copyPayload();
-    bool copyFile(const QString& source, const QString& destination, bool recorded = true);
+    bool copyFile(const QString& source, const QString& destination,
+                  InstallRecord::Kind kind = InstallRecord::Kind::File);
+    bool makePrefix();
+    bool makeStaging();
+    bool privilegedCopy();
+    // Where a path of the install is written: itself, or its place in the
+    // staging folder of a system-wide run.
+    QString at(const QString& path) const { return staging_.isEmpty() ? path : staging_ + path; }
+    QString inPlace(const QString& staged) const { return staging_.isEmpty() ? staged : staged.mid(staging_.size()); }
     bool installPlugIns();
     bool ensureFolder(const QString& folder);
     bool writeIdentifier();
@@ -88,6 +108,10 @@ private:
     bool writeRecord();
 
     QList<PlugInFolder> plugInFolders_;
+    QString helper_;
+    std::unique_ptr<QTemporaryDir> stagingDir_;
+    QString staging_;
+    QStringList stagedHostFolders_;
 
     QString payload_;
     QString prefix_;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +58,7 @@ std::string ApplicationLocator::pluginFolder()
     return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
-std::string ApplicationLocator::find(const PluginVariant& variant)
+std::string ApplicationLocator::find(const PluginVariant& variant, std::string& why)
 {
     std::string path;
     std::string source;
@@ -74,12 +73,12 @@ std::string ApplicationLocator::find(const PluginVariant& variant)
         std::ifstream in(source);
         std::getline(in, path);
     }
-    std::string why;
     const std::string application = checked(path, why);
     if (application.empty())
     {
-        PluginLog::line(variant.name, why + " (from " + source + ")");
-        throw std::runtime_error("Unable to launch server.");
+        why += " (from " + source + ")";
+        PluginLog::line(variant.name, why);
+        return {};
     }
     PluginLog::line(variant.name, "using the application " + application);
     return application;

@@ -14,9 +14,9 @@ namespace hostplugin {
 class ApplicationLocator
 {
 public:
-    // Throws std::runtime_error "Unable to launch server." (the reason is
-    // logged) when no acceptable application is found.
-    static std::string find(const PluginVariant& variant);
+    // Empty when no acceptable application is found, with the reason (and
+    // where the path came from) in why, which is also logged.
+    static std::string find(const PluginVariant& variant, std::string& why);
 
     // The checks alone; an empty answer when path is not acceptable, with the
     // reason in why.

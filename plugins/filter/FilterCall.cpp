@@ -10,6 +10,7 @@
 #include "ScriptingDescriptor.h"
 #include "SelectorHandler.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace hostplugin {
@@ -20,6 +21,7 @@ const char* const TransparencyMessage =
     "This filter requires editable transparency.  Please turn off Lock Transparent Pixels in the Layers palette.";
 const char* const GeneralErrorMessage = "A general error occurred while rendering the effect.";
 const char* const MemoryMessage = "The filter ran out of available memory while rendering the effect.";
+const char* const LaunchFailedMessage = "Unable to launch server.";
 const char* const RefusedMessage = "The application asked for pixels that the document does not have.";
 
 // A stored value under key must have type T when it is there.
@@ -143,7 +145,15 @@ int16_t FilterCall::start()
     if (!canProcess(!m_showDialog))
         return 1;
 
-    const std::string application = ApplicationLocator::find(m_variant);
+    std::string missing;
+    const std::string application = ApplicationLocator::find(m_variant, missing);
+    if (application.empty())
+    {
+        // Said to the host, whose user otherwise sees only a failed filter.
+        missing[0] = char(std::toupper(static_cast<unsigned char>(missing[0])));
+        alert((std::string(LaunchFailedMessage) + " " + missing).c_str());
+        throw std::runtime_error(LaunchFailedMessage);
+    }
     const bool attached = m_insideReplay && reattach(parameters, application);
     parameters.remove(keys::ReplayChannel);
     parameters.remove(keys::ReplayProcess);

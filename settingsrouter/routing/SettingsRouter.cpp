@@ -53,14 +53,26 @@ bool SettingsRouter::route(const QFileInfo& file, const QString& folder, const Q
                                  .arg(QDir(folder).canonicalPath()));
         return false;
     }
-    switch (copy(file, folder)) {
+    const QString target = QDir(folder).canonicalPath();
+    const CopyResult result = copy(file, folder);
+    switch (result) {
     case CopyResult::Copied:
+    case CopyResult::Replaced:
         tell_(Tone::Information, QCoreApplication::translate("SettingsRouterApplication",
                                                              "The setting was successfully imported to '%1'")
-                                     .arg(QDir(folder).canonicalPath()));
+                                     .arg(target));
+        if (result == CopyResult::Replaced)
+            tell_(Tone::Note, QCoreApplication::translate("SettingsRouterApplication",
+                                                          "It replaced the file '%1' that was there.")
+                                  .arg(file.fileName()));
         return true;
-    case CopyResult::AlreadyThere:
-    case CopyResult::Declined: return true;
+    case CopyResult::Declined:
+        tell_(Tone::Note, QCoreApplication::translate("SettingsRouterApplication",
+                                                      "The file '%1' already in '%2' was kept; nothing was "
+                                                      "imported there.")
+                              .arg(file.fileName(), target));
+        return true;
+    case CopyResult::AlreadyThere: return true;
     case CopyResult::Failed:
         tell_(Tone::Warning, QCoreApplication::translate("SettingsRouterApplication",
                                                          "Failed to copy to directory '%1'")
@@ -75,7 +87,8 @@ SettingsRouter::CopyResult SettingsRouter::copy(const QFileInfo& file, const QSt
     if (file.canonicalPath() == QDir(folder).canonicalPath())
         return CopyResult::AlreadyThere;
     const QString target = QDir(folder).canonicalPath() + QLatin1Char('/') + file.fileName();
-    if (QFileInfo::exists(target)
+    const bool replacing = QFileInfo::exists(target);
+    if (replacing
         && !ask_(QCoreApplication::translate("SettingsRouterApplication",
                                              "The file '%1' already exists. Would you like to replace it?")
                      .arg(file.fileName())))
@@ -94,5 +107,5 @@ SettingsRouter::CopyResult SettingsRouter::copy(const QFileInfo& file, const QSt
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return CopyResult::Failed;
     temporary.setAutoRemove(false);
-    return CopyResult::Copied;
+    return replacing ? CopyResult::Replaced : CopyResult::Copied;
 }

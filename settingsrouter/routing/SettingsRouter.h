@@ -12,7 +12,9 @@
 class SettingsRouter
 {
 public:
-    enum class Tone { Information, Warning };
+    // Note: what became of a copy that no box would tell of (a file kept
+    // or replaced after the question): said where no question was asked.
+    enum class Tone { Information, Warning, Note };
     using Ask = std::function<bool(const QString& question)>;
     using Tell = std::function<void(Tone tone, const QString& text)>;
 
@@ -22,7 +24,7 @@ public:
     bool process(const QString& path);
 
 private:
-    enum class CopyResult { Copied, AlreadyThere, Declined, Failed };
+    enum class CopyResult { Copied, Replaced, AlreadyThere, Declined, Failed };
     CopyResult copy(const QFileInfo& file, const QString& folder) const;
     bool route(const QFileInfo& file, const QString& folder, const QString& userFolder);
 

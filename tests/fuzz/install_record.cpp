@@ -1,7 +1,7 @@
 // The per-user install record, which lies where its user may write: the
 // bytes up to the first NUL are the installer log, the rest its checksum
-// list. Every entry read is then judged for removal below a prefix that does
-// not exist, so nothing on disk is touched.
+// list. Every entry read (host plug-in copies too) is then judged for
+// removal below a prefix that does not exist, so nothing on disk is touched.
 #include "FuzzSupport.h"
 #include "InstallRecord.h"
 #include "RemovalGuard.h"
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray checksums = split < 0 ? QByteArray() : bytes.mid(split + 1);
     QStringList skipped;
     const InstallRecord record = InstallRecord::parse(log, checksums, &skipped);
-    const RemovalGuard guard(QStringLiteral("/nonexistent-fuzz-prefix"));
+    RemovalGuard guard(QStringLiteral("/nonexistent-fuzz-prefix"));
+    guard.setInstalledPlugIns(record);
     for (const InstallRecord::Entry& entry : record.entries)
         guard.decide(entry);
     InstallRecord::parse(record.logText(), record.checksumText(), nullptr);

@@ -45,6 +45,13 @@ TEST(QuietInstall, ReadsItsCommandLine)
     EXPECT_FALSE(QuietInstall::parse({"--prefix=/p", "-quiet"}, "/h", "/i").error.isEmpty());
     EXPECT_FALSE(QuietInstall::parse({"--prefix=p"}, "/h", "/i").error.isEmpty());
     EXPECT_FALSE(QuietInstall::parse({"--prefix="}, "/h", "/i").error.isEmpty());
+
+    // For all users: /opt/lumivane unless told otherwise, and only quietly.
+    const QuietInstall system = QuietInstall::parse({"--quiet", "--system"}, "/h", "/i");
+    EXPECT_TRUE(system.system);
+    EXPECT_EQ(system.prefix, "/opt/lumivane");
+    EXPECT_EQ(QuietInstall::parse({"--system", "--quiet", "--prefix=/usr/local"}, "/h", "/i").prefix, "/usr/local");
+    EXPECT_EQ(QuietInstall::parse({"--system"}, "/h", "/i").error, "--system installs with --quiet only");
 }
 
 } // namespace

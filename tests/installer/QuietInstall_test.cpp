@@ -1,7 +1,9 @@
+#include "StandInPkexec.h"
 #include "UserInstall.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -182,7 +184,7 @@ TEST_F(QuietInstallTest, WithoutADisplayTheUsageAnswersAndTheWizardIsRefused)
     const QStringList before = user.tree();
     const UserInstall::Run help = user.run(kInstaller, {"--help"});
     EXPECT_EQ(help.code, 0) << help.err.toStdString();
-    EXPECT_TRUE(help.out.contains("usage: lumivane-installer [--quiet] [--prefix=DIR] [--payload=DIR]"))
+    EXPECT_TRUE(help.out.contains("usage: lumivane-installer [--quiet] [--system] [--prefix=DIR] [--payload=DIR]"))
         << help.out.toStdString();
     const UserInstall::Run wizard = user.run(kInstaller, {"--prefix=" + user.prefix(), "--payload=" + kPayload});
     EXPECT_EQ(wizard.code, 2) << wizard.err.toStdString();
@@ -215,7 +217,7 @@ TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
 
 // A host whose paths file names its own plug-in folder gets both filter
 // plug-ins there, each with the file that names its application below the
-// prefix; they are the host's, so the install record leaves them out.
+// prefix.
 TEST_F(QuietInstallTest, AHostsPlugInFolderReceivesTheFilterPlugInsNamingTheInstalledApplications)
 {
     if (!QFileInfo::exists(kPayload + "/lib/lumivane/plugins/LumivaneX7Plugin.so"))
@@ -240,8 +242,135 @@ TEST_F(QuietInstallTest, AHostsPlugInFolderReceivesTheFilterPlugInsNamingTheInst
     // The prefix's own copies name the prefix's programs too.
     EXPECT_EQ(readFile(user.prefix() + "/lib/lumivane/plugins/LumivaneX7Plugin.application"),
               (user.prefix() + "/bin/lumivane\n").toUtf8());
+    // They are listed, so the uninstaller takes them out again.
     const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
-    EXPECT_FALSE(log.contains(plugIns.toUtf8())) << log.toStdString();
+    EXPECT_TRUE(log.contains((plugIns + "/LumivaneX7Plugin.so\n").toUtf8())) << log.toStdString();
+}
+
+// A home as the install found it (a new account's, without ~/.local, and
+// one lived in, with a program, a menu entry and default applications of
+// its own) and a host editor with its own plug-in folder: the install and
+// its uninstall leave every entry below them as it was, the host's folders
+// included, and keep what the user set meanwhile.
+TEST(QuietInstallRoundTrip, AnInstallAndItsUninstallLeaveTheHomeAsTheyFoundIt)
+{
+    for (const bool livedIn : {false, true}) {
+        SCOPED_TRACE(livedIn ? "a lived-in home" : "a new account's home");
+        UserInstall user(UserInstall::Home::Bare);
+        const QString app = user.root() + "/Apps/Adobe Vudivoder CS6";
+        const QString plugIns = user.root() + "/Host Plug-ins";
+        QDir().mkpath(app + "/Adobe Vudivoder CS6.app");
+        writeFile(plugIns + "/OtherVendor.so", "another vendor's filter");
+        writeFile(user.home() + "/Library/Preferences/Adobe Vudivoder CS6 Paths",
+                  app.toUtf8() + '\0' + plugIns.toUtf8() + '\0');
+        const QByteArray defaults = "[Default Applications]\ntext/plain=org.example.Editor.desktop\n";
+        if (livedIn) {
+            writeFile(user.prefix() + "/bin/own-tool", "#!/bin/sh\n");
+            writeFile(user.prefix() + "/share/applications/own-tool.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Own tool\nExec=own-tool\n");
+            writeFile(user.config() + "/mimeapps.list", defaults);
+        }
+        user.giveToUser();
+        const QStringList before = user.tree();
+
+        const UserInstall::Run installed =
+            user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload});
+        ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+        const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
+        const QStringList modules = QDir(kPayload + "/lib/lumivane/plugins").entryList(QDir::Files);
+        for (const QString& module : modules) {
+            EXPECT_TRUE(QFile::exists(plugIns + "/" + module)) << module.toStdString();
+            EXPECT_TRUE(log.contains((plugIns + "/" + module + "\n").toUtf8())) << module.toStdString();
+        }
+        // What the user sets meanwhile is theirs.
+        const QString settings = user.config() + "/Lumivane Software/Lumivane X7.conf";
+        writeFile(settings, "[FilterDialog]\nRam%20Cache%20Size=4096\n");
+        user.giveToUser();
+
+        const UserInstall::Run removed = user.run(user.prefix() + "/bin/lumivane-uninstaller", {"--quiet"});
+        ASSERT_EQ(removed.code, 0) << removed.out.toStdString() << removed.err.toStdString();
+        EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
+        EXPECT_FALSE(removed.out.contains("refused ")) << removed.out.toStdString();
+        QStringList expected = before + QStringList{"/home/.config/Lumivane Software",
+                                                    "/home/.config/Lumivane Software/Lumivane X7.conf"};
+        expected.sort();
+        EXPECT_EQ(user.tree(), expected);
+        EXPECT_EQ(readFile(settings), "[FilterDialog]\nRam%20Cache%20Size=4096\n");
+        if (livedIn)
+            EXPECT_EQ(readFile(user.config() + "/mimeapps.list"), defaults);
+    }
+}
+
+// For all users: everything is staged as the user, then copied into place
+// by the privileged helper through pkexec, a stand-in here that notes its
+// calls and answers as the real one does when the password dialog is
+// dismissed (126) or the user is refused (127), or runs the helper as the
+// user. Without the rights nothing is installed, and the run says why.
+TEST_F(QuietInstallTest, ASystemWideInstallCopiesThroughThePrivilegedHelperOnlyWithTheRights)
+{
+    const QString standIns = user.root() + "/stand-ins";
+    const StandInPkexec pkexec(standIns);
+    const QString prefix = user.root() + "/opt/lumivane";
+    QDir().mkpath(user.root() + "/opt");
+    const auto outsideStandIns = [&] {
+        QStringList tree = user.tree();
+        tree.erase(std::remove_if(tree.begin(), tree.end(), [](const QString& p) { return p.startsWith("/stand-ins"); }),
+                   tree.end());
+        return tree;
+    };
+    const QStringList before = outsideStandIns();
+    const auto setMode = [&](const QByteArray& mode) {
+        pkexec.setMode(mode);
+        user.giveToUser();
+    };
+    const auto installWith = [&](const QByteArray& mode) {
+        setMode(mode);
+        return user.run(kInstaller, {"--quiet", "--system", "--prefix=" + prefix, "--payload=" + kPayload}, standIns);
+    };
+    const struct {
+        const char* mode;
+        int code;
+        const char* says;
+    } refusals[] = {{"cancel", 8, "the administrator's password was not given (5530)"},
+                    {"refuse", 3, "administrator rights were refused or cannot be asked for (5531)"}};
+    for (const auto& refusal : refusals) {
+        const UserInstall::Run run = installWith(refusal.mode);
+        EXPECT_EQ(run.code, refusal.code) << refusal.mode << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(refusal.says)) << run.err.toStdString();
+        EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString()) << refusal.mode;
+    }
+
+    const UserInstall::Run installed = installWith("run");
+    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+    EXPECT_TRUE(readFile(prefix + "/share/Lumivane Software/Lumivane X7 Installer.log")
+                    .contains((prefix + "/bin/lumivane\n").toUtf8()));
+    EXPECT_TRUE(readFile(prefix + "/share/applications/lumivane.desktop").contains(("Exec=" + prefix + "/bin/lumivane").toUtf8()));
+    // No user's defaults were set.
+    EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
+    // Each privileged step is the helper running an allowed tool.
+    const QList<QByteArray> calls = pkexec.calls().split('\n');
+    const QByteArray helper = (kPayload + "/lib/lumivane/InstallerHelper ").toUtf8();
+    ASSERT_EQ(calls.size(), 5) << pkexec.calls().toStdString();
+    EXPECT_EQ(calls.at(2), helper + "/usr/bin/mkdir -p " + prefix.toUtf8());
+    EXPECT_TRUE(calls.at(3).startsWith(helper + "/usr/bin/cp -R ")) << calls.at(3).toStdString();
+    EXPECT_TRUE(calls.at(3).endsWith("/. " + prefix.toUtf8())) << calls.at(3).toStdString();
+
+    // Its uninstaller removes it with the rights too, and without them
+    // nothing; no user's file is touched either way.
+    const QString uninstaller = prefix + "/bin/lumivane-uninstaller";
+    setMode("cancel");
+    const UserInstall::Run refused = user.run(uninstaller, {"--quiet"}, standIns);
+    EXPECT_EQ(refused.code, 1) << refused.out.toStdString() << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.contains("administrator rights were not given (5530)")) << refused.out.toStdString();
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/lumivane").isExecutable());
+    setMode("run");
+    const UserInstall::Run removed = user.run(uninstaller, {"--quiet"}, standIns);
+    EXPECT_EQ(removed.code, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_FALSE(removed.out.contains("kept ")) << removed.out.toStdString();
+    EXPECT_EQ(outsideStandIns().join('\n').toStdString(), before.join('\n').toStdString());
+    // The installed helper, one run for everything.
+    EXPECT_TRUE(pkexec.calls().contains((prefix + "/lib/lumivane/InstallerHelper /usr/bin/rm -f -d -- ").toUtf8())) << pkexec.calls().toStdString();
 }
 
 } // namespace

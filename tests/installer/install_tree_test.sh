@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The install step stages every deliverable of the build: the package's
-# files (component Runtime) and the per-user installer's extra ones (PerUser),
-# and each menu entry passes desktop-file-validate.
+# The install step stages every deliverable of the build (component Runtime,
+# what the package ships and the per-user installer copies), and each menu
+# entry passes desktop-file-validate.
 # Usage: install_tree_test.sh <build folder> <expected listing>
 set -euo pipefail
 build="$1"
@@ -10,8 +10,6 @@ stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage/root" cmake --install "$build" --prefix /usr --component Runtime >"$stage/runtime.txt" 2>&1 || {
   cat "$stage/runtime.txt"; exit 1; }
-DESTDIR="$stage/root" cmake --install "$build" --prefix /usr --component PerUser >"$stage/peruser.txt" 2>&1 || {
-  cat "$stage/peruser.txt"; exit 1; }
 (cd "$stage/root" && find . -mindepth 1 | LC_ALL=C sort) >"$stage/listing.txt"
 if ! grep -q amplon3 "$stage/listing.txt"; then
   # Without the sister program its absence is said, not passed over.

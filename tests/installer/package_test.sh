@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package builds from the install step: the programs and desktop
-# files under /usr, dependencies found by dpkg-shlibdeps, no uninstaller or
-# installer log (dpkg keeps the file list), no maintainer script, and menu
-# entries that pass desktop-file-validate.
+# The Debian package builds from the install step: the programs (the
+# uninstaller among them), their manual pages and desktop files under /usr,
+# the copyright and changelog, dependencies found by dpkg-shlibdeps, no
+# installer log (dpkg keeps the file list), no maintainer script, menu
+# entries that pass desktop-file-validate, and no error or warning of
+# lintian (installed by scripts/install-deps).
 # Usage: package_test.sh <build folder>
 set -euo pipefail
 build="$1"
@@ -12,12 +14,19 @@ cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.txt" 2>&1 || { 
 deb=("$out"/lumivane_*_amd64.deb)
 [ -f "${deb[0]}" ] || { echo "no package made"; cat "$out/cpack.txt"; exit 1; }
 dpkg-deb -c "${deb[0]}" | awk '{print $6}' >"$out/contents.txt"
-for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/share/mime/packages/lumivane.xml \
-              ./usr/share/applications/lumivane.desktop ./usr/share/applications/lumivane-settings-router.desktop; do
+for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lumivane-uninstaller \
+              ./usr/lib/lumivane/UninstallerHelper ./usr/share/mime/packages/lumivane.xml \
+              ./usr/share/applications/lumivane.desktop ./usr/share/applications/lumivane-settings-router.desktop \
+              ./usr/share/man/man1/lumivane.1.gz ./usr/share/man/man1/lumivane-settings-router.1.gz \
+              ./usr/share/man/man1/lumivane-uninstaller.1.gz \
+              ./usr/share/doc/lumivane/copyright ./usr/share/doc/lumivane/changelog.gz; do
   grep -qx "$wanted" "$out/contents.txt" || { echo "missing from the package: $wanted"; exit 1; }
 done
-if grep -E "uninstaller|Installer\.log|UninstallerHelper" "$out/contents.txt"; then
-  echo "the package carries per-user install files"; exit 1
+if grep -q ./usr/bin/amplon3 "$out/contents.txt"; then
+  grep -qx ./usr/share/man/man1/amplon3.1.gz "$out/contents.txt" || { echo "amplon3 has no manual page"; exit 1; }
+fi
+if grep -E "Installer\.log" "$out/contents.txt"; then
+  echo "the package carries an installer log"; exit 1
 fi
 dpkg-deb -e "${deb[0]}" "$out/control"
 for script in preinst postinst prerm postrm; do
@@ -29,4 +38,15 @@ for entry in "$out"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry"
   grep -qE "^Exec=(lumivane|amplon3)" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
 done
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; what lintian only informs of is shown.
+  lintian --no-tag-display-limit "${deb[0]}" >"$out/lintian.txt" 2>&1 || true
+  cat "$out/lintian.txt"
+  if grep -E "^(E|W): " "$out/lintian.txt"; then
+    echo "lintian finds errors or warnings"; exit 1
+  fi
+else
+  echo "lintian is not installed (scripts/install-deps installs it): not checked"
+  [ -z "${CI:-}" ] || exit 1
+fi
 echo "package: ${deb[0]##*/}, $(wc -l <"$out/contents.txt") entries"

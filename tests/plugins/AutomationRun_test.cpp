@@ -11,6 +11,7 @@
 
 #include "XvfbServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1010,6 +1011,75 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
 // X server: the filter's dialog is shown on the flattened picture with the
 // document's own size, OK is pressed on the keyboard, and the size it had
 // comes back as the run's and the action's.
+// The host as a program of its own, as a host editor loads the module: a
+// background, two layers (the top one with a mask) and an alpha channel,
+// each enlarged by its own filter call of the Amplon 3 Plug-in, which
+// starts the real amplon3; every layer, the mask and the channel come back
+// enlarged from their own pixels.
+TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApplication)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    const QString work = run.file(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    QProcess host;
+    host.setProcessEnvironment(run.env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(FilterCallRun::program(QStringLiteral("FakeActionHost")),
+               {QStringLiteral("plugin=" LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so"),
+                QStringLiteral("filter=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                QStringLiteral("filterhost=") + FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+                QStringLiteral("size=300x200"), QStringLiteral("to=600x400"), QStringLiteral("layers=3"),
+                QStringLiteral("masks=2"), QStringLiteral("channels=4"), QStringLiteral("work=") + work});
+    ASSERT_TRUE(host.waitForFinished(600000));
+    const QStringList lines = QString::fromUtf8(host.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::string context = lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(host.exitCode(), 0) << context;
+    ASSERT_EQ(lines.last(), QStringLiteral("result 0")) << context;
+    QStringList events;
+    QStringList filters;
+    for (const QString& line : lines)
+    {
+        if (line.startsWith(QStringLiteral("event ")))
+            events << line.mid(6);
+        if (line.startsWith(QStringLiteral("filter ")))
+            filters << line;
+    }
+    const QString f = QStringLiteral(" 300x200>600x400 scripted");
+    EXPECT_EQ(events, (QStringList{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0" + f, "slct Lyr  1",
+                                   "filter Lyr  1" + f, "slct Lyr  2", "filter Lyr  2" + f, "slct Msk  2",
+                                   "filter Msk  2" + f, "slct Chnl 1", "filter Chnl 1" + f, "slct RGB ",
+                                   "CnvS 600x400"}))
+        << context;
+    EXPECT_EQ(filters, (QStringList{"filter Lyr  0 0", "filter Lyr  1 0", "filter Lyr  2 0", "filter Msk  2 0",
+                                    "filter Chnl 1 0"}))
+        << context;
+    EXPECT_TRUE(lines.contains(QStringLiteral("history Amplon 3 Filter"))) << context;
+
+    // Plane set k holds the gradient scaled by 1 - 0.1 k: each came back as
+    // its own content enlarged twice, within 1 % of the range.
+    const char* const targets[] = {"Lyr  0", "Lyr  1", "Lyr  2", "Msk  2", "Chnl 1"};
+    for (int k = 0; k < 5; ++k)
+    {
+        SCOPED_TRACE(targets[k]);
+        const FilterCallRun::Layer out = run.layer(QStringLiteral("work/%1.raw").arg(QLatin1String(targets[k])));
+        ASSERT_EQ(out.width, 600);
+        ASSERT_EQ(out.height, 400);
+        double worst = 0;
+        for (int y = 10; y < 390; y += 9)
+            for (int x = 10; x < 590; ++x)
+                for (int c = 0; c < out.planes; ++c)
+                {
+                    const double sourceX = (x + 0.5) / 2.0 - 0.5;
+                    const double expected =
+                        32768.0 * (0.05 + 0.45 * sourceX / 299.0) * (1.0 - 0.2 * c) * (1.0 - 0.1 * k);
+                    worst = std::max(worst, std::abs(out.sample(x, y, c) - expected));
+                }
+        EXPECT_LE(worst, 328.0) << context;
+    }
+}
+
 TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)
 {
     ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());

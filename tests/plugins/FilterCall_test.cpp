@@ -106,6 +106,31 @@ TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSetting
     }
 }
 
+// An application that is not where the plug-in's file says (uninstalled,
+// moved): the host is told why through its alert procedure, with or without
+// a dialog, and the call fails at its start without a channel left behind.
+TEST(FilterCall, AMissingApplicationIsToldToTheHostThroughItsAlert)
+{
+    for (int dialog : {1, 0})
+    {
+        SCOPED_TRACE(dialog);
+        FilterCallRun run;
+        const QString missing = run.file("gone/bin/lumivane");
+        run.env.insert(QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), missing);
+        run.run(hostArguments(run, {QStringLiteral("dialog=%1").arg(dialog)}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("alert ")),
+                  QStringList{QStringLiteral("alert Error|Unable to launch server. The application does not exist: ") +
+                              missing + QStringLiteral(" (from LV_LUMIVANE_PLUGIN_APPLICATION)")})
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"}) << context;
+        EXPECT_TRUE(run.starting(QStringLiteral("result 4")).isEmpty()) << context;
+        EXPECT_TRUE(run.applications().empty()) << context;
+        EXPECT_EQ(run.sharedFiles(), QStringList()) << context;
+    }
+}
+
 TEST(FilterCall, NoRequestAsksTheHostForMoreThanItsMaxSpace)
 {
     // 640 x 480 of 16-bit RGB: 3840 bytes a row. With 10000 bytes the

@@ -1,3 +1,4 @@
+#include "SettingsRouterApplication.h"
 #include "TemporaryHome.h"
 #include "UserInstall.h"
 
@@ -6,7 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -158,10 +162,66 @@ TEST(SettingsRouterProgram, ReplaceTakesTheNewFileWhereTheFolderAllowsIt)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old") << "without --replace the old file stays";
     old.close();
+    // No box asked, so the run says what became of the copy.
+    EXPECT_TRUE(keep.err.contains(("The file 'Sharp.r1o' already in '" + target + "' was kept").toUtf8()))
+        << keep.err.toStdString();
     const UserInstall::Run replace = user.run(LV_ROUTER_PROGRAM, {"--quiet", "--replace", incoming.fileName()});
     EXPECT_EQ(replace.code, 0) << replace.err.toStdString();
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), setting);
+    EXPECT_TRUE(replace.err.contains("It replaced the file 'Sharp.r1o' that was there.")) << replace.err.toStdString();
+}
+
+// A second quiet copy of the same file into a fresh user folder: the first
+// imports, the second keeps what the first put there and says so.
+TEST_F(SettingsRouterProgramTest, ASecondQuietCopyOfTheSameFileSaysItKeptTheFirst)
+{
+    const QString look = file("Look.r1o", R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
+    const QString folder = home.path() + "/data/Lumivane Software/Lumivane X7/Lumivane";
+    ASSERT_EQ(run({"--quiet", look}), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(("The setting was successfully imported to '" + folder + "'").toUtf8()))
+        << errors.toStdString();
+    ASSERT_EQ(run({"--quiet", look}), 0) << errors.toStdString();
+    EXPECT_EQ(errors, ("lumivane-settings-router: The file 'Look.r1o' already in '" + folder
+                       + "' was kept; nothing was imported there.\n").toUtf8());
+}
+
+// The boxes carry the deliverable's name, the one its menu entry shows.
+TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
+{
+    TemporaryHome home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QFile entry(LV_SOURCE_DIR "/res/desktop/lumivane-settings-router.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString menuName;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("Name="))
+            menuName = QString::fromUtf8(line.mid(5));
+    ASSERT_FALSE(menuName.isEmpty());
+
+    QFile bad(home.path() + "/bad.r1o");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("[]");
+    bad.close();
+    QByteArray program = "lumivane-settings-router";
+    QByteArray path = QFile::encodeName(bad.fileName());
+    char* argv[] = {program.data(), path.data(), nullptr};
+    int argc = 2;
+    SettingsRouterApplication application(argc, argv);
+    QStringList titles;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            titles << box->windowTitle() << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, &application, &QCoreApplication::quit);
+    application.exec();
+    EXPECT_EQ(titles, QStringList({menuName, "The file could not be read. It may not be a proper settings file."}));
+    EXPECT_EQ(menuName, "Lumivane Software Vozezeve Dozove");
+    EXPECT_EQ(application.applicationName(), menuName);
 }
 
 } // namespace

@@ -115,10 +115,14 @@ TEST_F(SettingsRouterTest, ReplacingAsksAndANoKeepsTheFile)
     ASSERT_TRUE(route("Look.r1o", preset("Lumivane X7", "Lumivane")));
     EXPECT_EQ(questions, QStringList{"The file 'Look.r1o' already exists. Would you like to replace it?"});
     EXPECT_EQ(readFile(target), "the user's own");
-    EXPECT_TRUE(messages.isEmpty());
+    const QString folder = users + "/Lumivane Software/Lumivane X7/Lumivane";
+    EXPECT_EQ(messages, QStringList{"The file 'Look.r1o' already in '" + folder + "' was kept; nothing was imported there."});
     answer = true;
+    messages.clear();
     ASSERT_TRUE(route("Look.r1o", preset("Lumivane X7", "Lumivane")));
     EXPECT_EQ(readFile(target), preset("Lumivane X7", "Lumivane"));
+    EXPECT_EQ(messages, QStringList({"The setting was successfully imported to '" + folder + "'",
+                                     "It replaced the file 'Look.r1o' that was there."}));
     // Opened where it already lies: nothing to do, nothing said.
     messages.clear();
     SettingsRouter router([](const QString&) { return true; },

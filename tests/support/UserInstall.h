@@ -31,12 +31,19 @@ public:
         double seconds = 0;
     };
 
-    UserInstall()
+    // Prepared: ~/.local with bin, lib and share, and ~/.config, as a
+    // desktop session leaves them. Bare: ~/.config only, as a new account's
+    // home is before anything was installed for it.
+    enum class Home { Prepared, Bare };
+
+    explicit UserInstall(Home kind = Home::Prepared)
     {
         root_ = QFileInfo(dir_.path()).canonicalFilePath();
         home_ = root_ + "/home";
-        for (const char* folder : {"/home/.local/bin", "/home/.local/lib", "/home/.local/share", "/home/.config"})
-            QDir().mkpath(root_ + folder);
+        QDir().mkpath(root_ + "/home/.config");
+        if (kind == Home::Prepared)
+            for (const char* folder : {"/home/.local/bin", "/home/.local/lib", "/home/.local/share"})
+                QDir().mkpath(root_ + folder);
         QDir().mkpath(root_ + "/runtime");
         ::chmod(QFile::encodeName(root_ + "/runtime").constData(), 0700);
         giveToUser();

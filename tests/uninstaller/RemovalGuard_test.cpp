@@ -66,8 +66,11 @@ TEST_F(RemovalGuardTest, TouchesOnlyWhatItInstalledBelowThePrefix)
         {"a ./ in the path", Kind::File, "P/bin/./lumivane", true, Verdict::Refuse},
         {"a doubled separator", Kind::File, "P/bin//lumivane", true, Verdict::Refuse},
         {"a relative path", Kind::File, "bin/lumivane", true, Verdict::Refuse},
-        {"the prefix itself", Kind::Folder, "P", true, Verdict::Refuse},
-        {"a top-level folder of the prefix", Kind::Folder, "P/bin", true, Verdict::Refuse},
+        // The install made them (a home without ~/.local): they go when empty.
+        {"the prefix itself as a folder made", Kind::Folder, "P", true, Verdict::Remove},
+        {"a top-level folder made", Kind::Folder, "P/bin", true, Verdict::Remove},
+        {"the prefix itself as a file", Kind::File, "P", true, Verdict::Refuse},
+        {"a top-level folder as a file", Kind::Generated, "P/bin", true, Verdict::Refuse},
         {"a top-level folder with a trailing /", Kind::Folder, "P/share/", true, Verdict::Refuse},
         {"a file through a link out", Kind::File, "P/share/out/secret", true, Verdict::Refuse},
         {"a folder through a link out", Kind::Folder, "P/share/out", true, Verdict::Keep},

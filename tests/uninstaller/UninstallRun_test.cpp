@@ -4,6 +4,7 @@
 #include "HelperCommand.h"
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
+#include "StandInPkexec.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -138,10 +140,48 @@ TEST_F(UninstallRunTest, LinesAddedToTheRecordReachNothingOutsideThePrefix)
     run.setRunningAsRoot(false);
     ASSERT_TRUE(run.run());
     EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    // Folder lines, even of the prefix, take only empty folders.
     EXPECT_TRUE(QFileInfo(prefix + "/share").isDir());
-    EXPECT_EQ(run.refused().size(), 5) << run.refused().join('\n').toStdString();
+    EXPECT_TRUE(run.kept().contains(prefix + ": not empty")) << run.kept().join('\n').toStdString();
+    EXPECT_EQ(run.refused().size(), 3) << run.refused().join('\n').toStdString();
     // The installed link went as a link: what it pointed to stays until its own line.
     EXPECT_FALSE(QFileInfo(prefix + "/bin/lumivane-x7").isSymLink());
+}
+
+// A host editor's plug-in folder lies outside the prefix: a plug-in copied
+// there goes with the uninstall, while a line that names any other file
+// there, or a copy that no longer matches, leaves it.
+TEST_F(UninstallRunTest, AHostsPlugInCopiesGoButNothingElseOfTheHostsFolder)
+{
+    const QString host = base + "/Host Plug-ins";
+    folder(prefix + "/lib/lumivane/plugins");
+    file(prefix + "/lib/lumivane/plugins/LumivaneX7Plugin.so", "plug-in");
+    file(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so", "sister plug-in");
+    writeFile(host + "/LumivaneX7Plugin.so", "plug-in");
+    writeFile(host + "/Amplon3Plugin.so", "sister plug-in, patched by the user");
+    writeFile(host + "/OtherVendor.so", "plug-in");
+    record.add(Kind::HostFile, host + "/LumivaneX7Plugin.so", fileChecksum(host + "/LumivaneX7Plugin.so"));
+    record.add(Kind::HostFile, host + "/Amplon3Plugin.so", fileChecksum(prefix + "/lib/lumivane/plugins/Amplon3Plugin.so"));
+    record.add(Kind::HostFile, host + "/OtherVendor.so", fileChecksum(host + "/OtherVendor.so"));
+    record.add(Kind::HostFile, base + "/outside/secret", fileChecksum(base + "/outside/secret"));
+    writeRecord();
+    // The kind survives the record's text.
+    InstallRecord read;
+    QString error;
+    ASSERT_TRUE(InstallRecord::read(logPath(), PlugInFilesModel(prefix).checksumListPath(), &read, nullptr, &error));
+    EXPECT_EQ(read.entries.last().kind, Kind::HostFile);
+
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    ASSERT_TRUE(run.run()) << run.failureText().toStdString();
+    EXPECT_FALSE(QFile::exists(host + "/LumivaneX7Plugin.so"));
+    EXPECT_EQ(readFile(host + "/Amplon3Plugin.so"), "sister plug-in, patched by the user");
+    EXPECT_EQ(readFile(host + "/OtherVendor.so"), "plug-in");
+    EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    EXPECT_TRUE(run.kept().contains(host + "/Amplon3Plugin.so: changed since it was installed"))
+        << run.kept().join('\n').toStdString();
+    EXPECT_EQ(run.refused().size(), 2) << run.refused().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(host).isDir());
 }
 
 TEST_F(UninstallRunTest, RefusesRootAndARecordNamingAnotherPrefix)
@@ -186,6 +226,30 @@ TEST_F(UninstallRunTest, TheHelperKeepsItsArgumentsAndResultLines)
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(out.contains("kept " + prefix.toUtf8() + "/bin/lumivane: changed since it was installed\n"));
     EXPECT_TRUE(out.endsWith("UninstallerHelperSuccess\n")) << out.toStdString();
+}
+
+// The package's uninstaller hands the removal to the package manager with
+// administrator rights; without them (the password dialog dismissed, the
+// user refused: a stand-in pkexec answers as the real one does) nothing is
+// removed and the failure line carries the authorization's code.
+TEST(UninstallerHelperPackage, APackageRemovalWithoutTheRightsFailsWithTheAuthorizationsCode)
+{
+    EXPECT_EQ(HelperCommand::argumentsFor("/usr"),
+              (QStringList{"RemovePackage", "lumivane", "/usr/lib/lumivane/InstallerHelper"}));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(HelperCommand::argumentsFor(folder.path()).first(), "UninstallLogFile");
+    const StandInPkexec pkexec(folder.path() + "/bin");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pkexec.folder()) + ":" + path);
+    for (const auto& [mode, code] : {std::pair<QByteArray, int>{"cancel", 5530}, std::pair<QByteArray, int>{"refuse", 5531}}) {
+        pkexec.setMode(mode);
+        QByteArray out;
+        EXPECT_EQ(HelperCommand::run({"RemovePackage", "lumivane", LV_INSTALLER_HELPER}, &out), code);
+        EXPECT_EQ(out, "UninstallerHelperFailure " + QByteArray::number(code) + "\n");
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(pkexec.calls(), QByteArray(LV_INSTALLER_HELPER " /usr/bin/apt-get remove --yes lumivane\n").repeated(2));
 }
 
 } // namespace

@@ -6,6 +6,12 @@
 // The uninstaller's helper, run as the user:
 //
 //     UninstallerHelper UninstallLogFile <former company> <company> <log path>
+//     UninstallerHelper RemovePackage <package> <installer's privileged helper>
+//
+// The second form serves an install that the package manager keeps (the
+// Debian package): the package is removed with administrator rights
+// (PrivilegedToolRun: apt-get through pkexec), and a cancelled or refused
+// authorization is its failure code (5530, 5531).
 //
 // It removes what the log lists (UninstallRun) and writes, one a line, each
 // path it kept or refused ("kept <path>: <reason>", "refused <path>:
@@ -19,4 +25,9 @@ public:
 
     // The arguments after the program name; the output text in `out`.
     static int run(const QStringList& arguments, QByteArray* out);
+
+    // What the uninstaller installed below prefix asks of its helper: the
+    // removal of the installer's record, or, for the package's prefix /usr
+    // without one, of the package.
+    static QStringList argumentsFor(const QString& prefix);
 };

@@ -9,6 +9,39 @@
 
 RemovalGuard::RemovalGuard(const QString& prefix) : prefix_(prefix) {}
 
+void RemovalGuard::setInstalledPlugIns(const InstallRecord& record)
+{
+    plugIns_.clear();
+    const QString folder = prefix_ + QStringLiteral("/lib/lumivane/plugins/");
+    for (const InstallRecord::Entry& entry : record.entries) {
+        const QString name = entry.path.mid(folder.size());
+        if (entry.kind == InstallRecord::Kind::File && entry.path.startsWith(folder) && !name.contains(QLatin1Char('/')))
+            plugIns_.insert(name, entry.checksum);
+    }
+}
+
+RemovalGuard::Decision RemovalGuard::decideHostFile(const InstallRecord::Entry& entry) const
+{
+    const QString& path = entry.path;
+    const QFileInfo info(path);
+    const auto plugIn = plugIns_.constFind(info.fileName());
+    if (plugIn == plugIns_.constEnd() || plugIn.value() != entry.checksum)
+        return {Verdict::Refuse, QStringLiteral("not a copy of a plug-in this install put below its prefix")};
+    const QString parent = info.absolutePath();
+    if (!QFileInfo(parent).isDir())
+        return {Verdict::Gone, QString()};
+    if (QFileInfo(parent).canonicalFilePath() != parent)
+        return {Verdict::Refuse, QStringLiteral("its folder passes through a link")};
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {Verdict::Gone, QString()};
+    if (!S_ISREG(status.st_mode))
+        return {Verdict::Keep, QStringLiteral("no longer the file that was installed")};
+    if (fileChecksum(path) != entry.checksum)
+        return {Verdict::Keep, QStringLiteral("changed since it was installed")};
+    return {Verdict::Remove, QString()};
+}
+
 bool RemovalGuard::isUsablePrefix(const QString& prefix)
 {
     if (prefix.isEmpty() || !QDir::isAbsolutePath(prefix) || prefix == QLatin1String("/"))
@@ -23,12 +56,17 @@ RemovalGuard::Decision RemovalGuard::decide(const InstallRecord::Entry& entry) c
     // Lexically clean first: no ".", "..", doubled or trailing "/".
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
         return {Verdict::Refuse, QStringLiteral("not a plain absolute path")};
-    if (path == prefix_)
+    if (entry.kind == InstallRecord::Kind::HostFile)
+        return decideHostFile(entry);
+    // The prefix and its top-level folders, when the install made them, go
+    // as empty folders only; nothing else of them is ours.
+    const bool folder = entry.kind == InstallRecord::Kind::Folder;
+    if (path == prefix_ && !folder)
         return {Verdict::Refuse, QStringLiteral("the install prefix itself")};
-    if (!path.startsWith(prefix_ + QLatin1Char('/')))
+    if (path != prefix_ && !path.startsWith(prefix_ + QLatin1Char('/')))
         return {Verdict::Refuse, QStringLiteral("outside the install prefix")};
     const QString relative = path.mid(prefix_.size() + 1);
-    if (!relative.contains(QLatin1Char('/')))
+    if (path != prefix_ && !relative.contains(QLatin1Char('/')) && !folder)
         return {Verdict::Refuse, QStringLiteral("a top-level folder of the install prefix")};
 
     const QString parent = QFileInfo(path).absolutePath();
@@ -55,6 +93,7 @@ RemovalGuard::Decision RemovalGuard::decide(const InstallRecord::Entry& entry) c
         if (S_ISREG(status.st_mode))
             return {Verdict::Remove, QString()};
         return {Verdict::Keep, QStringLiteral("no longer a plain file")};
+    case InstallRecord::Kind::HostFile: return decideHostFile(entry);
     case InstallRecord::Kind::File:
         if (!S_ISREG(status.st_mode))
             return {Verdict::Keep, QStringLiteral("no longer the file that was installed")};

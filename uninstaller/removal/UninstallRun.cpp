@@ -2,6 +2,7 @@
 
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
+#include "PrivilegedToolRun.h"
 #include "RemovalGuard.h"
 #include "ToolRun.h"
 
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,19 @@ bool removeItem(const InstallRecord::Entry& entry)
         return QDir().rmdir(entry.path);
     // unlink: a link goes as a link.
     return ::unlink(QFile::encodeName(entry.path).constData()) == 0;
+}
+
+// "[MIME Cache]" and nothing else: what update-desktop-database writes for
+// menu entries that name no type.
+bool holdsOnlyGroupHeaders(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith('['))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -57,16 +72,24 @@ bool UninstallRun::run()
         return fail(PrefixMismatch, QStringLiteral("the install record names the prefix '%1', but lies in '%2'")
                                         .arg(record.prefix, prefix));
 
-    const RemovalGuard guard(prefix);
+    RemovalGuard guard(prefix);
+    guard.setInstalledPlugIns(record);
     QList<InstallRecord::Entry> foldersLeft;
     QStringList generated;
+    QStringList privilegedFiles;
+    QStringList privilegedFolders;
     for (int i = record.entries.size() - 1; i >= 0; --i) {
         const InstallRecord::Entry& entry = record.entries.at(i);
-        if (entry.kind == InstallRecord::Kind::Generated) {
+        if (entry.kind == InstallRecord::Kind::Generated && !record.systemWide) {
             generated.append(entry.path);
             continue;
         }
         const RemovalGuard::Decision decision = guard.decide(entry);
+        if (record.systemWide && decision.verdict == RemovalGuard::Verdict::Remove) {
+            // Its databases are its own alone: they go with it.
+            (entry.kind == InstallRecord::Kind::Folder ? privilegedFolders : privilegedFiles).append(entry.path);
+            continue;
+        }
         switch (decision.verdict) {
         case RemovalGuard::Verdict::Gone: break;
         case RemovalGuard::Verdict::Refuse: refused_.append(entry.path + QStringLiteral(": ") + decision.reason); break;
@@ -81,6 +104,9 @@ bool UninstallRun::run()
             break;
         }
     }
+
+    if (record.systemWide)
+        return removeWithRights(prefix, privilegedFiles, privilegedFolders);
 
     refreshDatabase(prefix, QStringLiteral("share/mime"), QStringLiteral("share/mime/packages"),
                     QStringLiteral("*.xml"), QStringLiteral("update-mime-database"), generated);
@@ -103,6 +129,30 @@ bool UninstallRun::run()
     return true;
 }
 
+bool UninstallRun::removeWithRights(const QString& prefix, const QStringList& files, const QStringList& folders)
+{
+    const PlugInFilesModel model(prefix);
+    PrivilegedToolRun run(prefix + QStringLiteral("/lib/lumivane/InstallerHelper"));
+    // One run, the helper among the files: files first, then the folders
+    // deepest first (-d: only empty ones go; one something else was put
+    // into stays).
+    const QStringList arguments = QStringList{QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("--")} + files
+                                  + QStringList{model.installerLogPath(), model.checksumListPath()} + folders;
+    PrivilegedToolRun::Error error;
+    if (run.stringByLaunching(QStringLiteral("/usr/bin/rm"), arguments, &error, true).isNull())
+        return fail(NotAuthorized,
+                    QStringLiteral("administrator rights were not given (%1): nothing was removed").arg(error.code));
+    for (const QString& path : files + folders) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            removed_.append(path);
+        else
+            kept_.append(path + (folders.contains(path) ? QStringLiteral(": not empty")
+                                                        : QStringLiteral(": could not be removed")));
+    }
+    return true;
+}
+
 void UninstallRun::refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
                                    const QString& packagePattern, const QString& tool, const QStringList& generated)
 {
@@ -119,8 +169,16 @@ void UninstallRun::refreshDatabase(const QString& prefix, const QString& folder,
     if (othersLeft) {
         // Other software's entries remain: rebuild the database without ours.
         ToolRun refresh(tool, {database});
-        if (!refresh.run())
+        if (!refresh.run()) {
             notes_.append(refresh.failure());
+            return;
+        }
+        // A cache the install brought that now lists nothing (the others
+        // name no type) goes: there was none before.
+        for (const QString& path : ours)
+            if (path.endsWith(QLatin1String("/mimeinfo.cache")) && holdsOnlyGroupHeaders(path)
+                && ::unlink(QFile::encodeName(path).constData()) == 0)
+                removed_.append(path);
         return;
     }
     // The database held only what we installed: it goes with it.

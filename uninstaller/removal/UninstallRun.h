@@ -9,7 +9,10 @@
 // cannot name a prefix of its own choosing. Afterwards the desktop's MIME
 // and menu databases below the prefix are refreshed, or removed with the
 // last package they held, our default-application lines leave the user's
-// mimeapps.list, and the record itself goes.
+// mimeapps.list, and the record itself goes. A record of an install for all
+// users is removed with administrator rights: the same decisions, then one
+// privileged removal of the files and one of the emptied folders through
+// the installer's helper (PrivilegedToolRun); no user's files are touched.
 class UninstallRun
 {
 public:
@@ -18,6 +21,7 @@ public:
         RunAsRoot = 1,
         LogUnreadable = 2,
         PrefixMismatch = 3,
+        NotAuthorized = 4, // for all users: the rights were not given
     };
 
     explicit UninstallRun(const QString& logPath);
@@ -38,6 +42,7 @@ public:
 
 private:
     bool fail(Failure failure, const QString& text);
+    bool removeWithRights(const QString& prefix, const QStringList& files, const QStringList& folders);
     void refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
                          const QString& packagePattern, const QString& tool, const QStringList& generated);
     void removeDefaultApplications();
