@@ -22,9 +22,9 @@ struct BatchSpecification
     // (empty fields kept); exactly four fields are needed.
     static BatchSpecification parse(const QString& bulkArgument);
 
-    // "<folder>/<name> - <preset file name> <sequence>.<format>", the name
-    // being the image's file name without its last extension ("x.y" of
-    // "x.y.jpg").
+    // "<folder>/<name> - <preset> <sequence>.<format>", the name being the
+    // image's file name without its last extension ("x.y" of "x.y.jpg") and
+    // the preset its file name without ".r1o".
     static QString outputFileName(const QString& outputFolder, const QString& itemFilePath,
                                   const QString& presetFileName, const QString& formatText, int sequence);
 };

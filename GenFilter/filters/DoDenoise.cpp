@@ -72,6 +72,7 @@ void chromaStep(BFImageBuffer& image, float* pixels, std::vector<float> const& e
 }
 
 // Lifts the coarse approximation of the luma slightly: (c - 0.12) x 1.05 + 0.12.
+// The lift steers the smoothing; it is not meant to brighten the picture.
 void waveletAdjust(std::vector<float>& Ylum, int w, int h)
 {
     WaveletTransform2D wavelet;
@@ -90,6 +91,17 @@ void waveletAdjust(std::vector<float>& Ylum, int w, int h)
     wavelet.inverse();
 }
 
+// The lift is affine and the transform linear, so two flat fields tell how
+// any flat level comes out of it.
+FlatLift liftOfAFlatField()
+{
+    int const side = 16;
+    std::vector<float> zero(size_t(side) * side, 0.0f), one(size_t(side) * side, 1.0f);
+    waveletAdjust(zero, side, side);
+    waveletAdjust(one, side, side);
+    return {one[0] - zero[0], zero[0]};
+}
+
 void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, std::vector<float> const& entry,
               DenoiseParameters const& p, std::vector<float> const* levels, int L, AbortTester& abort)
 {
@@ -106,7 +118,7 @@ void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, std::vector<float>
     float const x = (1.02f - k) * 93.0f;
     GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
     abort.ThrowIfAbortRequested();
-    CombineLuma(P, entry, image, A, B, Ylum, p.lumaAmount, w, h);
+    CombineLuma(P, entry, image, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField());
     abort.ThrowIfAbortRequested();
 }
 
@@ -114,12 +126,16 @@ void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, std::vector<float>
 
 void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
                  std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
-                 float lumaAmount, int w, int h)
+                 float lumaAmount, int w, int h, FlatLift lift)
 {
     float* const pixels = static_cast<float*>(image.Values(0));
     float const e = std::clamp(101.0f - lumaAmount, 1.0f, 101.0f);
     float const lambda = lumaAmount / 100.0f;
     float const power = 7.65f / (e + 1.0f);
+    // Where A = B = Ylum the mix below is that value times mixGain; this and
+    // the lift are undone, or every denoised picture would come out brighter
+    // (most visibly in the darkest channel of saturated colours).
+    float const mixGain = 1.0f + 0.34f * e / 1000.0f;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
         {
@@ -138,8 +154,9 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
                 }
             float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
             float const u = std::clamp(u0 * contrastGain(d), 0.0f, 1.0f);
-            float const mixed = 0.66f * (u * Ylum[i] + (1.0f - u) * A[i]) +
-                                0.34f * (B[i] * (1.0f + e / 1000.0f) + (e / 100.0f) * (B[i] - A[i]));
+            float const lifted = 0.66f * (u * Ylum[i] + (1.0f - u) * A[i]) +
+                                 0.34f * (B[i] * (1.0f + e / 1000.0f) + (e / 100.0f) * (B[i] - A[i]));
+            float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
             pixels[3 * i] = lambda * mixed + (1.0f - lambda) * entry[3 * i];
         }
 }

@@ -21,11 +21,21 @@ class ProgressUpdateSink;
 void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::vector<float> const* levels,
                ProgressUpdateSink& progress, AbortTester& abort);
 
+// How a flat field's level y comes out of the luma's wavelet lift:
+// gain * y + offset.
+struct FlatLift
+{
+    float gain = 1.0f;
+    float offset = 0.0f;
+};
+
 // Channel 0 of image from the smoothed lumas: the entry luma (of entry, three
 // floats a pixel) mixed by lumaAmount with the smoothing results A (final),
 // B (half-way) and Ylum (first iteration), more of Ylum where the edge field
-// P is strong and the smoothing flattened the local contrast. Windows at the
-// border are held to the image, so every pixel is written.
+// P is strong and the smoothing flattened the local contrast. A, B and Ylum
+// carry the lift; the mix is brought back so that a flat field keeps its
+// level. Windows at the border are held to the image, so every pixel is
+// written.
 void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
                  std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
-                 float lumaAmount, int w, int h);
+                 float lumaAmount, int w, int h, FlatLift lift = {});

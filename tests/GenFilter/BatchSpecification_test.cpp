@@ -70,21 +70,25 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchFormat,
                                     std::to_string(info.index);
                          });
 
-TEST(BatchSpecification, OutputNamesKeepTheWholeNameBeforeTheExtension)
+TEST(BatchSpecification, OutputNamesKeepTheWholeNameBeforeTheExtensionAndThePresetsName)
 {
     struct Case
     {
         const char* input;
         const char* output;
     };
-    for (const Case& c : {Case{"/in/IMG_1.tar.jpg", "/out/IMG_1.tar - Warm__Look.r1o 6.JPG"},
-                          Case{"/in/x.y.z.tif", "/out/x.y.z - Warm__Look.r1o 6.JPG"},
-                          Case{"/in/plain", "/out/plain - Warm__Look.r1o 6.JPG"}}) {
+    for (const Case& c : {Case{"/in/IMG_1.tar.jpg", "/out/IMG_1.tar - Warm__Look 6.JPG"},
+                          Case{"/in/x.y.z.tif", "/out/x.y.z - Warm__Look 6.JPG"},
+                          Case{"/in/plain", "/out/plain - Warm__Look 6.JPG"}}) {
         EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QString::fromLatin1(c.input),
                                                      QStringLiteral("Warm__Look.r1o"), QStringLiteral("JPG"), 6),
                   QString::fromLatin1(c.output))
             << c.input;
     }
+    // Only the preset file's own extension goes; a dot inside its name stays.
+    EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QStringLiteral("/in/a.jpg"),
+                                                 QStringLiteral("v1.2 Look.R1O"), QStringLiteral("tif"), 1),
+              QStringLiteral("/out/a - v1.2 Look 1.tif"));
 }
 
 } // namespace

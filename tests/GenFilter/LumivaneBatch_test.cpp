@@ -251,17 +251,17 @@ TEST_F(LumivaneBatch, OneFileInCapitalsNeverReplacesAnExistingOutput)
     addPreset("p.r1o", 0.5, "Half");
     const QString out = base().filePath("out");
     ASSERT_TRUE(base().mkpath("out"));
-    QFile existing(out + "/only - Tests__Half.r1o 1.JPG");
+    QFile existing(out + "/only - Tests__Half 1.JPG");
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("the user's own file");
     existing.close();
 
     ASSERT_TRUE(runBatch(in("only.jpg"), out, "JPG"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(written(out), (QStringList{"only - Tests__Half.r1o 1 (1).JPG", "only - Tests__Half.r1o 1.JPG"}));
+    EXPECT_EQ(written(out), (QStringList{"only - Tests__Half 1 (1).JPG", "only - Tests__Half 1.JPG"}));
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("the user's own file"));
-    EXPECT_EQ(factsOf(out + "/only - Tests__Half.r1o 1 (1).JPG").width, 64);
+    EXPECT_EQ(factsOf(out + "/only - Tests__Half 1 (1).JPG").width, 64);
 }
 
 TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
@@ -283,7 +283,7 @@ TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
     EXPECT_EQ(log().count("broken.jpg is invalid. Not rendering it."), 1);
     const QStringList files = written(out);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files[0].startsWith("good - Tests__Plain.r1o ")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].startsWith("good - Tests__Plain ")) << files[0].toStdString();
 }
 
 TEST_F(LumivaneBatch, ABatchThatCannotStartWritesNothingAndEnds)
@@ -454,7 +454,7 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 1 failed");
     // Its running number depends on the order the folder lists the files.
     ASSERT_EQ(written(out).size(), 1);
-    EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same.r1o ")) << written(out).first().toStdString();
+    EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same ")) << written(out).first().toStdString();
 }
 
 // Root reads every file whatever its mode: the program then runs without the
@@ -528,7 +528,7 @@ TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)
     addPreset("same.r1o", 0.0, "Same");
     ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(written(base().filePath("out")), QStringList{"x.y.z - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"x.y.z - Tests__Same 1.jpg"});
 }
 
 TEST_F(LumivaneBatch, TwoBatchesIntoOneFolderKeepEveryFileOfBoth)
@@ -612,5 +612,5 @@ TEST_F(LumivaneBatch, TheTemporaryOfAKilledWriteIsClearedByTheNextOne)
 
     ASSERT_TRUE(runBatch(in(), out, "tif"));
     EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
-    EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same.r1o 1.tif"}));
+    EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same 1.tif"}));
 }

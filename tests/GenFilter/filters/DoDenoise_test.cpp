@@ -3,6 +3,7 @@
 #include "DoDenoise.h"
 
 #include "BFImageBuffer.h"
+#include "DetailWorkingImage.h"
 #include "DummyAbortTester.h"
 #include "EdgeStrengthFields.h"
 #include "GradPyrDenoise.h"
@@ -422,6 +423,61 @@ TEST(DoDenoise, FlatFieldsStayFlatAndNoiseGoesDown)
         EXPECT_LT(spread(noisy, c), 0.7 * before[c]) << c;
 }
 
+// A denoise takes noise away, not colour: the mean of a flat patch, clean or
+// noisy, keeps its Y, U and V for every mix of the two amounts. Saturated
+// colours matter most, as a small lift of Y shows in their darkest channel.
+TEST(DoDenoise, APatchKeepsItsMeanColour)
+{
+    DummyAbortTester never;
+    RecordedProgress progress;
+    struct Patch
+    {
+        char const* name;
+        float r, g, b;
+    };
+    Patch const patches[] = {{"grey", 0.18f, 0.18f, 0.18f},
+                             {"saturated yellow", 0.85f, 0.75f, 0.01f},
+                             {"deep blue", 0.02f, 0.04f, 0.6f},
+                             {"near white", 0.95f, 0.95f, 0.93f}};
+    struct Amounts
+    {
+        float luma, chroma;
+    };
+    Amounts const amounts[] = {{60, 0}, {0, 50}, {100, 100}, {25, 80}};
+    IntRect const area(0, 0, 96, 96);
+    for (Patch const& patch : patches)
+        for (float sigma : {0.0f, 0.01f})
+            for (Amounts const& amount : amounts)
+            {
+                float yuv[3];
+                DetailWorkingImage::RgbToYuv(patch.r, patch.g, patch.b, yuv[0], yuv[1], yuv[2]);
+                auto image = yuvImage(area);
+                std::mt19937 random(7);
+                std::normal_distribution<float> noise(0.0f, sigma > 0.0f ? sigma : 1.0f);
+                for (int y = 0; y < 96; ++y)
+                    for (int x = 0; x < 96; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            at(image, x, y)[c] = yuv[c] + (sigma > 0.0f ? noise(random) : 0.0f);
+                auto mean = [&](int c) {
+                    double sum = 0;
+                    for (int y = 16; y < 80; ++y)
+                        for (int x = 16; x < 80; ++x)
+                            sum += at(image, x, y)[c];
+                    return sum / (64.0 * 64.0);
+                };
+                double const before[3] = {mean(0), mean(1), mean(2)};
+                DenoiseParameters p;
+                p.lumaAmount = amount.luma;
+                p.chromaAmount = amount.chroma;
+                DoDenoise(*image, p, nullptr, progress, never);
+                // Half an 8-bit level of a dark sRGB channel, in linear terms.
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(mean(c), before[c], 3e-4)
+                        << patch.name << " sigma " << sigma << " luma " << amount.luma << " chroma "
+                        << amount.chroma << " channel " << c;
+            }
+}
+
 TEST(DoDenoise, TilesWithTheTaskMarginMatchTheWholeImage)
 {
     DummyAbortTester never;
@@ -471,9 +527,12 @@ TEST(CombineLuma, EveryPixelIsWrittenAndAmountZeroKeepsTheEntry)
     for (size_t i = 0; i < n; ++i)
         static_cast<float*>(image->Values(0))[3 * i] = -1.0f;
     CombineLuma(P, entry, *image, A, B, Y, 100.0f, w, h);
-    // e = 1: 0.66 x 0.5 + 0.34 x 0.5 x 1.001.
+    // Flat smoothings give their level back.
     for (size_t i = 0; i < n; ++i)
-        EXPECT_NEAR(static_cast<float*>(image->Values(0))[3 * i], 0.33f + 0.34f * 0.5f * 1.001f, 1e-6f) << i;
+        EXPECT_NEAR(static_cast<float*>(image->Values(0))[3 * i], 0.5f, 1e-6f) << i;
+    // With a lift of 1.05 y - 0.0015 they were lifted from 0.5 / 1.05 + 0.0015 / 1.05.
+    CombineLuma(P, entry, *image, A, B, Y, 100.0f, w, h, FlatLift{1.05f, -0.0015f});
+    EXPECT_NEAR(static_cast<float*>(image->Values(0))[0], (0.5f + 0.0015f) / 1.05f, 1e-6f);
     CombineLuma(P, entry, *image, A, B, Y, 0.0f, w, h);
     EXPECT_EQ(static_cast<float*>(image->Values(0))[0], 0.25f);
 }

@@ -290,3 +290,41 @@ TEST(TempTintDetailStage, StatisticsModeAlwaysWorks)
     TempTintDetailStage alone(nullptr, 0, true);
     EXPECT_EQ(Render(run, alone, CameraInput(kFull)).code, -1);
 }
+
+// Noise reduction leaves the colour of a flat saturated patch as it was, for
+// luminance, colour or both, in every channel of the stage's RGB output.
+TEST(TempTintDetailStage, NoiseReductionKeepsAFlatPatchsColour)
+{
+    float const yellow[3] = {0.85f, 0.75f, 0.01f};
+    struct Amounts
+    {
+        int luminance, colour;
+    };
+    for (Amounts const amounts : {Amounts{60, 0}, Amounts{0, 50}, Amounts{60, 50}})
+    {
+        TestRun run(kFull, 2);
+        run.set("BScn", true);
+        run.set("CFnr", true);
+        run.set("CFtp", 2);
+        run.set("CFds", amounts.luminance);
+        run.set("CFdc", amounts.colour);
+        IntRect const out(8, 8, 72, 56);
+        run.parameters.stageOutputArea = out;
+        BFImageBufferPtr const input = MakeFloat(kFull);
+        for (int y = kFull.top; y < kFull.bottom; ++y)
+            for (int x = kFull.left; x < kFull.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    TypedSample<float>(*input, x, y, 0)[c * input->channelStep] = yellow[c];
+        input->organization.SetColorSpace(1103);
+        TempTintDetailStage stage(nullptr, 0, false);
+        ASSERT_EQ(Render(run, stage, input).code, 0);
+        ASSERT_TRUE(run.parameters.currentOutput);
+        BFImageBuffer const& result = *run.parameters.currentOutput;
+        for (int y = out.top; y < out.bottom; y += 7)
+            for (int x = out.left; x < out.right; x += 5)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(TypedSample<float>(result, x, y, 0)[c * result.channelStep], yellow[c], 3e-4f)
+                        << "luminance " << amounts.luminance << " colour " << amounts.colour << " channel " << c
+                        << " at " << x << "," << y;
+    }
+}
