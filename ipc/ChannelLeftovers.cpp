@@ -1,6 +1,7 @@
 #include "ChannelLeftovers.h"
 
 #include "IPCGetSharedMemoryDir.h"
+#include "NamedMutex.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,11 +49,24 @@ std::vector<std::string> entriesOf(const std::string& folder)
     return names;
 }
 
-int removeUnusedFilesIn(const std::string& folder, const std::string& prefix = std::string())
+int removeUnusedFilesIn(const std::string& folder)
 {
     int removed = 0;
     for (const std::string& name : entriesOf(folder))
-        if (name.compare(0, prefix.size(), prefix) == 0 && ChannelLeftovers::removeIfUnused(folder + "/" + name))
+        if (ChannelLeftovers::removeIfUnused(folder + "/" + name))
+            ++removed;
+    return removed;
+}
+
+// Only semaphores of the form NamedMutex gives them: one of another form
+// (made by an older build, which held no lock on it) may still be in use.
+int removeUnusedSemaphores()
+{
+    int removed = 0;
+    const std::string prefix = SemaphoreFilePrefix;
+    for (const std::string& name : entriesOf(SemaphoreFolder))
+        if (name.compare(0, prefix.size(), prefix) == 0 && NamedMutex::isSemaphoreName(name.substr(prefix.size())) &&
+            ChannelLeftovers::removeIfUnused(ChannelLeftovers::semaphoreFile(name.substr(prefix.size()))))
             ++removed;
     return removed;
 }
@@ -135,7 +149,7 @@ int ChannelLeftovers::removeUnused()
     {
         // No folder of ours: no files of ours to look at either.
     }
-    removed += removeUnusedFilesIn(SemaphoreFolder, std::string(SemaphoreFilePrefix) + SemaphorePrefix);
+    removed += removeUnusedSemaphores();
     removed += removeUnusedFreshFolders();
     return removed;
 }

@@ -31,8 +31,9 @@ public:
     static int removeFolderIfUnused(const std::string& folder);
 
     // Removes what dead processes of this user left: the unused files of
-    // the channel folder, the unused channel semaphores, and the unused
-    // fresh folders with their files. Answers how many objects went.
+    // the channel folder, the unused channel semaphores (of the form
+    // NamedMutex names them), and the unused fresh folders with their files.
+    // Answers how many objects went.
     static int removeUnused();
 
     // The file behind the named semaphore (Linux keeps them in /dev/shm).

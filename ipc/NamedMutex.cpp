@@ -41,13 +41,6 @@ std::string freshSemaphoreName()
     return std::string(ChannelLeftovers::SemaphorePrefix) + std::to_string(::getpid()) + "_" + hex;
 }
 
-bool isSemaphoreName(const std::string& name)
-{
-    const std::string prefix = ChannelLeftovers::SemaphorePrefix;
-    return name.size() < std::size_t(NameFileSize) && name.compare(0, prefix.size(), prefix) == 0 &&
-           IPCNameRules::isValidObjectName(name);
-}
-
 // The descriptor of the semaphore's file, held; -1 when it is gone.
 int holdSemaphoreFile(const std::string& semaphoreName)
 {
@@ -70,6 +63,19 @@ bool isPrivate(int fd)
 }
 
 } // namespace
+
+bool NamedMutex::isSemaphoreName(const std::string& name)
+{
+    const std::string prefix = ChannelLeftovers::SemaphorePrefix;
+    const std::size_t separator = name.find('_');
+    if (name.compare(0, prefix.size(), prefix) != 0 || separator == std::string::npos ||
+        separator == prefix.size() || name.size() != separator + 17)
+        return false;
+    const auto only = [&](std::size_t from, std::size_t to, const char* allowed) {
+        return name.substr(from, to - from).find_first_not_of(allowed) == std::string::npos;
+    };
+    return only(prefix.size(), separator, "0123456789") && only(separator + 1, name.size(), "0123456789abcdef");
+}
 
 NamedMutex::NamedMutex(IPCCreateOnlyTag, const std::string& name) : m_name(name)
 {

@@ -48,6 +48,8 @@ public:
 
     const std::string& name() const { return m_name; }
     const std::string& semaphoreName() const { return m_semaphoreName; }
+    // Whether name has the form this class gives its semaphores.
+    static bool isSemaphoreName(const std::string& name);
     bool isOwner() const { return m_owner; }
     // The owner removes the semaphore and its name file when destroyed.
     void setOwnership(bool owner);

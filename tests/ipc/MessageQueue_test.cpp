@@ -263,7 +263,8 @@ TEST(NamedMutexTest, ANameFileThatNamesNoSemaphoreOfOursIsRefused)
 {
     // The name file's text comes from the peer: only a semaphore name of the
     // channel's form is opened.
-    for (const char* text : {"", "../etc/passwd", "other_name", "bfipc1_/x"})
+    for (const char* text : {"", "../etc/passwd", "other_name", "bfipc1_/x", "bfipc1_0123456789abcdeg",
+                             "bfipc1_0123456789abcdef"})
     {
         SCOPED_TRACE(text);
         const std::string name = uniqueTestName("m");
