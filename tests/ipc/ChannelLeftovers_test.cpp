@@ -2,6 +2,7 @@
 // it: real peer processes, killed with SIGKILL.
 
 #include "EnvironmentOverride.h"
+#include "FolderEntries.h"
 #include "PeerProcess.h"
 #include "TestNames.h"
 
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <signal.h>
@@ -25,19 +25,6 @@
 
 namespace
 {
-
-std::vector<std::string> entriesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(folder.c_str()))
-    {
-        while (const dirent* entry = ::readdir(listing))
-            if (entry->d_name[0] != '.')
-                names.push_back(entry->d_name);
-        ::closedir(listing);
-    }
-    return names;
-}
 
 // The channel folder's files of the channel a process made.
 std::vector<std::string> filesOf(const std::string& channel, int pid)

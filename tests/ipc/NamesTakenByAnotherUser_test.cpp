@@ -4,6 +4,7 @@
 // is made all the same. As root the test plays the other user and runs the
 // plug-in (the peer program) as the stand-in user 65534.
 
+#include "FolderEntries.h"
 #include "PeerProcess.h"
 #include "TestNames.h"
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -135,19 +135,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& setting
     }
     entries.insert(entries.end(), settings.begin(), settings.end());
     return entries;
-}
-
-std::vector<std::string> entriesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(folder.c_str()))
-    {
-        while (const dirent* entry = ::readdir(listing))
-            if (entry->d_name[0] != '.')
-                names.push_back(entry->d_name);
-        ::closedir(listing);
-    }
-    return names;
 }
 
 class NamesTakenByAnotherUser : public ::testing::Test
