@@ -122,6 +122,11 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
             run.env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(screen->display()));
         }
         ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), pair.stored));
+        // The main program logs to this file when it exists (Amplon to its
+        // standard error, which goes with the host).
+        QFile log(run.file("lumivane.log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.close();
         QProcess host;
         host.setProcessEnvironment(run.env);
         host.setProcessChannelMode(QProcess::MergedChannels);
@@ -169,6 +174,12 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
             {
                 ::kill(server, SIGKILL);
                 FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 10000);
+            }
+            if (!c.amplon)
+            {
+                ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(log.readAll().contains("the session with the plug-in is over; the application ends"));
+                log.close();
             }
         }
         EXPECT_EQ(run.sharedFiles().join(QLatin1Char(' ')).toStdString(), "");
