@@ -188,6 +188,10 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
                       .toStdString(),
                   "");
 
+        // The main program's one-run-per-user lock file stays behind its
+        // dead owner; the next server takes it over.
+        if (!c.amplon)
+            EXPECT_TRUE(QFile::exists(run.file(QStringLiteral("data/Lumivane Software/Lumivane X7/running.lock"))));
         run.run(pair.arguments(run), 150000);
         const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(run.starting(QStringLiteral("result ")), AllDone) << context;
