@@ -7,6 +7,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,17 +60,70 @@ int removeUnusedFilesIn(const std::string& folder)
     return removed;
 }
 
-// Only semaphores of the form NamedMutex gives them: one of another form
-// (made by an older build, which held no lock on it) may still be in use.
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The files behind the semaphores that some process has open: sem_open maps
+// the file until sem_close. Processes of other users are not readable, and
+// cannot have opened a semaphore of ours either.
+std::set<std::string> mappedSemaphoreFiles()
+{
+    std::set<std::string> mapped;
+    const std::string marker = std::string(SemaphoreFolder) + "/" + SemaphoreFilePrefix;
+    for (const std::string& process : entriesOf("/proc"))
+    {
+        if (process.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream maps("/proc/" + process + "/maps");
+        std::string line;
+        while (std::getline(maps, line))
+        {
+            const std::size_t at = line.find(marker);
+            if (at != std::string::npos)
+                mapped.insert(line.substr(at, line.find(' ', at) - at));
+        }
+    }
+    return mapped;
+}
+
+// Older builds named a queue's semaphore after the queue ("bfipcreq" or
+// "bfipcrsp", channel, process id, "_mutex") and held no lock on it: one
+// that no process has open any more is a leftover all the same.
+int removeOlderFormSemaphores(const std::vector<std::string>& names)
+{
+    std::vector<std::string> candidates;
+    for (const std::string& name : names)
+        if ((name.compare(0, 12, "sem.bfipcreq") == 0 || name.compare(0, 12, "sem.bfipcrsp") == 0) &&
+            endsWith(name, "_mutex"))
+            candidates.push_back(std::string(SemaphoreFolder) + "/" + name);
+    if (candidates.empty())
+        return 0;
+    const std::set<std::string> mapped = mappedSemaphoreFiles();
+    int removed = 0;
+    for (const std::string& path : candidates)
+    {
+        struct stat st;
+        if (mapped.count(path) == 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+// The semaphores of the form NamedMutex gives them that nobody holds, and
+// those of the older form that nobody has open.
 int removeUnusedSemaphores()
 {
     int removed = 0;
     const std::string prefix = SemaphoreFilePrefix;
-    for (const std::string& name : entriesOf(SemaphoreFolder))
+    const std::vector<std::string> names = entriesOf(SemaphoreFolder);
+    for (const std::string& name : names)
         if (name.compare(0, prefix.size(), prefix) == 0 && NamedMutex::isSemaphoreName(name.substr(prefix.size())) &&
             ChannelLeftovers::removeIfUnused(ChannelLeftovers::semaphoreFile(name.substr(prefix.size()))))
             ++removed;
-    return removed;
+    return removed + removeOlderFormSemaphores(names);
 }
 
 // A fresh folder that no process holds goes with its files; nobody can be

@@ -32,7 +32,8 @@ public:
 
     // Removes what dead processes of this user left: the unused files of
     // the channel folder, the unused channel semaphores (of the form
-    // NamedMutex names them), and the unused fresh folders with their files.
+    // NamedMutex names them, and those of the older builds' form that no
+    // process has open), and the unused fresh folders with their files.
     // Answers how many objects went.
     static int removeUnused();
 

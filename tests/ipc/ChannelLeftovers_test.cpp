@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <semaphore.h>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -123,6 +125,48 @@ TEST(ChannelLeftovers, OnlyWhatNobodyHoldsIsRemoved)
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(ChannelLeftovers::removeIfUnused(theirs));
     EXPECT_EQ(::unlink(theirs.c_str()), 0);
+}
+
+// Older builds named a queue's semaphore after the queue and held no lock on
+// it: one that a live process has open stays, one whose last user was
+// killed goes at the next sweep, as does one nobody has open.
+TEST(ChannelLeftovers, SemaphoresOfTheOlderFormGoOnceNoProcessHasThemOpen)
+{
+    const std::string used = "bfipcreq" + uniqueTestName("older") + "_mutex";
+    const std::string loose = "bfipcrsp" + uniqueTestName("older") + "_mutex";
+    for (const std::string& name : {used, loose})
+    {
+        sem_t* made = ::sem_open(("/" + name).c_str(), O_CREAT | O_EXCL, 0600, 1);
+        ASSERT_NE(made, SEM_FAILED) << name;
+        ::sem_close(made);
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t user = ::fork();
+    if (user == 0)
+    {
+        sem_t* opened = ::sem_open(("/" + used).c_str(), 0);
+        const char byte = opened == SEM_FAILED ? 'n' : 'y';
+        (void)!::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(user, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(byte, 'y');
+
+    ChannelLeftovers::removeUnused();
+    EXPECT_EQ(::access(ChannelLeftovers::semaphoreFile(used).c_str(), F_OK), 0) << "a live process has it open";
+    EXPECT_NE(::access(ChannelLeftovers::semaphoreFile(loose).c_str(), F_OK), 0);
+    ::kill(user, SIGKILL);
+    ::waitpid(user, nullptr, 0);
+    ChannelLeftovers::removeUnused();
+    EXPECT_NE(::access(ChannelLeftovers::semaphoreFile(used).c_str(), F_OK), 0);
+    ::sem_unlink(("/" + used).c_str());
+    ::sem_unlink(("/" + loose).c_str());
 }
 
 // Without a usable runtime folder and with the fallback folder taken, a
