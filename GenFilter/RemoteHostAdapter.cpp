@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -140,6 +141,23 @@ BFImageBufferPtr inHostLayout(BFImageBufferPtr render, PixelOrganization const& 
     else
         shapeForHost<float>(*render, *out, alphaSource);
     return out;
+}
+
+// A window of ours that someone may be looking at: none on a platform
+// without a screen.
+QWidget* windowInSight()
+{
+    QString const platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return nullptr;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        Qt::WindowType const type = widget->windowType();
+        if (widget->isVisible() && type != Qt::ToolTip && type != Qt::Popup)
+            return widget;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -495,18 +513,31 @@ void RemoteHostAdapter::endSession()
     m_sessionEnded = true;
     m_pollTimer.stop();
     SetAbortRequested(true);
-    // A plug-in that died cannot remove its queues; they go with us instead.
-    if (!isRemoteProcessRunning() && peerChannel())
-        peerChannel()->setOwnership(true);
+    // A plug-in that died cannot remove what it made: its queues go with us,
+    // the rest now.
+    if (!isRemoteProcessRunning())
+        takeOverDeadPeersObjects();
     reportPeerLostAndQuit();
 }
 
 void RemoteHostAdapter::reportPeerLostAndQuit()
 {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Lumivane"),
-                          tr("An unexpected error has occurred.  The filter will now exit."), QMessageBox::Ok,
-                          QMessageBox::Ok);
-    QCoreApplication::quit();
+    logLine(QStringLiteral("the session with the plug-in is over; the application ends"));
+    // Nobody may be there to close a message: without a window in sight there
+    // is none, and the one shown closes by itself.
+    QWidget* const window = windowInSight();
+    if (!window) {
+        QCoreApplication::quit();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Lumivane"),
+                                tr("An unexpected error has occurred.  The filter will now exit."), QMessageBox::Ok,
+                                window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(box, &QDialog::finished, QCoreApplication::instance(), &QCoreApplication::quit);
+    QTimer::singleShot(kPeerLostNoticeMs, box, &QDialog::reject);
+    box->open();
 }
 
 // ---------------------------------------------------------------- outgoing

@@ -47,6 +47,8 @@ public:
     static constexpr int kPollRenderingMs = 20;
     // A plug-in silent for longer than this is checked for life.
     static constexpr int kPeerCheckMs = 3000;
+    // The message that the plug-in is gone closes itself after this long.
+    static constexpr int kPeerLostNoticeMs = 10000;
 
     // Opens the plug-in's channel and creates ours; throws what the channel
     // throws (the plug-in has not created its channel, a bad name or id).
@@ -122,8 +124,9 @@ public slots:
     void onFinishedRendering(int ImageID, int result) override;
 
 protected:
-    // Shows that the plug-in went away and ends the application; the poll has
-    // already stopped and the abort flag is set.
+    // Logs that the plug-in went away and ends the application; the poll has
+    // already stopped and the abort flag is set. Over a window in sight a
+    // message says so first, for at most kPeerLostNoticeMs.
     virtual void reportPeerLostAndQuit();
     // The whole-edit filter's current mode ('FiMO'); 0 while no filter is known.
     virtual int filterMode();

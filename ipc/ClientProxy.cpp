@@ -1,5 +1,6 @@
 #include "ClientProxy.h"
 
+#include <csignal>
 #include <stdexcept>
 
 ClientProxy::ClientProxy(const std::string& channelName, int peerProcessId) : ProxyBase(channelName, peerProcessId)
@@ -7,6 +8,10 @@ ClientProxy::ClientProxy(const std::string& channelName, int peerProcessId) : Pr
     // A peer id of 0 would count as running for ever.
     if (peerProcessId <= 0)
         throw std::runtime_error("Invalid peer process id");
+    // The application outlives a host that dies, and the host's output pipes
+    // may go with it: a write to them must fail, not end the application
+    // before it removed its channel.
+    ::signal(SIGPIPE, SIG_IGN);
     openPeerChannel();
     createOwnChannel(processId());
     m_peerQuit = false;

@@ -10,7 +10,7 @@ public:
     // channelName and peerProcessId come from the command line: the name must
     // be a valid channel name and the id above 0 (std::runtime_error
     // otherwise). Fails while opening the first queue when the plug-in has
-    // not created its channel.
+    // not created its channel. From here on the process ignores SIGPIPE.
     ClientProxy(const std::string& channelName, int peerProcessId);
 
     // Handler of selector 0: answers msgPingResponse.

@@ -1,5 +1,6 @@
 #include "IPCMemoryBuffer.h"
 
+#include "ChannelLeftovers.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "IPCNameRules.h"
 #include "InterProcessException.h"
@@ -71,6 +72,9 @@ void IPCMemoryBuffer::unmap()
     if (m_mapping)
         ::munmap(m_mapping, static_cast<size_t>(m_size + 8));
     m_mapping = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 std::string IPCMemoryBuffer::pathOf(const std::string& fileName)
@@ -91,10 +95,21 @@ void IPCMemoryBuffer::create()
         throw InterProcessException("IPC invalid shared memory name");
 
     const std::string path = pathOf(fileName);
-    ::unlink(path.c_str()); // left over by a run that crashed
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw InterProcessException("IPC cannot create file mapping");
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt)
+    {
+        ::unlink(path.c_str()); // left over by a run that crashed
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw InterProcessException("IPC cannot create file mapping");
+        if (ChannelLeftovers::hold(fd, path))
+            break;
+        // A sweep of leftovers took the new file before we held it.
+        ::close(fd);
+        fd = -1;
+        if (attempt == 2)
+            throw InterProcessException("IPC cannot create file mapping");
+    }
     m_currentName = fileName;
 
     auto fail = [&](const char* message) {
@@ -116,7 +131,7 @@ void IPCMemoryBuffer::create()
     void* mapping = ::mmap(nullptr, static_cast<size_t>(m_size + 8), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapping == MAP_FAILED)
         fail("IPC cannot map view of file");
-    ::close(fd);
+    m_fd = fd;
     m_mapping = static_cast<unsigned char*>(mapping);
     std::memcpy(m_mapping, &m_size, sizeof(m_size));
 }
@@ -138,6 +153,9 @@ void IPCMemoryBuffer::open()
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
         fail("IPC shared file is not private");
+    // Not held means being removed as a leftover: its maker is gone.
+    if (!ChannelLeftovers::hold(fd, path))
+        fail("IPC cannot create file mapping");
     int64_t size = 0;
     if (st.st_size < 8 || ::pread(fd, &size, sizeof(size), 0) != static_cast<ssize_t>(sizeof(size)))
         fail("IPC shared file is too short");
@@ -147,7 +165,7 @@ void IPCMemoryBuffer::open()
     void* mapping = ::mmap(nullptr, static_cast<size_t>(size + 8), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapping == MAP_FAILED)
         fail("IPC cannot map view of file");
-    ::close(fd);
+    m_fd = fd;
     m_mapping = static_cast<unsigned char*>(mapping);
     m_size = size;
 }

@@ -9,7 +9,9 @@
 //
 // An owner creates the file (mode 0600) and removes it when it goes; a
 // non-owner opens a file the peer made, after checking that it is ours, that
-// its size field is sane and that the file really is that long.
+// its size field is sane and that the file really is that long. Either
+// holds the file open and locked while it is mapped, so that a sweep of
+// leftovers (ChannelLeftovers) sees it in use.
 // Failures throw InterProcessException.
 class IPCMemoryBuffer
 {
@@ -69,6 +71,8 @@ private:
     std::string m_suffix;
     int m_counter = 0;
     unsigned char* m_mapping = nullptr;
+    // The mapped file, held open and locked (ChannelLeftovers).
+    int m_fd = -1;
     // Folder of the current file, fixed when it was made or opened.
     std::string m_folder;
 };

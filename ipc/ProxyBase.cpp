@@ -1,6 +1,7 @@
 #include "ProxyBase.h"
 
 #include "CallCancelled.h"
+#include "ChannelLeftovers.h"
 #include "EmptyHandlerCall.h"
 #include "IPCNameRules.h"
 #include "Mutex.h"
@@ -114,6 +115,7 @@ std::string ProxyBase::responseQueueName(int pid) const
 
 void ProxyBase::createOwnChannel(int ownId)
 {
+    ChannelLeftovers::removeUnused();
     m_ownChannel = std::make_shared<ProxyChannel>(requestQueueName(ownId), responseQueueName(ownId), true);
     if (m_lockTimeoutMs > 0)
         m_ownChannel->setLockTimeoutMs(m_lockTimeoutMs);
@@ -132,6 +134,13 @@ void ProxyBase::openPeerChannel()
                                                    responseQueueName(m_peerProcessId), false);
     if (m_lockTimeoutMs > 0)
         m_peerChannel->setLockTimeoutMs(m_lockTimeoutMs);
+}
+
+void ProxyBase::takeOverDeadPeersObjects()
+{
+    if (m_peerChannel)
+        m_peerChannel->setOwnership(true);
+    ChannelLeftovers::removeUnused();
 }
 
 void ProxyBase::setLockTimeoutMs(int ms)

@@ -183,7 +183,9 @@ protected:
     // (std::runtime_error "Invalid channel name" otherwise).
     ProxyBase(const std::string& channelName, int peerProcessId);
 
-    // Creates the own channel under the given id (normally processId()).
+    // Creates the own channel under the given id (normally processId()),
+    // after removing what dead processes of this user left
+    // (ChannelLeftovers).
     void createOwnChannel(int ownId);
     // Opens the peer's channel (fails when the peer has not created it).
     void openPeerChannel();
@@ -191,6 +193,10 @@ protected:
     void openOwnChannel(int ownId);
     void setPeerProcessId(int pid) { m_peerProcessId = pid; }
     void setBroken() { m_broken = true; }
+    // The peer ended without removing what it made: the objects of its
+    // channel go with this side, and whatever else nobody uses any more
+    // goes now.
+    void takeOverDeadPeersObjects();
 
 private:
     void sendMessageBytes(const void* message, std::size_t length);

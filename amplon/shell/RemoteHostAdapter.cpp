@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QMessageBox>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include "InterProcessException.h"
 #include "MessageText.h"
 #include "ParameterKeys.h"
+#include "ProductIdentity.h"
 #include "ProxyChannel.h"
 #include "ScaleBuffer.h"
 #include "ShellMessages.h"
@@ -49,6 +51,20 @@ bool NamesAStoredSetting(FilterParameters const& parameters)
 {
     return parameters.size() == 4 && parameters.contains(keys::SettingCategory) &&
            parameters.contains(keys::SettingUserMade) && parameters.contains(keys::SettingName);
+}
+
+// A window of ours that someone may be looking at.
+QWidget* WindowInSight()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        Qt::WindowType const type = widget->windowType();
+        if (widget->isVisible() && type != Qt::ToolTip && type != Qt::Popup)
+            return widget;
+    }
+    return nullptr;
 }
 
 // The selectors served while a render runs: ping, write answers, abort.
@@ -249,11 +265,29 @@ void RemoteHostAdapter::peerLost()
 {
     pollTimer.stop();
     abortFlag = true;
-    Log(QStringLiteral("the plug-in's process %1 is gone").arg(peerProcessId()));
-    ShellMessages::critical(QApplication::activeWindow(),
-                            QCoreApplication::translate("RemoteHostAdapter", "An unexpected error has occurred.  The "
-                                                                             "filter will now exit."));
-    QCoreApplication::exit(1);
+    Log(QStringLiteral("the plug-in's process %1 is gone; ending").arg(peerProcessId()));
+    // It cannot remove what it made: its queues go with us, the rest now.
+    takeOverDeadPeersObjects();
+    QString const text = QCoreApplication::translate("RemoteHostAdapter", "An unexpected error has occurred.  The "
+                                                                          "filter will now exit.");
+    // Nobody may be there to close a message: without a window in sight (or
+    // with the messages going elsewhere) no box waits, and the one shown
+    // closes by itself.
+    QWidget* const window = WindowInSight();
+    if (ShellMessages::hasHandler() || !window)
+    {
+        if (ShellMessages::hasHandler())
+            ShellMessages::critical(window, text);
+        QCoreApplication::exit(1);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, ProductIdentity::productFamilyName(), text, QMessageBox::Ok,
+                                window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(box, &QDialog::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(kPeerLostNoticeMs, box, &QDialog::reject);
+    box->open();
 }
 
 ImageRecord const* RemoteHostAdapter::current() const

@@ -43,6 +43,8 @@ public:
     static constexpr int kQuickPollMs = 5;
     static constexpr int kQuickPollWindowMs = 1000;
     static constexpr int kPeerCheckMs = 3000;
+    // The message that the plug-in is gone closes itself after this long.
+    static constexpr int kPeerLostNoticeMs = 10000;
     static constexpr int kBlockSide = 500;
     static constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;
     // A display correction holds the preview's picture (and the channel):

@@ -1,5 +1,7 @@
 #include "ApplicationProcess.h"
 
+#include "IPCGetSharedMemoryDir.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -31,6 +34,19 @@ std::set<pid_t>& detached()
     return pids;
 }
 
+// The host's environment, with the channel's folder named: the
+// application must use the folder this process uses, also a fresh one.
+std::vector<std::string> childEnvironment()
+{
+    const std::string variable = std::string(IPCSharedFolderVariable) + "=";
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::string(*entry).compare(0, variable.size(), variable) != 0)
+            entries.emplace_back(*entry);
+    entries.push_back(variable + IPCGetSharedMemoryDir());
+    return entries;
+}
+
 } // namespace
 
 pid_t ApplicationProcess::launch(const std::string& path, const std::string& channel)
@@ -39,13 +55,18 @@ pid_t ApplicationProcess::launch(const std::string& path, const std::string& cha
     const std::string client = "-clientpid:" + std::to_string(::getpid());
     char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(server.c_str()),
                           const_cast<char*>(client.c_str()), nullptr};
+    const std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     posix_spawnattr_t attributes;
     if (::posix_spawnattr_init(&attributes) != 0)
         throw std::runtime_error("Unable to launch server.");
     // Its own session: the host's terminal signals are not the application's.
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ);
+    const int failed = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp.data());
     ::posix_spawnattr_destroy(&attributes);
     if (failed != 0 || pid <= 0)
         throw std::runtime_error("Unable to launch server.");

@@ -14,8 +14,10 @@ class ApplicationProcess
 {
 public:
     // Starts path with "-server:CHANNEL" and "-clientpid:OWNPID" in a session
-    // of its own, without a shell; the child's id, or throws
-    // std::runtime_error "Unable to launch server.".
+    // of its own, without a shell, in the host's environment plus the
+    // channel's folder (IPCSharedFolderVariable); the child's id, or throws
+    // std::runtime_error "Unable to launch server." (or the channel
+    // folder's error).
     static pid_t launch(const std::string& path, const std::string& channel);
 
     // Whether the process still runs. A child that ended is reaped here.

@@ -48,15 +48,19 @@ ServerProxy::~ServerProxy()
         catch (const std::exception&)
         {
         }
-        if (ApplicationProcess::awaitEnd(m_application, 2000))
-            return;
-        ::kill(m_application, SIGTERM);
         if (!ApplicationProcess::awaitEnd(m_application, 2000))
         {
-            ::kill(m_application, SIGKILL);
-            ApplicationProcess::awaitEnd(m_application, 2000);
+            ::kill(m_application, SIGTERM);
+            if (!ApplicationProcess::awaitEnd(m_application, 2000))
+            {
+                ::kill(m_application, SIGKILL);
+                ApplicationProcess::awaitEnd(m_application, 2000);
+            }
         }
     }
+    // An application that was killed or crashed removed nothing of its own.
+    if (m_application > 0 && !ApplicationProcess::running(m_application))
+        takeOverDeadPeersObjects();
 }
 
 int32_t ServerProxy::wireSelector(MessageSelector selector) const

@@ -263,23 +263,68 @@ TEST_F(SharedFolderTest, OpenRuntimeFolderFallsBackToAPrivateTemporaryFolder)
     EXPECT_EQ(modeOf(folder), 0700u);
 }
 
-TEST_F(SharedFolderTest, ExistingFolderThatIsNotPrivateIsRefused)
+// Another user can make the folder our fallback would be before we do (or
+// plant a link there): theirs stays untouched and a fresh private folder
+// takes its place for the rest of the process.
+TEST_F(SharedFolderTest, AFolderInTheWayIsLeftAloneForAFreshPrivateOne)
 {
-    const std::string tmp = makeFolder("tmp", 0700);
+    const std::string tmp = makeFolder("tmp", 01777);
     EnvironmentOverride xdg("XDG_RUNTIME_DIR", nullptr);
     EnvironmentOverride tmpdir("TMPDIR", tmp.c_str());
-    const std::string expected = tmp + "/" + IPCSharedFolderName + "-" + std::to_string(::geteuid());
+    const std::string planted = tmp + "/" + IPCSharedFolderName + "-" + std::to_string(::geteuid());
+    ASSERT_EQ(::mkdir(planted.c_str(), 0755), 0);
+    // As root, a folder of a stand-in user; otherwise one of ours that
+    // everyone may enter.
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    else
+    {
+        ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+    }
 
-    ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(expected.c_str(), 0777), 0);
-    EXPECT_THROW(IPCGetSharedMemoryDir(), std::runtime_error);
-    EXPECT_THROW(IPCMemoryBuffer(uniqueTestName("x"), "", 4, false), std::runtime_error);
-    ASSERT_EQ(::rmdir(expected.c_str()), 0);
+    const std::string folder = IPCGetSharedMemoryDir();
+    EXPECT_EQ(folder.compare(0, planted.size() + 1, planted + "."), 0) << folder;
+    EXPECT_TRUE(IPCIsFreshFolderName(folder.substr(tmp.size() + 1))) << folder;
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(modeOf(folder), 0700u);
+    {
+        const std::string name = uniqueTestName("x");
+        IPCMemoryBuffer buffer(name, "", 4, false);
+        EXPECT_EQ(::access((folder + "/" + name).c_str(), F_OK), 0);
+    }
+    EXPECT_EQ(::rmdir(planted.c_str()), 0) << "nothing went into the planted folder";
 
-    // A link planted in place of the folder is refused too.
+    // A link planted in place of the folder leads nowhere either; the fresh
+    // folder stays the process's.
     const std::string elsewhere = makeFolder("elsewhere", 0700);
-    ASSERT_EQ(::symlink(elsewhere.c_str(), expected.c_str()), 0);
-    EXPECT_THROW(IPCGetSharedMemoryDir(), std::runtime_error);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), planted.c_str()), 0);
+    EXPECT_EQ(IPCGetSharedMemoryDir(), folder);
+    {
+        IPCMemoryBuffer buffer(uniqueTestName("x"), "", 4, false);
+    }
+    EXPECT_EQ(::rmdir(elsewhere.c_str()), 0) << "nothing went into the link's target";
+}
+
+// The plug-in hands its folder to the application it starts; only a private
+// folder of ours is taken.
+TEST_F(SharedFolderTest, AHandedFolderIsUsedOnlyWhenPrivate)
+{
+    const std::string handed = makeFolder("handed", 0700);
+    {
+        EnvironmentOverride variable(IPCSharedFolderVariable, handed.c_str());
+        EXPECT_EQ(IPCGetSharedMemoryDir(), handed);
+    }
+    const std::string open = makeFolder("open", 0755);
+    for (const std::string& refused : {open, std::string("relative"), handed + "/missing"})
+    {
+        EnvironmentOverride variable(IPCSharedFolderVariable, refused.c_str());
+        EXPECT_THROW(IPCGetSharedMemoryDir(), std::runtime_error) << refused;
+    }
 }
 
 } // namespace

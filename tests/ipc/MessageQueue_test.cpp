@@ -1,5 +1,6 @@
 #include "TestNames.h"
 
+#include "ChannelLeftovers.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "IPCMemoryBuffer.h"
 #include "InterProcessException.h"
@@ -199,38 +200,78 @@ TEST(MessageQueueTest, OwnerRemovesTheNamedObjects)
 TEST(NamedMutexTest, SemaphoreIsPrivateAndStaleOnesAreReplaced)
 {
     const std::string name = uniqueTestName("m");
-    // A crashed run left the lock taken.
-    sem_t* stale = ::sem_open(("/" + name).c_str(), O_CREAT | O_EXCL, 0666, 0);
-    ASSERT_NE(stale, SEM_FAILED);
-    ::sem_close(stale);
+    // A crashed run left the lock taken, and the file naming its semaphore.
+    std::string staleSemaphore;
+    {
+        NamedMutex crashed(Create_Only, name);
+        ASSERT_TRUE(crashed.timedLock(100));
+        crashed.setOwnership(false);
+        staleSemaphore = crashed.semaphoreName();
+    }
 
     NamedMutex mutex(Create_Only, name);
+    EXPECT_NE(mutex.semaphoreName(), staleSemaphore);
     struct stat st;
-    if (::stat(("/dev/shm/sem." + name).c_str(), &st) == 0)
-    {
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-    }
+    ASSERT_EQ(::stat(ChannelLeftovers::semaphoreFile(mutex.semaphoreName()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(mutex.timedLock(100)) << "the new semaphore starts free";
     NamedMutex opened(Open_Only, name);
+    EXPECT_EQ(opened.semaphoreName(), mutex.semaphoreName());
     EXPECT_FALSE(opened.timedLock(50));
     opened.setLockTimeoutMs(50);
     EXPECT_THROW(opened.lock(), std::runtime_error);
     mutex.unlock();
     EXPECT_NO_THROW(opened.lock());
     opened.unlock();
+    ::sem_unlink(("/" + staleSemaphore).c_str());
+}
+
+// Anyone can work out a name made of the channel and a process id, and take
+// it first in the folder every user shares; the semaphore's own name has a
+// random part instead, and the lock's name only leads to it through the
+// private folder.
+TEST(NamedMutexTest, TheSemaphoreNameHasARandomPart)
+{
+    const std::string name = uniqueTestName("m");
+    const std::string prefix = "bfipc" + std::to_string(::getpid()) + "_";
+    std::string first;
+    {
+        NamedMutex mutex(Create_Only, name);
+        first = mutex.semaphoreName();
+    }
+    NamedMutex again(Create_Only, name);
+    for (const std::string& made : {first, again.semaphoreName()})
+    {
+        ASSERT_EQ(made.compare(0, prefix.size(), prefix), 0) << made;
+        EXPECT_EQ(made.size(), prefix.size() + 16) << made;
+        EXPECT_EQ(made.find_first_not_of("0123456789abcdef", prefix.size()), std::string::npos) << made;
+    }
+    EXPECT_NE(first, again.semaphoreName());
+    EXPECT_NE(::access(ChannelLeftovers::semaphoreFile(first).c_str(), F_OK), 0) << "the owner removed it";
+    EXPECT_NE(::access(ChannelLeftovers::semaphoreFile(name).c_str(), F_OK), 0) << "no semaphore of the lock's name";
 }
 
 TEST(NamedMutexTest, ForeignSemaphoreIsNotOpened)
 {
     const std::string name = uniqueTestName("m");
-    sem_t* open = ::sem_open(("/" + name).c_str(), O_CREAT | O_EXCL, 0600, 1);
-    ASSERT_NE(open, SEM_FAILED);
-    ::sem_close(open);
-    const std::string file = "/dev/shm/sem." + name;
-    if (::chmod(file.c_str(), 0666) != 0)
-        GTEST_SKIP() << "semaphores are not files here";
+    NamedMutex mutex(Create_Only, name);
+    ASSERT_EQ(::chmod(ChannelLeftovers::semaphoreFile(mutex.semaphoreName()).c_str(), 0666), 0);
     EXPECT_THROW(NamedMutex(Open_Only, name), std::runtime_error);
-    ::sem_unlink(("/" + name).c_str());
+}
+
+TEST(NamedMutexTest, ANameFileThatNamesNoSemaphoreOfOursIsRefused)
+{
+    // The name file's text comes from the peer: only a semaphore name of the
+    // channel's form is opened.
+    for (const char* text : {"", "../etc/passwd", "other_name", "bfipc1_/x", "bfipc1_0123456789abcdeg",
+                             "bfipc1_0123456789abcdef"})
+    {
+        SCOPED_TRACE(text);
+        const std::string name = uniqueTestName("m");
+        IPCMemoryBuffer file(name, "", 64, false);
+        std::memcpy(file.GetAddress(), text, std::strlen(text) + 1);
+        EXPECT_THROW(NamedMutex(Open_Only, name), std::runtime_error);
+    }
 }
 
 TEST(NamedMutexTest, HostileNamesAreRefused)

@@ -3,6 +3,7 @@
 
 #include "FilterCallRun.h"
 #include "FourCharCode.h"
+#include "IPCGetSharedMemoryDir.h"
 #include "ParameterBytes.h"
 #include "XvfbServer.h"
 
@@ -11,8 +12,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace hostplugin;
 
@@ -31,7 +39,203 @@ double linearFromEncoded(double e)
     return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
 }
 
+// A plug-in and its real program, for calls of a small layer.
+struct Pair
+{
+    QString module;
+    QString entry;
+    QString variable;
+    QString binary;
+    ParameterMap stored;
+
+    QStringList arguments(const FilterCallRun& run) const
+    {
+        return {QStringLiteral("plugin=") + FilterCallRun::module(module), QStringLiteral("entry=") + entry,
+                QStringLiteral("area=0,0,300,200"), QStringLiteral("bpc=2"),
+                QStringLiteral("params=") + run.file("params.in"), QStringLiteral("out=") + run.file("out.raw")};
+    }
+};
+
+Pair lumivanePair()
+{
+    Pair pair{QStringLiteral("LumivaneX7Plugin.so"), QStringLiteral("LumivaneEntryPoint"),
+              QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), QStringLiteral(LV_LUMIVANE_BINARY), {}};
+    pair.stored.set(keys::SettingsText, exposureEdit(0.5));
+    return pair;
+}
+
+Pair amplonPair()
+{
+    Pair pair{QStringLiteral("Amplon3Plugin.so"), QStringLiteral("AmplonEntryPoint"),
+              QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY), {}};
+    pair.stored.set(keys::SourceWidth, int32_t(150));
+    pair.stored.set(keys::SourceHeight, int32_t(100));
+    pair.stored.set(fourCharCode("SSrw"), 300.0);
+    pair.stored.set(fourCharCode("SSrh"), 200.0);
+    pair.stored.set(fourCharCode("SSha"), int32_t(0));
+    pair.stored.set(fourCharCode("Ssgr"), int32_t(0));
+    return pair;
+}
+
+const QStringList AllDone{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"};
+
 } // namespace
+
+// One side of a call is killed while the program shows its dialog: a server
+// whose plug-in is gone ends by itself within seconds (on a screen, after
+// its message closed by itself), a plug-in whose server is gone ends the
+// call; either way neither side's files or semaphores are left, and the next
+// call in the same home starts its own server and renders.
+TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
+{
+    struct Case
+    {
+        const char* name;
+        bool amplon;
+        bool killServer; // else the host, with the plug-in in it
+        bool onAScreen;
+    };
+    const Case cases[] = {
+        {"Lumivane, host killed", false, false, false}, {"Lumivane, server killed", false, true, false},
+        {"Amplon, host killed", true, false, false},    {"Amplon, server killed", true, true, false},
+        {"Lumivane, host killed, on a screen", false, false, true},
+        {"Amplon, host killed, on a screen", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Pair pair = c.amplon ? amplonPair() : lumivanePair();
+        ASSERT_TRUE(QFileInfo(pair.binary).isExecutable());
+        FilterCallRun run;
+        run.env.insert(pair.variable, pair.binary);
+        std::unique_ptr<XvfbServer> screen;
+        if (c.onAScreen)
+        {
+            screen = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{{1280, 800}});
+            if (!screen->running())
+            {
+                if (XvfbServer::required())
+                    ADD_FAILURE() << "Xvfb could not be started (it is needed under CI)";
+                continue;
+            }
+            run.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            run.env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(screen->display()));
+        }
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), pair.stored));
+        // The main program logs to this file when it exists (Amplon to its
+        // standard error, which goes with the host).
+        QFile log(run.file("lumivane.log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.close();
+        QProcess host;
+        host.setProcessEnvironment(run.env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+                   pair.arguments(run) << QStringLiteral("dialog=1"));
+        ASSERT_TRUE(host.waitForStarted());
+        const int hostPid = int(host.processId());
+        // The server is up once it made its own channel.
+        int server = 0;
+        const bool up = FilterCallRun::waitFor(
+            [&] {
+                for (int pid : FilterCallRun::childrenOf(hostPid))
+                    for (const QString& file : run.sharedFiles())
+                        if (file.startsWith(QLatin1String("bfipcrsp")) && file.endsWith(QString::number(pid)))
+                            server = pid;
+                return server > 0;
+            },
+            60000);
+        if (!up)
+            host.kill();
+        ASSERT_TRUE(up) << host.readAll().toStdString();
+        // The call reaches the dialog, which waits for the user.
+        QThread::msleep(1500);
+
+        QElapsedTimer ending;
+        ending.start();
+        if (c.killServer)
+        {
+            ::kill(server, SIGKILL);
+            ASSERT_TRUE(host.waitForFinished(30000));
+            const QStringList lines = QString::fromUtf8(host.readAll()).split(QLatin1Char('\n'));
+            EXPECT_TRUE(lines.contains(QStringLiteral("result 3 -1"))) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("done"))) << lines.join(QLatin1Char('|')).toStdString();
+        }
+        else
+        {
+            ::kill(hostPid, SIGKILL);
+            host.waitForFinished(10000);
+            // The plug-in's silence is looked into after 3 s; on a screen the
+            // message stays 10 s.
+            const int limitMs = c.onAScreen ? 20000 : 8000;
+            EXPECT_TRUE(FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 60000));
+            EXPECT_LT(ending.elapsed(), limitMs);
+            if (!FilterCallRun::ended(server))
+            {
+                ::kill(server, SIGKILL);
+                FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 10000);
+            }
+            if (!c.amplon)
+            {
+                ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(log.readAll().contains("the session with the plug-in is over; the application ends"));
+                log.close();
+            }
+        }
+        EXPECT_EQ(run.sharedFiles().join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ((FilterCallRun::semaphoresOf(hostPid) + FilterCallRun::semaphoresOf(server))
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  "");
+
+        // The main program's one-run-per-user lock file stays behind its
+        // dead owner; the next server takes it over.
+        if (!c.amplon)
+            EXPECT_TRUE(QFile::exists(run.file(QStringLiteral("data/Lumivane Software/Lumivane X7/running.lock"))));
+        run.run(pair.arguments(run), 150000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result ")), AllDone) << context;
+        EXPECT_EQ(run.sharedFiles().join(QLatin1Char(' ')).toStdString(), "") << context;
+    }
+}
+
+// Without a runtime folder the channel falls back on a folder of the user's
+// in the temporary folder, which another user may have made first: both
+// plug-ins then work in a fresh folder of their own and hand it to their
+// programs, and the folder goes with the call.
+TEST(RealApplications, BothPairsWorkWhenAnotherUserTookTheFallbackFolder)
+{
+    for (const Pair& pair : {lumivanePair(), amplonPair()})
+    {
+        SCOPED_TRACE(pair.module.toStdString());
+        FilterCallRun run;
+        run.env.insert(pair.variable, pair.binary);
+        const QString tmp = run.file(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+        const QString planted = tmp + QStringLiteral("/%1-%2").arg(QLatin1String(IPCSharedFolderName)).arg(::geteuid());
+        ASSERT_TRUE(QDir().mkpath(planted));
+        // As root, a stand-in user's folder; otherwise one of ours that
+        // anyone may enter.
+        if (::geteuid() == 0)
+        {
+            ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+        }
+        else
+        {
+            ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+        }
+        run.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        run.env.insert(QStringLiteral("TMPDIR"), tmp);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), pair.stored));
+        run.run(pair.arguments(run), 150000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(run.starting(QStringLiteral("result ")), AllDone) << context;
+        EXPECT_TRUE(QDir(planted).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        for (const QString& name : QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(IPCIsFreshFolderName(name.toStdString())) << name.toStdString() << " is left";
+    }
+}
 
 TEST(RealApplications, TheMainProgramRendersAPlayedBackCallIntoTheHostsLayer)
 {

@@ -4,6 +4,7 @@
 //
 // Creates its channel, prints "ready", pings the application and opens its
 // channel. MODE:
+//   channel    ends right after "ready", without a ping.
 //   ping       sends msgQuit and ends.
 //   image      sends the environment, an image (with a profile buffer) and
 //              msgRenderAll, serves pixel reads, checks the written tiles,
@@ -208,6 +209,8 @@ struct Peer
         proxy = std::make_unique<PeerProxy>(channel, applicationPid);
         std::printf("ready\n");
         std::fflush(stdout);
+        if (mode == "channel")
+            return 0;
 
         proxy->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 1000, true);
         proxy->openApplicationChannel();

@@ -129,7 +129,14 @@ public:
     {
         while (m_running)
         {
-            checkAndServeOneRequest(20);
+            if (!checkAndServeOneRequest(20) && !isRemoteProcessRunning())
+            {
+                // As the real programs: a plug-in that is gone (a host that
+                // ended after detaching, say) ends this one too.
+                say("peer gone");
+                takeOverDeadPeersObjects();
+                return;
+            }
             if (m_renderWanted)
             {
                 m_renderWanted = false;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -111,6 +112,63 @@ public:
     }
 
     static bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+    // Ended: no such process, or one that only waits to be reaped (an
+    // orphan's new parent may never reap it).
+    static bool ended(int pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
+    }
+
+    // The processes whose parent is pid.
+    static std::vector<int> childrenOf(qint64 pid)
+    {
+        std::vector<int> children;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+        {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1 && rest[1].toLongLong() == pid)
+                children.push_back(entry.toInt());
+        }
+        return children;
+    }
+
+    // The channel semaphores a process made (named after its process id),
+    // wherever they are.
+    static QStringList semaphoresOf(int pid)
+    {
+        const QString made = QStringLiteral("sem.bfipc%1_").arg(pid);
+        const QString queueLock = QStringLiteral("%1_mutex").arg(pid);
+        QStringList found;
+        for (const QString& name : QDir(QStringLiteral("/dev/shm")).entryList(QDir::Files | QDir::System))
+            if (name.startsWith(made) || (name.startsWith(QLatin1String("sem.bfipc")) && name.endsWith(queueLock)))
+                found << name;
+        return found;
+    }
+
+    // Waits up to ms for done() to hold.
+    template <class Done>
+    static bool waitFor(Done done, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done())
+        {
+            if (waited.elapsed() > ms)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
 
     // Files left in the channel's shared folder.
     QStringList sharedFiles() const
