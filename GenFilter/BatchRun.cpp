@@ -10,6 +10,7 @@
 #include "MediaParamsHistory.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
+#include "SourceSampleDepth.h"
 #include "UniqueFilePath.h"
 
 #include <QDir>
@@ -253,7 +254,12 @@ bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item)
     }
     job_.inFlight = true;
     jobTimer_.restart();
-    exporter_->exportItemsToPaths({item}, {job_.output}, exportSettings_);
+    ImageSaveOptions settings = exportSettings_;
+    // A TIFF keeps the depth of its source: raws and 16-bit files are
+    // developed to 16 bits, 8-bit files stay 8.
+    if (spec_.fileFormat == 4)
+        settings.bytesPerChannel = SourceSampleDepth::bitsOf(job_.input) > 8 ? 2 : 1;
+    exporter_->exportItemsToPaths({item}, {job_.output}, settings);
     return true;
 }
 

@@ -198,12 +198,17 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     addPreset("same.r1o", 0.0, "Same");
     const QMap<QString, QSize> sizes{{"dark", {300, 200}}, {"deep", {240, 160}}, {"sensor", {128, 96}}};
 
+    // JPEG is 8 bits and PSD 16; a TIFF keeps its source's depth, so a raw
+    // and a 16-bit TIFF give 16 bits and a JPEG 8.
     struct Case
     {
         QString format;
-        int depth;
+        QMap<QString, int> depth;
     };
-    for (const Case& c : {Case{"jpg", 8}, Case{"tif", 8}, Case{"psd", 16}}) {
+    const QMap<QString, int> eight{{"dark", 8}, {"deep", 8}, {"sensor", 8}};
+    const QMap<QString, int> sixteen{{"dark", 16}, {"deep", 16}, {"sensor", 16}};
+    const QMap<QString, int> asTheSource{{"dark", 8}, {"deep", 16}, {"sensor", 16}};
+    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", sixteen}}) {
         SCOPED_TRACE(c.format.toStdString());
         const QString out = base().filePath("out-" + c.format);
         ASSERT_TRUE(runBatch(in(), out, c.format));
@@ -211,7 +216,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
         const QStringList files = written(out);
         ASSERT_EQ(files.size(), 6) << files.join(", ").toStdString();
 
-        // Each output: "<image> - Tests__<preset>.r1o <n>.<format>", n running 1 to 6.
+        // Each output: "<image> - Tests__<preset> <n>.<format>", n running 1 to 6.
         QSet<int> numbers;
         for (const QString& name : files) {
             SCOPED_TRACE(name.toStdString());
@@ -221,7 +226,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
             numbers.insert(name.section(' ', -1).section('.', 0, 0).toInt());
             const Facts facts = factsOf(QDir(out).filePath(name));
             EXPECT_EQ(QSize(facts.width, facts.height), sizes.value(image));
-            EXPECT_EQ(facts.depth, c.depth);
+            EXPECT_EQ(facts.depth, c.depth.value(image));
         }
         EXPECT_EQ(numbers, (QSet<int>{1, 2, 3, 4, 5, 6}));
 
