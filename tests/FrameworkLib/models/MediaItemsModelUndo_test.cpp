@@ -55,4 +55,45 @@ TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
     EXPECT_EQ(ratings(), QList<int>({ 5, 5, 2 }));
 }
 
+// A photograph selected by the program (the first of those handed over,
+// say), not by a user step, then rated: undo takes the rating back and
+// leaves the selection where it is, and so does redo.
+TEST(MediaItemsModelUndo, ARatingStepKeepsASelectionThatNoStepMade)
+{
+    TemporaryHome home;
+    SimpleMediaItemsModel model;
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    MediaList items;
+    for (int row = 0; row < 3; ++row) {
+        items << browserItem(QStringLiteral("/kept/%1.jpg").arg(row), 0);
+        model.appendMediaItem(items.last());
+    }
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    ASSERT_NE(selection, nullptr);
+    Undoer undoer;
+    undoer.registerUndoable(model.undoable());
+    undoer.registerUndoable(selection->undoable());
+    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+    QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+    deliverQueuedEvents();
+
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(selection->setStarRating(4, true));
+    EXPECT_EQ(items.at(2)->starRating(), 4);
+    const auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            rows << index.row();
+        return rows;
+    };
+    for (const bool undoing : { true, false }) {
+        ASSERT_TRUE(undoing ? undoer.undo() : undoer.redo());
+        EXPECT_EQ(undoer.lastMessage(), QStringLiteral("rating change"));
+        EXPECT_EQ(items.at(2)->starRating(), undoing ? 0 : 4);
+        EXPECT_EQ(selected(), QList<int>({ 2 })) << (undoing ? "undo" : "redo");
+        EXPECT_EQ(selection->currentIndex(), model.index(2, 0)) << (undoing ? "undo" : "redo");
+    }
+}
+
 } // namespace
