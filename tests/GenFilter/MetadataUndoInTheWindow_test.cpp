@@ -427,10 +427,19 @@ TEST_P(MetadataUndoInTheWindow, IsOneStepThatUndoRestoresEverywhereAndRedoSetsAg
     }
     const MediaList items = selectedItems();
     ASSERT_EQ(items.size(), c.wholeFolder ? kPhotographs : 1);
-    // What the photographs hold before, once earlier writes have landed.
+    // What the photographs hold before, once earlier writes have landed:
+    // the three places agree, and stay so.
     QHash<QUuid, Held> before;
+    const auto agree = [](const QHash<QUuid, Held>& all) {
+        for (const Held& one : all)
+            if (one.catalog != one.item || one.sidecar != one.item)
+                return false;
+        return true;
+    };
     ASSERT_TRUE(waitFor([&] {
         before = held(items, change);
+        if (!agree(before))
+            return false;
         QTest::qWait(1500);
         return held(items, change) == before;
     }, 30000));

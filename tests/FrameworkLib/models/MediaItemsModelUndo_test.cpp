@@ -9,31 +9,49 @@
 
 namespace {
 
-// The browser as the main window wires it: the model's and the selection's
-// undo participants registered with one undoer, their step signals committed.
-TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
+// The browser as the main window wires it: three items in the model, the
+// model's and the selection's undo participants registered with one undoer,
+// their step signals committed.
+struct WiredBrowser
 {
+    // Rated with their row (0, 1, 2), or all unrated.
+    WiredBrowser(const QString& folder, bool rated)
+    {
+        // The model starts with what the process's pool holds: earlier
+        // tests' items and copies.
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (int row = 0; row < 3; ++row) {
+            items << browserItem(QStringLiteral("/%1/%2.jpg").arg(folder).arg(row), rated ? row : 0);
+            model.appendMediaItem(items.last());
+        }
+        selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+        if (!selection)
+            return;
+        undoer.registerUndoable(model.undoable());
+        undoer.registerUndoable(selection->undoable());
+        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+        deliverQueuedEvents(); // the first item becomes current, without a step
+    }
+
     TemporaryHome home;
     SimpleMediaItemsModel model;
-    // The model starts with what the process's pool holds: earlier tests'
-    // items and copies.
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
     MediaList items;
-    for (int row = 0; row < 3; ++row) {
-        items << browserItem(QStringLiteral("/undo/%1.jpg").arg(row), row);
-        model.appendMediaItem(items.last());
-    }
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    MediaItemsSelectionModel* selection = nullptr;
+    Undoer undoer;
+};
+
+TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
+{
+    WiredBrowser browser(QStringLiteral("undo"), true);
+    SimpleMediaItemsModel& model = browser.model;
+    const MediaList& items = browser.items;
+    MediaItemsSelectionModel* selection = browser.selection;
+    Undoer& undoer = browser.undoer;
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(model.undoable(), nullptr);
     EXPECT_EQ(model.undoable()->id(), model.undoableId());
-    Undoer undoer;
-    undoer.registerUndoable(model.undoable());
-    undoer.registerUndoable(selection->undoable());
-    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-    QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
-    deliverQueuedEvents(); // the first item becomes current, without a step
 
     selection->userSelect(model.index(1, 0), QItemSelectionModel::Select, true);
     ASSERT_TRUE(selection->setStarRating(5, true));
@@ -60,23 +78,12 @@ TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
 // leaves the selection where it is, and so does redo.
 TEST(MediaItemsModelUndo, ARatingStepKeepsASelectionThatNoStepMade)
 {
-    TemporaryHome home;
-    SimpleMediaItemsModel model;
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
-    MediaList items;
-    for (int row = 0; row < 3; ++row) {
-        items << browserItem(QStringLiteral("/kept/%1.jpg").arg(row), 0);
-        model.appendMediaItem(items.last());
-    }
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    WiredBrowser browser(QStringLiteral("kept"), false);
+    SimpleMediaItemsModel& model = browser.model;
+    const MediaList& items = browser.items;
+    MediaItemsSelectionModel* selection = browser.selection;
+    Undoer& undoer = browser.undoer;
     ASSERT_NE(selection, nullptr);
-    Undoer undoer;
-    undoer.registerUndoable(model.undoable());
-    undoer.registerUndoable(selection->undoable());
-    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-    QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
-    deliverQueuedEvents();
 
     selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(selection->setStarRating(4, true));
