@@ -131,11 +131,13 @@ void LumivaneWindow::createFoldersPanel()
         connect(status, &ScanningStatus::virginScanChanged, m_foldersPanel, &FoldersPanel::virginScanChanged);
         m_foldersPanel->virginScanChanged(status->virginScan());
     }
-    m_foldersPanel->setInitialOverdrive(
-        QSettings().value(QStringLiteral("FileReconcilerThread/initialOverdrive"), false).toBool());
+    // Connected before the stored state is read: the reconciler writes it
+    // before it tells, so a change in between is not lost.
     if (FileReconcilerThread* reconciler = Scanner().reconciler())
         connect(reconciler, &FileReconcilerThread::initialOverdriveChanged, m_foldersPanel,
                 &FoldersPanel::setInitialOverdrive, Qt::QueuedConnection);
+    m_foldersPanel->setInitialOverdrive(
+        QSettings().value(QStringLiteral("FileReconcilerThread/initialOverdrive"), false).toBool());
 
     // Cancelling all processing ends the monitoring first: with the scanner
     // and the file operations stopping, an arriving shot would be left

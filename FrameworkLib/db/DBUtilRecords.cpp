@@ -97,6 +97,11 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
     file.setValidity(column(8).toInt());
     file.setSidecarValidity(column(9).toInt());
     item->setMediaFile(file);
+    // The scanner gives a file its content hash when it reads it, and the
+    // row keeps what it read: such an item is as filled as the scan left it,
+    // in this run or an earlier one. The row of a file found but not read
+    // yet has no hash and waits for its scan to fill it.
+    item->setFilled(!file.hash().isNull());
     item->setFolder(folderForm(folder));
     item->setFileName(fileName);
     item->setMediaFileValidity(file.validity());

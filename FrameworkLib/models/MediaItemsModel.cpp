@@ -233,7 +233,17 @@ bool MediaItemsModel::setData(const QModelIndex& index, const QVariant& value, i
 void MediaItemsModel::emitUndoable(int role)
 {
     if (m_undoableRoles.contains(role == CurrentLayerQuietRole ? int(CurrentLayerRole) : role))
-        emit undoableChanged(m_undoable->id());
+        emitEditStep();
+}
+
+void MediaItemsModel::emitEditStep()
+{
+    // The step changes the items, not what is selected: a selection that no
+    // user step made is where the step starts, so that undoing it leaves
+    // the selection (and the view that shows it) as it is.
+    if (m_selectionModel)
+        m_selectionModel->takeSelectionAsUndoStart();
+    emit undoableChanged(m_undoable->id());
 }
 
 bool MediaItemsModel::writeRole(const MediaItemPtr& item, const QVariant& value, int role)

@@ -397,6 +397,8 @@ private:
     void stampEditTime(const MediaList& items);
     void storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits);
     void emitUndoable(int role);
+    // Ends a user step of edits or catalog values on the items.
+    void emitEditStep();
     int limitedLayer(int layer) const;
     void showTip(const QString& tip) const;
     const MediaFileOperations& fileOperations() const;

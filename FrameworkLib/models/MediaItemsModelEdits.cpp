@@ -354,7 +354,7 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         changed.append(item);
     }
     stampEditTime(changed);
-    emit undoableChanged(m_undoable->id());
+    emitEditStep();
 }
 
 void MediaItemsModel::applyPartialPreset(const QModelIndexList& indexes, const PartialPreset* preset)

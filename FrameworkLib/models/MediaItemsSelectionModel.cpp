@@ -664,7 +664,7 @@ void MediaItemsSelectionModel::setFileOperationInProgress(bool inProgress)
 
 // ---------------------------------------------------------------- undo
 
-void MediaItemsSelectionModel::setUndoStart()
+void MediaItemsSelectionModel::takeSelectionAsUndoStart()
 {
     m_undoable->resetUndoState(currentMediaItem(), selectionMediaItems());
 }
@@ -749,7 +749,7 @@ void MediaItemsSelectionModel::onModelReset()
         scheduleDefaultCurrent();
     }
     if (!m_undoable->isInitialized())
-        setUndoStart();
+        takeSelectionAsUndoStart();
 }
 
 void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int first, int last)
@@ -837,7 +837,7 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
             setCurrentIndex(current, QItemSelectionModel::Select);
             emit currentRestored();
         }
-        setUndoStart();
+        takeSelectionAsUndoStart();
     });
 }
 
@@ -864,7 +864,7 @@ void MediaItemsSelectionModel::scheduleDefaultCurrent()
         if (m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
             select(m_pendingCurrent, QItemSelectionModel::Select);
             setCurrentIndex(m_pendingCurrent, QItemSelectionModel::Select);
-            setUndoStart();
+            takeSelectionAsUndoStart();
         }
         m_pendingCurrent = QPersistentModelIndex();
     });

@@ -96,6 +96,9 @@ public slots:
     void userClear(bool commit = false);
     void userReset(bool commit = false);
     void commitUndoableChanges();
+    // The selection as it is becomes the undo's starting point, without a
+    // step: changes that no user step committed are no part of the next one.
+    void takeSelectionAsUndoStart();
 
     void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
@@ -144,7 +147,6 @@ private:
     bool matchesValue(const QModelIndex& index, int role, const QVariant& match) const;
     bool matchesList(const QModelIndex& index, int role, const QVariantList& matches) const;
     QVariantList selectedValues(int role) const;
-    void setUndoStart();
     void restoreAllRows();
     void restoreRows(const QModelIndex& parent, int first, int last);
     void endRestore();

@@ -1221,8 +1221,10 @@ void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile& mf, QDateTime t
         if (!m_folderPool.change(items, 1))
             m_folderPool.takeError();
     }
+    // The time is the file's bookkeeping, no change of the items' values:
+    // announced as an update from the pool it would read as a change made
+    // outside the program's edits, and the undo would forget the items.
     MediaItemsUpdaterPrivate::setItemsSidecarTime(items, timestamp);
-    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, items);
     addChange(DBOpUpdateSidecar, items);
 }
 

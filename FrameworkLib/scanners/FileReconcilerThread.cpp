@@ -320,8 +320,10 @@ void FileReconcilerThread::extract()
         const ReconcileRequest req = populateAndExtract();
         if (req.isNull())
             break;
-        if (req.state() == ReconcileRequest::StatePopulated)
+        if (req.state() == ReconcileRequest::StatePopulated) {
             reconcileRequest(req);
+            overdriveWorked_ |= initialOverdrive_;
+        }
     }
     if (stopping())
         return;
@@ -348,6 +350,7 @@ void FileReconcilerThread::extract()
     const int requests = queuedRequestCount();
     setIdle(folders == 0 && requests == 0);
     writeStatus(QStringLiteral("Processing requests "), folders, requests);
+    endOverdriveWithItsWork();
 }
 
 void FileReconcilerThread::reconcileRequest(ReconcileRequest req)

@@ -230,6 +230,9 @@ private:
     MediaFileScanRequest takeNextScan();
     MediaFileScanRequest takeAllowedFrom(PendingScans::iterator folder);
     bool hasScanWork() const;
+    // Files waiting to be read or being read, whatever the pace.
+    bool hasScansLeft() const;
+    void endOverdriveWithItsWork();
     bool hasHotScanWork() const;
     bool atFullSpeed() const;
     int scansInFlightLimit() const;
@@ -270,5 +273,7 @@ private:
     MediaFileScannerQueue* mediaFileScanQueue_ = nullptr;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
+    // A request was reconciled or a file read since the overdrive began.
+    bool overdriveWorked_ = false;
     QTimer* overdriveTimer_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "FileReconcilerThread.h"
 
 #include "BFXmpPathInfo.h"
+#include "FileScannerThread.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
 #include "MediaFileScannerQueue.h"
@@ -42,6 +43,7 @@ void FileReconcilerThread::connectMediaFileScanQueue()
 void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
 {
     lockedRetries_.remove(mf.path());
+    overdriveWorked_ |= initialOverdrive_;
     const auto shared = poolPrivate();
     // A successful scan read the file: its items now hold the file's values.
     for (const MediaItemPtr& item : vmi.items())
@@ -135,6 +137,7 @@ void FileReconcilerThread::setInitialOverdrive(bool on)
     if (on == initialOverdrive_)
         return;
     initialOverdrive_ = on;
+    overdriveWorked_ = false;
     QSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("initialOverdrive"), on);
@@ -150,6 +153,18 @@ void FileReconcilerThread::setInitialOverdrive(bool on)
         overdriveTimer_ = nullptr;
     }
     emit initialOverdriveChanged(on);
+}
+
+// The overdrive and its notice end with the first scan's work: once it
+// began and nothing is left to read or reconcile and the scanners rest,
+// rather than a minute after the last file.
+void FileReconcilerThread::endOverdriveWithItsWork()
+{
+    if (!initialOverdrive_ || !overdriveWorked_ || !isIdle() || hasScansLeft())
+        return;
+    if (!fileScanner_->isIdle() || !mediaFileScanner_->isIdle())
+        return;
+    setInitialOverdrive(false);
 }
 
 void FileReconcilerThread::internalSetFSWatcher(std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher)

@@ -35,7 +35,9 @@ ScanningStatus::ScanningStatus(DBStatus* status, QObject* parent)
 
 void ScanningStatus::setVirginScan(bool value)
 {
-    if (value == virginScan_)
+    // The catalog's status keeps its bits, and gains others later: an
+    // ended phase stays ended.
+    if (value == virginScan_ || (value && ended_))
         return;
     virginScan_ = value;
     emit virginScanChanged(value);
@@ -57,9 +59,16 @@ void ScanningStatus::onVirtualPathsAdded(QUuid, VirtualPathList)
 
 void ScanningStatus::onVPSPopulatingTimeout()
 {
+    endWithTheWork();
+}
+
+void ScanningStatus::endWithTheWork()
+{
     if (!virginScan_)
         return;
+    quietTimer_.stop();
     setVirginScan(false);
+    ended_ = true;
     emit scanningFinished();
 }
 

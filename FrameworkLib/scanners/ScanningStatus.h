@@ -14,8 +14,9 @@ class VirtualPathsPool;
 // phase after a start in which the catalog had to create its extra database,
 // while the folders are read into the fresh catalog. It begins when the
 // catalog is ready and reports its extra database created in this run, and
-// ends once no new virtual paths have arrived for the quiet time, which is
-// also announced with scanningFinished.
+// ends once no new virtual paths have arrived for the quiet time, or when
+// the scan's work ends before that, which is also announced with
+// scanningFinished. It comes at most once in a run.
 class ScanningStatus : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     void setTimeout(int seconds);
     int quietTime() const { return quietTimer_.interval(); }
     VirtualPathsPool* pathsPool() const { return pathsPool_; }
+    // The first scan's work ended: the phase ends with it.
+    void endWithTheWork();
 
 signals:
     void virginScanChanged(bool virginScan);
@@ -44,6 +47,7 @@ private:
     void setVirginScan(bool value);
 
     bool virginScan_ = false;
+    bool ended_ = false;
     QPointer<DBStatus> status_;
     VirtualPathsPool* pathsPool_ = nullptr;
     QTimer quietTimer_;

@@ -14,8 +14,9 @@ namespace {
 std::atomic<SidecarUpdater*> currentUpdater{nullptr};
 
 // The notifiers whose changes are the user's: the browser's item model,
-// undo and redo, keyword and collection edits, pasting.
-constexpr int kAcceptedOrigins[] = {2, 3, 6, 7};
+// undo and redo (of each image's history and of the catalog's steps),
+// keyword and collection edits, pasting.
+constexpr int kAcceptedOrigins[] = {2, 3, 6, 7, 8};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // (Ctrl+Q, or Escape in a plug-in run) ends it with status 0 and no process
 // left behind.
 #include "ChildProgram.h"
+#include "DestinationSettings.h"
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -542,6 +545,137 @@ TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWitho
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_FALSE(log().mid(firstRun).contains("the import of an earlier version's presets reports"));
     EXPECT_FALSE(QFile::exists(current + "/Portraits__Later.r1o"));
+}
+
+} // namespace
+
+namespace {
+
+// The centre of the pixels near a colour, in the picture's coordinates; a
+// null point when fewer than `atLeast` show it.
+QPoint centreOfColour(const QImage& picture, QColor colour, int atLeast)
+{
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    int near = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40
+                && std::abs(pixel.blue() - colour.blue()) < 40) {
+                sumX += x;
+                sumY += y;
+                ++near;
+            }
+        }
+    return near < atLeast ? QPoint() : QPoint(int(sumX / near), int(sumY / near));
+}
+
+// A sidecar's star rating as exiftool reads it; "0" when it has none, empty
+// when there is no sidecar.
+QString sidecarRating(const QString& sidecar)
+{
+    if (!QFileInfo::exists(sidecar))
+        return QString();
+    QProcess exiftool;
+    exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
+    if (!exiftool.waitForFinished(30000))
+        return QString();
+    const QString rating = QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+    return rating.isEmpty() ? QStringLiteral("0") : rating;
+}
+
+// The second start on the folder the first one read in: a click on a
+// thumbnail selects the photograph, a digit rates it (its sidecar, read by
+// exiftool, says so), undo takes the rating back, and Ctrl+E exports it.
+TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExported)
+{
+    const QString folder = root.filePath("Shoot");
+    QStringList photos = makePhotos(folder, 4);
+    // The one to click: a colour no plasma fills a thumbnail with.
+    const QString target = QDir(folder).filePath("target.jpg");
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#10c010", target }), 0);
+    photos << target;
+    const QString sidecar = folder + "/Lumivane Software/Lumivane X7/target.jpg.lumivanex7";
+    const QString exports = root.filePath("Exports");
+    QDir().mkpath(exports);
+    {
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("FilterDialog/ForceQuickSidecarFlush", true);
+        DestinationSettings destination;
+        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        destination.setDestinationPath(exports);
+        QJsonObject json;
+        destination.toJson(json);
+        QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+
+    // The first start reads the folder into the new catalog.
+    main.setProcessEnvironment(env);
+    main.start(program, photos);
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1: menus File, Edit, Window, Help");
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    const int firstRun = log().size();
+    const auto secondRun = [&] { return log().mid(firstRun); };
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    const QString window = findWindow("^Lumivane X7");
+    ASSERT_FALSE(window.isEmpty()) << secondRun().toStdString();
+
+    // The grid shows the folder again: the target's thumbnail, found on the
+    // screen and clicked there.
+    const QString shot = root.filePath("screen.png");
+    QPoint thumbnail;
+    QDeadlineTimer shown(90000);
+    while (thumbnail.isNull() && !shown.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0)
+            thumbnail = centreOfColour(QImage(shot), QColor(0x10, 0xc0, 0x10), 400);
+        if (thumbnail.isNull())
+            QThread::msleep(500);
+    }
+    ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail of the target after the restart\n" << secondRun().toStdString();
+    xdotool({ "windowfocus", "--sync", window });
+    xdotool({ "mousemove", "--sync", QString::number(thumbnail.x()), QString::number(thumbnail.y()) });
+    xdotool({ "click", "1" });
+    QThread::msleep(500);
+
+    const auto ratingBecomes = [&](const QString& rating) {
+        QDeadlineTimer deadline(30000);
+        while (sidecarRating(sidecar) != rating && !deadline.hasExpired())
+            QThread::msleep(300);
+        return sidecarRating(sidecar) == rating;
+    };
+    ASSERT_TRUE(pressInWindow({ "2" }));
+    EXPECT_TRUE(ratingBecomes("2")) << "the clicked photograph was not rated: '" << sidecarRating(sidecar).toStdString()
+                                    << "'\n" << secondRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+z" }));
+    EXPECT_TRUE(ratingBecomes("0")) << "undo left '" << sidecarRating(sidecar).toStdString() << "'";
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+e" }));
+    const QString dialog = findWindow("^Export to Folder$");
+    ASSERT_FALSE(dialog.isEmpty()) << "the export dialog did not open\n" << secondRun().toStdString();
+    QThread::msleep(500);
+    xdotool({ "windowfocus", "--sync", dialog });
+    xdotool({ "key", "--window", dialog, "Return" });
+    QDeadlineTimer exported(60000);
+    while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
+        QThread::msleep(300);
+    const QStringList written = QDir(exports).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString() << "\n" << secondRun().toStdString();
+    EXPECT_TRUE(written.first().startsWith("target")) << written.first().toStdString();
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
 } // namespace

@@ -876,4 +876,34 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
     }
 }
 
+// An item the catalog gives a later start is filled when its file was read
+// (the row holds its content hash), so that the browser lets it be
+// selected; the row of a file found but not read yet waits for its scan.
+TEST(RecordConversion, ARowOfAReadFileGivesAFilledItem)
+{
+    QTemporaryDir dir;
+    CatalogInspector file(QDir(dir.path()).filePath(QStringLiteral("records.db")));
+    DBIdProvider ids(file.database(), file.database(), true);
+    const QString row = QStringLiteral(
+        "SELECT ?, 'IMG_0002.JPG', 1, '2026-01-02T10:20:30', '7.0', ?, NULL, 123, 0, 0, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, 0, ?, NULL, NULL, NULL, NULL, NULL, 600, 400, 600, 400, '', '', ''");
+    const struct
+    {
+        QString hash;
+        bool filled;
+    } cases[] = { { QUuid::createUuid().toString(), true }, { QString(), false } };
+    for (const auto& c : cases) {
+        const QString id = QUuid::createUuid().toString();
+        QSqlQuery query(file.database());
+        ASSERT_TRUE(query.prepare(row));
+        query.addBindValue(id);
+        query.addBindValue(c.hash.isNull() ? QVariant(QVariant::String) : QVariant(c.hash));
+        query.addBindValue(id);
+        ASSERT_TRUE(query.exec() && query.next());
+        const auto item = DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r"), query.record(), 0);
+        ASSERT_FALSE(item->isNull());
+        EXPECT_EQ(item->isFilled(), c.filled) << "hash '" << c.hash.toStdString() << "'";
+    }
+}
+
 } // namespace

@@ -9,31 +9,49 @@
 
 namespace {
 
-// The browser as the main window wires it: the model's and the selection's
-// undo participants registered with one undoer, their step signals committed.
-TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
+// The browser as the main window wires it: three items in the model, the
+// model's and the selection's undo participants registered with one undoer,
+// their step signals committed.
+struct WiredBrowser
 {
+    // Rated with their row (0, 1, 2), or all unrated.
+    WiredBrowser(const QString& folder, bool rated)
+    {
+        // The model starts with what the process's pool holds: earlier
+        // tests' items and copies.
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (int row = 0; row < 3; ++row) {
+            items << browserItem(QStringLiteral("/%1/%2.jpg").arg(folder).arg(row), rated ? row : 0);
+            model.appendMediaItem(items.last());
+        }
+        selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+        if (!selection)
+            return;
+        undoer.registerUndoable(model.undoable());
+        undoer.registerUndoable(selection->undoable());
+        QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+        deliverQueuedEvents(); // the first item becomes current, without a step
+    }
+
     TemporaryHome home;
     SimpleMediaItemsModel model;
-    // The model starts with what the process's pool holds: earlier tests'
-    // items and copies.
-    while (model.rowCount() > 0)
-        model.removeMediaItemAt(model.index(0, 0));
     MediaList items;
-    for (int row = 0; row < 3; ++row) {
-        items << browserItem(QStringLiteral("/undo/%1.jpg").arg(row), row);
-        model.appendMediaItem(items.last());
-    }
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    MediaItemsSelectionModel* selection = nullptr;
+    Undoer undoer;
+};
+
+TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
+{
+    WiredBrowser browser(QStringLiteral("undo"), true);
+    SimpleMediaItemsModel& model = browser.model;
+    const MediaList& items = browser.items;
+    MediaItemsSelectionModel* selection = browser.selection;
+    Undoer& undoer = browser.undoer;
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(model.undoable(), nullptr);
     EXPECT_EQ(model.undoable()->id(), model.undoableId());
-    Undoer undoer;
-    undoer.registerUndoable(model.undoable());
-    undoer.registerUndoable(selection->undoable());
-    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
-    QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
-    deliverQueuedEvents(); // the first item becomes current, without a step
 
     selection->userSelect(model.index(1, 0), QItemSelectionModel::Select, true);
     ASSERT_TRUE(selection->setStarRating(5, true));
@@ -53,6 +71,36 @@ TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
     EXPECT_EQ(ratings(), QList<int>({ 0, 1, 2 }));
     ASSERT_TRUE(undoer.redo());
     EXPECT_EQ(ratings(), QList<int>({ 5, 5, 2 }));
+}
+
+// A photograph selected by the program (the first of those handed over,
+// say), not by a user step, then rated: undo takes the rating back and
+// leaves the selection where it is, and so does redo.
+TEST(MediaItemsModelUndo, ARatingStepKeepsASelectionThatNoStepMade)
+{
+    WiredBrowser browser(QStringLiteral("kept"), false);
+    SimpleMediaItemsModel& model = browser.model;
+    const MediaList& items = browser.items;
+    MediaItemsSelectionModel* selection = browser.selection;
+    Undoer& undoer = browser.undoer;
+    ASSERT_NE(selection, nullptr);
+
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(selection->setStarRating(4, true));
+    EXPECT_EQ(items.at(2)->starRating(), 4);
+    const auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            rows << index.row();
+        return rows;
+    };
+    for (const bool undoing : { true, false }) {
+        ASSERT_TRUE(undoing ? undoer.undo() : undoer.redo());
+        EXPECT_EQ(undoer.lastMessage(), QStringLiteral("rating change"));
+        EXPECT_EQ(items.at(2)->starRating(), undoing ? 0 : 4);
+        EXPECT_EQ(selected(), QList<int>({ 2 })) << (undoing ? "undo" : "redo");
+        EXPECT_EQ(selection->currentIndex(), model.index(2, 0)) << (undoing ? "undo" : "redo");
+    }
 }
 
 } // namespace

@@ -438,6 +438,44 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     EXPECT_EQ(catalogRowsUnder(root), rows);
 }
 
+// The first scan's overdrive, and the notice that follows it, ends when its
+// work does: once the folder's photographs are read, not a minute after the
+// last one. The stored state says so too, so the next start has no notice.
+TEST_F(FileReconcilerThreadTest, TheOverdriveEndsWhenTheFirstScansWorkEnds)
+{
+    const QStringList colours{ "red", "green", "blue", "yellow" };
+    for (int n = 0; n < 4; ++n)
+        ASSERT_TRUE(makeTestJpeg(QDir(root).filePath(QStringLiteral("IMG_%1.jpg").arg(n)), colours.at(n)));
+    start();
+    std::atomic<int> changes{0};
+    std::atomic<bool> on{false};
+    QObject::connect(reconciler.get(), &FileReconcilerThread::initialOverdriveChanged, reconciler.get(),
+                     [&](bool overdrive) {
+                         on = overdrive;
+                         ++changes;
+                     },
+                     Qt::DirectConnection);
+    reconciler->startInitialOverdrive();
+    ASSERT_TRUE(waitFor([&] { return on.load(); }, 10000));
+    // Nothing read yet: waiting for its first work keeps it on.
+    QThread::msleep(300);
+    EXPECT_TRUE(on.load());
+
+    ASSERT_TRUE(scan(root));
+    ASSERT_TRUE(waitFor([&] {
+        for (int n = 0; n < 4; ++n)
+            if (!filled(QDir(root).filePath(QStringLiteral("IMG_%1.jpg").arg(n))))
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE(waitFor([&] { return !on.load(); }, 5000)) << "the overdrive outlasts its work";
+    EXPECT_EQ(changes.load(), 2);
+    QSettings settings;
+    settings.beginGroup(reconciler->objectName());
+    EXPECT_FALSE(settings.value(QStringLiteral("initialOverdrive"), true).toBool());
+    settings.remove(QStringLiteral("initialOverdrive"));
+}
+
 // A reconciler ended while the first scan's overdrive runs leaves no timer
 // of its ended thread behind for its destructor on this thread to stop.
 TEST_F(FileReconcilerThreadTest, TheOverdriveTimerEndsWithTheReconcilersThread)

@@ -68,3 +68,35 @@ TEST_F(ScanningStatusTest, ThePhaseEndsAQuietTimeAfterTheLastNewPaths)
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(finished.count(), 1);
 }
+
+// The scan's work ends before the quiet time: the phase ends with it, once,
+// and a later change of the catalog's status does not start it again.
+TEST_F(ScanningStatusTest, ThePhaseEndsWithTheWorkAndComesOnceInARun)
+{
+    DBStatus db;
+    ScanningStatus status(&db, nullptr);
+    status.setTimeout(30);
+    QSignalSpy changes(&status, &ScanningStatus::virginScanChanged);
+    QSignalSpy finished(&status, SIGNAL(scanningFinished()));
+    db.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
+    ASSERT_TRUE(status.virginScan());
+    status.endWithTheWork();
+    EXPECT_FALSE(status.virginScan());
+    EXPECT_EQ(finished.count(), 1);
+    db.addStatus(DBStatus::BackupMade);
+    EXPECT_FALSE(status.virginScan());
+    status.endWithTheWork();
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(finished.count(), 1);
+
+    // The quiet time's end, too, is the end of the run's phase.
+    DBStatus other;
+    ScanningStatus quiet(&other, nullptr);
+    quiet.setTimeout(1);
+    other.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
+    ASSERT_TRUE(quiet.virginScan());
+    QSignalSpy ended(&quiet, &ScanningStatus::virginScanChanged);
+    ASSERT_TRUE(ended.wait(5000));
+    other.addStatus(DBStatus::BackupMade);
+    EXPECT_FALSE(quiet.virginScan());
+}

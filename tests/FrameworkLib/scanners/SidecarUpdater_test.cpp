@@ -12,9 +12,11 @@
 
 namespace {
 
-// Notifier ids: the browser's item model, the pool's own updater.
+// Notifier ids: the browser's item model, the pool's own updater, the
+// catalog undo's writes of a step undone or redone.
 constexpr int kItemsModel = 2;
 constexpr int kPoolUpdater = 1;
+constexpr int kCatalogUndo = 8;
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 {
@@ -76,6 +78,18 @@ TEST_F(SidecarUpdaterTest, ThePoolsOwnUpdatesAndEditTimesWriteNothing)
     AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {item});
     updater->flushAndWait();
     EXPECT_EQ(sidecars.writes.load(), 0);
+}
+
+// A rating put back by undo is the user's change like the rating itself:
+// the sidecar is written again, not left with the undone value.
+TEST_F(SidecarUpdaterTest, ValuesAnUndoPutsBackAreWritten)
+{
+    const MediaItemPtr item = itemIn(folder, "undone.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_StarRating, 0);
+    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
+    updater->flushAndWait();
+    EXPECT_EQ(readAll(folder + "undone.jpg.xmp"), item->id().toByteArray());
 }
 
 TEST_F(SidecarUpdaterTest, ListChangesAddToWhatIsPendingAndKeepTheirLane)

@@ -1,0 +1,90 @@
+// The notices of the first scan into a new catalog in the catalog program's
+// real window, with its real catalog and folder scanner: "Conducting initial
+// scan" and "The metadata cache is being populated" show while a folder of
+// photographs made by ImageMagick is read in, and go when the reading is
+// done, not a quiet time or a minute later.
+#include "TestGraphicsApplication.h"
+
+#include "CatalogWindowSession.h"
+#include "FoldersPanel.h"
+#include "KeywordsExtendedWidget.h"
+#include "LumivaneWindow.h"
+#include "MetadataPanel.h"
+#include "Scanner.h"
+#include "ScanningStatus.h"
+#include "WaitFor.h"
+#include "XMPLibInitContainer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPhotographs = 6;
+
+TEST(FirstScanNoticesInTheWindow, ShowWhileTheFolderIsReadAndEndWithTheReading)
+{
+    XMPLibInitContainer xmp;
+    const QString folder = TestGraphicsApplication::testHome() + QStringLiteral("/Pictures/FirstScan");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (int n = 0; n < kPhotographs; ++n)
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "160x120", "plasma:",
+                                                 folder + QStringLiteral("/first-%1.jpg").arg(n) }),
+                  0);
+    CatalogWindowSession session;
+    LumivaneWindow* window = session.start("7.0.test");
+    ASSERT_NE(window, nullptr);
+    window->resize(1400, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ScanningStatus* status = window->scanningStatus();
+    ASSERT_NE(status, nullptr);
+    FoldersPanel* folders = window->foldersPanel();
+    ASSERT_NE(folders, nullptr);
+    MetadataPanel* metadata = window->metadataPanel();
+    ASSERT_NE(metadata, nullptr);
+    ASSERT_NE(metadata->keywordLibrary(), nullptr);
+    QLabel* initialScan = folders->initialScanNotice();
+    QLabel* folderCache = folders->metadataCacheNotice();
+    QLabel* keywordCache = metadata->keywordLibrary()->virginScanLabel();
+
+    // A new catalog: its first scan is on and says so.
+    ASSERT_TRUE(status->virginScan()) << "the catalog of this test's home is not new";
+    EXPECT_FALSE(folderCache->isHidden());
+    EXPECT_FALSE(keywordCache->isHidden());
+    EXPECT_FALSE(window->scanningText().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return !initialScan->isHidden(); }, 10000));
+
+    ASSERT_TRUE(window->importFiles({ folder }));
+    ASSERT_TRUE(waitFor([&] { return session.filledItems() == kPhotographs; }, 90000))
+        << session.filledItems() << " of " << kPhotographs << " read";
+    ASSERT_TRUE(waitFor([] { return Scanner::stateText() == QLatin1String("Idle"); }, 60000));
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    // The quiet time is 30 s and the overdrive's own end a minute after the
+    // last file: each notice goes well before either.
+    EXPECT_TRUE(waitFor([&] { return initialScan->isHidden(); }, 10000)) << "\"Conducting initial scan\" stays";
+    EXPECT_TRUE(waitFor([&] { return folderCache->isHidden() && keywordCache->isHidden(); }, 10000))
+        << "\"The metadata cache is being populated\" stays";
+    EXPECT_TRUE(waitFor([&] { return window->scanningText().isEmpty(); }, 10000))
+        << window->scanningText().toStdString();
+    EXPECT_LT(sinceRead.elapsed(), 15000);
+    EXPECT_FALSE(status->virginScan());
+    // The next start has no notice of a scan that ended.
+    EXPECT_FALSE(QSettings().value(QStringLiteral("FileReconcilerThread/initialOverdrive"), true).toBool());
+
+    // Nothing brings them back in the run.
+    QTest::qWait(1500);
+    EXPECT_TRUE(initialScan->isHidden());
+    EXPECT_TRUE(folderCache->isHidden());
+    EXPECT_TRUE(session.end()) << session.endFailure().toStdString();
+}
+
+} // namespace
