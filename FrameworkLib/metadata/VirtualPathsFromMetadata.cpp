@@ -63,16 +63,14 @@ public:
     }
 
     // A keyword of the catalog whose last level has the name (letter case
-    // ignored), else a new top-level one.
+    // ignored), else a new top-level one. One look-up in the store's index
+    // of last levels: a sidecar of thousands of keywords reads in linear time.
     VirtualPath keywordNamed(const QString& name) const
     {
-        const VirtualPathList known =
-            VirtualPathsPoolPrivate::paths(VirtualPath::KeywordScheme, VirtualPathsPoolPrivate::allPathsPresetId());
-        for (const VirtualPath& path : known) {
-            const VirtualPath::Fragments fragments = path.fragments();
-            if (!fragments.isEmpty() && fragments.last().compare(name, Qt::CaseInsensitive) == 0)
-                return path;
-        }
+        const VirtualPath known = VirtualPathsPoolPrivate::pathEndingIn(VirtualPath::KeywordScheme, name,
+                                                                        VirtualPathsPoolPrivate::allPathsPresetId());
+        if (!known.isNull())
+            return known;
         if (registration_ == KeywordRegistration::LookOnly)
             return VirtualPath(VirtualPath::KeywordScheme, name);
         return VirtualPathsPoolPrivate::addVirtualPathByName(VirtualPath::KeywordScheme, name,
