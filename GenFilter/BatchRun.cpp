@@ -80,34 +80,38 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     // run: the writer takes the next free one.
     exportSettings_.replaceExisting = false;
 
-    ImportReport report;
-    importer_->addPath(input.absoluteFilePath(), &report);
+    running_ = true;
+    reading_ = true;
+    LogToConsole(QStringLiteral("Batch: reading %1").arg(input.absoluteFilePath()));
+    importer_->importPaths({input.absoluteFilePath()}, this, [this](const ImportReport& report) { onInputRead(report); });
+    return true;
+}
+
+void BatchRun::onInputRead(const ImportReport& report)
+{
+    reading_ = false;
+    const QString input = QFileInfo(spec_.input).absoluteFilePath();
+    const auto refuse = [this](const QString& reason) {
+        running_ = false;
+        removeMadeFolders();
+        emit cannotStart(reason);
+    };
     if (report.problems) {
         QStringList reasons;
         for (const QString& path : qAsConst(report.paths))
             reasons.append(QStringLiteral("%1: %2").arg(path, BatchInputProblem::of(path)));
-        *error = QStringLiteral("cannot import %1; nothing was exported").arg(reasons.join(QStringLiteral(", ")));
-        removeMadeFolders();
-        return false;
+        return refuse(QStringLiteral("cannot import %1; nothing was exported").arg(reasons.join(QStringLiteral(", "))));
     }
-    if (report.unreadableFolders.contains(input.absoluteFilePath())) {
-        *error = QStringLiteral("the input folder %1 cannot be read (permission denied); nothing was exported")
-                     .arg(spec.input);
-        removeMadeFolders();
-        return false;
-    }
+    if (report.unreadableFolders.contains(input))
+        return refuse(QStringLiteral("the input folder %1 cannot be read (permission denied); nothing was exported")
+                          .arg(spec_.input));
     items_ = importer_->items();
-    if (items_.isEmpty() && report.passedOver.isEmpty() && report.unreadableFolders.isEmpty()) {
-        *error = QStringLiteral("no images found in %1; nothing was exported").arg(spec.input);
-        removeMadeFolders();
-        return false;
-    }
-    if (!loadPresets(spec.presetFolder, error)) {
-        removeMadeFolders();
-        return false;
-    }
+    if (items_.isEmpty() && report.passedOver.isEmpty() && report.unreadableFolders.isEmpty())
+        return refuse(QStringLiteral("no images found in %1; nothing was exported").arg(spec_.input));
+    QString error;
+    if (!loadPresets(spec_.presetFolder, &error))
+        return refuse(error);
 
-    running_ = true;
     for (const QString& path : qAsConst(report.passedOver))
         reportSkipped(path, BatchInputProblem::unsupportedFormat(path));
     unreadableFolders_ = report.unreadableFolders.size();
@@ -121,7 +125,6 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     presetIndex_ = 0;
     sequence_ = 1;
     advance();
-    return true;
 }
 
 bool BatchRun::loadPresets(const QString& folder, QString* error)
@@ -309,6 +312,15 @@ void BatchRun::interrupt(int signalNumber)
         return;
     }
     interruptedBy_ = signalNumber;
+    if (reading_) {
+        // Nothing is in hand yet: the reading stops and the batch ends now.
+        LogToConsole(QStringLiteral("Batch: %1 received while the input is read; ending").arg(signalName(signalNumber)));
+        reading_ = false;
+        interruptedReading_ = true;
+        importer_->cancelImports();
+        end();
+        return;
+    }
     LogToConsole(QStringLiteral("Batch: %1 received; ending after the file in hand").arg(signalName(signalNumber)));
     if (job_.inFlight)
         exporter_->OnCancelExport();
@@ -357,7 +369,11 @@ void BatchRun::end()
     if (unreadableFolders_ > 0)
         counts += QStringLiteral(", %1 folders not read").arg(unreadableFolders_);
     int code = 0;
-    if (interruptedBy_ != 0) {
+    if (interruptedBy_ != 0 && interruptedReading_) {
+        printLine(QStringLiteral("Batch interrupted by %1 while the input was read: %2; nothing was rendered")
+                      .arg(signalName(interruptedBy_), counts));
+        code = kInterruptedExitCode;
+    } else if (interruptedBy_ != 0) {
         printLine(QStringLiteral("Batch interrupted by %1: %2; %3 left undone")
                       .arg(signalName(interruptedBy_), counts)
                       .arg(jobsLeft()));

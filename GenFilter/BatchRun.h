@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchSpecification.h"
+#include "ImportReport.h"
 #include "ImageSaveOptions.h"
 #include "MediaList.h"
 #include "MediaParams.h"
@@ -37,16 +38,20 @@ public:
     BatchRun(std::shared_ptr<Importer> importer, std::shared_ptr<Exporter> exporter, QObject* parent = nullptr);
     ~BatchRun() override;
 
-    // Checks the request, imports the input, loads the presets and hands the
-    // first job to the exporter. False, with the reason in *error, when the
-    // batch cannot start: nothing was exported, and an output folder it made
-    // is gone again. Input files of types the program does not read are
-    // reported as skipped (and a batch of nothing else ends at once).
+    // Checks the request and starts reading the input on a worker, so that
+    // this thread answers signals all along; once read, loads the presets
+    // and hands the first job to the exporter. False, with the reason in
+    // *error, when the batch cannot start; a reason found once the input is
+    // read comes with cannotStart. Either way nothing was exported, and an
+    // output folder it made is gone again. Input files of types the program
+    // does not read are reported as skipped (and a batch of nothing else
+    // ends at once).
     bool start(const BatchSpecification& spec, QString* error);
 
     bool isRunning() const { return running_; }
 
-    // SIGTERM or SIGINT: the render in hand is cancelled, a file already
+    // SIGTERM or SIGINT: the reading of the input stops (the worker after the
+    // few paths it is at), the render in hand is cancelled, a file already
     // being written is completed (a writer never leaves half a file), and the
     // batch ends with its summary and kInterruptedExitCode. A second signal
     // changes nothing.
@@ -60,6 +65,9 @@ public:
 
 signals:
     void finished(int exitCode);
+    // The input was read but the batch cannot run (no images, an unreadable
+    // input, a preset that cannot be read); nothing was exported.
+    void cannotStart(const QString& reason);
 
 private:
     struct Job
@@ -72,6 +80,7 @@ private:
     };
 
     bool prepareOutputFolder(QString* error);
+    void onInputRead(const ImportReport& report);
     bool loadPresets(const QString& folder, QString* error);
     void removeMadeFolders();
     void advance();
@@ -106,7 +115,10 @@ private:
     // presets are not tried.
     QSet<QString> unreadable_;
     bool running_ = false;
+    // The input is being read on a worker.
+    bool reading_ = false;
     bool ending_ = false;
     int interruptedBy_ = 0;
+    bool interruptedReading_ = false;
     QElapsedTimer idleWait_;
 };

@@ -435,6 +435,8 @@ bool StandaloneHostApplication::startBatch()
     // Queued: the code is handed to the event loop, which may not run yet.
     connect(batch_, &BatchRun::finished, this, [](int code) { QCoreApplication::exit(code); },
             Qt::QueuedConnection);
+    connect(batch_, &BatchRun::cannotStart, this,
+            [this](const QString& reason) { quitWithError(QStringLiteral("Batch: %1").arg(reason), kCannotRunExitCode); });
     QString error;
     if (!batch_->start(spec, &error)) {
         quitWithError(QStringLiteral("Batch: %1").arg(error), kCannotRunExitCode);

@@ -278,7 +278,7 @@ void Importer::addFile(const QFileInfo& file, QStringList& added, ImportReport* 
         report->append(run->report());
 }
 
-std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
+std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file, const std::function<bool()>& stopped)
 {
     const QString path = file.absoluteFilePath();
     const int type = fileTypeForPath(path);
@@ -315,6 +315,7 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
         bool read = false;
         try {
             MetaDataIO reader;
+            reader.setStopCheck(stopped);
             read = reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)) == 1;
         } catch (const std::exception& error) {
             LogToConsole(QStringLiteral("Importer: the metadata of %1 could not be read: %2")

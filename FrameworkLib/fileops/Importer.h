@@ -87,8 +87,10 @@ public:
     // The item of an image file: folder, name, modification time, type and
     // pixel size, with its metadata read (orientation, capture data, texts,
     // rating, keywords, edit); a file whose size cannot be read is marked
-    // invalid, and so is one the metadata reader finds unusable.
-    static std::shared_ptr<ImageMediaItem> itemForFile(const QFileInfo& file);
+    // invalid, and so is one the metadata reader finds unusable. stopped,
+    // when given, may end the read early (the item is then to be dropped).
+    static std::shared_ptr<ImageMediaItem> itemForFile(const QFileInfo& file,
+                                                       const std::function<bool()>& stopped = {});
 
     // The mask handed over with the host's image; empty before the first one.
     static std::shared_ptr<ImageMediaItem> hostMaskItem();

@@ -98,5 +98,10 @@ void ImporterRun::walkFile(const QFileInfo& file)
     }
     if (networkPauseMs_ > 0 && isNonLocalVolume(path))
         QThread::msleep(static_cast<unsigned long>(networkPauseMs_));
-    sink_(Importer::itemForFile(file), path);
+    // A stop during the read (of thousands of keywords, say) ends it early:
+    // what it gave is not handed on.
+    const std::shared_ptr<ImageMediaItem> item = Importer::itemForFile(file, [this] { return isStopped(); });
+    if (isStopped())
+        return;
+    sink_(item, path);
 }

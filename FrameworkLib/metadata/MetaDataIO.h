@@ -140,8 +140,13 @@ public:
     bool keepStoredOrientation() const { return keepStoredOrientation_; }
     void setKeepStoredOrientation(bool keep) { keepStoredOrientation_ = keep; }
 
+    // Asked during the long steps of a read (the keywords): once it answers
+    // true the read ends early and its item is to be thrown away.
+    void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
 private:
     bool keepStoredOrientation_ = false;
+    std::function<bool()> stopped_;
 };
 
 // The Exiv2 image of a complete image file held in memory, metadata read;

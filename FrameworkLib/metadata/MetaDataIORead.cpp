@@ -120,6 +120,8 @@ struct ReadSource
     int version = BFXmpPathInfo::XmpNone;
     QString readPath;
     QString imagePath;
+    // The reader's stop check; empty for a read that always ends.
+    std::function<bool()> stopped;
 };
 
 // One read: the item, its source and what the checks found.
@@ -582,7 +584,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
     values.contactName = contact;
     read.store(values);
 
-    read.item->setVirtualPaths(readVirtualPaths(xmp, iptc));
+    read.item->setVirtualPaths(readVirtualPaths(xmp, iptc, KeywordRegistration::Register, read.source->stopped));
 
     // The edit, unless another raw editor says its edit is already in the pixels.
     auto applied = [&xmp](const char* key) {
@@ -643,6 +645,7 @@ int MetaDataIO::PushMetaData(VirtualMediaItem& item, BFXmpPathInfo& info)
     source.version = info.version();
     source.readPath = info.metadataReadPath();
     source.imagePath = info.mediaPath().toString();
+    source.stopped = stopped_;
     const int result = pushMetaData(item, source);
     if (source.version == BFXmpPathInfo::XmpNone && info.version() != BFXmpPathInfo::XmpNone)
         info.setXmpPath(source.imagePath, BFXmpPathInfo::XmpNone);

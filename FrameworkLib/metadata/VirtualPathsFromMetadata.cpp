@@ -52,27 +52,34 @@ bool isTreePath(const VirtualPath& path)
 class PathCollector
 {
 public:
-    explicit PathCollector(KeywordRegistration registration) : registration_(registration) {}
-
-    // The path as the trees hold it; invalid when refused.
-    VirtualPath add(const VirtualPath& path) const
+    PathCollector(KeywordRegistration registration, const std::function<bool()>& stopped)
+        : registration_(registration)
+        , stopped_(stopped)
     {
+    }
+
+    // The path as the trees hold it; invalid when refused, and once the
+    // read was asked to stop.
+    VirtualPath add(const VirtualPath& path)
+    {
+        if (isStopped())
+            return VirtualPath();
         if (registration_ == KeywordRegistration::LookOnly)
             return path;
         return VirtualPathsPoolPrivate::addVirtualPath(path, VirtualPathsPoolPrivate::allPathsPresetId());
     }
 
     // A keyword of the catalog whose last level has the name (letter case
-    // ignored), else a new top-level one.
-    VirtualPath keywordNamed(const QString& name) const
+    // ignored), else a new top-level one. One look-up in the store's index
+    // of last levels: a sidecar of thousands of keywords reads in linear time.
+    VirtualPath keywordNamed(const QString& name)
     {
-        const VirtualPathList known =
-            VirtualPathsPoolPrivate::paths(VirtualPath::KeywordScheme, VirtualPathsPoolPrivate::allPathsPresetId());
-        for (const VirtualPath& path : known) {
-            const VirtualPath::Fragments fragments = path.fragments();
-            if (!fragments.isEmpty() && fragments.last().compare(name, Qt::CaseInsensitive) == 0)
-                return path;
-        }
+        if (isStopped())
+            return VirtualPath();
+        const VirtualPath known = VirtualPathsPoolPrivate::pathEndingIn(VirtualPath::KeywordScheme, name,
+                                                                        VirtualPathsPoolPrivate::allPathsPresetId());
+        if (!known.isNull())
+            return known;
         if (registration_ == KeywordRegistration::LookOnly)
             return VirtualPath(VirtualPath::KeywordScheme, name);
         return VirtualPathsPoolPrivate::addVirtualPathByName(VirtualPath::KeywordScheme, name,
@@ -80,7 +87,21 @@ public:
     }
 
 private:
+    // Asked every few paths: a stop comes within a few milliseconds.
+    bool isStopped()
+    {
+        if (!stop_ && stopped_ && ++sinceAsked_ >= kPathsBetweenStopChecks) {
+            sinceAsked_ = 0;
+            stop_ = stopped_();
+        }
+        return stop_;
+    }
+
+    static constexpr int kPathsBetweenStopChecks = 64;
     KeywordRegistration registration_;
+    const std::function<bool()>& stopped_;
+    int sinceAsked_ = kPathsBetweenStopChecks;
+    bool stop_ = false;
 };
 
 bool usable(const VirtualPath& path)
@@ -91,9 +112,9 @@ bool usable(const VirtualPath& path)
 } // namespace
 
 VirtualPaths readVirtualPaths(const Exiv2::XmpData& xmp, const Exiv2::IptcData& iptc,
-                              KeywordRegistration registration)
+                              KeywordRegistration registration, const std::function<bool()>& stopped)
 {
-    const PathCollector collector(registration);
+    PathCollector collector(registration, stopped);
     VirtualPaths result;
     for (const QString& encoded : arrayTexts(xmp, "Xmp.brackenfoldlumivane.virtualpaths")) {
         const VirtualPath parsed = boundedVirtualPath(encoded);

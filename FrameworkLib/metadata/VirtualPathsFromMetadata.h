@@ -2,6 +2,8 @@
 
 #include "VirtualPaths.h"
 
+#include <functional>
+
 namespace Exiv2 {
 class IptcData;
 class XmpData;
@@ -20,5 +22,8 @@ enum class KeywordRegistration {
     LookOnly,
 };
 
+// stopped, when given, is asked every few paths: once it answers true the
+// read adds nothing more and answers what it had (a read that was given up).
 VirtualPaths readVirtualPaths(const Exiv2::XmpData& xmp, const Exiv2::IptcData& iptc,
-                              KeywordRegistration registration = KeywordRegistration::Register);
+                              KeywordRegistration registration = KeywordRegistration::Register,
+                              const std::function<bool()>& stopped = {});

@@ -184,6 +184,19 @@ VirtualPath VirtualPathsPoolPrivate::storedPath(const VirtualPath& path, const V
     return it == all.constEnd() ? fallback : it->storedPath(path, fallback);
 }
 
+VirtualPath VirtualPathsPoolPrivate::pathEndingIn(VirtualPath::SchemeType scheme, const QString& name,
+                                                  const VirtualPathsPresetId& id)
+{
+    Private& s = store();
+    QReadWriteLock* lock = s.lock(scheme);
+    if (!lock)
+        return VirtualPath();
+    QReadLocker locker(lock);
+    const auto& all = s.presets[scheme];
+    const auto it = all.constFind(id);
+    return it == all.constEnd() ? VirtualPath() : it->pathEndingIn(name);
+}
+
 bool VirtualPathsPoolPrivate::insertPreset(const VirtualPathsPreset& preset)
 {
     Private& s = store();

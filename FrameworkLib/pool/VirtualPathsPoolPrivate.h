@@ -63,6 +63,9 @@ public:
     // Whether the preset holds the path, encoded texts compared without regard to case.
     static bool contains(const VirtualPath& path, const VirtualPathsPresetId& id);
     static VirtualPath storedPath(const VirtualPath& path, const VirtualPathsPresetId& id, const VirtualPath& fallback);
+    // The first path of the preset whose last level is the name, letter case
+    // ignored (VirtualPathsPreset::pathEndingIn); the null path when none is.
+    static VirtualPath pathEndingIn(VirtualPath::SchemeType scheme, const QString& name, const VirtualPathsPresetId& id);
 
     // The all-paths preset (empty id) is never inserted, removed or renamed.
     static bool insertPreset(const VirtualPathsPreset& preset);

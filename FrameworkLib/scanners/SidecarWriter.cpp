@@ -1,5 +1,6 @@
 #include "SidecarWriter.h"
 
+#include "BFXmpPathInfo.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
 #include "MasterMediaItemData.h"
@@ -9,11 +10,16 @@
 #include "PoolRequest.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,21 @@ VirtualMediaItem detached(VirtualMediaItem entry)
 {
     entry.detach();
     return entry;
+}
+
+// Whether the sidecar of the media file can be made: the nearest folder
+// that exists on the way to the sidecar's own folder takes new files.
+bool sidecarFolderWritable(const FilePathString& media)
+{
+    QString folder =
+        BFXmpPathInfo::xmpPathForVersion(media, BFXmpPathInfo::XmpCurrentVersion).folder();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(QDir::cleanPath(folder)).path();
+        if (up == QDir::cleanPath(folder))
+            break;
+        folder = up;
+    }
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
 // The id under which the queue holds the items of a file: its master's.
@@ -358,6 +379,18 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
             locked = lockedPaths_.contains(entry.item()->mediaFile().path());
         }
         batch.removeFirst();
+        if (!locked && !sidecarFolderWritable(entry.item()->mediaFile().path())) {
+            // A read-only folder: its edits stay in the catalog, said once.
+            const QString folder = entry.item()->mediaFile().path().folder();
+            if (!readOnlyFolders_.contains(folder)) {
+                readOnlyFolders_.insert(folder);
+                LogToConsole(QStringLiteral("SidecarWriter: %1 is read-only; sidecars are not written there, "
+                                            "the edits stay in the catalog").arg(folder));
+            }
+            ++readOnly_;
+            retried_.remove(id);
+            continue;
+        }
         const WriteResult result = locked ? Refused : writeOne(entry);
         const bool success = result == Written;
         if (success || locked) {

@@ -88,6 +88,9 @@ public:
     bool isRunning() const;
     // Writes that failed twice (each failure is tried once more, in lane 1).
     int failureCount() const { return failures_.load(); }
+    // Items passed over because their folder refuses new files (a folder
+    // the user may only read): their edits stay in the catalog.
+    int readOnlyCount() const { return readOnly_.load(); }
     // Loads of items whose folder was not in memory, still running.
     int pendingRequestCount() const { return pendingRequests_.load(); }
 
@@ -159,6 +162,9 @@ private:
     int blockingCount_ = 0;
     // Items whose last write failed: the next failure is final.
     QSet<QUuid> retried_;
+    // Image folders found read-only, each logged once; only the writer
+    // thread touches it.
+    QSet<QString> readOnlyFolders_;
 
     // Loads of items whose folder was not in memory, by request id.
     QHash<QString, ItemRequest> itemRequests_;
@@ -167,4 +173,5 @@ private:
     std::atomic<int> pendingEnqueues_{0};
     std::atomic<int> pendingRequests_{0};
     std::atomic<int> failures_{0};
+    std::atomic<int> readOnly_{0};
 };

@@ -81,13 +81,6 @@ bool hasType(const QString& path, mode_t type)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
-// Raw, HEIF and unknown types may also keep their sidecar under the base name.
-bool mayUseBaseName(const QString& fileName)
-{
-    const int type = fileTypeForPath(fileName);
-    return type == 0 || type == 1 || type == 2 || type == 10;
-}
-
 bool isRawOrHeif(int type)
 {
     return type == 1 || type == 2 || type == 10;
@@ -196,8 +189,9 @@ void BFXmpPathInfo::walkCandidates(const FilePathString& mediaPath, const std::f
         if (wanted(version) && !visitor(xmpPathForVersion(mediaPath, version), version))
             return;
     }
-    if (mayUseBaseName(mediaPath.fileName()))
-        visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
+    // Last, for every type: raw tools write IMG.xmp beside IMG.CR2, and some
+    // write it beside a JPEG or TIFF too.
+    visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
 }
 
 FilePathString BFXmpPathInfo::xmpPathForVersion(const FilePathString& mediaPath, BFXmpVersion version)
@@ -264,16 +258,23 @@ QString BFXmpPathInfo::mediaPathForSidecar(const QString& sidecarPath)
         return beside;
     }
 
-    // A base-name sidecar: the raw or HEIF file of that base name. Listed in
-    // name order so the answer does not depend on the file system's order.
-    // Names are compared in code, not as a name filter, which would read
-    // brackets and stars in the name as wildcards.
+    // A base-name sidecar: the raw or HEIF file of that base name, else any
+    // other media file of it. Listed in name order so the answer does not
+    // depend on the file system's order. Names are compared in code, not as
+    // a name filter, which would read brackets and stars in the name as
+    // wildcards.
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QString other;
     for (const QString& entry : entries) {
-        if (FilePathString(entry).baseName() == mediaName && isRawOrHeif(fileTypeForPath(entry)))
+        if (FilePathString(entry).baseName() != mediaName)
+            continue;
+        const int type = fileTypeForPath(entry);
+        if (isRawOrHeif(type))
             return QDir::cleanPath(folder + QLatin1Char('/') + entry);
+        if (type != 0 && other.isEmpty())
+            other = QDir::cleanPath(folder + QLatin1Char('/') + entry);
     }
-    return sidecarPath;
+    return other.isEmpty() ? sidecarPath : other;
 }
 
 bool BFXmpPathInfo::isInCurrentVersionFolder(const FilePathString& path)

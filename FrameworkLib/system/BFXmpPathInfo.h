@@ -22,7 +22,7 @@ class QFileInfo;
 //   0     F"Lumivane Software"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -1    F"Brackenfold"/lumivaneMigration/N.lumivaneMigration.xmp
 //   -2    FN.xmp
-//   -3    FB.xmp, only for raw, HEIF and unknown file types
+//   -3    FB.xmp (so FN.xmp wins over it)
 // Path tests compare whole path elements, with the case the file system
 // uses: "Lumivane Software" and "lumivane software" are two folders.
 class BFXmpPathInfo

@@ -517,9 +517,9 @@ QModelIndex VolumeManager::addRootFolder(const RootFolderProbe& probe)
                                   [&](const VolumeInfo* v) { return v->containsPath(path); });
         if (other != otherVolumes_.end()) {
             VolumeInfo* found = *other;
+            // A folder the user may read but not write is browsed all the
+            // same: its edits stay in the catalog.
             if (!found->isMounted() || !found->isReady())
-                return fail();
-            if (!probe.writable)
                 return fail();
             otherVolumes_.erase(other);
             insertVolume(insertionRow(found), found);

@@ -39,6 +39,8 @@ public:
     {
         QString path;
         bool isFolder = false;
+        // Whether new files may be made in it (sidecars, say); an unwritable
+        // folder is bookmarked all the same.
         bool writable = false;
         QList<StorageVolume> mounted;
         // The stored root folders that are folders now.

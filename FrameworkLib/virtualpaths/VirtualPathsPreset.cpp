@@ -117,6 +117,14 @@ VirtualPathList VirtualPathsPreset::pathsWithFragment(const QString& fragment) c
     return m_fragmentIndex.value(fragment.toLower()).values();
 }
 
+VirtualPath VirtualPathsPreset::pathEndingIn(const QString& name) const
+{
+    const auto holders = m_lastLevelIndex.constFind(name.toCaseFolded());
+    if (holders == m_lastLevelIndex.constEnd() || holders->isEmpty())
+        return VirtualPath();
+    return holders->first();
+}
+
 bool VirtualPathsPreset::operator==(const VirtualPathsPreset& other) const
 {
     if (m_scheme != other.m_scheme || m_paths.size() != other.m_paths.size()
@@ -150,7 +158,10 @@ void VirtualPathsPreset::store(const VirtualPath& path)
 
 void VirtualPathsPreset::index(const VirtualPath& path)
 {
-    for (const QString& fragment : path.fragments()) {
+    const VirtualPath::Fragments fragments = path.fragments();
+    if (!fragments.isEmpty())
+        m_lastLevelIndex[fragments.last().toCaseFolded()].insert(Key(path), path);
+    for (const QString& fragment : fragments) {
         QMap<QString, VirtualPath>& holders = m_fragmentIndex[fragment.toLower()];
         if (!holders.contains(path.toString()))
             holders.insert(path.toString(), path);
@@ -159,7 +170,16 @@ void VirtualPathsPreset::index(const VirtualPath& path)
 
 void VirtualPathsPreset::unindex(const VirtualPath& path)
 {
-    for (const QString& fragment : path.fragments()) {
+    const VirtualPath::Fragments fragments = path.fragments();
+    if (!fragments.isEmpty()) {
+        const auto last = m_lastLevelIndex.find(fragments.last().toCaseFolded());
+        if (last != m_lastLevelIndex.end()) {
+            last->remove(Key(path));
+            if (last->isEmpty())
+                m_lastLevelIndex.erase(last);
+        }
+    }
+    for (const QString& fragment : fragments) {
         auto it = m_fragmentIndex.find(fragment.toLower());
         if (it == m_fragmentIndex.end())
             continue;

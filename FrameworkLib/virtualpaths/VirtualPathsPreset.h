@@ -17,7 +17,9 @@ using VirtualPathsPresetId = QString;
 // descendants. Paths are told apart and ordered by their encoded texts
 // without regard to letter case, and the branch of a path is found by the
 // same rule, so the order and the branches never disagree. An index from
-// every lower-cased level to the paths holding it answers name lookups.
+// every lower-cased level to the paths holding it answers name lookups, and
+// one from every case-folded last level to the paths ending in it answers a
+// flat keyword's look-up in one step however many paths there are.
 // A plain value: copies are cheap and independent.
 class VirtualPathsPreset
 {
@@ -56,6 +58,9 @@ public:
     VirtualPath storedPath(const VirtualPath& path, const VirtualPath& fallback) const;
     // The stored paths that hold the level (any letter case), in encoded order.
     VirtualPathList pathsWithFragment(const QString& fragment) const;
+    // The first stored path, in the preset's order, whose last level is the
+    // name without regard to letter case; the null path when none is.
+    VirtualPath pathEndingIn(const QString& name) const;
 
     // Same scheme, same paths and same index; the id takes no part.
     bool operator==(const VirtualPathsPreset& other) const;
@@ -83,4 +88,6 @@ private:
     QMap<Key, VirtualPath> m_paths;
     // Lower-cased level -> the paths holding it, by encoded text (case-sensitive).
     QHash<QString, QMap<QString, VirtualPath>> m_fragmentIndex;
+    // Case-folded last level -> the paths ending in it, in the preset's order.
+    QHash<QString, QMap<Key, VirtualPath>> m_lastLevelIndex;
 };

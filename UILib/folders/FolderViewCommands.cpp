@@ -292,10 +292,17 @@ QModelIndex FolderView::addProbedRootPath(const VolumeManager::RootFolderProbe& 
     }
     const QModelIndex source = volumeManager_->addRootFolder(probe);
     if (!source.isValid()) {
-        warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
+        warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because its volume is not mounted or not ready"));
         return QModelIndex();
     }
     Scanner().addPath(toFolderPath(folder));
+    if (!probe.writable) {
+        // Said once, here: the sidecar writer refuses the folder quietly.
+        emit notification(tr("Sidecars cannot be written in '%1': its edits are kept in the catalog only.")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          8000);
+        LogToConsole(QStringLiteral("FolderView: %1 is read-only; its edits are kept in the catalog only").arg(folder));
+    }
     QModelIndex view = proxyIndex(source);
     if (!view.isValid() && !filterText().isEmpty()) {
         setFilterText(QString());
@@ -361,7 +368,7 @@ void FolderView::onIngestDestinationSet(const QFileInfo& destination)
         if (volumeManager_->isOvertaken(probe))
             return;
         if (!isInsideRootFolders(path) && !volumeManager_->addRootFolder(probe).isValid()) {
-            warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because it is on a read-only volume"));
+            warn(tr("Error Adding Folder"), tr("That folder could not be added, possibly because its volume is not mounted or not ready"));
             return;
         }
         select();

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -101,6 +102,25 @@ bool isCompleteImage(const QString& path)
     identify.start("identify", {"-regard-warnings", path});
     return identify.waitForFinished(60000) && identify.exitStatus() == QProcess::NormalExit &&
            identify.exitCode() == 0;
+}
+
+// A sidecar of other programs' form holding a rating and flat keywords.
+void writeSidecar(const QString& path, int rating, int keywords = 0, const QString& prefix = QString())
+{
+    QByteArray items;
+    for (int i = 0; i < keywords; ++i)
+        items += QStringLiteral("<rdf:li>%1%2</rdf:li>").arg(prefix).arg(i).toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"");
+    file.write(QByteArray::number(rating));
+    file.write("\">");
+    if (keywords > 0)
+        file.write("<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>");
+    file.write("</rdf:Description></rdf:RDF></x:xmpmeta>");
 }
 
 class LumivaneBatch : public ::testing::Test
@@ -593,6 +613,60 @@ TEST_F(LumivaneBatch, SigtermEndsTheBatchAfterTheFileInHandWithItsSummary)
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
         EXPECT_TRUE(isCompleteImage(QDir(out).filePath(name))) << name.toStdString();
     }
+}
+
+// photo.xmp, as raw tools write it, is read for a JPEG with no sidecar of its
+// own; photo.jpg.xmp wins over it.
+TEST_F(LumivaneBatch, ASidecarNamedByTheBaseNameIsReadUnlessTheFileNameOneIsThere)
+{
+    makePhoto(in("plain.jpg"), "60x40", 1);
+    writeSidecar(in("plain.xmp"), 4);
+    makePhoto(in("both.jpg"), "60x40", 2);
+    writeSidecar(in("both.xmp"), 2);
+    writeSidecar(in("both.jpg.xmp"), 5);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    QMap<QString, int> ratings;
+    for (const QString& name : written(out))
+        ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"both", 5}, {"plain", 4}}));
+}
+
+// The reading of thousands of keywords per photograph answers SIGTERM: the
+// batch ends within 2 s with its summary, having rendered nothing.
+TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinTwoSeconds)
+{
+    makePhoto(in("photo0.jpg"), "64x48", 1);
+    writeSidecar(in("photo0.jpg.xmp"), 3, 10000, "p0 k");
+    for (int i = 1; i < 40; ++i) {
+        ASSERT_TRUE(QFile::copy(in("photo0.jpg"), in(QStringLiteral("photo%1.jpg").arg(i))));
+        writeSidecar(in(QStringLiteral("photo%1.jpg.xmp").arg(i)), 3, 10000, QStringLiteral("p%1 k").arg(i));
+    }
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForStarted());
+    QDeadlineTimer reading(60000);
+    while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    // Well inside the reading: 40 such photographs take several seconds.
+    QThread::msleep(1000);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
+    QElapsedTimer answered;
+    answered.start();
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_LT(answered.elapsed(), 2000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 6);
+    const QString text = error();
+    EXPECT_TRUE(text.contains("lumivane: Batch interrupted by SIGTERM while the input was read: 0 files written, "
+                              "0 skipped, 0 failed; nothing was rendered"))
+        << text.toStdString();
+    EXPECT_TRUE(written(out).isEmpty());
 }
 
 TEST_F(LumivaneBatch, TheTemporaryOfAKilledWriteIsClearedByTheNextOne)

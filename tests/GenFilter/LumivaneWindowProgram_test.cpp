@@ -174,6 +174,42 @@ QStringList makePhotos(const QString& folder, int count)
     return photos;
 }
 
+// Five photographs whose sidecars hold 10,000 flat keywords each: the
+// window takes all 50,000 into its keyword library, turn by turn, and keeps
+// running. Each run starts from a fresh catalog; LV_KEYWORD_WINDOW_RUNS sets
+// how many (3 by default).
+TEST_F(LumivaneWindowProgram, KeywordHeavySidecarsLeaveTheWindowRunning)
+{
+    const QStringList photos = makePhotos(root.filePath("keywords"), 5);
+    for (int p = 0; p < photos.size(); ++p) {
+        QByteArray items;
+        for (int i = 0; i < 10000; ++i)
+            items += QStringLiteral("<rdf:li>kw%1-%2</rdf:li>").arg(p).arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+        QFile sidecar(photos[p] + ".xmp");
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:subject><rdf:Bag>"
+                      + items + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>");
+    }
+    const int runs = qEnvironmentVariableIsSet("LV_KEYWORD_WINDOW_RUNS") ? qEnvironmentVariableIntValue("LV_KEYWORD_WINDOW_RUNS") : 3;
+    const QString data = ChildProgram::productDataFolder(root.path());
+    for (int run = 1; run <= runs; ++run) {
+        SCOPED_TRACE(run);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        main.setProcessEnvironment(env);
+        main.start(program, photos);
+        ASSERT_TRUE(main.waitForStarted());
+        // 50,000 keywords reach the library 100 a turn, 50 ms apart.
+        EXPECT_FALSE(main.waitForFinished(30000)) << "ended with " << main.exitCode() << "\n" << log().toStdString();
+        main.terminate();
+        ASSERT_TRUE(main.waitForFinished(60000));
+        EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(main.exitCode(), 0);
+        EXPECT_TRUE(QDir(data + "/crashpad").entryList({"*.crash"}).isEmpty());
+    }
+}
+
 TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
 {
     const QStringList photos = makePhotos(root.filePath("photos"), 3);

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -329,4 +332,44 @@ TEST_F(SidecarWriterTest, ItemsOfAFolderNotInMemoryWaitForThePoolsLoad)
     }
     ASSERT_TRUE(writer->wait(10000));
     EXPECT_EQ(readAll(folder + "l.jpg.xmp"), late->id().toByteArray());
+}
+
+// Root writes into any folder: as root the test runs itself again without
+// the capabilities that let it, as a user's program would run.
+TEST_F(SidecarWriterTest, AFolderThatRefusesNewFilesIsPassedOverWithoutFailures)
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("LV_SIDECAR_TEST_AS_USER")) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
+        QProcess self;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_SIDECAR_TEST_AS_USER", "1");
+        self.setProcessEnvironment(env);
+        self.start(setpriv, {"--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search",
+                             QCoreApplication::applicationFilePath(),
+                             "--gtest_filter=SidecarWriterTest.AFolderThatRefusesNewFilesIsPassedOverWithoutFailures"});
+        ASSERT_TRUE(self.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(self.readAllStandardOutput());
+        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    const QString readOnly = folder + "shelf/";
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto writer = startWriter();
+    writer->enqueue(1, {itemIn(readOnly, "a.jpg")});
+    writer->enqueue(1, {itemIn(readOnly, "b.jpg")});
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 0);
+    EXPECT_EQ(writer->failureCount(), 0);
+    EXPECT_EQ(writer->readOnlyCount(), 2);
+    // Nothing waits for a second try.
+    EXPECT_TRUE(writer->queue().isEmpty());
+
+    writer->enqueue(1, {itemIn(folder, "c.jpg")});
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 1);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -54,14 +54,12 @@ TEST(BFXmpPathInfo, RawFileWalksElevenCandidatesInOrder)
     EXPECT_EQ(walk("/photos/2021/IMG_0001.ORF"), expected);
 }
 
-TEST(BFXmpPathInfo, BaseNameCandidateOnlyForRawHeifAndUnknownTypes)
+TEST(BFXmpPathInfo, BaseNameCandidateLastForEveryType)
 {
-    const Walk jpeg = walk("/p/IMG.jpg");
-    ASSERT_EQ(jpeg.size(), 10u);
-    EXPECT_EQ(jpeg.back(), std::make_pair(QString("/p/IMG.jpg.xmp"), -2));
-    for (const QString media : {"/p/IMG.heic", "/p/IMG.qqq"}) {
+    for (const QString media : {"/p/IMG.jpg", "/p/IMG.tif", "/p/IMG.heic", "/p/IMG.qqq"}) {
         const Walk calls = walk(media);
         ASSERT_EQ(calls.size(), 11u) << media.toStdString();
+        EXPECT_EQ(calls[9].second, -2) << media.toStdString();
         EXPECT_EQ(calls.back(), std::make_pair(QString("/p/IMG.xmp"), -3));
     }
     EXPECT_EQ(walk("/p/IMG.CR2", 1).size(), 1u);
@@ -114,8 +112,12 @@ TEST(BFXmpPathInfo, FindsTheFirstSidecarThatExists)
     EXPECT_EQ(v5.version(), BFXmpPathInfo::XmpNone);
     EXPECT_EQ(v5.metadataReadPath(), root + "IMG.CR2");
 
-    // The JPEG never takes a base-name sidecar.
-    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "IMG.jpg")).version(), BFXmpPathInfo::XmpNone);
+    // A JPEG takes the base-name sidecar too, and its own file-name one first.
+    const FilePathString jpeg(root + "IMG.jpg");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpBaseName);
+    EXPECT_EQ(BFXmpPathInfo(jpeg).metadataReadPath(), root + "IMG.xmp");
+    touch(root + "IMG.jpg.xmp");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpFileName);
 }
 
 // Each company folder is looked at once for all its candidates: a sidecar
@@ -230,9 +232,10 @@ TEST(BFXmpPathInfo, MediaFileOfASidecar)
         {"/p/Lumivane Software/Lumivane X5/IMG.CR2.lumivanex5", "/p/IMG.CR2"},
         {"/p/Brackenfold/Lumivane X/IMG.CR2.lumivane", "/p/IMG.CR2"},
         {"/p/IMG.CR2", "/p/IMG.CR2"},
-        // Sorted by name, the raw file comes before the HEIF; the JPEG never qualifies.
+        // Sorted by name, the raw file comes before the HEIF; either comes
+        // before a JPEG of the same base name, which is taken alone.
         {p + "/both/IMG.xmp", p + "/both/IMG.CR2"},
-        {p + "/jpeg/IMG.xmp", p + "/jpeg/IMG.xmp"},
+        {p + "/jpeg/IMG.xmp", p + "/jpeg/IMG.jpg"},
         // Names follow the file system's case, and the base name is the whole
         // name up to the last '.'.
         {p + "/other/IMG.xmp", p + "/other/IMG.xmp"},

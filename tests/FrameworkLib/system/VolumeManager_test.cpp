@@ -273,11 +273,6 @@ TEST_F(VolumeManagerTest, AProbedFolderIsAddedFromTheProbesAnswersAlone)
     EXPECT_TRUE(probe.isFolder);
     EXPECT_TRUE(probe.writable);
 
-    // A new volume the probe found unwritable is refused.
-    VolumeManager::RootFolderProbe unwritable = probe;
-    unwritable.writable = false;
-    EXPECT_FALSE(manager.addRootFolder(unwritable).isValid());
-    EXPECT_TRUE(manager.rootFolders().isEmpty());
 
     // The source is not asked again: the probe's mounted list stands.
     source_.unmount(volumeRoot(QStringLiteral("Card")));
@@ -285,6 +280,20 @@ TEST_F(VolumeManagerTest, AProbedFolderIsAddedFromTheProbesAnswersAlone)
     ASSERT_TRUE(manager.addRootFolder(probe).isValid());
     EXPECT_EQ(manager.rootFolders(), QStringList{photos});
     EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
+    EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
+}
+
+// A folder the user may read but not write, first of its volume, is
+// bookmarked: it is browsed and catalogued, its edits kept in the catalog.
+TEST_F(VolumeManagerTest, AnUnwritableFolderOfANewVolumeIsBookmarked)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    VolumeManager& manager = startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    VolumeManager::RootFolderProbe unwritable = manager.rootFolderProbe(photos)();
+    unwritable.writable = false;
+    EXPECT_TRUE(manager.addRootFolder(unwritable).isValid());
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
     EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
 }
 

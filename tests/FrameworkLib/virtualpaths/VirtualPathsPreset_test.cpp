@@ -131,6 +131,31 @@ TEST(VirtualPathsPreset, AFlatNameMatchesOnlyAFlatPath)
     expectTree(preset);
 }
 
+// A flat keyword read from a file names the catalog's keyword of that last
+// level at any depth: the first in the preset's order, whatever the case,
+// and the answer follows removals and renames.
+TEST(VirtualPathsPreset, ANameFindsTheFirstPathEndingInItAtAnyDepth)
+{
+    VirtualPathsPreset preset(VirtualPath::KeywordScheme, QString(),
+                              { kw("pets|Dog"), kw("animals|dog"), kw("dogs|puppy"), kw("Straße") });
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("DOG")), kw("animals|dog"));
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("straSSe")), VirtualPath());
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("STRASSE")), VirtualPath());
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("straße")), kw("Straße"));
+    // An ancestor is a stored path of its own, ending in its own level.
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("Dogs")), kw("dogs"));
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("puppy")), kw("dogs|puppy"));
+    EXPECT_TRUE(preset.pathEndingIn(QStringLiteral("cat")).isNull());
+
+    preset.remove(kw("animals"));
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("dog")), kw("pets|Dog"));
+    preset.rename(kw("pets"), kw("family"));
+    EXPECT_EQ(preset.pathEndingIn(QStringLiteral("dog")), kw("family|Dog"));
+    preset.remove(kw("family"));
+    EXPECT_TRUE(preset.pathEndingIn(QStringLiteral("dog")).isNull());
+    expectTree(preset);
+}
+
 TEST(VirtualPathsPreset, EqualityIgnoresTheIdAndLetterCaseOfTheOrder)
 {
     const VirtualPathsPreset a(VirtualPath::KeywordScheme, QStringLiteral("A"), { kw("x|y") });
