@@ -57,6 +57,9 @@ public:
     // The registered default of the key, else the fallback default.
     double defaultValue() const;
     void setStepSizes(double small, double normal, double large);
+    double smallStep() const { return smallStep_; }
+    double normalStep() const { return step_; }
+    double largeStep() const { return largeStep_; }
     void setCenteredStyleDisabled(bool disabled);
     void setAltDragParameter(int key, int normalValue, int altValue);
     void setSignalsAltDragging(bool signalling);
