@@ -615,6 +615,10 @@ TEST_F(BasicPanelTest, ExposureDragsAtATenthWithShiftAndTheArrowsStepAHundredth)
     const double fine = dragged(Qt::ShiftModifier);
     EXPECT_GT(plain, 1.0);
     EXPECT_NEAR(fine, plain / 10, 0.015);
+    // The widest values, for the picture.
+    for (const char* key : { "CFte", "20hi", "Cdhz" })
+        basic->sliderForKey(code(key))->SetValueWithKey(code(key), -100.0);
+    UiGrab::of(*basic, QStringLiteral("dragged"));
 
     QTest::mouseClick(exposure->label(), Qt::LeftButton);
     ASSERT_TRUE(exposure->hasFocus());
