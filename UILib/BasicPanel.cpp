@@ -119,7 +119,7 @@ BasicPanel::BasicPanel(EditWindowServices* window, MediaItemsModel* itemsModel, 
                                                         labelWidth),
                                    false, 1, 5, 15, kShowWhites);
     highlightsSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20hi"), tr("Highlights"), light, labelWidth,
-                                                           0, -100, 100, 1),
+                                                           2, -100, 100, 1),
                                    false, 1, 5, 15, kShowWhites);
     shadowsSlider1_ = addSlider(new IntSliderControl(fourCharCode("CFcs"), tr("Shadows"), dark, -100, 100,
                                                      labelWidth),
@@ -127,27 +127,27 @@ BasicPanel::BasicPanel(EditWindowServices* window, MediaItemsModel* itemsModel, 
     shadowsSlider2_ = addSlider(new IntSliderControl(fourCharCode("DPsb"), tr("Shadows"), dark, -100, 100,
                                                      labelWidth),
                                 false, 1, 5, 15, kShowBlacks);
-    shadowsSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20sh"), tr("Shadows"), dark, labelWidth, 0,
+    shadowsSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20sh"), tr("Shadows"), dark, labelWidth, 2,
                                                         -100, 100, 1),
                                 false, 1, 5, 15, kShowBlacks);
     whitesSlider_ = addSlider(new IntSliderControl(fourCharCode("CFbw"), tr("Whites"), light, -100, 100, labelWidth),
                               false, 1, 5, 15, kShowWhites);
-    whitesSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20wh"), tr("Whites"), light, labelWidth, 0,
+    whitesSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20wh"), tr("Whites"), light, labelWidth, 2,
                                                        -100, 100, 1),
                                false, 1, 5, 15, kShowWhites);
     blacksSlider_ = addSlider(new IntSliderControl(fourCharCode("CFbb"), tr("Blacks"), dark, -100, 100, labelWidth),
                               false, 1, 5, 15, kShowBlacks);
-    blacksSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20bl"), tr("Blacks"), dark, labelWidth, 0,
+    blacksSlider3_ = addSlider(new DoubleSliderControl(fourCharCode("20bl"), tr("Blacks"), dark, labelWidth, 2,
                                                        -100, 100, 1),
                                false, 1, 5, 15, kShowBlacks);
     dynamicContrastSlider_ = addSlider(
         new DoubleSliderControl(fourCharCode("DynC"), tr("Dyn Contrast"),
-                                tr("Dynamically adjust contrast without altering hue or saturation"), labelWidth, 0,
+                                tr("Dynamically adjust contrast without altering hue or saturation"), labelWidth, 2,
                                 -100, 100, 1),
         false, 1, 5, 15, 0);
     hazeSlider_ = addSlider(new DoubleSliderControl(fourCharCode("Cdhz"), tr("Haze Level"),
                                                     tr("Counteract the decrease in contrast caused by atmospheric haze"),
-                                                    labelWidth, 0, -100, 100, 1),
+                                                    labelWidth, 2, -100, 100, 1),
                             true, 0.01, 1, 10, 0);
     rollUp_->addWidget(createHorizontalDivider(rollUp_));
     claritySlider_ = addSlider(new IntSliderControl(fourCharCode("CFcl"), tr("Clarity"),

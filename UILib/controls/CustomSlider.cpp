@@ -40,6 +40,8 @@ void CustomSlider::init()
 {
     setStyle(sharedStyle());
     setFocusPolicy(Qt::NoFocus);
+    // Moves without a button tell the control that the pointer is not at rest.
+    setMouseTracking(true);
     setTickPosition(QSlider::TicksAbove);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Maximum);
 }
@@ -89,11 +91,14 @@ void CustomSlider::mousePressEvent(QMouseEvent* event)
         event->accept();
     }
     QSlider::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        fineDrag_.press(event);
 }
 
 void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
+        fineDrag_.release();
         emit mouseWasReleased(event);
         emit AddUndoStep(QVariant());
     }
@@ -102,6 +107,15 @@ void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
 
 void CustomSlider::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        emit pointerMoved();
+        QSlider::mouseMoveEvent(event);
+        return;
+    }
+    if (fineDrag_.move(event)) {
+        event->accept();
+        return;
+    }
     if (zeroCatch_ && maximum() == -minimum() && (event->buttons() & Qt::LeftButton)) {
         QStyleOptionSlider option;
         initStyleOption(&option);

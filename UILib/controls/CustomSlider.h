@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FineSliderDrag.h"
+
 #include <QSlider>
 #include <QVariant>
 
@@ -7,7 +9,8 @@
 // moves the handle straight to the pointer, the wheel goes to the widget
 // around it, a double-click is reported, and with `centred` a mark shows
 // the middle. With `zeroCatch` on a range symmetric about 0, dragging close
-// to the middle snaps to 0.
+// to the middle snaps to 0. Dragged with Shift held, the handle moves at a
+// tenth of the pointer's speed.
 class CustomSlider : public QSlider
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ signals:
     void doubleClicked();
     void entered();
     void left();
+    // The pointer moved over the slider with no button held.
+    void pointerMoved();
 
 protected:
     void enterEvent(QEvent* event) override;
@@ -46,4 +51,5 @@ private:
 
     bool zeroCatch_ = false;
     bool centred_ = false;
+    FineSliderDrag fineDrag_ { this };
 };

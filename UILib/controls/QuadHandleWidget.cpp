@@ -1,5 +1,7 @@
 #include "QuadHandleWidget.h"
 
+#include "WheelGuard.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -104,10 +106,12 @@ void QuadHandleWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void QuadHandleWidget::wheelEvent(QWheelEvent* event)
 {
-    if (!armed_ || !underMouse()) {
+    // A turn that goes on scrolling the panel is never the handle's.
+    if (!armed_ || !underMouse() || WheelGuard::continuesScroll()) {
         event->ignore();
         return;
     }
+    WheelGuard::noteTaken();
     int amount = event->angleDelta().y();
     if (amount == 0 && event->modifiers() == Qt::AltModifier)
         amount = event->angleDelta().x();

@@ -6,6 +6,7 @@
 #include "ParameterRegistry.h"
 #include "SharedSettings.h"
 #include "SliderEditBox.h"
+#include "WheelGuard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -138,7 +139,12 @@ void SliderControl::build(const QString& label, const QString& toolTip, int labe
     connect(slider_, &CustomSlider::entered, this, [this] {
         theHoveredSlider() = this;
         if (!hoverTimer_->isActive())
-            hoverTimer_->start();
+            startRest();
+    });
+    // The pointer rests only once it stops: each move starts the count again.
+    connect(slider_, &CustomSlider::pointerMoved, this, [this] {
+        if (theHoveredSlider() == this && !highlighted_)
+            startRest();
     });
     connect(slider_, &CustomSlider::left, this, [this] {
         clearFocus();
@@ -555,18 +561,29 @@ void SliderControl::focusOutEvent(QFocusEvent* event)
     ParameterControl::focusOutEvent(event);
 }
 
+void SliderControl::startRest()
+{
+    restTurn_ = WheelGuard::turnCount();
+    hoverTimer_->start();
+}
+
 void SliderControl::hoverTimeout()
 {
     if (theHoveredSlider() != this)
         return;
+    // A slider that a scroll brought under a still pointer was not rested on.
+    if (WheelGuard::scrolledSince(restTurn_))
+        return;
     SharedSettings settings;
     settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
-    if (settings.value(QLatin1String(SettingsKey::HoverSliderToAdjustEnabled), true).toBool())
+    if (settings.value(QLatin1String(SettingsKey::HoverSliderToAdjustEnabled), SettingsKey::HoverSliderToAdjustDefault)
+            .toBool())
         highlightSlider();
 }
 
 void SliderControl::highlightSlider()
 {
+    highlightTurn_ = WheelGuard::turnCount();
     if (highlighted_)
         return;
     highlighted_ = true;
@@ -585,13 +602,27 @@ void SliderControl::unhighlightSlider()
     slider_->style()->polish(slider_);
 }
 
+bool SliderControl::takesWheel() const
+{
+    if (WheelGuard::continuesScroll())
+        return false;
+    const bool underMouse = slider_->testAttribute(Qt::WA_UnderMouse) || label_->testAttribute(Qt::WA_UnderMouse);
+    if (!underMouse)
+        return false;
+    if (WheelGuard::hasFocusWithin(this))
+        return true;
+    // A scroll since the highlight came moved the slider from under the
+    // pointer, though no leave may have told it so.
+    return theHoveredSlider() == this && highlighted_ && !WheelGuard::scrolledBefore(highlightTurn_);
+}
+
 void SliderControl::wheelEvent(QWheelEvent* event)
 {
-    const bool underMouse = slider_->testAttribute(Qt::WA_UnderMouse) || label_->testAttribute(Qt::WA_UnderMouse);
-    if (theHoveredSlider() != this || !highlighted_ || !underMouse) {
+    if (!takesWheel()) {
         event->ignore();
         return;
     }
+    WheelGuard::noteTaken();
     int delta = event->angleDelta().y();
     if (delta == 0)
         delta = event->modifiers() != Qt::NoModifier ? event->angleDelta().x() : 0;

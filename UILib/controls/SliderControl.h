@@ -14,9 +14,11 @@ class SliderEditBox;
 // Values pushed in are shown and never emitted; the user's drags, typed
 // values, steps and wheel turns leave as ValueChanged, and undo points as
 // AddUndoStep(key). The slider maps values linearly or around a pivot, takes
-// the wheel only after the pointer rested on it for 750 ms (or after a
-// press), resets to the registered default on a double-click, and can switch
-// a second parameter while it is dragged with Alt held.
+// the wheel only while it has the focus, after a press, or (with the hover
+// setting on) once the pointer has rested on it for 750 ms, and never a turn
+// that continues a scroll of the panel; it resets to the registered default
+// on a double-click, and can switch a second parameter while it is dragged
+// with Alt held.
 class SliderControl : public ParameterControl
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     // The registered default of the key, else the fallback default.
     double defaultValue() const;
     void setStepSizes(double small, double normal, double large);
+    double smallStep() const { return smallStep_; }
+    double normalStep() const { return step_; }
+    double largeStep() const { return largeStep_; }
     void setCenteredStyleDisabled(bool disabled);
     void setAltDragParameter(int key, int normalValue, int altValue);
     void setSignalsAltDragging(bool signalling);
@@ -129,6 +134,8 @@ private:
     void applyDescription(const SliderDescription& description);
     void highlightSlider();
     void unhighlightSlider();
+    void startRest();
+    bool takesWheel() const;
     void applyWheel();
     void startAltDrag(bool withAlt);
     void endAltDrag();
@@ -156,6 +163,10 @@ private:
     int wheelModifiers_ = 0;
     QTimer* wheelTimer_ = nullptr;
     QTimer* hoverTimer_ = nullptr;
+    // The wheel's turn count when the pointer last came to rest on the
+    // slider, and when the slider was last highlighted.
+    quint64 restTurn_ = 0;
+    quint64 highlightTurn_ = 0;
     bool centeredStyleDisabled_ = false;
     int altKey_ = 0;
     int altNormalValue_ = 0;

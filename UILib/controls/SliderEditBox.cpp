@@ -3,6 +3,8 @@
 #include "DoubleMaxValidator.h"
 
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -19,7 +21,7 @@ int roundHalfUp(double value)
 }
 
 // As wide as " 999.99" in a label, measured once per process.
-int boxWidth()
+int labelWidth()
 {
     static const int width = QLabel(QStringLiteral(" 999.99")).sizeHint().width() + 2;
     return width;
@@ -38,9 +40,25 @@ SliderEditBox::SliderEditBox(QWidget* parent) : QLineEdit(parent)
     setObjectName(QStringLiteral("SliderLineEdit"));
     setAlignment(Qt::AlignRight);
     setFocusPolicy(Qt::StrongFocus);
-    setMaximumWidth(boxWidth());
+    setMaximumWidth(fittedWidth());
     setText(QStringLiteral("0"));
     replaceValidator(new QIntValidator(0, 100, this));
+}
+
+int SliderEditBox::fittedWidth()
+{
+    // The padding and border of the style sheet, QLineEdit's own 2 px a
+    // side and the cursor: with the label's width alone, "-100.00" loses its
+    // minus and first digit.
+    ensurePolished();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int probe = 200;
+    option.rect = QRect(0, 0, probe, 20);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins text = textMargins();
+    const int frame = probe - contents.width() + text.left() + text.right() + 2 * 2 + 1;
+    return std::max(labelWidth(), fontMetrics().horizontalAdvance(QStringLiteral("-100.00")) + frame);
 }
 
 bool SliderEditBox::isEditingShortcut(const QKeyEvent* event)

@@ -61,6 +61,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Wide enough to show the widest value of the panels, "-100.00", whole.
+    int fittedWidth();
     QString format(double value) const;
     // Shows the value's text when the box's validator takes it.
     bool showText(double value);

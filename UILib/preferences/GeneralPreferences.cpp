@@ -162,7 +162,7 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
         QStringLiteral("hoverWholePreviewEnabled"), true, false, [this](bool) { emit hoverPreviewChanged(); });
     add("hoverSliderToAdjustEnabled", tr("Hover sliders to adjust with scroll wheel"),
         tr("Momentarily hover over a slider to adjust it with the scroll wheel"),
-        QStringLiteral("hoverSliderToAdjustEnabled"), true, false,
+        QLatin1String(SettingsKey::HoverSliderToAdjustEnabled), SettingsKey::HoverSliderToAdjustDefault, false,
         [this](bool on) { emit hoverSliderToAdjustChanged(on); });
     add("scrollToZoomEnabled", tr("Scroll wheel zooms"), tr("Use the scroll wheel to zoom in and out of an image"),
         QStringLiteral("scrollToZoom"), true, false, [this](bool on) { emit scrollToZoomChanged(on); });

@@ -51,10 +51,17 @@ void CustomSlider::mousePressEvent(QMouseEvent* event)
         event->accept();
     }
     QSlider::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        fineDrag.press(event);
 }
 
 void CustomSlider::mouseMoveEvent(QMouseEvent* event)
 {
+    if (fineDrag.move(event))
+    {
+        event->accept();
+        return;
+    }
     if (symmetric() && (event->buttons() & Qt::LeftButton))
     {
         QStyleOptionSlider option;
@@ -74,7 +81,10 @@ void CustomSlider::mouseMoveEvent(QMouseEvent* event)
 void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
+    {
+        fineDrag.release();
         emit AddUndoStep();
+    }
     QSlider::mouseReleaseEvent(event);
 }
 

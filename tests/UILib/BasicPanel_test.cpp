@@ -40,6 +40,10 @@
 #include "SliderControl.h"
 #include "TestItems.h"
 #include "ToolButtonControl.h"
+#include "UiInput.h"
+#include "ClickableLabel.h"
+#include "CustomSlider.h"
+#include "SliderEditBox.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -521,6 +527,110 @@ TEST_F(BasicPanelTest, TheSliderRangeWidensTheListedSlidersAndResetsThem)
     for (const char* key : { "DPhb", "20hi", "CFbw", "20bl", "DynC", "Cdhz", "BAsa" })
         EXPECT_EQ(basic->sliderForKey(code(key))->maximum(), 100.0) << key;
     EXPECT_EQ(basic->sliderForKey(fourCharCode("CFbc"))->sliderValue(), 0.0);
+}
+
+TEST_F(BasicPanelTest, EverySliderHasTheRangeDecimalsAndStepsOfItsRow)
+{
+    struct Row {
+        const char* name; // a key, or the object name of a slider without one
+        bool integer;
+        double minimum, maximum;
+        int decimals;
+        double editStep, small, normal, large;
+    };
+    const Row rows[] = {
+        { "CFte", false, -100, 100, 2, 0.01, 0.01, 5, 15 },
+        { "kelvinTempControl", true, 2000, 50000, 0, 1, 1, 100, 1000 },
+        { "CFti", false, -100, 100, 2, 0.01, 0.01, 5, 15 },
+        { "kelvinTintControl", true, -150, 150, 0, 1, 1, 5, 20 },
+        { "CFex", false, -5, 5, 2, 0.01, 0.01, 0.1, 0.5 },
+        { "CFbc", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "CFch", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "DPhb", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "20hi", false, -100, 100, 2, 1, 1, 5, 15 },
+        { "CFcs", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "DPsb", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "20sh", false, -100, 100, 2, 1, 1, 5, 15 },
+        { "CFbw", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "20wh", false, -100, 100, 2, 1, 1, 5, 15 },
+        { "CFbb", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "20bl", false, -100, 100, 2, 1, 1, 5, 15 },
+        { "DynC", false, -100, 100, 2, 1, 1, 5, 15 },
+        { "Cdhz", false, -100, 100, 2, 1, 0.01, 1, 10 },
+        { "CFcl", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "CFvb", true, -100, 100, 0, 1, 1, 5, 15 },
+        { "BAsa", true, -100, 100, 0, 1, 1, 5, 15 },
+    };
+    BasicPanel* basic = panel();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SliderControl* slider = std::strlen(row.name) == 4 ? basic->sliderForKey(code(row.name))
+                                                           : basic->findChild<SliderControl*>(row.name);
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(slider->editBox()->isIntegerMode(), row.integer);
+        EXPECT_EQ(slider->minimum(), row.minimum);
+        EXPECT_EQ(slider->maximum(), row.maximum);
+        // A decimal slider has a position for every shown hundredth.
+        const double positions = std::pow(10.0, row.decimals);
+        EXPECT_EQ(slider->slider()->minimum(), int(row.minimum * positions));
+        EXPECT_EQ(slider->slider()->maximum(), int(row.maximum * positions));
+        if (!row.integer)
+            EXPECT_EQ(slider->editBox()->decimals(), row.decimals);
+        EXPECT_DOUBLE_EQ(slider->editBox()->step(), row.editStep);
+        EXPECT_DOUBLE_EQ(slider->smallStep(), row.small);
+        EXPECT_DOUBLE_EQ(slider->normalStep(), row.normal);
+        EXPECT_DOUBLE_EQ(slider->largeStep(), row.large);
+    }
+}
+
+// Exposure spans 10 EV over a panel-wide groove, so a plain drag moves it
+// fast; with Shift held the same drag goes a tenth as far, and the arrow
+// keys on the clicked slider step it by a hundredth of an EV (a tenth with
+// Shift).
+TEST_F(BasicPanelTest, ExposureDragsAtATenthWithShiftAndTheArrowsStepAHundredth)
+{
+    makeCurrent(2);
+    BasicPanel* basic = panel();
+    basic->resize(360, basic->sizeHint().height());
+    basic->show();
+    basic->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(basic));
+    SliderControl* exposure = basic->sliderForKey(fourCharCode("CFex"));
+    CustomSlider* groove = exposure->slider();
+    const QPoint middle = groove->rect().center();
+
+    // The EV a 25 px drag from the middle adds.
+    const auto dragged = [&](Qt::KeyboardModifiers modifiers) {
+        UiInput::mouse(groove, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, modifiers);
+        const double start = exposure->sliderValue();
+        for (int dx = 5; dx <= 25; dx += 5)
+            UiInput::mouse(groove, QEvent::MouseMove, middle + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton,
+                           modifiers);
+        const double end = exposure->sliderValue();
+        UiInput::mouse(groove, QEvent::MouseButtonRelease, middle + QPoint(25, 0), Qt::LeftButton, Qt::NoButton,
+                       modifiers);
+        return end - start;
+    };
+    const double plain = dragged(Qt::NoModifier);
+    const double fine = dragged(Qt::ShiftModifier);
+    EXPECT_GT(plain, 1.0);
+    EXPECT_NEAR(fine, plain / 10, 0.015);
+    // The widest values, for the picture.
+    for (const char* key : { "CFte", "20hi", "Cdhz" })
+        basic->sliderForKey(code(key))->SetValueWithKey(code(key), -100.0);
+    UiGrab::of(*basic, QStringLiteral("dragged"));
+
+    QTest::mouseClick(exposure->label(), Qt::LeftButton);
+    ASSERT_TRUE(exposure->hasFocus());
+    QSignalSpy changed(exposure, &ParameterControl::ValueChanged);
+    const double before = exposure->sliderValue();
+    QTest::keyClick(exposure, Qt::Key_Right);
+    QTest::keyClick(exposure, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(exposure, Qt::Key_Left);
+    ASSERT_EQ(changed.size(), 3);
+    EXPECT_NEAR(changed.at(0).at(1).toDouble() - before, 0.01, 1e-9);
+    EXPECT_NEAR(changed.at(1).at(1).toDouble() - before, 0.11, 1e-9);
+    EXPECT_NEAR(changed.at(2).at(1).toDouble() - before, 0.10, 1e-9);
 }
 
 TEST_F(BasicPanelTest, ColourModeTogglesAndTheResetLeavesItButTakesTheProfile)

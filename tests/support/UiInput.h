@@ -4,9 +4,12 @@
 #include <QEnterEvent>
 #include <QHoverEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QSpontaneKeyEvent>
 
 // Real input events for widget tests, sent the way the window system would
 // deliver them where the offscreen platform does not: enter and leave with
@@ -101,6 +104,57 @@ inline void doubleClick(QWidget* widget, const QPoint& position, Qt::KeyboardMod
     click(widget, position, Qt::LeftButton, modifiers);
     mouse(widget, QEvent::MouseButtonDblClick, position, Qt::LeftButton, Qt::LeftButton, modifiers);
     mouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+// Through the window, as the window system hands its events over: the
+// window finds the widget under the point, sends enter and leave, gives the
+// focus by policy and passes an ignored wheel turn on to the parents. The
+// point is one of the screen; `window` is any widget of the window.
+inline void toWindow(QWidget* window, QInputEvent* event)
+{
+    // Each its own time, as the window system stamps them.
+    static ulong timestamp = 1000;
+    event->setTimestamp(++timestamp);
+    QSpontaneKeyEvent::setSpontaneous(event);
+    qApp->notify(window->window()->windowHandle(), event);
+}
+
+inline void pointerAt(QWidget* window, const QPoint& global, Qt::MouseButtons buttons = Qt::NoButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* handle = window->window()->windowHandle();
+    const QPointF local = handle->mapFromGlobal(global);
+    // The pointer comes into the window first, as on a screen.
+    static QPointer<QWindow> entered;
+    if (entered != handle) {
+        QEnterEvent enter(local, local, QPointF(global));
+        QSpontaneKeyEvent::setSpontaneous(&enter);
+        qApp->notify(handle, &enter);
+        entered = handle;
+    }
+    QMouseEvent event(QEvent::MouseMove, local, local, QPointF(global), Qt::NoButton, buttons, modifiers);
+    toWindow(window, &event);
+}
+
+inline void buttonAt(QWidget* window, QEvent::Type type, const QPoint& global,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* handle = window->window()->windowHandle();
+    const QPointF local = handle->mapFromGlobal(global);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, held, modifiers);
+    toWindow(window, &event);
+}
+
+// One wheel notch (120) down by default.
+inline void turnAt(QWidget* window, const QPoint& global, int delta = -120,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* handle = window->window()->windowHandle();
+    const QPointF local = handle->mapFromGlobal(global);
+    QWheelEvent event(local, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    toWindow(window, &event);
 }
 
 } // namespace UiInput

@@ -80,9 +80,20 @@ protected:
                       slider->height() / 2);
     }
 
-    // Hovered long enough for the wheel to apply.
+    void TearDown() override { SharedSettings().remove(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled")); }
+
+    // The preference "Hover sliders to adjust with scroll wheel" (off unless
+    // chosen).
+    static void setHoverToAdjust(bool on)
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled"), on);
+    }
+
+    // With the preference on, hovered long enough for the wheel to apply.
     static void rest(SliderControl* control)
     {
+        setHoverToAdjust(true);
         control->setHoverDelay(1);
         UiInput::enter(control->slider());
         ASSERT_TRUE(UiTestApplication::waitUntil([control] { return control->isHighlighted(); }, 2000));
@@ -257,10 +268,7 @@ TEST_F(SliderControlTest, WheelTurnsWaitForTheHoverAndCoalesceIntoSteps)
 
 TEST_F(SliderControlTest, WithoutHoverToAdjustOnlyAPressEnablesTheWheel)
 {
-    {
-        SharedSettings settings;
-        settings.setValue(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled"), false);
-    }
+    // Off is also what a new user has.
     auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
     control->setHoverDelay(1);
     UiInput::enter(control->slider());
@@ -270,7 +278,6 @@ TEST_F(SliderControlTest, WithoutHoverToAdjustOnlyAPressEnablesTheWheel)
     EXPECT_TRUE(control->isHighlighted());
     UiInput::leave(control->slider());
     EXPECT_FALSE(control->isHighlighted());
-    SharedSettings().remove(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled"));
 }
 
 TEST_F(SliderControlTest, ClicksDoubleClicksAndReleasesMakeTheRightUndoSteps)

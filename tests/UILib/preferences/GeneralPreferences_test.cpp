@@ -50,7 +50,7 @@ TEST_F(GeneralPage, WithNothingStoredAHideWritesOnlyTheAlwaysWrittenKeys)
     };
     const Shown shown[] = {
         {"appAnalyticsEnabledCheckBox", false}, {"tooltipsEnabledCheckBox", true},
-        {"wholePreviewHoverEnabledCheckBox", true}, {"hoverSliderToAdjustEnabled", true},
+        {"wholePreviewHoverEnabledCheckBox", true}, {"hoverSliderToAdjustEnabled", false},
         {"hoverCornersToNavigateEnabled", true}, {"scrollToZoomEnabled", true},
         {"scrollForBrushSizingEnabledCheckBox", true}, {"grainDisabledCheckBox", false},
         {"cancelWarningEnabledCheckBox", true}, {"quickSidecarFlushEnabledCheckBox", false},

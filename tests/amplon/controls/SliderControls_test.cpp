@@ -13,6 +13,7 @@
 #include "DoubleSpinBox.h"
 #include "IntSliderControl.h"
 #include "IntSpinBox.h"
+#include "UiInput.h"
 
 using namespace amplon;
 
@@ -153,4 +154,28 @@ TEST(CustomSlider, CentreSnapAndDoubleClick)
     slider.setValue(40);
     Wheel(&slider);
     EXPECT_EQ(slider.value(), 40);
+}
+
+// Dragged with Shift held, the handle goes a tenth of the pointer's way.
+TEST(CustomSlider, AShiftDragGoesATenthOfThePointersWay)
+{
+    IntSliderControl control(7, "Amount", "", 0, 1000);
+    control.resize(400, 60);
+    control.show();
+    CustomSlider* slider = control.slider;
+    QPoint const from = GrooveAt(*slider, 0.25);
+    auto dragged = [&](Qt::KeyboardModifiers modifiers) {
+        UiInput::mouse(slider, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        int const start = slider->value();
+        for (int dx = 10; dx <= 100; dx += 10)
+            UiInput::mouse(slider, QEvent::MouseMove, from + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton, modifiers);
+        int const moved = slider->value() - start;
+        UiInput::mouse(slider, QEvent::MouseButtonRelease, from + QPoint(100, 0), Qt::LeftButton, Qt::NoButton,
+                       modifiers);
+        return moved;
+    };
+    int const plain = dragged(Qt::NoModifier);
+    int const fine = dragged(Qt::ShiftModifier);
+    EXPECT_GT(plain, 150);
+    EXPECT_NEAR(fine, plain / 10.0, 2);
 }

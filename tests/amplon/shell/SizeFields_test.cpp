@@ -211,8 +211,18 @@ TEST(AmplonComboNoWheel, TheWheelLeavesThePreset)
         box->setCurrentIndex(1);
     }
     pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    // Unfocused, neither moves; focused, the same wheel moves a plain combo
+    // and still leaves the presets.
     wheel(presets);
     wheel(plain);
     EXPECT_EQ(presets->currentIndex(), 1);
-    EXPECT_EQ(plain->currentIndex(), 2); // the same wheel moves a plain combo
+    EXPECT_EQ(plain->currentIndex(), 1);
+    presets->setFocus();
+    wheel(presets);
+    EXPECT_EQ(presets->currentIndex(), 1);
+    plain->setFocus();
+    wheel(plain);
+    EXPECT_EQ(plain->currentIndex(), 2);
 }

@@ -47,6 +47,7 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
 #include "AmplonSizeView.h"
 #include "PresetComboBox.h"
@@ -84,6 +85,9 @@
 #include "UiWait.h"
 #include "ZoomLineEdit.h"
 #include "AmplonComboNoWheel.h"
+#include "UiInput.h"
+#include "WheelGuard.h"
+#include "CustomSlider.h"
 #include "ComboBox.h"
 #include "SizeLineEdit.h"
 #include "SizeChoice.h"
@@ -1538,6 +1542,61 @@ TEST_F(StandaloneFlowTest, TheControlsPageFitsAThousandPixelWindowAndScrolls)
     // Shorter than its controls: the page scrolls.
     EXPECT_GT(d.controlsPage->widget()->height(), d.controlsPage->viewport()->height());
     EXPECT_GT(d.controlsPage->verticalScrollBar()->maximum(), 0);
+}
+
+// A wheel scroll of the controls page over the output-sharpening Device and
+// Amount, the size unit, a tuning slider and its field changes none of them:
+// the page scrolls. A combo given the focus takes the wheel, and the page
+// stays.
+TEST_F(StandaloneFlowTest, TheWheelScrollsThePageOverItsControlsAndTurnsOnlyAFocusedOne)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.resize(1000, 640);
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QScrollBar* bar = d.controlsPage->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto value = [](QWidget* control) -> QVariant {
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            return combo->currentIndex();
+        if (auto* slider = qobject_cast<QSlider*>(control))
+            return slider->value();
+        return static_cast<QAbstractSpinBox*>(control)->text();
+    };
+    // One notch over the control's middle, down unless the page is at its end.
+    auto turnOver = [&](QWidget* control) {
+        int const delta = bar->value() == bar->maximum() ? 120 : -120;
+        UiInput::turnAt(&d, control->mapToGlobal(control->rect().center()), delta);
+        QApplication::processEvents();
+    };
+    QList<QWidget*> const controls = {d.sharpenView->typeBox, d.sharpenView->amountBox, d.sizeView->unitCombo,
+                                      d.sharpenEdges->slider, d.sharpenEdges->field};
+    for (QWidget* control : controls)
+    {
+        SCOPED_TRACE(control->metaObject()->className());
+        d.controlsPage->ensureWidgetVisible(control);
+        QApplication::processEvents();
+        QTest::qWait(100);
+        QVariant const before = value(control);
+        int const scrolled = bar->value();
+        turnOver(control);
+        EXPECT_EQ(value(control), before);
+        EXPECT_NE(bar->value(), scrolled);
+        EXPECT_FALSE(control->hasFocus());
+    }
+
+    QComboBox* device = d.sharpenView->typeBox;
+    d.controlsPage->ensureWidgetVisible(device);
+    QApplication::processEvents();
+    QTest::qWait(WheelGuard::RestMilliseconds + 100);
+    device->setFocus(Qt::TabFocusReason);
+    int const index = device->currentIndex();
+    int const scrolled = bar->value();
+    UiInput::turnAt(&d, device->mapToGlobal(device->rect().center()), index + 1 < device->count() ? -120 : 120);
+    QApplication::processEvents();
+    EXPECT_NE(device->currentIndex(), index);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 // Cropping to a fixed square on two photographs of other proportions: the

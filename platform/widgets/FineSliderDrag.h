@@ -1,0 +1,36 @@
+#pragma once
+
+class QMouseEvent;
+class QSlider;
+
+// The slow drag of a slider's handle: while Shift is held during a drag with
+// the left button, the handle moves at a tenth of the pointer's speed. Let go
+// of Shift and it follows at full speed again from where it is, without
+// jumping back under the pointer. A slider feeds it its press, moves and
+// release; a drag without Shift is left to QSlider.
+class FineSliderDrag
+{
+public:
+    static constexpr double FineFactor = 0.1;
+
+    explicit FineSliderDrag(QSlider* slider) : slider_(slider) {}
+
+    // A left press, after the handle went to where it is to be dragged from.
+    void press(const QMouseEvent* event);
+    // True when the move moved the handle and is done with.
+    bool move(const QMouseEvent* event);
+    void release();
+
+private:
+    double pointerAlong(const QMouseEvent* event) const;
+    // Slider positions per pixel of pointer travel at full speed.
+    double positionsPerPixel() const;
+
+    QSlider* slider_;
+    bool pressed_ = false;
+    // Once Shift has moved the handle, the rest of the drag is relative.
+    bool relative_ = false;
+    double lastPointer_ = 0.0;
+    // Kept unrounded, so that slow moves add up.
+    double position_ = 0.0;
+};
