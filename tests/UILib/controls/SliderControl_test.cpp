@@ -369,12 +369,16 @@ TEST_F(SliderControlTest, TheCentreMarkShowsOnlyForAMiddleDefault)
     centred->setCenteredStyleDisabled(true);
     EXPECT_FALSE(centred->slider()->centred());
     centred->setCenteredStyleDisabled(false);
-    // The mark: a black line from y 3 at the middle of the slider.
+    // The mark: a black line from y 3 at the middle of the slider (of an odd
+    // width, the middle falls between two pixels and the line on either).
     const UiGrab grab = UiGrab::of(*centred->slider());
     const int width = centred->slider()->width();
     const int x = width / 2;
-    const QColor mark = grab.colorAtLogical(QPoint(x, 4));
-    EXPECT_TRUE(mark.alpha() > 200 && UiGrab::near(mark, Qt::black, 40)) << grab.path().toStdString();
+    auto black = [&](int at) {
+        const QColor colour = grab.colorAtLogical(QPoint(at, 4));
+        return colour.alpha() > 200 && UiGrab::near(colour, Qt::black, 40);
+    };
+    EXPECT_TRUE(black(x) || (width % 2 == 1 && black(x - 1))) << grab.path().toStdString();
     const QColor beside = grab.colorAtLogical(QPoint(x - 6, 4));
     EXPECT_FALSE(beside.alpha() > 200 && UiGrab::near(beside, Qt::black, 40));
 }
