@@ -136,7 +136,7 @@ public:
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-        // Its modal dialog would hold the day's first window start.
+        // Its test renders would run beside the day's first renders.
         GpuDetectionOff::here();
         // The settings file is named once the application exists.
         if (QCoreApplication::instance())
