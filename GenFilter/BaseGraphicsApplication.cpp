@@ -430,6 +430,9 @@ void BaseGraphicsApplication::applyStyle()
         LogToConsole(QStringLiteral("initApplicationStyle: no style manager"));
         return;
     }
+    // The palette first: the sheet's rules then draw over the style's own
+    // colours wherever they reach, and the rest keeps those colours.
+    setPalette(manager->palette());
     setStyleSheet(manager->styleSheet());
     QWidget probe;
     probe.ensurePolished();
