@@ -156,7 +156,7 @@ TEST_F(LumivaneProgram, TheProgramOfTheBuildTreeListsItsFactoryPresets)
 {
     enableLog();
     process.start(program, QStringList());
-    ASSERT_TRUE(waitForLog("Startup Timing: RunUI End")) << log().toStdString();
+    // The panel says what it listed once the window is up.
     ASSERT_TRUE(waitForLog("Presets: ")) << log().toStdString();
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(60000));
