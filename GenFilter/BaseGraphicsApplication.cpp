@@ -9,16 +9,17 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <climits>
 #include <cstdlib>
 
+#include "AppEnvironment.h"
 #include "BFDebugUtil.h"
 #include "ContextGrabberTable.h"
 #include "DesktopUrlOpener.h"
 #include "Exporter.h"
+#include "FactoryDataReport.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -46,6 +47,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     SharedSettings::initialize();
     initStyleManager(userProductFolder());
     QDir::addSearchPath(QStringLiteral("AppData"), applicationSupportProductFolder());
+    LogToConsole(FactoryDataReport::lineFor(applicationSupportProductFolder()));
     chooseLocale();
     loadTranslations();
 
@@ -147,12 +149,11 @@ QString BaseGraphicsApplication::userProductFolder()
 
 QString BaseGraphicsApplication::applicationSupportProductFolder()
 {
-    // The system-wide data folder (the last XDG data folder, /usr/share on a
-    // usual system) stands for the machine's Application Support folder.
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    const QString systemData = locations.size() > 1 ? locations.last() : QStringLiteral("/usr/share");
-    return systemData + QLatin1Char('/') + companyFolderName(-1) + QLatin1Char('/') +
-           QLatin1String(kCurrentProductName);
+    // The install prefix's data folder (the build's for a program of the
+    // build tree), where the program's factory data lie: the one folder every
+    // part of the program takes them from.
+    return AppEnvironment::instance().systemApplicationSupportPath() + QLatin1Char('/') + companyFolderName(-1)
+           + QLatin1Char('/') + QLatin1String(kCurrentProductName);
 }
 
 QString BaseGraphicsApplication::defaultCompanyDataFolder()
@@ -429,6 +430,9 @@ void BaseGraphicsApplication::applyStyle()
         LogToConsole(QStringLiteral("initApplicationStyle: no style manager"));
         return;
     }
+    // The palette first: the sheet's rules then draw over the style's own
+    // colours wherever they reach, and the rest keeps those colours.
+    setPalette(manager->palette());
     setStyleSheet(manager->styleSheet());
     QWidget probe;
     probe.ensurePolished();

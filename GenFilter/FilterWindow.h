@@ -511,13 +511,15 @@ public slots:
     void showCrashHistory();
     QDialog* crashHistory() const { return m_crashHistory; }
     // The compute-device manager, made on first use without running the
-    // device detection (a modal dialog with test renders).
+    // device detection (its test renders).
     GPUManager* gpuManager();
     // The start-up checks' GPU usage report.
     void reportGpuUsage();
-    // The start-up checks' GPU detection, when due: once per window, and
-    // only with the window on screen so the dialog stands over it.
-    void detectGpusIfDue();
+    // The start-up checks' GPU detection, when due: once per window, only
+    // with the window on screen, in the background. True when it started;
+    // its end reports the GPU usage and shows a notice.
+    bool detectGpusIfDue();
+    void gpuDetectionFinished();
     // The Debug menu's "Remove All Bookmarks": every root folder of the
     // folder view goes; nothing without one (launches other than standalone).
     void removeAllBookmarks();

@@ -79,9 +79,10 @@ void FilterWindow::CheckStartupItems()
             }
         }
     }
-    // Before the usage report, so a first start reports its own detection.
-    detectGpusIfDue();
-    reportGpuUsage();
+    // Before the usage report, so a first start reports its own detection:
+    // a detection under way reports when it ends.
+    if (!detectGpusIfDue())
+        reportGpuUsage();
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);
@@ -94,8 +95,8 @@ GPUManager* FilterWindow::gpuManager()
     if (!m_gpuManager) {
         auto* app = BaseGraphicsApplication::app();
         // In safe mode the devices are listed but nothing is detected or used.
-        // The detection is a modal dialog with test renders: it never opens
-        // inside whatever asked for the manager.
+        // The detection's test renders never start inside whatever asked
+        // for the manager.
         m_gpuManager =
             new GPUManager(!(app && app->isSafeModeRequested()), GPUManager::DetectWhenAsked, this);
     }
@@ -108,25 +109,46 @@ void FilterWindow::reportGpuUsage()
     GPUAnalytics::reportGPU(gpuManager(), false);
 }
 
-void FilterWindow::detectGpusIfDue()
+bool FilterWindow::detectGpusIfDue()
 {
     if (m_gpuDetectionAsked)
-        return;
+        return false;
     m_gpuDetectionAsked = true;
     GPUManager* manager = gpuManager();
     if (!manager->isDetectionDue())
-        return;
-    // A dialog over nothing would stand alone on the desktop; the detection
-    // stays due for a start that shows the window.
+        return false;
+    // A start that never shows the window (a plug-in run's hidden window)
+    // leaves the detection due for one that does.
     if (!isVisible()) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the GPU detection is due but the window is not on "
                                     "screen; it runs at a later start"));
-        return;
+        return false;
     }
     logStartupTiming("FilterWindow::CheckStartupItems GPU detection");
-    // Modal: its test renders run on the media cache's threads while the
-    // dialog's own event loop keeps the window painting.
-    manager->detectIfDue();
+    // In the background, without a dialog: the photographs can be browsed
+    // meanwhile, and its test renders wait for the user's renders.
+    connect(manager, &GPUManager::detectionFinished, this, &FilterWindow::gpuDetectionFinished,
+            Qt::UniqueConnection);
+    if (!manager->startDetectionIfDue())
+        return false;
+    LogToConsole(QStringLiteral("FilterWindow: the GPU detection runs in the background"));
+    return true;
+}
+
+void FilterWindow::gpuDetectionFinished()
+{
+    disconnect(gpuManager(), &GPUManager::detectionFinished, this, &FilterWindow::gpuDetectionFinished);
+    reportGpuUsage();
+    GPUManager* manager = gpuManager();
+    QStringList used;
+    for (int i = 0; i < manager->deviceCount(); ++i) {
+        if (manager->isDeviceEnabled(manager->deviceId(i)))
+            used << manager->deviceName(i);
+    }
+    const QString text = used.isEmpty()
+                             ? tr("GPU detection finished: no GPU was faster than the processor, so none is used")
+                             : tr("GPU detection finished: %1 is used").arg(used.join(QStringLiteral(", ")));
+    showUIActionNotification(text, 6000);
 }
 
 void FilterWindow::startAutomaticUpdateCheck()

@@ -24,6 +24,12 @@ GPUProfiler::TestRenderSubmitter& submitter()
     return instance;
 }
 
+GPUProfiler::IdleCheck& installedIdleCheck()
+{
+    static GPUProfiler::IdleCheck instance;
+    return instance;
+}
+
 // Test render of the built-in raw image: its full size in the measured pass.
 QSize const kWarmUpSize(200, 200);
 QSize const kTestImageSize(3648, 2736);
@@ -47,7 +53,63 @@ GPUProfiler::GPUProfiler(GPEngine* engine) : QDialog(nullptr), engine_(engine)
     connect(&countdownTimer_, &QTimer::timeout, this, [this] { countdownTick(); });
 }
 
-GPUProfiler::~GPUProfiler() = default;
+void GPUProfiler::setIdleCheck(IdleCheck check)
+{
+    installedIdleCheck() = std::move(check);
+}
+
+GPUProfiler::IdleCheck GPUProfiler::idleCheck()
+{
+    return installedIdleCheck();
+}
+
+GPUProfiler::TestRenderSubmitter GPUProfiler::testRenderSubmitter()
+{
+    return submitter();
+}
+
+GPUProfiler::~GPUProfiler()
+{
+    if (testing_)
+        restoreTestedDevices();
+}
+
+GPUProfiler* GPUProfiler::startInBackground(GPEngine* engine, GPEngine::DetectionDone done)
+{
+    auto* profiler = new GPUProfiler(engine);
+    profiler->background_ = true;
+    profiler->done_ = std::move(done);
+    profiler->prepareRun(profiler->backgroundReport_);
+    // From the event loop: the caller has the run in hand before any end.
+    QTimer::singleShot(0, profiler, [profiler] { profiler->startTests(); });
+    return profiler;
+}
+
+void GPUProfiler::finishInBackground(QJsonObject const& record)
+{
+    testing_ = false;
+    GPEngine::DetectionDone done = std::move(done_);
+    done_ = nullptr;
+    deleteLater();
+    if (done)
+        done(record, backgroundReport_);
+}
+
+bool GPUProfiler::waitsForIdle()
+{
+    IdleCheck const& isIdle = installedIdleCheck();
+    if (!background_ || !isIdle)
+        return false;
+    if (!idleWait_.isValid())
+        idleWait_.start();
+    if (isIdle() || idleWait_.elapsed() > kLongestIdleWaitMs)
+    {
+        idleWait_.invalidate();
+        return false;
+    }
+    QTimer::singleShot(kIdlePollMs, this, [this] { runNextTest(); });
+    return true;
+}
 
 int GPUProfiler::chooseDevice(int cpuTime, QList<int> const& deviceTimes)
 {
@@ -84,44 +146,19 @@ QJsonObject GPUProfiler::detect(QString& report)
 
 void GPUProfiler::setAction(QString const& text, std::function<void()> action)
 {
+    if (!actionButton_)
+        return;
     actionButton_->setText(text);
     disconnect(action_);
     action_ = connect(actionButton_, &QPushButton::clicked, this, std::move(action));
 }
 
-int GPUProfiler::runDialog(QString& report)
+void GPUProfiler::prepareRun(QString& report)
 {
     result_ = QJsonObject();
     devices_ = engine_->devices();
     testIndex_ = -1;
     warmUp_ = true;
-
-    setWindowTitle(QStringLiteral("Detecting GPUs"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    infoLabel_ = new QLabel(QDialog::tr("Please wait while your GPUs are tested"), this);
-    infoLabel_->setProperty("Information", true);
-    layout->addWidget(infoLabel_);
-    reportView_ = new QTextEdit(this);
-    reportView_->setReadOnly(true);
-    reportView_->setMinimumSize(400, 200);
-    layout->addWidget(reportView_);
-    deviceArea_ = new QVBoxLayout;
-    layout->addLayout(deviceArea_);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch();
-    manualButton_ = new QPushButton(QDialog::tr("Manual"), this);
-    row->addWidget(manualButton_);
-    row->addSpacing(10);
-    actionButton_ = new QPushButton(QDialog::tr("Cancel"), this);
-    row->addWidget(actionButton_);
-    layout->addLayout(row);
-    connect(manualButton_, &QPushButton::clicked, this, [this] { manualMode(); });
-    setAction(actionButton_->text(), [this] { startTests(); });
-    resize(minimumSizeHint());
 
     // Every device's capabilities, OpenCL devices included (this system has
     // no other kind of compute device).
@@ -161,7 +198,38 @@ int GPUProfiler::runDialog(QString& report)
         else
             ++i;
     }
+}
 
+int GPUProfiler::runDialog(QString& report)
+{
+    setWindowTitle(QStringLiteral("Detecting GPUs"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    infoLabel_ = new QLabel(QDialog::tr("Please wait while your GPUs are tested"), this);
+    infoLabel_->setProperty("Information", true);
+    layout->addWidget(infoLabel_);
+    reportView_ = new QTextEdit(this);
+    reportView_->setReadOnly(true);
+    reportView_->setMinimumSize(400, 200);
+    layout->addWidget(reportView_);
+    deviceArea_ = new QVBoxLayout;
+    layout->addLayout(deviceArea_);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    manualButton_ = new QPushButton(QDialog::tr("Manual"), this);
+    row->addWidget(manualButton_);
+    row->addSpacing(10);
+    actionButton_ = new QPushButton(QDialog::tr("Cancel"), this);
+    row->addWidget(actionButton_);
+    layout->addLayout(row);
+    connect(manualButton_, &QPushButton::clicked, this, [this] { manualMode(); });
+    setAction(actionButton_->text(), [this] { startTests(); });
+    resize(minimumSizeHint());
+
+    prepareRun(report);
     countdownTick();
     return exec();
 }
@@ -187,14 +255,21 @@ void GPUProfiler::startTests()
         if (engine_->enabledDevices().contains(device))
             enabledBefore_.append(device);
     countdownTimer_.stop();
-    manualButton_->hide();
+    if (manualButton_)
+        manualButton_->hide();
     setAction(QStringLiteral("Cancel"), [this] { reject(); });
-    actionButton_->setFocus();
+    if (actionButton_)
+        actionButton_->setFocus();
     runNextTest();
 }
 
 void GPUProfiler::appendReport(QString const& text)
 {
+    if (background_)
+    {
+        backgroundReport_ += text;
+        return;
+    }
     reportView_->setPlainText(reportView_->toPlainText() + text);
     reportView_->moveCursor(QTextCursor::End);
     reportView_->ensureCursorVisible();
@@ -208,11 +283,19 @@ void GPUProfiler::runNextTest()
         appendReport(none ? QStringLiteral("\nNo valid GPU detected.")
                           : QStringLiteral("\nNone of the GPUs passed the test to be automatically enabled.\n\n"
                                            "You could try to enable it manually in Edit->Preferences->GPU."));
+        if (background_)
+        {
+            restoreTestedDevices();
+            finishInBackground(QJsonObject());
+            return;
+        }
         setAction(QStringLiteral("Close"), [this] { close(); });
         actionButton_->setFocus();
         QTimer::singleShot(none ? 5000 : 8000, this, [this] { reject(); });
         return;
     }
+    if (waitsForIdle())
+        return;
     if (testIndex_ < 0)
         for (auto const& device : devices_)
             engine_->disableDevice(device);
@@ -232,6 +315,13 @@ void GPUProfiler::requestFinished(const QVariant& result, const QVariant&, const
 {
     if (!result.value<BFImageBufferPtr>())
     {
+        if (background_)
+        {
+            appendReport(QStringLiteral("\nThere has been an error: no device was chosen."));
+            restoreTestedDevices();
+            finishInBackground(QJsonObject());
+            return;
+        }
         reportView_->setPlainText(QStringLiteral("There has been an error.\n Changing to Manual mode"));
         QTimer::singleShot(5000, this, [this] { manualMode(); });
         return;
@@ -302,23 +392,31 @@ void GPUProfiler::finishMeasuredPass()
         result_.insert(QStringLiteral("Device to Use"), QStringLiteral("NONE"));
     }
     testing_ = false;
+    if (background_)
+    {
+        finishInBackground(result_);
+        return;
+    }
     setAction(QStringLiteral("Continue"), [this] { accept(); });
     QTimer::singleShot(10000, this, [this] { accept(); });
+}
+
+void GPUProfiler::restoreTestedDevices()
+{
+    testing_ = false;
+    for (auto const& device : devices_)
+    {
+        if (enabledBefore_.contains(device))
+            engine_->enableDevice(device);
+        else
+            engine_->disableDevice(device);
+    }
 }
 
 void GPUProfiler::reject()
 {
     if (testing_)
-    {
-        testing_ = false;
-        for (auto const& device : devices_)
-        {
-            if (enabledBefore_.contains(device))
-                engine_->enableDevice(device);
-            else
-                engine_->disableDevice(device);
-        }
-    }
+        restoreTestedDevices();
     QDialog::reject();
 }
 

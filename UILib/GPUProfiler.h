@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GPEngine.h"
 #include "RequestClient.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class GPDevice;
-class GPEngine;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -23,6 +23,11 @@ class QVBoxLayout;
 // one end-to-end test render on the CPU and then on each device (a small
 // warm-up pass, then a measured pass) and enables the fastest device that
 // beats the CPU, or lets the user choose by hand. Main thread only.
+//
+// The same tests also run in the background, without showing the dialog
+// (startInBackground): no countdown and no manual choice, each test render
+// waits until the render service is idle (the user's thumbnails and
+// previews first), and the end is told to the caller.
 class GPUProfiler : public QDialog, public RequestClient
 {
 public:
@@ -31,12 +36,28 @@ public:
     // registers it where its render service exists.
     using TestRenderSubmitter = std::function<bool(RequestClient* client, QSize target)>;
     static void setTestRenderSubmitter(TestRenderSubmitter submitter);
+    static TestRenderSubmitter testRenderSubmitter();
+    // True while the render service has no work of its own; a background
+    // run asks before each test render (at most kLongestIdleWaitMs long).
+    using IdleCheck = std::function<bool()>;
+    static void setIdleCheck(IdleCheck check);
+    static IdleCheck idleCheck();
+    static constexpr int kIdlePollMs = 250;
+    static constexpr int kLongestIdleWaitMs = 60000;
 
     explicit GPUProfiler(GPEngine* engine);
+    // A run deleted while its tests go gives every tested device back the
+    // enabled state it had when they started; it tells no end.
     ~GPUProfiler() override;
 
     // The whole run; the record when the dialog was accepted, else empty.
     QJsonObject detect(QString& report);
+    // The run in the background: the profiler, which deletes itself after
+    // calling done (the record when a device was chosen or none beat the
+    // CPU, empty after an error or without devices; the report text).
+    // Deleting it earlier cancels the run.
+    static GPUProfiler* startInBackground(GPEngine* engine, GPEngine::DetectionDone done);
+    bool isInBackground() const { return background_; }
 
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
@@ -57,6 +78,10 @@ public:
     void reject() override;
 
 private:
+    void prepareRun(QString& report);
+    bool waitsForIdle();
+    void finishInBackground(QJsonObject const& record);
+    void restoreTestedDevices();
     int runDialog(QString& report);
     void countdownTick();
     void startTests();
@@ -86,4 +111,8 @@ private:
     bool testing_ = false;
     QList<std::shared_ptr<GPDevice>> enabledBefore_;
     QMetaObject::Connection action_;
+    bool background_ = false;
+    GPEngine::DetectionDone done_;
+    QString backgroundReport_;
+    QElapsedTimer idleWait_;
 };

@@ -136,7 +136,7 @@ public:
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-        // Its modal dialog would hold the day's first window start.
+        // Its test renders would run beside the day's first renders.
         GpuDetectionOff::here();
         // The settings file is named once the application exists.
         if (QCoreApplication::instance())
@@ -382,7 +382,10 @@ ThousandFolder& thousand()
 
 struct ThumbnailTimes
 {
+    double firstItem = -1; // the first item in the window's model
+    double revealed = -1; // the first cell on screen, its thumbnail asked for
     double first = -1;
+    double allShown = -1; // every cell on screen shows a thumbnail
     double detailed = -1;
     int visible = 0;
     QSize cell;
@@ -398,15 +401,23 @@ ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& cl
             ThumbnailGroupView* grid = window->gridView();
             if (!grid)
                 return false;
+            if (t.firstItem < 0 && window->mediaItemsModel()->mediaItemCount() > 0)
+                t.firstItem = msOf(clock);
             const QSet<ThumbnailModel*> shown = grid->revealedThumbnails();
+            if (!shown.isEmpty() && t.revealed < 0)
+                t.revealed = msOf(clock);
             bool all = !shown.isEmpty();
+            bool everyShown = !shown.isEmpty();
             for (ThumbnailModel* thumbnail : shown) {
                 if (thumbnail->hasRenderedImage() && t.first < 0) {
                     t.first = msOf(clock);
                     t.cell = thumbnail->imageArea().size();
                 }
+                everyShown = everyShown && thumbnail->hasRenderedImage();
                 all = all && thumbnail->hasRenderedImage() && !thumbnail->isFromThumbnailData();
             }
+            if (everyShown && t.allShown < 0)
+                t.allShown = msOf(clock);
             if (all && t.first >= 0) {
                 t.detailed = msOf(clock);
                 t.visible = shown.size();
@@ -463,9 +474,13 @@ void BM_ThousandFolderThumbnails(benchmark::State& state)
             restarted = waitForThumbnails(run.window(), clock, 120000);
         }
         state.SetIterationTime(added.first / 1000.0);
+        state.counters["added_first_item_ms"] = added.firstItem;
+        state.counters["added_revealed_ms"] = added.revealed;
         state.counters["added_first_ms"] = added.first;
+        state.counters["added_all_shown_ms"] = added.allShown;
         state.counters["added_detailed_ms"] = added.detailed;
         state.counters["restart_first_ms"] = restarted.first;
+        state.counters["restart_all_shown_ms"] = restarted.allShown;
         state.counters["restart_detailed_ms"] = restarted.detailed;
         state.counters["visible"] = added.visible;
         if (added.visible > 0) {

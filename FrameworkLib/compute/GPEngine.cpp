@@ -41,6 +41,12 @@ InstalledAccessor<GPEngine::Detector>& installedDetector()
     return detector;
 }
 
+InstalledAccessor<GPEngine::BackgroundDetector>& installedBackgroundDetector()
+{
+    static InstalledAccessor<GPEngine::BackgroundDetector> detector;
+    return detector;
+}
+
 bool isMacOS(QString const& productType)
 {
     return productType == QLatin1String("macos") || productType == QLatin1String("osx");
@@ -186,6 +192,22 @@ QJsonObject GPEngine::autoDetect(QString& report)
     return detector(this, report);
 }
 
+QObject* GPEngine::startBackgroundDetection(DetectionDone done)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    {
+        LogToConsole(QStringLiteral("GPU detection skipped: the program runs without a user interface"));
+        return nullptr;
+    }
+    const BackgroundDetector detector = installedBackgroundDetector().get();
+    if (!detector)
+    {
+        LogToConsole(QStringLiteral("GPU detection skipped: this program has no background detection"));
+        return nullptr;
+    }
+    return detector(this, std::move(done));
+}
+
 void GPEngine::installSubEngine(Slot slot, SubEngineMaker maker)
 {
     installedMaker(slot).install([maker] { return maker; });
@@ -194,6 +216,11 @@ void GPEngine::installSubEngine(Slot slot, SubEngineMaker maker)
 void GPEngine::installDetector(Detector detector)
 {
     installedDetector().install([detector] { return detector; });
+}
+
+void GPEngine::installBackgroundDetector(BackgroundDetector detector)
+{
+    installedBackgroundDetector().install([detector] { return detector; });
 }
 
 QString GPEngine::deviceTypeName(std::shared_ptr<GPDevice> device)

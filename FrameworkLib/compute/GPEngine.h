@@ -9,6 +9,7 @@
 #include <memory>
 
 class GPDevice;
+class QObject;
 
 // Finds the compute devices once per process, keeps the list of devices the
 // user allows and hands a device to each kernel operation that asks for one.
@@ -57,6 +58,17 @@ public:
     // start; without it autoDetect finds nothing and says so in the log.
     using Detector = std::function<QJsonObject(GPEngine* engine, QString& report)>;
     static void installDetector(Detector detector);
+
+    // The same tests run in the background, without a dialog, while the
+    // window stays in use. The detector starts the run and returns it (null
+    // when none could start); deleting the run cancels it. done is called
+    // once on the main thread when the run ends by itself, with the record
+    // of a run that chose (empty when it did not) and the report text.
+    using DetectionDone = std::function<void(QJsonObject const& record, QString const& report)>;
+    using BackgroundDetector = std::function<QObject*(GPEngine* engine, DetectionDone done)>;
+    static void installBackgroundDetector(BackgroundDetector detector);
+    // Null, with a log line, without a widget application or a detector.
+    QObject* startBackgroundDetection(DetectionDone done);
 
     static QString deviceTypeName(std::shared_ptr<GPDevice> device);
     static QString deviceTypeName(int type);

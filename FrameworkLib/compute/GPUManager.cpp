@@ -74,6 +74,13 @@ void GPUManager::detectIfDue()
 
 GPUManager::~GPUManager()
 {
+    // A run still under way is cancelled: the devices keep the states they
+    // had before it, and the detection stays due.
+    if (detection_)
+    {
+        delete detection_.data();
+        restoreStates();
+    }
     saveSettings();
 }
 
@@ -244,18 +251,41 @@ void GPUManager::setAlgorithmEnabled(QString const& deviceId, int algorithmId, b
 
 void GPUManager::autoDetect(QString& report)
 {
+    beginDetection();
+    finishDetection(engine_->autoDetect(report));
+}
+
+bool GPUManager::startDetectionIfDue()
+{
+    if (detection_ || !isDetectionDue())
+        return false;
+    beginDetection();
+    QPointer<GPUManager> self(this);
+    QObject* run = engine_->startBackgroundDetection([self](QJsonObject const& record, QString const& report) {
+        if (!self)
+            return;
+        self->detection_ = nullptr;
+        self->finishDetection(record);
+        emit self->detectionFinished(report);
+    });
+    if (!run)
+    {
+        finishDetection(QJsonObject());
+        emit detectionFinished(QString());
+        return false;
+    }
+    detection_ = run;
+    return true;
+}
+
+void GPUManager::beginDetection()
+{
     if (!managerEnabled_)
         setManagerEnabled(true);
-
-    struct Before
-    {
-        bool enabled;
-        QHash<int, bool> algorithms;
-    };
-    QList<Before> before;
+    before_.clear();
     for (auto const& device : devices_)
     {
-        Before state{GPEngine::isDeviceEnabled(device), {}};
+        DeviceState state{GPEngine::isDeviceEnabled(device), {}};
         for (int algorithm : algorithms_)
             state.algorithms.insert(algorithm, switchboard_->isEnabled(algorithm, device));
         for (int algorithm : algorithms_)
@@ -265,11 +295,33 @@ void GPUManager::autoDetect(QString& report)
             else
                 switchboard_->disable(algorithm, device);
         }
-        before.append(state);
+        before_.append(state);
         engine_->disableDevice(device);
     }
+}
 
-    QJsonObject record = engine_->autoDetect(report);
+void GPUManager::restoreStates()
+{
+    for (int i = 0; i < devices_.size() && i < before_.size(); ++i)
+    {
+        auto const& device = devices_[i];
+        if (before_[i].enabled)
+            engine_->enableDevice(device);
+        else
+            engine_->disableDevice(device);
+        for (auto it = before_[i].algorithms.cbegin(); it != before_[i].algorithms.cend(); ++it)
+        {
+            if (it.value())
+                switchboard_->enable(it.key(), device);
+            else
+                switchboard_->disable(it.key(), device);
+        }
+    }
+    before_.clear();
+}
+
+void GPUManager::finishDetection(QJsonObject record)
+{
     record.insert(QStringLiteral("succeeded"), true);
     record.insert(QStringLiteral("systemDiagnostics"), systemDiagnostics());
     {
@@ -282,21 +334,22 @@ void GPUManager::autoDetect(QString& report)
 
     QStringList enabledNames;
     QStringList otherNames;
-    for (int i = 0; i < devices_.size(); ++i)
+    for (int i = 0; i < devices_.size() && i < before_.size(); ++i)
     {
         auto const& device = devices_[i];
         QString const id = idOf(device);
         bool const enabled = GPEngine::isDeviceEnabled(device);
-        if (enabled != before[i].enabled)
+        if (enabled != before_[i].enabled)
             emit deviceEnabledChanged(id, enabled);
         (enabled ? enabledNames : otherNames).append(device->deviceName());
         for (int algorithm : algorithms_)
         {
             bool const allowed = switchboard_->isEnabled(algorithm, device);
-            if (allowed != before[i].algorithms.value(algorithm))
+            if (allowed != before_[i].algorithms.value(algorithm))
                 emit algorithmEnabledChanged(id, algorithm, allowed);
         }
     }
+    before_.clear();
     // Crash reports name the GPUs once a crash handler exists in the program.
     LogToConsole(QStringLiteral("GPU detection: enabled [%1], others [%2]")
                      .arg(enabledNames.join(QStringLiteral(", ")), otherNames.join(QStringLiteral(", "))));

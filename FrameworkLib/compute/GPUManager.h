@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -58,6 +60,14 @@ public:
     bool isDetectionDue() const;
     // Runs the detection when it is due and says so with detectionFinished.
     void detectIfDue();
+    // Starts the detection when it is due, in the background: no dialog,
+    // the window stays in use, and detectionFinished comes when it ends.
+    // True while that run is under way; false when none was due or running,
+    // or when the program has no background detection (then the detection
+    // is recorded as done at once, with an empty record, and
+    // detectionFinished has come already).
+    bool startDetectionIfDue();
+    bool isDetecting() const { return !detection_.isNull(); }
 
     static QString analyticsText(QObject const* manager);
     static QString systemDiagnostics();
@@ -71,6 +81,12 @@ signals:
     void detectionFinished(QString report);
 
 private:
+    // A detection's bracket: the states it starts from, the devices off
+    // and every available algorithm allowed; then its record stored and the
+    // changes it made told. restoreStates puts back a cancelled run's start.
+    void beginDetection();
+    void finishDetection(QJsonObject record);
+    void restoreStates();
     void loadSettings();
     void saveSettings();
     std::shared_ptr<GPDevice> deviceWithId(QString const& deviceId) const;
@@ -82,4 +98,13 @@ private:
     QList<int> algorithms_;
     bool managerEnabled_;
     QHash<QString, bool> rememberedStates_;
+
+    struct DeviceState
+    {
+        bool enabled;
+        QHash<int, bool> algorithms;
+    };
+    QList<DeviceState> before_;
+    // The background run, deleted (cancelled) with the manager.
+    QPointer<QObject> detection_;
 };

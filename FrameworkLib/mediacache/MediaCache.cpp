@@ -6,6 +6,7 @@
 #include "BFThreadPool.h"
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
+#include "FirstRenderWarmUp.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
 #include "JobProcessor.h"
@@ -40,6 +41,9 @@
 #include <unistd.h>
 
 namespace {
+
+// A warm-up still running then is stuck; the cache is going anyway.
+constexpr int kWarmUpJoinLimitMs = 30000;
 
 // Drops the given references on up to eight threads at once, the calling
 // one among them; returns once every one is dropped.
@@ -231,6 +235,8 @@ MediaCache::MediaCache(const Options& options)
 
     setUpPreCacheQueue();
     startBackgroundWorkers();
+    // The first thumbnails of a run would otherwise pay for it together.
+    FirstRenderWarmUp::startOnce();
 }
 
 MediaCache::~MediaCache()
@@ -242,6 +248,8 @@ MediaCache::~MediaCache()
     if (MediaCacheInterface::instance() == m_activeItems.get())
         MediaCacheInterface::setInstance(nullptr);
     shutdown();
+    // It uses the process's colour and pipeline set-up, which must outlive it.
+    FirstRenderWarmUp::waitForEnd(kWarmUpJoinLimitMs);
     m_renderedLane.clear();
     m_sourceLane.clear();
     m_activeItemLane.clear();

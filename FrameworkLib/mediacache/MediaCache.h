@@ -130,6 +130,8 @@ public:
     void shutdown();
 
     bool isBusy() const;
+    // Render jobs are queued or running (background work aside). Main thread.
+    bool hasRenderJobs() const { return !m_queue.isEmpty() || !m_running.isEmpty(); }
     QStringList runningJobDescriptions() const;
     void clearRamCache();
     // Threads given to one render; "threadCount" of the group "Debug", 0

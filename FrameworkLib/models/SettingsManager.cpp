@@ -315,6 +315,16 @@ void SettingsManager::showEntryInBrowser(const QString &key)
 
 // ---- Scanning
 
+bool SettingsManager::isPartialPreset(const MediaParams &edit, const QString &relativePath)
+{
+    // A panel's preset box keeps its presets in the folder of its set, and
+    // they name that set as their filter: a few values of one panel, not
+    // an edit of the whole picture.
+    const QString filter = edit.filterName();
+    return !filter.isEmpty() && filter != kFilterFolder
+           && QFileInfo(relativePath).dir().dirName() == filter;
+}
+
 void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSet<QString> &visited,
                                            QHash<QString, QSet<QString>> &userNames)
 {
@@ -345,7 +355,7 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         MediaParams edit;
         QString name, category, description;
         if (!MediaParams::loadFromFile((user ? m_userFolder : m_factoryFolder) + relative, edit, user)
-            || !edit.settingInfo(QString(), name, category, description)) {
+            || !edit.settingInfo(QString(), name, category, description) || isPartialPreset(edit, relative)) {
             m_skippedKeys.insert(key);
             continue;
         }
@@ -563,6 +573,17 @@ void SettingsManager::loadLibrary()
     if (QFile::exists(manifestPath()))
         startVerification();
     loadFavorites();
+    int factory = 0;
+    int user = 0;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (const SettingEntryPtr &e : qAsConst(m_entries))
+            ++(e->user || e->recent ? user : factory);
+    }
+    LogToConsole(QStringLiteral("Presets: %1 factory presets from %2, %3 of the user's")
+                     .arg(factory)
+                     .arg(m_factoryFolder)
+                     .arg(user));
 }
 
 void SettingsManager::startVerification()

@@ -173,6 +173,10 @@ public:
     // The text made safe as (part of) a file name: the ten characters
     // \ : < > / | " * ? ' become "-1-" ... "-10-", two spaces in a row "_";
     // control characters become "_", and a text of dots only is no file name.
+    // A preset of an adjustment panel's preset box: a file in the folder of
+    // its set whose filter names that set. The Presets panel lists whole
+    // edits only.
+    static bool isPartialPreset(const MediaParams &edit, const QString &relativePath);
     static QString escapeFileName(const QString &text);
     // "Category__Name.r1o" (the name trimmed, the category as given), or
     // "Name.r1o" for an empty category; escaped as a whole.

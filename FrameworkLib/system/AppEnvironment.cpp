@@ -15,22 +15,33 @@ AppEnvironment &AppEnvironment::instance()
 
 namespace {
 
-// The install rules put the data folder at <prefix>/share beside <prefix>/bin,
-// so the folder follows wherever the program was installed (a package's /usr,
-// a user's ~/.local).
-QString dataFolderOfInstallPrefix()
+// How many folders up from the program's own a data folder is looked for.
+constexpr int kFolderLevelsUp = 3;
+
+QString dataFolderOfRunningProgram()
 {
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
     const QString folder = QFileInfo(program.canonicalFilePath()).absolutePath();
     if (folder.isEmpty() || !program.exists())
         return QStringLiteral("/usr/local/share");
-    return QDir::cleanPath(folder + QStringLiteral("/../share"));
+    return AppEnvironment::dataFolderForProgramIn(folder);
 }
 
 } // namespace
 
+QString AppEnvironment::dataFolderForProgramIn(const QString &programFolder)
+{
+    const QString company = companyFolderNameForVersion(-1);
+    QDir folder(programFolder);
+    for (int level = 0; level < kFolderLevelsUp && folder.cdUp(); ++level) {
+        if (QFileInfo(folder.filePath(QStringLiteral("share/") + company)).isDir())
+            return QDir::cleanPath(folder.filePath(QStringLiteral("share")));
+    }
+    return QDir::cleanPath(programFolder + QStringLiteral("/../share"));
+}
+
 AppEnvironment::AppEnvironment()
-    : m_systemApplicationSupportPath(dataFolderOfInstallPrefix())
+    : m_systemApplicationSupportPath(dataFolderOfRunningProgram())
     , m_localeName(normalizeLocaleName(QLocale::system().name()))
     // Where udisks, the desktop and older mounters put removable volumes.
     , m_removableMountPatterns({QStringLiteral("/media/*"), QStringLiteral("/media/*/*"),

@@ -14,7 +14,9 @@
 //
 // On this platform the system-wide support folder is the install prefix's
 // "share" folder (the program's own folder + "/../share") unless set
-// otherwise, and the user's is the XDG data home.
+// otherwise, and the user's is the XDG data home. A program of the build
+// tree finds the build's share folder the same way, a few folders up from
+// its own.
 class AppEnvironment
 {
 public:
@@ -23,6 +25,12 @@ public:
     // The system-wide application-support folder, without a trailing "/".
     QString systemApplicationSupportPath() const;
     void setSystemApplicationSupportPath(const QString &path);
+    // The data folder of a program in programFolder: the "share" folder of
+    // the nearest folder above it (up to three up) that holds the company's
+    // data folder ("share/Lumivane Software"), so that a program in
+    // <prefix>/bin and one in <build>/GenFilter or <build>/tests/GenFilter
+    // find theirs; programFolder + "/../share" when none does.
+    static QString dataFolderForProgramIn(const QString &programFolder);
 
     // The user's application-support folder, asked of the system once and
     // then cached; empty (and asked again next time) when the system gives none.

@@ -85,6 +85,14 @@ QVariantMap decodeMap(const QString& text)
     return map;
 }
 
+// A preset file that is not there is read quietly: the plain custom state
+// names one that never exists, and missing factory presets are told once,
+// at start, not once for every box.
+bool readPresetFile(const QString& path, MediaParams& params)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) && MediaParams::loadFromFile(path, params, false);
+}
+
 bool settingModified(const MediaParams& params)
 {
     const QVariant value = params.value(EditKey::SettingModified);
@@ -164,7 +172,7 @@ void PresetGroupbox::PresetEntry::loadDisplayInfo()
     if (path.isEmpty())
         return;
     MediaParams params;
-    if (!MediaParams::loadFromFile(path, params, false))
+    if (!readPresetFile(path, params))
         return;
     QString readName, readCategory, readDescription;
     if (params.settingInfo(set, readName, readCategory, readDescription)) {
@@ -568,7 +576,7 @@ void PresetGroupbox::applyPreset(int kind, const QString& text, bool hoverOnly, 
     if (entry_.isCustom())
         return;
     MediaParams preset;
-    if (MediaParams::loadFromFile(entry_.filePath(), preset, false)) {
+    if (readPresetFile(entry_.filePath(), preset)) {
         const MediaParams before = window() ? window()->currentParameters() : MediaParams();
         applyParameters(preset);
         if (!hoverOnly)
@@ -629,7 +637,7 @@ bool PresetGroupbox::matchesPresetValues(const MediaParams& current)
         presetValues_.clear();
         presetValuesFor_ = stored.toString();
         MediaParams preset;
-        const bool read = MediaParams::loadFromFile(stored.filePath(), preset, false);
+        const bool read = readPresetFile(stored.filePath(), preset);
         const QHash<int, QVariant> values = read ? preset.currentLayer().values : QHash<int, QVariant>();
         for (const int key : controlledKeys())
             presetValues_.insert(key, values.contains(key) ? values.value(key)

@@ -80,6 +80,58 @@ QColor StyleManager::color(const QString& name) const
     return result;
 }
 
+QPalette StyleManager::palette() const
+{
+    QPalette palette;
+    const struct
+    {
+        QPalette::ColorRole role;
+        const char* name;
+    } roles[] = {
+        {QPalette::Window, "COLOR5"},
+        {QPalette::WindowText, "Text"},
+        {QPalette::Base, "BackgroundUnselected"},
+        {QPalette::AlternateBase, "COLOR8"},
+        {QPalette::ToolTipBase, "Popups"},
+        {QPalette::ToolTipText, "Text"},
+        {QPalette::PlaceholderText, "TextDisabled"},
+        {QPalette::Text, "Text"},
+        {QPalette::Button, "ButtonBackground"},
+        {QPalette::ButtonText, "Text"},
+        {QPalette::BrightText, "TextActive"},
+        {QPalette::Light, "COLOR11"},
+        {QPalette::Midlight, "COLOR12"},
+        {QPalette::Mid, "COLOR16"},
+        {QPalette::Dark, "COLOR1"},
+        {QPalette::Shadow, "COLOR1"},
+        {QPalette::Highlight, "ActionActive"},
+        {QPalette::HighlightedText, "TextActive"},
+        {QPalette::Link, "Action"},
+        {QPalette::LinkVisited, "Action"},
+    };
+    for (const auto& entry : roles) {
+        const QColor colour = color(QLatin1String(entry.name));
+        if (colour.isValid())
+            palette.setColor(entry.role, colour);
+    }
+    const struct
+    {
+        QPalette::ColorRole role;
+        const char* name;
+    } disabled[] = {
+        {QPalette::WindowText, "TextDisabled"},
+        {QPalette::Text, "TextDisabled"},
+        {QPalette::ButtonText, "TextDisabled"},
+        {QPalette::Button, "ButtonBackgroundDisabled"},
+    };
+    for (const auto& entry : disabled) {
+        const QColor colour = color(QLatin1String(entry.name));
+        if (colour.isValid())
+            palette.setColor(QPalette::Disabled, entry.role, colour);
+    }
+    return palette;
+}
+
 QString StyleManager::textStyle(const QString& name) const
 {
     return textStyles_.value(name);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 
 // The application's look: a palette of named colours, a style sheet whose
@@ -31,6 +32,11 @@ public:
     QColor color(const QString& name) const;
     // Empty when there is no such style.
     QString textStyle(const QString& name) const;
+    // The application palette in the style's colours: what a widget no rule
+    // of the sheet reaches draws with (a scroll area's filled contents, a
+    // frame's panel, a view's ground), so that it follows the dark style
+    // instead of the platform's light colours.
+    QPalette palette() const;
     QString resourceDir() const { return resourceDir_; }
 
 public slots:

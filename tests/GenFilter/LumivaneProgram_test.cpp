@@ -149,6 +149,29 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
     EXPECT_FALSE(text.contains("profile manager;")) << text.toStdString();
 }
 
+// The program of the build tree finds the factory data the build wrote:
+// one line says where, its Presets panel lists the factory presets, and no
+// preset box says of a preset file that it cannot be opened.
+TEST_F(LumivaneProgram, TheProgramOfTheBuildTreeListsItsFactoryPresets)
+{
+    enableLog();
+    process.start(program, QStringList());
+    // The panel says what it listed once the window is up.
+    ASSERT_TRUE(waitForLog("Presets: ")) << log().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString text = log();
+    const QString data = QFileInfo(QFileInfo(program).absolutePath() + "/../share/Lumivane Software/Lumivane X7")
+                             .absoluteFilePath();
+    EXPECT_EQ(text.count("Factory data: "), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("Factory data: " + data + "\n")) << text.toStdString();
+    const QRegularExpression listed("Presets: (\\d+) factory presets from " + QRegularExpression::escape(data + "/Lumivane"));
+    const QRegularExpressionMatch match = listed.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 9);
+    EXPECT_FALSE(text.contains("cannot open")) << text.toStdString();
+}
+
 // A windowed run starts the reconciler once its window is up, and the quit
 // stops and joins it before the catalog closes; -no-file-reconciler leaves
 // the service without one.

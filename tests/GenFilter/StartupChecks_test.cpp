@@ -10,6 +10,11 @@
 #include "SharedSettings.h"
 #include "StartupChecks.h"
 #include "GpuDetectionOff.h"
+#include "GPUProfiler.h"
+#include "NoticeTexts.h"
+#include "NotificationManager.h"
+#include "QuickGpuDetection.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -180,23 +185,21 @@ TEST(WindowUsageRecorder, APluginLaunchSendsTheHostsVersionWhenTheHostTellsIt)
 
 namespace {
 
-// The start-up's GPU detection over this machine's devices. Each detection
-// dialog that opens is counted and cancelled with Escape, as a user would;
-// the detection runs inside the checks, so the count is final when they
-// return.
+// The start-up's GPU detection over this machine's devices, its test render
+// answered at once. It runs in the background: a modal dialog that opens
+// is counted and cancelled with Escape, as a user would, so that a start
+// which still blocked on one fails here instead of hanging.
 class WindowGpuDetection : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QSettings().remove("GPUManager/disableAutoDetect");
-        QSettings().remove("GPUManager/GPUAutoDetect6");
         QObject::connect(&watch, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != "GPUProfiler" || dialog == answered)
+            if (!dialog || dialog == answered)
                 return;
             answered = dialog;
-            titles << dialog->windowTitle();
+            modalTitles << dialog->windowTitle();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         watch.start(10);
@@ -204,8 +207,6 @@ protected:
     void TearDown() override
     {
         watch.stop();
-        QSettings().remove("GPUManager");
-        GpuDetectionOff::here();
         SharedSettings().remove("FilterDialog/AnalyticsBannerTime");
     }
 
@@ -216,30 +217,71 @@ protected:
         window.CheckStartupItems();
     }
 
+    QuickGpuDetection detection;
     QTimer watch;
     QPointer<QDialog> answered;
-    QStringList titles;
+    QStringList modalTitles;
 };
 
-TEST_F(WindowGpuDetection, TheFirstStartDetectsOnceAndACancelledRunStillCounts)
+TEST_F(WindowGpuDetection, TheFirstStartDetectsOnceInTheBackgroundAndSaysWhenItIsDone)
 {
     {
         FilterWindow window{ nullptr, nullptr };
+        NotificationManager notices(nullptr);
+        window.setNotificationManager(&notices);
+        // Held as behind the user's renders: the checks have returned, the
+        // window is free and the detection waits.
+        detection.hold(true);
         start(window);
-        EXPECT_EQ(titles, QStringList{ "Detecting GPUs" });
-        EXPECT_TRUE(QSettings().value("GPUManager/GPUAutoDetect6").toBool());
+        EXPECT_TRUE(window.gpuManager()->isDetecting());
+        QTest::qWait(3 * GPUProfiler::kIdlePollMs);
+        EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join(", ").toStdString();
+        EXPECT_EQ(detection.renders(), 0);
+        EXPECT_FALSE(QuickGpuDetection::done());
+        detection.hold(false);
+        ASSERT_TRUE(waitFor([&] { return !window.gpuManager()->isDetecting(); }, 30000));
+        EXPECT_GT(detection.renders(), 0);
+        EXPECT_TRUE(QuickGpuDetection::done());
         const QJsonObject record =
             QJsonDocument::fromJson(QSettings().value("GPUManager/analytics").toString().toUtf8()).object();
         EXPECT_TRUE(record.value("succeeded").toBool());
         EXPECT_TRUE(record.value("systemDiagnostics").toString().startsWith("OS: "));
+        const QStringList notices_ = shownNoticeTexts(notices);
+        ASSERT_EQ(notices_.size(), 1) << notices_.join(" | ").toStdString();
+        EXPECT_TRUE(notices_.first().startsWith("GPU detection finished: ")) << notices_.first().toStdString();
         // The checks again in the same window: nothing more.
         window.CheckStartupItems();
-        EXPECT_EQ(titles.size(), 1);
+        EXPECT_FALSE(window.gpuManager()->isDetecting());
     }
     // The next start of the home.
+    const int renders = detection.renders();
     FilterWindow window{ nullptr, nullptr };
     start(window);
-    EXPECT_EQ(titles.size(), 1);
+    EXPECT_FALSE(window.gpuManager()->isDetecting());
+    EXPECT_EQ(detection.renders(), renders);
+    EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join(", ").toStdString();
+}
+
+// A window that goes while its detection runs cancels it: nothing is
+// recorded, so the next start detects again.
+TEST_F(WindowGpuDetection, AWindowClosedWhileItDetectsLeavesTheDetectionDue)
+{
+    detection.hold(true);
+    {
+        FilterWindow window{ nullptr, nullptr };
+        start(window);
+        EXPECT_TRUE(window.gpuManager()->isDetecting());
+    }
+    detection.hold(false);
+    QTest::qWait(3 * GPUProfiler::kIdlePollMs);
+    EXPECT_EQ(detection.renders(), 0);
+    EXPECT_FALSE(QuickGpuDetection::done());
+    FilterWindow window{ nullptr, nullptr };
+    start(window);
+    EXPECT_TRUE(window.gpuManager()->isDetecting());
+    ASSERT_TRUE(waitFor([&] { return !window.gpuManager()->isDetecting(); }, 30000));
+    EXPECT_TRUE(QuickGpuDetection::done());
+    EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join(", ").toStdString();
 }
 
 TEST_F(WindowGpuDetection, NoneRunsSwitchedOffOverADisabledManagerOrWithoutTheWindowOnScreen)
@@ -248,6 +290,7 @@ TEST_F(WindowGpuDetection, NoneRunsSwitchedOffOverADisabledManagerOrWithoutTheWi
         QSettings().setValue("GPUManager/disableAutoDetect", true);
         FilterWindow window{ nullptr, nullptr };
         start(window);
+        EXPECT_FALSE(window.gpuManager()->isDetecting());
         QSettings().remove("GPUManager/disableAutoDetect");
     }
     {
@@ -255,13 +298,16 @@ TEST_F(WindowGpuDetection, NoneRunsSwitchedOffOverADisabledManagerOrWithoutTheWi
         FilterWindow window{ nullptr, nullptr };
         window.gpuManager()->setManagerEnabled(false);
         start(window);
+        EXPECT_FALSE(window.gpuManager()->isDetecting());
     }
     {
         FilterWindow window{ nullptr, nullptr };
         window.CheckStartupItems();
+        EXPECT_FALSE(window.gpuManager()->isDetecting());
         EXPECT_TRUE(window.gpuManager()->isDetectionDue()) << "left to a start that shows the window";
     }
-    EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_EQ(detection.renders(), 0);
+    EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join(", ").toStdString();
     EXPECT_FALSE(QSettings().contains("GPUManager/GPUAutoDetect6"));
 }
 

@@ -3,9 +3,9 @@
 #include <QSettings>
 #include <QString>
 
-// A fresh home would open the modal GPU detection at its first window start
-// and hold the test there, so every test home switches it off. A test of the
-// detection removes the key.
+// A fresh home would run the GPU detection's test renders in the background
+// of its first window start, beside the test's own, so every test home
+// switches it off. A test of the detection removes the key.
 namespace GpuDetectionOff {
 
 inline const QString& key()

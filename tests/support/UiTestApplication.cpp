@@ -69,10 +69,13 @@ void closeWhatIsOpen()
 
 UiTestApplication::UiTestApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The program's look: its style sheet, and the font it gives widgets.
+    // The program's look: its palette and style sheet, and the font it
+    // gives widgets.
     initStyleManager(testHome());
-    if (StyleManager* style = StyleManager::instance())
+    if (StyleManager* style = StyleManager::instance()) {
+        setPalette(style->palette());
         setStyleSheet(style->styleSheet());
+    }
     QWidget probe;
     probe.ensurePolished();
     setFont(probe.font());

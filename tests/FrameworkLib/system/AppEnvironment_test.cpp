@@ -44,6 +44,33 @@ TEST(AppEnvironment, SupportFoldersHaveNoTrailingSeparator)
     EXPECT_EQ(environment.defaultUserFolder(), user);
 }
 
+// An installed program finds its prefix's share folder; one of the build
+// tree finds the build's, however deep below the build folder it lies
+// (the program, a test, a benchmark).
+TEST(AppEnvironment, AProgramFindsTheDataFolderOfItsPrefixOrOfItsBuildTree)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const char* folder : {"usr/bin", "usr/share/Lumivane Software", "build/GenFilter", "build/tests/GenFilter",
+                               "build/share/Lumivane Software/Lumivane X7", "bare/bin"})
+        ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+    const struct
+    {
+        const char* program;
+        const char* data;
+    } cases[] = {
+        {"usr/bin", "usr/share"},
+        {"build/GenFilter", "build/share"},
+        {"build/tests/GenFilter", "build/share"},
+        // No data folder anywhere above: the prefix's, as it would be installed.
+        {"bare/bin", "bare/share"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(AppEnvironment::dataFolderForProgramIn(root.filePath(c.program)), root.filePath(c.data));
+    }
+}
+
 TEST(AppEnvironment, MakesRelativePathsBelowTheBase)
 {
     QTemporaryDir folder;

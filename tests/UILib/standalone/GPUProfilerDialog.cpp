@@ -1,11 +1,15 @@
-// The "Detecting GPUs" dialog offscreen, driven through its buttons, over fake
-// devices and a test render that takes longer on the CPU than on a device.
+// The "Detecting GPUs" dialog offscreen, driven through its buttons, and its
+// tests run in the background, over fake devices and a test render that
+// takes longer on the CPU than on a device.
 #include "BFImageBufferMetaType.h"
 #include "FakeComputeEngine.h"
 #include "GPUProfiler.h"
 #include "TemporaryHome.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -166,6 +170,96 @@ TEST_F(GPUProfilerDialog, CancellingTheTestsGivesTheDevicesBackTheirStates)
     QString report;
     EXPECT_TRUE(profiler.detect(report).isEmpty());
     EXPECT_FALSE(engine.enabledDevices().contains(first)) << "the device under test when cancelled";
+    EXPECT_TRUE(engine.enabledDevices().contains(second)) << "enabled before the tests";
+}
+
+}  // namespace
+
+namespace
+{
+
+// The tests without the dialog, as the first start runs them while the
+// window is in use: each render waits for the render service to be idle, the
+// choice is made as the dialog's automatic run makes it, and the end comes
+// to the caller, once.
+TEST_F(GPUProfilerDialog, InTheBackgroundTheTestsWaitForTheRenderServiceAndChooseWithoutADialog)
+{
+    auto slow = addDevice(QStringLiteral("Slow Device"));
+    auto fast = addDevice(QStringLiteral("Fast Device"));
+    bool idle = false;
+    int renders = 0;
+    GPUProfiler::setIdleCheck([&] { return idle; });
+    GPUProfiler::setTestRenderSubmitter([&](RequestClient* client, QSize) {
+        ++renders;
+        QList<std::shared_ptr<GPDevice>> const on = engine.enabledDevices();
+        std::this_thread::sleep_for(std::chrono::milliseconds(on.contains(fast) ? 5 : on.contains(slow) ? 90 : 60));
+        auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 2, 2), 1);
+        client->requestFinished(QVariant::fromValue(image), QVariant(), QVariant());
+        return true;
+    });
+    int ends = 0;
+    QJsonObject record;
+    QString report;
+    QPointer<GPUProfiler> run = GPUProfiler::startInBackground(&engine, [&](QJsonObject const& r, QString const& t) {
+        ++ends;
+        record = r;
+        report = t;
+    });
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->isInBackground());
+    // Held while the service is busy: no render yet, and nothing on screen.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 3 * GPUProfiler::kIdlePollMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(renders, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(run->isVisible());
+    idle = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (ends == 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(ends, 1);
+    EXPECT_EQ(renders, 6);  // the CPU and both devices, warm-up and measured
+    EXPECT_EQ(record.value(QStringLiteral("Device to Use")).toString(), fast->deviceName());
+    EXPECT_TRUE(report.contains(QStringLiteral("Selecting device Fast Device"))) << report.toStdString();
+    EXPECT_TRUE(GPEngine::isDeviceEnabled(fast));
+    EXPECT_FALSE(GPEngine::isDeviceEnabled(slow));
+    // It goes by itself once it has told its end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(run.isNull());
+    GPUProfiler::setIdleCheck(nullptr);
+}
+
+TEST_F(GPUProfilerDialog, ABackgroundRunDeletedWhileItTestsGivesTheDevicesBackAndTellsNoEnd)
+{
+    auto first = addDevice(QStringLiteral("First Device"));
+    auto second = addDevice(QStringLiteral("Second Device"));
+    engine.enableDevice(second);
+    bool deviceRenderAsked = false;
+    // The CPU's renders finish; the first device's never does.
+    GPUProfiler::setTestRenderSubmitter([&](RequestClient* client, QSize) {
+        if (!engine.enabledDevices().isEmpty() && engine.enabledDevices() != QList<std::shared_ptr<GPDevice>>{second})
+        {
+            deviceRenderAsked = true;
+            return true;
+        }
+        auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 2, 2), 1);
+        client->requestFinished(QVariant::fromValue(image), QVariant(), QVariant());
+        return true;
+    });
+    int ends = 0;
+    GPUProfiler* run = GPUProfiler::startInBackground(&engine, [&](QJsonObject const&, QString const&) { ++ends; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!deviceRenderAsked && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(deviceRenderAsked);
+    delete run;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(engine.enabledDevices().contains(first)) << "the device under test when deleted";
     EXPECT_TRUE(engine.enabledDevices().contains(second)) << "enabled before the tests";
 }
 

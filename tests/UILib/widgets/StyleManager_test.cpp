@@ -50,6 +50,35 @@ TEST_F(StyleManagerTest, BuiltInStyleLoads)
     EXPECT_TRUE(sheet.contains(QStringLiteral("QWidget[VolumeInfoWidget=\"true\"]")));
 }
 
+// What no rule of the sheet reaches draws in the style's dark colours: the
+// palette the program sets with the sheet is made of them.
+TEST_F(StyleManagerTest, ThePaletteIsTheStylesDarkOne)
+{
+    StyleManager style(base_.path());
+    const QPalette palette = style.palette();
+    const struct
+    {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+        const char* colour;
+    } cases[] = {
+        {QPalette::Active, QPalette::Window, "#1d1d1d"},
+        {QPalette::Active, QPalette::WindowText, "#d8d8d8"},
+        {QPalette::Active, QPalette::Base, "#1d1d1d"},
+        {QPalette::Active, QPalette::Text, "#d8d8d8"},
+        {QPalette::Active, QPalette::Button, "#464646"},
+        {QPalette::Active, QPalette::Highlight, "#008ecf"},
+        {QPalette::Active, QPalette::ToolTipBase, "#272727"},
+        {QPalette::Inactive, QPalette::Window, "#1d1d1d"},
+        {QPalette::Disabled, QPalette::Text, "#777777"},
+        {QPalette::Disabled, QPalette::Button, "#313131"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        EXPECT_EQ(palette.color(c.group, c.role), QColor(QLatin1String(c.colour)));
+    }
+}
+
 TEST_F(StyleManagerTest, EveryImageOfTheSheetIsBuiltIn)
 {
     StyleManager style(base_.path());

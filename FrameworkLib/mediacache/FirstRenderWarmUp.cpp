@@ -1,0 +1,126 @@
+#include "FirstRenderWarmUp.h"
+
+#include "ColorManager.h"
+#include "FileTypes.h"
+#include "ImageMediaItem.h"
+#include "JpegImageIO2.h"
+#include "LogToConsole.h"
+#include "MediaCache.h"
+#include "MediaCacheRequest.h"
+#include "MediaParams.h"
+#include "NoiseReductionParameters.h"
+#include "PipelineRunHelpers.h"
+#include "ReadImageOptions.h"
+#include "RunCreativePipeline.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QThreadPool>
+#include <QUuid>
+#include <QWaitCondition>
+
+namespace {
+
+QMutex stateMutex;
+QWaitCondition ended;
+bool started = false;
+bool finished = false;
+bool rendered = false;
+
+// The size of a speculative grid thumbnail: small enough to cost nothing
+// beside the setup it brings about.
+const QSize kPictureSize(96, 64);
+
+}  // namespace
+
+void FirstRenderWarmUp::startOnce()
+{
+    {
+        QMutexLocker lock(&stateMutex);
+        if (started)
+            return;
+        started = true;
+    }
+    QThreadPool::globalInstance()->start(new FirstRenderWarmUp);
+}
+
+bool FirstRenderWarmUp::waitForEnd(int timeoutMs)
+{
+    QMutexLocker lock(&stateMutex);
+    if (!started)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !ended.wait(&stateMutex, static_cast<unsigned long>(left)))
+            break;
+    }
+    return finished && rendered;
+}
+
+void FirstRenderWarmUp::run()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool ok = false;
+    try {
+        ok = renderOnce();
+    } catch (const std::exception& error) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up failed: %1").arg(error.what()));
+    }
+    if (ok)
+        LogToConsole(QStringLiteral("MediaCache: first-render setup done in %1 ms").arg(clock.elapsed()));
+    QMutexLocker lock(&stateMutex);
+    finished = true;
+    rendered = ok;
+    ended.wakeAll();
+}
+
+bool FirstRenderWarmUp::renderOnce()
+{
+    QImage picture(kPictureSize, QImage::Format_RGB888);
+    picture.fill(QColor(120, 140, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPEG")) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up could not make its picture"));
+        return false;
+    }
+    BFImageBufferPtr source;
+    const ReadImageResult read = JpegImageIO2::decodeJpegBytes(bytes, source, ReadImageOptions(), false);
+    if (!read.Succeeded() || !source) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up could not decode its picture"));
+        return false;
+    }
+
+    // A new photograph's edit, as a job stores it before rendering.
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), fileTypeForPath(QStringLiteral("warm-up.jpg")),
+                                                 1, kPictureSize);
+    MediaParams edit;
+    NoiseReductionParameters noise;
+    noise.load(*item, edit);
+    noise.store(edit);
+    const int kind = MediaCacheRequest::BatchThumbnail;
+    const BFImageBufferPtr raster = RunCreativePipeline(nullptr, 1, edit, source->area, source->area, 0, kind, source,
+                                                        nullptr, source->area, nullptr, item);
+    if (!raster) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up's render failed"));
+        return false;
+    }
+
+    MediaCacheRequest request;
+    request.kind = kind;
+    request.maxChannelValue = 255;
+    request.displayProfile = ColorManager::instance().standardProfile(ColorManager::kSRGB);
+    PixelOrganization organization;
+    ColorManager::ColorProfilePtr profile;
+    MediaCache::outputPixelOrganization(raster->organization, source->organization, request, organization, profile);
+    if (!RunOutputPipeline(raster, raster->area, kind, 255, organization, profile, 1, true)) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up's conversion failed"));
+        return false;
+    }
+    return true;
+}
