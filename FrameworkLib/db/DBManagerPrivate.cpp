@@ -148,6 +148,8 @@ bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
         return false;
     }
     m_folderLock = std::move(lock);
+    // A lock an earlier run made was open to everyone.
+    PrivateFiles::restrictFile(QFile::decodeName(lockPath));
     return true;
 }
 
