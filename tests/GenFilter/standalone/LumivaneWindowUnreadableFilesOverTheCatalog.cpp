@@ -110,26 +110,32 @@ TEST(LumivaneWindowUnreadableFilesOverTheCatalog, EachDamagedFileIsNamedOnceWith
         ASSERT_TRUE(catalogWindow.showFolder(folder, 5));
         ThumbnailGroupView* grid = window.gridView();
         ASSERT_NE(grid, nullptr);
+        // The tool tip of a cell, and what it adds when its render failed.
+        const auto tipOf = [&](ThumbnailGraphicsWidget* cell) {
+            return grid->model()->toolTip(cell->model()->persistentIndex()) + QLatin1Char('\n')
+                   + cell->model()->renderProblem();
+        };
+        const auto saysWhy = [](const QString& tip) {
+            return tip.contains(QStringLiteral("Invalid file")) || tip.contains(QStringLiteral("Corrupted file"))
+                   || tip.contains(QStringLiteral("could not be read"));
+        };
         for (const QString& name : damaged) {
             SCOPED_TRACE(name.toStdString());
             ThumbnailGraphicsWidget* cell = nullptr;
-            // The placeholder is a picture, not an empty tile.
+            // The placeholder is a picture, not an empty tile, once the file
+            // has been looked at.
             EXPECT_TRUE(waitFor([&] {
                 cell = cellOf(*grid, name);
-                return cell && cell->model()->isShowingPlaceholder() && !cell->model()->displayPixmap().isNull();
-            }, 60000));
-            if (!cell)
-                continue;
-            const QString tip = grid->model()->toolTip(cell->model()->persistentIndex()) + QLatin1Char('\n')
-                                + cell->model()->renderProblem();
-            const bool saysWhy = tip.contains(QStringLiteral("Invalid file")) || tip.contains(QStringLiteral("Corrupted file"))
-                                 || tip.contains(QStringLiteral("could not be read"));
-            EXPECT_TRUE(saysWhy) << tip.toStdString();
+                return cell && cell->model()->isShowingPlaceholder() && !cell->model()->displayPixmap().isNull()
+                       && saysWhy(tipOf(cell));
+            }, 60000)) << (cell ? tipOf(cell).toStdString() : std::string("no cell"));
         }
         ThumbnailGraphicsWidget* good = cellOf(*grid, QStringLiteral("good.jpg"));
         ASSERT_NE(good, nullptr);
-        EXPECT_TRUE(waitFor([&] { return !good->model()->displayPixmap().isNull(); }, 60000));
-        EXPECT_FALSE(good->model()->isShowingPlaceholder());
+        EXPECT_TRUE(waitFor([&] {
+            return !good->model()->isShowingPlaceholder() && !good->model()->displayPixmap().isNull();
+        }, 60000));
+        EXPECT_FALSE(saysWhy(tipOf(good))) << tipOf(good).toStdString();
         // The thumbnails are asked for again, as scrolling and resizing do.
         for (const QString& name : damaged)
             if (ThumbnailGraphicsWidget* cell = cellOf(*grid, name))
