@@ -15,8 +15,8 @@
 // program's own to handle (the mapped-file guard), and one outside its
 // mappings must end the program by that signal, not by the sanitizer's abort.
 // detect_leaks=0: Qt and the GPU libraries keep process-wide allocations to
-// the end; scripts/test --asan and the fuzz targets check leaks with their
-// own suppressions.
+// the end; scripts/test --asan with LV_LEAK_CHECKS=1 and the fuzz targets
+// check leaks with their own suppressions.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
     return "detect_leaks=0:abort_on_error=1:allocator_may_return_null=1:use_sigaltstack=0:handle_sigbus=0";
