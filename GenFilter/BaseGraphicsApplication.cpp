@@ -24,6 +24,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "SingleRegion.h"
@@ -290,6 +291,9 @@ bool BaseGraphicsApplication::createConsoleLogFile(const QString& path)
         return false;
     if (QFileInfo::exists(path))
         return true;
+    // The log names the user's folders and files.
+    if (!PrivateFiles::createFile(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

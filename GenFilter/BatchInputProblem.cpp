@@ -1,5 +1,6 @@
 #include "BatchInputProblem.h"
 
+#include "FileEntryProblem.h"
 #include "FileTypes.h"
 #include "ImageIO2.h"
 #include "PsdDocument.h"
@@ -43,10 +44,11 @@ bool isCmykDocument(const QString& path)
 QString BatchInputProblem::of(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    const QString entry = FileEntryProblem::of(path);
+    if (entry.startsWith(QLatin1String("missing")))
         return QStringLiteral("missing (removed or renamed while the batch ran)");
-    if (!info.isFile())
-        return QStringLiteral("not a regular file");
+    if (!entry.isEmpty())
+        return entry;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;

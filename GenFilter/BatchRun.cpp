@@ -106,7 +106,8 @@ void BatchRun::onInputRead(const ImportReport& report)
         return refuse(QStringLiteral("the input folder %1 cannot be read (permission denied); nothing was exported")
                           .arg(spec_.input));
     items_ = importer_->items();
-    if (items_.isEmpty() && report.passedOver.isEmpty() && report.unreadableFolders.isEmpty())
+    if (items_.isEmpty() && report.passedOver.isEmpty() && report.unreadableFolders.isEmpty()
+        && report.unreadableEntries.isEmpty())
         return refuse(QStringLiteral("no images found in %1; nothing was exported").arg(spec_.input));
     QString error;
     if (!loadPresets(spec_.presetFolder, &error))
@@ -114,6 +115,8 @@ void BatchRun::onInputRead(const ImportReport& report)
 
     for (const QString& path : qAsConst(report.passedOver))
         reportSkipped(path, BatchInputProblem::unsupportedFormat(path));
+    for (int i = 0; i < report.unreadableEntries.size(); ++i)
+        reportSkipped(report.unreadableEntries.at(i), report.unreadableReasons.value(i));
     unreadableFolders_ = report.unreadableFolders.size();
     for (const QString& folder : qAsConst(report.unreadableFolders))
         printLine(QStringLiteral("skipped folder %1: permission denied; none of its files was looked at").arg(folder));

@@ -172,6 +172,7 @@ void LumivaneWindow::InitControls()
         { "menus", &LumivaneWindow::createMenus },
         { "menu commands", &LumivaneWindow::connectMenuCommands },
         { "first scan", &LumivaneWindow::followFirstScan },
+        { "catalog damage", &LumivaneWindow::followCatalogDamage },
         { "banners", &LumivaneWindow::createBanners },
         { "card copy", &LumivaneWindow::createCardCopy },
         { "export commands", &LumivaneWindow::createExportCommands },

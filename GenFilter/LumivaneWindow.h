@@ -154,6 +154,11 @@ public:
     // The status line's note of the first scan into a fresh catalog; empty
     // outside it.
     QString scanningText() const;
+    // What the window says of catalog files that could not be used: those
+    // set aside at this start (with why) and those found damaged since.
+    static QString catalogNoticeText(const QStringList& backups, const QStringList& reasons,
+                                     const QStringList& damaged);
+    QString catalogNotice() const { return m_catalogNotice; }
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
@@ -406,6 +411,8 @@ private:
     ParameterControl* firstControl(const char* key) const;
     void enableControls(std::initializer_list<const char*> keys, bool enabled);
     void followFirstScan();
+    void followCatalogDamage();
+    void showCatalogNotice();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
@@ -436,6 +443,7 @@ private:
     BrowserServices* m_browserServices = nullptr;
     WindowExportServices* m_exportServices = nullptr;
     QLabel* m_scanningLabel = nullptr;
+    QString m_catalogNotice;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;

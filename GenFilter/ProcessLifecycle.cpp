@@ -6,6 +6,7 @@
 #include "FileEntryListing.h"
 #include "FilePathString.h"
 #include "LogToConsole.h"
+#include "PrivateFiles.h"
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 #include "SystemTrace.h"
@@ -91,8 +92,9 @@ void trimConsoleLog(const QString& logFilePath, int debugLevel)
         return;
     QFile file(logFilePath);
     if (!file.exists()) {
-        if (debugLevel >= 2 && file.open(QIODevice::WriteOnly))
-            file.close();
+        // The log names the user's folders and files.
+        if (debugLevel >= 2)
+            PrivateFiles::createFile(logFilePath);
         return;
     }
     if (!file.open(QIODevice::ReadWrite | QIODevice::Text))

@@ -18,6 +18,8 @@
 #include "MediaCache.h"
 #include "OverlayParams.h"
 #include "PlatformHelpers.h"
+#include "PrivateFiles.h"
+#include "PrivateProductFolders.h"
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
 #include "SettingsWriteBatch.h"
@@ -33,7 +35,6 @@
 #include "XMPLibInitContainer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QThreadPool>
 
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
     // One copy per user: a second would share the catalog, the caches and
     // the crash sentinels of the first, and its clean end would remove the
     // sentinel of a run still going.
-    QDir().mkpath(productDataFolder());
+    PrivateFiles::makeFolder(productDataFolder());
     SingleInstanceLock instance(singleInstanceLockPath(productDataFolder()).toStdString());
     switch (instance.tryAcquire()) {
     case SingleInstanceLock::State::Held:
@@ -195,6 +196,7 @@ int main(int argc, char** argv)
         app.emplace(argc, argv);
         alertTitle = BaseGraphicsApplication::companyFolderName(-1).toLocal8Bit();
         logStartupTiming("Log Created");
+        makeProductFoldersPrivate();
 
         capThreadPool(*QThreadPool::globalInstance());
         disableSystemTextMenuItems();

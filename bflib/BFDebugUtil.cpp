@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,12 +209,29 @@ std::string ConsoleLogFilePath()
     return home + "/lumivane.log";
 }
 
+namespace
+{
+// The log names the user's folders and files: it is the user's alone, also
+// when an earlier run (or another program) made it readable to others.
+std::FILE* KeptPrivate(std::FILE* file)
+{
+    if (file == nullptr)
+        return nullptr;
+    struct stat info{};
+    int const fd = ::fileno(file);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) != 0600)
+        ::fchmod(fd, 0600);
+    return file;
+}
+} // namespace
+
 std::FILE* OpenExistingLogFile(const std::string& path)
 {
     if (!FileExists(path))
         return nullptr;
     // "e": the log must not leak into programs this process starts.
-    return std::fopen(path.c_str(), "ae");
+    return KeptPrivate(std::fopen(path.c_str(), "ae"));
 }
 
 std::FILE* OpenOrCreateLogFile(const std::string& path)
@@ -221,9 +239,13 @@ std::FILE* OpenOrCreateLogFile(const std::string& path)
     if (path.empty())
         return nullptr;
     std::FILE* file = std::fopen(path.c_str(), "ae");
-    if (file == nullptr)
-        file = std::fopen(path.c_str(), "w+e");
-    return file;
+    if (file == nullptr) {
+        int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        file = fd >= 0 ? ::fdopen(fd, "w+") : nullptr;
+        if (file == nullptr && fd >= 0)
+            ::close(fd);
+    }
+    return KeptPrivate(file);
 }
 
 void OpenConsoleLogIfExists()

@@ -48,6 +48,7 @@ void DBDirectStatement::finalize()
 void DBDirectStatement::fail(const char* what)
 {
     m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(m_connection)));
+    m_errorCode = sqlite3_extended_errcode(m_connection);
 }
 
 bool DBDirectStatement::bind(int index, const QVariant& value)

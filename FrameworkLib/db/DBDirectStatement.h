@@ -23,6 +23,8 @@ public:
     bool isValid() const { return m_statement != nullptr; }
     QString sql() const { return m_sql; }
     QString errorText() const { return m_error; }
+    // SQLite's extended result code of the last failure; 0 before one.
+    int errorCode() const { return m_errorCode; }
     // The parameters' names (":name"), in index order from 1.
     const QVector<QString>& parameterNames() const { return m_names; }
     // Their slots (DBParameter), in the same order.
@@ -49,6 +51,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     QString m_sql;
     QString m_error;
+    int m_errorCode = 0;
     QVector<QString> m_names;
     QVector<int> m_slots;
     bool m_hasRow = false;

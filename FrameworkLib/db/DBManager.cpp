@@ -147,6 +147,16 @@ QStringList DBManager::backups()
     return g_manager ? g_manager->backups : QStringList();
 }
 
+QStringList DBManager::backupReasons()
+{
+    return g_manager ? g_manager->backupReasons : QStringList();
+}
+
+QStringList DBManager::damagedFiles()
+{
+    return g_manager ? g_manager->damagedFiles : QStringList();
+}
+
 int DBManager::addPendingWritesFlush(const std::function<void()>& flush)
 {
     if (!g_manager)

@@ -45,6 +45,11 @@ public:
 
     // Backups made at start-up of catalog files that could not be used.
     static QStringList backups();
+    // Why each of them could not be used, in the same order ("is damaged
+    // (...)", "has an older schema ...").
+    static QStringList backupReasons();
+    // Catalog files found damaged while in use this run (DBStatus::Damaged).
+    static QStringList damagedFiles();
 
     // Work that holds item changes not yet handed to the writers (the media
     // items pool's operations buffer) registers here; shut-down and cancel run

@@ -1,11 +1,13 @@
 #include "DBManagerPrivate.h"
 
+#include "CatalogDamage.h"
 #include "CatalogFileSet.h"
 #include "DBManager.h"
 #include "DBConnection.h"
 #include "DBStatus.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
+#include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SingleInstanceLock.h"
 
@@ -13,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace {
@@ -39,10 +44,26 @@ DBManagerPrivate::DBManagerPrivate(int flags)
     , extraDatabase(QStringLiteral("extra_db"), DBOperationParams::catalogParams())
     , status(new DBStatus)
 {
+    // Damage may be found on any catalog thread; the status is the main
+    // thread's.
+    QPointer<DBStatus> target = status;
+    CatalogDamage::setListener([this, target](const QString& file) {
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target.data(),
+            [this, file] {
+                if (!damagedFiles.contains(file))
+                    damagedFiles << file;
+                status->addStatus(DBStatus::Damaged);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 DBManagerPrivate::~DBManagerPrivate()
 {
+    CatalogDamage::setListener({});
     if (!shutDownDone && mainDatabase.isOpen() && extraDatabase.isOpen())
         shutdown();
     delete status;
@@ -59,14 +80,18 @@ bool DBManagerPrivate::initialize()
     const bool extraCreated = extraDatabase.created();
     if (extraCreated)
         status->addStatus(0x8);
+    // A main file that is whole is kept when only the extra file is new.
     if (!openDatabase(mainDatabase, QStringLiteral("lumivane.db"), QStringLiteral(":/sql/main_init.sql"),
-                      QStringLiteral(":/sql/main_preload.sql"), extraCreated))
+                      QStringLiteral(":/sql/main_preload.sql"), false))
         return false;
     if (mainDatabase.created())
         status->addStatus(0x4);
+    else if (extraCreated && !forgetLostVirtualPaths())
+        return false;
     for (Database* database : { &extraDatabase, &mainDatabase }) {
         if (!database->backupPath().isEmpty()) {
             backups << database->backupPath();
+            backupReasons << database->backupReason();
             status->addStatus(0x100);
         }
     }
@@ -94,13 +119,13 @@ bool DBManagerPrivate::openDatabase(Database& database, const QString& fileName,
 QString DBManagerPrivate::databaseFilePath(const QString& fileName)
 {
     const QString base = defaultProductDataFolder();
-    QDir().mkpath(base);
+    PrivateFiles::makeFolder(base);
     if (!QFileInfo::exists(base)) {
         LogToConsole(QStringLiteral("Error: Base path for database doesn't exist: %1").arg(QFileInfo(base).absoluteFilePath()));
         return QString();
     }
     const QString folder = QDir(base).filePath(QStringLiteral("db"));
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         LogToConsole(QStringLiteral("Failed to initialize database. Path to DB could not be created: %1").arg(folder));
         return QString();
     }
@@ -116,13 +141,15 @@ bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
     if (m_folderLock && m_folderLock->isHeld())
         return true;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("catalog.lock")));
-    auto lock = std::make_unique<SingleInstanceLock>(lockPath.toStdString(), 0644);
+    auto lock = std::make_unique<SingleInstanceLock>(lockPath.toStdString(), 0600);
     if (lock->tryAcquire() != SingleInstanceLock::State::Held) {
         LogToConsole(QStringLiteral("Failed to initialize database. The catalog in %1 is in use by another process.")
                          .arg(folder));
         return false;
     }
     m_folderLock = std::move(lock);
+    // A lock an earlier run made was open to everyone.
+    PrivateFiles::restrictFile(QFile::decodeName(lockPath));
     return true;
 }
 
@@ -148,6 +175,37 @@ QString DBManagerPrivate::prepareDatabaseFile(const QString& path)
             return QString();
     }
     return result;
+}
+
+// The main file names keywords and collections by ids of the extra file's
+// paths: with those gone, the ids would come to name whatever paths the new
+// file gives them. The links are dropped and every sidecar counts as not yet
+// read, so the next scan brings the keywords back from the sidecars.
+bool DBManagerPrivate::forgetLostVirtualPaths()
+{
+    QSqlDatabase database = mainDatabase.connection()->database();
+    const QStringList statements {
+        QStringLiteral("DELETE FROM VirtualPathEdits"),
+        QStringLiteral("UPDATE Edits SET CachedVirtualPaths = NULL WHERE CachedVirtualPaths IS NOT NULL"),
+        QStringLiteral("UPDATE EditsSearch SET VirtualPaths = NULL WHERE VirtualPaths IS NOT NULL"),
+        QStringLiteral("UPDATE MediaFiles SET SidecarLastModified = NULL WHERE SidecarLastModified IS NOT NULL"),
+    };
+    database.transaction();
+    QSqlQuery query(database);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            LogToConsole(QStringLiteral("The main catalog could not be detached from the lost extra file: %1  Error: %2")
+                             .arg(statement, query.lastError().text()));
+            database.rollback();
+            return false;
+        }
+    }
+    if (!database.commit())
+        return false;
+    LogToConsole(QStringLiteral("The extra catalog file %1 was created anew; the main catalog %2 is kept, and the "
+                                "keywords and collections of its items are read again from their sidecars.")
+                     .arg(extraDatabase.filePath(), mainDatabase.filePath()));
+    return true;
 }
 
 void DBManagerPrivate::initDBThreads(Database& database)

@@ -37,6 +37,10 @@ public:
     Database extraDatabase;
     DBStatus* status;
     QStringList backups;
+    // For each backup, why its file could not be used.
+    QStringList backupReasons;
+    // Files found damaged while in use; they are set aside at the next start.
+    QStringList damagedFiles;
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
@@ -49,6 +53,7 @@ private:
     QString databaseFilePath(const QString& fileName);
     QString prepareDatabaseFile(const QString& path);
     bool lockCatalogFolder(const QString& folder);
+    bool forgetLostVirtualPaths();
     void initDBThreads(Database& database);
     bool initMediaItemsPool();
 

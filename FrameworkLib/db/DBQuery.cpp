@@ -1,5 +1,6 @@
 #include "DBQuery.h"
 
+#include "CatalogDamage.h"
 #include "DBDirectRun.h"
 #include "DBDirectStatement.h"
 #include "DBQueryCallOutEvent.h"
@@ -24,6 +25,7 @@ public:
     DBQuery::DirectLogic directLogic = nullptr;
     QVector<DBDirectStatement*> direct;
     QString errorText;
+    int errorCode = 0;
     int currentIndex = -1;
     QHash<QString, QVariant> values;
     QSqlQuery current;
@@ -70,6 +72,7 @@ public:
             DBDirectStatement& statement = *direct.at(currentIndex);
             if (!run.bound() || !statement.exec()) {
                 errorText = QStringLiteral("%1  Error: %2").arg(statement.sql(), statement.errorText());
+                errorCode = statement.errorCode();
                 return false;
             }
             QMutexLocker lock(&mutex);
@@ -77,6 +80,12 @@ public:
             if (canceled)
                 return false;
         }
+    }
+
+    // A failed statement that SQLite found the file damaged for tells so.
+    void checkForDamage(const QSqlError& error) const
+    {
+        CatalogDamage::reportIfDamage(connection.database().databaseName(), error);
     }
 
     void releaseDirect()
@@ -182,6 +191,15 @@ QString DBQuery::errorText() const
     return QStringLiteral("%1  Error: %2").arg(d->current.lastQuery(), d->current.lastError().text());
 }
 
+QSqlError DBQuery::lastError() const
+{
+    if (!d->directLogic)
+        return d->current.lastError();
+    if (d->errorCode == 0)
+        return QSqlError();
+    return QSqlError(QString(), d->errorText, QSqlError::StatementError, QString::number(d->errorCode));
+}
+
 bool DBQuery::prepare(const DBStatementCache& connection)
 {
     if (!connection.isOpen() || d->statements.isEmpty())
@@ -269,6 +287,8 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
     bool success = false;
     if (!lastResult || !complete) {
         d->state |= Error;
+        if (!lastResult)
+            d->checkForDamage(d->current.lastError());
     } else {
         success = true;
         if (d->current.next())
@@ -309,8 +329,11 @@ bool DBQuery::execDirect(const QHash<QString, QVariant>& values)
     if (canceled)
         return false;
     const bool success = ran && complete;
-    if (!success)
+    if (!success) {
         d->state |= Error;
+        if (d->errorCode != 0)
+            d->checkForDamage(lastError());
+    }
     d->post(DBQueryCallOutEvent::Finished, false);
     return success;
 }
@@ -346,6 +369,9 @@ bool DBQuery::fetch(FetchMode mode)
         }
         const QSqlRecord record = d->current.record();
         more = d->current.next();
+        // The rows end early where a page of the file is damaged.
+        if (!more && d->current.lastError().isValid())
+            d->checkForDamage(d->current.lastError());
         if (record.isEmpty()) {
             failed = true;
             break;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -75,6 +76,8 @@ public:
     QSqlQuery currentQuery() const;
     // The statement that failed last and SQLite's reason, for the log.
     QString errorText() const;
+    // SQLite's error of the statement that failed last; not valid before one.
+    QSqlError lastError() const;
     QStringList statements() const;
 
     // Processor side, on the database thread.

@@ -1,8 +1,11 @@
 #include "DBStatementCache.h"
 
+#include "CatalogDamage.h"
+#include "CatalogErrorLog.h"
 #include "DBDirectStatement.h"
 #include "DBUtil.h"
-#include "LogToConsole.h"
+
+#include <QSqlError>
 
 namespace {
 const int kKnownTexts = 256;
@@ -42,6 +45,9 @@ QSqlQuery DBStatementCache::prepare(const QString& sql, bool* ok)
     const bool prepared = query.prepare(sql);
     if (ok)
         *ok = prepared;
+    // Preparing reads the schema, which may lie on a damaged page.
+    if (!prepared)
+        CatalogDamage::reportIfDamage(d->database.databaseName(), query.lastError());
     return query;
 }
 
@@ -79,7 +85,10 @@ DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
         return free.takeLast();
     auto statement = std::make_unique<DBDirectStatement>(DBUtil::sqliteHandle(d->database), sql);
     if (!statement->isValid()) {
-        LogToConsole(QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(sql, statement->errorText()));
+        const QSqlError error(QString(), statement->errorText(), QSqlError::StatementError,
+                              QString::number(statement->errorCode()));
+        CatalogErrorLog::statementFailed(d->database.databaseName(), error,
+                                         QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(sql, statement->errorText()));
         return nullptr;
     }
     d->direct.push_back(std::move(statement));

@@ -15,6 +15,9 @@ public:
         // A catalog file could not be used and was moved aside to a dated
         // backup beside it; the log names the backup.
         BackupMade = 0x100,
+        // SQLite found a catalog file damaged while it was in use; the next
+        // start sets it aside.
+        Damaged = 0x200,
         ShuttingDown = 0x1000,
         ShutDown = 0x2000,
     };

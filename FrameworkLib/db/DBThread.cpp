@@ -1,6 +1,7 @@
 #include "DBThread.h"
 
 #include "AbstractDBThreadController.h"
+#include "CatalogErrorLog.h"
 #include "DBConnection.h"
 #include "DBThreadController.h"
 #include "LogToConsole.h"
@@ -178,10 +179,11 @@ bool DBThread::execQueryRows(DBThread* thread, DBStatementCache* connection, con
         if (executed)
             break;
         const QSqlError error = query.lastError();
-        LogToConsole(QStringLiteral("Error executing query: %1").arg(query.executedQuery()));
-        LogToConsole(QStringLiteral("Database error: %1").arg(error.databaseText()));
-        LogToConsole(QStringLiteral("Driver error: %1").arg(error.driverText()));
-        LogToConsole(QStringLiteral("Native error code: %1").arg(error.nativeErrorCode()));
+        CatalogErrorLog::statementFailed(connection->database().databaseName(), error,
+                                         QStringLiteral("Error executing query: %1 Database error: %2 Driver error: %3 "
+                                                        "Native error code: %4")
+                                             .arg(query.executedQuery(), error.databaseText(), error.driverText(),
+                                                  error.nativeErrorCode()));
         if (error.nativeErrorCode() != QLatin1String("5") || retries >= 3)
             break;
         LogToConsole(QStringLiteral("SQLITE_BUSY: retry count = %1").arg(retries));
@@ -189,6 +191,11 @@ bool DBThread::execQueryRows(DBThread* thread, DBStatementCache* connection, con
     if (executed && onRow) {
         while (query.next())
             onRow(query);
+        // The rows end early where a page of the file is damaged.
+        if (query.lastError().isValid())
+            CatalogErrorLog::statementFailed(connection->database().databaseName(), query.lastError(),
+                                             QStringLiteral("Error reading the rows of query: %1 Database error: %2")
+                                                 .arg(query.executedQuery(), query.lastError().databaseText()));
     }
     connection->release(query);
     return executed;

@@ -1,5 +1,6 @@
 #include "DBWriter.h"
 
+#include "CatalogErrorLog.h"
 #include "DBConnection.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
@@ -138,7 +139,9 @@ bool DBWriter::commitTransaction()
     QSqlDatabase database = thread->connection()->database();
     if (database.commit())
         return true;
-    LogToConsole(QStringLiteral("DBWriter::execQueryGroup() commit failed: %1").arg(database.lastError().text()));
+    CatalogErrorLog::statementFailed(database.databaseName(), database.lastError(),
+                                     QStringLiteral("DBWriter::execQueryGroup() commit failed: %1")
+                                         .arg(database.lastError().text()));
     return false;
 }
 
@@ -186,8 +189,9 @@ bool DBWriter::prepareOrFail(DBQuery& query, int& errors)
     if (query.prepare(connection()))
         return true;
     ++errors;
-    LogToConsole(QStringLiteral("DBWriter::execQueryGroup() could not prepare: %1")
-                     .arg(query.statements().join(QStringLiteral(" ;; "))));
+    CatalogErrorLog::instance().write(QStringLiteral("DBWriter prepare"),
+                                      QStringLiteral("DBWriter::execQueryGroup() could not prepare: %1")
+                                          .arg(query.statements().join(QStringLiteral(" ;; "))));
     query.markFailed();
     query.reset();
     return false;
@@ -226,9 +230,10 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
             extractResults(query);
             runStatement(QStringLiteral("RELEASE dbquery"));
         } else {
-            if (!query.isCanceled()) {
-                LogToConsole(QStringLiteral("DBWriter::execQueryGroup() statement failed: %1").arg(query.errorText()));
-            }
+            if (!query.isCanceled())
+                CatalogErrorLog::instance().write(CatalogErrorLog::kindOf(query.lastError()),
+                                                  QStringLiteral("DBWriter::execQueryGroup() statement failed: %1")
+                                                      .arg(query.errorText()));
             runStatement(QStringLiteral("ROLLBACK TO dbquery"));
             runStatement(QStringLiteral("RELEASE dbquery"));
         }
@@ -284,7 +289,8 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
         query.reset();
     }
     if (errors > 0)
-        LogToConsole(QStringLiteral("DBWriter::execQueryGroup() finished with errors: %1").arg(errors));
+        CatalogErrorLog::instance().write(QStringLiteral("DBWriter errors"),
+                                          QStringLiteral("DBWriter::execQueryGroup() finished with errors: %1").arg(errors));
     return errors;
 }
 

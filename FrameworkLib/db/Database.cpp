@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "CatalogDamage.h"
 #include "CatalogFileSet.h"
 #include "DBConnection.h"
 #include "DBQuery.h"
@@ -9,12 +10,15 @@
 #include "DBThreadController.h"
 #include "DBWriter.h"
 #include "LogToConsole.h"
+#include "PrivateFiles.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <algorithm>
 
 static void initSqlResources()
 {
@@ -125,6 +129,10 @@ bool Database::runScripts()
 bool Database::createFile()
 {
     m_created = true;
+    CatalogDamage::removeMark(m_filePath);
+    // SQLite gives its log and index files the mode of the file itself.
+    if (!PrivateFiles::createFile(m_filePath))
+        LogToConsole(QStringLiteral("The catalog file %1 could not be made private to its user.").arg(m_filePath));
     if (!m_connection->open())
         return false;
     if (!runScripts()) {
@@ -146,9 +154,34 @@ bool Database::replaceWithNewFile(const QString& reason)
         return false;
     }
     m_backupPath = backup;
+    m_backupReason = reason;
     LogToConsole(QStringLiteral("The catalog file %1 %2; it was moved to %3 and a new one is created.")
                      .arg(m_filePath, reason, backup));
     return createFile();
+}
+
+QString Database::quickCheck()
+{
+    QSqlQuery check(m_connection->database());
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
+        return check.lastError().databaseText();
+    if (!check.next())
+        return check.lastError().isValid() ? check.lastError().databaseText() : QStringLiteral("no answer");
+    const QString first = check.value(0).toString();
+    if (first == QLatin1String("ok"))
+        return QString();
+    // SQLite's lines start with the schema's name ("*** in database main
+    // ***"); the rest name a page each.
+    QStringList problems = first.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                  [](const QString& line) { return line.startsWith(QLatin1String("***")); }),
+                   problems.end());
+    while (check.next())
+        problems << check.value(0).toString();
+    if (problems.isEmpty())
+        return first;
+    return problems.size() == 1 ? problems.first()
+                                : QStringLiteral("%1, and %2 more problems").arg(problems.first()).arg(problems.size() - 1);
 }
 
 bool Database::initialize(bool reset)
@@ -156,6 +189,7 @@ bool Database::initialize(bool reset)
     if (m_connection)
         return true;
     m_backupPath.clear();
+    m_backupReason.clear();
     int version = -1;
     readSchemaScript(m_initScriptPath, version);
     if (version < 0) {
@@ -174,6 +208,7 @@ bool Database::initialize(bool reset)
             return false;
         }
         m_backupPath = backup;
+        m_backupReason = QStringLiteral("belonged to a catalog that was created anew");
         LogToConsole(QStringLiteral("The catalog file %1 belonged to a catalog that was created anew; it was moved to %2.")
                          .arg(m_filePath, backup));
     }
@@ -182,14 +217,25 @@ bool Database::initialize(bool reset)
         return createFile();
 
     m_created = false;
+    // Files of earlier runs were made readable to everyone.
+    for (const char* companion : { "", "-wal", "-shm" })
+        PrivateFiles::restrictFile(m_filePath + QLatin1String(companion));
     if (!m_connection->open())
         return replaceWithNewFile(QStringLiteral("could not be opened"));
+    if (CatalogDamage::isMarked(m_filePath))
+        return replaceWithNewFile(QStringLiteral("was found damaged while it was in use"));
     bool readable = false;
     const int stored = m_connection->readUserVersion(&readable);
     if (!readable)
         return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
-    if (stored == version)
-        return true;
+    if (stored == version) {
+        // A file with damaged pages would fail query after query all run
+        // long; it is caught here, before anything uses it.
+        const QString damage = quickCheck();
+        if (damage.isEmpty())
+            return true;
+        return replaceWithNewFile(QStringLiteral("is damaged (%1)").arg(damage));
+    }
     const QString why = stored > version
                             ? QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
                             : QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over");

@@ -19,8 +19,10 @@ class DBWriter;
 // One catalog file: creates or checks it from its scripts, owns the
 // connection used for that (the template of its threads' connections),
 // creates its writer and reader threads, routes queries to them and shuts
-// them down. A file it cannot use (another schema version, unreadable or
-// corrupt) is moved aside to a dated backup beside it, never deleted.
+// them down. A file it cannot use (another schema version, unreadable,
+// damaged or marked as found damaged in use) is moved aside to a dated
+// backup beside it, never deleted. The files it makes are private to the
+// user (0600).
 class Database
 {
 public:
@@ -38,6 +40,8 @@ public:
     bool created() const { return m_created; }
     // The backup the last initialize moved the old file to; empty when none.
     QString backupPath() const { return m_backupPath; }
+    // Why the file was moved there, as the log says it ("is damaged (...)").
+    QString backupReason() const { return m_backupReason; }
     DBConnection* connection() const { return m_connection; }
     bool isOpen() const;
     DBOperationParams params() const { return m_params; }
@@ -68,6 +72,9 @@ private:
     bool executeStatements(const QStringList& statements);
     bool createFile();
     bool replaceWithNewFile(const QString& reason);
+    // SQLite's quick check of the open file: empty when it passes, else the
+    // first problem it names.
+    QString quickCheck();
 
     QString m_name;
     DBOperationParams m_params;
@@ -75,6 +82,7 @@ private:
     QString m_initScriptPath;
     QString m_preloadScriptPath;
     QString m_backupPath;
+    QString m_backupReason;
     bool m_created = false;
     DBConnection* m_connection = nullptr;
     QHash<QString, std::shared_ptr<DBThread>> m_threads;

@@ -13,6 +13,10 @@ struct ImportReport
     QStringList paths;
     QStringList passedOver;
     QStringList unreadableFolders;
+    // Entries of a walked folder named like supported files that are no
+    // files to read (a FIFO, a dangling link, a link loop), with why.
+    QStringList unreadableEntries;
+    QStringList unreadableReasons;
 
     // What another part of the same import found, after what this holds.
     void append(const ImportReport& other)
@@ -21,5 +25,7 @@ struct ImportReport
         paths += other.paths;
         passedOver += other.passedOver;
         unreadableFolders += other.unreadableFolders;
+        unreadableEntries += other.unreadableEntries;
+        unreadableReasons += other.unreadableReasons;
     }
 };

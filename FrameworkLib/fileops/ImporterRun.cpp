@@ -1,6 +1,7 @@
 #include "ImporterRun.h"
 
 #include "BFXmpPathInfo.h"
+#include "FileEntryProblem.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "ImageMediaItem.h"
@@ -66,15 +67,25 @@ void ImporterRun::walkFolder(const QDir& folder)
         report_.unreadableFolders.append(folder.absolutePath());
         return;
     }
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    // System entries too: FIFOs and links that lead nowhere are named, not
+    // passed over without a word.
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::System, QDir::NoSort);
     const QSet<QString> supported = supportedExtensionSet();
     for (const QFileInfo& file : files) {
         if (isStopped())
             return;
-        if (supported.contains(file.suffix().toLower()))
+        const bool named = supported.contains(file.suffix().toLower());
+        if (named && !file.isFile()) {
+            const QString problem = FileEntryProblem::of(file.absoluteFilePath());
+            if (problem.isEmpty() || problem == QLatin1String("a folder"))
+                continue;
+            report_.unreadableEntries.append(file.absoluteFilePath());
+            report_.unreadableReasons.append(problem);
+        } else if (named) {
             walkFile(file);
-        else if (!isSidecarName(file.fileName()))
+        } else if (file.isFile() && !isSidecarName(file.fileName())) {
             report_.passedOver.append(file.absoluteFilePath());
+        }
     }
     const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& sub : folders) {

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ bool pngChunksFitFile(const QString& path)
     return true;
 }
 
+QString pngHeaderProblem(const QString& path);
+
 // Loads path with Qt, refusing images whose header announces too many pixels
 // before any pixel memory is allocated.
 bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
@@ -68,7 +72,16 @@ bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
         return false;
     }
     if (!pngChunksFitFile(path)) {
+        UnreadableFiles::report(path, QStringLiteral("a chunk of the PNG file reaches past its end"));
         result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+        return false;
+    }
+    // Qt's PNG reader has libpng print its refusal of a header, without the
+    // file's name, and gives no reason: the header is read here first.
+    const QString pngProblem = pngHeaderProblem(path);
+    if (!pngProblem.isEmpty()) {
+        UnreadableFiles::report(path, QStringLiteral("libpng: %1").arg(pngProblem));
+        result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::HeaderUnreadable);
         return false;
     }
     QImageReader reader(path);
@@ -104,10 +117,15 @@ struct PngReadState
 {
     QFile* file = nullptr;
     bool profileRejected = false;
+    // libpng's words when it gave up.
+    char error[200] = {};
 };
 
-[[noreturn]] void pngError(png_structp png, png_const_charp)
+[[noreturn]] void pngError(png_structp png, png_const_charp message)
 {
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    if (state && message)
+        std::snprintf(state->error, sizeof state->error, "%s", message);
     png_longjmp(png, 1);
 }
 
@@ -168,6 +186,39 @@ PngProfile pngIccProfile(const QString& path)
         profile.bytes = QByteArray(reinterpret_cast<const char*>(data), int(length));
     png_destroy_read_struct(&png, &info, nullptr);
     return profile;
+}
+
+// libpng's refusal of a PNG file's header, read as Qt's reader reads it;
+// empty for a header it takes and for other files.
+QString pngHeaderProblem(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray signature = file.read(8);
+    if (signature.size() != 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.constData()), 0, 8) != 0)
+        return QString();
+    PngReadState state;
+    state.file = &file;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning);
+    if (!png)
+        return QString();
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return QString();
+    }
+    // Nothing with a destructor may be made between here and the end of
+    // the libpng calls that can jump back.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return QString::fromUtf8(state.error[0] ? state.error : "unreadable header");
+    }
+    png_set_read_fn(png, &state, pngRead);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return QString();
 }
 
 }  // namespace

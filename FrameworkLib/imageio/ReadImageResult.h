@@ -6,6 +6,8 @@
 #include "ReadImageSuccessInfo.h"
 #include "ReturnResult.h"
 
+#include <QString>
+
 // The outcome of an image read. Callers judge a read by its code, never by
 // whether the output buffer is set.
 class ReadImageResult : public ReturnResult<GenericResultCode::ResultCode, ReadImageSuccessInfo::Info,
@@ -19,4 +21,7 @@ public:
     // of memory 7, no composite 11, refused in host mode 12, anything else 3
     // (unreadable).
     virtual int validityCode() const;
+    // Why it failed, in a few words for the log ("its header is unreadable",
+    // "unsupported colour layout"); empty when it succeeded.
+    QString failureText() const;
 };

@@ -1,5 +1,7 @@
 #include "DiskCache.h"
 
+#include "PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -59,7 +61,7 @@ DiskCache::DiskCache(const QString& folder, bool standalone, QObject* parent)
     : QObject(parent), m_folder(withTrailingSeparator(folder)), m_standalone(standalone)
 {
     setObjectName(QStringLiteral("DiskCache"));
-    QDir().mkpath(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     readSettings();
 
     m_pruner = std::make_unique<DiskCachePruner>(this);
@@ -222,11 +224,11 @@ void DiskCache::clear()
     const QString aside = QDir::cleanPath(m_folder) + QStringLiteral(".cleared-") +
                           QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (QDir().rename(QDir::cleanPath(m_folder), aside)) {
-        QDir().mkpath(m_folder);
+        PrivateFiles::makeFolder(m_folder);
         BackgroundComputation::threadPool()->start([aside] { QDir(aside).removeRecursively(); });
     } else {
         QDir(m_folder).removeRecursively();
-        QDir().mkpath(m_folder);
+        PrivateFiles::makeFolder(m_folder);
     }
     {
         QWriteLocker locker(&m_statusLock);

@@ -21,6 +21,7 @@
 #include "ReadImageResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
+#include "UnreadableFiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -428,6 +429,9 @@ void MediaCache::checkCacheFill()
 void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result)
 {
     item.setMediaFileValidity(result.validityCode());
+    // Memory is not the file's fault.
+    if (!result.Succeeded() && result.failInfo != ReadImageFailInfo::OutOfMemory)
+        UnreadableFiles::report(item.mediaFile().path().toString(), result.failureText());
 }
 
 void MediaCache::markFromThumbnail(QVariant& result)

@@ -1,14 +1,17 @@
 #include "MediaFileScannerThread.h"
 
+#include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaFileScanRequest.h"
 #include "MetaDataIO.h"
+#include "UnreadableFiles.h"
 
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QRunnable>
+#include <QSize>
 #include <QThread>
 
 #include <algorithm>
@@ -23,6 +26,27 @@ bool readWithMetaDataIO(VirtualMediaItem& items)
 {
     MetaDataIO io;
     return io.PushMetaData(items) == 1;
+}
+
+// Why a file the metadata reader refused cannot be read: its validity's
+// words, and for a file that is invalid or corrupt what its image reader
+// says of it (the metadata reader only finds that it cannot use it).
+QString unreadableReason(const MediaItem& item, const QString& path)
+{
+    const int validity = item.mediaFile().validity();
+    QString why = item.validityMessage();
+    if (why.isEmpty())
+        why = QStringLiteral("file validity %1").arg(validity);
+    if (validity != 1 && validity != 3)
+        return why;
+    if (item.mediaFile().fileSize() == 0)
+        return QStringLiteral("%1: the file is empty").arg(why);
+    const std::shared_ptr<ImageIO2> reader = ImageIO2::create(path);
+    QSize size;
+    const ReadImageResult read = reader ? reader->readImageSize(size, true) : ReadImageResult();
+    if (!reader || read.Succeeded())
+        return why;
+    return QStringLiteral("%1: %2").arg(why, read.failureText());
 }
 
 } // namespace
@@ -117,7 +141,10 @@ bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, 
     if (ms > kSlowScanMs)
         LogToConsole(QStringLiteral("MediaFileScannerThread::scan: Elapsed(>2000ms): %1 File: %2").arg(ms).arg(fullPath));
 
-    if (vmi.item()->mediaFile().validity() == kValidityUnreadable)
+    const int validity = vmi.item()->mediaFile().validity();
+    if (validity != MediaFile::kValid && validity != MediaFile::kValidityUnchecked)
+        UnreadableFiles::report(fullPath, unreadableReason(*vmi.item(), fullPath));
+    if (validity == kValidityUnreadable)
         return fail(mf, MediaFileScanRequest::FailMissing);
     if (vmi.item()->mediaFile().hash().isNull()) {
         LogToConsole(QStringLiteral("MediaFileScannerThread::scan: Seems like file %1 has a null hash.").arg(fullPath));

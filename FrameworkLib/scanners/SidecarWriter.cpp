@@ -153,6 +153,11 @@ void SidecarWriter::cleanup()
     if (timerId_ != 0)
         killTimer(timerId_);
     timerId_ = 0;
+    // Loads still unanswered can no longer reach this thread's loop, where
+    // their requests would delete themselves.
+    for (const ItemRequest& pending : qAsConst(itemRequests_))
+        delete pending.request;
+    itemRequests_.clear();
 }
 
 void SidecarWriter::timerEvent(QTimerEvent* event)
@@ -222,6 +227,9 @@ void SidecarWriter::onPoolRequestDone(QString id)
     const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
     if (entry.isValid())
         queue_.add(pending.lane, {entry});
+    // The writer is done with it: a request answered otherwise than through
+    // its own state change would stay, holding its item.
+    pending.request->deleteLater();
 }
 
 void SidecarWriter::onPoolRequestFailed(QString id)
@@ -230,6 +238,7 @@ void SidecarWriter::onPoolRequestFailed(QString id)
     if (it == itemRequests_.end())
         return;
     const QString path = it->path;
+    it->request->deleteLater();
     itemRequests_.erase(it);
     --pendingRequests_;
     LogToConsole(QStringLiteral("SidecarWriter: the items of %1 could not be loaded; its sidecar is not written")

@@ -62,7 +62,11 @@ void ThumbnailGroupView::ThumbnailGroupScene::helpEvent(QGraphicsSceneHelpEvent*
         auto* cell = dynamic_cast<ThumbnailGraphicsWidget*>(item);
         if (!cell || !cell->model() || !m_view->model())
             continue;
-        QToolTip::showText(event->screenPos(), m_view->model()->toolTip(cell->model()->persistentIndex()));
+        QString text = m_view->model()->toolTip(cell->model()->persistentIndex());
+        const QString problem = cell->model()->renderProblem();
+        if (!problem.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
+        QToolTip::showText(event->screenPos(), text);
         return;
     }
     QGraphicsScene::helpEvent(event);

@@ -6,6 +6,7 @@
 #include "MediaItemsModel.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailRenderer.h"
+#include "UnreadableFiles.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
@@ -218,8 +219,12 @@ void ThumbnailModel::updateDisplayPixmap()
         }
         m_showingPlaceholder = false;
     } else {
-        // A failed render and an item that cannot be rendered show a placeholder.
-        QPixmap placeholder = corruptPixmap();
+        // A failed render shows the corrupt picture; an item that cannot be
+        // rendered shows the picture of its reason (unsupported camera, file
+        // or document, corrupt or missing file).
+        QPixmap placeholder = isRenderable(item) ? QPixmap() : item->validityBadge();
+        if (placeholder.isNull())
+            placeholder = corruptPixmap();
         const double ratio = placeholder.devicePixelRatio();
         const QSize logical(qRound(placeholder.width() / ratio), qRound(placeholder.height() / ratio));
         if (!placeholder.isNull() && !area.isEmpty()
@@ -231,6 +236,16 @@ void ThumbnailModel::updateDisplayPixmap()
         m_showingPlaceholder = true;
     }
     emit imageChanged();
+}
+
+QString ThumbnailModel::renderProblem() const
+{
+    const ImageMediaItemPtr item = currentImageItem();
+    if (!m_showingPlaceholder || !isRenderable(item))
+        return QString();
+    const QString reason = UnreadableFiles::reasonFor(item->mediaFile().path().toString());
+    return reason.isEmpty() ? tr("The image could not be read")
+                            : tr("The image could not be read: %1").arg(reason);
 }
 
 void ThumbnailModel::requestRender(bool allowThumbnailData)

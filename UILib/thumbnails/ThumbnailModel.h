@@ -58,6 +58,10 @@ public:
     QPixmap displayPixmap() const { return m_display; }
     bool isFromThumbnailData() const { return m_fromThumbnailData; }
     bool isShowingPlaceholder() const { return m_showingPlaceholder; }
+    // Why the placeholder of a file that failed to render is shown, for its
+    // tool tip ("The image could not be read: ..."); empty otherwise. A file
+    // that cannot be rendered at all says why through its item's validity.
+    QString renderProblem() const;
     bool isWaitingForDetail() const { return m_waitingForDetail; }
     void stopWaitingForDetail();
     void requestDetailWhenPermitted();

@@ -24,8 +24,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -480,6 +482,50 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     // Its running number depends on the order the folder lists the files.
     ASSERT_EQ(written(out).size(), 1);
     EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same ")) << written(out).first().toStdString();
+}
+
+// Entries named like images that are no image files to read are named with
+// why, as a damaged PNG header is, and nothing reaches the terminal without
+// the name of its file.
+TEST_F(LumivaneBatch, AFifoALinkLoopADanglingLinkAndABadHeaderAreNamedWithWhy)
+{
+    makePhoto(in("good.jpg"), "200x150", 5);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(in("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(in("nowhere.jpg"), in("dangling.jpg")));
+    ASSERT_TRUE(QFile::link(in("loop2.jpg"), in("loop1.jpg")));
+    ASSERT_TRUE(QFile::link(in("loop1.jpg"), in("loop2.jpg")));
+    // A header that says the image is 0 pixels wide, with a checksum that fits.
+    makeImage({"-size", "16x16", "xc:blue", "PNG24:" + in("header.png")});
+    QFile png(in("header.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadWrite));
+    QByteArray bytes = png.readAll();
+    qToBigEndian<quint32>(0, bytes.data() + 16);
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    qToBigEndian<quint32>(~crc, bytes.data() + 29);
+    ASSERT_TRUE(png.seek(0) && png.write(bytes) == bytes.size());
+    png.close();
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString summary = lines.takeLast();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"lumivane: skipped " + in("dangling.jpg") + ": a dangling symbolic link (to " +
+                                      in("nowhere.jpg") + ")",
+                                  "lumivane: skipped " + in("header.png") + ": unreadable: not a valid png file",
+                                  "lumivane: skipped " + in("loop1.jpg") + ": a symbolic link loop",
+                                  "lumivane: skipped " + in("loop2.jpg") + ": a symbolic link loop",
+                                  "lumivane: skipped " + in("pipe.jpg") + ": a FIFO (named pipe), not a file"}));
+    EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 0 failed");
+    EXPECT_EQ(log().count("The file " + in("header.png") + " cannot be read: libpng: Invalid IHDR data"), 1) << log().toStdString();
 }
 
 // Root reads every file whatever its mode: the program then runs without the

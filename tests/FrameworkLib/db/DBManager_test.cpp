@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 
 #include <gtest/gtest.h>
@@ -110,21 +111,107 @@ TEST(DBStatusBits, OnlyChangesAreAnnounced)
     EXPECT_EQ(status.status(), 0x1002);
 }
 
-TEST_F(DBManagerTest, ANewExtraFileMovesTheOldMainFileAside)
+// An item of the main file with a keyword of the extra file, as the writer
+// leaves them: its link row, its cached path ids and its sidecar's time.
+void addItemWithKeyword(const QString& mainFile, const QString& extraFile)
+{
+    CatalogInspector extra(extraFile);
+    ASSERT_TRUE(extra.exec(QStringLiteral("INSERT INTO VirtualPaths (Id, Path) VALUES (7, 'kywd:||animals|lion')")));
+    CatalogInspector main(mainFile);
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO Folders (Id, Path) VALUES (1, '/kept/')")));
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO MediaFiles (Id, FileName, FileType, LastModified, SidecarLastModified, "
+                                         "Validity, SidecarValidity) VALUES (1, 'a.jpg', 3, '2024-01-01', '2024-01-02', 0, 0)")));
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO Edits (Id, Master, Deleted, UncroppedWidth, UncroppedHeight, Width, "
+                                         "Height, MediaFileId, SearchId, CachedVirtualPaths) VALUES ('e1', 'e1', 0, 1, 1, 1, 1, "
+                                         "1, 1, '7')")));
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO FolderEdits (EditId, FolderId, SeqNo) VALUES ('e1', 1, 0)")));
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId, SeqNo) VALUES ('e1', 7, 0)")));
+    ASSERT_TRUE(main.exec(QStringLiteral("INSERT INTO EditsSearch (rowid, EditId, Path, FileName, Attributes, VirtualPaths) "
+                                         "VALUES (1, 'e1', '/kept/', 'a.jpg', '', 'lion')")));
+}
+
+// The extra file is lost (deleted, or damaged and set aside) while the main
+// file is whole: only the extra file is made anew. The main file keeps its
+// items, and drops their links to the lost paths, whose ids the new file
+// would give to other paths; their sidecars count as unread, so the next
+// scan brings the keywords back from them.
+TEST_F(DBManagerTest, ALostExtraFileIsMadeAnewAndTheMainFileKept)
+{
+    for (const char* loss : { "deleted", "damaged" }) {
+        SCOPED_TRACE(loss);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(DBManager::initialize(kFlags));
+        DBManager::shutdown();
+        addItemWithKeyword(file(QStringLiteral("lumivane.db")), file(QStringLiteral("extra.db")));
+        if (qstrcmp(loss, "deleted") == 0) {
+            ASSERT_TRUE(QFile::remove(file(QStringLiteral("extra.db"))));
+        } else {
+            QFile extra(file(QStringLiteral("extra.db")));
+            ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+            extra.write(QByteArray(8192, 'x'));
+        }
+
+        ASSERT_TRUE(DBManager::initialize(kFlags));
+        EXPECT_EQ(status() & 0xC, 0x8);
+        const QStringList backups = DBManager::backups();
+        DBManager::shutdown();
+        if (qstrcmp(loss, "damaged") == 0) {
+            ASSERT_EQ(backups.size(), 1);
+            EXPECT_TRUE(QFileInfo(backups.first()).fileName().startsWith(QStringLiteral("extra backup "))) << backups.first().toStdString();
+        } else {
+            EXPECT_TRUE(backups.isEmpty()) << backups.join(QLatin1Char(' ')).toStdString();
+        }
+        CatalogInspector main(file(QStringLiteral("lumivane.db")));
+        EXPECT_EQ(main.column(QStringLiteral("SELECT Path FROM Folders")), QVariantList { QStringLiteral("/kept/") });
+        EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM Edits")).toInt(), 1);
+        EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPathEdits")).toInt(), 0);
+        EXPECT_TRUE(main.value(QStringLiteral("SELECT CachedVirtualPaths FROM Edits")).isNull());
+        EXPECT_TRUE(main.value(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles")).isNull());
+        EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM EditsSearch WHERE EditsSearch MATCH 'lion'")).toInt(), 0);
+        EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM EditsSearch WHERE EditId = 'e1'")).toInt(), 1);
+        CatalogInspector extra(file(QStringLiteral("extra.db")));
+        EXPECT_EQ(extra.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPaths")).toInt(), 0);
+    }
+}
+
+// The catalog's folder and lock are the user's alone, also when an earlier
+// run left the folder open to everyone.
+TEST_F(DBManagerTest, TheCatalogFolderIsTheUsersAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(DBManager::initialize(kFlags));
+    EXPECT_EQ(QFile::permissions(folder()) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(QFile::permissions(file(QStringLiteral("catalog.lock"))) & 0x0FFF,
+              QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(QDir(defaultProductDataFolder()).absolutePath()) & 0x0FFF,
+              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+// A query that meets damage while the catalog runs marks the manager's
+// status; the window says so from it.
+TEST_F(DBManagerTest, DamageFoundInUseShowsInTheStatus)
 {
     ASSERT_TRUE(DBManager::initialize(kFlags));
-    addFolder(QStringLiteral("/kept/"));
-    ASSERT_TRUE(waitFor([this] { return m_recorder.log.contains(QStringLiteral("/kept/:commited")); }));
     DBManager::shutdown();
-    ASSERT_TRUE(QFile::remove(file(QStringLiteral("extra.db"))));
+    ASSERT_TRUE(fillWithFolders(file(QStringLiteral("lumivane.db")), 5000));
+    ASSERT_TRUE(DBManager::initialize(kFlags));
+    ASSERT_TRUE(overwritePageStarts(file(QStringLiteral("lumivane.db")), 40));
+    DBQuery query(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(Path)) FROM Folders"));
+    m_recorder.watch(query, QStringLiteral("read"));
+    DBQueryGroup group;
+    group.addQuery(query);
+    group.mode = 1;
+    DBManager::execQueryGroup(group);
+    EXPECT_TRUE(waitFor([] { return status() & DBStatus::Damaged; }, 30000));
+    EXPECT_EQ(DBManager::damagedFiles(), QStringList { file(QStringLiteral("lumivane.db")) });
+    DBManager::shutdown();
 
     ASSERT_TRUE(DBManager::initialize(kFlags));
-    EXPECT_EQ(status() & 0x10C, 0x10C);
-    ASSERT_EQ(DBManager::backups().size(), 1);
-    const QString backup = DBManager::backups().first();
-    DBManager::shutdown();
-    CatalogInspector old(backup);
-    EXPECT_EQ(old.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
+    EXPECT_EQ(status() & 0x104, 0x104);
+    EXPECT_TRUE(DBManager::damagedFiles().isEmpty());
+    ASSERT_EQ(DBManager::backupReasons().size(), 1);
 }
 
 TEST_F(DBManagerTest, ANewMainFileKeepsTheExtraFile)

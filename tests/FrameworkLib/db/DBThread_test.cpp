@@ -1,4 +1,5 @@
 #include "BFDebugUtil.h"
+#include "CatalogErrorLog.h"
 #include "ConsoleLines.h"
 #include "DBStatementCache.h"
 #include "DBThread.h"
@@ -42,10 +43,12 @@ TEST(DBThreadExecQuery, BusyStatementsAreRetriedThreeTimes)
 
         ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
         ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO T VALUES (4)")));
+        // Each kind of error is logged once a minute, not at every try.
+        CatalogErrorLog::instance().clear();
         ConsoleLines busy;
         EXPECT_FALSE(DBThread::execQuery(nullptr, &cache, QStringLiteral("INSERT INTO T VALUES (5)"), {}, {}));
-        EXPECT_EQ(busy.count(QStringLiteral("Error executing query: INSERT INTO T VALUES (5)")), 4);
-        EXPECT_EQ(busy.count(QStringLiteral("Native error code: 5")), 4);
+        EXPECT_EQ(busy.count(QStringLiteral("Error executing query: INSERT INTO T VALUES (5)")), 1);
+        EXPECT_EQ(busy.count(QStringLiteral("Native error code: 5")), 1);
         for (int retry = 0; retry < 3; ++retry)
             EXPECT_EQ(busy.count(QStringLiteral("SQLITE_BUSY: retry count = %1\n").arg(retry)), 1);
         EXPECT_EQ(busy.count(QStringLiteral("SQLITE_BUSY: retry count = 3")), 0);

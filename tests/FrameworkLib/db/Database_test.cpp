@@ -1,3 +1,4 @@
+#include "CatalogDamage.h"
 #include "CatalogFileSet.h"
 #include "CatalogTestSupport.h"
 #include "DBConnection.h"
@@ -194,3 +195,86 @@ TEST_F(DatabaseFileTest, FolderPathsAreCaseSensitive)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString& path)
+{
+    return unsigned(QFile::permissions(path)) & 0xFFFF;
+}
+
+} // namespace
+
+// Forty overwritten blocks inside a catalog that still opens and reads its
+// version: SQLite's quick check at opening finds them, the file is kept
+// aside as it is for the user, and a new one takes its place.
+TEST_F(DatabaseFileTest, AFileWithDamagedPagesIsSetAsideAtOpening)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    openMain()->shutdown();
+    ASSERT_TRUE(fillWithFolders(file, 5000));
+    ASSERT_TRUE(overwritePageStarts(file, 40));
+    const QByteArray damaged = bytesOf(file);
+
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(database->created());
+    EXPECT_TRUE(database->backupReason().startsWith(QStringLiteral("is damaged ("))) << database->backupReason().toStdString();
+    const QString backup = database->backupPath();
+    database->shutdown();
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(bytesOf(backup), damaged);
+    CatalogInspector fresh(file);
+    EXPECT_EQ(fresh.value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(fresh.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 0);
+}
+
+// A file that a run found damaged while using it carries a mark: the next
+// start sets it aside even where the quick check finds nothing (an index
+// out of step with its table), and the new file has no mark.
+TEST_F(DatabaseFileTest, AFileMarkedDamagedInUseIsSetAsideAtTheNextOpening)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    openMain()->shutdown();
+    ASSERT_TRUE(fillWithFolders(file, 10));
+    CatalogDamage::report(file, QStringLiteral("database disk image is malformed"));
+    ASSERT_TRUE(CatalogDamage::isMarked(file));
+
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(database->created());
+    EXPECT_EQ(database->backupReason(), QStringLiteral("was found damaged while it was in use"));
+    EXPECT_FALSE(CatalogDamage::isMarked(file));
+    EXPECT_FALSE(CatalogDamage::wasReported(file));
+    const QString backup = database->backupPath();
+    database->shutdown();
+    CatalogInspector kept(backup);
+    EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 10);
+}
+
+// The catalog holds the user's folder paths and file names: its files are
+// the user's alone, a new one from the start and one of an earlier run
+// once it is opened.
+TEST_F(DatabaseFileTest, CatalogFilesAreTheUsersAlone)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    const unsigned owner = unsigned(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                    | QFileDevice::WriteUser);
+    {
+        auto database = openMain();
+        ASSERT_TRUE(m_opened);
+        for (const char* companion : { "", "-wal", "-shm" })
+            EXPECT_EQ(modeOf(file + QLatin1String(companion)), owner) << companion;
+    }
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    EXPECT_EQ(modeOf(file), owner);
+}

@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // The process-wide cache works with the process-wide disk cache, which the
 // test environment keeps inside the run's temporary home.
-TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
+void checkTheProcessDiskCache()
 {
     MediaCache* cache = MediaCache::instance();
     DiskCache* disk = DiskCache::instance();
@@ -38,8 +41,23 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
 
     cache->shutdown();
     EXPECT_FALSE(cache->diskPrecacher());
-    // The other tests make caches of their own without a disk.
-    MediaCache::connectDiskCache(nullptr);
+}
+
+// The process-wide cache is made once and shut down for good: the check runs
+// in a process of its own, every time it runs, and the other tests keep
+// their caches of their own without a disk.
+TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            checkTheProcessDiskCache();
+            std::fflush(stderr);
+            // Not through exit: the process's statics would go while the
+            // application object still exists.
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

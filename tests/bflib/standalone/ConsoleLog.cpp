@@ -278,6 +278,30 @@ TEST_F(ConsoleLog, PathFollowsHome)
     EXPECT_EQ(OpenOrCreateLogFile(""), nullptr);
 }
 
+// The log names the user's folders and files: made or opened, it is the
+// user's alone, whatever the umask or the mode an earlier run left.
+TEST_F(ConsoleLog, TheLogIsReadableByItsUserAlone)
+{
+    auto modeOf = [](const std::string& path) {
+        struct stat info{};
+        return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    mode_t const oldMask = ::umask(0);
+    std::string const made = TestHome() + "/created.log";
+    std::remove(made.c_str());
+    std::FILE* file = OpenOrCreateLogFile(made);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(modeOf(made), 0600);
+
+    ASSERT_EQ(::chmod(made.c_str(), 0644), 0);
+    file = OpenExistingLogFile(made);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(modeOf(made), 0600);
+    ::umask(oldMask);
+}
+
 // A log found under one home gives way to the one under the home set since,
 // when the process asks for an existing log again; without a log there the
 // open one stays.

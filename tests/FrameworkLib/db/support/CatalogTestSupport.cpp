@@ -3,6 +3,7 @@
 #include "DBTokenizers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,4 +53,46 @@ QVariant CatalogInspector::value(const QString& sql, const QVariantList& values)
 {
     const QVariantList all = column(sql, values);
     return all.isEmpty() ? QVariant() : all.first();
+}
+
+bool fillWithFolders(const QString& path, int count)
+{
+    CatalogInspector inspector(path);
+    QSqlDatabase& database = inspector.database();
+    database.transaction();
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"));
+    const QString padding(180, QLatin1Char('f'));
+    for (int i = 0; i < count; ++i) {
+        insert.addBindValue(QStringLiteral("/photos/%1/%2/").arg(i).arg(padding));
+        if (!insert.exec())
+            return false;
+    }
+    return database.commit();
+}
+
+bool overwritePageStarts(const QString& path, int count)
+{
+    int pageSize = 0;
+    {
+        CatalogInspector inspector(path);
+        pageSize = inspector.value(QStringLiteral("PRAGMA page_size")).toInt();
+        // The rows go into the file itself, not its log.
+        inspector.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    QFile file(path);
+    if (pageSize < 512 || !file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 pages = file.size() / pageSize;
+    if (pages - 2 < count)
+        return false;
+    QByteArray block(512, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char((i * 37 + 11) & 0xff);
+    for (int n = 0; n < count; ++n) {
+        const qint64 page = 2 + (pages - 2) * n / count;
+        if (!file.seek(page * pageSize) || file.write(block) != block.size())
+            return false;
+    }
+    return file.flush();
 }

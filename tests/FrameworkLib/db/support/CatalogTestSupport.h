@@ -29,6 +29,16 @@ private:
     QSqlDatabase m_database;
 };
 
+// A closed catalog file with pages of rows: count folders with long paths.
+bool fillWithFolders(const QString& path, int count);
+
+// Overwrites count 512-byte blocks of a closed catalog file, as a disk that
+// lost or garbled writes leaves it: each at the start of a page (where the
+// page's header lies), spread evenly over the pages after the first two, so
+// that every one damages a page. The bytes follow a fixed pattern. False
+// when the file has too few pages.
+bool overwritePageStarts(const QString& path, int count);
+
 #include <ostream>
 
 // Readable Qt texts in test failures.

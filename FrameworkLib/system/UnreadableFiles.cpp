@@ -1,0 +1,57 @@
+#include "UnreadableFiles.h"
+
+#include "LogToConsole.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct Reported
+{
+    QMutex mutex;
+    QHash<QString, QString> reasons;
+};
+
+Reported& reported()
+{
+    static Reported state;
+    return state;
+}
+
+// A long run over many damaged files must not grow without end.
+constexpr int kMostRemembered = 100000;
+
+} // namespace
+
+void UnreadableFiles::report(const QString& path, const QString& reason)
+{
+    if (path.isEmpty() || reason.isEmpty())
+        return;
+    {
+        Reported& state = reported();
+        QMutexLocker lock(&state.mutex);
+        // Named once, with the first (the reader's own, most precise) reason.
+        if (state.reasons.contains(path))
+            return;
+        if (state.reasons.size() >= kMostRemembered)
+            state.reasons.clear();
+        state.reasons.insert(path, reason);
+    }
+    LogToConsole(QStringLiteral("The file %1 cannot be read: %2").arg(path, reason));
+}
+
+QString UnreadableFiles::reasonFor(const QString& path)
+{
+    Reported& state = reported();
+    QMutexLocker lock(&state.mutex);
+    return state.reasons.value(path);
+}
+
+void UnreadableFiles::forget(const QString& path)
+{
+    Reported& state = reported();
+    QMutexLocker lock(&state.mutex);
+    state.reasons.remove(path);
+}

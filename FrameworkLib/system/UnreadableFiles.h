@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The files this run found it cannot read, each with why: the first report
+// of a file writes one log line naming it ("The file ... cannot be read:
+// ..."), later ones write nothing, however often the scanner, the
+// thumbnails and the renders meet it. The window
+// asks for the reason to show it on the file's thumbnail. Any thread.
+class UnreadableFiles
+{
+public:
+    static void report(const QString& path, const QString& reason);
+    // The reason first reported for path; empty when none was.
+    static QString reasonFor(const QString& path);
+    // A file that reads again (replaced, say) is forgotten.
+    static void forget(const QString& path);
+};
