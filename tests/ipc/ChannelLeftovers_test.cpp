@@ -202,10 +202,12 @@ TEST(ChannelLeftovers, AFreshFolderGoesWithItsLastUserOrAtTheNextSweep)
     std::unique_ptr<PeerProcess> killed = startPeer({"ping", uniqueTestName("k"), std::to_string(::getpid())});
     killAndReap(*killed);
     ASSERT_EQ(freshFolders().size(), 1u);
-    ASSERT_FALSE(semaphoresOf(killed->pid()).empty());
     {
+        // The killed peer's semaphores live in the shared memory every
+        // channel sweeps, so a test running beside this one may take them
+        // first; its folder and files only this sweep can see.
         EnvironmentOverride tmpdir("TMPDIR", tmp.c_str());
-        EXPECT_GE(ChannelLeftovers::removeUnused(), 11) << "eight files, two semaphores and the folder";
+        EXPECT_GE(ChannelLeftovers::removeUnused(), 9) << "eight files and the folder, with the semaphores";
     }
     EXPECT_EQ(joined(freshFolders()), "");
     EXPECT_EQ(joined(semaphoresOf(killed->pid())), "");
