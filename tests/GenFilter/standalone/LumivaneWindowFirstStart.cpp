@@ -19,6 +19,7 @@
 #include "ScanningService.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
 
 #include <QApplication>
 #include <QDialog>
