@@ -221,8 +221,10 @@ bool StandaloneHostApplication::parseCommandLine()
     installScanningService();
     initializeStaticDatabaseContext();
 
+    // A folder is opened as photographers start a viewer: on the folder.
     for (const QString& file : options_.files) {
-        if (!QFileInfo(file).isFile()) {
+        const QFileInfo info(file);
+        if (!info.isFile() && !info.isDir()) {
             startError_ = QStringLiteral("File not found: %1").arg(file);
             return false;
         }

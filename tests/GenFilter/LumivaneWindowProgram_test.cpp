@@ -224,6 +224,45 @@ TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
+// The rating of a photograph as its sidecar holds it, read by exiftool;
+// empty without a sidecar or a rating.
+QString sidecarRating(const QString& photo)
+{
+    const QFileInfo info(photo);
+    const QString sidecar = info.absolutePath() + "/Lumivane Software/Lumivane X7/" + info.fileName() + ".lumivanex7";
+    if (!QFileInfo::exists(sidecar))
+        return QString();
+    QProcess exiftool;
+    exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
+    exiftool.waitForFinished(30000);
+    return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+}
+
+// Photographs named on the command line: their folder shows with the first
+// one named selected and current, alone, so the rating key that follows
+// rates that photograph and no other.
+TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineSelectTheFirstAloneAndARatingKeyRatesOnlyIt)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 3);
+    main.setProcessEnvironment(env);
+    main.start(program, { photos.at(1), photos.at(0), photos.at(2) });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 3 files of ")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo1\\.jpg").isEmpty())
+        << "the window is not titled after the first photograph named\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "2" }));
+    QDeadlineTimer deadline(60000);
+    while (sidecarRating(photos.at(1)) != "2" && !deadline.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(sidecarRating(photos.at(1)), "2") << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // The quit writes every sidecar still waiting: none of the others is rated.
+    EXPECT_NE(sidecarRating(photos.at(0)), "2");
+    EXPECT_NE(sidecarRating(photos.at(2)), "2");
+}
+
 TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
 {
     const QStringList photos = makePhotos(root.filePath("handed"), 2);
