@@ -99,6 +99,8 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             // main's hand-over has dealt with it
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             o.helpRequested = true;
+        } else if (a == QLatin1String("--version")) {
+            o.versionRequested = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             bool takesValue = false;
             if (!isQtOption(a, &takesValue)) {
