@@ -104,6 +104,8 @@ endif()
 # and no maintainer script touches a home folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumivane)
+# The whole project version: CPack's own default drops its fourth part.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lumivane Software")
 set(CPACK_PACKAGE_CONTACT "Lumivane Software <support@lumivanesoftware.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo editor and organiser with an image enlarger")
