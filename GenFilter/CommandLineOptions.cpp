@@ -1,6 +1,7 @@
 #include "CommandLineOptions.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -110,6 +111,11 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             }
             if (takesValue)
                 ++i;
+        } else if (a.startsWith(QLatin1String("file:"))) {
+            // A desktop's launcher may hand over addresses (%U): a file of
+            // this machine is taken as its path.
+            const QUrl url(a);
+            o.files.append(url.isLocalFile() ? url.toLocalFile() : a);
         } else {
             o.files.append(a);
         }

@@ -8,7 +8,8 @@
 // "--help" ask for the forms (CommandLineUsage), "--version" for the
 // product's version; any other argument that starts with "-" and matches no
 // form is an error, except Qt's own options, which the application object
-// takes out of the line. Everything else is a file or folder to open.
+// takes out of the line. Everything else is a file or folder to open; a
+// "file:" address is taken as the path it names.
 struct CommandLineOptions
 {
     bool withUserInterface = true;

@@ -84,15 +84,35 @@ FilterWindow::ImportPlan FilterWindow::commandPlan(const QString& file, bool tak
     return plan;
 }
 
-bool FilterWindow::importFiles(const QStringList& files)
+namespace {
+
+// Only a standalone launch imports.
+bool launchImports()
 {
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
-    if (host && host->launchMode() != IHostAdapter::Standalone)
-        return false;
-    if (files.isEmpty())
+    return !host || host->launchMode() == IHostAdapter::Standalone;
+}
+
+} // namespace
+
+bool FilterWindow::importFiles(const QStringList& files)
+{
+    if (!launchImports() || files.isEmpty())
         return false;
     m_waitingImports.append([files, take = takesMigrations()] { return importPlan(files, take); });
+    planNextImport();
+    return true;
+}
+
+bool FilterWindow::importNamedFolder(const QString& folder)
+{
+    if (!launchImports() || folder.isEmpty())
+        return false;
+    m_waitingImports.append([folder, take = takesMigrations()] {
+        const QString target = QFileInfo(folder).canonicalFilePath();
+        return importPlan({ target.isEmpty() ? folder : target }, take);
+    });
     planNextImport();
     return true;
 }

@@ -192,7 +192,7 @@ void LumivaneWindow::openFolder()
         m_folderOpener = new FolderOpener(this);
         // The folder is looked at on a worker and then bookmarked or shown.
         connect(m_folderOpener, &FolderOpener::folderChosen, this,
-                [this](const QString& folder) { importFiles({ folder }); });
+                [this](const QString& folder) { importNamedFolder(folder); });
     }
     m_folderOpener->open();
 }

@@ -14,9 +14,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 
@@ -461,23 +461,13 @@ TEST_F(LumivaneProgram, WithoutASyslogSocketTheLogGoesToTheStateFolderAndTheStar
     EXPECT_FALSE(QFileInfo::exists(logPath()));
 }
 
-// The folders bookmarked in the home's settings, as the program stored them.
-QStringList bookmarkedFolders(const QString& root)
-{
-    QSettings settings(root + "/config/Lumivane Software/lumivanex7.conf", QSettings::IniFormat);
-    QStringList folders;
-    for (const QString& key : settings.allKeys())
-        if (key.endsWith("RootFolders"))
-            folders += settings.value(key).toStringList();
-    return folders;
-}
-
 // A folder on the command line, as the desktop's menu entry hands it over
-// (its Exec line with the folder for %F): the window starts and bookmarks
-// the folder; the next start on the same folder shows it, bookmarked once.
+// (it offers itself for folders; its Exec line with the folder for %F): the
+// window starts and bookmarks the folder; the next start, on the folder's
+// address as a launcher's %U gives it, shows it, bookmarked once.
 TEST_F(LumivaneProgram, AFolderOnTheCommandLineIsBookmarkedAndShownAgainOnTheNextStart)
 {
-    const QString folder = QDir(root.path()).canonicalPath() + "/shoot";
+    const QString folder = QDir(root.path()).canonicalPath() + "/my shoot";
     ASSERT_TRUE(QDir().mkpath(folder));
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -485,10 +475,13 @@ TEST_F(LumivaneProgram, AFolderOnTheCommandLineIsBookmarkedAndShownAgainOnTheNex
 
     QFile entry(QStringLiteral(LV_DESKTOP_ENTRY_DIR "/lumivane.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString entryText = QString::fromUtf8(entry.readAll());
+    const QStringList types = entryText.split('\n').filter(QRegularExpression("^MimeType=")).value(0).mid(9).split(';');
+    EXPECT_TRUE(types.contains("inode/directory")) << entryText.toStdString();
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFileInfo(program).absolutePath().toLocal8Bit() + ":" + path);
     const QList<PlatformDetail::Command> commands =
-        PlatformDetail::desktopEntryCommands(QString::fromUtf8(entry.readAll()), entry.fileName(), {folder});
+        PlatformDetail::desktopEntryCommands(entryText, entry.fileName(), {folder});
     qputenv("PATH", path);
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands.first().arguments, QStringList{folder});
@@ -499,18 +492,18 @@ TEST_F(LumivaneProgram, AFolderOnTheCommandLineIsBookmarkedAndShownAgainOnTheNex
         if (run == 1)
             process.start(commands.first().program, commands.first().arguments);
         else
-            process.start(program, {folder});
+            process.start(program, {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
         ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + folder, run)) << log().toStdString();
         QDeadlineTimer deadline(30000);
-        while (!bookmarkedFolders(root.path()).contains(folder) && !deadline.hasExpired())
+        while (!ChildProgram::bookmarkedFolders(root.path()).contains(folder) && !deadline.hasExpired())
             QThread::msleep(50);
-        EXPECT_EQ(bookmarkedFolders(root.path()), QStringList{folder});
+        EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{folder});
         process.terminate();
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0);
         EXPECT_FALSE(process.readAllStandardError().contains("File not found"));
     }
-    EXPECT_EQ(bookmarkedFolders(root.path()), QStringList{folder});
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{folder});
 }
 
 TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)

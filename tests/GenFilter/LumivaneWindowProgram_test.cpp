@@ -263,6 +263,49 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineSelectTheFirstAloneAndARating
     EXPECT_NE(sidecarRating(photos.at(2)), "2");
 }
 
+// A photographer's start on a folder, named through a link (~/Pictures
+// often is one): the window opens on the folder the link names, bookmarked,
+// with its first photograph current. File > Open Folder... (its key) asks
+// for another without holding up the window; a link typed into the chooser
+// bookmarks the folder it names too, and the grid shows that folder.
+TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderAreBookmarkedAndShown)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 3);
+    makePhotos(trip, 2);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    ASSERT_TRUE(QFile::link(trip, home + "/Pictures"));
+    ASSERT_TRUE(QFile::link(shoot, home + "/latest"));
+    main.setProcessEnvironment(env);
+    main.start(program, { home + "/latest" });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder's first photograph is not current\n" << log().toStdString();
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot });
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+shift+o" }));
+    const QString chooser = findWindow("^Open Folder$");
+    ASSERT_FALSE(chooser.isEmpty()) << log().toStdString();
+    xdotool({ "windowfocus", "--sync", chooser });
+    // The trailing "/" leaves the name completer nothing to offer.
+    xdotool({ "type", "--delay", "20", home + "/Pictures/" });
+    xdotool({ "key", "Return" });
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + trip + "\n")) << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| beach\\.jpg").isEmpty())
+        << "the chosen folder is not shown\n" << log().toStdString();
+    QDeadlineTimer deadline(30000);
+    while (ChildProgram::bookmarkedFolders(root.path()).size() < 2 && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ shoot, trip }));
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
 TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
 {
     const QStringList photos = makePhotos(root.filePath("handed"), 2);

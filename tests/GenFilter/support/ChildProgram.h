@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -55,6 +56,18 @@ public:
     static QString productDataFolder(const QString& root)
     {
         return root + QStringLiteral("/data/Lumivane Software/Lumivane X7");
+    }
+
+    // The folders bookmarked in the settings of a program started with
+    // environmentIn(root), as the program stored them.
+    static QStringList bookmarkedFolders(const QString& root)
+    {
+        QSettings settings(root + QStringLiteral("/config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        QStringList folders;
+        for (const QString& key : settings.allKeys())
+            if (key.endsWith(QLatin1String("RootFolders")))
+                folders += settings.value(key).toStringList();
+        return folders;
     }
 
 private:
