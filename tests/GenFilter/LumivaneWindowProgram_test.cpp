@@ -553,13 +553,14 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
     main.start(program, photos);
     ASSERT_TRUE(main.waitForStarted());
     expectAssembly("1: menus File, Edit, Window, Help");
-    // The handed photographs are read in and selected before the keys come.
+    // The handed photographs are read in before the keys come; the first is
+    // selected, Ctrl+A takes all three (again while they are still read in).
     QThread::msleep(3000);
-    ASSERT_TRUE(pressInWindow({ "shift+f" }));
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "shift+f" }));
     QDeadlineTimer deadline(60000);
     int presses = 1;
     while (QDir(sidecars).entryList(QDir::Files).size() < 3 && !deadline.hasExpired()) {
-        xdotool({ "key", "shift+f" });
+        xdotool({ "key", "ctrl+a", "shift+f" });
         ++presses;
         QThread::msleep(250);
     }
