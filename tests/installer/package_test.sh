@@ -40,6 +40,10 @@ grep -q "^Depends: .*libqt5core5a" "$out/control/control" || { echo "no dependen
 dpkg-deb -x "${deb[0]}" "$out/root"
 said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/lumivane" --version)"
 [ "$said" = "Lumivane X7 $version" ] || { echo "the packaged program says '$said'"; exit 1; }
+for page in lumivane lumivane-settings-router lumivane-uninstaller; do
+  zcat "$out/root/usr/share/man/man1/$page.1.gz" | head -1 | grep -qF "\"Lumivane X7 $version\"" ||
+    { echo "the manual page of $page does not name version $version"; exit 1; }
+done
 for entry in "$out"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry"
   grep -qE "^Exec=(lumivane|amplon3)" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
