@@ -224,18 +224,25 @@ TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
-// The rating of a photograph as its sidecar holds it, read by exiftool;
-// empty without a sidecar or a rating.
-QString sidecarRating(const QString& photo)
+// A sidecar's star rating as exiftool reads it; "0" when it has none, empty
+// when there is no sidecar.
+QString sidecarRating(const QString& sidecar)
 {
-    const QFileInfo info(photo);
-    const QString sidecar = info.absolutePath() + "/Lumivane Software/Lumivane X7/" + info.fileName() + ".lumivanex7";
     if (!QFileInfo::exists(sidecar))
         return QString();
     QProcess exiftool;
     exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
-    exiftool.waitForFinished(30000);
-    return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+    if (!exiftool.waitForFinished(30000))
+        return QString();
+    const QString rating = QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+    return rating.isEmpty() ? QStringLiteral("0") : rating;
+}
+
+// The sidecar the program writes beside a photograph.
+QString sidecarOf(const QString& photo)
+{
+    const QFileInfo info(photo);
+    return info.absolutePath() + "/Lumivane Software/Lumivane X7/" + info.fileName() + ".lumivanex7";
 }
 
 // Photographs named on the command line: their folder shows with the first
@@ -252,15 +259,15 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineSelectTheFirstAloneAndARating
         << "the window is not titled after the first photograph named\n" << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "2" }));
     QDeadlineTimer deadline(60000);
-    while (sidecarRating(photos.at(1)) != "2" && !deadline.hasExpired())
+    while (sidecarRating(sidecarOf(photos.at(1))) != "2" && !deadline.hasExpired())
         QThread::msleep(200);
-    EXPECT_EQ(sidecarRating(photos.at(1)), "2") << log().toStdString();
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(1))), "2") << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     // The quit writes every sidecar still waiting: none of the others is rated.
-    EXPECT_NE(sidecarRating(photos.at(0)), "2");
-    EXPECT_NE(sidecarRating(photos.at(2)), "2");
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "2");
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(2))), "2");
 }
 
 // A photographer's start on a folder, named through a link (~/Pictures
@@ -690,19 +697,6 @@ QPoint centreOfColour(const QImage& picture, QColor colour, int atLeast)
     return near < atLeast ? QPoint() : QPoint(int(sumX / near), int(sumY / near));
 }
 
-// A sidecar's star rating as exiftool reads it; "0" when it has none, empty
-// when there is no sidecar.
-QString sidecarRating(const QString& sidecar)
-{
-    if (!QFileInfo::exists(sidecar))
-        return QString();
-    QProcess exiftool;
-    exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
-    if (!exiftool.waitForFinished(30000))
-        return QString();
-    const QString rating = QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
-    return rating.isEmpty() ? QStringLiteral("0") : rating;
-}
 
 // The second start on the folder the first one read in: a click on a
 // thumbnail selects the photograph, a digit rates it (its sidecar, read by
