@@ -349,6 +349,8 @@ QList<Row> buildRows()
           L::EveryLaunch, [](Context& c) { c.window->ZoomOut(); } },
 
         // The menus' own commands.
+        { "openFolder", QT_TRANSLATE_NOOP("FilterWindow", "Open Folder..."), { key(ctrl | shift | Qt::Key_O) }, files,
+          L::StandaloneOnly, onWindow(&LumivaneWindow::openFolder) },
         { "export", QT_TRANSLATE_NOOP("FilterWindow", "Export"), { key(ctrl | Qt::Key_E) }, tools, L::NotPlugin,
           [](Context& c) { c.window->onExport(); } },
         { "quickExport", QT_TRANSLATE_NOOP("FilterWindow", "Quick Export..."), { key(ctrl | shift | Qt::Key_E) },

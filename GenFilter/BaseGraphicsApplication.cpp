@@ -45,6 +45,8 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     QCoreApplication::setOrganizationName(companyFolderName(-1));
     QCoreApplication::setOrganizationDomain(QLatin1String(kOrganizationDomain));
     QCoreApplication::setApplicationName(settingsApplicationName(-1));
+    // What the About box, the catalog and the scanner record as the version.
+    QCoreApplication::setApplicationVersion(productBuildNumber());
     SharedSettings::initialize();
     initStyleManager(userProductFolder());
     QDir::addSearchPath(QStringLiteral("AppData"), applicationSupportProductFolder());

@@ -1,6 +1,7 @@
 #include "CommandLineOptions.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -99,6 +100,8 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             // main's hand-over has dealt with it
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             o.helpRequested = true;
+        } else if (a == QLatin1String("--version")) {
+            o.versionRequested = true;
         } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             bool takesValue = false;
             if (!isQtOption(a, &takesValue)) {
@@ -108,6 +111,11 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             }
             if (takesValue)
                 ++i;
+        } else if (a.startsWith(QLatin1String("file:"))) {
+            // A desktop's launcher may hand over addresses (%U): a file of
+            // this machine is taken as its path.
+            const QUrl url(a);
+            o.files.append(url.isLocalFile() ? url.toLocalFile() : a);
         } else {
             o.files.append(a);
         }

@@ -5,10 +5,11 @@
 
 // What the main program's command line asks for. Arguments are matched by
 // prefix, case-sensitively, and the first matching form decides. "-h" and
-// "--help" ask for the forms (CommandLineUsage); any other argument that
-// starts with "-" and matches no form is an error, except Qt's own options,
-// which the application object takes out of the line. Everything else is a
-// file to open.
+// "--help" ask for the forms (CommandLineUsage), "--version" for the
+// product's version; any other argument that starts with "-" and matches no
+// form is an error, except Qt's own options, which the application object
+// takes out of the line. Everything else is a file or folder to open; a
+// "file:" address is taken as the path it names.
 struct CommandLineOptions
 {
     bool withUserInterface = true;
@@ -24,8 +25,9 @@ struct CommandLineOptions
     QString lensFolder;
     QString cameraProfileOutputFolder;
     QString startupTimingRecord;
-    QStringList files;
+    QStringList files; // files and folders, as given
     bool helpRequested = false;
+    bool versionRequested = false;
 
     // Empty when the command line is usable; otherwise why not.
     QString error;

@@ -4,8 +4,10 @@ QString CommandLineUsage::text()
 {
     return QStringLiteral(
         "Usage:\n"
-        "  lumivane [FILE...]\n"
-        "      Open the window (a display is needed), with the files named.\n"
+        "  lumivane [FOLDER | FILE...]\n"
+        "      Open the window (a display is needed). A folder is bookmarked (or shown,\n"
+        "      when it is bookmarked already); files show their folder with the first of\n"
+        "      them selected.\n"
         "  lumivane -no-ui\n"
         "      Run without a window until ended by SIGTERM or SIGINT (Ctrl+C).\n"
         "  lumivane -no-ui \"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT\"\n"
@@ -24,5 +26,6 @@ QString CommandLineUsage::text()
         "  -launchmode:standalone|external|plugin   how the program was launched\n"
         "  -no-file-reconciler  -no-folder-scanner  -show-db-folders\n"
         "  -h, --help           print these forms\n"
+        "  --version            print the version\n"
         "A file whose name starts with '-' is given as ./NAME. Exit codes: see README.md.\n");
 }

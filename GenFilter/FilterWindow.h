@@ -621,6 +621,10 @@ public slots:
     // for is carried out here once looked at, list after list in the order
     // they came, and importSettled tells whether anything was taken.
     bool importFiles(const QStringList& files);
+    // A folder the user named (File > Open Folder...): as importFiles, but a
+    // symbolic link to a folder is followed to it (~/Pictures often is one);
+    // handed-over and dropped links are no folders.
+    bool importNamedFolder(const QString& folder);
     // Imports the local files of the list; other addresses are passed over.
     bool urlsDropped(const QList<QUrl>& urls);
     void OnOk();

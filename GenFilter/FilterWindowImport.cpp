@@ -1,6 +1,7 @@
-// Files handed to the window (command line, batch import, drops): a folder
-// is shown for import, otherwise the supported files of the first file's
-// folder are imported and selected once they appear. What the files are is
+// Files handed to the window (command line, Open Folder, batch import,
+// drops): a folder is shown for import, otherwise the supported files of the
+// first file's folder are imported and the first of them is selected once it
+// appears. What the files are is
 // looked up on the pool; the window acts on the answer, list by list.
 #include "FilterWindow.h"
 
@@ -83,15 +84,35 @@ FilterWindow::ImportPlan FilterWindow::commandPlan(const QString& file, bool tak
     return plan;
 }
 
-bool FilterWindow::importFiles(const QStringList& files)
+namespace {
+
+// Only a standalone launch imports.
+bool launchImports()
 {
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
-    if (host && host->launchMode() != IHostAdapter::Standalone)
-        return false;
-    if (files.isEmpty())
+    return !host || host->launchMode() == IHostAdapter::Standalone;
+}
+
+} // namespace
+
+bool FilterWindow::importFiles(const QStringList& files)
+{
+    if (!launchImports() || files.isEmpty())
         return false;
     m_waitingImports.append([files, take = takesMigrations()] { return importPlan(files, take); });
+    planNextImport();
+    return true;
+}
+
+bool FilterWindow::importNamedFolder(const QString& folder)
+{
+    if (!launchImports() || folder.isEmpty())
+        return false;
+    m_waitingImports.append([folder, take = takesMigrations()] {
+        const QString target = QFileInfo(folder).canonicalFilePath();
+        return importPlan({ target.isEmpty() ? folder : target }, take);
+    });
     planNextImport();
     return true;
 }
@@ -148,10 +169,18 @@ bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
                                  6000);
         return false;
     }
+    if (plan.isFolder)
+        LogToConsole(QStringLiteral("FilterWindow: opening the folder %1").arg(plan.folder));
+    else
+        LogToConsole(QStringLiteral("FilterWindow: opening %1 files of %2, the first selected")
+                         .arg(plan.files.size())
+                         .arg(plan.folder));
     if (!plan.isFolder) {
-        // The files are selected once the tree has put their folder in the
-        // catalog and its items arrive.
-        m_pendingAutoSelectPaths = plan.files;
+        // The first file is selected once the tree has put its folder in the
+        // catalog and its items arrive: only the first, so that the next
+        // rating key or slider changes one photograph, not every one handed
+        // over.
+        m_pendingAutoSelectPaths = QStringList{ plan.files.first() };
         disconnect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
         connect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
     }

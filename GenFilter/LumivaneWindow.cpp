@@ -547,9 +547,11 @@ void LumivaneWindow::createMenus()
 void LumivaneWindow::showAbout()
 {
     AboutBoxFacts facts;
+    // "7.2.0.25 Release", with a pre-release's tag before "Release".
     facts.productVersion = QCoreApplication::applicationVersion();
-    if (auto* app = BaseGraphicsApplication::app())
-        facts.productVersion += app->versionSuffix();
+    if (auto* app = BaseGraphicsApplication::app(); app && !app->versionSuffix().isEmpty())
+        facts.productVersion += QLatin1Char(' ') + app->versionSuffix();
+    facts.productVersion += tr(" Release");
     facts.copyrightNotice = tr("Copyright Lumivane Software. All rights reserved.");
     facts.acknowledgementsFile = BaseGraphicsApplication::applicationSupportProductFolder()
                                  + QStringLiteral("/Acknowledgements.html");

@@ -74,6 +74,7 @@ class WindowPresets;
 class WindowPreferences;
 class WorkspacePresetManager;
 class FoldersPanel;
+class FolderOpener;
 class FolderView;
 class DCPPresetManager;
 // The thumbnail grid's commands (LumivaneWindowGrid.cpp).
@@ -175,6 +176,11 @@ public:
     VolumeManager* volumeManager() const override;
     FolderView* importFolderView() const override;
     FolderMonitor* folderMonitor() const { return m_folderMonitor; }
+    // File > Open Folder...: asks for a folder without holding up the window
+    // and bookmarks it (or shows it, when it is bookmarked already), as the
+    // command line's folder does.
+    void openFolder();
+    FolderOpener* folderOpener() const { return m_folderOpener; }
     // The Delete command: a panel holding the "Delete" context deletes its
     // own selection; else the browser's selected images go to the Trash, or
     // out of the collection the browser shows.
@@ -474,6 +480,7 @@ private:
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;
+    FolderOpener* m_folderOpener = nullptr;
     std::function<bool()> m_smartCollectionTrashAsker;
     std::function<bool(const QStringList&, const QSet<VirtualPath>&)> m_migrationConfirmer;
     // Migrate command files accepted and not yet removed or failed.

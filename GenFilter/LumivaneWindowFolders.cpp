@@ -7,6 +7,7 @@
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
+#include "FolderOpener.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "IHostAdapter.h"
@@ -183,6 +184,17 @@ VolumeManager* LumivaneWindow::volumeManager() const
 FolderView* LumivaneWindow::importFolderView() const
 {
     return m_foldersPanel ? m_foldersPanel->folderView() : nullptr;
+}
+
+void LumivaneWindow::openFolder()
+{
+    if (!m_folderOpener) {
+        m_folderOpener = new FolderOpener(this);
+        // The folder is looked at on a worker and then bookmarked or shown.
+        connect(m_folderOpener, &FolderOpener::folderChosen, this,
+                [this](const QString& folder) { importNamedFolder(folder); });
+    }
+    m_folderOpener->open();
 }
 
 void LumivaneWindow::runMigrateCommand(const QString& file, const MigrationCommand* taken)

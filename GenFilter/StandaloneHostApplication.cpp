@@ -221,13 +221,18 @@ bool StandaloneHostApplication::parseCommandLine()
     installScanningService();
     initializeStaticDatabaseContext();
 
+    // A folder is opened as photographers start a viewer: on the folder,
+    // also through a link to it (~/Pictures often is one).
+    QStringList toOpen;
     for (const QString& file : options_.files) {
-        if (!QFileInfo(file).isFile()) {
+        const QFileInfo info(file);
+        if (!info.isFile() && !info.isDir()) {
             startError_ = QStringLiteral("File not found: %1").arg(file);
             return false;
         }
+        toOpen << (info.isDir() ? info.canonicalFilePath() : file);
     }
-    session_->setFilesToOpen(options_.files);
+    session_->setFilesToOpen(toOpen);
     return true;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // A menu entry: a command of the catalogue, "-" a separator, or ">Title" a
 // submenu whose entries follow up to "<".
-const char* const kFile[] = { "export", "quickExport", "quickExportSubmenu", "copyPhotosFromCard", "-",
+const char* const kFile[] = { "openFolder", "-", "export", "quickExport", "quickExportSubmenu", "copyPhotosFromCard", "-",
                               "folderEntries", "-", "print", "quit" };
 // A separator stands only between entries of its own table, so a group
 // whose entries are all absent leaves none behind.

@@ -14,6 +14,7 @@
 #include "EditParameterTable.h"
 #include "IHostAdapter.h"
 #include "LauncherBase.h"
+#include "LogDestination.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "OverlayParams.h"
@@ -116,6 +117,10 @@ int main(int argc, char** argv)
         std::fputs(CommandLineUsage::text().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (options.versionRequested) {
+        std::printf("Lumivane X7 %s\n", buildNumber().toLocal8Bit().constData());
+        return 0;
+    }
     if (!options.isValid()) {
         std::fprintf(stderr, "lumivane: %s\n%s", options.error.toLocal8Bit().constData(),
                      CommandLineUsage::text().toLocal8Bit().constData());
@@ -155,9 +160,18 @@ int main(int argc, char** argv)
     processElapsedTimer().start();
     updateCrashSentinels(true, productDataFolder());
     CrashHandler::create();
+    // Without a syslog socket every entry would be dropped: the log then
+    // goes to the user's state folder. Where it goes is said first, on
+    // standard error and as the session's first line.
+    LogDestination logDestination = LogDestination::forThisSystem();
+    if (logDestination.install() && logDestination.kind() == LogDestination::Kind::File)
+        trimConsoleLog(QString::fromStdString(logDestination.path()), 0);
+    const QString logPlace = QString::fromStdString(logDestination.describe());
+    std::fprintf(stderr, "lumivane: log: %s\n", logPlace.toLocal8Bit().constData());
     trimConsoleLog(QString::fromStdString(ConsoleLogFilePath()), DebugUtil::instance().DebugLevel());
     for (const QString& line : consoleLogBanner(buildNumber()))
         LogToConsole(line);
+    LogToConsole(QStringLiteral("Log: %1").arg(logPlace));
 
     auto xmp = std::make_shared<XMPLibInitContainer>();
     startupElapsedTimer().start();

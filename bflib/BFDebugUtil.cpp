@@ -2,16 +2,15 @@
 
 #include "DebuggerDetect.h"
 #include "SystemLog.h"
+#include "UserHome.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 std::atomic<DebugUtil*> DebugUtil::single{nullptr};
 
@@ -30,24 +29,6 @@ bool FileExists(const std::string& path)
 {
     struct stat info{};
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
-std::string HomeFolder()
-{
-    char const* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0')
-        return home;
-
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (bufferSize <= 0)
-        bufferSize = 16384;
-    std::vector<char> buffer(static_cast<size_t>(bufferSize));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] != '\0')
-        return found->pw_dir;
-    return std::string();
 }
 
 // The writer's state is never released, so that lines written while the
@@ -203,7 +184,7 @@ ConsoleTime DebugUtil::Now() const
 
 std::string ConsoleLogFilePath()
 {
-    std::string const home = HomeFolder();
+    std::string const home = UserHomeFolder();
     if (home.empty())
         return std::string();
     return home + "/lumivane.log";

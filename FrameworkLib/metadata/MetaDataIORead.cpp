@@ -405,10 +405,13 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         original = QDateTime::fromSecsSinceEpoch(raw.timestamp, Qt::UTC);
     if (!original.isValid() && modified.isValid())
         original = modified;
-    if (!original.isValid() || !modified.isValid()) {
+    // The file's own dates stand in only for the date the metadata lack: a
+    // photograph without a modified date (phones, scanners) keeps the date
+    // it was taken.
+    if (!modified.isValid())
         modified = read.imageLastModified();
+    if (!original.isValid())
         original = read.imageBirthTime();
-    }
     read.item->setEditTime(modified);
     values.captureTime = original;
 

@@ -213,8 +213,10 @@ bool Analytics::startup(QObject *context, bool optOut, const QString &systemDiag
     LogToConsole(QStringLiteral("Analytics::startup clientID: '%1'").arg(fromUtf8(clientId)));
     if (optOut)
         goodStatus(QStringLiteral("ruiOptOut"), ruiOptOut(m_recorder), QString());
-    const QString version = QStringLiteral("%1.%2.%3").arg(7).arg(2).arg(0);
-    const QString build = QStringLiteral("%1").arg(25);
+    // The product's version in the recorder's two parts: "7.2.0" and "25".
+    const QStringList parts = productBuildNumber().split(QLatin1Char('.'));
+    const QString version = QStringList(parts.mid(0, 3)).join(QLatin1Char('.'));
+    const QString build = parts.value(3);
     if (!goodStatus(QStringLiteral("ruiSetProductData"),
                     ruiSetProductData(m_recorder, kEdition, QLocale().name().toUtf8().constData(),
                                       version.toUtf8().constData(), build.toUtf8().constData()),

@@ -17,7 +17,7 @@ int productMajorVersion()
 
 QString productBuildNumber()
 {
-    return QStringLiteral("7.2.0.25");
+    return QStringLiteral(LV_PRODUCT_VERSION);
 }
 
 QString productNameForVersion(int version)

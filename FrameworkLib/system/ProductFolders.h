@@ -9,7 +9,9 @@
 // The running product's major version.
 int productMajorVersion();
 
-// The build's number, "7.2.0.25".
+// The product's one version, "7.2.0.25": the project version the build was
+// configured with. The log banner, the About box, --version, the package and
+// the menu entries all carry it.
 QString productBuildNumber();
 
 // Display name of a major version ("Lumivane X2" for 2); "Lumivane X7" for

@@ -5,6 +5,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "StyleManager.h"
 #include "UpdateBanner.h"
@@ -39,7 +40,6 @@ constexpr qint64 kLargestAnswer = 256 * 1024;
 // build without one never asks anybody anything.
 const char kOs[] = "linux";
 constexpr int kProductLine = 720;
-const char kVersion[] = "7.2.0.25";
 
 bool isLoopback(const QString& host)
 {
@@ -65,7 +65,7 @@ QString escaped(const QJsonValue& value)
 BFUpdater::BFUpdater(UpdateBanner* banner, bool manual)
     : os_(QString::fromLatin1(kOs))
     , productLine_(kProductLine)
-    , version_(QString::fromLatin1(kVersion))
+    , version_(productBuildNumber())
     , banner_(banner)
     , manual_(manual)
 {

@@ -167,6 +167,17 @@ TEST(CommandLineOptions, OtherArgumentsAreFilesInOrder)
     EXPECT_FALSE(o.withUserInterface);
 }
 
+// A launcher's %U hands over addresses: a local one is its path (escapes
+// decoded), another address stays as given, to be refused as not found.
+TEST(CommandLineOptions, FileAddressesAreTheirPaths)
+{
+    const CommandLineOptions o =
+        parse({"file:///home/ana/My%20Shoot", "file:///a/b.jpg", "/c.jpg", "sftp://host/d.jpg", "file%3A.jpg"});
+    EXPECT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_EQ(o.files,
+              (QStringList{"/home/ana/My Shoot", "/a/b.jpg", "/c.jpg", "sftp://host/d.jpg", "file%3A.jpg"}));
+}
+
 TEST(CommandLineOptions, HelpIsAskedForInEitherForm)
 {
     for (const char* form : {"-h", "--help"}) {

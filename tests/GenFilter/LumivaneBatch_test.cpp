@@ -470,6 +470,8 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     EXPECT_EQ(process.exitCode(), 5);
     QStringList lines = error().split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
+    // The start's first line says where the log is.
+    EXPECT_TRUE(lines.takeFirst().startsWith("lumivane: log: "));
     const QString summary = lines.takeLast();
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"lumivane: failed " + in("cut.jpg") + ": truncated",
@@ -563,6 +565,8 @@ TEST_F(LumivaneBatch, FilesAndFoldersItMayNotReadAreNamedAsSuch)
     EXPECT_EQ(process.exitCode(), 5);
     QStringList lines = error().split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
+    // The start's first line says where the log is.
+    EXPECT_TRUE(lines.takeFirst().startsWith("lumivane: log: "));
     const QString summary = lines.takeLast();
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"lumivane: skipped " + in("locked.jpg") + ": permission denied",

@@ -3,6 +3,7 @@
 // test folder in the build tree.
 
 #include "ChildProgram.h"
+#include "PlatformHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 
@@ -365,7 +367,7 @@ TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
         for (const QString& form : forms)
             EXPECT_TRUE(text.contains(form)) << help << " lacks " << form.toStdString();
     }
-    for (const char* unknown : {"--version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
+    for (const char* unknown : {"-version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
         ASSERT_TRUE(runToEnd({unknown}));
         EXPECT_EQ(process.exitCode(), 2) << unknown;
         const QString text = QString::fromLocal8Bit(process.readAllStandardError());
@@ -374,6 +376,134 @@ TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
         EXPECT_FALSE(text.contains("File not found")) << text.toStdString();
     }
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// The version the build was configured with, and only it, in each place
+// that names one: --version (no display needed), the log's banner and the
+// menu entries (the About box and the package have tests of their own).
+TEST_F(LumivaneProgram, EveryPlaceNamesTheOneVersionOfTheBuild)
+{
+    const QString version = QStringLiteral(LV_PROJECT_VERSION);
+    QProcessEnvironment env = process.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    ASSERT_TRUE(runToEnd({"--version"}));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardOutput()), "Lumivane X7 " + version + "\n");
+    EXPECT_TRUE(sentinels().isEmpty());
+
+    process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop")) << log().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(log().contains("] Build " + version + "\n")) << log().toStdString();
+
+    for (const char* entry : {"lumivane", "lumivane-settings-router", "lumivane-uninstaller"}) {
+        QFile file(QStringLiteral(LV_DESKTOP_ENTRY_DIR "/%1.desktop").arg(QLatin1String(entry)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        EXPECT_EQ(lines.filter(QRegularExpression("Version")), QStringList{"X-Lumivane-Version=" + version}) << entry;
+    }
+}
+
+// A home on a system without a syslog socket: the log goes to the XDG state
+// folder, private to the user, and the start says where, on standard error
+// and in the log's first line after the banner; the next start adds its
+// session to the same file. Where the system has the socket, the start says
+// that the system log has it.
+TEST_F(LumivaneProgram, WithoutASyslogSocketTheLogGoesToTheStateFolderAndTheStartSaysWhere)
+{
+    QProcessEnvironment env = process.processEnvironment();
+    env.remove("XDG_STATE_HOME");
+    process.setProcessEnvironment(env);
+    const QString state = root.filePath(".local/state/lumivane");
+    const QString file = state + "/lumivane.log";
+    const bool syslog = QFileInfo("/dev/log").exists();
+    const auto stateLog = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        process.start(program, {"-no-ui"});
+        if (syslog) {
+            ASSERT_TRUE(process.waitForStarted());
+            QThread::msleep(2000);
+        } else {
+            QDeadlineTimer deadline(60000);
+            while (stateLog().count("Starting run loop") < run && !deadline.hasExpired())
+                QThread::msleep(20);
+            ASSERT_EQ(stateLog().count("Starting run loop"), run) << stateLog().toStdString();
+        }
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        if (syslog) {
+            EXPECT_TRUE(error.startsWith("lumivane: log: the system log")) << error.toStdString();
+            return;
+        }
+        EXPECT_TRUE(error.startsWith("lumivane: log: " + file + "\n")) << error.toStdString();
+    }
+    const QString text = stateLog();
+    // Each session: the banner, then where the log is.
+    EXPECT_EQ(text.count(QRegularExpression("Build [^\n]*\n[^\n]*\\] Log: " + QRegularExpression::escape(file) + "\n")),
+              2)
+        << text.toStdString();
+    EXPECT_EQ(text.count("Shutting down"), 2);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFileInfo(state).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    // The file log of the home stays off until the user makes it.
+    EXPECT_FALSE(QFileInfo::exists(logPath()));
+}
+
+// A folder on the command line, as the desktop's menu entry hands it over
+// (it offers itself for folders; its Exec line with the folder for %F): the
+// window starts and bookmarks the folder; the next start, on the folder's
+// address as a launcher's %U gives it, shows it, bookmarked once.
+TEST_F(LumivaneProgram, AFolderOnTheCommandLineIsBookmarkedAndShownAgainOnTheNextStart)
+{
+    const QString folder = QDir(root.path()).canonicalPath() + "/my shoot";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder + "/one.jpg", "JPEG"));
+
+    QFile entry(QStringLiteral(LV_DESKTOP_ENTRY_DIR "/lumivane.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString entryText = QString::fromUtf8(entry.readAll());
+    const QStringList types = entryText.split('\n').filter(QRegularExpression("^MimeType=")).value(0).mid(9).split(';');
+    EXPECT_TRUE(types.contains("inode/directory")) << entryText.toStdString();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFileInfo(program).absolutePath().toLocal8Bit() + ":" + path);
+    const QList<PlatformDetail::Command> commands =
+        PlatformDetail::desktopEntryCommands(entryText, entry.fileName(), {folder});
+    qputenv("PATH", path);
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.first().arguments, QStringList{folder});
+
+    enableLog();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 1)
+            process.start(commands.first().program, commands.first().arguments);
+        else
+            process.start(program, {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+        ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + folder, run)) << log().toStdString();
+        QDeadlineTimer deadline(30000);
+        while (!ChildProgram::bookmarkedFolders(root.path()).contains(folder) && !deadline.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{folder});
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_FALSE(process.readAllStandardError().contains("File not found"));
+    }
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{folder});
 }
 
 TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)

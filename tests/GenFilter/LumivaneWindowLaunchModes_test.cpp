@@ -112,7 +112,8 @@ const QStringList kPreferences = { "-", QString::fromUtf8("Preferences\u2026") }
 // every launch.
 const QStringList kAuto = { "Auto Enhance", "Apply All Auto Enhancements" };
 
-// The File menu's quick export by profile; the folder view's entries where
+// The File menu's Open Folder where the catalog program opens folders, its
+// quick export by profile; the folder view's entries where
 // the catalog program has its Folders panel; Print over the selection.
 const QStringList kQuickExport = { "Export", "Quick Export...", "Quick Export >" };
 const QStringList kFolderEntries = { "Bookmark a Folder/Drive", "New Collection...", "New Smart Collection...",
@@ -126,7 +127,8 @@ const QStringList kEditors = { "Watermarks...", "Sequence..." };
 const ModeCase kModes[] = {
     { IHostAdapter::Standalone,
       { "File", "Edit", "Window", "Help" },
-      kQuickExport + QStringList{ "Copy Photos From Card", "-" } + kFolderEntries + kPrintAndQuit,
+      QStringList{ "Open Folder...", "-" } + kQuickExport + QStringList{ "Copy Photos From Card", "-" } + kFolderEntries
+          + kPrintAndQuit,
       kEditCommon + QStringList{ "-" } + kSelection
           + QStringList{ "Select Matching >", "Add to Quick Collection", "-", "Copy Files", "Cut Files", "Paste Files",
                          "Create Virtual Copy" }

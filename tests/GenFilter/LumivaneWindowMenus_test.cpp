@@ -2,6 +2,7 @@
 // Export by profile writes a file, Select Matching and Add to Quick
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
+#include "AboutBox.h"
 #include "ActionCatalogue.h"
 #include "AutoManager.h"
 #include "Banner.h"
@@ -1191,6 +1192,24 @@ TEST_F(LumivaneWindowMenus, TheMainButtonsSitInTheFooterOfTheRightDocksUpperPane
     EXPECT_TRUE(buttons->resetButton()->isVisible());
     UiGrab::of(window, "footer");
     UiGrab::of(*group, "right-group");
+}
+
+// Help > About names the product's one version, the build's project
+// version, beside "Product Version:".
+TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
+{
+    QString shown;
+    bool opened = false;
+    whenModal<AboutBox>([&](AboutBox* box) {
+        opened = true;
+        if (auto* value = box->findChild<QLabel*>(QStringLiteral("productVersion")))
+            shown = value->text();
+        UiGrab::of(*box, "about-box");
+        box->accept();
+    });
+    ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
 }
 
 } // namespace

@@ -224,6 +224,95 @@ TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
+// A sidecar's star rating as exiftool reads it; "0" when it has none, empty
+// when there is no sidecar.
+QString sidecarRating(const QString& sidecar)
+{
+    if (!QFileInfo::exists(sidecar))
+        return QString();
+    QProcess exiftool;
+    exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
+    if (!exiftool.waitForFinished(30000))
+        return QString();
+    const QString rating = QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+    return rating.isEmpty() ? QStringLiteral("0") : rating;
+}
+
+// The sidecar the program writes beside a photograph.
+QString sidecarOf(const QString& photo)
+{
+    const QFileInfo info(photo);
+    return info.absolutePath() + "/Lumivane Software/Lumivane X7/" + info.fileName() + ".lumivanex7";
+}
+
+// Photographs named on the command line: their folder shows with the first
+// one named selected and current, alone, so the rating key that follows
+// rates that photograph and no other.
+TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineSelectTheFirstAloneAndARatingKeyRatesOnlyIt)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 3);
+    main.setProcessEnvironment(env);
+    main.start(program, { photos.at(1), photos.at(0), photos.at(2) });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 3 files of ")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo1\\.jpg").isEmpty())
+        << "the window is not titled after the first photograph named\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "2" }));
+    QDeadlineTimer deadline(60000);
+    while (sidecarRating(sidecarOf(photos.at(1))) != "2" && !deadline.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(1))), "2") << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // The quit writes every sidecar still waiting: none of the others is rated.
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "2");
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(2))), "2");
+}
+
+// A photographer's start on a folder, named through a link (~/Pictures
+// often is one): the window opens on the folder the link names, bookmarked,
+// with its first photograph current. File > Open Folder... (its key) asks
+// for another without holding up the window; a link typed into the chooser
+// bookmarks the folder it names too, and the grid shows that folder.
+TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderAreBookmarkedAndShown)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 3);
+    makePhotos(trip, 2);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    ASSERT_TRUE(QFile::link(trip, home + "/Pictures"));
+    ASSERT_TRUE(QFile::link(shoot, home + "/latest"));
+    main.setProcessEnvironment(env);
+    main.start(program, { home + "/latest" });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder's first photograph is not current\n" << log().toStdString();
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot });
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+shift+o" }));
+    const QString chooser = findWindow("^Open Folder$");
+    ASSERT_FALSE(chooser.isEmpty()) << log().toStdString();
+    xdotool({ "windowfocus", "--sync", chooser });
+    // The trailing "/" leaves the name completer nothing to offer.
+    xdotool({ "type", "--delay", "20", home + "/Pictures/" });
+    xdotool({ "key", "Return" });
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + trip + "\n")) << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| beach\\.jpg").isEmpty())
+        << "the chosen folder is not shown\n" << log().toStdString();
+    QDeadlineTimer deadline(30000);
+    while (ChildProgram::bookmarkedFolders(root.path()).size() < 2 && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ shoot, trip }));
+
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
 TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
 {
     const QStringList photos = makePhotos(root.filePath("handed"), 2);
@@ -471,13 +560,14 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
     main.start(program, photos);
     ASSERT_TRUE(main.waitForStarted());
     expectAssembly("1: menus File, Edit, Window, Help");
-    // The handed photographs are read in and selected before the keys come.
+    // The handed photographs are read in before the keys come; the first is
+    // selected, Ctrl+A takes all three (again while they are still read in).
     QThread::msleep(3000);
-    ASSERT_TRUE(pressInWindow({ "shift+f" }));
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "shift+f" }));
     QDeadlineTimer deadline(60000);
     int presses = 1;
     while (QDir(sidecars).entryList(QDir::Files).size() < 3 && !deadline.hasExpired()) {
-        xdotool({ "key", "shift+f" });
+        xdotool({ "key", "ctrl+a", "shift+f" });
         ++presses;
         QThread::msleep(250);
     }
@@ -607,19 +697,6 @@ QPoint centreOfColour(const QImage& picture, QColor colour, int atLeast)
     return near < atLeast ? QPoint() : QPoint(int(sumX / near), int(sumY / near));
 }
 
-// A sidecar's star rating as exiftool reads it; "0" when it has none, empty
-// when there is no sidecar.
-QString sidecarRating(const QString& sidecar)
-{
-    if (!QFileInfo::exists(sidecar))
-        return QString();
-    QProcess exiftool;
-    exiftool.start("exiftool", { "-s3", "-XMP-xmp:Rating", sidecar });
-    if (!exiftool.waitForFinished(30000))
-        return QString();
-    const QString rating = QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
-    return rating.isEmpty() ? QStringLiteral("0") : rating;
-}
 
 // The second start on the folder the first one read in: a click on a
 // thumbnail selects the photograph, a digit rates it (its sidecar, read by

@@ -52,7 +52,7 @@ protected:
                                     "lib/lumivane/UninstallerHelper"})
             writeFile(payload + "/" + program, "#!/bin/sh\nexit 0\n", true);
         for (const char* entry : {"lumivane.desktop", "lumivane-settings-router.desktop"})
-            QFile::copy(kResources + "/desktop/" + entry, payload + "/share/applications/" + entry);
+            QFile::copy(QStringLiteral(LV_DESKTOP_ENTRY_DIR "/") + entry, payload + "/share/applications/" + entry);
         QDir().mkpath(payload + "/share/mime/packages");
         QFile::copy(kResources + "/mime/lumivane.xml", payload + "/share/mime/packages/lumivane.xml");
     }

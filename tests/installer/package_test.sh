@@ -4,10 +4,12 @@
 # the copyright and changelog, dependencies found by dpkg-shlibdeps, no
 # installer log (dpkg keeps the file list), no maintainer script, menu
 # entries that pass desktop-file-validate, and no error or warning of
-# lintian (installed by scripts/install-deps).
-# Usage: package_test.sh <build folder>
+# lintian (installed by scripts/install-deps); the package, its menu entries
+# and its program all name the one version the build was configured with.
+# Usage: package_test.sh <build folder> <version>
 set -euo pipefail
 build="$1"
+version="$2"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.txt" 2>&1 || { cat "$out/cpack.txt"; exit 1; }
@@ -33,10 +35,22 @@ for script in preinst postinst prerm postrm; do
   [ ! -e "$out/control/$script" ] || { echo "the package has a $script script"; exit 1; }
 done
 grep -q "^Depends: .*libqt5core5a" "$out/control/control" || { echo "no dependencies found"; exit 1; }
+[ "$(dpkg-deb -f "${deb[0]}" Version)" = "$version" ] || { echo "package version $(dpkg-deb -f "${deb[0]}" Version), not $version"; exit 1; }
+[ "${deb[0]##*/}" = "lumivane_${version}_amd64.deb" ] || { echo "package named ${deb[0]##*/}"; exit 1; }
 dpkg-deb -x "${deb[0]}" "$out/root"
+said="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/lumivane" --version)"
+[ "$said" = "Lumivane X7 $version" ] || { echo "the packaged program says '$said'"; exit 1; }
+for page in lumivane lumivane-settings-router lumivane-uninstaller; do
+  zcat "$out/root/usr/share/man/man1/$page.1.gz" | head -1 | grep -qF "\"Lumivane X7 $version\"" ||
+    { echo "the manual page of $page does not name version $version"; exit 1; }
+done
 for entry in "$out"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry"
   grep -qE "^Exec=(lumivane|amplon3)" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
+  case "${entry##*/}" in
+    lumivane*.desktop)
+      grep -qx "X-Lumivane-Version=$version" "$entry" || { echo "$entry: not marked with version $version"; exit 1; } ;;
+  esac
 done
 if command -v lintian >/dev/null; then
   # Errors and warnings fail; what lintian only informs of is shown.

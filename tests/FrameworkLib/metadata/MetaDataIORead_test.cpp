@@ -143,6 +143,71 @@ TEST_F(MetaDataIORead, EveryFieldOfAnImageWithoutSidecar)
     EXPECT_EQ(item->mediaFileValidity(), MediaFile::kValid);
 }
 
+// Which Exif date becomes the capture time and which the edit time: the
+// original date wins, then the modified one; the file's own dates stand in
+// only for a date the metadata lack. The digitized date (exiftool's
+// CreateDate), sub-seconds and offsets play no part.
+TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
+{
+    const QString original = QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09");
+    const QString digitized = QStringLiteral("-CreateDate=2024:05:06 07:30:00");
+    const QString modified = QStringLiteral("-ModifyDate=2024:05:07 08:00:00");
+    const QDateTime originalTime = local(2024, 5, 6, 7, 8, 9);
+    const QDateTime modifiedTime = local(2024, 5, 7, 8, 0, 0);
+    // Set on the file after tagging: the file's modification time.
+    const QDateTime fileTime = local(2023, 1, 2, 3, 4, 5);
+    enum Stand { Original, Modified, FileBirth, FileModified };
+    const struct Case {
+        const char* name;
+        QStringList tags;
+        Stand capture;
+        Stand edit;
+    } cases[] = {
+        {"original alone", {original}, Original, FileModified},
+        {"original and digitized", {original, digitized}, Original, FileModified},
+        {"original and modified", {original, modified}, Original, Modified},
+        {"all three", {original, digitized, modified}, Original, Modified},
+        {"original with sub-seconds and offset",
+         {original, QStringLiteral("-SubSecTimeOriginal=123"), QStringLiteral("-OffsetTimeOriginal=+05:00")},
+         Original, FileModified},
+        {"modified alone", {modified}, Modified, Modified},
+        {"digitized and modified", {digitized, modified}, Modified, Modified},
+        {"digitized alone", {digitized}, FileBirth, FileModified},
+        {"an original of zeros and modified", {QStringLiteral("-DateTimeOriginal#=0000:00:00 00:00:00"), modified},
+         Modified, Modified},
+        {"none", {QStringLiteral("-Make=Canon")}, FileBirth, FileModified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(image_);
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"),
+                                                                   QStringLiteral("xc:orange"), image_}));
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, c.tags));
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("touch"),
+                                       {QStringLiteral("-d"), fileTime.toString(Qt::ISODate), image_}));
+        const QFileInfo info(image_);
+        const QDateTime birth = (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toUTC();
+        const auto expected = [&](Stand stand) {
+            switch (stand) {
+            case Original:
+                return originalTime;
+            case Modified:
+                return modifiedTime;
+            case FileBirth:
+                return birth;
+            case FileModified:
+                break;
+            }
+            return fileTime;
+        };
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+        EXPECT_EQ(item->metadata().captureTime, expected(c.capture))
+            << item->metadata().captureTime.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(item->editTime(), expected(c.edit)) << item->editTime().toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(MetaDataIORead, OrientationsOneToEight)
 {
     for (int o = 1; o <= 8; ++o) {

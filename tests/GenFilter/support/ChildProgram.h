@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ public:
         return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
     }
 
-    // HOME and the XDG folders inside `root`, with the GPU detection switched
+    // HOME and the XDG folders (the log's state folder too) inside `root`, with the GPU detection switched
     // off; the offscreen platform. The runtime folder is the test's own (a
     // private one of the test run), which peers of the test share with it.
     static QProcessEnvironment environmentIn(const QString& root)
@@ -45,6 +46,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         GpuDetectionOff::inConfigFolder(root + QStringLiteral("/config"));
         return env;
@@ -54,6 +56,18 @@ public:
     static QString productDataFolder(const QString& root)
     {
         return root + QStringLiteral("/data/Lumivane Software/Lumivane X7");
+    }
+
+    // The folders bookmarked in the settings of a program started with
+    // environmentIn(root), as the program stored them.
+    static QStringList bookmarkedFolders(const QString& root)
+    {
+        QSettings settings(root + QStringLiteral("/config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+        QStringList folders;
+        for (const QString& key : settings.allKeys())
+            if (key.endsWith(QLatin1String("RootFolders")))
+                folders += settings.value(key).toStringList();
+        return folders;
     }
 
 private:

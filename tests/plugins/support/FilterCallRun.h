@@ -36,6 +36,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root.path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), root.path() + QStringLiteral("/state"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         GpuDetectionOff::inConfigFolder(root.path() + QStringLiteral("/config"));
     }
