@@ -212,6 +212,10 @@ QString pngHeaderProblem(const QString& path)
     // the libpng calls that can jump back.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        // A file that ends before its pixels is a truncated file, not a
+        // refused header: the reader below says so in its own terms.
+        if (std::strcmp(state.error, "short read") == 0)
+            return QString();
         return QString::fromUtf8(state.error[0] ? state.error : "unreadable header");
     }
     png_set_read_fn(png, &state, pngRead);

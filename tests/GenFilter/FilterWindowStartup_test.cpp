@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FirstRenderWarmUp.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -125,6 +127,9 @@ TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThem
         QCoreApplication::processEvents();
         EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNoCameraProfile);
         EXPECT_FALSE(profiles.isLoaded()) << "the window ran the load";
+        // The media cache's first-render warm-up takes a pooled thread for a
+        // moment; beyond it the start holds none.
+        FirstRenderWarmUp::waitForEnd(30000);
         EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "the start holds a thread";
         EXPECT_FALSE(QSettings().contains(checksumKey)) << "the profiles were checked before they loaded";
 

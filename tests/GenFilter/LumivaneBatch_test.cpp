@@ -518,6 +518,8 @@ TEST_F(LumivaneBatch, AFifoALinkLoopADanglingLinkAndABadHeaderAreNamedWithWhy)
     EXPECT_EQ(process.exitCode(), 5);
     QStringList lines = error().split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith("lumivane: log: "));
+    ASSERT_FALSE(lines.isEmpty());
     const QString summary = lines.takeLast();
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"lumivane: skipped " + in("dangling.jpg") + ": a dangling symbolic link (to " +

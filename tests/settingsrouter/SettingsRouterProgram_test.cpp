@@ -191,7 +191,7 @@ TEST(SettingsRouterWindow, ItsBoxesCarryTheNameOfItsMenuEntry)
 {
     TemporaryHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QFile entry(LV_SOURCE_DIR "/res/desktop/lumivane-settings-router.desktop");
+    QFile entry(LV_SOURCE_DIR "/res/desktop/lumivane-settings-router.desktop.in");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     QString menuName;
     for (const QByteArray& line : entry.readAll().split('\n'))
