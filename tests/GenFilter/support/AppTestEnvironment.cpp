@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
 
 #include <memory>
 
+#include "AppEnvironment.h"
 #include "EditParameterTable.h"
 #include "TemporaryHome.h"
 #include "TestGraphicsApplication.h"
@@ -33,6 +35,12 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<TestGraphicsApplication>(argc_, argv_);
+        // The program of the build tree reads the factory data the build
+        // wrote; the tests bring their own presets and textures, so they see
+        // an empty data folder instead.
+        const QString factoryData = home_->path() + QStringLiteral("/factory-data");
+        ASSERT_TRUE(QDir().mkpath(factoryData));
+        AppEnvironment::instance().setSystemApplicationSupportPath(factoryData);
     }
 
     void TearDown() override
