@@ -15,8 +15,11 @@ AppEnvironment &AppEnvironment::instance()
 
 namespace {
 
-// How many folders up from the program's own a data folder is looked for.
-constexpr int kFolderLevelsUp = 3;
+// How many folders up from the program's own a data folder is looked for:
+// the program and the benchmarks of a build sit one below the build's share
+// folder; its tests, deeper, keep a data folder of their own so that nothing
+// they write lands among the build's factory data.
+constexpr int kFolderLevelsUp = 1;
 
 QString dataFolderOfRunningProgram()
 {

@@ -44,9 +44,8 @@ TEST(AppEnvironment, SupportFoldersHaveNoTrailingSeparator)
     EXPECT_EQ(environment.defaultUserFolder(), user);
 }
 
-// An installed program finds its prefix's share folder; one of the build
-// tree finds the build's, however deep below the build folder it lies
-// (the program, a test, a benchmark).
+// An installed program finds its prefix's share folder; the program of the
+// build tree finds the build's; a test below it keeps its own, beside it.
 TEST(AppEnvironment, AProgramFindsTheDataFolderOfItsPrefixOrOfItsBuildTree)
 {
     QTemporaryDir root;
@@ -61,7 +60,7 @@ TEST(AppEnvironment, AProgramFindsTheDataFolderOfItsPrefixOrOfItsBuildTree)
     } cases[] = {
         {"usr/bin", "usr/share"},
         {"build/GenFilter", "build/share"},
-        {"build/tests/GenFilter", "build/share"},
+        {"build/tests/GenFilter", "build/tests/share"},
         // No data folder anywhere above: the prefix's, as it would be installed.
         {"bare/bin", "bare/share"},
     };
