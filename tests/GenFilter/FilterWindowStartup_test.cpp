@@ -128,9 +128,11 @@ TEST(FilterWindowStartup, TheWindowStartsWhileTheCameraProfilesLoadAndChecksThem
         EXPECT_EQ(stale->property(MPR_FileValidity).toInt(), MediaItemInspector::kNoCameraProfile);
         EXPECT_FALSE(profiles.isLoaded()) << "the window ran the load";
         // The media cache's first-render warm-up takes a pooled thread for a
-        // moment; beyond it the start holds none.
+        // moment; beyond it the start holds none. The warm-up says it ended
+        // just before its runnable returns, so its thread is given a moment.
         FirstRenderWarmUp::waitForEnd(30000);
-        EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "the start holds a thread";
+        EXPECT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 2000))
+            << "the start holds a thread";
         EXPECT_FALSE(QSettings().contains(checksumKey)) << "the profiles were checked before they loaded";
 
         held.release();
