@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "MediaFileScannerQueue.h"
 #include "MediaItemsPool.h"
+#include "PoolItemsLock.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,6 +26,18 @@ MediaFileScanRequest makeRequest(const MediaFile& file, int resolution)
     req.mediaFile = file;
     req.resolution = resolution;
     return req;
+}
+
+// The items belong to the pool, whose updater may be moving one of them
+// meanwhile: their paths are copied under the pool's item lock.
+QVector<FilePathString> pathsOf(const MediaList& items)
+{
+    QVector<FilePathString> paths;
+    paths.reserve(items.size());
+    QReadLocker locker(&PoolItemsLock::get());
+    for (const MediaItemPtr& item : items)
+        paths.append(item->mediaFile().path());
+    return paths;
 }
 
 } // namespace
@@ -68,11 +81,16 @@ void FileReconcilerThread::enqueueScan(MediaFileScanRequest req)
 
 void FileReconcilerThread::enqueueItemScans(const MediaList& mis, int resolution)
 {
-    for (const MediaItemPtr& item : mis) {
-        MediaFileScanRequest req = makeRequest(item->mediaFile(), resolution);
-        req.itemId = item->id();
-        enqueueScan(req);
+    QVector<MediaFileScanRequest> requests;
+    {
+        QReadLocker locker(&PoolItemsLock::get());
+        for (const MediaItemPtr& item : mis) {
+            requests.append(makeRequest(item->mediaFile(), resolution));
+            requests.last().itemId = item->id();
+        }
     }
+    for (const MediaFileScanRequest& req : qAsConst(requests))
+        enqueueScan(req);
     wakeCycle();
 }
 
@@ -290,9 +308,9 @@ int FileReconcilerThread::hotScanCount() const
 
 void FileReconcilerThread::setHotScanning(MediaList mis, int hint)
 {
+    const QVector<FilePathString> paths = pathsOf(mis);
     if (hint == RemoveHotScans) {
-        for (const MediaItemPtr& item : mis) {
-            const FilePathString& path = item->mediaFile().path();
+        for (const FilePathString& path : paths) {
             auto it = std::find_if(hotScans_.begin(), hotScans_.end(),
                                    [&](const MediaFileScanRequest& r) { return samePath(r, path); });
             if (it != hotScans_.end()) {
@@ -308,8 +326,8 @@ void FileReconcilerThread::setHotScanning(MediaList mis, int hint)
         hotScans_.clear();
     }
     QVector<MediaFileScanRequest> taken;
-    for (const MediaItemPtr& item : mis) {
-        const MediaFileScanRequest req = takePendingScan(item->mediaFile().path());
+    for (const FilePathString& path : paths) {
+        const MediaFileScanRequest req = takePendingScan(path);
         if (!req.isEmpty())
             taken.append(req);
     }
