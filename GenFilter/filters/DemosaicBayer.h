@@ -17,8 +17,9 @@ class BFImageBuffer;
 //
 // Methods: 0 (cell copy), 1 and 2 (linear, gradient-corrected), 3
 // (homogeneity-directed), 4 to 7 (separable kernels), 8 (LMMSE), 9 (AMaZE),
-// 10 (gradient-directed), 11 (cross-bilateral) and 12 (luma-chroma, the
-// production method).
+// 10 (gradient-directed), 11 (cross-bilateral) and 12 (luma-chroma, tiled).
+// The program's own raw renders demosaic in the early raw stage
+// (DemosaicTask), not through this dispatcher.
 bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                    bool applyCurve);
 
