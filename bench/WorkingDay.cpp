@@ -343,14 +343,23 @@ struct ShotFolder
 {
     std::unique_ptr<QTemporaryDir> dir;
     bool ok = false;
-    ShotFolder(const char* what, const QString& prefix, int count, const QString& size, const QString& plasma)
-        : dir(scratch(what))
+    int count = 0;
+    // With embedPreview each file carries a 160 x 120 Exif thumbnail, as a
+    // camera's do.
+    ShotFolder(const char* what, const QString& prefix, int count, const QString& size, const QString& plasma,
+               bool embedPreview = false)
+        : dir(scratch(what)), count(count)
     {
         auto name = [&](int n) { return dir->filePath(prefix + QStringLiteral("%1.JPG").arg(n, 5, 10, QLatin1Char('0'))); };
         const int pictures = 10;
+        const QString thumb = dir->filePath(QStringLiteral("thumb.jpg"));
         for (int n = 0; n < pictures; ++n) {
             ok = QProcess::execute("convert", {"-seed", QString::number(n + 1), "-size", size, plasma, "-quality", "88",
                                                name(n)}) == 0;
+            if (ok && embedPreview)
+                ok = QProcess::execute("convert", {name(n), "-thumbnail", "160x120", thumb}) == 0
+                     && QProcess::execute("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, name(n)}) == 0
+                     && QFile::remove(thumb);
             if (!ok)
                 return;
         }
@@ -377,6 +386,19 @@ struct ThousandFolder : ShotFolder
 ThousandFolder& thousand()
 {
     static ThousandFolder folder;
+    return folder;
+}
+
+// Large JPEGs with their camera thumbnails: the grid can show those before
+// it has decoded a single image.
+struct PreviewFolder : ShotFolder
+{
+    PreviewFolder() : ShotFolder("previews", QStringLiteral("DSC_"), 200, "3000x2000", "plasma:#603a40-#a0c860", true) {}
+};
+
+PreviewFolder& previews()
+{
+    static PreviewFolder folder;
     return folder;
 }
 
@@ -431,9 +453,10 @@ ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& cl
 int visibleInLastRun = 24;
 QSize cellInLastRun(190, 127);
 
-void BM_ThousandFolderThumbnails(benchmark::State& state)
+// A folder added to the window, then brought back by the next start.
+void folderThumbnails(benchmark::State& state, const ShotFolder& folder)
 {
-    if (!madeOrSkipped(thousand(), state))
+    if (!madeOrSkipped(folder, state))
         return;
     for (auto _ : state) {
         Home home;
@@ -447,12 +470,12 @@ void BM_ThousandFolderThumbnails(benchmark::State& state)
             }
             QElapsedTimer clock;
             clock.start();
-            if (!run.window()->importFiles({thousand().path()})) {
+            if (!run.window()->importFiles({folder.path()})) {
                 state.SkipWithError("the folder was not imported");
                 return;
             }
             added = waitForThumbnails(run.window(), clock, 180000);
-            if (!run.waitForFilled(FolderPhotos, 300000)) {
+            if (!run.waitForFilled(folder.count, 300000)) {
                 state.SkipWithError("the folder's items did not all arrive");
                 return;
             }
@@ -483,13 +506,24 @@ void BM_ThousandFolderThumbnails(benchmark::State& state)
         state.counters["restart_all_shown_ms"] = restarted.allShown;
         state.counters["restart_detailed_ms"] = restarted.detailed;
         state.counters["visible"] = added.visible;
-        if (added.visible > 0) {
+        // The decoding reference reads the small-JPEG folder's visible files.
+        if (added.visible > 0 && &folder == &thousand()) {
             visibleInLastRun = added.visible;
             cellInLastRun = added.cell;
         }
     }
 }
+void BM_ThousandFolderThumbnails(benchmark::State& state)
+{
+    folderThumbnails(state, thousand());
+}
 BENCHMARK(BM_ThousandFolderThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EmbeddedPreviewFolderThumbnails(benchmark::State& state)
+{
+    folderThumbnails(state, previews());
+}
+BENCHMARK(BM_EmbeddedPreviewFolderThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DecodeVisibleCountWithQImageReader_Reference(benchmark::State& state)
 {
