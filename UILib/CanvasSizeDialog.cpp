@@ -274,29 +274,37 @@ void CanvasSizeDialog::applyAspectRatio(QAction* action)
     showCanvas();
 }
 
-void CanvasSizeDialog::storeDerived(QSize size)
+void CanvasSizeDialog::storeDerived(QSize size, QSpinBox* derived)
 {
-    // A derived side stays within the image as well as the stored range, so
-    // that what the boxes show is what is stored.
-    size.setWidth(std::clamp(size.width(), MinimumSide, std::max(MinimumSide, std::min(MaximumSide, imageSize_.width()))));
-    size.setHeight(
-        std::clamp(size.height(), MinimumSide, std::max(MinimumSide, std::min(MaximumSide, imageSize_.height()))));
+    // Only the stored range bounds the derived side: the stored canvas keeps
+    // the chosen ratio even where the image is smaller, and only the box
+    // clips what it shows.
+    const bool heightDerived = derived == height_;
+    const int side = std::clamp(heightDerived ? size.height() : size.width(), MinimumSide, MaximumSide);
+    if (heightDerived)
+        size.setHeight(side);
+    else
+        size.setWidth(side);
     parameters.setAdjustedSize(orientation_, size);
-    showCanvas();
+    updating_ = true;
+    derived->setValue(side);
+    updating_ = false;
 }
 
 void CanvasSizeDialog::onWidthSpinBoxChanged()
 {
     if (updating_)
         return;
-    storeDerived(parameters.heightForWidth(QSize(width_->value(), height_->value()), orientation_, imageSize_));
+    storeDerived(parameters.heightForWidth(QSize(width_->value(), height_->value()), orientation_, imageSize_),
+                 height_);
 }
 
 void CanvasSizeDialog::onHeightSpinBoxChanged()
 {
     if (updating_)
         return;
-    storeDerived(parameters.widthForHeight(QSize(width_->value(), height_->value()), orientation_, imageSize_));
+    storeDerived(parameters.widthForHeight(QSize(width_->value(), height_->value()), orientation_, imageSize_),
+                 width_);
 }
 
 void CanvasSizeDialog::onTranspose()

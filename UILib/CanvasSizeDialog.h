@@ -49,7 +49,7 @@ protected slots:
 private:
     void showCanvas();
     QSize canvas() const;
-    void storeDerived(QSize size);
+    void storeDerived(QSize size, QSpinBox* derived);
 
     AspectRatioPresetManager* presets_;
     int orientation_;

@@ -1,7 +1,7 @@
 // The canvas size dialog: what it shows on opening, the sizes a ratio and
 // the portrait/landscape switch give (worked out by hand below), derived
-// sides held to the stored range and the image, and no overflow on large
-// canvases.
+// sides held to the stored range only (the boxes clip what they show), and
+// no overflow on large canvases.
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
 #include "CanvasSizeDialog.h"
@@ -126,7 +126,7 @@ TEST_F(CanvasSizeDialogTest, TheSwitchTurnsTheCanvasWithinTheImage)
     EXPECT_EQ(shown(*dialog), QSize(3000, 3000));
 }
 
-TEST_F(CanvasSizeDialogTest, ATypedSideDerivesTheOtherWithinTheStoredRangeAndShowsIt)
+TEST_F(CanvasSizeDialogTest, ATypedSideDerivesTheOtherWithinTheStoredRange)
 {
     // 1:4 on a tall image: a width of 200 gives 800.
     auto dialog = open(QSize(1000, 4000), QSize(1, 4), QSize(6000, 25000));
@@ -156,6 +156,33 @@ TEST_F(CanvasSizeDialogTest, ATypedSideDerivesTheOtherWithinTheStoredRangeAndSho
     QTest::keyClicks(wide, QStringLiteral("200"));
     EXPECT_EQ(dialog->parameters.adjustedSize(1), QSize(200, 100));
     EXPECT_EQ(height->value(), 100);
+}
+
+TEST_F(CanvasSizeDialogTest, ADerivedSideBeyondTheImageKeepsTheRatioWhileTheBoxClipsIt)
+{
+    // 1:1 on 6000 x 4000: a width of 5000 derives 5000, taller than the
+    // image. The stored canvas stays square; the height box stops at 4000
+    // and the typed width stands.
+    auto dialog = open(QSize(4000, 4000), QSize(1, 1));
+    dialog->show();
+    QSpinBox* width = dialog->widthSpinBox();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("5000"));
+    EXPECT_EQ(dialog->parameters.adjustedSize(1), QSize(5000, 5000));
+    EXPECT_EQ(dialog->parameters.aspectRatio(1), QSize(1, 1));
+    EXPECT_EQ(width->value(), 5000);
+    EXPECT_EQ(dialog->heightSpinBox()->value(), 4000);
+    dialog.reset();
+    // 2:1 on the same image: a height of 3500 derives 7000, wider than the
+    // image; stored as 7000 x 3500, shown as 6000 x 3500.
+    dialog = open(QSize(6000, 3000), QSize(2, 1));
+    dialog->show();
+    QSpinBox* height = dialog->heightSpinBox();
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("3500"));
+    EXPECT_EQ(dialog->parameters.adjustedSize(1), QSize(7000, 3500));
+    EXPECT_EQ(dialog->widthSpinBox()->value(), 6000);
+    EXPECT_EQ(height->value(), 3500);
 }
 
 } // namespace
