@@ -19,6 +19,7 @@
 #include "DynamicColorControl.h"
 #include "ImageMediaItem.h"
 #include "LUTBrowser.h"
+#include "LUTImportDialogs.h"
 #include "LUTPanel.h"
 #include "LUTPresetManager.h"
 #include "LensCorrectionPanel.h"
@@ -527,6 +528,7 @@ ControlPanel* LumivaneWindow::createLUTPanel()
         outcome.importRequested = browser.importRequested();
         return outcome;
     });
+    LUTImportDialogs::installOn(*panel);
     placePanel(panel, false);
     return panel;
 }

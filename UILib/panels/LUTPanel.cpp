@@ -1,17 +1,21 @@
 #include "LUTPanel.h"
 
+#include "Analytics.h"
 #include "BFRollUpControl.h"
 #include "CubeLUT.h"
 #include "EditWindowServices.h"
+#include "ExtendedMessageBox.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
+#include "ImageMediaItem.h"
 #include "IntSliderControl.h"
+#include "LogToConsole.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
-#include "ImageMediaItem.h"
-#include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
+#include "NativeSettings.h"
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
 #include "PicklistParameterControl.h"
@@ -26,9 +30,10 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
-#include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,8 +71,8 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     import_ = new QAction(tr("Import..."), this);
     connect(import_, &QAction::triggered, this, &LUTPanel::importLUT);
     registerShortcut(QKeySequence(Qt::CTRL + Qt::Key_6));
-    chooser_ = [](QWidget* parent) {
-        return QFileDialog::getOpenFileNames(parent, tr("Import LUT"), QString(), tr("LUT files (*.cube)"), nullptr,
+    chooser_ = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileNames(parent, tr("Select Files"), folder, tr("LUT (*.cube)"), nullptr,
                                              QFileDialog::DontUseNativeDialog);
     };
 
@@ -119,23 +124,10 @@ LUTPanel::LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPreset
     missingFile_->setProperty("Information", true);
     missingFile_->hide();
     rollUp_->addWidget(missingFile_);
-    connect(missingFile_, &QToolButton::clicked, this, [this] { restoreLUT(); });
-    restoreChooser_ = [](QWidget* parent) {
-        const auto answer = QMessageBox::question(
-            parent, tr("Missing LUT File"),
-            tr("If you have a copy of the missing LUT file, you can restore it by finding that copy. Would you like "
-               "to restore it?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
-            return QString();
-        QSettings settings;
-        const QString folder = settings.value(QStringLiteral("ControlPanel-LUT/ImportDirectory")).toString();
-        const QString file = QFileDialog::getOpenFileName(parent, tr("Select File"), folder, tr("LUT (*.cube)"),
-                                                          nullptr, QFileDialog::DontUseNativeDialog);
-        if (!file.isEmpty())
-            settings.setValue(QStringLiteral("ControlPanel-LUT/ImportDirectory"),
-                              QFileInfo(file).dir().canonicalPath());
-        return file;
+    connect(missingFile_, &QToolButton::clicked, this, &LUTPanel::restoreLUT);
+    restoreChooser_ = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, tr("Select File"), folder, tr("LUT (*.cube)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     };
 
     const QString intensityLabel = tr("Intensity");
@@ -437,22 +429,40 @@ bool LUTPanel::isBareFileName(const QString& name)
         && !name.contains(QChar(0)) && name != QLatin1String(".") && !name.contains(QLatin1String(".."));
 }
 
-bool LUTPanel::storeImportedLUT(const QString& path, const QString& name, bool select, QString* error)
+void LUTPanel::setImportDialogs(DetailsEditor editor, BatchImporter importer)
 {
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
+    detailsEditor_ = std::move(editor);
+    batchImporter_ = std::move(importer);
+}
+
+QString LUTPanel::importFolder() const
+{
+    NativeSettings settings;
+    settings.beginGroup(objectName());
+    if (settings.contains(QStringLiteral("ImportDirectory")))
+        return settings.value(QStringLiteral("ImportDirectory")).toString();
+    const QStringList desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QString() : desktop.first();
+}
+
+void LUTPanel::rememberImportFolder(const QString& file)
+{
+    NativeSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(file).dir().canonicalPath());
+}
+
+bool LUTPanel::storeImportedLUT(const QString& path, const CubeLUT& lut, const LUTDetails& details)
+{
+    const auto fail = [](const QString& why) {
         LogToConsole(QStringLiteral("LUTPanel: import failed: %1").arg(why));
         return false;
     };
     if (!manager_)
-        return fail(tr("There is no LUT library to import into."));
-    CubeLUT lut;
-    if (lut.readCubeFile(path) != CubeLUT::OK || !lut.isValid())
-        return fail(tr("\"%1\" is not a readable LUT file.").arg(QFileInfo(path).fileName()));
+        return fail(QStringLiteral("there is no LUT library to import into"));
     const QString folder = manager_->userLutFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
-        return fail(tr("The LUT folder cannot be made."));
+        return fail(QStringLiteral("the LUT folder cannot be made"));
     const QString base = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString cubePath = QDir(folder).filePath(base + QStringLiteral(".cube"));
     const QString binaryPath = QDir(folder).filePath(base + QStringLiteral(".cubebin"));
@@ -461,30 +471,29 @@ bool LUTPanel::storeImportedLUT(const QString& path, const QString& name, bool s
         QFile::remove(binaryPath);
     };
     if (!QFile::copy(path, cubePath))
-        return fail(tr("\"%1\" could not be copied into the LUT folder.").arg(QFileInfo(path).fileName()));
+        return fail(QStringLiteral("%1 could not be copied into the LUT folder").arg(path));
     if (lut.writeBinary(binaryPath) != CubeLUT::OK) {
         removeBoth();
-        return fail(tr("The LUT's binary form could not be written."));
+        return fail(QStringLiteral("the binary form of %1 could not be written").arg(path));
     }
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("LUT"), QStringLiteral("Imported"));
     // The manager asks its responder for the new preset's values: the panel
     // answers for the length of the store, expanded or not.
     pending_ = PendingLUT();
     pending_.filename = base + QStringLiteral(".cube");
-    const int detected = lut.colorSpaceFromComments();
-    if (detected > 0)
-        pending_.colorSpace = detected;
+    pending_.colorSpace = details.colorSpace;
+    pending_.interpolationMethod = details.interpolationMethod;
     pending_.dimensions = lut.dimensionCount();
     pending_.size = int(lut.size());
     storedPreset_ = nullptr;
-    selectAfterImport_ = select;
     manager_->setResponder(this);
-    manager_->saveNew(manager_->name(), name, QString(), QString());
+    manager_->saveNew(manager_->name(), details.name, details.category, details.description);
     manager_->setResponder(isExpanded() ? this : nullptr);
-    selectAfterImport_ = false;
     pending_ = PendingLUT();
     if (!storedPreset_) {
         removeBoth();
-        return fail(tr("No preset was made for \"%1\".").arg(name));
+        return fail(QStringLiteral("no preset was made for %1").arg(path));
     }
     storedPreset_ = nullptr;
     return true;
@@ -497,67 +506,146 @@ void LUTPanel::importLUT()
 
 void LUTPanel::importLUTs(bool singleSelect)
 {
-    const QStringList files = chooser_ ? chooser_(this) : QStringList();
-    int imported = 0;
-    QStringList errors;
-    for (const QString& file : files) {
-        QString error;
-        if (storeImportedLUT(file, QFileInfo(file).completeBaseName(), singleSelect && files.size() == 1, &error))
-            ++imported;
-        else
-            errors << error;
+    if (!manager_) {
+        LogToConsole(QStringLiteral("LUTPanel: no LUT preset manager; Import does nothing"));
+        return;
     }
+    const QStringList files = chooser_ ? chooser_(this, importFolder()) : QStringList();
     if (files.isEmpty())
         return;
-    if (EditWindowServices* services = window()) {
-        QString text = tr("Imported %1 LUTs").arg(imported);
-        if (!errors.isEmpty())
-            text += QStringLiteral("\n") + errors.join(QStringLiteral("\n"));
-        services->showUIActionNotification(text, 3000);
-    }
+    rememberImportFolder(files.first());
+    if (files.size() == 1)
+        importOne(files.first(), singleSelect);
+    else
+        importSeveral(files);
     updateState();
 }
 
-bool LUTPanel::restoreLUT(QString* error)
+void LUTPanel::importOne(const QString& path, bool select)
 {
-    const auto fail = [this, error](const QString& why) {
-        if (error)
-            *error = why;
-        LogToConsole(QStringLiteral("LUTPanel: restore failed: %1").arg(why));
-        if (EditWindowServices* services = window())
-            services->showUIActionNotification(why, 3000);
-        return false;
-    };
+    CubeLUT lut;
+    const CubeLUT::State state = lut.readCubeFile(path);
+    if (state != CubeLUT::OK) {
+        LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1' (%2)").arg(path).arg(int(state)));
+        return;
+    }
+    if (!detailsEditor_) {
+        LogToConsole(QStringLiteral("LUTPanel: no LUT edit dialog was handed in; Import does nothing"));
+        return;
+    }
+    LUTDetails details;
+    details.name = QFileInfo(path).completeBaseName();
+    details.description = QString::fromUtf8(lut.title);
+    details.colorSpace = lut.colorSpaceFromComments();
+    details.interpolationMethod = 1;
+    if (!detailsEditor_(details, manager_, this) || !manager_)
+        return;
+    selectAfterImport_ = select;
+    const bool stored = storeImportedLUT(path, lut, details);
+    selectAfterImport_ = false;
+    if (!stored)
+        LvMessageBox::warning(this, tr("Error Copying File"), tr("Could not copy file '%1'").arg(path));
+}
+
+void LUTPanel::importSeveral(QStringList paths)
+{
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    if (!batchImporter_) {
+        LogToConsole(QStringLiteral("LUTPanel: no LUT import dialog was handed in; Import does nothing"));
+        return;
+    }
+    QStringList categories = manager_->categories(true);
+    categories.removeAll(QString());
+    BatchImport batch;
+    if (!batchImporter_(categories, paths, batch, this) || !manager_)
+        return;
+    const int count = paths.size();
+    for (int size : { batch.luts.size(), batch.names.size(), batch.descriptions.size(), batch.readErrors.size(),
+                      batch.colorSpaces.size(), batch.dimensions.size(), batch.sizes.size() })
+        if (size != count) {
+            LogToConsole(QStringLiteral("LUTPanel: the import dialog described %1 of %2 files; nothing imported")
+                             .arg(size)
+                             .arg(count));
+            return;
+        }
+    QStringList unread;
+    QStringList uncopied;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QFileInfo(paths[i]).fileName();
+        if (batch.readErrors[i] != 0 || !batch.luts[i]) {
+            unread << name;
+            continue;
+        }
+        LUTDetails details;
+        details.name = batch.names[i];
+        details.category = batch.category;
+        details.description = batch.descriptions[i];
+        details.colorSpace = batch.colorSpaces[i];
+        details.interpolationMethod = batch.interpolationMethod;
+        if (!storeImportedLUT(paths[i], *batch.luts[i], details))
+            uncopied << name;
+    }
+    if (!unread.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Reading Files"), tr("Some files could not be read:"),
+                                    unread.join(QLatin1Char('\n')), this);
+    if (!uncopied.isEmpty())
+        ExtendedMessageBox::warning(tr("Error Copying Files"), tr("Some files could not be copied:"),
+                                    uncopied.join(QLatin1Char('\n')), this);
+    if (unread.isEmpty() && uncopied.isEmpty())
+        LvMessageBox::information(this, tr("LUTs Imported"), tr("Imported %1 LUTs").arg(count));
+}
+
+bool LUTPanel::restoreLUT()
+{
     auto* preset = manager_ ? qobject_cast<LUTPreset*>(manager_->selectedPreset()) : nullptr;
     if (!preset)
         return false;
     const QString name = preset->filename();
+    const QString presetName = preset->presetName();
     // The name comes from an edit or an imported preset: it must stay a
     // file of the LUT folder.
-    if (!isBareFileName(name))
-        return fail(tr("The LUT \"%1\" names no file of the LUT folder.").arg(preset->presetName()));
-    const QString source = restoreChooser_ ? restoreChooser_(this) : QString();
+    if (!isBareFileName(name)) {
+        LogToConsole(QStringLiteral("LUTPanel: the LUT %1 names no file of the LUT folder: %2").arg(presetName, name));
+        return false;
+    }
+    if (LvMessageBox::question(this, tr("Missing LUT File"),
+                               tr("If you have a copy of the missing LUT file, you can restore it by finding that "
+                                  "copy. Would you like to restore it?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return false;
+    const QString source = restoreChooser_ ? restoreChooser_(this, importFolder()) : QString();
     if (source.isEmpty())
         return false;
+    rememberImportFolder(source);
     CubeLUT lut;
     const CubeLUT::State state = lut.readCubeFile(source);
-    if (state != CubeLUT::OK || !lut.isValid())
-        return fail(tr("Could not read file '%1' (%2)").arg(source).arg(int(state)));
-    const QString folder = manager_->userLutFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return fail(tr("The LUT folder cannot be made."));
+    if (state != CubeLUT::OK) {
+        LvMessageBox::warning(this, tr("Error Reading File"),
+                              tr("Could not read file '%1' (%2)").arg(source).arg(int(state)));
+        return false;
+    }
+    const QString folder = manager_ ? manager_->userLutFolder() : QString();
     const QString target = QDir(folder).filePath(name);
-    // Copying never overwrites: a file of that name is not ours to replace.
-    if (!QFile::copy(source, target))
-        return fail(tr("Could not copy file '%1'").arg(source));
     const QString binary = target + QStringLiteral("bin");
-    QFile::remove(binary);
-    if (lut.writeBinary(binary) != CubeLUT::OK) {
-        QFile::remove(target);
-        return fail(tr("Could not copy file '%1'").arg(source));
+    // Copying never overwrites: a file of that name is not ours to replace.
+    // A binary form left from the lost file would be read before the copy.
+    bool copied = !folder.isEmpty() && QDir().mkpath(folder) && QFile::copy(source, target);
+    if (copied) {
+        QFile::remove(binary);
+        copied = lut.writeBinary(binary) == CubeLUT::OK;
+        if (!copied)
+            QFile::remove(target);
+    }
+    if (!copied) {
+        LvMessageBox::warning(this, tr("Error Copying File"), tr("Could not copy file '%1'").arg(source));
+        return false;
     }
     CubeLUT::clearNamedLuts();
-    // Every image naming the file renders again; the edits stay untouched.
+    signaller_->signalValue(FileKey, QString());
+    signaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("LUT Missing"), presetName));
+    // Every image naming the file renders again.
     if (MediaCache* cache = MediaCache::existingInstance(); cache && model_)
         for (int row = 0; row < model_->rowCount(); ++row) {
             const QModelIndex index = model_->index(row, 0);
@@ -566,10 +654,12 @@ bool LUTPanel::restoreLUT(QString* error)
             if (item && item->params().value(FileKey).toString() == name)
                 cache->invalidate(*item);
         }
-    if (EditWindowServices* services = window()) {
+    signaller_->signalValue(FileKey, name);
+    signaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("LUT Restored"), presetName));
+    missingFile_->hide();
+    if (EditWindowServices* services = window())
         services->refreshCurrentThumbnail();
-        services->showUIActionNotification(tr("The LUT file has been restored"), 3000);
-    }
+    LvMessageBox::information(this, tr("LUT File Restored"), tr("The LUT file has been restored"));
     updateState();
     return true;
 }

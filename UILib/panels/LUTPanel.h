@@ -6,11 +6,14 @@
 #include <QList>
 #include <QModelIndex>
 #include <QPointer>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 class BFRollUpControl;
+class CubeLUT;
 class HoverMenu;
 class ImageMediaItem;
 class LUTPreset;
@@ -36,14 +39,46 @@ class LUTPanel : public ParameterControlPanel, public LUTResponder
     Q_OBJECT
 
 public:
-    // Asks for the ".cube" files to import; empty when cancelled.
-    using FileChooser = std::function<QStringList(QWidget* parent)>;
+    // Asks, starting in folder, for the ".cube" files to import; empty when
+    // cancelled.
+    using FileChooser = std::function<QStringList(QWidget* parent, const QString& folder)>;
+    // What describes one imported LUT's preset.
+    struct LUTDetails
+    {
+        QString name;
+        QString category;
+        QString description;
+        int colorSpace = 1003;
+        int interpolationMethod = 1;
+    };
+    // Lets the user confirm or change the proposed details of one file;
+    // false when cancelled.
+    using DetailsEditor = std::function<bool(LUTDetails& details, LUTPresetManager* manager, QWidget* parent)>;
+    // Several files, read and described together: one entry per file in
+    // each list, in the order of the files.
+    struct BatchImport
+    {
+        QString category;
+        int interpolationMethod = 1;
+        QList<std::shared_ptr<CubeLUT>> luts;
+        QStringList names;
+        QStringList descriptions;
+        QList<int> readErrors;
+        QList<int> colorSpaces;
+        QList<int> dimensions;
+        QList<int> sizes;
+    };
+    using BatchImporter = std::function<bool(const QStringList& categories, const QStringList& files,
+                                             BatchImport& result, QWidget* parent)>;
 
     LUTPanel(EditWindowServices* window, MediaItemsModel* model, LUTPresetManager* manager,
              QWidget* parent = nullptr);
     ~LUTPanel() override;
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The dialogs that describe imported files live above the panels, so the
+    // window hands them in. Without them an import stops with a log line.
+    void setImportDialogs(DetailsEditor editor, BatchImporter importer);
     // The LUT browser over the current image; it lives above the panels, so
     // the window hands it in. Without one the Browse button stays hidden.
     struct BrowseOutcome
@@ -56,14 +91,15 @@ public:
                                                 QWidget* parent)>;
     void setBrowser(Browser browser);
     QToolButton* browseButton() const { return browse_; }
-    // Asks, for a restore, for the copy of the missing file; empty when the
-    // user declines or cancels.
-    using RestoreChooser = std::function<QString(QWidget* parent)>;
+    // Asks, starting in folder, for the copy of a missing file; empty when
+    // cancelled.
+    using RestoreChooser = std::function<QString(QWidget* parent, const QString& folder)>;
     void setRestoreChooser(RestoreChooser chooser) { restoreChooser_ = std::move(chooser); }
-    // Copies a ".cube" file into the user LUT folder as "UUID.cube" with its
-    // binary form beside it and makes its preset. False, leaving no file
-    // behind, when the file is no LUT or no preset came of it; error says why.
-    bool storeImportedLUT(const QString& path, const QString& name, bool select, QString* error = nullptr);
+    // Copies a read ".cube" file into the user LUT folder as "UUID.cube"
+    // with its binary form beside it and makes its preset, selected when
+    // an import from the menu asked for it. False, leaving no file behind,
+    // when a copy fails or no preset came of it.
+    bool storeImportedLUT(const QString& path, const CubeLUT& lut, const LUTDetails& details);
     // A bare file name: no folder parts, no "..", no NUL.
     static bool isBareFileName(const QString& name);
 
@@ -95,9 +131,9 @@ public slots:
     // or the changes and deletions made in it.
     void browse();
     // Puts a copy of the selected preset's missing file back in the user LUT
-    // folder with its binary form and redraws the images naming it. The
-    // edits stay as they are: no value is written and no step recorded.
-    bool restoreLUT(QString* error = nullptr);
+    // folder with its binary form, renders the images naming it again and
+    // records the file's absence and return as two steps.
+    bool restoreLUT();
 
 private slots:
     void onAboutToShow();
@@ -115,6 +151,10 @@ private:
     // from the panel's, with one step "LUT Changed".
     void takeOverChanges(LUTPreset* preset);
     void updateBrowseButton();
+    QString importFolder() const;
+    void rememberImportFolder(const QString& file);
+    void importOne(const QString& path, bool select);
+    void importSeveral(QStringList paths);
 
     struct PendingLUT
     {
@@ -149,4 +189,6 @@ private:
     bool previewing_ = false;
     FileChooser chooser_;
     RestoreChooser restoreChooser_;
+    DetailsEditor detailsEditor_;
+    BatchImporter batchImporter_;
 };

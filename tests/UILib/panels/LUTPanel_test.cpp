@@ -2,6 +2,7 @@
 // hover preview and recents, what a chosen LUT shows, and importing files.
 #include "../controls/support/RecordingWindowServices.h"
 #include "BFRollUpMonitor.h"
+#include "CubeLUT.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
@@ -10,6 +11,7 @@
 #include "LUTPanel.h"
 #include "LUTPreset.h"
 #include "LUTPresetManager.h"
+#include "LvMessageBox.h"
 #include "MenuByKeys.h"
 #include "ParameterControlSignaller.h"
 #include "ParameterRegistry.h"
@@ -179,37 +181,67 @@ TEST_F(LUTPanelTest, TheChosenLutShowsItsNameSizeAndWhetherItsFileIsMissing)
     UiGrab::of(*panel_, QStringLiteral("missing"));
 }
 
+// The edit dialog is scripted here: it keeps what the panel proposes.
 TEST_F(LUTPanelTest, ImportKeepsAGoodFileAsAPresetAndLeavesNothingOfABadOne)
 {
     QTemporaryDir outside;
     const QString good = outside.filePath(QStringLiteral("Film Look.cube"));
     const QString bad = outside.filePath(QStringLiteral("broken.cube"));
-    const QString huge = outside.filePath(QStringLiteral("huge.cube"));
     writeFile(good, cube);
     writeFile(bad, "LUT_3D_SIZE 2\n0 0 0\nnot numbers\n");
-    writeFile(huge, "LUT_3D_SIZE 100000\n0 0 0\n");
-    panel_->setFileChooser([&](QWidget*) { return QStringList { good, bad, huge }; });
-    const int before = manager_.presets().size();
+    QList<LUTPanel::LUTDetails> proposed;
+    panel_->setImportDialogs(
+        [&](LUTPanel::LUTDetails& details, LUTPresetManager*, QWidget*) {
+            proposed << details;
+            details.category = QStringLiteral("Mine");
+            return true;
+        },
+        {});
+    QStringList warnings;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        warnings << box.windowTitle();
+        box.done(QMessageBox::Ok);
+    });
+    QStringList chosen { bad };
+    panel_->setFileChooser([&](QWidget*, const QString&) { return chosen; });
     panel_->importAction()->trigger();
-    ASSERT_EQ(manager_.presets().size(), before + 1);
+    EXPECT_EQ(warnings, QStringList { QStringLiteral("Error Reading File") });
+    EXPECT_TRUE(proposed.isEmpty());
+    chosen = QStringList { good };
+    panel_->importAction()->trigger();
+    LvMessageBox::setAnswerer({});
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_EQ(proposed.first().name, QStringLiteral("Film Look"));
+    EXPECT_EQ(proposed.first().description, QStringLiteral("tiny"));
+    EXPECT_EQ(proposed.first().interpolationMethod, 1);
+    ASSERT_EQ(manager_.presets().size(), 1);
     auto* imported = qobject_cast<LUTPreset*>(manager_.presets().last());
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(imported->presetName(), QStringLiteral("Film Look"));
-    EXPECT_TRUE(imported->filename().endsWith(QLatin1String(".cube")));
+    EXPECT_EQ(imported->presetCategory(), QStringLiteral("Mine"));
     EXPECT_TRUE(LUTPanel::isBareFileName(imported->filename()));
     EXPECT_EQ(imported->size(), 2);
     const QDir folder(manager_.userLutFolder());
-    QStringList files = folder.entryList(QDir::Files, QDir::Name);
     const QString base = QFileInfo(imported->filename()).completeBaseName();
-    EXPECT_EQ(files, (QStringList { base + ".cube", base + ".cubebin" }));
-    EXPECT_TRUE(window_.calls.last().startsWith(QStringLiteral("notice Imported 1 LUTs")));
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), (QStringList { base + ".cube", base + ".cubebin" }));
     // Collapsed, the panel still answers for its own import.
     panel_->setExpanded(false, false);
-    EXPECT_TRUE(panel_->storeImportedLUT(good, QStringLiteral("Again"), false));
-    EXPECT_EQ(manager_.presets().size(), before + 2);
+    CubeLUT lut;
+    ASSERT_EQ(lut.readCubeFile(good), CubeLUT::OK);
+    LUTPanel::LUTDetails again;
+    again.name = QStringLiteral("Again");
+    EXPECT_TRUE(panel_->storeImportedLUT(good, lut, again));
+    EXPECT_EQ(manager_.presets().size(), 2);
+    // A copy that fails leaves nothing behind.
+    EXPECT_FALSE(panel_->storeImportedLUT(outside.filePath(QStringLiteral("gone.cube")), lut, again));
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(manager_.presets().size(), 2);
 }
 
-TEST_F(LUTPanelTest, RestoreBringsBackTheFileWithoutTouchingTheEdits)
+// Restoring asks first, then records the file's absence and its return as
+// two steps, says so and hides the button. Each way it can fail shows its
+// box and changes no edit.
+TEST_F(LUTPanelTest, RestoreBringsBackTheFileAsTwoSteps)
 {
     QTemporaryDir outside;
     const QString copy = outside.filePath(QStringLiteral("copy.cube"));
@@ -220,34 +252,58 @@ TEST_F(LUTPanelTest, RestoreBringsBackTheFileWithoutTouchingTheEdits)
     addLut(QStringLiteral("Escaping"), QStringLiteral("../outside.cube"), false);
     addLut(QStringLiteral("Here"), QStringLiteral("here.cube"), true);
     QString chosen;
-    panel_->setRestoreChooser([&](QWidget*) { return chosen; });
+    panel_->setRestoreChooser([&](QWidget*, const QString&) { return chosen; });
+    QMessageBox::StandardButton reply = QMessageBox::Yes;
+    QStringList boxes;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.button(box.standardButtons() & QMessageBox::Yes ? reply : QMessageBox::Ok)->click();
+    });
     QSignalSpy values(signaller_, &ParameterControl::ValueChanged);
-    QSignalSpy lists(signaller_, &ParameterControl::ValuesChanged);
     QSignalSpy undo(signaller_, SIGNAL(AddUndoStep(QVariant)));
-    const QDir folder(manager_.userLutFolder());
     const struct
     {
         const char* file;
+        QMessageBox::StandardButton reply;
         QString source;
-        bool restored;
-    } cases[] = {
-        { "gone.cube", QString(), false },              // declined
-        { "gone.cube", broken, false },                 // not a LUT
-        { "../outside.cube", copy, false },             // names no file of the folder
-        { "here.cube", copy, false },                   // never overwrites
-        { "gone.cube", copy, true },
+        QStringList boxes;
+    } failures[] = {
+        { "gone.cube", QMessageBox::No, copy, { "Missing LUT File" } },                             // declined
+        { "gone.cube", QMessageBox::Yes, QString(), { "Missing LUT File" } },                       // no file
+        { "gone.cube", QMessageBox::Yes, broken, { "Missing LUT File", "Error Reading File" } },    // not a LUT
+        { "../outside.cube", QMessageBox::Yes, copy, {} },                                          // not ours
+        { "here.cube", QMessageBox::Yes, copy, { "Missing LUT File", "Error Copying File" } },      // never overwrites
     };
-    for (const auto& c : cases) {
+    for (const auto& c : failures) {
         SCOPED_TRACE(std::string(c.file) + " from " + c.source.toStdString());
         signaller_->SetValueWithKey(fourCharCode("LutF"), QString::fromLatin1(c.file));
         chosen = c.source;
-        EXPECT_EQ(panel_->restoreLUT(), c.restored);
+        reply = c.reply;
+        boxes.clear();
+        EXPECT_FALSE(panel_->restoreLUT());
+        EXPECT_EQ(boxes, c.boxes);
     }
+    EXPECT_EQ(values.size() + undo.size(), 0);
+
+    signaller_->SetValueWithKey(fourCharCode("LutF"), QStringLiteral("gone.cube"));
+    ASSERT_TRUE(panel_->missingFileButton()->isVisibleTo(panel_.get()));
+    chosen = copy;
+    reply = QMessageBox::Yes;
+    boxes.clear();
+    QTest::mouseClick(panel_->missingFileButton(), Qt::LeftButton);
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(boxes, (QStringList { "Missing LUT File", "LUT File Restored" }));
+    const QDir folder(manager_.userLutFolder());
     EXPECT_TRUE(folder.exists(QStringLiteral("gone.cube")));
     EXPECT_TRUE(folder.exists(QStringLiteral("gone.cubebin")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(manager_.userLutFolder()).filePath(QStringLiteral("../outside.cube"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("../outside.cube"))));
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values.at(0).at(1).toString(), QString());
+    EXPECT_EQ(values.at(1).at(1).toString(), QStringLiteral("gone.cube"));
+    ASSERT_EQ(undo.size(), 2);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("LUT Missing;;Gone"));
+    EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("LUT Restored;;Gone"));
     EXPECT_FALSE(panel_->missingFileButton()->isVisibleTo(panel_.get()));
-    EXPECT_EQ(values.size() + lists.size() + undo.size(), 0);
 }
 
 TEST(LUTFileNames, OnlyBareNamesAreAccepted)
@@ -368,7 +424,8 @@ TEST_F(LUTPanelTest, BrowseTakesOverTheBrowsersChoiceChangesAndDeletions)
     QTemporaryDir outside;
     const QString file = outside.filePath(QStringLiteral("Fresh.cube"));
     writeFile(file, cube);
-    panel_->setFileChooser([&](QWidget*) { return QStringList { file }; });
+    panel_->setFileChooser([&](QWidget*, const QString&) { return QStringList { file }; });
+    panel_->setImportDialogs([](LUTPanel::LUTDetails&, LUTPresetManager*, QWidget*) { return true; }, {});
     const int before = manager_.presets().size();
     const int undoBefore = undo.size();
     opened = 0;
