@@ -56,6 +56,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -631,6 +632,88 @@ TEST_F(BasicPanelTest, ExposureDragsAtATenthWithShiftAndTheArrowsStepAHundredth)
     EXPECT_NEAR(changed.at(0).at(1).toDouble() - before, 0.01, 1e-9);
     EXPECT_NEAR(changed.at(1).at(1).toDouble() - before, 0.11, 1e-9);
     EXPECT_NEAR(changed.at(2).at(1).toDouble() - before, 0.10, 1e-9);
+}
+
+// Dragged with the mouse, every slider runs its whole range over its groove:
+// a press at the groove's left end gives the minimum, at its right end the
+// maximum, at its middle the middle value (7500 K at the half of the
+// Kelvin scale), and 25 px more to the right adds 25 px worth of that
+// stretch of the range.
+TEST_F(BasicPanelTest, EverySliderRunsItsRangeOverItsGrooveUnderTheMouse)
+{
+    struct Row {
+        const char* name; // a key, or the object name of a slider without one
+        int item;         // 0: a raw image (Kelvin sliders), 2: a JPEG
+        double minimum, middle, maximum;
+        double resolution; // one slider position
+    };
+    const Row rows[] = {
+        { "CFte", 2, -100, 0, 100, 0.01 },         { "CFti", 2, -100, 0, 100, 0.01 },
+        { "kelvinTempControl", 0, 2000, 7500, 50000, 1 }, { "kelvinTintControl", 0, -150, 0, 150, 1 },
+        { "CFex", 2, -5, 0, 5, 0.01 },             { "CFbc", 2, -100, 0, 100, 1 },
+        { "20hi", 2, -100, 0, 100, 0.01 },         { "20sh", 2, -100, 0, 100, 0.01 },
+        { "20wh", 2, -100, 0, 100, 0.01 },         { "20bl", 2, -100, 0, 100, 0.01 },
+        { "DynC", 2, -100, 0, 100, 0.01 },         { "Cdhz", 2, -100, 0, 100, 0.01 },
+        { "CFcl", 2, -100, 0, 100, 1 },            { "CFvb", 2, -100, 0, 100, 1 },
+        { "BAsa", 2, -100, 0, 100, 1 },
+    };
+    BasicPanel* basic = panel();
+    basic->resize(360, basic->sizeHint().height());
+    basic->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(basic));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeCurrent(row.item);
+        QCoreApplication::processEvents();
+        SliderControl* control = std::strlen(row.name) == 4 ? basic->sliderForKey(code(row.name))
+                                                            : basic->findChild<SliderControl*>(row.name);
+        ASSERT_TRUE(control);
+        ASSERT_TRUE(control->isVisibleTo(basic));
+        CustomSlider* slider = control->slider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.sliderValue = slider->value();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.tickPosition = slider->tickPosition();
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const int half = (handle.width() + 1) / 2;
+        const int left = groove.left() + half;
+        const int right = groove.right() - half;
+        const int span = right - left;
+        ASSERT_GT(span, 100);
+        const int y = slider->height() / 2;
+        QSignalSpy values(control, &ParameterControl::ValueChanged);
+        const auto pressedAt = [&](int x) {
+            values.clear();
+            UiInput::mouse(slider, QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+            UiInput::mouse(slider, QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton);
+            return control->sliderValue();
+        };
+        // The slider's own press handling after the jump to the pointer may
+        // land a pixel off.
+        const int middle = left + span / 2;
+        const double perPixelLeft = (row.middle - row.minimum) / (span / 2);
+        const double perPixelRight = (row.maximum - row.middle) / (span - span / 2);
+        EXPECT_NEAR(pressedAt(left), row.minimum, perPixelLeft + row.resolution);
+        EXPECT_NEAR(pressedAt(middle), row.middle, std::max(perPixelLeft, perPixelRight) + row.resolution);
+        EXPECT_NEAR(pressedAt(right), row.maximum, perPixelRight + row.resolution);
+        EXPECT_EQ(pressedAt(left - 10), row.minimum);
+        EXPECT_EQ(pressedAt(right + 10), row.maximum);
+
+        values.clear();
+        UiInput::mouse(slider, QEvent::MouseButtonPress, QPoint(middle, y), Qt::LeftButton, Qt::LeftButton);
+        const double start = control->sliderValue();
+        for (int dx = 5; dx <= 25; dx += 5)
+            UiInput::mouse(slider, QEvent::MouseMove, QPoint(middle + dx, y), Qt::NoButton, Qt::LeftButton);
+        UiInput::mouse(slider, QEvent::MouseButtonRelease, QPoint(middle + 25, y), Qt::LeftButton, Qt::NoButton);
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_NEAR(values.last().at(1).toDouble() - start, 25 * perPixelRight, perPixelRight + row.resolution);
+    }
 }
 
 TEST_F(BasicPanelTest, ColourModeTogglesAndTheResetLeavesItButTakesTheProfile)
