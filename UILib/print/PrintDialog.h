@@ -30,7 +30,7 @@ class PrintPreset;
 class PrintSettings;
 class QAction;
 class QActionGroup;
-class QFormLayout;
+class QGridLayout;
 class QMenu;
 class QToolButton;
 class WatermarkPresetManager;
@@ -167,7 +167,14 @@ private:
     };
 
     void buildForm();
-    void buildOutputRows(QFormLayout* form);
+    void buildOutputRows(QGridLayout* grid, int& row);
+    // One row of the control grid: a label (indented under a section) and
+    // its control, both with the tool tip; a widget across both columns; a
+    // 12-pixel gap.
+    static QLabel* addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
+                              const QString& toolTip, bool indent);
+    static void addGridSpan(QGridLayout* grid, int& row, QWidget* widget);
+    static void addGridGap(QGridLayout* grid, int& row);
     // Page navigation and zoom under the preview.
     QWidget* buildPreviewControls();
     void onPreviewChanged();

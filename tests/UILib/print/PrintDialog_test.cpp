@@ -35,6 +35,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollArea>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,75 @@ protected:
     void TearDown() override { clearSettings(); }
 };
 
+// A first dialog: the controls as they start, grouped under their section
+// titles with the label tool tips, and the bottom row Close, the bar, Page
+// Setup and Print, all flat, Print the default.
+TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"))->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->value(), 1);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->value(), 1);
+    for (const char* name : { "rowSpacingSlider", "columnSpacingSlider" }) {
+        auto* spacing = dialog.findChild<QDoubleSpinBox*>(QLatin1String(name));
+        EXPECT_FALSE(spacing->isEnabled()) << name;
+        EXPECT_EQ(spacing->value(), 0.0) << name;
+    }
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"))->currentText(), QStringLiteral("Fit"));
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterControls"))->isVisible());
+    EXPECT_TRUE(box("matchOrientationCheckBox")->isChecked());
+    EXPECT_FALSE(box("repeatPerPageCheckBox")->isChecked());
+    EXPECT_FALSE(box("keepSquareCheckBox")->isChecked());
+    EXPECT_FALSE(box("printSharpeningCheckBox")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"))->isEnabled());
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"))->text(),
+              QStringLiteral("No Watermark"));
+
+    // Section titles and labels, top to bottom, with some of their tips.
+    QStringList texts;
+    QHash<QString, QString> tips;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.findChild<QWidget*>(QStringLiteral("controlsHolder"))->layout());
+    ASSERT_NE(grid, nullptr);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem* item = grid->itemAtPosition(row, 0);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        if (!label && item && item->widget())
+            label = item->widget()->findChild<QLabel*>();
+        if (label && !label->text().isEmpty()) {
+            texts << label->text();
+            tips.insert(label->text(), label->toolTip());
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{ "Units", "Margins", "Left", "Right", "Top", "Bottom", "Grid", "Rows", "Columns",
+                                   "Grid Spacing", "Rows", "Columns", "Cell Size", "Height", "Width", "Cell Options",
+                                   "Zoom", "PPI", "Watermark", "Amount", "Media Type", "Radius" }));
+    EXPECT_EQ(tips.value("Left"), QStringLiteral("Empty space to leave at the Left edge of each page"));
+    EXPECT_EQ(tips.value("Height"),
+              QStringLiteral("The desired Height of each image (automatically adjusts other settings)"));
+    EXPECT_EQ(tips.value("PPI"), QStringLiteral("The resolution setting of your printer (dots per inch)"));
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("marginResetButton"))->text(), QStringLiteral("Reset"));
+
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    auto* setup = dialog.findChild<QPushButton*>(QStringLiteral("pageSetupButton"));
+    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("printButton"));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    EXPECT_LT(close->x(), bar->x());
+    EXPECT_LT(bar->x(), setup->x());
+    EXPECT_LT(setup->x(), print->x());
+    for (QPushButton* button : { close, setup, print })
+        EXPECT_TRUE(button->isFlat()) << button->text().toStdString();
+    EXPECT_TRUE(print->isDefault());
+    EXPECT_FALSE(close->isDefault());
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(QStringLiteral("scrollArea"))->width(), 420);
+    UiGrab::of(dialog, "first-layout");
+}
+
 TEST_F(PrintDialogTest, StagesClimbAndTheBarFillsWithThem)
 {
     PrintRun images(2);
@@ -277,7 +349,9 @@ TEST_F(PrintDialogTest, StagesClimbAndTheBarFillsWithThem)
     QTRY_COMPARE(bar->value(), 4);
     ASSERT_EQ(manager.requests.size(), 2);
     EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FinalRendering));
-    EXPECT_EQ(manager.requests.at(0).request.targetSize, dialog.geometry().cellSize());
+    // Match Orientation is on at first: the wide image turns into the tall cell.
+    ASSERT_TRUE(dialog.printItems().at(0).rotated);
+    EXPECT_EQ(manager.requests.at(0).request.targetSize, dialog.geometry().cellSize().transposed());
     images.answerAll(manager);
     QTRY_COMPARE(bar->value(), 6);
     EXPECT_TRUE(bar->isHidden());
@@ -545,6 +619,8 @@ TEST_F(PrintDialogTest, ADraggedCellAloneRendersAgainAndADoubleClickCentresIt)
     PrintRun images(2, QSize(600, 200));
     FakeRenderManager manager;
     PrintDialog dialog(images.items, &manager, false);
+    // Unturned, the wide image overflows its tall cell sideways.
+    dialog.findChild<QCheckBox*>(QStringLiteral("matchOrientationCheckBox"))->setChecked(false);
     showRendered(dialog, images, manager, PrintDialog::Fill);
     ASSERT_TRUE(dialog.printItems().at(0).previewPixmaps.contains(PrintDialog::WholeImage));
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
