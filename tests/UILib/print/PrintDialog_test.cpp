@@ -214,6 +214,30 @@ TEST(AdjustablePrintPreview, QtsPreviewKeepsItsPagesInOneGraphicsView)
     EXPECT_LT(preview.pages().at(0)->pos().y(), preview.pages().at(1)->pos().y());
 }
 
+// An update the dialog asks for makes Qt's page items anew at once: the
+// widget's page list follows at once, so a drag that starts right after it
+// never reaches a page that is gone.
+TEST(AdjustablePrintPreview, AnUpdateItAsksForWatchesTheNewPagesAtOnce)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    AdjustablePrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [](QPrinter* p) {
+        QPainter painter(p);
+        p->newPage();
+    });
+    preview.resize(400, 500);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTRY_COMPARE(preview.pages().size(), 2);
+    preview.updatePreviewRequested();
+    const QList<QGraphicsItem*> live = preview.pageView()->scene()->items();
+    ASSERT_EQ(preview.pages().size(), 2);
+    for (QGraphicsItem* page : preview.pages())
+        EXPECT_TRUE(live.contains(page));
+}
+
 TEST(AdjustablePrintPreview, AHeldPressDragsAndAShortOneDoesNot)
 {
     QPrinter printer(QPrinter::HighResolution);
