@@ -83,6 +83,10 @@ void FilterWindow::CheckStartupItems()
     // a detection under way reports when it ends.
     if (!detectGpusIfDue())
         reportGpuUsage();
+    // The introduction speaks English only: a translated interface is not
+    // invited to it (the Help menu still opens it).
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        WhatsNewDialog::setTranslationInUse(app->isTranslated());
     if (WhatsNewDialog::hasUnseenPanes()) {
         if (Banner* whatsNew = m_banners ? m_banners->banner(QStringLiteral("whatsNewBanner")) : nullptr)
             whatsNew->setBannerShown(true);

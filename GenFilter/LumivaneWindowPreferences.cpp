@@ -13,6 +13,7 @@
 #include "GPUManager.h"
 #include "GPUPreferences.h"
 #include "GeneralPreferences.h"
+#include "InPreviewBrushControl.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
@@ -83,6 +84,13 @@ GeneralPreferences::Launch launchFacts(LumivaneWindow& window)
         if (lumivane && lumivane->tipManager())
             lumivane->tipManager()->setShowAllTips(true);
     };
+    if (QPointer<InPreviewBrushControl> brush = window.brushControl()) {
+        launch.pinsPolicy = [brush] { return brush ? brush->showPinsPolicy() : 0; };
+        launch.setPinsPolicy = [brush](int policy) {
+            if (brush)
+                brush->setShowPinsPolicy(policy);
+        };
+    }
     return launch;
 }
 
@@ -113,6 +121,9 @@ void followImports(LumivaneWindow& window, GeneralPreferences* page)
 PreferencesPane* general(LumivaneWindow& window)
 {
     auto* page = new GeneralPreferences(launchFacts(window));
+    if (InPreviewBrushControl* brush = window.brushControl())
+        QObject::connect(brush, &InPreviewBrushControl::showPinsPolicyChanged, page,
+                         &GeneralPreferences::showShowPinsPolicy);
     // The shared settings and the presets live in the user folder: they follow it at once.
     QObject::connect(page, &GeneralPreferences::UserFolderPathChanged, &window, &FilterWindow::UserFolderPathChanged);
     followImports(window, page);

@@ -1,6 +1,7 @@
 #include "GeneralPreferences.h"
 #include "PlatformHelpers.h"
 
+#include "ClickableWidget.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "NativeSettings.h"
@@ -8,8 +9,10 @@
 #include "PicklistWidget.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "UserFolderCopy.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,12 +24,15 @@
 
 #include <atomic>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QUrl>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -35,6 +41,7 @@ namespace {
 
 const QString kGroup = QStringLiteral("FilterDialog");
 const QString kGrainGroup = QStringLiteral("Lumivane");
+const QString kRotatePins = QStringLiteral("rotateShowPinsPolicy");
 
 // Written when it differs from what is stored (read with the same default).
 bool writeIfChanged(ChangeOnlySettings& settings, const QString& key, bool value, bool defaultValue)
@@ -86,21 +93,6 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
         connect(button, &QPushButton::clicked, this, b.slot);
         folderButtons->addWidget(button);
     }
-    layout->addSpacing(16);
-
-    // Presets of an earlier version, brought in again on request.
-    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Import"), this));
-    QHBoxLayout* importRow = PreferencesPaneLayout::row(layout, 6);
-    auto* importStatus = new QLabel(this);
-    importStatus->setObjectName(QStringLiteral("importStatusLabel"));
-    importStatus->setText(tr("Import user presets from the previous version"));
-    importRow->addWidget(importStatus, 1);
-    auto* importButton = new LvPushButton(tr("Import"), this);
-    importButton->setObjectName(QStringLiteral("importButton"));
-    importButton->setToolTip(tr("Import user presets from the previous version"));
-    importButton->setAutoDefault(false);
-    connect(importButton, &QPushButton::clicked, this, &GeneralPreferences::doUpdate);
-    importRow->addWidget(importButton);
     layout->addSpacing(16);
 
     layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Miscellaneous"), this));
@@ -208,6 +200,8 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
             [this](int index) { maxLinesSpinBox_->setVisible(index == 1); });
     connect(maxLinesPicklist_, &PicklistWidget::currentIndexEdited, this, &GeneralPreferences::emitHistory);
     connect(maxLinesSpinBox_, &QSpinBox::editingFinished, this, &GeneralPreferences::emitHistory);
+    buildPinsRow(layout);
+    buildNetworkStorageRow(layout);
 
     pluginEditDelayHolder_ = new QWidget(this);
     auto* delay = new QHBoxLayout(pluginEditDelayHolder_);
@@ -221,8 +215,8 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     delay->addWidget(new QLabel(tr("seconds"), pluginEditDelayHolder_));
     delay->addStretch(1);
     layout->addWidget(pluginEditDelayHolder_);
-    // Only an external editor's run has a host's network storage to wait for.
-    pluginEditDelayHolder_->setVisible(launch_.launchMode == 2);
+    // Opened from the network-storage row.
+    pluginEditDelayHolder_->hide();
 
     QHBoxLayout* reset = PreferencesPaneLayout::row(layout, 0);
     reset->setContentsMargins(0, 12, 0, 0);
@@ -232,7 +226,107 @@ GeneralPreferences::GeneralPreferences(const Launch& launch, QWidget* parent) : 
     connect(defaults, &QPushButton::clicked, this, &GeneralPreferences::onFactoryDefaults);
     reset->addWidget(defaults);
     reset->addStretch(1);
+    layout->addSpacing(26);
+
+    // Presets of an earlier version, brought in again on request.
+    layout->addWidget(PreferencesPaneLayout::sectionLabel(tr("Import"), this));
+    QHBoxLayout* importRow = PreferencesPaneLayout::row(layout, 6);
+    auto* importButton = new LvPushButton(tr("Import"), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setToolTip(tr("Import user presets from the previous version"));
+    importButton->setAutoDefault(false);
+    connect(importButton, &QPushButton::clicked, this, &GeneralPreferences::doUpdate);
+    importRow->addWidget(importButton);
+    auto* importStatus = new QLabel(this);
+    importStatus->setObjectName(QStringLiteral("importStatusLabel"));
+    importStatus->setText(tr("Import user presets from the previous version"));
+    importRow->addWidget(importStatus, 1);
     layout->addStretch(1);
+}
+
+void GeneralPreferences::buildPinsRow(QVBoxLayout* layout)
+{
+    pinsHolder_ = new QWidget(this);
+    auto* pins = new QHBoxLayout(pinsHolder_);
+    pins->setSpacing(4);
+    pins->setContentsMargins(0, 0, 0, 0);
+    pins->addWidget(new QLabel(tr("Show Brush Pins:"), pinsHolder_));
+    showPinsPolicyPicklist_ = new PicklistWidget(pinsHolder_);
+    showPinsPolicyPicklist_->setObjectName(QStringLiteral("showPinsPolicyPicklist"));
+    showPinsPolicyPicklist_->addItem(tr("Auto"), 0);
+    showPinsPolicyPicklist_->addItem(tr("Always"), 1);
+    showPinsPolicyPicklist_->addItem(tr("Active"), 2);
+    showPinsPolicyPicklist_->addItem(tr("Never"), 3);
+    pins->addWidget(showPinsPolicyPicklist_);
+    pins->addStretch(1);
+    layout->addWidget(pinsHolder_);
+    // The brush keeps the policy; without a brush there is nothing to set.
+    if (!launch_.pinsPolicy || !launch_.setPinsPolicy) {
+        pinsHolder_->hide();
+        return;
+    }
+    showShowPinsPolicy(launch_.pinsPolicy());
+    connect(showPinsPolicyPicklist_, &PicklistWidget::currentIndexEdited, this, [this] {
+        launch_.setPinsPolicy(showPinsPolicyPicklist_->currentData().toInt());
+    });
+    updatePinsToolTip();
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    if (shortcuts && shortcuts->identifiers().contains(kRotatePins))
+        connect(shortcuts->actionForIdentifier(kRotatePins), &QAction::changed, this,
+                &GeneralPreferences::updatePinsToolTip);
+}
+
+void GeneralPreferences::updatePinsToolTip()
+{
+    QString tip = tr("Specify when to show brush pins");
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    if (shortcuts && shortcuts->identifiers().contains(kRotatePins)) {
+        const QKeySequence key = shortcuts->actionForIdentifier(kRotatePins)->shortcut();
+        if (!key.isEmpty())
+            tip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+    }
+    showPinsPolicyPicklist_->setToolTip(tip);
+}
+
+void GeneralPreferences::showShowPinsPolicy(int policy)
+{
+    const int index = showPinsPolicyPicklist_->findData(policy);
+    if (index >= 0)
+        showPinsPolicyPicklist_->setCurrentIndex(index);
+}
+
+void GeneralPreferences::buildNetworkStorageRow(QVBoxLayout* layout)
+{
+    auto* row = new ClickableWidget(this);
+    row->setObjectName(QStringLiteral("networkStorageRow"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setSpacing(0);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    revealButton_ = new QToolButton(row);
+    revealButton_->setObjectName(QStringLiteral("revealButton"));
+    revealButton_->setFixedSize(22, 22);
+    revealButton_->setCheckable(true);
+    revealButton_->setAutoRaise(true);
+    revealButton_->setIconSize(QSize(18, 18));
+    QIcon arrow;
+    arrow.addFile(QStringLiteral("res:R-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::Off);
+    arrow.addFile(QStringLiteral("res:D-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::On);
+    arrow.addFile(QStringLiteral("res:R-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    arrow.addFile(QStringLiteral("res:D-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::On);
+    revealButton_->setIcon(arrow);
+    revealButton_->setProperty("MenuIndicator", false);
+    // The whole row is the button.
+    revealButton_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rowLayout->addWidget(revealButton_);
+    rowLayout->addWidget(new QLabel(tr("Settings for Network Attached Storage (NAS)"), row));
+    rowLayout->addStretch(1);
+    layout->addWidget(row);
+    connect(row, &ClickableWidget::clicked, this, [this] {
+        revealButton_->toggle();
+        pluginEditDelayHolder_->setVisible(revealButton_->isChecked());
+    });
+    // Only an external editor's run has a host's network storage to wait for.
+    row->setVisible(launch_.launchMode == 2);
 }
 
 QCheckBox* GeneralPreferences::addBox(QLayout* layout, const QString& objectName, const QString& text,

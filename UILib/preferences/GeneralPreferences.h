@@ -10,6 +10,8 @@ class PicklistWidget;
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // The "General" page: the user folder, the language, the plug-in and
@@ -34,6 +36,10 @@ public:
         std::function<void()> requestRestart;
         // Shows again every tip the user turned off.
         std::function<void()> showAllTips;
+        // The brush's policy for showing its pins (0 auto, 1 always, 2
+        // active, 3 never), read and set; without them the row is hidden.
+        std::function<int()> pinsPolicy;
+        std::function<void(int policy)> setPinsPolicy;
         // The folder chooser (the system's by default; a test's answer).
         std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
         // The parameter keys of the panel group's preset box registered
@@ -57,6 +63,7 @@ public:
     PicklistWidget* maxLinesPicklist() const { return maxLinesPicklist_; }
     QSpinBox* maxLinesSpinBox() const { return maxLinesSpinBox_; }
     QSpinBox* pluginEditDelaySecs() const { return pluginEditDelaySecs_; }
+    PicklistWidget* showPinsPolicyPicklist() const { return showPinsPolicyPicklist_; }
     QLineEdit* userFolderEdit() const { return userFolderEdit_; }
 
     // The user folder to store for a chosen folder: a company folder (or a
@@ -96,6 +103,8 @@ public slots:
     void OnLearnMore();
     void onFactoryDefaults();
     void onRestartRequired();
+    // The brush's policy changed elsewhere (its shortcut, say).
+    void showShowPinsPolicy(int policy);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +124,10 @@ private:
     };
     QCheckBox* addBox(QLayout* layout, const QString& objectName, const QString& text, const QString& toolTip);
     void emitHistory();
+    void buildPinsRow(QVBoxLayout* layout);
+    void updatePinsToolTip();
+    // The row that opens the plug-in edit delay, in an external editor's run.
+    void buildNetworkStorageRow(QVBoxLayout* layout);
     // The keys of the category's panel group that the preset lacks, at
     // their defaults, so the preset sets its whole group.
     void completeWithGroupDefaults(const QString& category, MediaParams& params) const;
@@ -131,5 +144,8 @@ private:
     QSpinBox* maxLinesSpinBox_ = nullptr;
     QSpinBox* pluginEditDelaySecs_ = nullptr;
     QWidget* pluginEditDelayHolder_ = nullptr;
+    QWidget* pinsHolder_ = nullptr;
+    PicklistWidget* showPinsPolicyPicklist_ = nullptr;
+    QToolButton* revealButton_ = nullptr;
     QLineEdit* userFolderEdit_ = nullptr;
 };

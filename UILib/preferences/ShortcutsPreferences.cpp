@@ -69,11 +69,15 @@ ShortcutsPreferences::ShortcutsPreferences(ShortcutManager* manager, QWidget* pa
     auto* title = new QLabel(tr("Shortcuts"), topHolder);
     title->setProperty("Section", true);
     topLayout->addWidget(title, 1);
-    printButton_ = headerButton(topHolder, style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    // The desktop's own printer icon; the style's when the theme has none.
+    printButton_ = headerButton(topHolder,
+                                QIcon::fromTheme(QStringLiteral("document-print"),
+                                                 style()->standardIcon(QStyle::SP_FileDialogDetailedView)),
                                 tr("Print shortcuts as a list"));
     printButton_->setObjectName(QStringLiteral("printButton"));
-    shortcutsPresetButton_ =
-        headerButton(topHolder, QIcon(QStringLiteral("res:gear_normal.png")), tr("Manage shortcut presets"));
+    QIcon gear(QStringLiteral(":/res/gear_normal.png"));
+    gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active);
+    shortcutsPresetButton_ = headerButton(topHolder, gear, tr("Manage shortcut presets"));
     shortcutsPresetButton_->setObjectName(QStringLiteral("shortcutsPresetButton"));
     shortcutsMenu_->setObjectName(QStringLiteral("shortcutsPresetMenu"));
     shortcutsMenu_->setToolTipsVisible(true);

@@ -103,7 +103,9 @@ void AdjustablePrintPreviewWidget::updatePreviewRequested()
         updatePending_ = true;
         return;
     }
+    // Qt makes the page items anew at once; the old ones are gone.
     updatePreview();
+    updateTracker();
 }
 
 void AdjustablePrintPreviewWidget::onChanged()

@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,10 +21,12 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,35 +123,88 @@ PrintDialog::~PrintDialog()
         presets_->clearHandlers();
 }
 
+QLabel* PrintDialog::addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
+                               const QString& toolTip, bool indent)
+{
+    auto* label = new QLabel(text, grid->parentWidget());
+    if (indent)
+        label->setIndent(16);
+    label->setToolTip(toolTip);
+    if (field && field->toolTip().isEmpty())
+        field->setToolTip(toolTip);
+    grid->addWidget(label, row, 0);
+    if (field)
+        grid->addWidget(field, row, 1);
+    ++row;
+    return label;
+}
+
+void PrintDialog::addGridSpan(QGridLayout* grid, int& row, QWidget* widget)
+{
+    grid->addWidget(widget, row++, 0, 1, 2);
+}
+
+void PrintDialog::addGridGap(QGridLayout* grid, int& row)
+{
+    grid->addItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed), row++, 0, 1, 2);
+}
+
 void PrintDialog::buildForm()
 {
+    // The layout controls scroll on the left; the pages fill the right.
     auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFixedWidth(420);
+    scrollArea->setWidgetResizable(true);
+    auto* contents = new QWidget(scrollArea);
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* column = new QVBoxLayout(contents);
+    column->setSpacing(4);
+    column->setContentsMargins(20, 12, 20, 12);
+    controlsHolder_ = new QWidget(contents);
+    controlsHolder_->setObjectName(QStringLiteral("controlsHolder"));
+    auto* grid = new QGridLayout(controlsHolder_);
+    grid->setSpacing(4);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(controlsHolder_);
+    column->addStretch(1);
+    scrollArea->setWidget(contents);
+    top->addWidget(scrollArea);
+
     preview_ = new AdjustablePrintPreviewWidget(&printer_, this);
     preview_->setObjectName(QStringLiteral("previewWidget"));
     preview_->setMinimumSize(360, 420);
     auto* previewColumn = new QVBoxLayout;
+    previewColumn->setSpacing(4);
     previewColumn->addWidget(preview_, 1);
     previewColumn->addWidget(buildPreviewControls());
     top->addLayout(previewColumn, 1);
 
-    controlsHolder_ = new QWidget(this);
-    controlsHolder_->setObjectName(QStringLiteral("controlsHolder"));
-    auto* form = new QFormLayout(controlsHolder_);
+    int row = 2; // rows 0 and 1 take the preset row and its line
     unitPicklist_ = new QComboBox(controlsHolder_);
     unitPicklist_->setObjectName(QStringLiteral("unitPicklist"));
     unitPicklist_->addItem(tr("Inches"), int(QPageLayout::Inch));
     unitPicklist_->addItem(tr("Millimeters"), int(QPageLayout::Millimeter));
     unitPicklist_->addItem(tr("Points"), int(QPageLayout::Point));
-    form->addRow(tr("Units"), unitPicklist_);
-    const char* marginNames[4] = { "leftMarginSlider", "rightMarginSlider", "topMarginSlider", "bottomMarginSlider" };
-    const QString marginTexts[4] = { tr("Left"), tr("Right"), tr("Top"), tr("Bottom") };
-    for (int side = 0; side < 4; ++side) {
-        margins_[side] = lengthBox(controlsHolder_, marginNames[side]);
-        form->addRow(marginTexts[side], margins_[side]);
-    }
-    auto* reset = new QPushButton(tr("Reset Margins"), controlsHolder_);
+    addGridRow(grid, row, tr("Units"), unitPicklist_,
+               tr("Show margin, grid spacing, and cell size measurements in Inches, Millimeters, or Points"), false);
+
+    auto* marginsTitle = new QWidget(controlsHolder_);
+    auto* marginsRow = new QHBoxLayout(marginsTitle);
+    marginsRow->setSpacing(0);
+    marginsRow->setContentsMargins(0, 0, 0, 0);
+    marginsRow->addWidget(new QLabel(tr("Margins"), marginsTitle));
+    marginsRow->addStretch(1);
+    auto* reset = new QToolButton(marginsTitle);
     reset->setObjectName(QStringLiteral("marginResetButton"));
-    connect(reset, &QPushButton::clicked, this, [this] {
+    reset->setText(tr("Reset"));
+    reset->setToolTip(tr("Reset margins to the default printable regions specified by your printer"));
+    marginsRow->addWidget(reset);
+    addGridSpan(grid, row, marginsTitle);
+    connect(reset, &QToolButton::clicked, this, [this] {
         {
             const QSignalBlocker blocker(keepSquare_);
             keepSquare_->setChecked(false);
@@ -159,30 +214,43 @@ void PrintDialog::buildForm()
         showLengths();
         invalidateLayout(false);
     });
-    form->addRow(QString(), reset);
+    const char* marginNames[4] = { "leftMarginSlider", "rightMarginSlider", "topMarginSlider", "bottomMarginSlider" };
+    const QString marginTexts[4] = { tr("Left"), tr("Right"), tr("Top"), tr("Bottom") };
+    for (int side = 0; side < 4; ++side) {
+        margins_[side] = lengthBox(controlsHolder_, marginNames[side]);
+        addGridRow(grid, row, marginTexts[side], margins_[side],
+                   tr("Empty space to leave at the %1 edge of each page").arg(marginTexts[side]), true);
+    }
+    addGridGap(grid, row);
+
+    addGridSpan(grid, row, new QLabel(tr("Grid"), controlsHolder_));
     rows_ = countBox(controlsHolder_, "rowSlider");
     columns_ = countBox(controlsHolder_, "columnSlider");
-    form->addRow(tr("Rows"), rows_);
-    form->addRow(tr("Columns"), columns_);
+    addGridRow(grid, row, tr("Rows"), rows_, tr("Number of Rows of images per page"), true);
+    addGridRow(grid, row, tr("Columns"), columns_, tr("Number of Columns of images per page"), true);
+    addGridGap(grid, row);
+
+    addGridSpan(grid, row, new QLabel(tr("Grid Spacing"), controlsHolder_));
     rowSpacing_ = lengthBox(controlsHolder_, "rowSpacingSlider");
     columnSpacing_ = lengthBox(controlsHolder_, "columnSpacingSlider");
-    form->addRow(tr("Row Spacing"), rowSpacing_);
-    form->addRow(tr("Column Spacing"), columnSpacing_);
+    addGridRow(grid, row, tr("Rows"), rowSpacing_, tr("Empty space to leave between adjacent Rows"), true);
+    addGridRow(grid, row, tr("Columns"), columnSpacing_, tr("Empty space to leave between adjacent Columns"), true);
+    addGridGap(grid, row);
+
+    addGridSpan(grid, row, new QLabel(tr("Cell Size"), controlsHolder_));
     cellHeight_ = lengthBox(controlsHolder_, "cellHeightSlider");
     cellWidth_ = lengthBox(controlsHolder_, "cellWidthSlider");
-    form->addRow(tr("Cell Height"), cellHeight_);
-    form->addRow(tr("Cell Width"), cellWidth_);
-    keepSquare_ = checkBox(tr("Keep Square"), controlsHolder_, "keepSquareCheckBox");
-    matchOrientation_ = checkBox(tr("Match Orientation"), controlsHolder_, "matchOrientationCheckBox");
-    repeatPerPage_ = checkBox(tr("One Image per Page"), controlsHolder_, "repeatPerPageCheckBox");
-    form->addRow(QString(), keepSquare_);
-    form->addRow(QString(), matchOrientation_);
-    form->addRow(QString(), repeatPerPage_);
+    addGridRow(grid, row, tr("Height"), cellHeight_,
+               tr("The desired Height of each image (automatically adjusts other settings)"), true);
+    addGridRow(grid, row, tr("Width"), cellWidth_,
+               tr("The desired Width of each image (automatically adjusts other settings)"), true);
+    addGridGap(grid, row);
+
+    addGridSpan(grid, row, new QLabel(tr("Cell Options"), controlsHolder_));
     zoomPicklist_ = new QComboBox(controlsHolder_);
     zoomPicklist_->setObjectName(QStringLiteral("zoomPicklist"));
     zoomPicklist_->addItem(tr("Fit"), int(Fit));
     zoomPicklist_->addItem(tr("Fill"), int(Fill));
-    zoomPicklist_->setToolTip(tr("Fit the whole image within the cell, or crop as necessary to fill the entire cell"));
     auto* zoomRow = new QWidget(controlsHolder_);
     auto* zoomLayout = new QHBoxLayout(zoomRow);
     zoomLayout->setContentsMargins(0, 0, 0, 0);
@@ -211,37 +279,68 @@ void PrintDialog::buildForm()
     zoomLayout->addWidget(fillAdjusterControls_, 1);
     zoomLayout->addWidget(fillAdjusterFiller_, 1);
     fillAdjusterControls_->hide();
-    form->addRow(tr("Zoom"), zoomRow);
+    addGridRow(grid, row, tr("Zoom"), zoomRow, QString(), true);
+    const QString zoomTip = tr("Fit the whole image within the cell, or crop as necessary to fill the entire cell");
+    zoomPicklist_->setToolTip(zoomTip);
+    grid->itemAtPosition(row - 1, 0)->widget()->setToolTip(zoomTip);
+    matchOrientation_ = checkBox(tr("Match Orientation"), controlsHolder_, "matchOrientationCheckBox");
+    matchOrientation_->setChecked(true);
+    matchOrientation_->setToolTip(tr("Rotate image if necessary to match the orientation of the cell"));
+    repeatPerPage_ = checkBox(tr("One Image per Page"), controlsHolder_, "repeatPerPageCheckBox");
+    repeatPerPage_->setToolTip(tr("For each page, fill all cells with the same image"));
+    keepSquare_ = checkBox(tr("Keep Square"), controlsHolder_, "keepSquareCheckBox");
+    keepSquare_->setToolTip(tr("Force Cell Height and Width the be the same"));
+    for (QCheckBox* box : { matchOrientation_, repeatPerPage_, keepSquare_ }) {
+        auto* indented = new QWidget(controlsHolder_);
+        auto* indentLayout = new QHBoxLayout(indented);
+        indentLayout->setSpacing(0);
+        indentLayout->setContentsMargins(16, 0, 0, 0);
+        box->setParent(indented);
+        indentLayout->addWidget(box);
+        addGridSpan(grid, row, indented);
+    }
+    addGridGap(grid, row);
+
     dpiPicklist_ = new QComboBox(controlsHolder_);
     dpiPicklist_->setObjectName(QStringLiteral("dpiPicklist"));
-    form->addRow(tr("PPI"), dpiPicklist_);
-    buildOutputRows(form);
-    top->addWidget(controlsHolder_);
+    dpiPicklist_->setToolTip(tr("The resolution setting of your printer (pixels per inch)"));
+    addGridRow(grid, row, tr("PPI"), dpiPicklist_, tr("The resolution setting of your printer (dots per inch)"), false);
+    buildOutputRows(grid, row);
 
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    cancelButton_ = new QPushButton(tr("Close"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setAutoDefault(false);
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    progressLabel_ = new QLabel(tr("Printing will start when all images are rendered."), this);
-    progressLabel_->setObjectName(QStringLiteral("progressLabel"));
-    progressLabel_->hide();
     pageSetupButton_ = new QPushButton(tr("Page Setup..."), this);
     pageSetupButton_->setObjectName(QStringLiteral("pageSetupButton"));
+    pageSetupButton_->setAutoDefault(false);
     // Page setup needs a print queue; without one PDF is the path.
     pageSetupButton_->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
-    cancelButton_ = new QPushButton(tr("Cancel"), this);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    progressLabel_ = new QLabel(tr("Will print when images are ready"), this);
+    progressLabel_->setObjectName(QStringLiteral("progressLabel"));
+    progressLabel_->setProperty("Information", true);
+    progressLabel_->hide();
     printButton_ = new QPushButton(tr("Print"), this);
     printButton_->setObjectName(QStringLiteral("printButton"));
     printButton_->setDefault(true);
-    bottom->addWidget(progressBar_, 1);
-    bottom->addWidget(progressLabel_);
-    bottom->addWidget(pageSetupButton_);
+    for (QPushButton* button : { cancelButton_, pageSetupButton_, printButton_ })
+        button->setFlat(true);
     bottom->addWidget(cancelButton_);
+    bottom->addStretch(1);
+    bottom->addWidget(progressBar_);
+    bottom->addWidget(pageSetupButton_);
+    bottom->addWidget(progressLabel_);
     bottom->addWidget(printButton_);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+    resize(800, 476);
+    setMinimumSize(800, 450);
 }
 
 void PrintDialog::connectControls()

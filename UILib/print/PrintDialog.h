@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPair>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
@@ -29,7 +30,7 @@ class PrintPreset;
 class PrintSettings;
 class QAction;
 class QActionGroup;
-class QFormLayout;
+class QGridLayout;
 class QMenu;
 class QToolButton;
 class WatermarkPresetManager;
@@ -166,7 +167,14 @@ private:
     };
 
     void buildForm();
-    void buildOutputRows(QFormLayout* form);
+    void buildOutputRows(QGridLayout* grid, int& row);
+    // One row of the control grid: a label (indented under a section) and
+    // its control, both with the tool tip; a widget across both columns; a
+    // 12-pixel gap.
+    static QLabel* addGridRow(QGridLayout* grid, int& row, const QString& text, QWidget* field,
+                              const QString& toolTip, bool indent);
+    static void addGridSpan(QGridLayout* grid, int& row, QWidget* widget);
+    static void addGridGap(QGridLayout* grid, int& row);
     // Page navigation and zoom under the preview.
     QWidget* buildPreviewControls();
     void onPreviewChanged();
@@ -184,10 +192,21 @@ private:
     void updateLayout();
     void requestRenders();
     int requestCellRender(int stage, int image, double adjustment, double& scale);
+    // One stage of one cell again, with the cell's crop; a stage 2 that
+    // arrives asks for stage 3 of that cell.
+    void rerenderCell(int cell, int stage);
+    void cancelCellRenders(int cell);
     void cancelRenders();
     void updateProgress();
-    void deliver(int computeId, int image, double adjustment, int stage);
+    void deliver(int computeId, int image, double adjustment, int stage, int cell);
+    // A whole-stage render is in: the image climbs once none is left, and
+    // the next stage starts once every image has.
     void advanceStage(int image, int stage);
+    void requestNextStage(int stage);
+    bool hasStageRenders(int image) const;
+    void takeCellRender(int renderId, int& cell, int& stage);
+    // A newer drag of the cell asked for it again already.
+    bool hasCellRender(int cell) const;
     void storeCellPixmap(int image, double adjustment, int stage, const QPixmap& pixmap);
     void waitAndPrint();
     void cancelWaitingPrint();
@@ -210,6 +229,9 @@ private:
     PrintCropAdjustments crops_;
     QHash<QUuid, QList<double>> storedCrops_;
     QHash<int, PendingCellRender> pendingRenders_;
+    // Renders of one single cell (a crop dragged in it): render id to the
+    // cell and its stage. They do not move the image's stage.
+    QHash<int, QPair<int, int>> cellRenders_;
     QSet<int> renderErrors_;
     QSet<int> pendingComputations_;
     QHash<int, QImage> computed_;
@@ -250,7 +272,6 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* pageSetupButton_ = nullptr;
     bool showing_ = false;
-    // The image dragged in its cell, -1 while none is.
     // Watermark and output sharpening.
     WatermarkPresetManager* watermarks_ = nullptr;
     WatermarkEditor watermarkEditor_;
@@ -270,6 +291,7 @@ private:
     QToolButton* nextButton_ = nullptr;
     QLabel* navLabel_ = nullptr;
     QToolButton* singleOverview_ = nullptr;
+    // The image dragged in its cell, -1 while none is.
     int dragCell_ = -1;
     int dragPage_ = -1;
     int dragImage_ = -1;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 
 #include <cmath>
 
@@ -36,9 +37,9 @@ QSizeF PrintDialog::dragExcess(const QPixmap& whole) const
 
 void PrintDialog::onHoverMoved(int page, const QPointF& pos)
 {
-    const bool fill = zoomPicklist_->currentData().toInt() == Fill;
+    // The hand shows in Fit too: a double-click recentres there as well.
     const int cell = geometry_->cellAt(page, pos, items_.size(), repeatPerPage_->isChecked());
-    if (fill && cell >= 0)
+    if (cell >= 0)
         preview_->setCursor(dragCell_ >= 0 ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
     else
         preview_->unsetCursor();
@@ -89,7 +90,13 @@ void PrintDialog::onDragEnded()
 {
     if (dragCell_ < 0)
         return;
-    crops_.set(dragCell_, dragLive_);
+    const int cell = dragCell_;
+    crops_.set(cell, dragLive_);
+    // Only the moved cell renders again; the rest of the page stays.
+    cancelCellRenders(cell);
+    rerenderCell(cell, 2);
+    updateProgress();
+    progressBar_->show();
     dragCell_ = -1;
     dragPage_ = -1;
     dragImage_ = -1;
@@ -97,8 +104,6 @@ void PrintDialog::onDragEnded()
     dragLive_ = 0;
     preview_->setCursor(Qt::OpenHandCursor);
     preview_->hideDragPixmap();
-    // The whole layout renders again, the moved cell with its new crop.
-    invalidateLayout(false);
 }
 
 void PrintDialog::onDoubleClicked(int page, const QPointF& pos)

@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,7 +30,7 @@ float defaultRadius(int mediaType)
 
 } // namespace
 
-void PrintDialog::buildOutputRows(QFormLayout* form)
+void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
 {
     watermarkMenu_ = new QMenu(this);
     watermarkMenu_->setObjectName(QStringLiteral("watermarkMenu"));
@@ -48,12 +48,18 @@ void PrintDialog::buildOutputRows(QFormLayout* form)
     watermarkPicklist_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     watermarkPicklist_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     watermarkPicklist_->setMenu(watermarkMenu_);
-    form->addRow(tr("Watermark"), watermarkPicklist_);
+    addGridRow(grid, row, tr("Watermark"), watermarkPicklist_,
+               tr("Select a Watermark preset to apply to each image (create or edit watermarks using Edit "
+                  "Watermarks\u2026)"),
+               false);
+    addGridGap(grid, row);
     rebuildWatermarkMenu();
 
     sharpening_ = new QCheckBox(tr("Output Sharpening"), controlsHolder_);
     sharpening_->setObjectName(QStringLiteral("printSharpeningCheckBox"));
-    form->addRow(QString(), sharpening_);
+    sharpening_->setToolTip(tr("Apply image sharpening to counteract the natural ink spread that comes with printing "
+                               "to physical paper"));
+    addGridSpan(grid, row, sharpening_);
     sharpeningAmount_ = new QComboBox(controlsHolder_);
     sharpeningAmount_->setObjectName(QStringLiteral("printSharpeningAmountPicklist"));
     for (int amount = 1; amount <= 3; ++amount)
@@ -78,12 +84,11 @@ void PrintDialog::buildOutputRows(QFormLayout* form)
     radiusLayout->addWidget(radius_, 1);
     radiusLayout->addWidget(radiusReset_);
     const QString labels[3] = { tr("Amount"), tr("Media Type"), tr("Radius") };
+    const QString tips[3] = { tr("How aggressively sharpening is applied"),
+                              tr("Apply a recommended Radius value for common paper types"), QString() };
     QWidget* fields[3] = { sharpeningAmount_, mediaType_, radiusRow };
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(labels[i], controlsHolder_);
-        form->addRow(label, fields[i]);
-        sharpeningRows_ << label << fields[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        sharpeningRows_ << addGridRow(grid, row, labels[i], fields[i], tips[i], true) << fields[i];
     connect(sharpening_, &QCheckBox::toggled, this, &PrintDialog::onPrintSharpeningCheckBoxToggled);
     connect(sharpening_, &QCheckBox::clicked, this, &PrintDialog::refreshRenders);
     connect(sharpeningAmount_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::refreshRenders);

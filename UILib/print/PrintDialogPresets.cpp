@@ -9,7 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QSignalBlocker>
 
 void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
@@ -17,9 +18,15 @@ void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
     if (presetRow && !presetRow_) {
         presetRow_ = presetRow;
         presetRow_->setObjectName(QStringLiteral("presetControls"));
-        auto* form = qobject_cast<QFormLayout*>(controlsHolder_->layout());
+        // Above the layout controls, with a line under it.
+        auto* grid = qobject_cast<QGridLayout*>(controlsHolder_->layout());
         presetRow_->setParent(controlsHolder_);
-        form->insertRow(0, presetRow_);
+        grid->addWidget(presetRow_, 0, 0, 1, 2);
+        auto* line = new QFrame(controlsHolder_);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setProperty("HorizontalDivider", true);
+        grid->addWidget(line, 1, 0, 1, 2);
     }
     if (!manager || presets_)
         return;

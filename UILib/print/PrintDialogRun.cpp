@@ -193,10 +193,9 @@ void PrintDialog::requestRenders()
         if (image >= items_.size())
             break;
         const double adjustment = crops_.value(i);
-        const bool pending = std::any_of(pendingRenders_.cbegin(), pendingRenders_.cend(),
-                                         [&](const PendingCellRender& render) {
-                                             return render.image == image && render.adjustment == adjustment;
-                                         });
+        bool pending = false;
+        for (auto it = pendingRenders_.cbegin(); it != pendingRenders_.cend() && !pending; ++it)
+            pending = !cellRenders_.contains(it.key()) && it->image == image && it->adjustment == adjustment;
         if (pending)
             continue;
         double scale = 0;
@@ -228,6 +227,33 @@ int PrintDialog::requestCellRender(int stage, int image, double adjustment, doub
     return renderManager_->requestRender(item.item, request, renderParams(item.item, stage));
 }
 
+void PrintDialog::rerenderCell(int cell, int stage)
+{
+    const int perPage = lengths_.rows() * lengths_.columns();
+    const int image = repeatPerPage_->isChecked() ? cell / std::max(perPage, 1) : cell;
+    if (!renderManager_ || image < 0 || image >= items_.size())
+        return;
+    const double adjustment = crops_.value(cell);
+    double scale = 0;
+    const int id = requestCellRender(stage, image, adjustment, scale);
+    pendingRenders_.insert(id, { image, adjustment, scale });
+    cellRenders_.insert(id, qMakePair(cell, stage));
+}
+
+void PrintDialog::cancelCellRenders(int cell)
+{
+    for (auto it = cellRenders_.begin(); it != cellRenders_.end();) {
+        if (it->first != cell) {
+            ++it;
+            continue;
+        }
+        pendingRenders_.remove(it.key());
+        if (renderManager_)
+            renderManager_->cancelRender(it.key());
+        it = cellRenders_.erase(it);
+    }
+}
+
 void PrintDialog::cancelRenders()
 {
     for (auto it = pendingRenders_.cbegin(); it != pendingRenders_.cend(); ++it) {
@@ -235,6 +261,7 @@ void PrintDialog::cancelRenders()
             renderManager_->cancelRender(it.key());
     }
     pendingRenders_.clear();
+    cellRenders_.clear();
     for (int id : qAsConst(pendingComputations_))
         BackgroundComputation::cancel(id);
     pendingComputations_.clear();
@@ -247,7 +274,9 @@ void PrintDialog::onRenderSucceeded(int renderId, const QVariant& result)
         return;
     const PendingCellRender render = pendingRenders_.take(renderId);
     const PrintItem& item = items_.at(render.image);
-    const int stage = item.renderStage;
+    int cell = -1;
+    int stage = item.renderStage;
+    takeCellRender(renderId, cell, stage);
     const bool rotated = item.rotated;
     const QImage image = resultImage(result);
     // Previews are kept at the screen size of a cell and scaled into it
@@ -267,12 +296,14 @@ void PrintDialog::onRenderSucceeded(int renderId, const QVariant& result)
             QMutexLocker locker(&computedLock_);
             computed_.insert(computeId, prepared);
         },
-        [this, imageIndex, adjustment, stage](int computeId) { deliver(computeId, imageIndex, adjustment, stage); },
+        [this, imageIndex, adjustment, stage, cell](int computeId) {
+            deliver(computeId, imageIndex, adjustment, stage, cell);
+        },
         {});
     pendingComputations_.insert(id);
 }
 
-void PrintDialog::deliver(int computeId, int image, double adjustment, int stage)
+void PrintDialog::deliver(int computeId, int image, double adjustment, int stage, int cell)
 {
     QImage prepared;
     {
@@ -282,9 +313,13 @@ void PrintDialog::deliver(int computeId, int image, double adjustment, int stage
     if (!pendingComputations_.remove(computeId))
         return;
     storeCellPixmap(image, adjustment, stage, QPixmap::fromImage(prepared));
-    advanceStage(image, stage);
+    if (cell < 0)
+        advanceStage(image, stage);
+    else if (stage == 2 && !hasCellRender(cell))
+        rerenderCell(cell, 3);
     preview_->updatePreviewRequested();
     updateProgress();
+    requestNextStage(stage);
 }
 
 void PrintDialog::onRenderFailed(int renderId)
@@ -293,7 +328,9 @@ void PrintDialog::onRenderFailed(int renderId)
         return;
     renderErrors_.insert(renderId);
     const PendingCellRender render = pendingRenders_.take(renderId);
-    const int stage = items_.at(render.image).renderStage;
+    int cell = -1;
+    int stage = items_.at(render.image).renderStage;
+    takeCellRender(renderId, cell, stage);
     if (failure_.isNull()) {
         // A plain crossed cell stands for a picture that could not be made.
         failure_ = QPixmap(64, 64);
@@ -303,11 +340,14 @@ void PrintDialog::onRenderFailed(int renderId)
         painter.drawLine(8, 8, 56, 56);
         painter.drawLine(56, 8, 8, 56);
     }
-    const QSize cell = stage < 3 ? geometry_->screenCellSize() : geometry_->cellSize();
+    const QSize cellSize = stage < 3 ? geometry_->screenCellSize() : geometry_->cellSize();
     storeCellPixmap(render.image, render.adjustment, stage,
-                    failure_.scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    advanceStage(render.image, stage);
+                    failure_.scaled(cellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // A failed single cell asks for no further stage.
+    if (cell < 0)
+        advanceStage(render.image, stage);
     updateProgress();
+    requestNextStage(stage);
 }
 
 void PrintDialog::storeCellPixmap(int image, double adjustment, int stage, const QPixmap& pixmap)
@@ -319,12 +359,42 @@ void PrintDialog::storeCellPixmap(int image, double adjustment, int stage, const
         item.printPixmaps.insert(adjustment, pixmap);
 }
 
+bool PrintDialog::hasStageRenders(int image) const
+{
+    for (auto it = pendingRenders_.cbegin(); it != pendingRenders_.cend(); ++it) {
+        if (it->image == image && !cellRenders_.contains(it.key()))
+            return true;
+    }
+    return false;
+}
+
+bool PrintDialog::hasCellRender(int cell) const
+{
+    for (const QPair<int, int>& single : cellRenders_) {
+        if (single.first == cell)
+            return true;
+    }
+    return false;
+}
+
+void PrintDialog::takeCellRender(int renderId, int& cell, int& stage)
+{
+    const auto single = cellRenders_.constFind(renderId);
+    if (single == cellRenders_.cend())
+        return;
+    cell = single->first;
+    stage = single->second;
+    cellRenders_.erase(single);
+}
+
 void PrintDialog::advanceStage(int image, int stage)
 {
-    const bool more = std::any_of(pendingRenders_.cbegin(), pendingRenders_.cend(),
-                                  [image](const PendingCellRender& render) { return render.image == image; });
-    if (!more && items_.at(image).renderStage == stage)
+    if (!hasStageRenders(image) && items_.at(image).renderStage == stage)
         items_[image].renderStage = stage + 1;
+}
+
+void PrintDialog::requestNextStage(int stage)
+{
     if (!pendingComputations_.isEmpty() || stage > 2)
         return;
     const bool allDone = std::all_of(items_.cbegin(), items_.cend(),
@@ -338,6 +408,8 @@ void PrintDialog::updateProgress()
     int value = 0;
     for (const PrintItem& item : qAsConst(items_))
         value += std::min(item.renderStage, 4) - 1;
+    // A cell rendered again holds the bar back until it is in.
+    value = std::max(value - cellRenders_.size(), 0);
     // Full only once nothing is outstanding.
     if (value == progressBar_->maximum() && !pendingComputations_.isEmpty())
         value = progressBar_->maximum() - 1;

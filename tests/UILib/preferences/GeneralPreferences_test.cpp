@@ -7,15 +7,19 @@
 #include "PicklistWidget.h"
 #include "Preferences.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +256,79 @@ TEST_F(GeneralPage, LaunchModeOverridesFollowTheParentsKind)
     dialog.resize(640, 900);
     dialog.show();
     UiGrab::of(dialog, "in the window");
+}
+
+// The brush-pin row sets the brush's policy, follows it when it changes
+// elsewhere and names the key that rotates it; without a brush it is hidden.
+TEST_F(GeneralPage, TheBrushPinsRowSetsAndFollowsTheBrushsPolicy)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* rotate = shortcuts->addAction("rotateShowPinsPolicy", "Rotate Show Pins Policy",
+                                           QKeySequence(Qt::CTRL | Qt::Key_F5));
+    int policy = 2;
+    GeneralPreferences::Launch launch;
+    launch.pinsPolicy = [&policy] { return policy; };
+    launch.setPinsPolicy = [&policy](int chosen) { policy = chosen; };
+    GeneralPreferences page(launch);
+    page.show();
+    PicklistWidget* pins = page.showPinsPolicyPicklist();
+    ASSERT_NE(pins, nullptr);
+    EXPECT_TRUE(pins->isVisible());
+    QStringList items;
+    for (int i = 0; i < pins->count(); ++i)
+        items << pins->itemText(i) + "=" + pins->itemData(i).toString();
+    EXPECT_EQ(items, (QStringList{"Auto=0", "Always=1", "Active=2", "Never=3"}));
+    EXPECT_EQ(pins->currentData().toInt(), 2);
+    pins->editCurrentIndex(3);
+    EXPECT_EQ(policy, 3);
+    page.showShowPinsPolicy(1);
+    EXPECT_EQ(pins->currentData().toInt(), 1);
+    EXPECT_EQ(policy, 3);
+    const QString ctrlF5 = QKeySequence(Qt::CTRL | Qt::Key_F5).toString(QKeySequence::NativeText);
+    EXPECT_EQ(pins->toolTip(), "Specify when to show brush pins (" + ctrlF5 + ")");
+    rotate->setShortcut(QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(pins->toolTip(), "Specify when to show brush pins (F6)");
+    rotate->setShortcuts({});
+    EXPECT_EQ(pins->toolTip(), "Specify when to show brush pins");
+    shortcuts->clear();
+
+    GeneralPreferences noBrush(GeneralPreferences::Launch{});
+    noBrush.show();
+    EXPECT_FALSE(noBrush.showPinsPolicyPicklist()->isVisible());
+}
+
+// In an external editor's run a click on the network-storage row opens the
+// plug-in edit delay and a second closes it; other runs have no such row.
+TEST_F(GeneralPage, TheNetworkStorageRowOpensThePluginEditDelay)
+{
+    GeneralPreferences::Launch launch;
+    launch.launchMode = 2;
+    launch.standalone = false;
+    GeneralPreferences page(launch);
+    page.resize(640, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* row = page.findChild<QWidget*>("networkStorageRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    QWidget* delay = page.pluginEditDelaySecs();
+    EXPECT_FALSE(delay->isVisible());
+    auto* reveal = page.findChild<QToolButton*>("revealButton");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    EXPECT_TRUE(delay->isVisible());
+    EXPECT_TRUE(reveal->isChecked());
+    // On the arrow too: it leaves its clicks to the row.
+    EXPECT_TRUE(reveal->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(row, Qt::LeftButton, {}, reveal->geometry().center());
+    EXPECT_FALSE(delay->isVisible());
+    EXPECT_FALSE(reveal->isChecked());
+    UiGrab::of(page, "external editor");
+
+    GeneralPreferences standalone(GeneralPreferences::Launch{});
+    standalone.show();
+    EXPECT_FALSE(standalone.findChild<QWidget*>("networkStorageRow")->isVisible());
+    EXPECT_FALSE(standalone.pluginEditDelaySecs()->isVisible());
 }
 
 } // namespace

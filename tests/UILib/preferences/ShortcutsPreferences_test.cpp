@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,11 @@ TEST_F(ShortcutsPage, InTheWindowWithAConflict)
     dialog.show();
     inWindow->treeView()->expandAll();
     EXPECT_FALSE(inWindow->conflictHolder()->isHidden());
+    // The gear lights up under the pointer, as the other gear buttons do.
+    auto* gear = inWindow->findChild<QToolButton*>("shortcutsPresetButton");
+    ASSERT_NE(gear, nullptr);
+    EXPECT_NE(gear->icon().pixmap(20, QIcon::Active).toImage(), gear->icon().pixmap(20, QIcon::Normal).toImage());
+    EXPECT_FALSE(inWindow->findChild<QToolButton*>("printButton")->icon().isNull());
     UiGrab::of(dialog, "shortcuts page");
 }
 

@@ -35,6 +35,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollArea>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,30 @@ TEST(AdjustablePrintPreview, QtsPreviewKeepsItsPagesInOneGraphicsView)
     EXPECT_LT(preview.pages().at(0)->pos().y(), preview.pages().at(1)->pos().y());
 }
 
+// An update the dialog asks for makes Qt's page items anew at once: the
+// widget's page list follows at once, so a drag that starts right after it
+// never reaches a page that is gone.
+TEST(AdjustablePrintPreview, AnUpdateItAsksForWatchesTheNewPagesAtOnce)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    AdjustablePrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [](QPrinter* p) {
+        QPainter painter(p);
+        p->newPage();
+    });
+    preview.resize(400, 500);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTRY_COMPARE(preview.pages().size(), 2);
+    preview.updatePreviewRequested();
+    const QList<QGraphicsItem*> live = preview.pageView()->scene()->items();
+    ASSERT_EQ(preview.pages().size(), 2);
+    for (QGraphicsItem* page : preview.pages())
+        EXPECT_TRUE(live.contains(page));
+}
+
 TEST(AdjustablePrintPreview, AHeldPressDragsAndAShortOneDoesNot)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -259,6 +286,75 @@ protected:
     void TearDown() override { clearSettings(); }
 };
 
+// A first dialog: the controls as they start, grouped under their section
+// titles with the label tool tips, and the bottom row Close, the bar, Page
+// Setup and Print, all flat, Print the default.
+TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"))->currentText(), QStringLiteral("Inches"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->value(), 1);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->value(), 1);
+    for (const char* name : { "rowSpacingSlider", "columnSpacingSlider" }) {
+        auto* spacing = dialog.findChild<QDoubleSpinBox*>(QLatin1String(name));
+        EXPECT_FALSE(spacing->isEnabled()) << name;
+        EXPECT_EQ(spacing->value(), 0.0) << name;
+    }
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"))->currentText(), QStringLiteral("Fit"));
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterControls"))->isVisible());
+    EXPECT_TRUE(box("matchOrientationCheckBox")->isChecked());
+    EXPECT_FALSE(box("repeatPerPageCheckBox")->isChecked());
+    EXPECT_FALSE(box("keepSquareCheckBox")->isChecked());
+    EXPECT_FALSE(box("printSharpeningCheckBox")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"))->isEnabled());
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("watermarkPicklist"))->text(),
+              QStringLiteral("No Watermark"));
+
+    // Section titles and labels, top to bottom, with some of their tips.
+    QStringList texts;
+    QHash<QString, QString> tips;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.findChild<QWidget*>(QStringLiteral("controlsHolder"))->layout());
+    ASSERT_NE(grid, nullptr);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem* item = grid->itemAtPosition(row, 0);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        if (!label && item && item->widget())
+            label = item->widget()->findChild<QLabel*>();
+        if (label && !label->text().isEmpty()) {
+            texts << label->text();
+            tips.insert(label->text(), label->toolTip());
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{ "Units", "Margins", "Left", "Right", "Top", "Bottom", "Grid", "Rows", "Columns",
+                                   "Grid Spacing", "Rows", "Columns", "Cell Size", "Height", "Width", "Cell Options",
+                                   "Zoom", "PPI", "Watermark", "Amount", "Media Type", "Radius" }));
+    EXPECT_EQ(tips.value("Left"), QStringLiteral("Empty space to leave at the Left edge of each page"));
+    EXPECT_EQ(tips.value("Height"),
+              QStringLiteral("The desired Height of each image (automatically adjusts other settings)"));
+    EXPECT_EQ(tips.value("PPI"), QStringLiteral("The resolution setting of your printer (dots per inch)"));
+    EXPECT_EQ(dialog.findChild<QToolButton*>(QStringLiteral("marginResetButton"))->text(), QStringLiteral("Reset"));
+
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    auto* setup = dialog.findChild<QPushButton*>(QStringLiteral("pageSetupButton"));
+    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("printButton"));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
+    EXPECT_LT(close->x(), bar->x());
+    EXPECT_LT(bar->x(), setup->x());
+    EXPECT_LT(setup->x(), print->x());
+    for (QPushButton* button : { close, setup, print })
+        EXPECT_TRUE(button->isFlat()) << button->text().toStdString();
+    EXPECT_TRUE(print->isDefault());
+    EXPECT_FALSE(close->isDefault());
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(QStringLiteral("scrollArea"))->width(), 420);
+    UiGrab::of(dialog, "first-layout");
+}
+
 TEST_F(PrintDialogTest, StagesClimbAndTheBarFillsWithThem)
 {
     PrintRun images(2);
@@ -277,7 +373,9 @@ TEST_F(PrintDialogTest, StagesClimbAndTheBarFillsWithThem)
     QTRY_COMPARE(bar->value(), 4);
     ASSERT_EQ(manager.requests.size(), 2);
     EXPECT_EQ(manager.requests.at(0).request.kind, int(MediaCacheRequest::FinalRendering));
-    EXPECT_EQ(manager.requests.at(0).request.targetSize, dialog.geometry().cellSize());
+    // Match Orientation is on at first: the wide image turns into the tall cell.
+    ASSERT_TRUE(dialog.printItems().at(0).rotated);
+    EXPECT_EQ(manager.requests.at(0).request.targetSize, dialog.geometry().cellSize().transposed());
     images.answerAll(manager);
     QTRY_COMPARE(bar->value(), 6);
     EXPECT_TRUE(bar->isHidden());
@@ -457,31 +555,144 @@ TEST(PrintDialogCrops, HalfTheExcessMovesTheCropByOne)
     EXPECT_DOUBLE_EQ(PrintDialog::liveAdjustment(0.3, start, QPointF(900, 900), QSizeF(0, 0), false), 0.3);
 }
 
-TEST_F(PrintDialogTest, ADragInTheFilledPreviewMovesTheCropAndADoubleClickCentresIt)
+namespace {
+
+// The dialog shown with its preview's pages in place, Zoom set, the
+// printer at 150 dpi (small renders) and every render answered.
+void showRendered(PrintDialog& dialog, PrintRun& images, FakeRenderManager& manager, PrintDialog::Zoom zoom)
 {
-    PrintRun images(1, QSize(600, 200));
-    FakeRenderManager manager;
-    PrintDialog dialog(images.items, &manager, false);
     dialog.setRevealer([](const QString&) {});
+    dialog.resize(900, 700);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
     dpi->setCurrentIndex(dpi->findData(150));
     QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
-    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
-    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
-    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    auto* picklist = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
+    picklist->setCurrentIndex(picklist->findData(zoom));
+    QMetaObject::invokeMethod(picklist, "activated", Q_ARG(int, picklist->currentIndex()));
     images.renderAll(manager, dialog);
-    ASSERT_TRUE(dialog.printItems().at(0).previewPixmaps.contains(PrintDialog::WholeImage));
-    const QPointF centre = dialog.geometry().cellRect(0).center();
+    QTRY_COMPARE(dialog.previewWidget()->pages().size(), dialog.pageCount());
+}
+
+// Where a position on a page (printer pixels) is in the preview's view.
+QPoint onScreen(PrintDialog& dialog, int page, const QPointF& pos)
+{
     AdjustablePrintPreviewWidget* preview = dialog.previewWidget();
-    emit preview->dragStarted(1, centre);
-    emit preview->dragMoved(centre + QPointF(-200, 0));
-    emit preview->dragEnded();
+    return preview->pageView()->mapFromScene(preview->pages().at(page - 1)->mapToScene(pos));
+}
+
+void moveMouse(QWidget* viewport, const QPoint& at, Qt::MouseButtons held)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+// Press, hold past the drag delay, move and release, as the user drags.
+void dragInView(PrintDialog& dialog, int page, const QPointF& from, const QPointF& to)
+{
+    // The pages a preview update made anew are watched after a moment.
+    QTest::qWait(AdjustablePrintPreviewWidget::TrackerDelayMs * 3);
+    QWidget* viewport = dialog.previewWidget()->pageView()->viewport();
+    const QPoint start = onScreen(dialog, page, from);
+    const QPoint end = onScreen(dialog, page, to);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::qWait(AdjustablePrintPreviewWidget::DragHoldMs + 80);
+    ASSERT_TRUE(dialog.previewWidget()->isDragging());
+    moveMouse(viewport, (start + end) / 2, Qt::LeftButton);
+    moveMouse(viewport, end, Qt::LeftButton);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+}
+
+} // namespace
+
+// The hand shows over an image in both zoom modes, and not over the empty
+// cell after the last image nor off the page.
+TEST_F(PrintDialogTest, TheHandShowsOverAnImageInFitAndFill)
+{
+    for (PrintDialog::Zoom zoom : { PrintDialog::Fit, PrintDialog::Fill }) {
+        SCOPED_TRACE(zoom == PrintDialog::Fit ? "Fit" : "Fill");
+        PrintRun images(3, QSize(600, 200));
+        FakeRenderManager manager;
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
+        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        showRendered(dialog, images, manager, zoom);
+        AdjustablePrintPreviewWidget* preview = dialog.previewWidget();
+        QWidget* viewport = preview->pageView()->viewport();
+        const auto handShown = [&] {
+            return preview->testAttribute(Qt::WA_SetCursor) && preview->cursor().shape() == Qt::OpenHandCursor;
+        };
+        moveMouse(viewport, onScreen(dialog, 1, dialog.geometry().cellRect(2).center()), Qt::NoButton);
+        EXPECT_TRUE(handShown());
+        moveMouse(viewport, onScreen(dialog, 1, dialog.geometry().cellRect(3).center()), Qt::NoButton);
+        EXPECT_FALSE(preview->testAttribute(Qt::WA_SetCursor));
+        moveMouse(viewport, onScreen(dialog, 1, dialog.geometry().cellRect(0).center()), Qt::NoButton);
+        EXPECT_TRUE(handShown());
+        moveMouse(viewport, QPoint(2, 2), Qt::NoButton);
+        EXPECT_FALSE(preview->testAttribute(Qt::WA_SetCursor));
+    }
+}
+
+// A drag in the filled preview moves that cell's crop and renders that cell
+// alone again, stage 2 then 3; the other image keeps its renders. A second
+// drag before the first is in takes its render back. A double-click
+// recentres the image.
+TEST_F(PrintDialogTest, ADraggedCellAloneRendersAgainAndADoubleClickCentresIt)
+{
+    PrintRun images(2, QSize(600, 200));
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    // Unturned, the wide image overflows its tall cell sideways.
+    dialog.findChild<QCheckBox*>(QStringLiteral("matchOrientationCheckBox"))->setChecked(false);
+    showRendered(dialog, images, manager, PrintDialog::Fill);
+    ASSERT_TRUE(dialog.printItems().at(0).previewPixmaps.contains(PrintDialog::WholeImage));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    const QPointF centre = dialog.geometry().cellRect(0).center();
+    const double cellWidth = dialog.geometry().cellRect(0).width();
+    const QHash<double, QPixmap> secondPixmaps = dialog.printItems().at(1).printPixmaps;
+    manager.cancelled.clear();
+
+    dragInView(dialog, 1, centre, centre - QPointF(cellWidth / 8, 0));
     // A wide image in a tall cell: dragged left, the crop moves right.
-    EXPECT_GT(dialog.cropAdjustments().value(0), 0.0);
-    EXPECT_LE(dialog.cropAdjustments().value(0), 1.0);
-    EXPECT_EQ(dialog.printItems().at(0).renderStage, 1);
-    emit preview->doubleClicked(1, centre);
-    EXPECT_EQ(dialog.cropAdjustments().value(0), 0.0);
+    const double moved = dialog.cropAdjustments().value(0);
+    EXPECT_GT(moved, 0.0);
+    EXPECT_LE(moved, 1.0);
+    EXPECT_EQ(dialog.cropAdjustments().value(1), 0.0);
+    ASSERT_EQ(manager.requests.size(), 1);
+    EXPECT_EQ(manager.requests.first().item->id(), images.items.at(0)->id());
+    EXPECT_EQ(manager.requests.first().request.kind, int(MediaCacheRequest::FullResPreview));
+    EXPECT_TRUE(manager.cancelled.isEmpty());
+    EXPECT_EQ(dialog.printItems().at(0).renderStage, 4);
+    EXPECT_EQ(dialog.printItems().at(1).renderStage, 4);
+    EXPECT_EQ(bar->value(), bar->maximum() - 1);
+    EXPECT_FALSE(bar->isHidden());
+
+    // Dragged again before its render is in: that render is taken back.
+    const int first = manager.requests.first().id;
+    dragInView(dialog, 1, centre, centre - QPointF(cellWidth / 4, 0));
+    const double further = dialog.cropAdjustments().value(0);
+    EXPECT_GT(further, moved);
+    EXPECT_EQ(manager.cancelled, QList<int>{ first });
+    manager.requests.removeFirst();
+    ASSERT_EQ(manager.requests.size(), 1);
+
+    images.answerAll(manager);
+    QTRY_COMPARE(manager.requests.size(), 1);
+    EXPECT_EQ(manager.requests.first().request.kind, int(MediaCacheRequest::FinalRendering));
+    EXPECT_EQ(manager.requests.first().item->id(), images.items.at(0)->id());
+    EXPECT_EQ(bar->value(), bar->maximum() - 1);
+    images.answerAll(manager);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(manager.requests.isEmpty());
+    EXPECT_TRUE(dialog.printItems().at(0).printPixmaps.contains(further));
+    EXPECT_EQ(dialog.printItems().at(1).printPixmaps.keys(), secondPixmaps.keys());
+    UiGrab::of(dialog, "print-dragged-cell");
+
+    QWidget* viewport = dialog.previewWidget()->pageView()->viewport();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, onScreen(dialog, 1, centre));
+    QTRY_COMPARE(dialog.cropAdjustments().value(0), 0.0);
 }
 
 namespace {

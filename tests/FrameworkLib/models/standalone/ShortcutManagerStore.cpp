@@ -130,6 +130,31 @@ TEST_F(ShortcutManagerStore, AStoredSetSurvivesARestartOfTheManager)
     EXPECT_EQ(again->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::SHIFT | Qt::Key_F3), QKeySequence(Qt::Key_F3)}));
 }
 
+// The instance a library makes on first use, with no application around
+// (tools, tests), leaves the user's stored set alone. A named set the user
+// chooses is stored at once: a run that ends without the window's save
+// still starts with it.
+TEST_F(ShortcutManagerStore, ABareInstanceStoresNothingAndAChosenSetIsStoredAtOnce)
+{
+    ShortcutManager* bare = ShortcutManager::instance();
+    ASSERT_NE(bare, nullptr);
+    bare->addAction("bareAction", "Bare Action", ctrl(Qt::Key_K))->setShortcuts({QKeySequence(Qt::Key_F9)});
+    ShortcutManager::save();
+    EXPECT_FALSE(QSettings().contains(kStoreKey));
+    ShortcutManager::shutdown();
+
+    ShortcutManager* manager = ShortcutManager::create();
+    manager->addAction("chosenAction", "Chosen Action", ctrl(Qt::Key_K));
+    ShortcutsPreset chosen;
+    chosen.setShortcuts("chosenAction", {QKeySequence(Qt::Key_F6)});
+    manager->applyPreset(&chosen);
+    EXPECT_EQ(stored().value("chosenAction").toArray(), QJsonArray{"F6"});
+    ShortcutManager::shutdown();
+    ShortcutManager::create();
+    QAction* again = ShortcutManager::instance()->addAction("chosenAction", "Chosen Action", ctrl(Qt::Key_K));
+    EXPECT_EQ(again->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F6)});
+}
+
 struct DamagedCase
 {
     const char* name;
