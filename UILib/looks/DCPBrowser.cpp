@@ -20,7 +20,7 @@ DCPBrowser::DCPBrowser(const ImageMediaItem& image, PresetManager* presetManager
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , image_(image)
     , presetManager_(presetManager)
-    , view_(new DCPGraphicsView)
+    , view_(new DCPGraphicsView(this))
     , form_(new LookBrowserForm(this, QStringLiteral("DCPBrowser"), tr("Browse Camera Profiles"),
                                 tr("Search for DCPs that match the given text"), view_,
                                 QStringLiteral("dcpGraphicsView")))

@@ -8,7 +8,7 @@ LUTBrowser::LUTBrowser(const ImageMediaItem& image, PresetManager* presetManager
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , image_(image)
     , presetManager_(presetManager)
-    , view_(new LUTGraphicsView)
+    , view_(new LUTGraphicsView(this))
     , form_(new LookBrowserForm(this, QStringLiteral("LUTBrowser"), tr("Browse LUTs"),
                                 tr("Search for LUTs that match the given text"), view_,
                                 QStringLiteral("lutGraphicsView")))

@@ -137,7 +137,7 @@ void LookBrowserForm::bind(const MediaItemPtr& image, PresetManager* manager)
     bound_ = true;
     // The tiles show the browser's image; its window's screen decides their
     // pixel ratio and colour profile.
-    view->grid()->initialize(image, manager, view->window()->windowHandle());
+    view->initialize(image, manager, view->window()->windowHandle());
     if (!heldFilter_.isEmpty())
         setSearchText(heldFilter_);
     applyButton->setEnabled(!currentPresetId().isNull());

@@ -698,11 +698,13 @@ void BrowseGraphicsWidget::contextHidePreset()
 {
     Preset* preset = contextIndex_.isValid() && manager_ ? manager_->findPreset(QUuid(idOf(contextIndex_))) : nullptr;
     if (preset && preset->isFactory())
-        setPresetHidden(preset);
+        setPresetHidden(preset, true);
 }
 
-void BrowseGraphicsWidget::setPresetHidden(Preset* preset)
+void BrowseGraphicsWidget::setPresetHidden(Preset* preset, bool hidden)
 {
+    if (!preset || !manager_)
+        return;
     QUuid keep(idOf(selectionModel_->currentIndex()));
     if (keep == preset->uuid()) {
         moveCurrent(Qt::Horizontal, true);
@@ -710,7 +712,7 @@ void BrowseGraphicsWidget::setPresetHidden(Preset* preset)
         if (keep == preset->uuid())
             keep = QUuid();
     }
-    manager_->setPresetHidden(preset, true);
+    manager_->setPresetHidden(preset, hidden);
     reloadAndSelect(keep);
 }
 

@@ -114,6 +114,9 @@ public slots:
     QAction* deleteAction() const { return deleteAction_; }
     QAction* hideAction() const { return hideAction_; }
     QAction* renameAction() const { return renameAction_; }
+    // Hides or shows a factory preset; the current preset moves on when it
+    // is the one hidden.
+    void setPresetHidden(Preset* preset, bool hidden);
 
 signals:
     void sizeChanged(QSizeF size);
@@ -148,7 +151,6 @@ private:
     void contextDeletePreset();
     void contextHidePreset();
     void contextRenameCategory();
-    void setPresetHidden(Preset* preset);
     QWidget* dialogParent() const;
     QModelIndexList navigationOrder(Qt::Orientation direction) const;
     void refreshRevealedThumbnails();

@@ -1,7 +1,8 @@
 // The generic preset grid over a real preset manager: cell geometry, which
 // cells own a frame for a revealed rectangle, the frame pool's reuse, a
-// collapsed category, Delete acting only while the grid's view has the
-// focus, and the cells' thumbnails: rendered, cached, cancelled and failed.
+// collapsed category, Delete acting wherever the focus is in the browser
+// (never in a text field, never reaching the main window), the view's
+// forwarding, width and wheel, its factory-preset menu, and the cells' thumbnails: rendered, cached, cancelled and failed.
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
 #include "BrowseControlMaster.h"
@@ -25,6 +26,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QDir>
@@ -233,7 +237,8 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     grid->initialize(anImage(), &manager, &host);
     BrowseGraphicsView view(grid);
     ASSERT_NO_FATAL_FAILURE(showView(view, 400));
-    const qreal width = view.viewport()->width();
+    // The grid leaves 22 pixels for the scroll bar.
+    const qreal width = view.width() - 22;
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     const qreal before = grid->contentSize().height();
@@ -245,57 +250,207 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     view.grab().save(QDir::temp().filePath(QStringLiteral("preset-grid.png")));
 }
 
-TEST_F(BrowseGridTest, DeleteActsOnlyWhileTheGridsViewHasTheFocus)
+TEST_F(BrowseGridTest, DeleteActsWhereverTheFocusIsInTheBrowserButNotInATextFieldNorInTheMainWindow)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* elsewhere = new QLineEdit(&window);
-    auto* grid = new RecordingGrid(&server);
-    grid->initialize(anImage(), &manager, &host);
-    auto* view = new BrowseGraphicsView(grid, &window);
-    layout->addWidget(elsewhere);
-    layout->addWidget(view);
-    window.resize(320, 500);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
+    // The main window's own Delete (its move to the Trash) must stay quiet
+    // while the browser shows.
+    QWidget mainWindow;
+    auto* trash = new QAction(&mainWindow);
+    trash->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    trash->setShortcutContext(Qt::WindowShortcut);
+    mainWindow.addAction(trash);
+    QSignalSpy trashed(trash, &QAction::triggered);
+    mainWindow.show();
 
-    BrowseControlFrame* a0 = nullptr;
-    for (BrowseControlFrame* frame : grid->presetFrames())
-        a0 = frame->text() == QLatin1String("A0") ? frame : a0;
+    QDialog browser(&mainWindow);
+    auto* layout = new QVBoxLayout(&browser);
+    auto* field = new QLineEdit(&browser);
+    auto* button = new QPushButton(QStringLiteral("Close"), &browser);
+    auto* grid = new RecordingGrid(&server);
+    auto* view = new BrowseGraphicsView(grid, &browser);
+    view->initialize(anImage(), &manager, &host);
+    layout->addWidget(field);
+    layout->addWidget(view);
+    layout->addWidget(button);
+    browser.resize(320, 500);
+    browser.setModal(true);
+    browser.show();
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+
+    BrowseControlFrame* a0 = frameOf(*grid, QStringLiteral("A0"));
     ASSERT_TRUE(a0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(a0->sceneBoundingRect().center()));
     ASSERT_FALSE(grid->currentPresetId().isEmpty());
     const int count = manager.presets().size();
 
-    elsewhere->setFocus();
-    QTest::keyClick(elsewhere, Qt::Key_Backspace);
-    QTest::keyClick(elsewhere, Qt::Key_Delete);
+    // A text field keeps both keys for editing.
+    field->setFocus();
+    field->setText(QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
     EXPECT_EQ(manager.presets().size(), count);
     EXPECT_TRUE(asked.isEmpty());
 
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Delete);
+    // Any other focus: the current preset goes.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Delete);
     EXPECT_EQ(asked, QStringList{"Delete 'A0': are you sure?"});
     EXPECT_EQ(grid->removed, QStringList{"A0"});
     EXPECT_EQ(manager.presets().size(), count - 1);
 
     // A shipped preset is hidden without a question.
     grid->setRevealedRect(QRectF(0, 200, 300, 300), false);
-    BrowseControlFrame* shipped = nullptr;
-    for (BrowseControlFrame* frame : grid->presetFrames())
-        shipped = frame->text() == QLatin1String("Shipped") ? frame : shipped;
+    BrowseControlFrame* shipped = frameOf(*grid, QStringLiteral("Shipped"));
     ASSERT_TRUE(shipped);
     grid->selectionModel()->setCurrentIndex(shipped->index(), QItemSelectionModel::ClearAndSelect);
     asked.clear();
+    view->setFocus();
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(manager.presets().size(), count - 1);
-    Preset* hidden = nullptr;
-    for (Preset* preset : manager.presets())
-        hidden = preset->presetName() == QLatin1String("Shipped") ? preset : hidden;
-    ASSERT_TRUE(hidden);
-    EXPECT_TRUE(manager.isPresetHidden(hidden));
+    ASSERT_TRUE(find(QStringLiteral("Shipped")));
+    EXPECT_TRUE(manager.isPresetHidden(find(QStringLiteral("Shipped"))));
+    EXPECT_EQ(trashed.size(), 0);
+}
+
+TEST_F(BrowseGridTest, TheViewForwardsTheGridsOperationsAndSignals)
+{
+    QWidget window;
+    auto* grid = new RecordingGrid(&server);
+    auto* view = new BrowseGraphicsView(grid, &window);
+    QSignalSpy current(view, &BrowseGraphicsView::currentPresetIdChanged);
+    QSignalSpy activated(view, &BrowseGraphicsView::thumbnailActivated);
+    EXPECT_FALSE(view->browseScene()->presetManager());
+    view->initialize(anImage(), &manager, &host);
+    EXPECT_TRUE(grid->isInitialized());
+    EXPECT_EQ(view->browseScene()->presetManager(), &manager);
+    // A second call leaves the grid as it is, but the menu follows.
+    BrushPresetManager other;
+    view->initialize(anImage(), &other, &host);
+    EXPECT_EQ(grid->presetManager(), &manager);
+    EXPECT_EQ(view->browseScene()->presetManager(), &other);
+    view->initialize(anImage(), &manager, &host);
+
+    view->setColumns(3);
+    EXPECT_EQ(grid->columns(), 3);
+    EXPECT_EQ(view->columns(), 3);
+    view->setFilter(QStringLiteral("B"));
+    EXPECT_EQ(grid->filter(), QStringLiteral("B"));
+    EXPECT_EQ(view->filter(), QStringLiteral("B"));
+    view->setFilter(QString());
+
+    window.resize(320, 600);
+    view->resize(320, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QUuid a2 = find(QStringLiteral("A2"))->uuid();
+    view->reloadAndSelect(a2);
+    EXPECT_EQ(view->currentPresetId(), a2);
+    ASSERT_FALSE(current.isEmpty());
+    EXPECT_EQ(current.last().at(0).value<QUuid>(), a2);
+    // The reload hands out the frames again on the grid's next update.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(*grid, QStringLiteral("A1")); }, 5000));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                       view->mapFromScene(frameOf(*grid, QStringLiteral("A1"))->sceneBoundingRect().center()));
+    EXPECT_EQ(activated.size(), 1);
+}
+
+TEST_F(BrowseGridTest, TheViewHandsTheGridItsWidthLessTheScrollBarAndPassesSidewaysSwipesOn)
+{
+    QWidget window;
+    auto* grid = new RecordingGrid(&server);
+    auto* view = new BrowseGraphicsView(grid, &window);
+    view->initialize(anImage(), &manager, &host);
+    view->setGeometry(0, 0, 500, 400);
+    window.resize(500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // 478 wide in 4 columns.
+    EXPECT_EQ(grid->cellSize(), QSizeF(478.0 / 4, std::round(478.0 / 4)));
+
+    // A swipe mostly sideways goes to the parent; a tie and a plain turn scroll.
+    const struct
+    {
+        QPoint delta;
+        bool scrolls;
+    } swipes[] = {{{90, 30}, false}, {{120, 120}, true}, {{0, -120}, true}};
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 100);
+    for (const auto& swipe : swipes) {
+        view->verticalScrollBar()->setValue(50);
+        const QPoint at(100, 100);
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), swipe.delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        EXPECT_EQ(wheel.isAccepted(), swipe.scrolls) << swipe.delta.x();
+        EXPECT_EQ(view->verticalScrollBar()->value() != 50, swipe.scrolls) << swipe.delta.x();
+    }
+}
+
+TEST_F(BrowseGridTest, TheBackgroundMenuShowsAndHidesFactoryPresetsInNameOrder)
+{
+    {
+        BrushPresetManager shipped;
+        shipped.load(false, factory.path(), QString());
+        add(shipped, "Beta", "B");
+        add(shipped, "alpha", "B");
+        add(shipped, "Salt & Pepper", "B");
+        ASSERT_TRUE(shipped.save());
+    }
+    BrushPresetManager presets;
+    presets.load(false, user.path(), factory.path());
+    const auto named = [&presets](const QString& name) -> Preset* {
+        for (Preset* preset : presets.presets())
+            if (preset->presetName() == name)
+                return preset;
+        return nullptr;
+    };
+    ASSERT_TRUE(named(QStringLiteral("alpha")) && named(QStringLiteral("Beta")));
+    presets.setPresetHidden(named(QStringLiteral("Beta")), true);
+
+    auto* grid = new RecordingGrid(&server);
+    QWidget window;
+    auto* view = new BrowseGraphicsView(grid, &window);
+    view->initialize(anImage(), &presets, &host);
+    view->resize(320, 900);
+    window.resize(320, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Right-clicks at a view point and chooses the entry (empty: closes the
+    // menu); returns the entries, checked ones marked with a star.
+    const auto rightClick = [&](const QPoint& at, const QString& choice) {
+        QStringList shown;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                shown << (action->isSeparator() ? QStringLiteral("-")
+                                                : action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+                if (action->text() == choice)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, choice.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        return shown;
+    };
+    const QPoint below(100, 850);
+    EXPECT_EQ(rightClick(below, QString()),
+              (QStringList{"Show/Hide Factory Presets", "-", "alpha*", "Beta", "Salt && Pepper*", "Shipped*"}));
+    rightClick(below, QStringLiteral("alpha"));
+    EXPECT_TRUE(presets.isPresetHidden(named(QStringLiteral("alpha"))));
+    rightClick(below, QStringLiteral("Beta"));
+    EXPECT_FALSE(presets.isPresetHidden(named(QStringLiteral("Beta"))));
+
+    // A cell keeps its own menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(*grid, QStringLiteral("A0")); }, 5000));
+    BrowseControlFrame* cell = frameOf(*grid, QStringLiteral("A0"));
+    const QStringList own = rightClick(view->mapFromScene(cell->sceneBoundingRect().center()), QString());
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_EQ(own.first(), QStringLiteral("A > A0"));
 }
 
 TEST_F(BrowseGridTest, TheRendererAsksForTheEditedImageWithEachPresetsLookInDevicePixels)
