@@ -3,6 +3,7 @@
 #include "AspectRatioDialog.h"
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
+#include "AppEnvironment.h"
 #include "CanvasSizeDialog.h"
 #include "DoubleSliderControl.h"
 #include "SliderControl.h"
@@ -38,6 +39,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The host adapter's launch mode of the host plug-in's server.
+constexpr int kPluginLaunchMode = 3;
 
 // The preset an action stands for: its own action holds the preset, a menu's
 // copy holds its uuid. Null for one the manager does not hold.
@@ -208,6 +212,7 @@ TransformParameterControl::TransformParameterControl(MediaItemsModel* itemsModel
     canvasChange->setFocusPolicy(Qt::NoFocus);
     connect(canvasChange, &QToolButton::clicked, this, &TransformParameterControl::onCanvasChangeClicked);
     auto* canvasReset = new QToolButton(this);
+    canvasResetButton = canvasReset;
     canvasReset->setObjectName(QStringLiteral("canvasResetButton"));
     canvasReset->setText(tr("Reset"));
     canvasReset->setFocusPolicy(Qt::NoFocus);
@@ -723,7 +728,8 @@ void TransformParameterControl::applyToItems(const TransformParameters& p, const
                 edit.insertLayer(edit.layerCount(), false);
                 layer = edit.layerCount() - 1;
                 MediaParams::Layer record = edit.layer(layer);
-                record.name = withCrop ? tr("Crop and Transform") : tr("Transform");
+                record.name = AppEnvironment::instance().launchMode() == kPluginLaunchMode ? tr("Transform")
+                                                                                           : tr("Crop and Transform");
                 record.autoName = false;
                 record.uuid = layerId;
                 edit.setLayer(layer, record);
@@ -765,6 +771,16 @@ void TransformParameterControl::setCropAspectRatio(QSize ratio)
         constrainToImage();
 }
 
+void TransformParameterControl::applyDefaultAspectRatio()
+{
+    const AspectRatioPreset* preset = ratioPresets ? ratioPresets->defaultAspectRatioPreset() : nullptr;
+    if (!preset)
+        return;
+    const QSize ratio = preset->aspectRatio();
+    if (ratio.width() >= 0 && ratio.height() >= 0)
+        setCropAspectRatio(ratio);
+}
+
 void TransformParameterControl::constrainToImage()
 {
     if (!currentSize.isEmpty())
@@ -783,6 +799,12 @@ void TransformParameterControl::updateControls()
             currentSize = QSize(-1, -1);
     }
     const int o = currentOrientation;
+    // A crop kept from a larger image shrinks to fit this one.
+    const QSize adjusted = params.adjustedSize(o);
+    const bool sized = adjusted.width() >= 0 && adjusted.height() >= 0;
+    if (sized && !currentSize.isEmpty()
+        && (adjusted.width() > currentSize.width() || adjusted.height() > currentSize.height()))
+        params.setAdjustedSize(o, adjusted.scaled(currentSize, Qt::KeepAspectRatio));
     const double values[SliderCount] = {params.xScale(o), params.yScale(o), params.verticalKeystone(o),
                                         params.horizontalKeystone(o), params.rotation(o), params.offset(o).x(),
                                         params.offset(o).y()};
@@ -797,10 +819,13 @@ void TransformParameterControl::updateControls()
     quadHolder->setVisible(type == 1);
     perspectivePicklist->setCurrentIndex(std::max(0, perspectivePicklist->findData(type)));
     showQuadState();
-    // The crop's size in pixels, as the image comes out of it.
-    const QSize cropSize = currentSize.isEmpty() ? QSize() : params.adjustedSizeWithin(o, currentSize);
-    widthLabel->setText(cropSize.isEmpty() ? QString() : QString::number(cropSize.width()));
-    heightLabel->setText(cropSize.isEmpty() ? QString() : QString::number(cropSize.height()));
+    // The crop's size in pixels; without one the image's, or a placeholder
+    // before any image.
+    canvasResetButton->setEnabled(sized);
+    const QSize shownSize = sized ? params.adjustedSize(o) : currentSize;
+    const bool known = sized || current.isValid();
+    widthLabel->setText(known ? QString::number(shownSize.width()) : QStringLiteral("100"));
+    heightLabel->setText(known ? QString::number(shownSize.height()) : QStringLiteral("100"));
     if (overlay)
         overlay->transformParametersChanged();
     updatingControls = false;
@@ -905,7 +930,9 @@ void TransformParameterControl::reset()
     levelToolButton->setChecked(false);
     drawCropToolButton->setChecked(false);
     params.copyFrom(TransformParameters::defaults());
-    if (!withCrop)
+    if (withCrop)
+        applyDefaultAspectRatio();
+    else
         params.setConstrained(false);
     params.setPreviewOnly(true);
     applyToSelection();
@@ -1073,10 +1100,15 @@ void TransformParameterControl::onCurrentChanged(const QModelIndex& now, const Q
     }
     if (!now.isValid())
         return;
+    // A preset picked for the last image is not this one's.
+    if (transformPresets)
+        transformPresets->clearSelection();
     current = QPersistentModelIndex(now);
     loadCurrentItemParameters();
     if (!withCrop)
         params.setConstrained(false);
+    else if (params == TransformParameters::defaults())
+        applyDefaultAspectRatio();
     params.setPreviewOnly(true);
     applyToSelection();
     if (expanded && overlay)

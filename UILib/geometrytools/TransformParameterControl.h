@@ -98,6 +98,8 @@ public:
     void setCropAspectRatio(QSize ratio);
     void constrainToImage();
     void updateControls();
+    QLabel* cropWidthLabel() const { return widthLabel; }
+    QLabel* cropHeightLabel() const { return heightLabel; }
 
 signals:
     void AddUndoStep(QString description);
@@ -163,6 +165,8 @@ private:
     void connectModelSignals();
     void disconnectModelSignals();
     void loadCurrentItemParameters();
+    // An untouched crop takes the ratio the user chose as default.
+    void applyDefaultAspectRatio();
     void hideLayersAbove(MediaParams& edit, int transformLayer, const QUuid& item);
     void restoreHiddenLayers(MediaParams& edit, const QUuid& item);
     QModelIndexList selectedIndexes() const;
@@ -222,6 +226,7 @@ private:
     QLabel* quadInfoLabel = nullptr;
     QLabel* widthLabel = nullptr;
     QLabel* heightLabel = nullptr;
+    QToolButton* canvasResetButton = nullptr;
     QToolButton* stretchLockButton = nullptr;
     QToolButton* displayOptionsButton = nullptr;
     QWidget* displayOptions = nullptr;

@@ -1,5 +1,6 @@
 #include "TransformParameterControl.h"
 
+#include "AppEnvironment.h"
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
 #include "EditParameterKeys.h"
@@ -27,6 +28,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -907,4 +909,99 @@ TEST(TransformParameterControl, TheBackgroundFillIsAColourOrAGrey)
     EXPECT_FALSE(grey->isVisibleTo(tool.panel.get()));
     EXPECT_TRUE(colour->isVisibleTo(tool.panel.get()));
     tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, AnUntouchedImageTakesTheDefaultRatioAndANewImageForgetsThePickedPreset)
+{
+    Tool tool;
+    AspectRatioPresetManager ratios;
+    AspectRatioPreset* square = addRatio(ratios, QStringLiteral("Square"), QSize(1, 1));
+    ratios.setDefaultAspectRatio(square->uuid());
+    TransformPresetManager presets;
+    auto* preset = qobject_cast<PartialPreset*>(presets.createPreset(true));
+    ASSERT_NE(preset, nullptr);
+    preset->setPresetName(QStringLiteral("Turned"));
+    preset->setValue(quint32(EditKey::Transform), rotatedBy(12));
+    tool.panel->setPresetManagers(&presets, &ratios);
+    // C alone, which has no transform: it takes the square, as large as the
+    // image allows.
+    QItemSelectionModel* selection = tool.model.selectionModel();
+    selection->setCurrentIndex(tool.model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    tool.panel->expandedChanged(true);
+    EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(1, 1));
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(2000, 2000));
+    EXPECT_EQ(tool.panel->aspectRatioButton()->text(), QStringLiteral("Square"));
+
+    // A preset picked for C is not A's.
+    presets.selectPreset(preset->uuid());
+    ASSERT_EQ(presets.selectedPreset(), preset);
+    selection->setCurrentIndex(tool.model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+
+    // Back to the defaults: the default ratio again.
+    tool.panel->parameters().setAspectRatio(1, QSize(16, 9));
+    tool.panel->reset();
+    EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(1, 1));
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(2000, 2000));
+    EXPECT_EQ(tool.panel->parameters().rotation(1), 0);
+
+    // A default of unset ratio leaves the crop free.
+    AspectRatioPreset* free = addRatio(ratios, QStringLiteral("Free"), QSize(-1, -1));
+    ratios.setDefaultAspectRatio(free->uuid());
+    tool.panel->reset();
+    EXPECT_EQ(tool.panel->parameters().aspectRatio(1), QSize(-1, -1));
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheSizeLabelsShowTheCropTheImageOrAPlaceholderAndAnOversizedCropFits)
+{
+    Tool tool;
+    auto* reset = tool.panel->findChild<QToolButton*>(QStringLiteral("canvasResetButton"));
+    ASSERT_NE(reset, nullptr);
+    const auto labels = [&tool] {
+        return tool.panel->cropWidthLabel()->text() + QStringLiteral(" x ") + tool.panel->cropHeightLabel()->text();
+    };
+    // No image yet.
+    tool.panel->updateControls();
+    EXPECT_EQ(labels(), QStringLiteral("100 x 100"));
+    EXPECT_FALSE(reset->isEnabled());
+
+    tool.panel->expandedChanged(true);
+    EXPECT_EQ(labels(), QStringLiteral("3000 x 2000"));
+    EXPECT_FALSE(reset->isEnabled());
+    tool.panel->parameters().setAdjustedSize(1, QSize(1500, 1000));
+    tool.panel->updateControls();
+    EXPECT_EQ(labels(), QStringLiteral("1500 x 1000"));
+    EXPECT_TRUE(reset->isEnabled());
+    // A crop kept from a larger image shrinks to this one, keeping its ratio.
+    tool.panel->parameters().setAdjustedSize(1, QSize(6000, 3000));
+    tool.panel->updateControls();
+    EXPECT_EQ(tool.panel->parameters().adjustedSize(1), QSize(3000, 1500));
+    EXPECT_EQ(labels(), QStringLiteral("3000 x 1500"));
+    tool.panel->expandedChanged(false);
+}
+
+TEST(TransformParameterControl, TheTransformLayerIsNamedByHowTheProgramRuns)
+{
+    const struct
+    {
+        int launchMode;
+        bool crop;
+        const char* name;
+    } cases[] = {{1, true, "Crop and Transform"}, {2, false, "Crop and Transform"}, {3, false, "Transform"}};
+    for (const auto& c : cases) {
+        AppEnvironment::instance().setLaunchModeQuery([mode = c.launchMode] { return mode; });
+        Tool tool;
+        tool.panel = std::make_unique<TransformParameterControl>(&tool.model, c.crop);
+        tool.panel->expandedChanged(true);
+        tool.model.selectionModel()->setCurrentIndex(tool.model.index(2, 0), QItemSelectionModel::NoUpdate);
+        tool.panel->parameters().setRotation(1, 7);
+        tool.panel->applyToSelection();
+        tool.panel->expandedChanged(false);
+        const MediaParams& edit = tool.items[2]->params();
+        const int layer = edit.findLayerWithKey(EditKey::Transform);
+        ASSERT_GT(layer, 0) << c.launchMode;
+        EXPECT_EQ(edit.layer(layer).name, QLatin1String(c.name)) << c.launchMode;
+    }
+    AppEnvironment::instance().setLaunchModeQuery({});
 }
