@@ -157,6 +157,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
             manager->setPaused(sliding);
     });
     if (MainWidget* area = previewArea()) {
+        transform->setPreviewArea(area);
         const auto followDisplay = [this, area] {
             if (m_transformControl)
                 m_transformControl->setDisplay(area->colorProfile(), area->devicePixelRatio());

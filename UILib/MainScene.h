@@ -60,6 +60,10 @@ public:
     void clearToolItems();
     // The tools the preview item adopts, and every one that follows it.
     QList<QGraphicsItem*> toolItems() const { return m_toolItems; }
+    // While limited, the preview zooms no further than one image pixel to a
+    // device pixel (a tool that works on the image's pixels asks for it).
+    void setZoomLimited(bool limited) { m_zoomLimited = limited; }
+    bool isZoomLimited() const { return m_zoomLimited; }
     void setDisplayParams(const DisplayParams& params);
     void clearDisplayParams();
     // The display parameters the preview renders with (when set).
@@ -211,6 +215,7 @@ private:
     QPointF m_centrePoint;
     SPLITMODE m_splitMode = NoSplit;
     QList<QGraphicsItem*> m_toolItems;
+    bool m_zoomLimited = false;
     QHash<QGraphicsItem*, bool> m_savedVisibility;
     DisplayParams m_displayParams;
     bool m_hasDisplayParams = false;

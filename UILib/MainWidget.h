@@ -166,6 +166,9 @@ public:
     VideoPlayer* videoPlayer() const;
     // Every view's overlay follows the crop tool's steps.
     void setCropAndRotateControl(QObject* control);
+    // Every view zooms no further than one image pixel to a device pixel.
+    void setZoomLimited(bool limited);
+    bool isZoomLimited() const { return m_zoomLimited; }
 
     // The in-preview tool items move to the view of the current item.
     void setToolItems(const QList<QGraphicsItem*>& items) { m_toolItems = items; }
@@ -311,6 +314,7 @@ private:
     MainScene::SPLITMODE m_splitMode = MainScene::NoSplit;
     MainScene::SPLITMODE m_savedSplitMode = MainScene::NoSplit;
     double m_currentScale = 1.0;
+    bool m_zoomLimited = false;
     bool m_scrollToZoom = true;
     bool m_showOriginal = false;
     bool m_viewsLinked = true;

@@ -125,6 +125,13 @@ QList<MainView*> MainWidget::targets(MainScene* fromScene) const
 
 // ---- Zoom commands
 
+void MainWidget::setZoomLimited(bool limited)
+{
+    m_zoomLimited = limited;
+    for (MainView* view : qAsConst(m_views))
+        view->scene()->setZoomLimited(limited);
+}
+
 void MainWidget::zoomIn(bool animated)
 {
     for (MainView* view : targets(nullptr))

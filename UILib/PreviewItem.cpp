@@ -566,8 +566,18 @@ void PreviewItem::prepareGeometry(const QPointF& newPos, double newScale)
     applyScale(oldScale);
 }
 
-bool PreviewItem::setPosAndScale(const QPointF& newPos, double newScale)
+bool PreviewItem::setPosAndScale(const QPointF& requestedPos, double newScale)
 {
+    QPointF newPos = requestedPos;
+    MainScene* limiting = mainScene();
+    const double oneToOne = 1.0 / m_devicePixelRatio;
+    if (limiting && limiting->isZoomLimited() && newScale > oneToOne) {
+        // Reduced to one to one, the image point the zoom would put in the
+        // middle of the view stays there.
+        const QPointF middle = QRectF(limiting->PreviewRect()).center();
+        newPos = middle - (middle - requestedPos) * (oneToOne / newScale);
+        newScale = oneToOne;
+    }
     const QPointF at = scenePos();
     const bool changed = !fuzzyEqual(newPos.x(), at.x()) || !fuzzyEqual(newPos.y(), at.y()) || newScale != scale();
     if (changed) {

@@ -11,6 +11,7 @@
 #include "TransformPresetManager.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
+#include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "NativeSettings.h"
@@ -998,7 +999,12 @@ void TransformParameterControl::expandedChanged(bool open)
     if (open == expanded)
         return;
     expanded = open;
+    if (previewArea)
+        previewArea->setZoomLimited(open);
     if (open) {
+        // The crop is judged pixel by pixel: never closer than one to one.
+        if (previewArea && previewArea->currentScale() * previewArea->devicePixelRatio() > 1)
+            previewArea->zoomOneToOne(QRect(0, 0, -1, -1), QPixmap());
         connectModelSignals();
         updateControls();
         return;
@@ -1012,6 +1018,11 @@ void TransformParameterControl::expandedChanged(bool open)
     if (overlay)
         overlay->setToolActive(false);
     updateControls();
+}
+
+void TransformParameterControl::setPreviewArea(MainWidget* area)
+{
+    previewArea = area;
 }
 
 void TransformParameterControl::connectModelSignals()

@@ -18,6 +18,7 @@
 #include <memory>
 
 class AspectRatioPresetManager;
+class MainWidget;
 class DoubleSliderControl;
 class ImageMediaItem;
 class QActionGroup;
@@ -83,6 +84,9 @@ public:
     // The preview's colour profile and device pixel ratio; a change renders
     // the picture again.
     void setDisplay(const ColorManager::ColorProfilePtr& profile, double devicePixelRatio);
+    // The preview area: while the tool is open it zooms no further than one
+    // to one, and opening brings a closer zoom back to one to one.
+    void setPreviewArea(MainWidget* area);
     // The transform presets ("CrTx" alone) and the crop's aspect ratios.
     void setPresetManagers(TransformPresetManager* transforms, AspectRatioPresetManager* ratios);
     QMenu* presetMenu() const { return transformPresetMenu; }
@@ -176,6 +180,7 @@ private:
     static MediaParams withoutTransform(MediaParams edit);
 
     QPointer<MediaItemsModel> model;
+    QPointer<MainWidget> previewArea;
     bool withCrop;
     Transformer transformerObject;
     // The scene it is shown in may delete it first.

@@ -9,6 +9,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MainScene.h"
+#include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
 #include "MediaCacheRequest.h"
@@ -1004,4 +1005,16 @@ TEST(TransformParameterControl, TheTransformLayerIsNamedByHowTheProgramRuns)
         EXPECT_EQ(edit.layer(layer).name, QLatin1String(c.name)) << c.launchMode;
     }
     AppEnvironment::instance().setLaunchModeQuery({});
+}
+
+TEST(TransformParameterControl, WhileOpenThePreviewZoomsNoCloserThanOneToOne)
+{
+    Tool tool;
+    MainWidget area;
+    tool.panel->setPreviewArea(&area);
+    EXPECT_FALSE(area.isZoomLimited());
+    tool.panel->expandedChanged(true);
+    EXPECT_TRUE(area.isZoomLimited());
+    tool.panel->expandedChanged(false);
+    EXPECT_FALSE(area.isZoomLimited());
 }

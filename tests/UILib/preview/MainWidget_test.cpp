@@ -3,6 +3,7 @@
 #include "MainView.h"
 #include "MainWidget.h"
 #include "NotificationWindows.h"
+#include "PreviewItem.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
 
@@ -320,6 +321,22 @@ TEST_F(MainWidgetTest, LinkedCommandsReachEveryViewWithAnItem)
     widget->setViewsLinked(true);
     EXPECT_DOUBLE_EQ(view(1)->scene()->previewScale(), 0.25);
     EXPECT_DOUBLE_EQ(view(2)->scene()->previewScale(), 0.25);
+}
+
+TEST_F(MainWidgetTest, WhileLimitedNoViewZoomsBeyondOneToOne)
+{
+    start(3, MainWidget::Horizontal);
+    list->click(0);
+    widget->setZoomLimited(true);
+    EXPECT_TRUE(widget->isZoomLimited());
+    // One image pixel to a device pixel at most; a farther zoom is free.
+    widget->zoomToScale(false, 2.0);
+    EXPECT_DOUBLE_EQ(view(0)->scene()->previewScale(), 1.0 / view(0)->scene()->previewItem()->devicePixelRatio());
+    widget->zoomToScale(false, 0.5);
+    EXPECT_DOUBLE_EQ(view(0)->scene()->previewScale(), 0.5);
+    widget->setZoomLimited(false);
+    widget->zoomToScale(false, 2.0);
+    EXPECT_DOUBLE_EQ(view(0)->scene()->previewScale(), 2.0);
 }
 
 TEST_F(MainWidgetTest, OnlyTheCurrentItemsSceneSpeaksForTheArea)
