@@ -249,6 +249,15 @@ QSizeF CropAndRotateControl::imageSize() const
     return picture.isNull() ? QSizeF() : QSizeF(picture.size());
 }
 
+bool CropAndRotateControl::currentItemUsable() const
+{
+    const MediaItemPtr item = currentIndex.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+    if (!item || item->id().isNull())
+        return false;
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    return !image || image->isRenderable();
+}
+
 void CropAndRotateControl::repaint()
 {
     QGraphicsItem::update();
@@ -842,7 +851,7 @@ QRectF CropAndRotateControl::boundingRect() const
 
 void CropAndRotateControl::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    if (!cropping)
+    if (!cropping || !currentItemUsable())
         return;
     const QSizeF image = imageSize();
     const CropFrame f = CropBoxGeometry::frameOf(current, image);
@@ -1006,6 +1015,7 @@ void CropAndRotateControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     if ((event->modifiers() & Qt::ShiftModifier) && f.height > 0)
         ratio = float(f.width / f.height);
     dragLocked = ratio > 0 && dragZone != CropDragZone::Move;
+    dragRatio = dragLocked ? ratio : 0;
     limits = CropDragLimits::compute(dragZone, edges, float(current.angle), W, H, float(scale), dragLocked ? ratio : 0);
     if (dragZone == CropDragZone::Rotate)
         sliderFrame = f;
@@ -1029,12 +1039,59 @@ void CropAndRotateControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         // Counter-clockwise on screen turns the image the other way.
         CropBoxGeometry::turn(current, dragStartValue.angle - turned, true, &sliderFrame, image);
         rotationSlider->SetValueWithKey(0, current.angle);
+        // Held at the limit, the turn starts again from there, so turning
+        // back acts at once.
+        if (std::fabs(current.angle) == 45) {
+            dragStartValue = current;
+            dragStartScenePos = event->scenePos();
+        }
     } else {
+        if (crossesRatioDiagonal(event->scenePos()))
+            flipOrientation(image);
         const QPointF d = (event->scenePos() - dragStartScenePos) / scale;
         current = limits.step(dragZone, edges, dragStartValue, Vector2<float>(float(d.x()), float(d.y())),
                               int(image.width()), int(image.height()), dragLocked);
     }
     repaint();
+}
+
+bool CropAndRotateControl::crossesRatioDiagonal(const QPointF& scenePos) const
+{
+    const float r = dragRatio;
+    const bool top = dragZone == CropDragZone::TopLeft || dragZone == CropDragZone::TopRight;
+    const bool bottom = dragZone == CropDragZone::BottomLeft || dragZone == CropDragZone::BottomRight;
+    if (!dragLocked || r <= 0 || r == 1 || !(top || bottom))
+        return false;
+    // The diagonal, through the frame's centre, of the frame turned the other
+    // way; the pointer's side of it, on screen (y down).
+    const bool falling = dragZone == CropDragZone::TopLeft || dragZone == CropDragZone::BottomRight;
+    const QPointF d = QPointF(1, falling ? r : -r) / std::sqrt(1 + r * r);
+    const QPointF p = scenePos - previewCentre;
+    const double k = d.x() * p.y() - d.y() * p.x();
+    if (top)
+        return (k < 0 && r > 1) || (k > 0 && r < 1);
+    return (k > 0 && r > 1) || (k < 0 && r < 1);
+}
+
+void CropAndRotateControl::flipOrientation(const QSizeF& image)
+{
+    // Width and height change places about the corner opposite the dragged
+    // one; the rest of the drag is measured from the same press.
+    const CropFrame f = CropBoxGeometry::frameOf(dragStartValue, image);
+    const double sx = dragZone == CropDragZone::TopLeft || dragZone == CropDragZone::BottomLeft ? -1 : 1;
+    const double sy = dragZone == CropDragZone::TopLeft || dragZone == CropDragZone::TopRight ? -1 : 1;
+    const QPointF shift = QTransform().rotate(-dragStartValue.angle)
+                              .map(QPointF(sx * (f.height - f.width) / 2, sy * (f.width - f.height) / 2));
+    current = CropRotateValue::fromBox(f.centre.x() + shift.x(), f.centre.y() + shift.y(), f.height, f.width,
+                                       dragStartValue.angle, image.width(), image.height());
+    CropBoxGeometry::fitInsideImage(current, image);
+    dragStartValue = current;
+    dragRatio = 1 / dragRatio;
+    if (aspectRatio > 0)
+        aspectRatio = 1 / aspectRatio;
+    const int W = int(image.width()), H = int(image.height());
+    edges = current.parameters().getCroppedAndRotatedEdges(IntRect(0, 0, W, H));
+    limits = CropDragLimits::compute(dragZone, edges, float(current.angle), W, H, float(scale), dragRatio);
 }
 
 void CropAndRotateControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

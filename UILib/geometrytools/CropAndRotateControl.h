@@ -145,6 +145,13 @@ private:
     void grabFramedPreview();
     void placePreview();
     QSizeF imageSize() const;
+    // The current image can be shown: an identifier, a usable file and a
+    // known size.
+    bool currentItemUsable() const;
+    // A locked-ratio corner drag whose pointer crosses the other
+    // orientation's diagonal turns the frame between landscape and portrait.
+    bool crossesRatioDiagonal(const QPointF& scenePos) const;
+    void flipOrientation(const QSizeF& image);
     void repaint();
     void registerAngleShortcuts();
 
@@ -158,6 +165,8 @@ private:
     CropDragZone dragZone = CropDragZone::Move;
     bool dragging = false;
     bool dragLocked = false;
+    // The width / height the drag keeps, 0 when free.
+    float dragRatio = 0;
     QPointF dragStartScenePos;
     CropFrame sliderFrame;
     bool sliderRotating = false;

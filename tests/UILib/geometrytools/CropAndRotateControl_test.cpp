@@ -597,3 +597,92 @@ TEST(CropAndRotateControl, ADoubleClickOnAngleTurnsTheImageBackUpright)
     EXPECT_NEAR(tool.control.findChild<SliderControl*>(QStringLiteral("rotation"))->currentValue(), 0, 1e-6);
     tool.control.onCancel();
 }
+
+TEST(CropAndRotateControl, ATurnHeldAtTheLimitTurnsBackAtOnce)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QPointF c = tool.control.frameRect().center();
+    // Outside the frame, right of it, round the frame's centre.
+    const double r = 390;
+    const auto at = [&](double degrees) {
+        const double a = qDegreesToRadians(degrees);
+        return c + QPointF(r * std::cos(a), r * std::sin(a));
+    };
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(at(0)));
+    for (int degrees = 5; degrees <= 60; degrees += 5)
+        dragMove(tool.view, at(degrees));
+    EXPECT_DOUBLE_EQ(std::fabs(tool.control.value().angle), 45);
+    // Ten degrees back from where the pointer went past the limit.
+    dragMove(tool.view, at(55));
+    dragMove(tool.view, at(50));
+    EXPECT_NEAR(std::fabs(tool.control.value().angle), 35, 0.1);
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, {}, tool.view.mapFromScene(at(50)));
+    tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, ALockedCornerDragCrossingTheOtherDiagonalTurnsTheFrameAndBack)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    ASSERT_GT(frame.width(), frame.height());
+    const QPointF c = frame.center();
+    // Shift keeps the frame's 3:2 for this drag; the top-left corner is held.
+    QTest::mousePress(tool.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, tool.view.mapFromScene(frame.topLeft()));
+    // Short of the portrait frame's diagonal (1.5 up for 1 across): no flip.
+    dragMove(tool.view, c + QPointF(-200, -250), Qt::ShiftModifier);
+    QRectF now = tool.control.frameRect();
+    EXPECT_GT(now.width(), now.height());
+    // Past it: portrait, 2:3.
+    dragMove(tool.view, c + QPointF(-100, -250), Qt::ShiftModifier);
+    now = tool.control.frameRect();
+    EXPECT_LT(now.width(), now.height());
+    EXPECT_NEAR(now.width() / now.height(), 2.0 / 3, 0.02);
+    // Back below the landscape frame's diagonal: landscape again.
+    dragMove(tool.view, c + QPointF(-300, -60), Qt::ShiftModifier);
+    now = tool.control.frameRect();
+    EXPECT_GT(now.width(), now.height());
+    EXPECT_NEAR(now.width() / now.height(), 1.5, 0.02);
+    QTest::mouseRelease(tool.view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                        tool.view.mapFromScene(c + QPointF(-300, -60)));
+    tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, NothingIsDrawnOverAnImageThatCannotBeShown)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    tool.makeCurrent(1);
+    QCoreApplication::processEvents();
+    const QImage shown = tool.view.grab().toImage();
+    tool.control.QGraphicsItem::setVisible(false);
+    const QImage bare = tool.view.grab().toImage();
+    tool.control.QGraphicsItem::setVisible(true);
+    EXPECT_NE(shown, bare);
+    // An unusable file: no frame, no shade, no picture.
+    tool.items[1]->setMediaFileValidity(3);
+    tool.control.QGraphicsItem::update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool.view.grab().toImage(), bare);
+    tool.items[1]->setMediaFileValidity(0);
+    tool.control.onCancel();
+}
+
+TEST(CropAndRotateControl, EachImageKeepsItsOwnCropWhileTheToolGoesFromImageToImage)
+{
+    CropTool tool;
+    ASSERT_TRUE(tool.control.onStart());
+    const QRectF frame = tool.control.frameRect();
+    tool.drag(QPointF(frame.right(), frame.center().y()), QPointF(frame.right() - 60, frame.center().y()));
+    ASSERT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    tool.makeCurrent(1);
+    EXPECT_DOUBLE_EQ(tool.control.value().angle, 5);
+    tool.makeCurrent(2);
+    EXPECT_FALSE(tool.control.value().isModified());
+    tool.makeCurrent(0);
+    EXPECT_NEAR(tool.control.value().right, 2500.0 / 3000, 1e-4);
+    // Nothing is written until the crop is applied.
+    EXPECT_TRUE(storedCrop(*tool.items[0]).isEmpty());
+    tool.control.onCancel();
+}
