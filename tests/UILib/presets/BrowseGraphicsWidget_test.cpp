@@ -17,6 +17,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "Preset.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,10 @@ TEST_F(BrowseGridTest, TheBackgroundMenuShowsAndHidesFactoryPresetsInNameOrder)
         return shown;
     };
     const QPoint below(100, 850);
+    QTimer::singleShot(50, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->grab().save(UiGrab::keptPath(QStringLiteral("preset-grid-factory-menu")));
+    });
     EXPECT_EQ(rightClick(below, QString()),
               (QStringList{"Show/Hide Factory Presets", "-", "alpha*", "Beta", "Salt && Pepper*", "Shipped*"}));
     rightClick(below, QStringLiteral("alpha"));
