@@ -2,12 +2,11 @@
 
 #include "Analytics.h"
 #include "RotatorButton.h"
+#include "WindowUtils.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 
@@ -93,13 +92,7 @@ void PresetStyleRotator::setPresetStyle(PresetStyleRotator::PresetStyle presetSt
 
 void PresetStyleRotator::contextMenuEvent(QContextMenuEvent* event)
 {
-    QPoint at = event->globalPos();
     // A point off every screen would put the menu where nobody sees it.
-    if (!QGuiApplication::screenAt(at)) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            at = QPoint(qBound(area.left(), at.x(), area.right()), qBound(area.top(), at.y(), area.bottom()));
-        }
-    }
+    const QPoint at = nearestPointOnAScreen(event->globalPos());
     rotator_->showMenu(this, at);
 }

@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "ContextGrabber.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
 
@@ -9,8 +10,12 @@
 #include <cmath>
 
 SettingsView::SettingsView(SettingsScene* scene, SettingsManager* library, QWidget* parent)
-    : QGraphicsView(scene, parent), browser_(scene), library_(library)
+    : QGraphicsView(scene, parent)
+    , browser_(scene)
+    , library_(library)
+    , deleteGrabber_(new ContextGrabber(nullptr, QStringLiteral("Delete"), this))
 {
+    connect(deleteGrabber_, &ContextGrabber::actionRequested, this, &SettingsView::onDeleteContextTriggered);
     setObjectName(QStringLiteral("SettingsView"));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,6 +39,25 @@ void SettingsView::onSceneRectChanged(const QRectF& rect)
 void SettingsView::onRequestScrollIntoView(const QRectF& rect, int margin)
 {
     emit requestScrollIntoView(mapFromScene(rect).boundingRect().translated(pos()), margin);
+}
+
+void SettingsView::setDeleteEnabled(bool on)
+{
+    deleteEnabled_ = on;
+}
+
+void SettingsView::focusInEvent(QFocusEvent* event)
+{
+    // Also with a shipped preset selected: Delete then does nothing here,
+    // rather than reach the images.
+    deleteGrabber_->grab();
+    QGraphicsView::focusInEvent(event);
+}
+
+void SettingsView::focusOutEvent(QFocusEvent* event)
+{
+    deleteGrabber_->release();
+    QGraphicsView::focusOutEvent(event);
 }
 
 void SettingsView::onDeleteContextTriggered()

@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 
+class ContextGrabber;
 class SettingsManager;
 class SettingsScene;
 
@@ -10,7 +11,9 @@ class SettingsScene;
 // scrolling itself (the side panel around it scrolls, so the wheel goes
 // on to it). Entering it opens the hover gate, leaving it ends a hover
 // preview, and Delete or Backspace delete the selected user preset only
-// while the view has the focus.
+// while the view has the focus. While focused it holds the window's Delete
+// context, so the window's own Delete (the browser's images to the Trash)
+// never acts meanwhile.
 class SettingsView : public QGraphicsView
 {
     Q_OBJECT
@@ -20,7 +23,7 @@ public:
 
     QSize sizeHint() const override { return sizeHint_; }
     // On while a user preset is selected.
-    void setDeleteEnabled(bool on) { deleteEnabled_ = on; }
+    void setDeleteEnabled(bool on);
     bool isDeleteEnabled() const { return deleteEnabled_; }
 
 signals:
@@ -39,10 +42,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     SettingsScene* browser_;
     QPointer<SettingsManager> library_;
     QSize sizeHint_{0, 0};
     bool deleteEnabled_ = false;
+    ContextGrabber* deleteGrabber_;
 };

@@ -8,6 +8,7 @@
 #include "PresetsContainerWidget.h"
 #include "SettingsView.h"
 
+#include "AppEnvironment.h"
 #include "CategoryObject.h"
 #include "ColorManager.h"
 #include "FourCharCode.h"
@@ -32,6 +33,13 @@
 
 #include <cmath>
 
+namespace {
+
+// The host adapter's launch mode of the catalog program itself.
+constexpr int kStandaloneLaunchMode = 1;
+
+} // namespace
+
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
     : QWidget(parent), library_(library)
 {
@@ -49,8 +57,11 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
     rotator_ = new PresetStyleRotator(this);
-    const int stored = QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 3).toInt();
-    rotator_->setPresetStyle(PresetStyleRotator::PresetStyle(qBound(0, stored, 3)));
+    rotator_->setToolTip(tr("Show preset thumbnails in columns, or by name only"));
+    int stored = QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 2).toInt();
+    if (stored < 0 || stored > 3)
+        stored = 2;
+    rotator_->setPresetStyle(PresetStyleRotator::PresetStyle(stored));
     scene_->setPresetStyle(rotator_->presetStyle());
     connect(rotator_, &PresetStyleRotator::presetStyleChanged, this, [this](PresetStyleRotator::PresetStyle style) {
         scene_->setPresetStyle(style);
@@ -76,7 +87,12 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     tabRow->setContentsMargins(4, 2, 4, 0);
     tabRow->setSpacing(2);
     tabRow->addStretch();
+    // The recently used presets are a host's tab; standalone, the catalog
+    // keeps its own history.
+    const bool standalone = AppEnvironment::instance().launchMode() == kStandaloneLaunchMode;
     for (const auto& tab : tabs) {
+        if (standalone && tab.show == &SettingsScene::showRecent)
+            continue;
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("NavigatorZoomButton"));
         auto* action = new QAction(tr(tab.label), button);
@@ -196,7 +212,7 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     QSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     int mode = settings.value(QStringLiteral("SettingsLastTabUsed"), 0).toInt();
-    if (mode < 0 || mode > 4)
+    if (mode < 0 || mode > 4 || (mode == 4 && standalone))
         mode = 0;
     const int look = settings.value(QStringLiteral("SettingsFilterModeFilter"), fourCharCode("e4cf")).toInt();
     scene_->setFilterMode(mode, look);

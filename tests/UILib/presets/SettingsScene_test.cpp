@@ -19,6 +19,9 @@
 #include "SharedSettings.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
+#include "AppEnvironment.h"
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +111,8 @@ protected:
         QSettings().remove(QStringLiteral("SettingsScene"));
         // The panel keeps its tab and search text between runs.
         QSettings().remove(QStringLiteral("FilterDialog"));
+        // The tests lay the tiles out in three columns.
+        QSettings().setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), 3);
     }
     void TearDown() override
     {
@@ -670,6 +675,7 @@ TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSea
 TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHasTheFocus)
 {
     writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
+    writeLooks({"Warm"});
     start();
     YesPrompter prompter;
     library_->setPrompter(&prompter);
@@ -677,8 +683,34 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     for (const QString& key : scene_->settingKeys())
         own = scene_->thumbnail(key)->name() == QLatin1String("Own") ? key : own;
     ASSERT_FALSE(own.isEmpty());
-    scene_->setCurrentSetting(own, true, false, false);
+    // The window's own Delete, which takes the browser's images to the
+    // Trash unless a panel holds the "Delete" context.
+    int trashed = 0;
+    auto* windowDelete = new QAction(panel_.get());
+    windowDelete->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    windowDelete->setShortcutContext(Qt::WindowShortcut);
+    panel_->addAction(windowDelete);
+    QObject::connect(windowDelete, &QAction::triggered, [&trashed] {
+        if (ContextGrabber* grabber = ContextGrabberTable::instance().grabber(QStringLiteral("Delete")))
+            grabber->requestAction(-1, Qt::NoModifier);
+        else
+            ++trashed;
+    });
     panel_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+
+    // A shipped preset: the key does nothing at all.
+    QString shipped;
+    for (const QString& key : scene_->settingKeys())
+        shipped = scene_->thumbnail(key)->name() == QLatin1String("Warm") ? key : shipped;
+    ASSERT_FALSE(shipped.isEmpty());
+    scene_->setCurrentSetting(shipped, true, false, false);
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Backspace);
+    EXPECT_EQ(trashed, 0);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(factory_ + "/Looks__Warm.r1o"));
+    scene_->setCurrentSetting(own, true, false, false);
 
     panel_->searchField()->setFocus();
     QTest::keyClick(panel_->searchField(), Qt::Key_Delete);
@@ -691,7 +723,43 @@ TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHas
     // To the trash, never deleted outright; the tile goes.
     EXPECT_FALSE(QFile::exists(user_ + "/Mine__Own.r1o"));
     EXPECT_FALSE(scene_->thumbnail(own));
+    EXPECT_EQ(trashed, 0);
     library_->setPrompter(nullptr);
+}
+
+TEST_F(SettingsSceneTest, StandaloneHasNoRecentTabAndTheStoredChoicesFallBack)
+{
+    const struct
+    {
+        int launchMode;
+        QVariant tab;
+        QVariant columns;
+        int tabs;
+        int mode;
+        int style;
+    } cases[] = {
+        {1, 4, 7, 5, 0, 2},
+        {2, 4, -1, 6, 4, 2},
+        {1, 3, 1, 5, 3, 1},
+        {2, QVariant(), QVariant(), 6, 0, 2},
+    };
+    writePreset(user_ + "/Recently Used/Mine__Last.r1o", "Mine", "Last", 20);
+    for (const auto& c : cases) {
+        AppEnvironment::instance().setLaunchModeQuery([mode = c.launchMode] { return mode; });
+        // The last panel stores its choices as it goes.
+        panel_.reset();
+        QSettings settings;
+        settings.remove(QStringLiteral("FilterDialog"));
+        if (c.tab.isValid())
+            settings.setValue(QStringLiteral("FilterDialog/SettingsLastTabUsed"), c.tab);
+        if (c.columns.isValid())
+            settings.setValue(QStringLiteral("FilterDialog/PresetNumberColumns"), c.columns);
+        start();
+        EXPECT_EQ(panel_->tabButtons().size(), c.tabs) << c.launchMode;
+        EXPECT_EQ(int(scene_->filterMode()), c.mode) << c.launchMode;
+        EXPECT_EQ(int(scene_->presetStyle()), c.style) << c.launchMode;
+    }
+    AppEnvironment::instance().setLaunchModeQuery({});
 }
 
 TEST_F(SettingsSceneTest, WithShowSettingOnPreviewOffRestingOnATilePreviewsNothing)
