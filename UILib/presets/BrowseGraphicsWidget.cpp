@@ -11,6 +11,7 @@
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
+#include "WindowUtils.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -584,7 +585,8 @@ void BrowseGraphicsWidget::runMenu(QMenu& menu, QWidget* parent, const QModelInd
 {
     contextIndex_ = index;
     dialogParent_ = parent;
-    menu.exec(screenPos);
+    // A point off every screen would open the menu out of sight.
+    menu.exec(nearestPointOnAScreen(screenPos));
     contextIndex_ = QPersistentModelIndex();
     dialogParent_ = nullptr;
 }
