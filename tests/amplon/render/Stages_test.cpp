@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -219,6 +221,41 @@ TEST(TextureMask, MarksNothingOnFlatPlanesAndZeroesPlanesTooSmallToMeasure)
             largest = std::max(largest, int(*marks.SampleAt(x, y)));
     EXPECT_GT(largest, 0);
     EXPECT_LE(largest, 32768);
+}
+
+// The mask's passes cut into bands on several threads: the same mask for
+// any count, the largest response (a lone corner in the bottom band) still
+// scaling every band; an abort in any band ends the whole call.
+TEST(TextureMask, AnyThreadCountGivesTheSameMaskAndAnAbortStopsIt)
+{
+    NoAbort abort;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> grain(0, 40);
+    auto const plane = MakePlane<unsigned char>(IntRect(0, 0, 90, 400), [&](int x, int y) {
+        if (y > 370 && x > 60)
+            return (x / 3 + y / 3) % 2 ? 250 : 5;
+        return 100 + grain(random);
+    });
+    SingleChannelImage<unsigned char> one(plane.area);
+    TextureMask(plane, one, abort, 0.5f, 1);
+    for (int threads : {2, 3, 6, 16})
+    {
+        SingleChannelImage<unsigned char> many(plane.area);
+        TextureMask(plane, many, abort, 0.5f, threads);
+        bool same = true;
+        for (int y = 0; y < 400; ++y)
+            same = same && std::memcmp(one.SampleAt(0, y), many.SampleAt(0, y), 90) == 0;
+        EXPECT_TRUE(same) << threads << " threads";
+    }
+
+    class AbortAfter : public AbortTester
+    {
+    public:
+        bool AbortRequested() override { return ++asked > 300; }
+        std::atomic<int> asked{0};
+    } late;
+    SingleChannelImage<unsigned char> stopped(plane.area);
+    EXPECT_THROW(TextureMask(plane, stopped, late, 0.5f, 4), RenderAbortException);
 }
 
 TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
