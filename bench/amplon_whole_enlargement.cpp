@@ -10,8 +10,11 @@
 // under three times the output's pixels, PSNR and SSIM at least
 // ImageMagick's.
 //
-// Run as "--enlarge IN OUT FACTOR" it is the Amplon side: the program's own
-// reader, render job (default settings) and writer.
+// Run as "--enlarge IN OUT FACTOR [GRAIN]" it is the Amplon side: the
+// program's own reader, render job (default settings, or the given grain
+// amount) and writer. Beside the defaults the figures hold a run without
+// grain: the grain is noise by design, which a ground truth counts against
+// the enlargement.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +57,7 @@ constexpr char const* kImageMagick = "/usr/bin/convert-im6.q16";
 constexpr int kJpegQuality = 95;
 
 // The Amplon side: one image read, enlarged by factor and written.
-int EnlargeFile(char const* in, char const* out, int factor)
+int EnlargeFile(char const* in, char const* out, int factor, int grain)
 {
     int argc = 1;
     char name[] = "enlarge";
@@ -76,6 +79,8 @@ int EnlargeFile(char const* in, char const* out, int factor)
         job.parameters.insert(amplon::keys::Height, double(a.Height() * factor));
         job.parameters.insert(amplon::keys::OriginalWidth, a.Width());
         job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
+        if (grain >= 0)
+            job.parameters.insert(amplon::keys::GrainAmount, grain);
         job.pixelOrganization = io.image->organization;
         job.sourceArea = job.renderArea = job.wholeSourceArea = a;
         job.source = io.image;
@@ -258,9 +263,17 @@ double Ssim(cv::Mat const& a, cv::Mat const& b)
 
 std::string Self;
 
-// One case: factor and the output's size; amplon true for our side.
-void BM_WholeEnlargement(benchmark::State& state, bool amplon)
+enum class Side
 {
+    Amplon,
+    AmplonWithoutGrain,
+    ImageMagick
+};
+
+// One case: factor and the output's size, for one side.
+void BM_WholeEnlargement(benchmark::State& state, Side side)
+{
+    bool const amplon = side != Side::ImageMagick;
     int const factor = int(state.range(0));
     int const width = int(state.range(1)), height = width * 2 / 3;
     std::string const in = Input(width, height, factor);
@@ -271,7 +284,8 @@ void BM_WholeEnlargement(benchmark::State& state, bool amplon)
     }
     std::string const out = PathOf(std::string(amplon ? "amplon" : "magick") + ".jpg");
     std::vector<std::string> const command =
-        amplon ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor)}
+        amplon ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor),
+                                          side == Side::AmplonWithoutGrain ? "0" : "-1"}
                : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
                                           std::to_string(100 * factor) + "%", "-quality",
                                           std::to_string(kJpegQuality), out};
@@ -312,12 +326,13 @@ void Cases(benchmark::internal::Benchmark* b)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--enlarge") == 0)
-        return EnlargeFile(argv[2], argv[3], std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--enlarge") == 0)
+        return EnlargeFile(argv[2], argv[3], std::atoi(argv[4]), argc == 6 ? std::atoi(argv[5]) : -1);
     Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("Amplon", BM_WholeEnlargement, true)->Apply(Cases);
-    benchmark::RegisterBenchmark("ImageMagickLanczos", BM_WholeEnlargement, false)->Apply(Cases);
+    benchmark::RegisterBenchmark("Amplon", BM_WholeEnlargement, Side::Amplon)->Apply(Cases);
+    benchmark::RegisterBenchmark("AmplonWithoutGrain", BM_WholeEnlargement, Side::AmplonWithoutGrain)->Apply(Cases);
+    benchmark::RegisterBenchmark("ImageMagickLanczos", BM_WholeEnlargement, Side::ImageMagick)->Apply(Cases);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2211,6 +2211,11 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     addAction(oneToOneAction);
 }
 
+QWidget* AmplonDialog::viewInSight() const
+{
+    return previewShown() ? previewPane->widget() : cropPreview;
+}
+
 bool AmplonDialog::previewShown() const
 {
     return previewPane && previewTabs && previewTabs->currentIndex() == 0;
