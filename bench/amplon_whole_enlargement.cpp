@@ -122,16 +122,23 @@ struct ProcessRun
 // child starts on this process's pages (posix_spawn shares them until the
 // exec, and the kernel keeps their peak), so that peak is brought down to
 // what this process holds now, a few megabytes.
-ProcessRun Run(std::vector<std::string> const& command)
+// A process started on command (its program's path first); 0 when none.
+pid_t Spawn(std::vector<std::string> const& command)
 {
-    resetPeakMemory();
     std::vector<char*> argv;
     for (std::string const& a : command)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    auto const start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+ProcessRun Run(std::vector<std::string> const& command)
+{
+    resetPeakMemory();
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const pid = Spawn(command);
+    if (pid == 0)
         return {};
     int status = 0;
     rusage usage{};
@@ -185,15 +192,9 @@ std::string const& GroundTruth(int width, int height)
     std::vector<pid_t> pids;
     for (int i = 0; i < 4; ++i)
     {
-        std::vector<std::string> const command{kImageMagick, "-seed", std::to_string(11 + i), "-size",
-                                               std::to_string(w) + "x" + std::to_string(h), "plasma:fractal",
-                                               PathOf("part" + std::to_string(i) + ".ppm")};
-        std::vector<char*> argv;
-        for (std::string const& a : command)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+        if (pid_t const pid = Spawn({kImageMagick, "-seed", std::to_string(11 + i), "-size",
+                                     std::to_string(w) + "x" + std::to_string(h), "plasma:fractal",
+                                     PathOf("part" + std::to_string(i) + ".ppm")}))
             pids.push_back(pid);
     }
     for (pid_t pid : pids)
