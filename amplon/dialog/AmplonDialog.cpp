@@ -104,6 +104,7 @@
 #include "StripSources.h"
 #include "ToFlickrDialog.h"
 #include "ZoomLineEdit.h"
+#include "ZoomValidator.h"
 
 namespace amplon {
 
@@ -2188,6 +2189,7 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     zoomBox->setEditable(true);
     zoomBox->setLineEdit(zoomField);
     zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    zoomBox->setValidator(new ZoomValidator(zoomBox));
     zoomBox->addItems({QStringLiteral("12.5%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
                        QStringLiteral("100%")});
     zoomBox->setStyleSheet(QStringLiteral("QWidget { font-size:11pt; }"));
@@ -2207,6 +2209,11 @@ void AmplonDialog::addZoomControls(QToolBar* bar)
     bar->insertWidget(first, zoomBox);
     addAction(fitAction);
     addAction(oneToOneAction);
+}
+
+QWidget* AmplonDialog::viewInSight() const
+{
+    return previewShown() ? previewPane->widget() : cropPreview;
 }
 
 bool AmplonDialog::previewShown() const

@@ -332,6 +332,7 @@ private:
     void connectZoomControls();
     // The enlargement's tab is the one in sight (else the crop's).
     bool previewShown() const;
+    QWidget* viewInSight() const override;
     void zoomShownTo(double zoom);
     QAction* fitAction = nullptr;
     QAction* oneToOneAction = nullptr;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "AmplonSettings.h"
+#include "Image.h"
+#include "MeshEnlargeRenderStage.h"
 #include "RenderPipeline.h"
 #include "ResizeRenderStage.h"
 #include "TileSizeForMemory.h"
@@ -15,8 +17,9 @@ namespace amplon {
 
 class Filter;
 
-// The enlargement's one pipeline: the whole-image analysis, then the resize,
-// over blocks whose side follows the memory the user lets the render take.
+// The enlargement's one pipeline: the whole-image analysis, the mesh
+// enlargement, then the resize (sharpening, grain, or the reduction), over
+// blocks whose side follows the memory the user lets the render take.
 template <typename T>
 class AmplonRenderPipeline : public RenderPipeline<T>
 {
@@ -24,6 +27,7 @@ public:
     explicit AmplonRenderPipeline(Filter* owner) : filter(owner)
     {
         this->stages.push_back(std::make_shared<WholeImageAnalysisRenderStage<T>>(this));
+        this->stages.push_back(std::make_shared<MeshEnlargeRenderStage<T>>(this));
         this->stages.push_back(std::make_shared<ResizeRenderStage<T>>(this));
         InvalidateCachedResults(true);
         creationSeed = int(QDateTime::currentMSecsSinceEpoch() % 1000);
@@ -53,6 +57,9 @@ public:
     // A fixed block side in place of the memory-based one (0: from memory).
     int blockSide = 0;
     WholeImageAnalysisResult analysis;
+    // The current block's enlargement, from the mesh stage to the resize's
+    // tasks (which take it over).
+    std::shared_ptr<Image<T>> enlarged;
 };
 
 } // namespace amplon

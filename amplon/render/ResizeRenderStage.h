@@ -28,10 +28,15 @@ public:
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         Image<T>& output = *context.output;
         auto planes = std::make_shared<SourcePlanes<T>>();
+        // The enlargement the stage before made goes with these tasks, and
+        // with them once they have run.
+        std::shared_ptr<Image<T>> enlarged = std::move(amplon->enlarged);
+        amplon->enlarged.reset();
         for (IntRect const& strip : HorizontalStrips(output.area, taskCount))
         {
             auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
             task->planes = planes;
+            task->enlarged = enlarged;
             task->tile = std::make_shared<BFImageBuffer>(output, strip);
             if (strip.IsEmpty())
                 task->tile->area = strip;
@@ -43,17 +48,26 @@ public:
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
                            IntRect& inputArea) override
     {
-        // Enough for the working buffers of the strips at the block's edges.
+        IntRect const needed = InputArea(block, context, amplon->analysis);
+        // Read already for the enlargement of the stage before.
+        if (!amplon->enlarged || !context.input || context.input->area != needed)
+            inputArea = needed;
+    }
+
+    // The source a block's tasks read: enough for the working buffers of
+    // the strips at the block's edges.
+    static IntRect InputArea(IntRect const& block, RenderContext<T> const& context,
+                             WholeImageAnalysisResult const& analysis)
+    {
         IntRect const crop = CroppedSourceArea(*context.parameters, context.scaledSourceArea, context.mode,
-                                               ResizeFocus(amplon->analysis));
+                                               ResizeFocus(analysis));
         double const sx = double(context.outputArea.Width()) / std::max(crop.Width(), 1);
         double const sy = double(context.outputArea.Height()) / std::max(crop.Height(), 1);
         int const method = parameterAsInt(*context.parameters, keys::OutputSharpeningMethod);
         bool const up = std::max(sx, sy) > 1.0;
         int const margin = ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, sx, sy, context.inverseScale, up,
                                                                   !up || method != 0);
-        inputArea = ResizeRequiredInputArea(block.Expanded(margin).Intersection(context.outputArea), context,
-                                            amplon->analysis);
+        return ResizeRequiredInputArea(block.Expanded(margin).Intersection(context.outputArea), context, analysis);
     }
 
     double RelativeCost(RenderContext<T>&) override { return 1.0; }

@@ -162,6 +162,62 @@ public:
         return std::max(resampling, r.warp + r.luminance + r.output);
     }
 
+    // What a block's tasks enlarge from and by how much.
+    struct Scales
+    {
+        IntRect sourceArea;
+        double sx = 1.0;
+        double sy = 1.0;
+        // A reduction: no mesh, no texture.
+        bool down = false;
+        bool texture = false;
+        int textureAmount = 0;
+    };
+
+    static Scales ScalesOf(RenderContext<T> const& context, WholeImageAnalysisResult const& analysis)
+    {
+        FilterParameters const& parameters = *context.parameters;
+        Scales k;
+        k.sourceArea = CroppedSourceArea(parameters, context.scaledSourceArea, context.mode, ResizeFocus(analysis));
+        k.sx = double(context.outputArea.Width()) / std::max(k.sourceArea.Width(), 1);
+        k.sy = double(context.outputArea.Height()) / std::max(k.sourceArea.Height(), 1);
+        double const s = std::max(k.sx, k.sy);
+        k.textureAmount = parameterAsAmount(parameters, keys::TextureAmount);
+        k.texture = s > 1.0 && k.textureAmount >= 1;
+        k.down = s <= 1.0 && std::min(k.sx, k.sy) < 1.0;
+        return k;
+    }
+
+    // The working buffer's margin for a render's settings (see WorkingMargin).
+    static int MarginOf(RenderContext<T> const& context, Scales const& k)
+    {
+        FilterParameters const& parameters = *context.parameters;
+        Image<T> const* input = context.input.get();
+        bool const inputUsable = input && input->area.Width() >= 2 && input->area.Height() >= 2;
+        double const s = std::max(k.sx, k.sy);
+        int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
+        bool const sharpen = s > 1.0 && inputUsable;
+        bool const outputSharpen = inputUsable && (s <= 1.0 || method != 0);
+        return WorkingMargin(parameters, k.sx, k.sy, context.inverseScale, sharpen, outputSharpen);
+    }
+
+    // The mesh enlargement of the source into work's area and the texture
+    // blend over it: the steps before the sharpening, whose pixels are the
+    // same wherever work ends.
+    static void EnlargeInto(Image<T>& work, RenderContext<T> const& context, WholeImageAnalysisResult const& analysis,
+                            SourcePlanes<T>& planes, Scales const& k, ProgressUpdateSink& progress, AbortTester& abort)
+    {
+        Image<T> const& input = *context.input;
+        if (k.sx == 1.0 && k.sy == 1.0)
+            work.CopyFrom(input, input.area);
+        planes.Make(input, k.texture, float(k.textureAmount * 0.01), abort);
+        ProgressRange meshRange(progress, 0.0, k.texture ? 0.8 : 1.0);
+        EnlargeToOutput(context, analysis, work, input, *planes.grey, k.sourceArea, context.outputArea, meshRange,
+                        abort);
+        if (k.texture)
+            TextureBlend(input, *planes.mask, work, k.sourceArea, context.outputArea, abort);
+    }
+
     void Run() override
     {
         RenderContext<T>& context = *this->context;
@@ -180,10 +236,9 @@ public:
         FilterParameters const& parameters = *context.parameters;
         WholeImageAnalysisResult const& analysis = resizeStage->amplon->analysis;
         IntRect const& outputArea = context.outputArea;
-        IntRect const sourceArea =
-            CroppedSourceArea(parameters, context.scaledSourceArea, context.mode, ResizeFocus(analysis));
-        double const sx = double(outputArea.Width()) / std::max(sourceArea.Width(), 1);
-        double const sy = double(outputArea.Height()) / std::max(sourceArea.Height(), 1);
+        Scales const k = ScalesOf(context, analysis);
+        IntRect const& sourceArea = k.sourceArea;
+        double const sx = k.sx, sy = k.sy;
         if (tile.area.Width() < 4 || tile.area.Height() < 4 || sourceArea.Width() < 4 || sourceArea.Height() < 4)
         {
             NearestNeighbourTile(tile, input, sourceArea, outputArea);
@@ -193,7 +248,6 @@ public:
         double const s = std::max(sx, sy);
         int const sharpenAmount = parameterAsAmount(parameters, keys::SharpenAmount);
         int const grainAmount = parameterAsAmount(parameters, keys::GrainAmount);
-        int const textureAmount = parameterAsAmount(parameters, keys::TextureAmount);
         int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
         int const level = parameterAsInt(parameters, keys::OutputSharpeningAmount);
         double const inverseScale = context.inverseScale;
@@ -204,8 +258,8 @@ public:
             grainAmount >= 1 && FullSizeEnlargementFactor(*resizeStage->amplon->filter, parameters, fullFactor);
         bool const sharpen = up && inputUsable;
         bool const outputSharpen = inputUsable && (s <= 1.0 || method != 0);
-        bool const texture = up && textureAmount >= 1;
-        bool const down = s <= 1.0 && std::min(sx, sy) < 1.0;
+        bool const texture = k.texture;
+        bool const down = k.down;
 
         double const tx = texture ? 0.1 : 0.0, sh = sharpen ? 0.1 : 0.0;
         double const os = outputSharpen ? 0.1 : 0.0, gr = grain ? 0.1 : 0.0;
@@ -219,26 +273,29 @@ public:
         int const margin = WorkingMargin(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
         IntRect const grown = tile.area.Expanded(margin).Intersection(outputArea);
         Image<T> work(tile.organization, grown);
-        if (sx == 1.0 && sy == 1.0)
-            work.CopyFrom(input, input.area);
-
-        // A task made outside a stage has planes of its own.
-        if (!planes)
-            planes = std::make_shared<SourcePlanes<T>>();
-        planes->Make(input, texture, float(textureAmount * 0.01), abort);
-        SingleChannelImage<T> const& grey = *planes->grey;
-        std::shared_ptr<SingleChannelImage<T>> mask = planes->mask;
 
         if (down)
+        {
+            if (sx == 1.0 && sy == 1.0)
+                work.CopyFrom(input, input.area);
             ReduceToOutput(context, analysis, input, work, sourceArea, outputArea, resampleRange);
+        }
+        else if (enlarged && grown.EnclosedBy(enlarged->area))
+        {
+            // The block's enlargement, made once by the stage before: a copy
+            // of the same samples (the layouts are alike), premultiplied
+            // where the source has alpha, as the mesh leaves them.
+            work.CopyFrom(*enlarged, grown);
+            if (input.organization.hasAlpha)
+                work.organization.alphaMode = 0;
+        }
         else
         {
-            ProgressRange meshRange(resampleRange, 0.0, texture ? 0.8 : 1.0);
-            EnlargeToOutput(context, analysis, work, input, grey, sourceArea, outputArea, meshRange, abort);
-            if (texture)
-                TextureBlend(input, *mask, work, sourceArea, outputArea, abort);
+            // A task made outside a stage has planes of its own.
+            if (!planes)
+                planes = std::make_shared<SourcePlanes<T>>();
+            EnlargeInto(work, context, analysis, *planes, k, resampleRange, abort);
         }
-        mask.reset();
 
         // Each step after the warp works only where a later one, or the copy
         // into the strip, reads its result; pixels as far in as its own reach
@@ -293,6 +350,9 @@ public:
     ResizeRenderStage<T>* resizeStage;
     // The block's grey plane and texture mask, shared with its other tasks.
     std::shared_ptr<SourcePlanes<T>> planes;
+    // The block's enlargement over its working margin, shared likewise;
+    // none: each task enlarges its own working buffer.
+    std::shared_ptr<Image<T>> enlarged;
 };
 
 } // namespace amplon

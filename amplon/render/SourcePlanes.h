@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "AbortTester.h"
 #include "GreyPlaneFromImage.h"
@@ -14,7 +15,8 @@ namespace amplon {
 // The grey plane and the texture mask of a block's input, shared by the
 // block's resize tasks: both cover the whole input, so the first task that
 // asks makes them and the others wait for it, instead of each making its
-// own copy. An abort while making them leaves them to the next task that
+// own copy; the mask's passes run on every core meanwhile, since the
+// waiting tasks hold theirs idle. An abort while making them leaves them to the next task that
 // asks (which then stops at its own abort test).
 template <typename T>
 class SourcePlanes
@@ -32,7 +34,7 @@ public:
         if (texture)
         {
             auto m = std::make_shared<SingleChannelImage<T>>(input.area);
-            TextureMask(*g, *m, abort, textureFraction);
+            TextureMask(*g, *m, abort, textureFraction, int(std::thread::hardware_concurrency()));
             mask = m;
         }
         grey = g;

@@ -937,6 +937,11 @@ void FilterWindow::showAboutBox()
     box.exec();
 }
 
+QWidget* FilterWindow::viewInSight() const
+{
+    return previewPane ? previewPane->widget() : previewWidget;
+}
+
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Any key ends a comparison with the original.
@@ -1001,6 +1006,23 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
                     moveToNextSetting();
             }
             return true;
+        }
+    }
+    // Ctrl and Alt over another widget of the window reach the preview too,
+    // so that its zoom tool follows them; the focus widget's event only
+    // (not its parents' after it), and not where they are typed with.
+    QWidget* const view = viewInSight();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && view && watched != view &&
+        watched == QApplication::focusWidget() && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool const typing = qobject_cast<QLineEdit const*>(watched) || qobject_cast<QTextEdit const*>(watched) ||
+                            (event->type() == QEvent::KeyPress && qobject_cast<QComboBox const*>(watched));
+        if (!key->isAutoRepeat() && !typing && (key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt))
+        {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(view, &copy);
         }
     }
     // The tool letters and Space, where nothing takes them as typing or a

@@ -346,6 +346,9 @@ public slots:
     // One zoom step of the preview in sight.
     virtual void ZoomIn();
     virtual void ZoomOut();
+    // The preview view the user sees, which Ctrl and Alt reach wherever
+    // the focus is.
+    virtual QWidget* viewInSight() const;
     // The tools the letters H, Z and A choose.
     void setHandDrag();
     void setZoomTool();

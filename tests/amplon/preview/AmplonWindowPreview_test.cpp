@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QAbstractButton>
 #include <QAction>
@@ -107,6 +108,18 @@ TEST(AmplonWindowPreview, SizeChangeShowsTheCoarseThenTheFullPreview)
     QTest::keyClicks(dialog->zoomField, QStringLiteral("50"));
     QTest::keyClick(dialog->zoomField, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);
+
+    // Alt held while a button has the focus turns the zoom tool to zoom
+    // out, as over the view itself; its release turns it back.
+    dialog->setZoomTool();
+    ASSERT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
+    QApplication::setActiveWindow(dialog.get());
+    dialog->okButton->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), dialog->okButton);
+    QTest::keyPress(dialog->okButton, Qt::Key_Alt);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomOutTool);
+    QTest::keyRelease(dialog->okButton, Qt::Key_Alt);
+    EXPECT_EQ(pane->view->currentTool(), PreviewView::ZoomInTool);
     dialog->previewTabs->setCurrentIndex(1);
     EXPECT_DOUBLE_EQ(dialog->zoomField->zoom, dialog->cropPreview->zoom());
     EXPECT_DOUBLE_EQ(pane->view->zoom(), 0.5);

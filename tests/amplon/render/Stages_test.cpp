@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "RectDivision.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
+#include "ResizeRenderStageTask.h"
 #include "SyntheticImages.h"
 #include "TextureMask.h"
 #include "UnpremultiplyAlpha.h"
@@ -39,7 +42,7 @@ struct StageFixture
         context.outputArea = IntRect(0, 0, 8000, 6000);
     }
     RenderStage<unsigned char>& Analysis() { return *filter->eightBitPipeline.stages[0]; }
-    RenderStage<unsigned char>& Resize() { return *filter->eightBitPipeline.stages[1]; }
+    RenderStage<unsigned char>& Resize() { return *filter->eightBitPipeline.stages.back(); }
     // The input the analysis stage asks for, with the driver's presets.
     std::pair<Vector2<int>, IntRect> AnalysisInput()
     {
@@ -107,6 +110,48 @@ TEST(ResizeStage, AnEmptyStripOnlyReportsCompletion)
     tasks[0]->SetProgressSink(sink);
     tasks[0]->Run();
     EXPECT_EQ(sink->reports, std::vector<double>{1.0});
+}
+
+// The mesh stage enlarges a block once, over the block grown by the resize
+// strips' working margin, in strips of its own; the resize stage then reads
+// no second input and its tasks take the enlargement over. A reduction has
+// no mesh: no tasks and nothing to read.
+TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
+{
+    StageFixture f;
+    RenderStage<unsigned char>& mesh = *f.filter->eightBitPipeline.stages[1];
+    f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 10, 10));
+    auto output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 1000, 8000, 1100));
+    f.context.output = output;
+    Vector2<int> size = f.context.scaledSourceArea.Size();
+    IntRect meshInput;
+    mesh.RequiredInputArea(output->area, IntRect(), f.context, size, meshInput);
+    EXPECT_FALSE(meshInput.IsEmpty());
+
+    auto tasks = mesh.DivideIntoTasks(4, f.context);
+    EXPECT_EQ(tasks.size(), 4u);
+    std::shared_ptr<Image<unsigned char>> const enlarged = f.filter->eightBitPipeline.enlarged;
+    ASSERT_TRUE(enlarged);
+    int const margin = output->area.top - enlarged->area.top;
+    EXPECT_GE(margin, 8);
+    EXPECT_EQ(enlarged->area, IntRect(0, 1000 - margin, 8000, 1100 + margin));
+
+    f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), meshInput);
+    IntRect resizeInput;
+    f.Resize().RequiredInputArea(output->area, IntRect(), f.context, size, resizeInput);
+    EXPECT_TRUE(resizeInput.IsEmpty());
+    auto resizeTasks = f.Resize().DivideIntoTasks(2, f.context);
+    ASSERT_EQ(resizeTasks.size(), 2u);
+    EXPECT_FALSE(f.filter->eightBitPipeline.enlarged);
+    EXPECT_EQ(std::dynamic_pointer_cast<ResizeRenderStageTask<unsigned char>>(resizeTasks[1])->enlarged, enlarged);
+
+    f.context.outputArea = IntRect(0, 0, 2000, 1500);
+    EXPECT_TRUE(mesh.DivideIntoTasks(4, f.context).empty());
+    EXPECT_FALSE(f.filter->eightBitPipeline.enlarged);
+    IntRect none;
+    mesh.RequiredInputArea(IntRect(0, 0, 2000, 100), IntRect(), f.context, size, none);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_DOUBLE_EQ(mesh.RelativeCost(f.context), 0.0);
 }
 
 TEST(AnalysisStage, AsksForTheWholeSourceOnlyWhileItHasWorkToDo)
@@ -219,6 +264,41 @@ TEST(TextureMask, MarksNothingOnFlatPlanesAndZeroesPlanesTooSmallToMeasure)
             largest = std::max(largest, int(*marks.SampleAt(x, y)));
     EXPECT_GT(largest, 0);
     EXPECT_LE(largest, 32768);
+}
+
+// The mask's passes cut into bands on several threads: the same mask for
+// any count, the largest response (a lone corner in the bottom band) still
+// scaling every band; an abort in any band ends the whole call.
+TEST(TextureMask, AnyThreadCountGivesTheSameMaskAndAnAbortStopsIt)
+{
+    NoAbort abort;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> grain(0, 40);
+    auto const plane = MakePlane<unsigned char>(IntRect(0, 0, 90, 400), [&](int x, int y) {
+        if (y > 370 && x > 60)
+            return (x / 3 + y / 3) % 2 ? 250 : 5;
+        return 100 + grain(random);
+    });
+    SingleChannelImage<unsigned char> one(plane.area);
+    TextureMask(plane, one, abort, 0.5f, 1);
+    for (int threads : {2, 3, 6, 16})
+    {
+        SingleChannelImage<unsigned char> many(plane.area);
+        TextureMask(plane, many, abort, 0.5f, threads);
+        bool same = true;
+        for (int y = 0; y < 400; ++y)
+            same = same && std::memcmp(one.SampleAt(0, y), many.SampleAt(0, y), 90) == 0;
+        EXPECT_TRUE(same) << threads << " threads";
+    }
+
+    class AbortAfter : public AbortTester
+    {
+    public:
+        bool AbortRequested() override { return ++asked > 300; }
+        std::atomic<int> asked{0};
+    } late;
+    SingleChannelImage<unsigned char> stopped(plane.area);
+    EXPECT_THROW(TextureMask(plane, stopped, late, 0.5f, 4), RenderAbortException);
 }
 
 TEST(ResizeTask, TinySourcesTakeTheNearestPixel)

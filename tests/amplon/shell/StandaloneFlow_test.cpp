@@ -868,6 +868,24 @@ TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
     EXPECT_DOUBLE_EQ(d.cropPreview->zoom(), fitted);
     EXPECT_EQ(d.zoomField->text(), fitted < 1.0 ? QString::number(fitted * 100.0, 'f', 2) + "%"
                                                 : QString::number(int(fitted * 100.0)) + "%");
+
+    // Above 100 % is refused as it is typed: "200" stays "20"; the list
+    // completes "12.5" with its "%".
+    struct Typed
+    {
+        char const* keys;
+        char const* field;
+        double zoom;
+    } const typed[] = {{"200", "20", 0.2}, {"12.5", "12.5%", 0.125}, {"33.333", "33.33", 0.3333}};
+    for (Typed const& t : typed)
+    {
+        d.zoomField->setFocus();
+        d.zoomField->selectAll();
+        QTest::keyClicks(d.zoomField, t.keys);
+        EXPECT_EQ(d.zoomField->text(), QString::fromLatin1(t.field)) << t.keys;
+        QTest::keyClick(d.zoomField, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(d.cropPreview->zoom(), t.zoom) << t.keys;
+    }
 }
 
 // The title names the setting and whether it was changed; a change leaves

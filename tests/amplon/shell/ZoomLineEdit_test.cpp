@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ZoomLineEdit.h"
+#include "ZoomValidator.h"
 
 using amplon::ZoomLineEdit;
 
@@ -214,4 +215,28 @@ TEST(ZoomLineEdit, UndoAndRedoKeysGoToTheWindow)
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(redone, 1);
     EXPECT_EQ(w.field->text(), QStringLiteral("50"));
+}
+
+// The zoom field's typed text: 12.5 to 100 with two decimals at most, its
+// "%" kept; what may still grow into a zoom is left for the field.
+TEST(ZoomValidator, PercentagesFromTwelveAndAHalfToAHundred)
+{
+    struct Case
+    {
+        char const* text;
+        QValidator::State state;
+    } const cases[] = {
+        {"12.5", QValidator::Acceptable},  {"100", QValidator::Acceptable},   {"50.25%", QValidator::Acceptable},
+        {"100.00", QValidator::Acceptable}, {"", QValidator::Intermediate},   {".", QValidator::Intermediate},
+        {"5", QValidator::Intermediate},    {"12.4", QValidator::Intermediate}, {"200", QValidator::Invalid},
+        {"100.01", QValidator::Invalid},    {"33.333", QValidator::Invalid},  {"5,5", QValidator::Invalid},
+        {"-5", QValidator::Invalid},        {"50%%", QValidator::Invalid},    {"1e2", QValidator::Invalid},
+    };
+    amplon::ZoomValidator validator;
+    for (auto const& c : cases)
+    {
+        QString text = QString::fromLatin1(c.text);
+        int pos = text.size();
+        EXPECT_EQ(validator.validate(text, pos), c.state) << c.text;
+    }
 }

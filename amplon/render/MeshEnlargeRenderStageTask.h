@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "Image.h"
+#include "RenderStageTask.h"
+#include "ResizeRenderStageTask.h"
+#include "SourcePlanes.h"
+
+namespace amplon {
+
+template <typename T>
+class AmplonRenderPipeline;
+
+// The mesh enlargement and texture blend of one strip of a block's working
+// area, into the block's shared enlargement (strip is a view of it).
+template <typename T>
+class MeshEnlargeRenderStageTask : public RenderStageTask<T>
+{
+public:
+    MeshEnlargeRenderStageTask(RenderStage<T>* owner, RenderContext<T>* context, AmplonRenderPipeline<T>* pipeline)
+        : RenderStageTask<T>(owner, context), amplon(pipeline)
+    {
+    }
+
+    void Run() override
+    {
+        RenderContext<T>& context = *this->context;
+        AbortTester& abort = *context.abortTester;
+        abort.ThrowIfAbortRequested();
+        Image<T> work(*strip);
+        auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
+        ResizeRenderStageTask<T>::EnlargeInto(work, context, amplon->analysis, *planes, k, *this->progressSink, abort);
+        this->progressSink->UpdateProgress(1.0);
+    }
+
+    AmplonRenderPipeline<T>* amplon;
+    std::shared_ptr<BFImageBuffer> strip;
+    std::shared_ptr<SourcePlanes<T>> planes;
+};
+
+} // namespace amplon

@@ -1,0 +1,341 @@
+// The whole enlargement as a user runs it, file to file (read, enlarge,
+// write a JPEG), beside ImageMagick's Lanczos (convert -filter Lanczos
+// -resize) in the same run, 2x and 4x to 6- and 24-megapixel outputs. Each
+// side is a process of its own, timed from start to end (the fastest of
+// three), its peak resident memory from the kernel (wait4). Quality: ground
+// truths made by ImageMagick (plasma fractals with drawn edges and text,
+// slightly blurred like a lens), shrunk by a box filter and enlarged back,
+// PSNR over RGB and SSIM on luma against the ground truth.
+// Goals at 24 MP out: at most 1.5 times ImageMagick's time, peak memory
+// under three times the output's pixels, PSNR and SSIM at least
+// ImageMagick's.
+//
+// Run as "--enlarge IN OUT FACTOR [GRAIN]" it is the Amplon side: the
+// program's own reader, render job (default settings, or the given grain
+// amount) and writer. Beside the defaults the figures hold a run without
+// grain: the grain is noise by design, which a ground truth counts against
+// the enlargement.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CreateFilter.h"
+#include "Filter.h"
+#include "ImageIO.h"
+#include "ParameterKeys.h"
+#include "PeakMemory.h"
+#include "RenderJob.h"
+
+extern char** environ;
+
+namespace
+{
+
+constexpr char const* kImageMagick = "/usr/bin/convert-im6.q16";
+constexpr int kJpegQuality = 95;
+
+// The Amplon side: one image read, enlarged by factor and written.
+int EnlargeFile(char const* in, char const* out, int factor, int grain)
+{
+    int argc = 1;
+    char name[] = "enlarge";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    // The stages' times go to standard error for a profile of one run.
+    auto const start = std::chrono::steady_clock::now();
+    auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    try
+    {
+        amplon::ImageIO io;
+        io.read(QString::fromLocal8Bit(in));
+        double const read = since();
+        amplon::RenderJob job;
+        job.filter = amplon::CreateFilter();
+        job.filter->setDefaultParameters(job.parameters);
+        IntRect const a = io.image->area;
+        job.parameters.insert(amplon::keys::Width, double(a.Width() * factor));
+        job.parameters.insert(amplon::keys::Height, double(a.Height() * factor));
+        job.parameters.insert(amplon::keys::OriginalWidth, a.Width());
+        job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
+        if (grain >= 0)
+            job.parameters.insert(amplon::keys::GrainAmount, grain);
+        job.pixelOrganization = io.image->organization;
+        job.sourceArea = job.renderArea = job.wholeSourceArea = a;
+        job.source = io.image;
+        job.multiThreaded = true;
+        job.randomSeed = 1;
+        auto output = std::make_shared<BFImageBuffer>(io.image->organization,
+                                                      IntRect(0, 0, a.Width() * factor, a.Height() * factor),
+                                                      io.image->bytesPerSample);
+        job.outputBuffer = output;
+        io.image.reset();
+        if (job.Render().code != 0)
+        {
+            std::fprintf(stderr, "the render failed\n");
+            return 1;
+        }
+        double const rendered = since();
+        amplon::FilterParameters const parameters = job.parameters;
+        job.source.reset();
+        job.outputBuffer.reset();
+        io.write(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), parameters, output, kJpegQuality / 100.0f);
+        std::fprintf(stderr, "read %.3f s, render %.3f s, write %.3f s\n", read, rendered - read, since() - rendered);
+    }
+    catch (std::exception const& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+struct ProcessRun
+{
+    bool ok = false;
+    double seconds = 0.0;
+    double peakMB = 0.0;
+};
+
+// One process from start to end: wall time and peak resident memory. The
+// child starts on this process's pages (posix_spawn shares them until the
+// exec, and the kernel keeps their peak), so that peak is brought down to
+// what this process holds now, a few megabytes.
+// A process started on command (its program's path first); 0 when none.
+pid_t Spawn(std::vector<std::string> const& command)
+{
+    std::vector<char*> argv;
+    for (std::string const& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+ProcessRun Run(std::vector<std::string> const& command)
+{
+    resetPeakMemory();
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const pid = Spawn(command);
+    if (pid == 0)
+        return {};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return {};
+    ProcessRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMB = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The fastest of three runs; the largest peak.
+ProcessRun Best(std::vector<std::string> const& command)
+{
+    ProcessRun best;
+    best.seconds = 1e30;
+    for (int i = 0; i < 3; ++i)
+    {
+        ProcessRun const r = Run(command);
+        if (!r.ok)
+            return r;
+        best.ok = true;
+        best.seconds = std::min(best.seconds, r.seconds);
+        best.peakMB = std::max(best.peakMB, r.peakMB);
+    }
+    return best;
+}
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::string PathOf(std::string const& name)
+{
+    return Folder().filePath(QString::fromStdString(name)).toStdString();
+}
+
+// A ground truth of width x height, made once: four plasma fractals side by
+// side (made at once), shapes with hard edges and text over them, then a
+// slight blur.
+std::string const& GroundTruth(int width, int height)
+{
+    static std::map<int, std::string> made;
+    if (made.count(width))
+        return made[width];
+    std::string& path = made[width];
+    int const w = width / 2, h = height / 2;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (pid_t const pid = Spawn({kImageMagick, "-seed", std::to_string(11 + i), "-size",
+                                     std::to_string(w) + "x" + std::to_string(h), "plasma:fractal",
+                                     PathOf("part" + std::to_string(i) + ".ppm")}))
+            pids.push_back(pid);
+    }
+    for (pid_t pid : pids)
+        waitpid(pid, nullptr, 0);
+    double const u = width / 100.0;
+    auto n = [u](double v) { return std::to_string(int(v * u)); };
+    std::string const gt = PathOf("truth" + std::to_string(width) + ".ppm");
+    ProcessRun const r = Run({kImageMagick, "(", PathOf("part0.ppm"), PathOf("part1.ppm"), "+append", ")", "(",
+                              PathOf("part2.ppm"), PathOf("part3.ppm"), "+append", ")", "-append", "-fill", "#20305a",
+                              "-draw", "polygon " + n(8) + "," + n(6) + " " + n(40) + "," + n(12) + " " + n(22) + "," + n(44),
+                              "-fill", "#e8dcc0", "-draw", "circle " + n(70) + "," + n(30) + " " + n(70) + "," + n(48),
+                              "-stroke", "#101010", "-strokewidth", n(0.3), "-draw",
+                              "line " + n(5) + "," + n(60) + " " + n(95) + "," + n(52), "-stroke", "none", "-fill",
+                              "#f4f4f4", "-font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "-pointsize", n(6), "-annotate", "+" + n(12) + "+" + n(58), "Amplon 3 EDGES",
+                              "-blur", "0x0.7", gt});
+    if (r.ok)
+        path = gt;
+    return path;
+}
+
+// The input of a case: the ground truth shrunk by factor with a box filter.
+std::string Input(int width, int height, int factor)
+{
+    std::string const& gt = GroundTruth(width, height);
+    std::string const in = PathOf("in" + std::to_string(width) + "x" + std::to_string(factor) + ".jpg");
+    if (gt.empty() || !Run({kImageMagick, gt, "-filter", "Box", "-resize", std::to_string(100 / factor) + "%",
+                            "-quality", std::to_string(kJpegQuality), in})
+                          .ok)
+        return {};
+    return in;
+}
+
+double Psnr(cv::Mat const& a, cv::Mat const& b)
+{
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    diff.convertTo(diff, CV_64F);
+    diff = diff.mul(diff);
+    cv::Scalar const s = cv::sum(diff);
+    double const mse = (s[0] + s[1] + s[2]) / (double(a.total()) * 3.0);
+    return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// SSIM of the luma, Gaussian window of sigma 1.5 (11 x 11).
+double Ssim(cv::Mat const& a, cv::Mat const& b)
+{
+    cv::Mat ga, gb;
+    cv::cvtColor(a, ga, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(b, gb, cv::COLOR_BGR2GRAY);
+    ga.convertTo(ga, CV_32F);
+    gb.convertTo(gb, CV_32F);
+    double const c1 = 6.5025, c2 = 58.5225;
+    auto blur = [](cv::Mat const& m) {
+        cv::Mat o;
+        cv::GaussianBlur(m, o, cv::Size(11, 11), 1.5);
+        return o;
+    };
+    cv::Mat const mu1 = blur(ga), mu2 = blur(gb);
+    cv::Mat const mu11 = mu1.mul(mu1), mu22 = mu2.mul(mu2), mu12 = mu1.mul(mu2);
+    cv::Mat const s11 = blur(ga.mul(ga)) - mu11, s22 = blur(gb.mul(gb)) - mu22, s12 = blur(ga.mul(gb)) - mu12;
+    cv::Mat num = (2 * mu12 + c1).mul(2 * s12 + c2);
+    cv::Mat den = (mu11 + mu22 + c1).mul(s11 + s22 + c2);
+    cv::Mat map;
+    cv::divide(num, den, map);
+    return cv::mean(map)[0];
+}
+
+std::string Self;
+
+enum class Side
+{
+    Amplon,
+    AmplonWithoutGrain,
+    ImageMagick
+};
+
+// One case: factor and the output's size, for one side.
+void BM_WholeEnlargement(benchmark::State& state, Side side)
+{
+    bool const amplon = side != Side::ImageMagick;
+    int const factor = int(state.range(0));
+    int const width = int(state.range(1)), height = width * 2 / 3;
+    std::string const in = Input(width, height, factor);
+    if (in.empty())
+    {
+        state.SkipWithError("the fixture could not be made (ImageMagick)");
+        return;
+    }
+    std::string const out = PathOf(std::string(amplon ? "amplon" : "magick") + ".jpg");
+    std::vector<std::string> const command =
+        amplon ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor),
+                                          side == Side::AmplonWithoutGrain ? "0" : "-1"}
+               : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
+                                          std::to_string(100 * factor) + "%", "-quality",
+                                          std::to_string(kJpegQuality), out};
+    for (auto _ : state)
+    {
+        ProcessRun const r = Best(command);
+        if (!r.ok)
+        {
+            state.SkipWithError("the enlargement failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        cv::Mat const truth = cv::imread(GroundTruth(width, height), cv::IMREAD_COLOR);
+        cv::Mat const result = cv::imread(out, cv::IMREAD_COLOR);
+        if (result.size() != truth.size())
+        {
+            state.SkipWithError("the output is not the ground truth's size");
+            return;
+        }
+        double const outputMB = double(width) * height * 3 / (1024.0 * 1024.0);
+        state.counters["wall_s"] = r.seconds;
+        state.counters["peak_MB"] = r.peakMB;
+        state.counters["peak_per_output"] = r.peakMB / outputMB;
+        state.counters["psnr_dB"] = Psnr(truth, result);
+        state.counters["ssim"] = Ssim(truth, result);
+    }
+}
+
+void Cases(benchmark::internal::Benchmark* b)
+{
+    for (int width : {3000, 6000})
+        for (int factor : {2, 4})
+            b->Args({factor, width});
+    b->ArgNames({"factor", "out_width"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--enlarge") == 0)
+        return EnlargeFile(argv[2], argv[3], std::atoi(argv[4]), argc == 6 ? std::atoi(argv[5]) : -1);
+    Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+    QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("Amplon", BM_WholeEnlargement, Side::Amplon)->Apply(Cases);
+    benchmark::RegisterBenchmark("AmplonWithoutGrain", BM_WholeEnlargement, Side::AmplonWithoutGrain)->Apply(Cases);
+    benchmark::RegisterBenchmark("ImageMagickLanczos", BM_WholeEnlargement, Side::ImageMagick)->Apply(Cases);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
