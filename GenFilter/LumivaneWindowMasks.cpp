@@ -21,6 +21,7 @@
 #include "MainWidget.h"
 #include "PolygonPreviewControl.h"
 #include "PreviewItem.h"
+#include "RangePresetManager.h"
 #include "DoubleSliderControl.h"
 #include "SegmentationPanel.h"
 #include "ShortcutManager.h"
@@ -63,8 +64,10 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     auto* brushPresets = stores ? stores->managerOf<BrushPresetManager>() : nullptr;
     if (!brushPresets)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no brush presets: the brush menu is empty"));
+    // The saved colour ranges are the window's, shared with the colour editor.
+    auto* rangePresets = stores ? stores->managerOf<RangePresetManager>() : nullptr;
     auto* control = new InPreviewBrushControl(mediaItemsModel(), stores ? stores->editor() : nullptr, brushPresets,
-                                              toolbar);
+                                              toolbar, rangePresets);
     m_brushControl = control;
     // The guard goes with the window's own members: a brush deleted later,
     // while the base classes tear the widget tree down, reaches nothing.
@@ -76,6 +79,11 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     hooks.showTip = [this](const QString& identifier) {
         if (m_tipManager && m_tipManager->shouldShowTip(identifier))
             m_tipManager->showTip(identifier);
+    };
+    hooks.settleActiveView = [this] {
+        if (MainWidget* area = previewArea())
+            if (!area->hasToolView())
+                area->settleActiveView();
     };
     control->setWindowHooks(hooks);
     // Saved colour constraints for the Color Constraints section's gear menu.

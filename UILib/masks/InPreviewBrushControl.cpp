@@ -11,6 +11,7 @@
 #include "ColorEdit.h"
 #include "CoordinatePolygon.h"
 #include "ConstraintChooserWidget.h"
+#include "ContextGrabber.h"
 #include "PolygonPreviewControl.h"
 #include "SegmentationPanel.h"
 #include "SegmentationRegion.h"
@@ -201,6 +202,7 @@ void InPreviewBrushControl::reloadFromItem()
     loadSelectionPanel();
     refreshConstraintControls();
     refreshLinkedMask();
+    refreshLayerThumbnail();
     updateOverlayVisibility();
     syncMaskDisplay();
 }
@@ -564,6 +566,9 @@ void InPreviewBrushControl::layerPressed(int)
     if (!pin)
         return;
     activeConstraint = pin->property("key").toInt();
+    // Delete now clears this constraint's strokes.
+    if (isActive())
+        deleteGrabber->grab();
     for (const auto& hash : qAsConst(layerPins))
         for (BrushPin* other : hash)
             other->setHighlighted(other->isActive() && other->property("key").toInt() == activeConstraint);
@@ -837,10 +842,13 @@ void InPreviewBrushControl::deleteActiveLayer()
         return;
     }
     const int k = activeConstraint;
-    // Without brush strokes there is nothing of the mask to delete; the
-    // layer itself is never deleted from here.
-    if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1)
+    // Nothing painted for the constraint: Delete means the layer itself,
+    // as in the layers panel; the last one stays.
+    if (strokes.indexOfFirst(Stroke::BrushKind, k) == -1) {
+        if (layers && layers->rowCount() > 1)
+            layers->deleteLayer(layers->currentLayer());
         return;
+    }
     strokes.removeStrokes(Stroke::BrushKind, k);
     // The regions behind the removed strokes moved up.
     const QList<Stroke*>& left = strokes.strokes();
@@ -857,4 +865,10 @@ void InPreviewBrushControl::deleteActiveLayer()
     emitStrokes(true, brushingStep("Cleared"));
     rebuildPins();
     updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::nudgeActiveLayer(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (regions && regionActive)
+        regions->nudgeActiveRegion(key, modifiers);
 }

@@ -4,6 +4,7 @@
 #include "ColorConstraintPresetManager.h"
 #include "LayersTableModel.h"
 #include "MediaParams.h"
+#include "QuadWheelDialog.h"
 #include "RequestClient.h"
 #include "StrokeList.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 
 class BrushManager;
+class ContextGrabber;
 class BrushPin;
 class ConstraintChooserWidget;
 class DrawingTool;
@@ -83,10 +85,15 @@ public:
         std::function<bool()> undoRedoInProgress;
         // Where the mask is rendered for a conversion (the media cache).
         RequestServer* requestServer = nullptr;
+        // Brings a view that hosts the tool items forward when the preview
+        // area shows none (a compare layout opened on its thumbnails).
+        std::function<void()> settleActiveView;
     };
 
+    // rangePresets: the window's saved colour ranges, shared with the colour
+    // editor; without it the panel keeps a store of its own.
     InPreviewBrushControl(MediaItemsModel* itemModel, PresetEditor* presetEditor, BrushPresetManager* brushPresets,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, RangePresetManager* rangePresets = nullptr);
     ~InPreviewBrushControl() override;
 
     void setWindowHooks(const WindowHooks& hooks);
@@ -148,12 +155,24 @@ public:
     };
     const QMap<QUuid, RegionStrokeEntry>& regionStrokeEntries() const { return regionStrokes; }
     QToolButton* drawingToolPopOutButton() const { return popOut; }
+    ContextGrabber* deleteContextGrabber() const { return deleteGrabber; }
     QuadParameterControl* rangeControl(int axis) const { return axis >= 0 && axis < 3 ? ranges[axis] : nullptr; }
     // Eyedropper picks into colour ranges, for the constraint's range tools.
     LCHPickerCoordinator* pickerCoordinator() const { return picker; }
     // The presets, eyedropper and invert strip of a range (axis as above).
     ColorRangeTools* rangeTools(int axis) const { return axis >= 0 && axis < 3 ? rangeStrips[axis] : nullptr; }
     RangePresetManager* rangePresets() const { return rangePresetStore; }
+    // The Color Constraints section: its disclosure, and the pop-out window
+    // its controls move into (null while they are in the panel).
+    QToolButton* colorConstraintsDisclosureButton() const { return colorConstraintsDisclosure; }
+    QToolButton* colorConstraintsPopoutToggle() const { return colorConstraintsPopoutButton; }
+    QuadWheelDialog* colorConstraintsWindow() const { return colorConstraintsPopout; }
+    QWidget* colorConstraintsControls() const { return colorConstraintsContent; }
+    QToolButton* maskOptionsDisclosureButton() const { return maskOptionsDisclosure; }
+    // The mask actions row: the layer's thumbnail (shows the mask) and the
+    // "Actions" menu of the whole-mask commands.
+    QToolButton* layerThumbnail() const { return layerThumbnailButton; }
+    QMenu* maskActionsMenu() const { return maskActionMenu; }
     // Processing Options: the mask's noise suppression and edge feathering.
     DoubleSliderControl* sensitivityControl() const { return sensitivitySlider; }
     DoubleSliderControl* maskFeatheringControl() const { return maskFeatheringSlider; }
@@ -251,8 +270,11 @@ public slots:
     void onChangeActiveConstraint(int key);
     // A click on a tool of the palette (a DrawingTool::DrawingToolType).
     void onToolClicked(int tool);
-    // Delete: the active constraint's brush strokes go, as one step.
+    // Delete: the active region, else the active constraint's brush
+    // strokes, else (with more than one layer) the current layer goes.
     void deleteActiveLayer();
+    // The arrows move the active gradient region.
+    void nudgeActiveLayer(int key, Qt::KeyboardModifiers modifiers);
     // The selection panel's region changed; a description asks for a step.
     void onSegmentationChanged(const QString& description);
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
@@ -325,6 +347,10 @@ protected:
 
 private:
     void buildPanel();
+    void createColorConstraintsSection(QVBoxLayout* layout);
+    void createProcessingOptionsSection(QVBoxLayout* layout);
+    void createMaskActionsRow(QVBoxLayout* layout);
+    void refreshLayerThumbnail();
     void createLinkMaskSection(QVBoxLayout* layout);
     QToolButton* createColorPresetsButton(QWidget* parent);
     // Shows the current layer's link: the layers below it, the one linked to.
@@ -414,9 +440,20 @@ private:
     QuadParameterControl* ranges[3] = { nullptr, nullptr, nullptr };
     ColorRangeTools* rangeStrips[3] = { nullptr, nullptr, nullptr };
     RangePresetManager* rangePresetStore = nullptr;
+    QWidget* colorConstraintsContent = nullptr;
+    QPointer<QuadWheelDialog> colorConstraintsPopout;
+    QToolButton* colorConstraintsPopoutButton = nullptr;
+    QToolButton* colorConstraintsDisclosure = nullptr;
+    QToolButton* maskOptionsDisclosure = nullptr;
+    QToolButton* layerThumbnailButton = nullptr;
+    QMenu* maskActionMenu = nullptr;
+    QMetaObject::Connection layerThumbnailWatch;
     DoubleSliderControl* sensitivitySlider = nullptr;
     DoubleSliderControl* maskFeatheringSlider = nullptr;
     QPointer<QAction> collapse;
+    // While the panel is open Delete is the mask's, never the browser's.
+    ContextGrabber* deleteGrabber = nullptr;
+    ContextGrabber* arrowsGrabber = nullptr;
 
     QAction* showMask = nullptr;
     QAction* fillMask = nullptr;

@@ -33,8 +33,13 @@ bool restricts(const LCHpod& constraint)
 QToolButton* InPreviewBrushControl::createColorPresetsButton(QWidget* parent)
 {
     colorPresetsGear = new QToolButton(parent);
-    colorPresetsGear->setObjectName(QStringLiteral("colorPresetsButton"));
-    colorPresetsGear->setIcon(QIcon(QStringLiteral("res:gear_normal.png")));
+    colorPresetsGear->setObjectName(QStringLiteral("colorConstraintsActionButton"));
+    QIcon gear(QStringLiteral("res:gear_normal.png"));
+    gear.addFile(QStringLiteral("res:gear_active.png"), QSize(), QIcon::Active);
+    colorPresetsGear->setIcon(gear);
+    colorPresetsGear->setIconSize(QSize(20, 20));
+    colorPresetsGear->setFixedSize(22, 22);
+    colorPresetsGear->setFocusPolicy(Qt::ClickFocus);
     colorPresetsGear->setText(tr("Presets"));
     colorPresetsGear->setToolTip(tr("Saved color constraints, and the active constraint as a color edit"));
     colorPresetsGear->setAutoRaise(true);

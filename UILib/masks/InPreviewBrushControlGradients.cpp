@@ -2,6 +2,7 @@
 // them over the preview, and every region is mirrored into the layer's
 // stroke list as a radial or planar stroke, found again by its identifier.
 #include "InPreviewBrushControl.h"
+#include "ContextGrabber.h"
 
 #include "ConstraintChooserWidget.h"
 #include "DrawingTool.h"
@@ -329,6 +330,7 @@ void InPreviewBrushControl::onActiveRegionChanged(int activeRegion)
         deleteGradient->setEnabled(false);
         eraseRegion->setChecked(false);
         regionOpacity->showValue(100);
+        arrowsGrabber->release();
         if (!reloading)
             regionActive = false;
         return;
@@ -336,6 +338,11 @@ void InPreviewBrushControl::onActiveRegionChanged(int activeRegion)
     const SingleRegion& region = *list.region(activeRegion);
     regionOptions->show();
     collapseGradient->setEnabled(true);
+    // Delete and the arrows now act on the region.
+    if (isActive()) {
+        deleteGrabber->grab();
+        arrowsGrabber->grab();
+    }
     gradientPicklist->setFixedText(region.displayName());
     deleteGradient->setEnabled(true);
     eraseRegion->setChecked(region.isErasing());

@@ -3,6 +3,8 @@
 // the old layer's pins and regions never flash over the new one.
 #include "InPreviewBrushControl.h"
 
+#include <QToolButton>
+
 #include "BrushPin.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
@@ -18,6 +20,11 @@ void InPreviewBrushControl::setLayersModel(LayersTableModel* model)
         return;
     }
     layers = model;
+    const QSize thumbnail = layers->thumbnailSize();
+    if (layerThumbnailButton && thumbnail.isValid()) {
+        layerThumbnailButton->setIconSize(thumbnail);
+        layerThumbnailButton->setFixedSize(thumbnail + QSize(4, 4));
+    }
     if (isActive())
         connectLayers(true);
     rebuildPins();
@@ -38,6 +45,14 @@ void InPreviewBrushControl::connectLayers(bool on)
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         connect(layers, &LayersTableModel::layersReset, this, &InPreviewBrushControl::onLayersReset,
                 Qt::UniqueConnection);
+        layerThumbnailWatch = connect(layers, &QAbstractItemModel::dataChanged, this,
+                                      [this](const QModelIndex& from, const QModelIndex& to, const QVector<int>& roles) {
+                                          const int current = layers ? layers->currentLayer() : -1;
+                                          if (current >= from.row() && current <= to.row()
+                                              && (roles.isEmpty()
+                                                  || roles.contains(LayersTableModel::MaskThumbnailRole)))
+                                              refreshLayerThumbnail();
+                                      });
         // The new layer starts from a committed selection.
         connect(layers, &LayersTableModel::aboutToInsertLayer, selection, &SegmentationPanel::commitPendingLasso,
                 Qt::UniqueConnection);
@@ -46,6 +61,7 @@ void InPreviewBrushControl::connectLayers(bool on)
         disconnect(layers, &LayersTableModel::currentLayerChanged, this,
                    &InPreviewBrushControl::onQueuedCurrentLayerChanged);
         disconnect(layers, &LayersTableModel::layersReset, this, &InPreviewBrushControl::onLayersReset);
+        disconnect(layerThumbnailWatch);
         disconnect(layers, &LayersTableModel::aboutToInsertLayer, selection, &SegmentationPanel::commitPendingLasso);
         // Cut off between the two halves, the window must not stay frozen.
         resumeWindowUpdates();

@@ -413,22 +413,13 @@ bool InPreviewBrushControl::eventFilter(QObject* object, QEvent* event)
             }
             if (key->key() == Qt::Key_Control)
                 cursor->setFilled(pressed);
-            // Delete acts on the mask only while nothing else takes the key:
-            // a text being typed, or a polygon being drawn.
+            // Delete reaches the mask through the window's "Delete" context,
+            // which the control holds while its panel is open.
             QWidget* focus = QApplication::focusWidget();
             const bool typing = focus
                 && (focus->inherits("QLineEdit") || focus->inherits("QAbstractSpinBox")
                     || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit"));
             const bool gradientActive = gradientSubPanel->isChecked() && regionActive;
-            if (pressed && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
-                && key->modifiers() == Qt::NoModifier && (brushSubPanel->isChecked() || gradientActive)) {
-                const bool editingPoints = polygons && polygons->isRunning()
-                    && polygons->model()->coordinateSelectionModel()->currentIndex().isValid();
-                if (!typing && !editingPoints) {
-                    deleteActiveLayer();
-                    return true;
-                }
-            }
             // The arrows move the active region (Shift: ten times as far;
             // Alt turns it), one undo step a second after the last.
             const int k = key->key();

@@ -4,10 +4,14 @@
 #include "NativeSettings.h"
 
 #include "PreviewItem.h"
+#include "Picklist.h"
 
 #include "BrushManager.h"
+#include "ActionCheckBox.h"
 #include "BrushPresetManager.h"
+#include "ClickableLabel.h"
 #include "ConstraintChooserWidget.h"
+#include "ContextGrabber.h"
 #include "DrawingTool.h"
 #include "CoordinatePolygon.h"
 #include "PolygonPreviewControl.h"
@@ -16,6 +20,7 @@
 #include "StrokeList.h"
 #include "QuadRangeParameterControl.h"
 #include "QuadValues.h"
+#include "QuadWheelDialog.h"
 #include "QuadWheelParameterControl.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
@@ -59,6 +64,35 @@ QToolButton* toolButton(QWidget* parent, QAction* action)
     return button;
 }
 
+// A section's header: the 22 px disclosure button and its title, which
+// clicks it; the section's open state is the button's checked state.
+QHBoxLayout* disclosureHeader(QWidget* parent, const QString& objectName, const QString& title, bool open,
+                              QToolButton*& button)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(22, 22);
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    QIcon disclosure;
+    disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::Off);
+    disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Passive.png"), QSize(), QIcon::Normal, QIcon::On);
+    disclosure.addFile(QStringLiteral("res:R-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::Off);
+    disclosure.addFile(QStringLiteral("res:D-Arrow-Side-Hover.png"), QSize(), QIcon::Active, QIcon::On);
+    button->setIcon(disclosure);
+    button->setCheckable(true);
+    button->setChecked(open);
+    auto* label = new ClickableLabel(title, parent);
+    QObject::connect(label, &ClickableLabel::clicked, button, &QToolButton::click);
+    row->addWidget(button);
+    row->addWidget(label);
+    row->addStretch(1);
+    return row;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -70,8 +104,9 @@ QFrame* divider(QWidget* parent)
 } // namespace
 
 InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEditor* presetEditor,
-                                             BrushPresetManager* brushPresets, QWidget* parent)
-    : InPreviewParameterControl(parent), itemModel(items)
+                                             BrushPresetManager* brushPresets, QWidget* parent,
+                                             RangePresetManager* rangePresets)
+    : InPreviewParameterControl(parent), itemModel(items), rangePresetStore(rangePresets)
 {
     setObjectName(QStringLiteral("InPreviewBrushControl"));
     parameterKeys = { fourCharCode("BRst"), fourCharCode("BRls"), fourCharCode("BRlm"), fourCharCode("BRli") };
@@ -98,6 +133,10 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
         pinsHovered = false;
         updateOverlayVisibility();
     });
+    deleteGrabber = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);
+    arrowsGrabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), this);
+    connect(deleteGrabber, &ContextGrabber::actionRequested, this, &InPreviewBrushControl::deleteActiveLayer);
+    connect(arrowsGrabber, &ContextGrabber::actionRequested, this, &InPreviewBrushControl::nudgeActiveLayer);
     cursorUpdateTimer = new QTimer(this);
     cursorUpdateTimer->setSingleShot(true);
     cursorUpdateTimer->setInterval(50);
@@ -261,6 +300,12 @@ void InPreviewBrushControl::buildPanel()
     polygons->setZValue(11);
     selection = new SegmentationPanel(polygons, this);
     selection->hide();
+    // The selection gives Delete back when it has no point selected; left
+    // with nobody, the key would reach the browser's move to the Trash.
+    connect(polygons, &PolygonPreviewControl::keyContextsReleased, this, [this] {
+        if (brushPanelActive.load() && isActive())
+            deleteGrabber->grab();
+    });
     connect(selection, &SegmentationPanel::segmentationChanged, this, &InPreviewBrushControl::onSegmentationChanged);
     connect(selection, &SegmentationPanel::popupInProgressChanged, this,
             &InPreviewBrushControl::onPolygonPopupInProgressChanged);
@@ -273,143 +318,9 @@ void InPreviewBrushControl::buildPanel()
     });
     layout->addWidget(selection);
 
-    // The colour constraints the mask is limited by; new strokes belong to
-    // the active one. The section folds away.
-    auto* constraintsToggle = new QToolButton(this);
-    constraintsToggle->setObjectName(QStringLiteral("colorConstraintsToggle"));
-    constraintsToggle->setCheckable(true);
-    constraintsToggle->setAutoRaise(true);
-    constraintsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    constraintsToggle->setText(tr("Color Constraints"));
-    layout->addWidget(constraintsToggle);
-    auto* constraints = new QWidget(this);
-    auto* constraintsLayout = new QVBoxLayout(constraints);
-    constraintsLayout->setContentsMargins(0, 0, 0, 0);
-    constraintsLayout->setSpacing(4);
-    // Saved colour ranges, one store for the three strips.
-    rangePresetStore = new RangePresetManager(this);
-    chooser = new ConstraintChooserWidget(constraints);
-    chooser->setObjectName(QStringLiteral("constraintChooser"));
-    connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
-    connect(chooser, &ConstraintChooserWidget::resetConstraint, this, &InPreviewBrushControl::onResetConstraint);
-    connect(chooser, &ConstraintChooserWidget::removeConstraint, this, &InPreviewBrushControl::onRemoveConstraint);
-    connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
-            &InPreviewBrushControl::onChangeActiveConstraint);
-    chooser->setColorConstraints(ColorConstraintSet());
-    auto* chooserRow = new QHBoxLayout;
-    chooserRow->addWidget(chooser, 1);
-    chooserRow->addWidget(createColorPresetsButton(constraints), 0, Qt::AlignTop);
-    constraintsLayout->addLayout(chooserRow);
-    const int rangeLabelWidth = fontMetrics().horizontalAdvance(tr("Luminance")) + 14;
-    ranges[2] = new QuadWheelParameterControl(tr("Brushing"), QStringLiteral("hue"), tr("Hue"), rangeLabelWidth,
-                                              false, 360);
-    ranges[1] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("saturation"), tr("Saturation"),
-                                              rangeLabelWidth, false, -7, 0, 70, 77);
-    ranges[0] = new QuadRangeParameterControl(tr("Brushing"), QStringLiteral("luminance"), tr("Luminance"),
-                                              rangeLabelWidth, false, -10, 0, 100, 110);
-    const char* rangeNames[3] = { "luminanceRange", "saturationRange", "hueRange" };
-    for (int axis : { 2, 1, 0 }) {
-        QuadParameterControl* range = ranges[axis];
-        range->setObjectName(QLatin1String(rangeNames[axis]));
-        range->setParent(constraints);
-        connect(range, &QuadParameterControl::updateValues, this,
-                [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
-        connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
-        constraintsLayout->addWidget(range);
-        // Its strip: ready-made and saved ranges, the eyedropper (Shift keeps
-        // picking, Alt sets all three ranges) and the invert button.
-        ColorRangeTools* strip = nullptr;
-        if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(range)) {
-            strip = new HueRangeTools(picker, wheel, rangePresetStore, constraints);
-            connect(strip, &ColorRangeTools::rangeSelected, wheel, &QuadWheelParameterControl::applyRange);
-            connect(strip, &ColorRangeTools::invertRange, wheel, &QuadWheelParameterControl::invertRange);
-        } else if (auto* slider = qobject_cast<QuadRangeParameterControl*>(range)) {
-            if (axis == 1)
-                strip = new SaturationRangeTools(picker, slider, rangePresetStore, constraints);
-            else
-                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, constraints);
-            connect(strip, &ColorRangeTools::rangeSelected, slider, &QuadRangeParameterControl::applyRange);
-            connect(strip, &ColorRangeTools::invertRange, slider, &QuadRangeParameterControl::invertRange);
-        }
-        if (strip) {
-            rangeStrips[axis] = strip;
-            constraintsLayout->addWidget(strip);
-        }
-    }
-    layout->addWidget(constraints);
+    createColorConstraintsSection(layout);
     layout->addWidget(divider(this));
-    {
-        SharedSettings settings;
-        settings.beginGroup(objectName());
-        const bool open = settings.value(QStringLiteral("colorConstraintsVisible"), false).toBool();
-        constraintsToggle->setChecked(open);
-        constraints->setVisible(open);
-        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    }
-    connect(constraintsToggle, &QToolButton::toggled, this, [this, constraints, constraintsToggle](bool open) {
-        constraints->setVisible(open);
-        constraintsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        SharedSettings settings;
-        settings.beginGroup(objectName());
-        settings.setValue(QStringLiteral("colorConstraintsVisible"), open);
-    });
-    connect(picker, &LCHPickerCoordinator::luminanceRangeSelected,
-            qobject_cast<QuadRangeParameterControl*>(ranges[0]), &QuadRangeParameterControl::applyRange);
-    connect(picker, &LCHPickerCoordinator::saturationRangeSelected,
-            qobject_cast<QuadRangeParameterControl*>(ranges[1]), &QuadRangeParameterControl::applyRange);
-    connect(picker, &LCHPickerCoordinator::hueRangeSelected, qobject_cast<QuadWheelParameterControl*>(ranges[2]),
-            &QuadWheelParameterControl::applyRange);
-    layout->addWidget(divider(this));
-
-    // Processing Options: how the colour limits are cleaned and softened.
-    auto* processingToggle = new QToolButton(this);
-    processingToggle->setObjectName(QStringLiteral("maskOptionsDisclosureButton"));
-    processingToggle->setCheckable(true);
-    processingToggle->setAutoRaise(true);
-    processingToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    processingToggle->setText(tr("Processing Options"));
-    layout->addWidget(processingToggle);
-    auto* processing = new QWidget(this);
-    auto* processingLayout = new QVBoxLayout(processing);
-    processingLayout->setContentsMargins(0, 0, 0, 0);
-    processingLayout->setSpacing(4);
-    const int processingLabelWidth = std::max(fontMetrics().horizontalAdvance(tr("Suppress Noise")),
-                                              fontMetrics().horizontalAdvance(tr("Feathering")))
-        + 6;
-    sensitivitySlider = new DoubleSliderControl(
-        0, tr("Suppress Noise"), tr("Suppress noise in the mask by adjusting the sensitivity of the noise filter"),
-        processingLabelWidth, 2, 0.0, 10.0, 0.01);
-    maskFeatheringSlider = new DoubleSliderControl(0, tr("Feathering"), tr("Amount to feather the mask around the edges"),
-                                                   processingLabelWidth, 2, 0.0, 10.0, 0.01);
-    sensitivitySlider->setObjectName(QStringLiteral("sensitivitySlider"));
-    maskFeatheringSlider->setObjectName(QStringLiteral("featheringSlider"));
-    for (DoubleSliderControl* slider : { sensitivitySlider, maskFeatheringSlider }) {
-        slider->setParent(processing);
-        slider->setFallbackDefault(0);
-        slider->setStepSizes(0.01, 0.1, 1);
-        processingLayout->addWidget(slider);
-    }
-    connect(sensitivitySlider, &ParameterControl::ValueChanged, this, &InPreviewBrushControl::onSensitivityValueChanged);
-    connect(sensitivitySlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onSensitivityAddUndoStep);
-    connect(maskFeatheringSlider, &ParameterControl::ValueChanged, this,
-            &InPreviewBrushControl::onFeatheringValueChanged);
-    connect(maskFeatheringSlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onFeatheringAddUndoStep);
-    layout->addWidget(processing);
-    {
-        SharedSettings settings;
-        settings.beginGroup(objectName());
-        const bool open = settings.value(QStringLiteral("maskOptionsVisible"), false).toBool();
-        processingToggle->setChecked(open);
-        processing->setVisible(open);
-        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    }
-    connect(processingToggle, &QToolButton::toggled, this, [this, processing, processingToggle](bool open) {
-        processing->setVisible(open);
-        processingToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        SharedSettings settings;
-        settings.beginGroup(objectName());
-        settings.setValue(QStringLiteral("maskOptionsVisible"), open);
-    });
+    createProcessingOptionsSection(layout);
     layout->addWidget(divider(this));
 
     // The mask commands.
@@ -431,19 +342,7 @@ void InPreviewBrushControl::buildPanel()
     maskToPolygonCommand->setToolTip(tr("Convert the current mask to a single polygon (the mask is replaced; its "
                                         "color constraints stay)"));
     connect(maskToPolygonCommand, &QAction::triggered, this, &InPreviewBrushControl::maskToPolygon);
-    auto* maskRow = new QHBoxLayout;
-    for (QAction* action : { showMask, fillMask, invertMask, resetMaskCommand })
-        maskRow->addWidget(toolButton(this, action));
-    auto* convertRow = new QHBoxLayout;
-    convertRow->addWidget(toolButton(this, maskToPolygonCommand));
-    convertRow->addStretch(1);
-    maskRow->addStretch(1);
-    maskTools = new MaskTools(false, this);
-    // This control's own, not whichever window's a look-up would find first.
-    maskTools->setShowMaskAction(showMask);
-    maskRow->addWidget(maskTools);
-    layout->addLayout(maskRow);
-    layout->addLayout(convertRow);
+    createMaskActionsRow(layout);
     createLinkMaskSection(layout);
 
     auto* footer = new QHBoxLayout;
@@ -465,6 +364,255 @@ void InPreviewBrushControl::buildPanel()
         showSubPanel();
         updateOverlayVisibility();
     });
+}
+
+void InPreviewBrushControl::createColorConstraintsSection(QVBoxLayout* layout)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("colorPanel"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    const QStringList rangeLabels { tr("Luminance"), tr("Saturation"), tr("Hue") };
+    EditWindowServices* services = EditWindowServices::installed();
+    int labelWidth = 0;
+    if (services) {
+        labelWidth = services->sliderLabelWidth(rangeLabels);
+    } else {
+        for (const QString& text : rangeLabels)
+            labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text) + 3);
+    }
+
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    QToolButton* disclosure = nullptr;
+    QHBoxLayout* header = disclosureHeader(panel, QStringLiteral("colorConstraintsDisclosureButton"),
+                                           tr("Color Constraints"),
+                                           settings.value(QStringLiteral("colorConstraintsVisible"), false).toBool(),
+                                           disclosure);
+    colorConstraintsDisclosure = disclosure;
+    colorConstraintsPopoutButton = new QToolButton(panel);
+    colorConstraintsPopoutButton->setObjectName(QStringLiteral("colorConstraintsPopoutButton"));
+    colorConstraintsPopoutButton->setToolTip(tr("Pop out color constraint controls into a resizable window"));
+    colorConstraintsPopoutButton->setCheckable(true);
+    colorConstraintsPopoutButton->setIconSize(QSize(20, 20));
+    colorConstraintsPopoutButton->setIcon(QIcon(QStringLiteral("res:popout-normal.png")));
+    colorConstraintsPopoutButton->setText(QStringLiteral("↗"));
+    colorConstraintsPopoutButton->setAutoRaise(true);
+    header->addWidget(colorConstraintsPopoutButton);
+    header->addWidget(createColorPresetsButton(panel));
+    panelLayout->addLayout(header);
+
+    auto* body = new QWidget(panel);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    colorConstraintsContent = new QWidget(body);
+    colorConstraintsContent->setObjectName(QStringLiteral("colorConstraintsContent"));
+    auto* content = new QVBoxLayout(colorConstraintsContent);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(4);
+    content->addSpacing(8);
+    chooser = new ConstraintChooserWidget(colorConstraintsContent);
+    chooser->setObjectName(QStringLiteral("constraintChooser"));
+    connect(chooser, &ConstraintChooserWidget::addConstraint, this, &InPreviewBrushControl::onAddConstraint);
+    connect(chooser, &ConstraintChooserWidget::resetConstraint, this, &InPreviewBrushControl::onResetConstraint);
+    connect(chooser, &ConstraintChooserWidget::removeConstraint, this, &InPreviewBrushControl::onRemoveConstraint);
+    connect(chooser, &ConstraintChooserWidget::changeActiveConstraint, this,
+            &InPreviewBrushControl::onChangeActiveConstraint);
+    chooser->setColorConstraints(ColorConstraintSet());
+    content->addWidget(chooser);
+    content->addWidget(divider(colorConstraintsContent));
+
+    const QString panelName = tr("Color Constraints");
+    ranges[2] = new QuadWheelParameterControl(panelName, QStringLiteral("Hue"), tr("Hue"), labelWidth, false, 360);
+    ranges[1] = new QuadRangeParameterControl(panelName, QStringLiteral("Saturation"), tr("Saturation"), labelWidth,
+                                              false, -7, 0, 70, 77);
+    ranges[0] = new QuadRangeParameterControl(panelName, QStringLiteral("Luminance"), tr("Luminance"), labelWidth,
+                                              false, -10, 0, 100, 110);
+    const char* rangeNames[3] = { "luminanceRange", "saturationRange", "hueRange" };
+    // What a saved or removed range of each axis says, luminance first.
+    const char* savedTexts[3] = { QT_TR_NOOP("Luminance range saved"), QT_TR_NOOP("Saturation range saved"),
+                                  QT_TR_NOOP("Hue range saved") };
+    const char* removedTexts[3] = { QT_TR_NOOP("Luminance range removed"), QT_TR_NOOP("Saturation range removed"),
+                                    QT_TR_NOOP("Hue range removed") };
+    if (!rangePresetStore) {
+        LogToConsole(QStringLiteral("[Warning] - InPreviewBrushControl: no colour-range presets were handed over; "
+                                    "saved ranges stay with this panel"));
+        rangePresetStore = new RangePresetManager(this);
+    }
+    for (int axis : { 2, 1, 0 }) {
+        QuadParameterControl* range = ranges[axis];
+        range->setObjectName(QLatin1String(rangeNames[axis]));
+        range->setParent(colorConstraintsContent);
+        connect(range, &QuadParameterControl::updateValues, this,
+                [this, axis](const QuadValues& values) { onRangeValues(axis, values); });
+        connect(range, &QuadParameterControl::AddUndoStep, this, &InPreviewBrushControl::AddUndoStep);
+        if (axis != 2)
+            content->addSpacing(12);
+        content->addWidget(range, axis == 2 ? 1 : 0);
+        // Its strip: ready-made and saved ranges, the eyedropper (Shift keeps
+        // picking, Alt sets all three ranges) and the invert button.
+        ColorRangeTools* strip = nullptr;
+        if (auto* wheel = qobject_cast<QuadWheelParameterControl*>(range)) {
+            strip = new HueRangeTools(picker, wheel, rangePresetStore, colorConstraintsContent);
+            connect(strip, &ColorRangeTools::rangeSelected, wheel, &QuadWheelParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, wheel, &QuadWheelParameterControl::invertRange);
+        } else if (auto* slider = qobject_cast<QuadRangeParameterControl*>(range)) {
+            if (axis == 1)
+                strip = new SaturationRangeTools(picker, slider, rangePresetStore, colorConstraintsContent);
+            else
+                strip = new LuminanceRangeTools(picker, slider, rangePresetStore, colorConstraintsContent);
+            connect(strip, &ColorRangeTools::rangeSelected, slider, &QuadRangeParameterControl::applyRange);
+            connect(strip, &ColorRangeTools::invertRange, slider, &QuadRangeParameterControl::invertRange);
+        }
+        rangeStrips[axis] = strip;
+        content->addWidget(strip);
+        const auto notify = [](const char* text) {
+            if (EditWindowServices* window = EditWindowServices::installed())
+                window->showUIActionNotification(tr(text), 2000);
+        };
+        connect(strip, &ColorRangeTools::rangeSaved, this, [notify, text = savedTexts[axis]] { notify(text); });
+        connect(strip, &ColorRangeTools::rangeRemoved, this, [notify, text = removedTexts[axis]] { notify(text); });
+    }
+    connect(picker, &LCHPickerCoordinator::luminanceRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[0]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::saturationRangeSelected,
+            qobject_cast<QuadRangeParameterControl*>(ranges[1]), &QuadRangeParameterControl::applyRange);
+    connect(picker, &LCHPickerCoordinator::hueRangeSelected, qobject_cast<QuadWheelParameterControl*>(ranges[2]),
+            &QuadWheelParameterControl::applyRange);
+    bodyLayout->addWidget(colorConstraintsContent);
+    panelLayout->addWidget(body);
+    body->setVisible(disclosure->isChecked());
+    connect(disclosure, &QToolButton::clicked, body, &QWidget::setVisible);
+
+    // The controls move into a resizable window and come back when it closes.
+    connect(colorConstraintsPopoutButton, &QToolButton::clicked, this, [this, labelWidth, bodyLayout](bool out) {
+        if (!out) {
+            if (colorConstraintsPopout)
+                colorConstraintsPopout->accept();
+            return;
+        }
+        if (colorConstraintsPopout)
+            return;
+        auto* dialog = new QuadWheelDialog(labelWidth, colorConstraintsContent, this, 360);
+        colorConstraintsPopout = dialog;
+        connect(dialog, &QuadWheelDialog::valueChangeRequested, qobject_cast<QuadWheelParameterControl*>(ranges[2]),
+                &QuadWheelParameterControl::applyValueChange);
+        connect(dialog, &QDialog::finished, this, [this, dialog, bodyLayout] {
+            if (QWidget* back = dialog->takeContent()) {
+                back->setParent(bodyLayout->parentWidget());
+                bodyLayout->addWidget(back);
+                back->show();
+            }
+            dialog->deleteLater();
+            colorConstraintsPopout = nullptr;
+            colorConstraintsPopoutButton->setChecked(false);
+        });
+        dialog->show();
+    });
+    layout->addWidget(panel);
+}
+
+void InPreviewBrushControl::createProcessingOptionsSection(QVBoxLayout* layout)
+{
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("maskOptionsHolder"));
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setSpacing(0);
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    QToolButton* disclosure = nullptr;
+    holderLayout->addLayout(disclosureHeader(holder, QStringLiteral("maskOptionsDisclosureButton"),
+                                             tr("Processing Options"),
+                                             settings.value(QStringLiteral("maskOptionsVisible"), false).toBool(),
+                                             disclosure));
+    maskOptionsDisclosure = disclosure;
+    auto* processing = new QWidget(holder);
+    auto* processingLayout = new QVBoxLayout(processing);
+    processingLayout->setContentsMargins(0, 0, 0, 0);
+    processingLayout->setSpacing(4);
+    const QStringList labels { tr("Suppress Noise"), tr("Feathering") };
+    int labelWidth = 0;
+    if (EditWindowServices* services = EditWindowServices::installed()) {
+        labelWidth = services->sliderLabelWidth(labels);
+    } else {
+        for (const QString& text : labels)
+            labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text) + 3);
+    }
+    sensitivitySlider = new DoubleSliderControl(
+        0, tr("Suppress Noise"), tr("Suppress noise in the mask by adjusting the sensitivity of the noise filter"),
+        labelWidth, 2, 0.0, 10.0, 1.0);
+    maskFeatheringSlider = new DoubleSliderControl(0, tr("Feathering"), tr("Amount to feather the mask around the edges"),
+                                                   labelWidth, 2, 0.0, 10.0, 1.0);
+    sensitivitySlider->setObjectName(QStringLiteral("sensitivitySlider"));
+    maskFeatheringSlider->setObjectName(QStringLiteral("featheringSlider"));
+    for (DoubleSliderControl* slider : { sensitivitySlider, maskFeatheringSlider }) {
+        slider->setParent(processing);
+        slider->setFallbackDefault(0);
+        slider->setStepSizes(0.01, 0.1, 1);
+        processingLayout->addWidget(slider);
+    }
+    connect(sensitivitySlider, &ParameterControl::ValueChanged, this, &InPreviewBrushControl::onSensitivityValueChanged);
+    connect(sensitivitySlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onSensitivityAddUndoStep);
+    connect(maskFeatheringSlider, &ParameterControl::ValueChanged, this,
+            &InPreviewBrushControl::onFeatheringValueChanged);
+    connect(maskFeatheringSlider, &SliderControl::AddUndoStep, this, &InPreviewBrushControl::onFeatheringAddUndoStep);
+    holderLayout->addWidget(processing);
+    processing->setVisible(disclosure->isChecked());
+    connect(disclosure, &QToolButton::clicked, processing, &QWidget::setVisible);
+    layout->addWidget(holder);
+}
+
+void InPreviewBrushControl::createMaskActionsRow(QVBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* showMaskBox = new ActionCheckBox(this);
+    showMaskBox->setObjectName(QStringLiteral("showMaskCheckBox"));
+    showMaskBox->setAction(showMask);
+    row->addWidget(showMaskBox);
+    row->addSpacing(4);
+    layerThumbnailButton = new QToolButton(this);
+    layerThumbnailButton->setObjectName(QStringLiteral("layerThumbnailButton"));
+    layerThumbnailButton->setPopupMode(QToolButton::InstantPopup);
+    layerThumbnailButton->setAutoRaise(true);
+    layerThumbnailButton->setProperty("MenuIndicator", false);
+    layerThumbnailButton->setProperty("LayerThumbnail", true);
+    connect(layerThumbnailButton, &QToolButton::clicked, showMask, &QAction::trigger);
+    row->addWidget(layerThumbnailButton);
+    maskTools = new MaskTools(false, nullptr);
+    // This control's own, not whichever window's a look-up would find first.
+    maskTools->setShowMaskAction(showMask);
+    row->addWidget(maskTools);
+    row->addStretch(1);
+    auto* actions = new Picklist(this);
+    actions->setObjectName(QStringLiteral("maskActionPicklist"));
+    maskActionMenu = new QMenu(actions);
+    maskActionMenu->setObjectName(QStringLiteral("maskActionMenu"));
+    maskActionMenu->addActions({ fillMask, invertMask, resetMaskCommand, maskToPolygonCommand });
+    actions->setMenu(maskActionMenu);
+    actions->setFixedText(tr("Actions"));
+    row->addWidget(actions);
+    layout->addLayout(row);
+}
+
+void InPreviewBrushControl::refreshLayerThumbnail()
+{
+    if (!layerThumbnailButton)
+        return;
+    QIcon icon;
+    if (layers && layers->currentLayer() >= 0) {
+        const QPixmap mask =
+            layers->data(layers->index(layers->currentLayer(), 0), LayersTableModel::MaskThumbnailRole).value<QPixmap>();
+        if (!mask.isNull())
+            icon = QIcon(mask.scaled(layerThumbnailButton->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    layerThumbnailButton->setIcon(icon);
+    if (palette)
+        palette->setShowMaskIcon(icon);
 }
 
 void InPreviewBrushControl::registerShortcuts()
@@ -556,6 +704,10 @@ void InPreviewBrushControl::persistPanel() const
     SharedSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("showPinsPolicy"), pinsPolicy);
+    if (colorConstraintsDisclosure)
+        settings.setValue(QStringLiteral("colorConstraintsVisible"), colorConstraintsDisclosure->isChecked());
+    if (maskOptionsDisclosure)
+        settings.setValue(QStringLiteral("maskOptionsVisible"), maskOptionsDisclosure->isChecked());
 }
 
 void InPreviewBrushControl::attachScene()
@@ -605,6 +757,9 @@ void InPreviewBrushControl::setPanelActive(bool open)
     }
     QItemSelectionModel* selection = itemModel ? itemModel->selectionModel() : nullptr;
     if (open) {
+        // A compare layout showing only thumbnails has nowhere to brush.
+        if (hooks.settleActiveView)
+            hooks.settleActiveView();
         if (hooks.window)
             hooks.window->installEventFilter(this);
         attachScene();
@@ -613,19 +768,32 @@ void InPreviewBrushControl::setPanelActive(bool open)
                     Qt::UniqueConnection);
         connectLayers(true);
         onWidthChanged(brushes->width());
+        // A hover preview of a preset would be loaded as the real edit.
+        if (EditWindowServices* services = EditWindowServices::installed())
+            services->endParameterPreview();
         params.reset();
         strokes.clear();
         clearRegions();
         brushPanelActive.store(true);
+        showMask->setEnabled(true);
         reloadFromItem();
+        deleteGrabber->grab();
+        this->selection->brushPanelToggled(true);
         QSettings plain;
         plain.beginGroup(objectName());
-        chooseSubPanel(plain.value(QStringLiteral("subPanel"), 0).toInt());
         if (plain.value(QStringLiteral("showDrawingTool"), true).toBool()) {
             if (!popOut->isChecked())
                 popOut->click();
             else
                 palette->show();
+        }
+        chooseSubPanel(plain.value(QStringLiteral("subPanel"), 0).toInt());
+        // Back on a selection, its mask shows at once.
+        if (selectionSubPanel->isChecked()) {
+            const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+            const auto* region = at >= 0 ? static_cast<const SegmentationRegion*>(strokes.strokes().at(at)) : nullptr;
+            if (region && !region->polygons().isEmpty() && !showMask->isChecked())
+                showMask->trigger();
         }
     } else {
         // A lasso left standing is kept as what it traced.
@@ -642,6 +810,11 @@ void InPreviewBrushControl::setPanelActive(bool open)
             palette->hide();
             hidingWithPanel = false;
         }
+        // The constraint controls come home with the panel.
+        if (colorConstraintsPopout)
+            colorConstraintsPopout->accept();
+        if (colorPresets)
+            colorPresets->clearSelection();
         endStrokeWithoutStep();
         regions->flushPendingMove();
         cancelConversion();
@@ -658,6 +831,8 @@ void InPreviewBrushControl::setPanelActive(bool open)
             brushes->toggleEraser();
             altEraser = false;
         }
+        deleteGrabber->release();
+        arrowsGrabber->release();
         // The mask display goes off with the panel.
         if (showMask->isChecked())
             showMask->trigger();

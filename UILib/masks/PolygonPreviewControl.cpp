@@ -321,8 +321,11 @@ void PolygonPreviewControl::updateGrabbers()
         deleteGrabber->grab();
         arrowsGrabber->grab();
     } else {
+        const bool held = deleteGrabber->isGrabbing() || arrowsGrabber->isGrabbing();
         deleteGrabber->release();
         arrowsGrabber->release();
+        if (held)
+            emit keyContextsReleased();
     }
 }
 

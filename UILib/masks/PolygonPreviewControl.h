@@ -156,6 +156,8 @@ signals:
     // a marker.
     void removeSelectedPolygon();
     void currentRowChanged(int row);
+    // Delete and the arrows were given up (no point selected, or stopped).
+    void keyContextsReleased();
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;

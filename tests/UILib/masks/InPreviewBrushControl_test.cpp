@@ -11,6 +11,8 @@
 #include "ColorConstraintPresetManager.h"
 #include "ColorEdit.h"
 #include "ConstraintChooserWidget.h"
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "CoordinatePolygon.h"
 #include "DrawingTool.h"
 #include "PolygonPreviewControl.h"
@@ -744,15 +746,36 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
 }
 
-TEST_F(InPreviewBrushControlTest, DeleteTakesTheBrushStrokesButNotWhileTyping)
+// The window's Delete goes to whoever holds the "Delete" context, else to the
+// browser's Trash. With the panel open that is the brush: the active
+// constraint's strokes go, then, with nothing painted, the current layer;
+// never a file. A text being typed keeps its key.
+TEST_F(InPreviewBrushControlTest, DeleteTakesTheBrushStrokesThenTheLayerAndNeverTheFiles)
 {
+    item->setFilled(true);
+    LayersTableModel layers(&model, nullptr, nullptr);
+    layers.setSuspended(false);
+    ASSERT_EQ(layers.rowCount(), 2);
     QWidget window;
     auto* field = new QLineEdit(&window);
+    int trashed = 0;
+    auto* deleteCommand = new QAction(&window);
+    deleteCommand->setShortcut(QKeySequence(Qt::Key_Delete));
+    window.addAction(deleteCommand);
+    QObject::connect(deleteCommand, &QAction::triggered, [&trashed] {
+        if (ContextGrabber* holder = ContextGrabberTable::instance().grabber(QStringLiteral("Delete")))
+            holder->requestAction(-1, Qt::NoModifier);
+        else
+            ++trashed;
+    });
     InPreviewBrushControl::WindowHooks hooks;
     hooks.window = &window;
     control->setPanelActive(false);
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete")), nullptr);
     control->setWindowHooks(hooks);
+    control->setLayersModel(&layers);
     control->setPanelActive(true);
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete")), control->deleteContextGrabber());
     drag({ { 100, 100 }, { 150, 100 } });
     control->fillMaskAction()->trigger();
     control->brushManager()->forceBrush();
@@ -760,30 +783,37 @@ TEST_F(InPreviewBrushControlTest, DeleteTakesTheBrushStrokesButNotWhileTyping)
     QSignalSpy values(control, &ParameterControl::ValueChanged);
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
 
-    // Typing in a field: the key is the field's.
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    field->setFocus();
     QApplication::setActiveWindow(&window);
-    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &typed);
+    // Typing in a field: the key is the field's.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Delete);
     EXPECT_EQ(undo.count(), 0);
 
     field->clearFocus();
-    QApplication::setActiveWindow(&view);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &press);
+    QTest::keyClick(&window, Qt::Key_Delete);
     ASSERT_EQ(undo.count(), 1);
     EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Brushing;;Cleared"));
     // The fill stays; no brush stroke is left; the layer is still there.
     const StrokeList list = reported(values);
     EXPECT_EQ(list.indexOfFirst(Stroke::BrushKind), -1);
     EXPECT_NE(list.indexOfFirst(Stroke::FillKind), -1);
-    // Nothing more to delete: nothing happens.
-    QKeyEvent again(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &again);
-    EXPECT_EQ(undo.count(), 1);
-    EXPECT_EQ(item->params().layerCount(), 2);
+    EXPECT_EQ(layers.rowCount(), 2);
+
+    // Nothing painted is left: the layer goes, the base stays.
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(layers.rowCount(), 1);
+    EXPECT_EQ(item->params().layerCount(), 1);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(layers.rowCount(), 1);
+    EXPECT_EQ(trashed, 0);
+
+    // Closed, the panel gives the key back.
+    control->setPanelActive(false);
+    EXPECT_EQ(ContextGrabberTable::instance().grabber(QStringLiteral("Delete")), nullptr);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(trashed, 1);
 }
 
 TEST_F(InPreviewBrushControlTest, AHostileStoredMaskIsLoadedWithoutHarmAndLeftAsItIs)
