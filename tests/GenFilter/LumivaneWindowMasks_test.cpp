@@ -51,6 +51,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QProcess>
@@ -238,7 +239,7 @@ TEST_F(LumivaneWindowMasks, APaintedMaskShowsErasesUndoesAndComesBackFromTheSide
     window_.grab().save(UiGrab::keptPath(QStringLiteral("masks-window-brush-panel")));
     brush->grab().save(UiGrab::keptPath(QStringLiteral("masks-brushing-panel")));
     // The colour constraints, unfolded and folded again.
-    auto* constraints = brush->findChild<QToolButton*>(QStringLiteral("colorConstraintsToggle"));
+    auto* constraints = brush->findChild<QToolButton*>(QStringLiteral("colorConstraintsDisclosureButton"));
     ASSERT_NE(constraints, nullptr);
     const bool wasOpen = constraints->isChecked();
     if (!wasOpen)
@@ -932,3 +933,40 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewTheArrowsAndDeleteStillEditTheSele
 }
 
 } // namespace
+
+// With the Brush panel open the Delete key is the mask's: pressed over the
+// preview with nothing painted, the adjustment layer goes (one undo step) and
+// the photograph stays where it is, never asked about or moved to the Trash.
+TEST_F(LumivaneWindowMasks, DeleteWithTheBrushPanelOpenTakesTheLayerNeverThePhotograph)
+{
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QStringList asked;
+    model_.setMessageAsker([&asked](const MediaItemsModel::MessageRequest& request) {
+        asked << request.title;
+        return 0;
+    });
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::BrushTool);
+    if (brush->drawingToolPopOutButton()->isChecked())
+        brush->drawingToolPopOutButton()->click();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }, 2000));
+    QTest::mouseMove(view()->viewport(), onView(0.5, 0.5));
+    view()->setFocus();
+    ASSERT_EQ(item_->params().layerCount(), 2);
+    const int steps = undoer_.undoCount();
+
+    QTest::keyClick(view()->viewport(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item_->params().layerCount() == 1; }, 3000));
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    // The only layer left is the base: Delete does nothing more.
+    QTest::keyClick(view()->viewport(), Qt::Key_Delete);
+    QTest::qWait(200);
+    EXPECT_EQ(item_->params().layerCount(), 1);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(model_.rowCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path_));
+    window_.brushPanelAction()->trigger();
+}
