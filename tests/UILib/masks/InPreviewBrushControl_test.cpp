@@ -25,6 +25,9 @@
 #include "FourCharCode.h"
 #include "GraphicsBrushCursorItem.h"
 #include "ImageMediaItem.h"
+#include "NoEditWindow.h"
+#include "ColorRangeTools.h"
+#include <QSettings>
 #include "LCHpod.h"
 #include "DoubleSliderControl.h"
 #include "IntSliderControl.h"
@@ -1792,4 +1795,95 @@ TEST_F(InPreviewBrushControlTest, ALassoLeftStandingIsCommittedBeforeANewLayerAn
     panel->commitPendingLasso();
     EXPECT_TRUE(undo.isEmpty());
     control->setPanelActive(true);
+}
+
+namespace {
+
+// The editing window's services, as far as the panel uses them on opening.
+class RecordingWindow : public NoEditWindow
+{
+public:
+    void endParameterPreview() override { ++previewsEnded; }
+    void showUIActionNotification(const QString& text, int milliseconds) override
+    {
+        notices << QStringLiteral("%1 %2").arg(text).arg(milliseconds);
+    }
+    int previewsEnded = 0;
+    QStringList notices;
+};
+
+} // namespace
+
+// Opening ends a hover preview and brings a view for the tools forward; a
+// stored Selection sub-panel with polygons shows its mask. Closing brings
+// the popped-out colour constraints home and forgets the preset chosen.
+TEST_F(InPreviewBrushControlTest, OpeningAndClosingThePanelSettlesTheWindowAndTidiesUp)
+{
+    RecordingWindow services;
+    EditWindowServices::install([&services] { return &services; });
+    ColorConstraintPresetManager presets;
+    Preset* warm = presets.createPreset(true);
+    ASSERT_NE(warm, nullptr);
+    control->setColorPresetManager(&presets);
+    control->setPanelActive(false);
+    int settled = 0;
+    InPreviewBrushControl::WindowHooks hooks;
+    hooks.settleActiveView = [&settled] { ++settled; };
+    control->setWindowHooks(hooks);
+    // A selection with one polygon, left in the Selection sub-panel.
+    SegmentationRegion region(1);
+    CoordinatePolygon* polygon = region.addPolygon(CoordinatePolygon::PolygonType);
+    for (const QPointF& p : { QPointF(-0.5, -0.5), QPointF(0.5, -0.5), QPointF(0, 0.5) }) {
+        CoordinateData point;
+        point._coordinate = p;
+        polygon->appendCoordinate(point);
+    }
+    StrokeList mask(false);
+    mask.addStroke(region);
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(mask));
+    item->setParams(edit);
+    QSettings().setValue(QStringLiteral("InPreviewBrushControl/subPanel"), 2);
+
+    control->setPanelActive(true);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(services.previewsEnded, 1);
+    EXPECT_TRUE(control->selectionSubPanelAction()->isChecked());
+    EXPECT_TRUE(control->showMaskAction()->isChecked());
+
+    // The constraint controls in their own window, a preset chosen.
+    QToolButton* popOut = control->colorConstraintsPopoutToggle();
+    QTest::mouseClick(popOut, Qt::LeftButton);
+    ASSERT_NE(control->colorConstraintsWindow(), nullptr);
+    EXPECT_EQ(control->colorConstraintsControls()->window(), control->colorConstraintsWindow());
+    presets.selectPreset(warm->uuid());
+    ASSERT_NE(presets.selectedPreset(), nullptr);
+
+    control->setPanelActive(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->colorConstraintsWindow(), nullptr);
+    EXPECT_FALSE(popOut->isChecked());
+    EXPECT_EQ(control->colorConstraintsControls()->window(), control->QWidget::window());
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+    EXPECT_FALSE(control->showMaskAction()->isChecked());
+    QSettings().remove(QStringLiteral("InPreviewBrushControl/subPanel"));
+    EditWindowServices::install({});
+}
+
+// A range saved or removed in the strips says so for two seconds.
+TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
+{
+    RecordingWindow services;
+    EditWindowServices::install([&services] { return &services; });
+    for (int axis : { 2, 1, 0 }) {
+        emit control->rangeTools(axis)->rangeSaved();
+        emit control->rangeTools(axis)->rangeRemoved();
+    }
+    EXPECT_EQ(services.notices,
+              (QStringList{ QStringLiteral("Hue range saved 2000"), QStringLiteral("Hue range removed 2000"),
+                            QStringLiteral("Saturation range saved 2000"),
+                            QStringLiteral("Saturation range removed 2000"),
+                            QStringLiteral("Luminance range saved 2000"),
+                            QStringLiteral("Luminance range removed 2000") }));
+    EditWindowServices::install({});
 }
