@@ -791,18 +791,8 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     if (!QGraphicsItem::isEnabled())
         return;
     const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
-    // The first drawn polygon or marker of a selection shows the mask it makes.
-    const auto drawn = [](const SegmentationRegion& region) {
-        for (const CoordinatePolygon* polygon : region.polygons())
-            if (polygon->coordinateCount() > 0)
-                return true;
-        return false;
-    };
-    const bool hadDrawn = at >= 0 && drawn(*static_cast<const SegmentationRegion*>(strokes.strokes().at(at)));
-    if (!hadDrawn && drawn(polygons->region()) && showMask && showMask->isEnabled() && !showMask->isChecked())
-        showMask->trigger();
     if (at >= 0) {
-        SegmentationRegion region = polygons->region();
+        SegmentationRegion region = selection->segmentation();
         region.setPodIndex(strokes.strokes().at(at)->podIndex());
         region.setErasing(strokes.strokes().at(at)->isErasing());
         strokes.replaceStroke(at, region);
@@ -813,7 +803,7 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     } else {
         if (strokes.isEmpty() && strokes.isInverted())
             strokes.setInverted(false);
-        SegmentationRegion region = polygons->region();
+        SegmentationRegion region = selection->segmentation();
         region.setPodIndex(activeConstraint);
         if (!region.isErasing())
             region.setErasing(strokes.isInverted());
@@ -823,14 +813,12 @@ void InPreviewBrushControl::onSegmentationChanged(const QString& description)
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     emitStrokes(!description.isEmpty(), description);
     reloadFromItem();
-    // A lasso just drawn is traced from its mask.
-    const int selectionAt = strokes.indexOfFirst(Stroke::SegmentationKind);
-    if (selectionAt >= 0) {
-        const auto* region = static_cast<const SegmentationRegion*>(strokes.strokes().at(selectionAt));
-        const CoordinatePolygon* last = region->polygons().isEmpty() ? nullptr : region->polygons().last();
-        if (last && last->type() == CoordinatePolygon::MarkerType && last->subType() == CoordinatePolygon::Lasso)
-            lassoToPolygon();
-    }
+}
+
+void InPreviewBrushControl::onMarkerAdded(int markerSubType)
+{
+    if (markerSubType == CoordinatePolygon::Lasso)
+        lassoToPolygon();
 }
 
 void InPreviewBrushControl::deleteActiveLayer()

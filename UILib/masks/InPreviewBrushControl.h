@@ -277,6 +277,8 @@ public slots:
     void nudgeActiveLayer(int key, Qt::KeyboardModifiers modifiers);
     // The selection panel's region changed; a description asks for a step.
     void onSegmentationChanged(const QString& description);
+    // A finished lasso is traced into its polygon.
+    void onMarkerAdded(int markerSubType);
     // A range control's values for axis 0 luminance, 1 saturation, 2 hue
     // of the active constraint, in display units.
     void onRangeValues(int axis, const QuadValues& values);

@@ -312,10 +312,15 @@ void InPreviewBrushControl::buildPanel()
     connect(selection, &SegmentationPanel::scrubInProgressChanged, this,
             &InPreviewBrushControl::onScrubInProgressChanged);
     // The palette shows the tool picked in the panel.
-    connect(selection, &SegmentationPanel::toolChosen, this, [this](int tool) {
-        if (palette)
-            palette->setTool(DrawingTool::DrawingToolType(tool));
+    connect(selection, &SegmentationPanel::toolChanged, this, [this] {
+        if (palette && selectionSubPanel->isChecked())
+            palette->setTool(DrawingTool::DrawingToolType(DrawingTool::PolygonIncludeTool + selection->currentTool()));
     });
+    connect(selection, &SegmentationPanel::requestShowMask, this, [this] {
+        if (showMask->isEnabled() && !showMask->isChecked())
+            showMask->trigger();
+    });
+    connect(selection, &SegmentationPanel::markerAdded, this, &InPreviewBrushControl::onMarkerAdded);
     layout->addWidget(selection);
 
     createColorConstraintsSection(layout);

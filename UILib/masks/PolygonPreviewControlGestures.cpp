@@ -469,6 +469,7 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         polygons->setData(polygons->index(row, 0), true, SegmentationModel::SegmentationComplete);
         QGraphicsItem::update();
         emit segmentationChanged(tr("Marker added"), false);
+        emit markerAdded(CoordinatePolygon::Lasso);
         return;
     }
     finishPress(event->pos(), event->modifiers());

@@ -57,7 +57,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     setObjectName(QStringLiteral("SegmentationPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(3);
     auto* helpRow = new QHBoxLayout;
     helpRow->setContentsMargins(0, 0, 0, 0);
     helpRow->setSpacing(0);
@@ -135,6 +135,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
     layout->addWidget(toolsDivider);
     // The row of the entry being edited: which, and of what kind.
     auto* chooserRow = new QHBoxLayout;
+    chooserRow->setContentsMargins(0, 0, 0, 0);
+    chooserRow->setSpacing(0);
     polygonChooser = new PolygonChooserWidget(this);
     chooserRow->addWidget(polygonChooser);
     chooserRow->addSpacing(8);
@@ -166,7 +168,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         (include ? this->include : exclude)->setChecked(true);
         polygonControl->setInclude(include);
         refresh();
-        emit segmentationChanged(step("Polygon", "Change Include"));
+        publish(step("Polygon", "Change Include"));
     });
     connect(markerType, &PicklistWidget::currentIndexEdited, this, [this] {
         if (!polygonControl || polygonControl->currentRow() < 0)
@@ -197,9 +199,9 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             polygonControl->setMarkerTool(subType);
         }
         refresh();
-        emit segmentationChanged(step("Polygon", "Change Type"));
+        publish(step("Polygon", "Change Type"));
         if (currentTool() != before)
-            emit toolChosen(DrawingTool::PolygonIncludeTool + currentTool());
+            emit toolChanged();
     });
     connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
         if (polygonControl)
@@ -212,6 +214,8 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
                 &PolygonPreviewControl::setOverrideIndex);
     // A lasso stays drawn until it is taken back or kept.
     auto* lassoRow = new QHBoxLayout;
+    lassoRow->setContentsMargins(0, 0, 0, 0);
+    lassoRow->setSpacing(0);
     lassoClear = new QToolButton(this);
     lassoClear->setObjectName(QStringLiteral("lassoClearButton"));
     lassoClear->setText(tr("Clear"));
@@ -230,14 +234,14 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         flushBulkChange();
         if (polygonControl && polygonControl->clearLasso()) {
             refresh();
-            emit segmentationChanged(step("Lasso", "Clear"));
+            publish(step("Lasso", "Clear"));
         }
     });
     connect(lassoCommit, &QToolButton::clicked, this, [this] {
         flushBulkChange();
         if (polygonControl && polygonControl->commitLasso()) {
             refresh();
-            emit segmentationChanged(step("Lasso", "Commit"));
+            publish(step("Lasso", "Commit"));
         }
     });
     count = new QLabel(this);
@@ -258,7 +262,7 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
         flushBulkChange();
         polygonControl->clear();
         refresh();
-        emit segmentationChanged(tr("%1;;%2").arg(tr("Selection"), tr("Clear")));
+        publish(step("Polygon", "Clear"));
     });
     if (polygonControl) {
         connect(polygonControl, &PolygonPreviewControl::removeSelectedPolygon, this,
@@ -277,22 +281,29 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             if (!running && bulkTimer->isActive())
                 flushBulkChange();
         });
-    if (polygonControl)
+    if (polygonControl) {
+        connect(polygonControl, &PolygonPreviewControl::markerAdded, this, &SegmentationPanel::markerAdded);
         connect(polygonControl, &PolygonPreviewControl::segmentationChanged, this,
                 [this](const QString& description, bool bulkChange) {
+                    // An empty polygon, as the tools ready one, is no content yet.
+                    const QList<CoordinatePolygon*>& before = region.polygons();
+                    const bool hadContent =
+                        !(before.isEmpty() || (before.size() == 1 && before.first()->coordinateCount() == 0));
+                    region = polygonControl->region();
                     refresh();
-                    const QString text =
-                        description.isEmpty() ? QString() : tr("%1;;%2").arg(tr("Selection"), description);
+                    if (region.polygons().size() == 1 && !hadContent)
+                        emit requestShowMask();
                     if (bulkChange) {
-                        if (text != pendingDescription)
+                        if (description != pendingDescription)
                             flushBulkChange();
-                        pendingDescription = text;
+                        pendingDescription = description;
                         bulkTimer->start();
                         return;
                     }
                     flushBulkChange();
-                    emit segmentationChanged(text);
+                    publish(description);
                 });
+    }
     refresh();
 }
 
@@ -433,7 +444,7 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     connect(baseWidth, &ParameterControl::ValueChanged, this, [this](int, const QVariant& value) {
         if (polygonControl->ensureEntry()) {
             refresh();
-            emit segmentationChanged(QString());
+            publish(QString());
         }
         polygonControl->setWidth(value.toDouble());
     });
@@ -447,7 +458,7 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
     for (const auto& row : widthSteps)
         connect(row.first, &SliderControl::AddUndoStep, this, [this, text = row.second] {
             if (polygonControl->currentRow() >= 0)
-                emit segmentationChanged(text);
+                publish(text);
         });
     // The edge options reach the mask while they move: one step at the end.
     const std::pair<SliderControl*, QString> edgeSteps[] = { { expand, step("Expand", "Changed") },
@@ -458,14 +469,14 @@ void SegmentationPanel::buildOptions(QVBoxLayout* layout)
             // The moved slider's own value: its display may lag behind.
             slider->showValue(value.toDouble());
             storeEdgeOptions();
-            emit segmentationChanged(QString());
+            publish(QString());
         });
         connect(row.first, &SliderControl::AddUndoStep, this,
-                [this, text = row.second] { emit segmentationChanged(text); });
+                [this, text = row.second] { publish(text); });
     }
     connect(enabled, &QCheckBox::clicked, this, [this](bool on) {
         storeEdgeOptions();
-        emit segmentationChanged(on ? step("Polygon", "Enabled") : step("Polygon", "Disabled"));
+        publish(on ? step("Polygon", "Enabled") : step("Polygon", "Disabled"));
     });
 }
 
@@ -494,10 +505,30 @@ QToolButton* SegmentationPanel::markerButton(int markerSubType) const
 void SegmentationPanel::removeSelectedPolygon()
 {
     flushBulkChange();
-    if (!polygonControl || !polygonControl->removeCurrent())
+    if (!polygonControl)
+        return;
+    // The lasso taken away right after what it traced keeps the trace: that
+    // is the lasso's commit.
+    const QList<CoordinatePolygon*>& entries = polygonControl->region().polygons();
+    const int row = polygonControl->currentRow();
+    const bool commit = row >= 0 && row < entries.size() && entries.size() >= 2
+        && entries.at(row)->type() == CoordinatePolygon::MarkerType
+        && entries.at(row)->subType() == CoordinatePolygon::Lasso
+        && entries.last()->type() == CoordinatePolygon::PolygonType
+        && entries.last()->identifier() == entries.at(row)->identifier();
+    if (!polygonControl->removeCurrent())
         return;
     refresh();
-    emit segmentationChanged(tr("%1;;%2").arg(tr("Polygon"), tr("Remove")));
+    publish(commit ? step("Lasso", "Commit") : step("Polygon", "Remove"));
+}
+
+void SegmentationPanel::publish(const QString& description)
+{
+    // The working copy takes what the panel's own operations left in the
+    // control before the mask reads it.
+    if (polygonControl)
+        region = polygonControl->region();
+    emit segmentationChanged(description);
 }
 
 void SegmentationPanel::setBulkDelay(int milliseconds)
@@ -517,7 +548,7 @@ void SegmentationPanel::flushBulkChange()
         return;
     const QString text = pendingDescription;
     pendingDescription.clear();
-    emit segmentationChanged(text);
+    publish(text);
 }
 
 void SegmentationPanel::hideEvent(QHideEvent* event)
@@ -563,7 +594,7 @@ void SegmentationPanel::commitPendingLasso()
     flushBulkChange();
     if (polygonControl->commitLasso()) {
         refresh();
-        emit segmentationChanged(step("Lasso", "Commit"));
+        publish(step("Lasso", "Commit"));
     }
 }
 
@@ -625,7 +656,7 @@ void SegmentationPanel::onToolTriggered(int index)
     };
     const Kind& kind = kinds[index];
     const bool marker = kind.type == CoordinatePolygon::MarkerType;
-    const auto chosen = [this, index] { emit toolChosen(DrawingTool::PolygonIncludeTool + index); };
+    const auto chosen = [this] { emit toolChanged(); };
     // The lasso draws its own marker as it is dragged.
     if (index == ToolCount - 1) {
         polygonControl->setLassoMode(true);
@@ -656,15 +687,14 @@ void SegmentationPanel::onToolTriggered(int index)
         return;
     }
     if (same) {
-        // The control let nothing go: the current entry already is this kind.
-        chosen();
+        // The current entry already is this kind: nothing changes.
         return;
     }
     if (blank) {
         polygonControl->setCurrentRow(row);
         polygonControl->changeEmptyEntry(kind.type, kind.regionType, kind.include, kind.subType);
         refresh();
-        emit segmentationChanged(step("Polygon", "Mode"));
+        publish(step("Polygon", "Mode"));
         chosen();
         return;
     }
@@ -675,6 +705,6 @@ void SegmentationPanel::onToolTriggered(int index)
         // What the lasso traced stays the one edited.
         polygonControl->setCurrentRow(model->rowCount() - 1);
     refresh();
-    emit segmentationChanged(step("Polygon", "Add"));
+    publish(step("Polygon", "Add"));
     chosen();
 }

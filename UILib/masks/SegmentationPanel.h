@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SegmentationRegion.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +63,9 @@ public:
     IntSliderControl* opacitySlider() const { return opacity; }
     QCheckBox* enabledCheckBox() const { return enabled; }
     PolygonTools* overlayOptionsButton() const { return overlayOptions; }
+    // The panel's working copy of the selection region, as the control last
+    // left it or the panel's own operations changed it.
+    const SegmentationRegion& segmentation() const { return region; }
     // Brings the count and the buttons in line with the polygon control.
     void refresh();
     // A run of equal bulk changes (the wheel's widths) is one undo step, a
@@ -79,9 +84,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 signals:
-    // A tool was picked in the panel: its drawing-tool number (5 Polygon
-    // Include ... 9 Marker Border), for the palette to show.
-    void toolChosen(int drawingTool);
+    // The first polygon of an empty selection appeared: its mask is to show.
+    void requestShowMask();
+    // The control finished a marker (CoordinatePolygon::MarkerSubType).
+    void markerAdded(int markerSubType);
+    // The checked tool changed; currentTool() tells which.
+    void toolChanged();
     // A menu of the panel is open (the chooser's).
     void popupInProgressChanged(bool popupInProgress);
     // A change for the mask, with its undo description (none: no step).
@@ -92,6 +100,7 @@ signals:
 private:
     void onToolTriggered(int index);
     void setScrubbing(bool on);
+    void publish(const QString& description);
     void buildOptions(class QVBoxLayout* layout);
     // The region's edge options and switch, into the control's region.
     void storeEdgeOptions();
@@ -127,5 +136,6 @@ private:
     QToolButton* help = nullptr;
     DoubleSliderControl* sensitivity = nullptr;
     bool scrubbing = false;
+    SegmentationRegion region;
     std::function<void(const QUrl&)> helpOpener;
 };

@@ -717,8 +717,8 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     EXPECT_TRUE(control->showMaskAction()->isChecked());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(102, 76));
     ASSERT_EQ(undo.count(), 4);
-    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Selection;;Point added"));
-    EXPECT_EQ(undo.at(3).at(0).toString(), QStringLiteral("Selection;;Completed"));
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Point added"));
+    EXPECT_EQ(undo.at(3).at(0).toString(), QStringLiteral("Completed"));
     StrokeList list = reported(values);
     const int at = list.indexOfFirst(Stroke::SegmentationKind);
     ASSERT_GE(at, 0);
@@ -743,7 +743,7 @@ TEST_F(InPreviewBrushControlTest, APolygonDrawnInTheSelectionSubPanelBecomesTheM
     list = reported(values);
     EXPECT_EQ(list.indexOfFirst(Stroke::SegmentationKind), -1);
     EXPECT_DOUBLE_EQ(list.colorConstraints().sensitivity(), 0);
-    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Selection;;Clear"));
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Polygon;;Clear"));
     // Back to the brush: the polygons go from the preview.
     control->brushSubPanelAction()->trigger();
     EXPECT_FALSE(polygons->QGraphicsItem::isVisible());
@@ -1641,7 +1641,7 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
     EXPECT_NEAR(polygon->coordinateAt(0)._width, 1.09, 1e-9);
     EXPECT_DOUBLE_EQ(polygon->coordinateAt(1)._width, 1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !undo.isEmpty(); }, 2000));
-    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Selection;;Change Width") });
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Change Width") });
     const StrokeList list = reported(values);
     const auto* region =
         static_cast<const SegmentationRegion*>(list.strokes().at(list.indexOfFirst(Stroke::SegmentationKind)));
@@ -1657,7 +1657,7 @@ TEST_F(InPreviewBrushControlTest, TheWheelWidensThePointUnderItAndARunOfTurnsIsO
     // An ordinary change records the pending run first.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 280));
     EXPECT_EQ(undoTexts(undo),
-              (QStringList{ QStringLiteral("Selection;;Change Width"), QStringLiteral("Selection;;Point added") }));
+              (QStringList{ QStringLiteral("Change Width"), QStringLiteral("Point added") }));
 }
 
 // Alt held over a polygon makes the pointer the freehand brush; the wheel

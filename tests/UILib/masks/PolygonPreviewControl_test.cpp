@@ -686,11 +686,11 @@ TEST_F(PolygonPreviewControlTest, APanelToolReadiesAnEntryOfItsKindWithOneStep)
         control->setRegion(region, row.currentRow);
         SegmentationPanel panel(control);
         QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-        QSignalSpy chosen(&panel, &SegmentationPanel::toolChosen);
+        QSignalSpy chosen(&panel, &SegmentationPanel::toolChanged);
         panel.toolButton(row.tool)->click();
         EXPECT_EQ(texts(steps), row.texts);
-        ASSERT_EQ(chosen.count(), 1);
-        EXPECT_EQ(chosen.first().at(0).toInt(), 5 + row.tool);
+        // The current entry's own tool changes nothing and says nothing.
+        EXPECT_EQ(chosen.count(), row.currentRow == 0 && row.setup == 1 && row.tool == 0 ? 0 : 1);
         EXPECT_EQ(panel.currentTool(), row.tool);
         const QList<CoordinatePolygon*> entries = control->region().polygons();
         ASSERT_EQ(entries.size(), row.entries);
@@ -933,7 +933,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Include));
 
     QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
-    QSignalSpy tools(&panel, &SegmentationPanel::toolChosen);
+    QSignalSpy tools(&panel, &SegmentationPanel::toolChanged);
     pickWithClicks(types, QStringLiteral("Lasso"));
     ASSERT_EQ(control->region().polygons().size(), 2);
     EXPECT_EQ(control->region().polygons().at(1)->subType(), int(CoordinatePolygon::Lasso));
@@ -943,7 +943,7 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_TRUE(panel.toolButton(6)->isChecked());
     EXPECT_TRUE(control->isLassoMode());
     ASSERT_EQ(tools.count(), 1);
-    EXPECT_EQ(tools.at(0).at(0).toInt(), int(DrawingTool::LassoTool));
+    EXPECT_EQ(panel.currentTool() + 5, int(DrawingTool::LassoTool));
     // Still shown for the lasso, with its choice; the lasso's own controls.
     EXPECT_TRUE(types->isVisible());
     EXPECT_EQ(types->currentData().toInt(), int(CoordinatePolygon::Lasso));
@@ -963,7 +963,8 @@ TEST_F(PolygonPreviewControlTest, TheMarkerTypePicklistMakesAMarkerALassoAndBack
     EXPECT_TRUE(control->isMarkerTool());
     EXPECT_FALSE(panel.lassoCommitButton()->isVisible());
     EXPECT_TRUE(panel.widthSlider()->isVisible());
-    EXPECT_EQ(tools.last().at(0).toInt(), int(DrawingTool::MarkerExcludeTool));
+    EXPECT_EQ(tools.count(), 2);
+    EXPECT_EQ(panel.currentTool() + 5, int(DrawingTool::MarkerExcludeTool));
 
     // A lasso standing before it, with what it traced.
     SegmentationRegion twoLassos;
@@ -1022,7 +1023,7 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndS
     EXPECT_FALSE(control->QGraphicsItem::isEnabled());
     EXPECT_FALSE(panel.isBulkChangePending());
     ASSERT_EQ(steps.count(), 1);
-    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Selection;;Change Width"));
+    EXPECT_EQ(steps.at(0).at(0).toString(), QStringLiteral("Change Width"));
 
     changes.clear();
     control->arrowActionRequested(Qt::Key_Right, Qt::NoModifier);
@@ -1036,3 +1037,44 @@ TEST_F(PolygonPreviewControlTest, OnlyARunningControlTakesDeleteAndTheArrowsAndS
 }
 
 } // namespace
+
+// The panel keeps its own copy of the region, asks for the mask when the
+// first polygon appears (not for later ones), and a standing lasso removed
+// right after what it traced is committed, not removed.
+TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStandingLassoCommitsIt)
+{
+    SegmentationPanel panel(control);
+    QSignalSpy showMask(&panel, &SegmentationPanel::requestShowMask);
+    QSignalSpy steps(&panel, &SegmentationPanel::segmentationChanged);
+    run({ { Click, QPointF(50, 60) } });
+    EXPECT_EQ(showMask.count(), 1);
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.last().at(0).toString(), QStringLiteral("Point added"));
+    EXPECT_EQ(panel.segmentation(), control->region());
+    run({ { Click, QPointF(150, 60) }, { Click, QPointF(100, 160) } });
+    EXPECT_EQ(showMask.count(), 1);
+    EXPECT_EQ(panel.segmentation().polygons().first()->coordinateCount(), 3);
+
+    SegmentationRegion standing;
+    CoordinatePolygon* lasso = addPolygon(standing, { QPointF(50, 50), QPointF(150, 50), QPointF(100, 120) }, true,
+                                          CoordinatePolygon::MarkerType);
+    lasso->setSubType(CoordinatePolygon::Lasso);
+    addPolygon(standing, { QPointF(60, 55), QPointF(140, 55), QPointF(100, 110) }, true)
+        ->setIdentifier(lasso->identifier());
+    const struct
+    {
+        int row;
+        const char* text;
+        int left;
+    } cases[] = { { 0, "Lasso;;Commit", 1 }, { 1, "Polygon;;Remove", 1 } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text);
+        control->setRegion(standing, row.row);
+        panel.refresh();
+        steps.clear();
+        QTest::mouseClick(panel.removeButton(), Qt::LeftButton);
+        ASSERT_EQ(steps.count(), 1);
+        EXPECT_EQ(steps.last().at(0).toString(), QLatin1String(row.text));
+        EXPECT_EQ(panel.segmentation().polygons().size(), row.left);
+    }
+}
