@@ -473,7 +473,8 @@ private:
     QActionGroup* subPanels = nullptr;
     QToolButton* brushToolButton = nullptr;
     QToolButton* eraserToolButton = nullptr;
-    QToolButton* presetButton = nullptr;
+    Picklist* presetButton = nullptr;
+    QToolButton* drawMaskDisclosure = nullptr;
     DoubleSliderControl* sizeSlider = nullptr;
     IntSliderControl* featheringSlider = nullptr;
     IntSliderControl* flowSlider = nullptr;

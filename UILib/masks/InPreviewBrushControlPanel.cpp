@@ -93,6 +93,28 @@ QHBoxLayout* disclosureHeader(QWidget* parent, const QString& objectName, const 
     return row;
 }
 
+// The pop-out buttons' picture: expand while in the panel, collapse while out.
+QIcon popOutIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral("res:expand-all-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:collapse-all-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(QStringLiteral("res:expand-all-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral("res:collapse-all-active.png"), QSize(), QIcon::Active, QIcon::On);
+    return icon;
+}
+
+// One label width for a column of sliders, as the window measures it.
+int labelWidthOf(const QWidget* widget, const QStringList& labels)
+{
+    if (EditWindowServices* services = EditWindowServices::installed())
+        return services->sliderLabelWidth(labels);
+    int width = 0;
+    for (const QString& text : labels)
+        width = std::max(width, widget->fontMetrics().horizontalAdvance(text) + 3);
+    return width;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -169,13 +191,32 @@ InPreviewBrushControl::InPreviewBrushControl(MediaItemsModel* items, PresetEdito
 void InPreviewBrushControl::buildPanel()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(6);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
 
-    // The three ways of drawing a mask, one sub-panel each.
-    auto* drawLabel = new QLabel(tr("Draw Mask"), this);
-    layout->addWidget(drawLabel);
+    // Draw Mask: the three ways of drawing a mask, one sub-panel each.
+    auto* drawMask = new QWidget(this);
+    drawMask->setObjectName(QStringLiteral("drawMaskHolder"));
+    auto* drawMaskLayout = new QVBoxLayout(drawMask);
+    drawMaskLayout->setContentsMargins(0, 0, 0, 0);
+    drawMaskLayout->setSpacing(0);
+    QHBoxLayout* drawHeader = nullptr;
+    {
+        SharedSettings shared;
+        shared.beginGroup(objectName());
+        drawHeader = disclosureHeader(drawMask, QStringLiteral("drawMaskDisclosureButton"), tr("Draw Mask"),
+                                      shared.value(QStringLiteral("drawMaskVisible"), true).toBool(),
+                                      drawMaskDisclosure);
+    }
+    drawMaskLayout->addLayout(drawHeader);
+    auto* drawBody = new QWidget(drawMask);
+    auto* drawBodyLayout = new QVBoxLayout(drawBody);
+    drawBodyLayout->setContentsMargins(0, 0, 0, 0);
+    drawBodyLayout->setSpacing(4);
+    drawMaskLayout->addWidget(drawBody);
     auto* drawRow = new QHBoxLayout;
+    drawRow->setContentsMargins(0, 0, 0, 0);
+    drawRow->setSpacing(4);
     subPanels = new QActionGroup(this);
     subPanels->setExclusive(true);
     const auto subPanelAction = [this](const QString& text, int index) {
@@ -189,14 +230,40 @@ void InPreviewBrushControl::buildPanel()
     gradientSubPanel = subPanelAction(tr("Gradient"), 1);
     selectionSubPanel = subPanelAction(tr("Selection"), 2);
     brushSubPanel->setChecked(true);
-    for (QAction* action : subPanels->actions())
-        drawRow->addWidget(toolButton(this, action));
+    const char* switcherNames[3] = { "brushSwitcherButton", "gradientSwitcherButton", "segmentationSwitcherButton" };
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(drawBody);
+            line->setFrameShape(QFrame::VLine);
+            line->setFrameShadow(QFrame::Sunken);
+            line->setProperty("VerticalDivider", true);
+            drawRow->addWidget(line);
+        }
+        QToolButton* switcher = toolButton(drawBody, subPanels->actions().at(i));
+        switcher->setObjectName(QLatin1String(switcherNames[i]));
+        drawRow->addWidget(switcher);
+    }
     drawRow->addStretch(1);
+    drawBodyLayout->addLayout(drawRow);
+    drawBodyLayout->addWidget(divider(drawBody));
+    auto* subPanelStack = new QVBoxLayout;
+    subPanelStack->setContentsMargins(0, 0, 0, 0);
+    subPanelStack->setSpacing(0);
+    drawBodyLayout->addLayout(subPanelStack);
+    drawBody->setVisible(drawMaskDisclosure->isChecked());
+    connect(drawMaskDisclosure, &QToolButton::clicked, this, [this, drawBody](bool open) {
+        drawBody->setVisible(open);
+        if (!open && collapseGradient && collapseGradient->isEnabled())
+            collapseGradient->trigger();
+    });
     // The floating palette of the drawing tools.
     palette = new DrawingTool(brushes->presetManager(), this);
-    popOut = new QToolButton(this);
-    popOut->setObjectName(QStringLiteral("drawingToolPopOut"));
+    popOut = new QToolButton(drawMask);
+    popOut->setObjectName(QStringLiteral("drawingToolPopoutButton"));
     popOut->setCheckable(true);
+    popOut->setAutoRaise(true);
+    popOut->setIconSize(QSize(20, 20));
+    popOut->setIcon(popOutIcon());
     popOut->setText(QStringLiteral("↗"));
     popOut->setToolTip(tr("Pop out drawing tool"));
     connect(popOut, &QToolButton::toggled, palette, &QWidget::setVisible);
@@ -215,26 +282,28 @@ void InPreviewBrushControl::buildPanel()
                     image->onDrawingToolChanged(current, previous);
                 emit drawingToolChanged(current, previous);
             });
-    drawRow->addWidget(popOut);
-    layout->addLayout(drawRow);
-    layout->addWidget(divider(this));
+    drawHeader->addWidget(popOut);
+    layout->addWidget(drawMask);
 
-    brushPage = new QWidget(this);
+    brushPage = new QFrame(drawBody);
+    brushPage->setObjectName(QStringLiteral("brushPanel"));
     auto* brushLayout = new QVBoxLayout(brushPage);
     brushLayout->setContentsMargins(0, 0, 0, 0);
-    brushLayout->setSpacing(6);
+    brushLayout->setSpacing(2);
     // Brush or eraser, and the brush presets.
     auto* modeRow = new QHBoxLayout;
+    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setSpacing(0);
     auto* brushAction = new QAction(tr("Brush"), brushPage);
     brushAction->setCheckable(true);
-    brushAction->setToolTip(tr("Paint the mask"));
+    brushAction->setToolTip(tr("Brush"));
     auto* eraserAction = new QAction(tr("Eraser"), brushPage);
     eraserAction->setCheckable(true);
-    eraserAction->setToolTip(tr("Erase the mask (hold Alt to switch while painting)"));
+    eraserAction->setToolTip(tr("Eraser"));
     brushToolButton = toolButton(brushPage, brushAction);
     eraserToolButton = toolButton(brushPage, eraserAction);
     brushToolButton->setObjectName(QStringLiteral("brushButton"));
-    eraserToolButton->setObjectName(QStringLiteral("eraserButton"));
+    eraserToolButton->setObjectName(QStringLiteral("eraseButton"));
     connect(brushAction, &QAction::triggered, this, [this] {
         brushes->forceBrush();
         onEraserChanged(brushes->eraser());
@@ -246,30 +315,33 @@ void InPreviewBrushControl::buildPanel()
     modeRow->addWidget(brushToolButton);
     modeRow->addWidget(eraserToolButton);
     modeRow->addStretch(1);
-    brushLayout->addLayout(modeRow);
     auto* presetRow = new QHBoxLayout;
-    presetRow->addWidget(new QLabel(tr("Preset:"), brushPage));
-    presetButton = new QToolButton(brushPage);
-    presetButton->setObjectName(QStringLiteral("brushPresets"));
-    presetButton->setPopupMode(QToolButton::InstantPopup);
+    presetRow->setContentsMargins(0, 0, 0, 0);
+    presetRow->setSpacing(0);
+    presetButton = new Picklist(brushPage);
+    presetButton->setObjectName(QStringLiteral("brushPicklist"));
     presetButton->setMenu(brushes->menu());
-    presetButton->setToolTip(tr("Brush presets"));
-    presetButton->setProperty("MenuIndicator", false);
-    presetRow->addWidget(presetButton, 1);
+    presetButton->setFlexibleWidth(true);
+    presetButton->setFocusPolicy(Qt::NoFocus);
+    presetRow->addWidget(presetButton, 10000);
+    presetRow->addStretch(1);
     brushLayout->addLayout(presetRow);
+    brushLayout->addLayout(modeRow);
 
     // The brush values. The sliders have no edit key: they drive the brush
     // manager, not the image.
-    const int labelWidth = fontMetrics().horizontalAdvance(tr("Feathering")) + 10;
-    sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("The brush size ([ and ])"), labelWidth, 1, 0.0, 100.0,
-                                         0.1);
+    const int labelWidth = labelWidthOf(this, { tr("Size"), tr("Feather"), tr("Flow") });
+    sizeSlider = new DoubleSliderControl(0, tr("Size"), tr("Decrease or increase brush size"), labelWidth, 2, 0.0,
+                                         100.0, 1.0);
     featheringSlider =
-        new IntSliderControl(0, tr("Feathering"), tr("The brush's soft edge (Shift+[ and Shift+])"), 0, 100, labelWidth);
-    flowSlider = new IntSliderControl(0, tr("Flow"), tr("How much each stroke adds (Ctrl+[ and Ctrl+])"), 0, 100,
-                                      labelWidth);
+        new IntSliderControl(0, tr("Feather"), tr("Decrease or increase feathering"), 0, 100, labelWidth);
+    flowSlider = new IntSliderControl(0, tr("Flow"), tr("Decrease or increase brush flow"), 0, 100, labelWidth);
     sizeSlider->setObjectName(QStringLiteral("brushSize"));
-    featheringSlider->setObjectName(QStringLiteral("brushFeathering"));
-    flowSlider->setObjectName(QStringLiteral("brushFlow"));
+    featheringSlider->setObjectName(QStringLiteral("feathering"));
+    flowSlider->setObjectName(QStringLiteral("pressure"));
+    sizeSlider->setFallbackDefault(15);
+    featheringSlider->setFallbackDefault(100);
+    flowSlider->setFallbackDefault(10);
     connect(sizeSlider, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& value) { brushes->setWidth(value.toDouble()); });
     connect(featheringSlider, &ParameterControl::ValueChanged, this,
@@ -281,10 +353,8 @@ void InPreviewBrushControl::buildPanel()
         slider->setParent(brushPage);
         brushLayout->addWidget(slider);
     }
-    brushLayout->addWidget(divider(brushPage));
-
-    layout->addWidget(brushPage);
-    layout->addWidget(buildGradientPanel());
+    subPanelStack->addWidget(brushPage);
+    subPanelStack->addWidget(buildGradientPanel());
     connect(gradientSubPanel, &QAction::toggled, this, [this](bool on) {
         if (on) {
             if (QAction* type = gradientTypeGroup->checkedAction())
@@ -321,7 +391,8 @@ void InPreviewBrushControl::buildPanel()
             showMask->trigger();
     });
     connect(selection, &SegmentationPanel::markerAdded, this, &InPreviewBrushControl::onMarkerAdded);
-    layout->addWidget(selection);
+    subPanelStack->addWidget(selection);
+    layout->addWidget(divider(this));
 
     createColorConstraintsSection(layout);
     layout->addWidget(divider(this));
@@ -332,35 +403,46 @@ void InPreviewBrushControl::buildPanel()
     showMask = new QAction(tr("Show Mask"), this);
     showMask->setCheckable(true);
     showMask->setEnabled(false);
-    showMask->setToolTip(tr("Show the layer's mask over the image (hold M)"));
-    fillMask = new QAction(tr("Fill"), this);
-    fillMask->setToolTip(tr("Fill the whole mask, then erase what should stay unchanged"));
-    invertMask = new QAction(tr("Invert"), this);
-    invertMask->setToolTip(tr("Invert the mask"));
-    resetMaskCommand = new QAction(tr("Reset"), this);
-    resetMaskCommand->setToolTip(tr("Remove every stroke of the mask"));
+    showMask->setToolTip(tr("Show Mask"));
+    fillMask = new QAction(tr("Fill Mask"), this);
+    fillMask->setToolTip(tr("Fill the mask for the current layer"));
+    invertMask = new QAction(tr("Invert Mask"), this);
+    invertMask->setToolTip(tr("Invert the mask for the current layer"));
+    resetMaskCommand = new QAction(tr("Reset Mask"), this);
+    resetMaskCommand->setToolTip(tr("Reset Brushing Panel adjustments"));
     connect(showMask, &QAction::triggered, this, &InPreviewBrushControl::onShowMaskTriggered);
     connect(fillMask, &QAction::triggered, this, &InPreviewBrushControl::onFillMaskTriggered);
     connect(invertMask, &QAction::triggered, this, &InPreviewBrushControl::onInvertMaskTriggered);
     connect(resetMaskCommand, &QAction::triggered, this, &InPreviewBrushControl::resetMask);
     maskToPolygonCommand = new QAction(tr("Convert to Polygon"), this);
-    maskToPolygonCommand->setToolTip(tr("Convert the current mask to a single polygon (the mask is replaced; its "
-                                        "color constraints stay)"));
+    maskToPolygonCommand->setToolTip(tr("Convert the current mask to a single polygon"));
     connect(maskToPolygonCommand, &QAction::triggered, this, &InPreviewBrushControl::maskToPolygon);
     createMaskActionsRow(layout);
     createLinkMaskSection(layout);
 
-    auto* footer = new QHBoxLayout;
+    // Footer: reset the mask, close the panel.
+    auto* footerFrame = new QFrame(this);
+    footerFrame->setObjectName(QStringLiteral("controlPanel"));
+    auto* footer = new QHBoxLayout(footerFrame);
+    footer->setContentsMargins(0, 0, 0, 0);
+    auto* reset = new QToolButton(footerFrame);
+    reset->setObjectName(QStringLiteral("resetButton"));
+    reset->setText(tr("Reset"));
+    reset->setToolTip(resetMaskCommand->toolTip());
+    connect(reset, &QToolButton::clicked, resetMaskCommand, &QAction::trigger);
+    footer->addWidget(reset);
     footer->addStretch(1);
+    auto* closeAction = new QAction(tr("Close"), this);
+    closeAction->setToolTip(tr("Close brush panel"));
     auto* close = new QToolButton(this);
-    close->setText(tr("Close"));
-    close->setObjectName(QStringLiteral("closeBrushPanel"));
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setDefaultAction(closeAction);
     connect(close, &QToolButton::clicked, this, [this] {
         if (collapse)
             collapse->trigger();
     });
     footer->addWidget(close);
-    layout->addLayout(footer);
+    layout->addWidget(footerFrame);
 
     palette->setShowMaskAction(showMask, { fillMask, invertMask, resetMaskCommand }, QSize(20, 20));
 
@@ -378,15 +460,7 @@ void InPreviewBrushControl::createColorConstraintsSection(QVBoxLayout* layout)
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->setSpacing(0);
-    const QStringList rangeLabels { tr("Luminance"), tr("Saturation"), tr("Hue") };
-    EditWindowServices* services = EditWindowServices::installed();
-    int labelWidth = 0;
-    if (services) {
-        labelWidth = services->sliderLabelWidth(rangeLabels);
-    } else {
-        for (const QString& text : rangeLabels)
-            labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text) + 3);
-    }
+    const int labelWidth = labelWidthOf(this, { tr("Luminance"), tr("Saturation"), tr("Hue") });
 
     SharedSettings settings;
     settings.beginGroup(objectName());
@@ -401,7 +475,7 @@ void InPreviewBrushControl::createColorConstraintsSection(QVBoxLayout* layout)
     colorConstraintsPopoutButton->setToolTip(tr("Pop out color constraint controls into a resizable window"));
     colorConstraintsPopoutButton->setCheckable(true);
     colorConstraintsPopoutButton->setIconSize(QSize(20, 20));
-    colorConstraintsPopoutButton->setIcon(QIcon(QStringLiteral("res:popout-normal.png")));
+    colorConstraintsPopoutButton->setIcon(popOutIcon());
     colorConstraintsPopoutButton->setText(QStringLiteral("↗"));
     colorConstraintsPopoutButton->setAutoRaise(true);
     header->addWidget(colorConstraintsPopoutButton);
@@ -538,14 +612,7 @@ void InPreviewBrushControl::createProcessingOptionsSection(QVBoxLayout* layout)
     auto* processingLayout = new QVBoxLayout(processing);
     processingLayout->setContentsMargins(0, 0, 0, 0);
     processingLayout->setSpacing(4);
-    const QStringList labels { tr("Suppress Noise"), tr("Feathering") };
-    int labelWidth = 0;
-    if (EditWindowServices* services = EditWindowServices::installed()) {
-        labelWidth = services->sliderLabelWidth(labels);
-    } else {
-        for (const QString& text : labels)
-            labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(text) + 3);
-    }
+    const int labelWidth = labelWidthOf(this, { tr("Suppress Noise"), tr("Feathering") });
     sensitivitySlider = new DoubleSliderControl(
         0, tr("Suppress Noise"), tr("Suppress noise in the mask by adjusting the sensitivity of the noise filter"),
         labelWidth, 2, 0.0, 10.0, 1.0);
@@ -630,17 +697,24 @@ void InPreviewBrushControl::registerShortcuts()
         const char* text;
         QKeySequence keys;
         QAction* action;
+        // What the action's tool tip says before its key; none: no tool tip.
+        const char* toolTip;
     } table[] = {
-        { "previousBrush", QT_TR_NOOP("Previous Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Comma), nullptr },
-        { "nextBrush", QT_TR_NOOP("Next Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Period), nullptr },
-        { "forceEraser", QT_TR_NOOP("Toggle Eraser"), QKeySequence(), nullptr },
-        { "resetLayer", QT_TR_NOOP("Reset Mask"), QKeySequence(), resetMaskCommand },
-        { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask },
-        { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask },
-        { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask },
-        { "maskToPolygon", QT_TR_NOOP("Convert to Polygon"), QKeySequence(), maskToPolygonCommand },
+        { "previousBrush", QT_TR_NOOP("Previous Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Comma), nullptr, nullptr },
+        { "nextBrush", QT_TR_NOOP("Next Brush"), QKeySequence(Qt::SHIFT + Qt::Key_Period), nullptr, nullptr },
+        { "forceEraser", QT_TR_NOOP("Force Eraser"), QKeySequence(), nullptr, nullptr },
+        { "resetLayer", QT_TR_NOOP("Reset Mask"), QKeySequence(), resetMaskCommand,
+          QT_TR_NOOP("Reset Brushing Panel adjustments") },
+        { "showMask", QT_TR_NOOP("Show Mask"), QKeySequence(Qt::SHIFT + Qt::Key_M), showMask,
+          QT_TR_NOOP("Show Mask") },
+        { "fillMask", QT_TR_NOOP("Fill Mask"), QKeySequence(), fillMask,
+          QT_TR_NOOP("Fill the mask for the current layer") },
+        { "invertMask", QT_TR_NOOP("Invert Mask"), QKeySequence(), invertMask,
+          QT_TR_NOOP("Invert the mask for the current layer") },
+        { "maskToPolygon", QT_TR_NOOP("Convert to Polygon"), QKeySequence(), maskToPolygonCommand,
+          QT_TR_NOOP("Convert the current mask to a single polygon") },
         { "rotateShowPinsPolicy", QT_TR_NOOP("Rotate Show Pins Policy"), QKeySequence(Qt::CTRL + Qt::Key_F5),
-          nullptr },
+          nullptr, nullptr },
     };
     for (const auto& row : table) {
         const QString identifier = QLatin1String(row.identifier);
@@ -656,14 +730,17 @@ void InPreviewBrushControl::registerShortcuts()
             continue;
         }
         shortcuts->setDefaultCategory(identifier, category);
-        shortcuts->setToolTip(identifier, QString());
+        shortcuts->setToolTip(identifier, row.toolTip ? tr(row.toolTip) : QString());
         addAction(action);
         if (identifier == QLatin1String("previousBrush"))
             connect(action, &QAction::triggered, brushes, &BrushManager::previousBrush);
         else if (identifier == QLatin1String("nextBrush"))
             connect(action, &QAction::triggered, brushes, &BrushManager::nextBrush);
         else if (identifier == QLatin1String("forceEraser"))
-            connect(action, &QAction::triggered, brushes, &BrushManager::toggleEraser);
+            connect(action, &QAction::triggered, this, [this] {
+                brushes->forceEraser();
+                onEraserChanged(brushes->eraser());
+            });
         else if (identifier == QLatin1String("rotateShowPinsPolicy"))
             connect(action, &QAction::triggered, this, &InPreviewBrushControl::rotateShowPinsPolicy);
     }
@@ -690,7 +767,7 @@ void InPreviewBrushControl::onBrushSelected(const BrushPreset& brush)
 void InPreviewBrushControl::updateBrushText()
 {
     const Preset* selected = brushes->presetManager() ? brushes->presetManager()->selectedPreset() : nullptr;
-    presetButton->setText(selected ? selected->displayName() : tr("None"));
+    presetButton->setFixedText(selected ? selected->displayName() : tr("None"));
 }
 
 void InPreviewBrushControl::chooseSubPanel(int subPanel)
@@ -713,6 +790,8 @@ void InPreviewBrushControl::persistPanel() const
         settings.setValue(QStringLiteral("colorConstraintsVisible"), colorConstraintsDisclosure->isChecked());
     if (maskOptionsDisclosure)
         settings.setValue(QStringLiteral("maskOptionsVisible"), maskOptionsDisclosure->isChecked());
+    if (drawMaskDisclosure)
+        settings.setValue(QStringLiteral("drawMaskVisible"), drawMaskDisclosure->isChecked());
 }
 
 void InPreviewBrushControl::attachScene()

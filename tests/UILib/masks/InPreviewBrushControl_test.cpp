@@ -27,6 +27,8 @@
 #include "ImageMediaItem.h"
 #include "NoEditWindow.h"
 #include "ColorRangeTools.h"
+#include "ClickableLabel.h"
+#include "SliderControl.h"
 #include <QSettings>
 #include "LCHpod.h"
 #include "DoubleSliderControl.h"
@@ -1886,4 +1888,62 @@ TEST_F(InPreviewBrushControlTest, SavingOrRemovingARangeShowsItsNotice)
                             QStringLiteral("Luminance range saved 2000"),
                             QStringLiteral("Luminance range removed 2000") }));
     EditWindowServices::install({});
+}
+
+// The panel as first built: Draw Mask open and folding by its title, the
+// brush sliders' defaults, the footer's Reset and Close, and Force Eraser
+// forcing (twice is still the eraser).
+TEST_F(InPreviewBrushControlTest, ThePanelsSectionsFooterAndForceEraserAreAsBuilt)
+{
+    auto* drawMask = control->findChild<QToolButton*>(QStringLiteral("drawMaskDisclosureButton"));
+    ASSERT_NE(drawMask, nullptr);
+    control->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    QWidget* brushPanel = control->findChild<QWidget*>(QStringLiteral("brushPanel"));
+    ASSERT_NE(brushPanel, nullptr);
+    EXPECT_TRUE(brushPanel->isVisible());
+    ClickableLabel* title = nullptr;
+    for (ClickableLabel* label : control->findChildren<ClickableLabel*>())
+        if (label->text() == QStringLiteral("Draw Mask"))
+            title = label;
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_FALSE(drawMask->isChecked());
+    EXPECT_FALSE(brushPanel->isVisible());
+    QTest::mouseClick(drawMask, Qt::LeftButton);
+    EXPECT_TRUE(brushPanel->isVisible());
+
+    const struct
+    {
+        const char* name;
+        double fallback;
+    } sliders[] = { { "brushSize", 15 }, { "feathering", 100 }, { "pressure", 10 } };
+    for (const auto& row : sliders) {
+        auto* slider = control->findChild<SliderControl*>(QLatin1String(row.name));
+        ASSERT_NE(slider, nullptr) << row.name;
+        EXPECT_EQ(slider->fallbackDefault(), row.fallback) << row.name;
+    }
+
+    auto* reset = control->findChild<QToolButton*>(QStringLiteral("resetButton"));
+    auto* close = control->findChild<QToolButton*>(QStringLiteral("closeButton"));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(reset->toolTip().startsWith(QStringLiteral("Reset Brushing Panel adjustments")));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close brush panel"));
+    drag({ { 100, 100 }, { 150, 100 } });
+    QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Reset") });
+    EXPECT_TRUE(control->strokeList().isEmpty());
+
+    QAction* force = nullptr;
+    for (QAction* action : control->QWidget::actions())
+        if (action->text() == QStringLiteral("Force Eraser"))
+            force = action;
+    ASSERT_NE(force, nullptr);
+    control->brushManager()->forceBrush();
+    force->trigger();
+    force->trigger();
+    EXPECT_TRUE(control->brushManager()->eraser());
+    control->QWidget::hide();
 }
