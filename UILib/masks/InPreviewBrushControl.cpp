@@ -300,6 +300,9 @@ void InPreviewBrushControl::resetMask()
 {
     if (!QGraphicsItem::isEnabled())
         return;
+    // No colour preset shows as applied to a mask that no longer has it.
+    if (colorPresets)
+        colorPresets->clearSelection();
     const ParameterRegistry& registry = ParameterRegistry::instance();
     emit ValueChanged(kLinkedMask, registry.defaultValue(kLinkedMask));
     emit ValueChanged(kLinkedMaskInverted, registry.defaultValue(kLinkedMaskInverted));
@@ -307,6 +310,8 @@ void InPreviewBrushControl::resetMask()
     params.setValue(params.currentLayerIndex(), kStrokes, QVariant::fromValue(strokes));
     clearRegions();
     emitStrokes(true, brushingStep("Reset"));
+    refreshConstraintControls();
+    loadSelectionPanel();
     rebuildPins();
     updateOverlayVisibility();
 }

@@ -1899,6 +1899,11 @@ TEST_F(InPreviewBrushControlTest, ThePanelsSectionsFooterAndForceEraserAreAsBuil
     ASSERT_NE(drawMask, nullptr);
     control->QWidget::show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    // Earlier tests may have left the section folded or another sub-panel on.
+    if (!drawMask->isChecked())
+        QTest::mouseClick(drawMask, Qt::LeftButton);
+    if (!control->brushSubPanelAction()->isChecked())
+        control->brushSubPanelAction()->trigger();
     QWidget* brushPanel = control->findChild<QWidget*>(QStringLiteral("brushPanel"));
     ASSERT_NE(brushPanel, nullptr);
     EXPECT_TRUE(brushPanel->isVisible());
@@ -1930,11 +1935,18 @@ TEST_F(InPreviewBrushControlTest, ThePanelsSectionsFooterAndForceEraserAreAsBuil
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(reset->toolTip().startsWith(QStringLiteral("Reset Brushing Panel adjustments")));
     EXPECT_EQ(close->toolTip(), QStringLiteral("Close brush panel"));
+    ColorConstraintPresetManager presets;
+    Preset* warm = presets.createPreset(true);
+    ASSERT_NE(warm, nullptr);
+    control->setColorPresetManager(&presets);
+    presets.selectPreset(warm->uuid());
     drag({ { 100, 100 }, { 150, 100 } });
     QSignalSpy undo(control, &InPreviewBrushControl::AddUndoStep);
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(undoTexts(undo), QStringList{ QStringLiteral("Brushing;;Reset") });
     EXPECT_TRUE(control->strokeList().isEmpty());
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+    control->setColorPresetManager(nullptr);
 
     QAction* force = nullptr;
     for (QAction* action : control->QWidget::actions())
