@@ -204,8 +204,20 @@ SegmentationPanel::SegmentationPanel(PolygonPreviewControl* polygons, QWidget* p
             emit toolChanged();
     });
     connect(polygonChooser, &PolygonChooserWidget::selectedIndexChanged, this, [this](int row) {
-        if (polygonControl)
-            polygonControl->setCurrentRow(row);
+        if (!polygonControl)
+            return;
+        // Going on to another entry keeps what a standing lasso traced: the
+        // lasso is committed.
+        const int lasso = polygonControl->finishedLasso();
+        if (lasso >= 0 && row != lasso) {
+            flushBulkChange();
+            polygonControl->removeLassoMarker();
+            polygonControl->setCurrentRow(row > lasso ? row - 1 : row);
+            refresh();
+            publish(tr("Commit"));
+            return;
+        }
+        polygonControl->setCurrentRow(row);
     });
     connect(polygonChooser, &PolygonChooserWidget::popupInProgressChanged, this,
             &SegmentationPanel::popupInProgressChanged);

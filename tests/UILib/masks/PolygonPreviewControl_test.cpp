@@ -1077,4 +1077,21 @@ TEST_F(PolygonPreviewControlTest, TheFirstPolygonAsksForTheMaskAndRemovingAStand
         EXPECT_EQ(steps.last().at(0).toString(), QLatin1String(row.text));
         EXPECT_EQ(panel.segmentation().polygons().size(), row.left);
     }
+
+    // Choosing the traced polygon in the chooser keeps it: the lasso goes,
+    // as one step of its own.
+    control->setRegion(standing, 0);
+    panel.refresh();
+    steps.clear();
+    QAction* traced = nullptr;
+    for (QAction* action : panel.chooser()->picklist()->menu()->actions())
+        if (action->property("index").toInt() == 1 && action->isCheckable())
+            traced = action;
+    ASSERT_NE(traced, nullptr);
+    traced->trigger();
+    ASSERT_EQ(steps.count(), 1);
+    EXPECT_EQ(steps.last().at(0).toString(), QStringLiteral("Commit"));
+    ASSERT_EQ(panel.segmentation().polygons().size(), 1);
+    EXPECT_EQ(panel.segmentation().polygons().first()->type(), int(CoordinatePolygon::PolygonType));
+    EXPECT_EQ(control->currentRow(), 0);
 }
