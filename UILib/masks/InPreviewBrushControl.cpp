@@ -156,8 +156,22 @@ void InPreviewBrushControl::SetValueWithKey(int key, QVariant)
         refreshLinkedMask();
         return;
     }
-    if (key == kLassoSensitivity)
-        return; // The lasso reruns from its own slider.
+    if (key == kLassoSensitivity) {
+        // A standing lasso is traced again with the new sensitivity; an
+        // undo brings its traced polygon back by itself.
+        if (hooks.undoRedoInProgress && hooks.undoRedoInProgress())
+            return;
+        const int at = strokes.indexOfFirst(Stroke::SegmentationKind);
+        const QList<CoordinatePolygon*> marks =
+            at >= 0 ? static_cast<const SegmentationRegion*>(strokes.strokes().at(at))->polygons()
+                    : QList<CoordinatePolygon*>();
+        const auto isLasso = [](const CoordinatePolygon* mark) {
+            return mark->type() == CoordinatePolygon::MarkerType && mark->subType() == CoordinatePolygon::Lasso;
+        };
+        if ((!marks.isEmpty() && isLasso(marks.last())) || (marks.size() >= 2 && isLasso(marks.at(marks.size() - 2))))
+            lassoToPolygon();
+        return;
+    }
     if (key != kStrokes)
         return;
     if (!itemModel || !itemModel->selectionModel() || !itemModel->selectionModel()->currentIndex().isValid())

@@ -1959,3 +1959,21 @@ TEST_F(InPreviewBrushControlTest, ThePanelsSectionsFooterAndForceEraserAreAsBuil
     EXPECT_TRUE(control->brushManager()->eraser());
     control->QWidget::hide();
 }
+
+// A new lasso sensitivity traces the standing lasso again; without a lasso,
+// or once it is committed, nothing is rendered.
+TEST_F(InPreviewBrushControlTest, ANewLassoSensitivityTracesTheStandingLassoAgain)
+{
+    renderThroughFake();
+    QTest::mouseClick(shownPalette()->toolButton(DrawingTool::LassoTool), Qt::LeftButton);
+    const int sensitivity = fourCharCode("BRls");
+    control->SetValueWithKey(sensitivity, 60.0);
+    EXPECT_TRUE(renders.submitted.isEmpty());
+    lassoAndTrace();
+    const int traced = renders.submitted.size();
+    control->SetValueWithKey(sensitivity, 70.0);
+    EXPECT_EQ(renders.submitted.size(), traced + 1);
+    control->selectionPanel()->lassoCommitButton()->click();
+    control->SetValueWithKey(sensitivity, 80.0);
+    EXPECT_EQ(renders.submitted.size(), traced + 1);
+}
