@@ -19,6 +19,7 @@
 #include "QuadWheelParameterControl.h"
 #include "LCHpod.h"
 #include "EditParameterKeys.h"
+#include "EditWindowServices.h"
 #include "FillMaskSolid.h"
 #include "FourCharCode.h"
 #include "DoubleSliderControl.h"
@@ -221,14 +222,21 @@ void InPreviewBrushControl::reloadFromItem()
     syncMaskDisplay();
 }
 
-void InPreviewBrushControl::onCurrentChanged(const QModelIndex&, const QModelIndex&)
+void InPreviewBrushControl::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (!brushPanelActive.load())
         return;
     // A conversion asked for on the image left behind is of no use.
     cancelConversion();
     endStrokeWithoutStep();
+    if (previous.isValid() && regions)
+        regions->flushPendingMove();
+    // A hover preview belongs to the image left behind.
+    if (EditWindowServices* services = EditWindowServices::installed())
+        services->endParameterPreview();
     reloadFromItem();
+    if (current.isValid() && colorPresets)
+        colorPresets->clearSelection();
 }
 
 void InPreviewBrushControl::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -584,13 +592,14 @@ void InPreviewBrushControl::layerPressed(int)
     auto* pin = qobject_cast<BrushPin*>(sender());
     if (!pin)
         return;
-    activeConstraint = pin->property("key").toInt();
+    // The active gradient gives up its handles to the pin.
+    if (collapseGradient && collapseGradient->isEnabled())
+        collapseGradient->trigger();
     // Delete now clears this constraint's strokes.
     if (isActive())
         deleteGrabber->grab();
-    for (const auto& hash : qAsConst(layerPins))
-        for (BrushPin* other : hash)
-            other->setHighlighted(other->isActive() && other->property("key").toInt() == activeConstraint);
+    activeConstraint = pin->property("key").toInt();
+    refreshConstraintControls();
 }
 
 void InPreviewBrushControl::layerMoved(int layer, QPointF scenePos)
