@@ -120,6 +120,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     control->setCollapseAction(m_brushPanelAction);
     connect(m_brushPanelAction, &QAction::toggled, this, &LumivaneWindow::onBrushPanelToggled);
     connect(this, &FilterWindow::isGridChanged, control, &InPreviewBrushControl::onIsGridChanged);
+    connect(this, &FilterWindow::menuHidden, control, &InPreviewBrushControl::updateHover);
 
     // The brush steps act on the brush while its panel is open.
     const QStringList tools { tr("Tools") };

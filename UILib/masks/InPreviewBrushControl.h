@@ -310,6 +310,8 @@ public slots:
     void updateBrushText();
     void onSceneRectChanged();
     void updateCursorPos();
+    // Whether the pointer is over the preview, asked again (a menu closed).
+    void updateHover();
     void onGeometryWillChange();
     void layerPressed(int layer);
     void layerMoved(int layer, QPointF scenePos);

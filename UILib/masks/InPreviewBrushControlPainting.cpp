@@ -19,6 +19,7 @@
 #include "MainView.h"
 #include "PreviewItem.h"
 
+#include <QCursor>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
@@ -279,6 +280,18 @@ void InPreviewBrushControl::previewEntered()
         return;
     pinsHovered = true;
     updateOverlayVisibility();
+}
+
+void InPreviewBrushControl::updateHover()
+{
+    // A menu over the preview closed: the pointer may have left meanwhile.
+    MainView* main = scene ? scene->mainView() : nullptr;
+    if (!main)
+        return;
+    if (main->rect().contains(main->mapFromGlobal(QCursor::pos())))
+        previewEntered();
+    else if (pinsHovered && !pinHoverTimer->isActive())
+        pinHoverTimer->start();
 }
 
 void InPreviewBrushControl::updateCursorPos()

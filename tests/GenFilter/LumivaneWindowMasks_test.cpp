@@ -970,3 +970,23 @@ TEST_F(LumivaneWindowMasks, DeleteWithTheBrushPanelOpenTakesTheLayerNeverThePhot
     EXPECT_TRUE(QFileInfo::exists(path_));
     window_.brushPanelAction()->trigger();
 }
+
+// A menu over the preview closes with the pointer elsewhere: the pins'
+// hover state is asked again, and the pins go half a second later.
+TEST_F(LumivaneWindowMasks, AMenuClosedWithThePointerAwayLetsThePinsGo)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->setShowPinsPolicy(0);
+    QWidget* main = window_.previewArea()->mainView();
+    QCursor::setPos(main->mapToGlobal(main->rect().center()));
+    if (QCursor::pos() != main->mapToGlobal(main->rect().center()))
+        GTEST_SKIP() << "this platform does not move the pointer";
+    emit window_.menuHidden();
+    EXPECT_TRUE(brush->isPreviewHovered());
+    QCursor::setPos(main->mapToGlobal(QPoint(-50, -50)));
+    emit window_.menuHidden();
+    EXPECT_TRUE(brush->isPreviewHovered());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->isPreviewHovered(); }, 2000));
+    window_.brushPanelAction()->trigger();
+}
