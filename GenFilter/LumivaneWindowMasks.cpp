@@ -3,6 +3,7 @@
 // preview image while the panel is open.
 #include "LumivaneWindow.h"
 
+#include "BaseGraphicsApplication.h"
 #include "BrushPresetManager.h"
 #include "ColorConstraintPresetManager.h"
 #include "ColorPanel.h"
@@ -79,6 +80,11 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     hooks.showTip = [this](const QString& identifier) {
         if (m_tipManager && m_tipManager->shouldShowTip(identifier))
             m_tipManager->showTip(identifier);
+    };
+    // The before view shows the original: nothing is painted on it.
+    hooks.showsOriginal = [] {
+        const BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+        return app && app->isShowOriginalActivated();
     };
     hooks.settleActiveView = [this] {
         if (MainWidget* area = previewArea())

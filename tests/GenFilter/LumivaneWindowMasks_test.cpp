@@ -5,6 +5,7 @@
 // what the image's sidecar carries when the image is read again.
 #include "ActionCatalogue.h"
 #include "BFXmpPathInfo.h"
+#include "BaseGraphicsApplication.h"
 #include "BrushManager.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
@@ -988,5 +989,23 @@ TEST_F(LumivaneWindowMasks, AMenuClosedWithThePointerAwayLetsThePinsGo)
     emit window_.menuHidden();
     EXPECT_TRUE(brush->isPreviewHovered());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !brush->isPreviewHovered(); }, 2000));
+    window_.brushPanelAction()->trigger();
+}
+
+// While the before view shows the original, a drag over the preview paints
+// nothing; back on the edit it paints again.
+TEST_F(LumivaneWindowMasks, NothingIsPaintedWhileTheOriginalIsShown)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->onToolClicked(DrawingTool::BrushTool);
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    app->setShowOriginalActivated(true);
+    drag(0.3, 0.6, 0.5);
+    app->setShowOriginalActivated(false);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 0);
+    drag(0.3, 0.6, 0.5);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
     window_.brushPanelAction()->trigger();
 }
