@@ -48,6 +48,12 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No session bus here: without an address libdbus would fork a
+        // dbus-launch for the X display, and a fork from a busy sanitized
+        // process can hang before its exec, leaving the window's start
+        // waiting on the bus for ever.
+        if (!env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root + QStringLiteral("/no-session-bus"));
         GpuDetectionOff::inConfigFolder(root + QStringLiteral("/config"));
         return env;
     }
