@@ -1,5 +1,6 @@
 #include "FolderView.h"
 
+#include "AutoScrollDetector.h"
 #include "ContextGrabber.h"
 #include "CopyPaster.h"
 #include "ElidedLabel.h"
@@ -99,6 +100,7 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     }
 
     dragHoverTimer_ = new QTimer(this);
+    autoScrollDetector_ = new AutoScrollDetector(this);
     folderModel_ = new FolderItemsModel(this, services_.folderModelLaunchFlags, services_.folderScanner);
     folderModel_->setPrompts(services_.prompts);
     deleteGrabber_ = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,4 +255,59 @@ TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollow
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         panel->grab().save(shots + QStringLiteral("/folders-panel.png"));
+}
+
+// The tree shows all its rows and the panel scrolls it: a drag that rests
+// near an edge of the part the panel shows scrolls the panel after a second,
+// then every 250 ms, until it leaves the edge, leaves the tree or drops.
+TEST_F(FoldersPanelTest, ADragRestingNearAnEdgeOfTheTreeScrollsThePanel)
+{
+    ASSERT_TRUE(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")).isValid());
+    QSignalSpy up(panel.get(), &ControlPanel::scrollUp);
+    QSignalSpy down(panel.get(), &ControlPanel::scrollDown);
+    const QRect shown = view->viewport()->visibleRegion().boundingRect();
+    ASSERT_GT(shown.height(), 60);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(root + QStringLiteral("/Scans")) });
+    auto dragTo = [&](const QPoint& at) {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    QDragEnterEvent enter(shown.center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+
+    dragTo(QPoint(shown.center().x(), shown.bottom() - 5));
+    QTest::qWait(900);
+    EXPECT_EQ(down.count(), 0);  // still waiting
+    ASSERT_TRUE(waitFor([&] { return down.count() >= 2; }));
+    EXPECT_EQ(up.count(), 0);
+
+    dragTo(shown.center());  // away from the edges: it stops at once
+    const int downs = down.count();
+    QTest::qWait(1400);
+    EXPECT_EQ(down.count(), downs);
+
+    dragTo(QPoint(shown.center().x(), shown.top() + 5));
+    ASSERT_TRUE(waitFor([&] { return up.count() >= 1; }));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
+    const int ups = up.count();
+    QTest::qWait(600);
+    EXPECT_EQ(up.count(), ups);
+    EXPECT_EQ(down.count(), downs);
+}
+
+TEST_F(FoldersPanelTest, TheUnreadableFolderWarningShowsTheProgramsWarningIcon)
+{
+    const QImage expected = QPixmap(QStringLiteral("res:warning.png")).toImage();
+    ASSERT_FALSE(expected.isNull());
+    QLabel* icon = nullptr;
+    for (QLabel* label : panel->unreadableNotice()->findChildren<QLabel*>())
+        if (label->text().isEmpty())
+            icon = label;
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->pixmap(), nullptr);
+    EXPECT_EQ(icon->size(), QSize(20, 20));
+    EXPECT_TRUE(icon->hasScaledContents());
+    EXPECT_EQ(icon->pixmap()->toImage(), expected);
 }
