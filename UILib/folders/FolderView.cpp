@@ -169,6 +169,9 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
     if (folderMonitor_) {
         connect(folderMonitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
             folderMonitorButton_->setVisible(monitoring);
+            folderMonitorButton_->setToolTip(
+                monitoring ? tr("A folder is being monitored: %1").arg(QDir::toNativeSeparators(folderMonitor_->monitoredFolder()))
+                           : QString());
             folderModel_->setMonitoredFolder(monitoring ? folderMonitor_->monitoredFolder() : QString());
         });
         connect(folderMonitorButton_, &QToolButton::clicked, folderMonitor_, &FolderMonitor::raiseDialog);

@@ -310,6 +310,7 @@ private:
     QPointer<QToolButton> includeSubfoldersButton_;
     QPointer<QToolButton> removeFolderButton_;
     QPointer<QToolButton> addButton_;
+    QWidget* headerSpacer_ = nullptr;
     ElidedLabel* currentNameLabel_ = nullptr;
     int restoreSelectionOnStart_ = 1;
     QString pendingPopulatePath_;

@@ -27,6 +27,10 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QTimer>
+#include <QMenu>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -310,4 +314,65 @@ TEST_F(FoldersPanelTest, TheUnreadableFolderWarningShowsTheProgramsWarningIcon)
     EXPECT_EQ(icon->size(), QSize(20, 20));
     EXPECT_TRUE(icon->hasScaledContents());
     EXPECT_EQ(icon->pixmap()->toImage(), expected);
+}
+
+// The buttons in the panel's header, left to right, with their words and
+// keys; the add button is a menu of the four ways to add, filled as it opens.
+TEST_F(FoldersPanelTest, TheHeaderBarOffersItsButtonsInOrderAndTheAddButtonIsAMenu)
+{
+    QWidget* bar = view->headerBar();
+    QStringList order;
+    for (QObject* child : bar->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            order << (widget->objectName().isEmpty() ? QStringLiteral("spacer") : widget->objectName());
+    EXPECT_EQ(order, QStringList({ "folderMonitorButton", "includeSubfoldersButton", "spacer", "removeFolderButton",
+                                   "addButton", "currentNameLabel" }));
+    auto* include = bar->findChild<QToolButton*>(QStringLiteral("includeSubfoldersButton"));
+    auto* remove = bar->findChild<QToolButton*>(QStringLiteral("removeFolderButton"));
+    auto* add = bar->findChild<QToolButton*>(QStringLiteral("addButton"));
+    ASSERT_TRUE(include && remove && add);
+    // 22 pixels wide; the style sheet may make them taller.
+    for (QToolButton* button : { include, remove, add, view->folderMonitorButton() })
+        EXPECT_EQ(button->width(), 22) << button->objectName().toStdString();
+    // The default actions give their buttons their tips.
+    EXPECT_EQ(include->toolTip(), QStringLiteral("Toggle Include Subfolders"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove Selected Bookmark or Collection"));
+    EXPECT_EQ(add->toolTip(),
+              QStringLiteral("Bookmark a folder or drive to add it to the Folders panel, or create a collection"));
+
+    struct Shortcut { const char* name; const char* text; QKeySequence key; };
+    const Shortcut shortcuts[] = {
+        { "includeSubfolders", "Toggle Include Subfolders", QKeySequence() },
+        { "removeBookmark", "Remove Selected Bookmark or Collection", QKeySequence(QStringLiteral("Ctrl+Shift+B")) },
+        { "addBookmark", "Bookmark a Folder/Drive", QKeySequence(QStringLiteral("Ctrl+B")) },
+        { "selectQuickCollection", "Select Quick Collection", QKeySequence(QStringLiteral("Shift+L")) },
+        { "renameQuickCollection", "Rename Quick Collection", QKeySequence() },
+    };
+    for (const Shortcut& c : shortcuts) {
+        auto* action = view->findChild<QAction*>(QLatin1String(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(action->shortcut(), c.key) << c.name;
+    }
+
+    ASSERT_NE(add->menu(), nullptr);
+    EXPECT_TRUE(add->menu()->actions().isEmpty());
+    QStringList offered;
+    QTimer::singleShot(100, [&] {
+        for (QAction* action : add->menu()->actions())
+            offered << action->text();
+        add->menu()->close();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList({ "Bookmark a Folder/Drive", "New Collection...", "New Smart Collection...",
+                                     "New Smart Collection From File List..." }));
+    ASSERT_TRUE(waitFor([&] { return add->menu()->actions().isEmpty(); }));
+
+    // Collapsed, only the monitoring mark and the current name stay.
+    panel->setExpanded(false, false);
+    for (QWidget* widget : { static_cast<QWidget*>(include), static_cast<QWidget*>(remove), static_cast<QWidget*>(add) })
+        EXPECT_FALSE(widget->isVisibleTo(bar));
+    EXPECT_EQ(bar->sizePolicy().horizontalStretch(), 1);
+    panel->setExpanded(true, false);
+    EXPECT_EQ(bar->sizePolicy().horizontalStretch(), 0);
 }
