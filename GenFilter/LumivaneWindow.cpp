@@ -79,6 +79,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -351,6 +352,11 @@ void LumivaneWindow::createBrowserViews()
         return;
     // Thumbnails and the preview come from the program's media cache.
     m_renderManager = new RenderManager(model, MediaCache::instance(), this);
+    // The preview's renders, originals included, take the display mode the
+    // model holds for its current item.
+    MediaCache::instance()->setDisplayParamsSource([model = QPointer<MediaItemsModel>(model)](const ImageMediaItemPtr& item) {
+        return model ? model->displayParamsFor(item) : DisplayParams();
+    });
     m_thumbnailRenderer = new ThumbnailRenderer(m_renderManager, this);
     setPerformanceReporter(new PerformanceReporter(m_thumbnailRenderer, this));
     FilterSortSettings* filters = model->filterSortSettings();

@@ -518,9 +518,9 @@ private:
 
     // Resets (LumivaneWindowResets.cpp).
 public:
-    // The preview and the single-image thumbnail draw their alignment grid
-    // while the Transform panel asks for it.
-    bool alignmentGridVisible() const;
+    // The Transform panel is open: shown or offered, and expanded. The
+    // current thumbnail draws its alignment grid meanwhile.
+    bool isTransformPanelExpanded() const;
     void afterParametersReset();
     void LoadNeutralSettings(bool addUndo = true) override;
 

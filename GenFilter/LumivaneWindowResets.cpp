@@ -9,22 +9,28 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "TransformPanel.h"
 
-bool LumivaneWindow::alignmentGridVisible() const
+bool LumivaneWindow::isTransformPanelExpanded() const
 {
-    return m_legacyTransformPanel && m_legacyTransformPanel->gridlinesShown();
+    const TransformPanel* panel = m_legacyTransformPanel;
+    return panel && (panel->isShown() || panel->isAvailable()) && panel->isExpanded();
 }
 
 void LumivaneWindow::followAlignmentGrid()
 {
     // The preview draws the panel's gridlines as a scene item of its own
-    // (followStraightenGridlines); the single-image thumbnail asks here.
+    // (followStraightenGridlines); the current thumbnail shows its grid
+    // whenever the panel is open.
     if (!m_legacyTransformPanel)
         return;
-    connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, &m_geometryToolsGuard, [this] {
-        ThumbnailGraphicsWidget::setAlignmentGridShown(alignmentGridVisible());
+    auto follow = [this] {
+        ThumbnailGraphicsWidget::setAlignmentGridShown(isTransformPanelExpanded());
         if (MainWidget* area = previewArea())
             area->refreshViews();
-    });
+    };
+    connect(m_legacyTransformPanel, &ControlPanel::expandedChanged, &m_geometryToolsGuard, follow);
+    connect(m_legacyTransformPanel, &ControlPanel::shownChanged, &m_geometryToolsGuard, follow);
+    connect(m_legacyTransformPanel, &ControlPanel::availableChanged, &m_geometryToolsGuard, follow);
+    ThumbnailGraphicsWidget::setAlignmentGridShown(isTransformPanelExpanded());
     // The thumbnails' flag is shared by every window.
     connect(m_legacyTransformPanel, &QObject::destroyed, [] { ThumbnailGraphicsWidget::setAlignmentGridShown(false); });
 }

@@ -234,12 +234,16 @@ void RenderManager::onDataChanged(const QModelIndex& topLeft, const QModelIndex&
         const QModelIndex index = m_model->index(row, 0, parent);
         const MediaItemPtr item = m_model->data(index, MediaItemRole).value<MediaItemPtr>();
         const ImageMediaItemPtr image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-        if (!image || !image->isLoaded())
+        if (!image || !image->isLoaded() || image->id().isNull())
             continue;
         for (int id : qAsConst(waiting)) {
             auto record = m_pendingRenders.find(id);
-            if (record == m_pendingRenders.end() || record->item != image || !record->waitingForItem)
+            if (record == m_pendingRenders.end() || !record->waitingForItem || !record->item
+                || record->item->id() != image->id())
                 continue;
+            // The caller may have handed over a snapshot of the item, which
+            // never loads itself: the render goes on with the model's item.
+            record->item = image;
             if (record->heldByPause)
                 record->waitingForItem = false;
             else

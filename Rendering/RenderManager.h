@@ -21,7 +21,7 @@ class RequestServer;
 // renderSucceeded or renderFailed, never from inside requestRender. Renders
 // are held back while the manager is paused or while the item's data is not
 // loaded, and sent when it is resumed or the items model reports the item
-// updated. Lives on the user-interface thread, like the media cache's
+// (matched by its id, since callers may hand over a snapshot) updated. Lives on the user-interface thread, like the media cache's
 // deliveries.
 class RenderManager : public QObject, public RequestClient
 {

@@ -1,5 +1,6 @@
 #include "RequestServer.h"
 
+#include "DisplayParams.h"
 #include "RequestClient.h"
 
 RequestServer::RequestServer()
@@ -28,4 +29,9 @@ void RequestServer::removeClient(RequestClient* client)
 {
     clientDestroyed(client);
     m_clients.remove(client);
+}
+
+DisplayParams RequestServer::displayParamsFor(const std::shared_ptr<ImageMediaItem>& item) const
+{
+    return m_displayParamsSource ? m_displayParamsSource(item) : DisplayParams();
 }

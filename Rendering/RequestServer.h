@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class DisplayParams;
@@ -29,6 +30,13 @@ public:
     ~RequestServer() override;
 
     bool hasClient(const RequestClient* client) const;
+
+    // Where the display parameters of an item come from: the window's items
+    // model, which holds the display mode of its current item. Without a
+    // source every item gets default ones.
+    using DisplayParamsSource = std::function<DisplayParams(const std::shared_ptr<ImageMediaItem>&)>;
+    void setDisplayParamsSource(DisplayParamsSource source) { m_displayParamsSource = std::move(source); }
+    DisplayParams displayParamsFor(const std::shared_ptr<ImageMediaItem>& item) const;
 
     // Queues the item's render for the client. False when nothing was queued
     // (the server shuts down, or the item or its file cannot be rendered);
@@ -62,4 +70,5 @@ private:
     void removeClient(RequestClient* client);
 
     QSet<RequestClient*> m_clients;  // not owned
+    DisplayParamsSource m_displayParamsSource;
 };

@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "Analytics.h"
 #include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -305,6 +306,8 @@ void MainWidget::setShowOriginal(bool showOriginal)
     m_showOriginal = showOriginal;
     for (MainView* view : m_views)
         view->scene()->setShowOriginal(showOriginal);
+    if (showOriginal)
+        Analytics::track(QStringLiteral("Main Widget"), QStringLiteral("Show Original"));
     emit showOriginalChanged(showOriginal);
 }
 

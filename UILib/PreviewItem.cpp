@@ -181,7 +181,7 @@ void PreviewItem::recomputePixmapScale()
 
 DisplayParams PreviewItem::currentDisplayParams() const
 {
-    return m_hasOwnDisplayParams ? m_ownDisplayParams : m_item->params().displayParams();
+    return m_hasOwnDisplayParams ? m_ownDisplayParams : m_server->displayParamsFor(m_item);
 }
 
 void PreviewItem::fillRequest(MediaCacheRequest& request, int kind, const QSize& size, const IntRect& area,
@@ -317,7 +317,8 @@ void PreviewItem::requestOriginalRenders()
 {
     if (!m_backgroundSubmitted)
         return;
-    const DisplayParams params;  // the original shows no display mode
+    // Never the item's own display parameters: those belong to the edit.
+    const DisplayParams params = m_server->displayParamsFor(m_item);
     auto original = [this](const MediaCacheRequest& from) {
         MediaCacheRequest request;
         request.colorSpace = from.colorSpace;

@@ -17,9 +17,14 @@ QSet<FlagPicker::FlagState> toFlags(const QSet<int>& values)
 FlagMultiSelect::FlagMultiSelect(QWidget* parent) : FilterMultiSelect(parent)
 {
     setObjectName(QStringLiteral("FlagMultiSelect"));
-    addButton(QIcon(QStringLiteral(":/res/flag-on-20x20.png")), FlagPicker::FlagPick, tr("Pick"));
-    addButton(QIcon(QStringLiteral(":/res/flag-off-20x20.png")), FlagPicker::FlagReject, tr("Reject"));
-    addButton(QIcon(QStringLiteral(":/res/flag-unset-20x20.png")), FlagPicker::FlagUnset, tr("Unset"));
+    // Named by the flag picker's own state names, so the object names do
+    // not change with the language.
+    addButton(QIcon(QStringLiteral("res:flag-on-20x20.png")), FlagPicker::FlagPick,
+              FlagPicker::flagStateName(FlagPicker::FlagPick));
+    addButton(QIcon(QStringLiteral("res:flag-off-20x20.png")), FlagPicker::FlagReject,
+              FlagPicker::flagStateName(FlagPicker::FlagReject));
+    addButton(QIcon(QStringLiteral("res:flag-unset-20x20.png")), FlagPicker::FlagUnset,
+              FlagPicker::flagStateName(FlagPicker::FlagUnset));
     connect(this, qOverload<QSet<int>>(&FilterMultiSelect::selectionChanged), this,
             &FlagMultiSelect::onSelectionChanged);
     connect(this, qOverload<QSet<int>>(&FilterMultiSelect::clicked), this, &FlagMultiSelect::onClicked);

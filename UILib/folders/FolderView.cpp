@@ -1,5 +1,6 @@
 #include "FolderView.h"
 
+#include "AutoScrollDetector.h"
 #include "ContextGrabber.h"
 #include "CopyPaster.h"
 #include "ElidedLabel.h"
@@ -99,6 +100,7 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
     }
 
     dragHoverTimer_ = new QTimer(this);
+    autoScrollDetector_ = new AutoScrollDetector(this);
     folderModel_ = new FolderItemsModel(this, services_.folderModelLaunchFlags, services_.folderScanner);
     folderModel_->setPrompts(services_.prompts);
     deleteGrabber_ = new ContextGrabber(nullptr, QStringLiteral("Delete"), this);
@@ -167,6 +169,9 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
     if (folderMonitor_) {
         connect(folderMonitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
             folderMonitorButton_->setVisible(monitoring);
+            folderMonitorButton_->setToolTip(
+                monitoring ? tr("A folder is being monitored: %1").arg(QDir::toNativeSeparators(folderMonitor_->monitoredFolder()))
+                           : QString());
             folderModel_->setMonitoredFolder(monitoring ? folderMonitor_->monitoredFolder() : QString());
         });
         connect(folderMonitorButton_, &QToolButton::clicked, folderMonitor_, &FolderMonitor::raiseDialog);

@@ -22,6 +22,7 @@
 #include <memory>
 
 class AbstractFolderScanner;
+class AutoScrollDetector;
 class CollectionManager;
 class ContextGrabber;
 class CopyPaster;
@@ -136,6 +137,8 @@ public:
     bool isReadable() const { return readable_; }
     FolderStringSet currentWatchedFolders() const { return currentWatchedFolders_; }
     QPersistentModelIndex contextIndex() const { return contextIndex_; }
+    // Tells the panel around the tree to scroll while a drag rests near an edge.
+    AutoScrollDetector* autoScrollDetector() const { return autoScrollDetector_; }
     QList<QAction*> shortcutActions() const;
     QAction* includeSubfoldersAction() const { return includeSubfoldersAction_; }
     QAction* addBookmarkAction() const { return addBookmarkAction_; }
@@ -307,6 +310,7 @@ private:
     QPointer<QToolButton> includeSubfoldersButton_;
     QPointer<QToolButton> removeFolderButton_;
     QPointer<QToolButton> addButton_;
+    QWidget* headerSpacer_ = nullptr;
     ElidedLabel* currentNameLabel_ = nullptr;
     int restoreSelectionOnStart_ = 1;
     QString pendingPopulatePath_;
@@ -324,6 +328,7 @@ private:
     QAction* deleteQuickCollectionAction_ = nullptr;
     QPersistentModelIndex contextIndex_;
     QTimer* dragHoverTimer_ = nullptr;
+    AutoScrollDetector* autoScrollDetector_ = nullptr;
     QModelIndex dragHoverIndex_;
     ReconcileRequestWatcher* scanWatcher_ = nullptr;
     FolderStringSet currentWatchedFolders_;

@@ -35,20 +35,20 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-QToolButton* headerButton(QWidget* bar, const QString& name, QAction* action)
+QToolButton* headerButton(QWidget* bar, const QString& name, int iconSide)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setAutoRaise(true);
     // Small icon buttons: the actions carry the words for menus and tips.
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIconSize(QSize(14, 14));
-    if (action)
-        button->setDefaultAction(action);
+    button->setIconSize(QSize(iconSide, iconSide));
+    button->setFixedSize(22, 22);
     return button;
 }
 
@@ -56,15 +56,16 @@ QToolButton* headerButton(QWidget* bar, const QString& name, QAction* action)
 
 void FolderView::buildActions()
 {
-    includeSubfoldersAction_ = new QAction(tr("Include Subfolders"), this);
+    includeSubfoldersAction_ = new QAction(tr("Toggle Include Subfolders"), this);
     includeSubfoldersAction_->setObjectName(QStringLiteral("includeSubfolders"));
+    includeSubfoldersAction_->setToolTip(includeSubfoldersAction_->text());
     includeSubfoldersAction_->setCheckable(true);
     includeSubfoldersAction_->setChecked(true);
-    includeSubfoldersAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
 
     addBookmarkAction_ = new QAction(tr("Bookmark a Folder/Drive"), this);
     addBookmarkAction_->setObjectName(QStringLiteral("addBookmark"));
     addBookmarkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    addBookmarkAction_->setToolTip(tr("Bookmark a folder or drive to add it to the Folders panel"));
     connect(addBookmarkAction_, &QAction::triggered, this, &FolderView::addRootFolder);
 
     newCollectionAction_ = new QAction(tr("New Collection..."), this);
@@ -95,7 +96,7 @@ void FolderView::buildActions()
             folderModel_->createSmartCollection(collections, query);
     });
 
-    renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection..."), this);
+    renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection"), this);
     renameQuickCollectionAction_->setObjectName(QStringLiteral("renameQuickCollection"));
     connect(renameQuickCollectionAction_, &QAction::triggered, this, [this] {
         const QModelIndex quick = folderModel_->indexForCollection(folderModel_->quickCollection());
@@ -114,8 +115,10 @@ void FolderView::buildActions()
             folderModel_->deleteItem(quick);
     });
 
-    removeBookmarkAction_ = new QAction(tr("Remove Bookmark"), this);
+    removeBookmarkAction_ = new QAction(tr("Remove Selected Bookmark or Collection"), this);
     removeBookmarkAction_->setObjectName(QStringLiteral("removeBookmark"));
+    removeBookmarkAction_->setToolTip(removeBookmarkAction_->text());
+    removeBookmarkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     connect(removeBookmarkAction_, &QAction::triggered, this, &FolderView::onRemoveRootFolderClicked);
 
     selectQuickCollectionAction_ = new QAction(tr("Select Quick Collection"), this);
@@ -129,32 +132,54 @@ void FolderView::buildActions()
         addAction(action);
     }
 
+    // The program's resources hold no include-subfolders, minus or plus
+    // images: the style's stand in for them.
     includeSubfoldersAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    addBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     removeBookmarkAction_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
     headerBar_ = new QWidget(this);
     headerBar_->setObjectName(QStringLiteral("FolderViewHeaderBar"));
     auto* layout = new QHBoxLayout(headerBar_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(0);
+    folderMonitorButton_ = headerButton(headerBar_, QStringLiteral("folderMonitorButton"), 20);
+    QIcon monitoring;
+    monitoring.addFile(QStringLiteral("res:monitoring_folder.png"), QSize(), QIcon::Normal);
+    monitoring.addFile(QStringLiteral("res:monitoring_folder_active.png"), QSize(), QIcon::Active);
+    folderMonitorButton_->setIcon(monitoring);
+    folderMonitorButton_->hide();
+    layout->addWidget(folderMonitorButton_);
+    includeSubfoldersButton_ = headerButton(headerBar_, QStringLiteral("includeSubfoldersButton"), 20);
+    includeSubfoldersButton_->setToolTip(tr("Include images from subfolders"));
+    // From here on the action gives the button its words and tip.
+    includeSubfoldersButton_->setDefaultAction(includeSubfoldersAction_);
+    layout->addWidget(includeSubfoldersButton_);
+    headerSpacer_ = new QWidget(headerBar_);
+    headerSpacer_->setFixedWidth(15);
+    layout->addWidget(headerSpacer_);
+    removeFolderButton_ = headerButton(headerBar_, QStringLiteral("removeFolderButton"), 18);
+    removeFolderButton_->setToolTip(tr("Remove the selected folder bookmark or collection from the Folders panel "
+                                       "(no files or folders will be deleted)"));
+    removeFolderButton_->setDefaultAction(removeBookmarkAction_);
+    layout->addWidget(removeFolderButton_);
+    addButton_ = headerButton(headerBar_, QStringLiteral("addButton"), 18);
+    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addButton_->setToolTip(tr("Bookmark a folder or drive to add it to the Folders panel, or create a collection"));
+    addButton_->setPopupMode(QToolButton::InstantPopup);
+    addButton_->setProperty("MenuIndicator", false);
+    // Filled as it opens, so the four actions stay the window menu's too.
+    auto* addMenu = new QMenu(addButton_);
+    addMenu->setObjectName(QStringLiteral("addMenu"));
+    addButton_->setMenu(addMenu);
+    connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] { addBookmarkActions(addMenu); });
+    connect(addMenu, &QMenu::aboutToHide, addMenu, [addMenu] {
+        // After the chosen action has been triggered.
+        QTimer::singleShot(0, addMenu, [addMenu] { addMenu->clear(); });
+    });
+    layout->addWidget(addButton_);
     currentNameLabel_ = new ElidedLabel(headerBar_);
     currentNameLabel_->setObjectName(QStringLiteral("currentNameLabel"));
     layout->addWidget(currentNameLabel_, 1);
-    folderMonitorButton_ = headerButton(headerBar_, QStringLiteral("folderMonitorButton"), nullptr);
-    folderMonitorButton_->setText(tr("Monitoring"));
-    folderMonitorButton_->setToolTip(tr("Show the folder monitor"));
-    folderMonitorButton_->hide();
-    layout->addWidget(folderMonitorButton_);
-    auto* spacer = new QWidget(headerBar_);
-    spacer->setFixedWidth(15);
-    layout->addWidget(spacer);
-    includeSubfoldersButton_ = headerButton(headerBar_, QStringLiteral("includeSubfoldersButton"), includeSubfoldersAction_);
-    layout->addWidget(includeSubfoldersButton_);
-    removeFolderButton_ = headerButton(headerBar_, QStringLiteral("removeFolderButton"), removeBookmarkAction_);
-    layout->addWidget(removeFolderButton_);
-    addButton_ = headerButton(headerBar_, QStringLiteral("addButton"), addBookmarkAction_);
-    layout->addWidget(addButton_);
 }
 
 QList<QAction*> FolderView::shortcutActions() const
@@ -178,8 +203,6 @@ void FolderView::updateRemoveAction()
     const int kind = kindOf(currentIndex());
     const bool removable = kind == 2 || ((kind == 4 || kind == 5) && !VirtualPath(pathOf(currentIndex())).fragments().isEmpty());
     removeBookmarkAction_->setEnabled(removable);
-    removeBookmarkAction_->setText(kind == 2 || kind == 0 || kind == 1 || kind == 3 ? tr("Remove Bookmark")
-                                                                                    : tr("Delete Collection"));
 }
 
 void FolderView::onExpandedChanged(bool expanded)
@@ -189,6 +212,10 @@ void FolderView::onExpandedChanged(bool expanded)
     for (QToolButton* button : { includeSubfoldersButton_.data(), removeFolderButton_.data(), addButton_.data() })
         if (button)
             button->setVisible(expanded);
+    headerSpacer_->setVisible(expanded);
+    QSizePolicy policy = headerBar_->sizePolicy();
+    policy.setHorizontalStretch(expanded ? 0 : 1);
+    headerBar_->setSizePolicy(policy);
 }
 
 void FolderView::setFileOperationInProgress(bool inProgress)

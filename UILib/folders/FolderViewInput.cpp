@@ -1,6 +1,7 @@
 // The folder view's mouse, keys, drags out of the tree and drops onto it.
 #include "FolderView.h"
 
+#include "AutoScrollDetector.h"
 #include "CollectionManager.h"
 #include "ContextGrabber.h"
 #include "FileBatchController.h"
@@ -219,6 +220,9 @@ void FolderView::dragEnterEvent(QDragEnterEvent* event)
 void FolderView::dragMoveEvent(QDragMoveEvent* event)
 {
     event->ignore();
+    // The tree has no scroll bars of its own: the part of it the panel shows
+    // is what a drag near the edge scrolls.
+    autoScrollDetector_->onDragMove(viewport()->visibleRegion().boundingRect(), event->pos());
     const QModelIndex index = indexAt(event->pos());
     contextIndex_ = index;
     if (index.isValid() && index != dragHoverIndex_)
@@ -234,6 +238,7 @@ void FolderView::dragMoveEvent(QDragMoveEvent* event)
 
 void FolderView::dragLeaveEvent(QDragLeaveEvent*)
 {
+    autoScrollDetector_->stop();
     contextIndex_ = QModelIndex();
     dragHoverTimer_->stop();
     dragHoverIndex_ = QModelIndex();
@@ -242,6 +247,7 @@ void FolderView::dragLeaveEvent(QDragLeaveEvent*)
 
 void FolderView::dropEvent(QDropEvent* event)
 {
+    autoScrollDetector_->stop();
     const QModelIndex index = indexAt(event->pos());
     contextIndex_ = index;
     const FolderDragPayload payload = FolderDragPayload::readFrom(*event->mimeData(), dropSourceOf(event));

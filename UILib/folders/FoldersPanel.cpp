@@ -78,7 +78,8 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
     unreadableRow->setContentsMargins(0, 0, 0, 0);
     auto* warningIcon = new QLabel(unreadableNotice_);
     warningIcon->setFixedSize(20, 20);
-    warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
+    warningIcon->setPixmap(QPixmap(QStringLiteral("res:warning.png")));
+    warningIcon->setScaledContents(true);
     unreadableRow->addWidget(warningIcon);
     auto* unreadableText = new QLabel(tr("Selected folder is unreadable"), unreadableNotice_);
     unreadableText->setProperty("Information", true);
@@ -114,6 +115,7 @@ void FoldersPanel::initialize(MediaItemsModel* mediaModel, CollectionManager* co
 
     setControlBarWidget(folderView_->headerBar());
     setContentWidget(contents);
+    setAutoScrollDetector(folderView_->autoScrollDetector());
     connect(folderView_, &FolderView::requestScrollIntoView, this, &ControlPanel::scrollIntoView);
     folderView_->onExpandedChanged(isExpanded());
     connect(this, &ControlPanel::expandedChanged, folderView_, &FolderView::onExpandedChanged);

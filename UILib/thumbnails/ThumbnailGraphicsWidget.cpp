@@ -69,6 +69,11 @@ void ThumbnailGraphicsWidget::setAlignmentGridShown(bool shown)
     alignmentGridShown = shown;
 }
 
+bool ThumbnailGraphicsWidget::isAlignmentGridShown()
+{
+    return alignmentGridShown;
+}
+
 void ThumbnailGraphicsWidget::setGeometry(const QRectF& rect)
 {
     setPos(rect.topLeft());

@@ -39,6 +39,7 @@ public:
     QPointF relativeImagePosition(const QPointF& scenePos) const;
     // Whether the transform panel is open, for the alignment grid of the current item.
     static void setAlignmentGridShown(bool shown);
+    static bool isAlignmentGridShown();
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;

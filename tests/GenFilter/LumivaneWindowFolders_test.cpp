@@ -267,18 +267,34 @@ TEST_F(LumivaneWindowFolders, JumpToFolderSelectsTheImageWhenTheFoldersListingCo
     EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model_.indexForUuid(shot->id()) });
 }
 
-TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowTogglesSubfoldersOfTheBrowser)
+TEST_F(LumivaneWindowFolders, CtrlShiftBInTheWindowAsksToRemoveTheSelectedBookmark)
 {
-    FilterSortSettings* filters = model_.filterSortSettings();
-    const bool before = filters->recursive();
+    ASSERT_TRUE(bookmarkFolder(*view_, root_ + QStringLiteral("/Trip")).isValid());
+    const QModelIndex trip = rowOf(QStringLiteral("Trip"));
+    ASSERT_TRUE(trip.isValid());
+    click(trip);
+    EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("removeBookmark")),
+              view_->findChild<QAction*>(QStringLiteral("removeBookmark")));
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->reject();
+        }
+    });
     window_.activateWindow();
     QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(asked.isEmpty());
+    // Refused, the bookmark stays.
+    EXPECT_TRUE(rowOf(QStringLiteral("Trip")).isValid());
+
+    // Include Subfolders has no key of its own; its action still toggles.
+    FilterSortSettings* filters = model_.filterSortSettings();
+    const bool before = filters->recursive();
+    view_->includeSubfoldersAction()->trigger();
     EXPECT_EQ(filters->recursive(), !before);
-    EXPECT_EQ(view_->includeSubfoldersAction()->isChecked(), !before);
     EXPECT_EQ(ShortcutManager::instance()->actionForIdentifier(QStringLiteral("includeSubfolders")),
               view_->includeSubfoldersAction());
-    QTest::keyClick(&window_, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(filters->recursive(), before);
 }
 
 TEST_F(LumivaneWindowFolders, ACardCopysDestinationBecomesTheCurrentFolder)

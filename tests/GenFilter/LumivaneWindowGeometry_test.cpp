@@ -29,6 +29,7 @@
 #include "SpotFixModel.h"
 #include "SpotPinManager.h"
 #include "StraightenGridItem.h"
+#include "ThumbnailGraphicsWidget.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "TransformParameters.h"
@@ -633,6 +634,27 @@ TEST_F(LumivaneWindowGeometry, ApplyingACropShowsTheFramedPartAtOnceUntilTheCrop
     EXPECT_TRUE(near(renderedTop, top)) << renderedTop.name().toStdString() << " " << top.name().toStdString();
 }
 
+// The current thumbnail's alignment grid follows the Transform panel being
+// open, whether or not its gridlines are on.
+TEST_F(LumivaneWindowGeometry, TheThumbnailAlignmentGridShowsWhileTheTransformPanelIsOpen)
+{
+    selectTheOlderImageCropped();
+    TransformPanel* legacy = window_.legacyTransformPanel();
+    ASSERT_TRUE(legacy && legacy->isAvailable());
+    legacy->setExpanded(false, false);
+    EXPECT_FALSE(window_.isTransformPanelExpanded());
+    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+    legacy->setExpanded(true, false);
+    EXPECT_FALSE(legacy->gridlinesShown());
+    EXPECT_TRUE(window_.isTransformPanelExpanded());
+    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+    QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
+    EXPECT_TRUE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+    legacy->setExpanded(false, false);
+    EXPECT_FALSE(ThumbnailGraphicsWidget::isAlignmentGridShown());
+}
+
 // A plain reset in crop mode: the tool stays open, its frame starts again
 // from the defaults, and closing it keeps the reset instead of writing back
 // the crop it held; the Transform panel's gridlines go off with the reset.
@@ -645,10 +667,10 @@ TEST_F(LumivaneWindowGeometry, APlainResetInCropModeStaysWhenTheToolClosesAndTur
     TransformPanel* legacy = window_.legacyTransformPanel();
     ASSERT_TRUE(legacy && legacy->isAvailable());
     legacy->setExpanded(true);
-    EXPECT_FALSE(window_.alignmentGridVisible());
+    EXPECT_FALSE(legacy->gridlinesShown());
     QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
-    EXPECT_TRUE(window_.alignmentGridVisible());
+    EXPECT_TRUE(legacy->gridlinesShown());
 
     window_.cropAndRotateAction()->trigger();
     CropAndRotateControl* tool = window_.cropAndRotateControl();
@@ -661,7 +683,7 @@ TEST_F(LumivaneWindowGeometry, APlainResetInCropModeStaysWhenTheToolClosesAndTur
     EXPECT_TRUE(bar->isExpanded());
     EXPECT_FALSE(tool->value().isModified());
     EXPECT_FALSE(legacy->gridlinesCheckBox()->isChecked());
-    EXPECT_FALSE(window_.alignmentGridVisible());
+    EXPECT_FALSE(legacy->gridlinesShown());
     window_.cropAndRotateAction()->trigger();
     EXPECT_FALSE(tool->isCropping());
     EXPECT_FALSE(CropRotateValue::isModifiedText(crop())) << crop().toStdString();

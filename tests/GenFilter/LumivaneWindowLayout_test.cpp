@@ -227,3 +227,34 @@ TEST_F(LumivaneWindowLayout, AnEmptyCatalogShowsTheGetStartedPageUntilAStandardL
 }
 
 } // namespace
+
+// A window shown small (at start, before the window manager sizes it, or
+// made small by the user) lays its docks out without asking Qt for a
+// negative size; each such request is a warning on the terminal.
+TEST_F(LumivaneWindowLayout, ASmallWindowLogsNoNegativeSizeWarnings)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && text.contains(QLatin1String("egative"), Qt::CaseInsensitive))
+            warnings << text;
+    });
+    {
+        SimpleMediaItemsModel model;
+        Undoer undoer;
+        LumivaneWindow window{nullptr, nullptr};
+        attachWindow(window, model, undoer);
+        window.Init();
+        window.resize(160, 120);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        for (const QSize& size : { QSize(90, 60), QSize(1400, 900), QSize(200, 40) }) {
+            window.resize(size);
+            QTest::qWait(50);
+        }
+        window.close();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " warnings, the first: " << warnings.value(0).toStdString();
+}

@@ -193,16 +193,33 @@ TEST_F(RenderManagerTest, UpdatesOverSeveralRowsReachEveryWaitingRender)
     EXPECT_EQ(server.submittedIds(), QList<int>({a, b}));
 }
 
-TEST_F(RenderManagerTest, OnlyTheSameItemObjectEndsTheWait)
+// A caller may render a snapshot of the item: the snapshot never loads, so
+// the wait ends when the model's item of the same id loads, and the render
+// goes out with that item.
+TEST_F(RenderManagerTest, ASnapshotOfTheItemIsSentOnceTheModelsItemLoads)
 {
-    const ImageMediaItemPtr item = makeItem();
-    item->setLoaded(false);
-    // Another handle with the same id is not the same item.
-    const auto twin = std::make_shared<ImageMediaItem>(item->id(), 2, 1, QSize(40, 30));
-    const int row = addRow(twin);
-    request(item);
-    itemUpdated(row, {RenderManager::ItemUpdatedRole});
+    const ImageMediaItemPtr modelItem = makeItem();
+    modelItem->setLoaded(false);
+    const int row = addRow(modelItem);
+    addRow(makeItem());
+    const auto snapshot = std::static_pointer_cast<ImageMediaItem>(modelItem->clone());
+    ASSERT_NE(snapshot.get(), modelItem.get());
+    const int id = request(snapshot);
+    ASSERT_TRUE(manager->pendingRender(id)->waitingForItem);
+
+    itemUpdated(row, {RenderManager::ItemUpdatedRole});  // the model's item is still loading
+    itemUpdated(row + 1, {RenderManager::ItemUpdatedRole});  // another item loaded
     EXPECT_TRUE(server.submitted.isEmpty());
+
+    modelItem->setLoaded(true);
+    itemUpdated(row, {RenderManager::ItemUpdatedRole});
+    ASSERT_EQ(server.submittedIds(), QList<int>({id}));
+    EXPECT_EQ(manager->pendingRender(id)->item.get(), modelItem.get());
+    EXPECT_TRUE(manager->pendingRender(id)->isSubmitted());
+
+    // Once sent, later updates of the item send nothing more.
+    itemUpdated(row, {RenderManager::ItemUpdatedRole});
+    EXPECT_EQ(server.submittedIds(), QList<int>({id}));
 }
 
 TEST_F(RenderManagerTest, HeldAndWaitingNeedsBothResumeAndTheItem)

@@ -3,6 +3,8 @@
 #include "FlagMultiSelect.h"
 #include "UiTestApplication.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -27,6 +29,14 @@ TEST(FlagMultiSelect, ClicksToggleOneButtonEachAndSignalInOrder)
     auto* reject = flags.findChild<QToolButton*>("selectionReject");
     auto* unset = flags.findChild<QToolButton*>("selectionUnset");
     ASSERT_TRUE(pick && reject && unset);
+    // The program's flag images, as the style may override them.
+    const std::pair<QToolButton*, const char*> icons[] = {
+        { pick, "res:flag-on-20x20.png" }, { reject, "res:flag-off-20x20.png" }, { unset, "res:flag-unset-20x20.png" } };
+    for (const auto& c : icons) {
+        const QImage expected = QIcon(QLatin1String(c.second)).pixmap(20, 20).toImage();
+        ASSERT_FALSE(expected.isNull()) << c.second;
+        EXPECT_EQ(c.first->icon().pixmap(20, 20).toImage(), expected) << c.second;
+    }
     QTest::mouseClick(pick, Qt::LeftButton);
     QTest::mouseClick(unset, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(flags.selection(), (QSet<int>{FlagPicker::FlagPick, FlagPicker::FlagUnset}));

@@ -926,9 +926,9 @@ TEST_F(FolderViewTest, IncludeSubfoldersTogglesTheBrowsersRecursiveSetting)
     FilterSortSettings* settings = images.filterSortSettings();
     const bool before = settings->recursive();
     EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), before);
-    QApplication::setActiveWindow(view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    // No key of its own (Ctrl+Shift+B removes the selected bookmark).
+    EXPECT_TRUE(view->includeSubfoldersAction()->shortcut().isEmpty());
+    view->includeSubfoldersAction()->trigger();
     EXPECT_EQ(settings->recursive(), !before);
     EXPECT_EQ(view->includeSubfoldersAction()->isChecked(), !before);
     // Changed elsewhere, the action follows.
@@ -953,6 +953,8 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     EXPECT_EQ(monitor.monitoredFolder(), path("trip/day1/"));
     EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
     EXPECT_TRUE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
+    EXPECT_EQ(view->folderMonitorButton()->toolTip(),
+              QStringLiteral("A folder is being monitored: ") + QDir::toNativeSeparators(path("trip/day1/")));
     // The menu offers to stop.
     QMenu* menu = view->contextMenuFor(day1);
     QStringList texts;
@@ -964,4 +966,5 @@ TEST_F(FolderViewTest, MonitoringAFolderShowsTheIndicatorUntilAnotherFolderIsCho
     click(*view, day2);
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_FALSE(view->folderMonitorButton()->isVisibleTo(view->headerBar()));
+    EXPECT_TRUE(view->folderMonitorButton()->toolTip().isEmpty());
 }

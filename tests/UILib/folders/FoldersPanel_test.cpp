@@ -23,9 +23,14 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QTimer>
+#include <QMenu>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -254,4 +259,120 @@ TEST_F(FoldersPanelTest, TypingInTheFilterFieldFiltersTheTreeAndTheNoticesFollow
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty())
         panel->grab().save(shots + QStringLiteral("/folders-panel.png"));
+}
+
+// The tree shows all its rows and the panel scrolls it: a drag that rests
+// near an edge of the part the panel shows scrolls the panel after a second,
+// then every 250 ms, until it leaves the edge, leaves the tree or drops.
+TEST_F(FoldersPanelTest, ADragRestingNearAnEdgeOfTheTreeScrollsThePanel)
+{
+    ASSERT_TRUE(nodeFor(QStringLiteral("Pictures 2026/Iceland/day2")).isValid());
+    QSignalSpy up(panel.get(), &ControlPanel::scrollUp);
+    QSignalSpy down(panel.get(), &ControlPanel::scrollDown);
+    const QRect shown = view->viewport()->visibleRegion().boundingRect();
+    ASSERT_GT(shown.height(), 60);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(root + QStringLiteral("/Scans")) });
+    auto dragTo = [&](const QPoint& at) {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    QDragEnterEvent enter(shown.center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+
+    dragTo(QPoint(shown.center().x(), shown.bottom() - 5));
+    QTest::qWait(900);
+    EXPECT_EQ(down.count(), 0);  // still waiting
+    ASSERT_TRUE(waitFor([&] { return down.count() >= 2; }));
+    EXPECT_EQ(up.count(), 0);
+
+    dragTo(shown.center());  // away from the edges: it stops at once
+    const int downs = down.count();
+    QTest::qWait(1400);
+    EXPECT_EQ(down.count(), downs);
+
+    dragTo(QPoint(shown.center().x(), shown.top() + 5));
+    ASSERT_TRUE(waitFor([&] { return up.count() >= 1; }));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view->viewport(), &leave);
+    const int ups = up.count();
+    QTest::qWait(600);
+    EXPECT_EQ(up.count(), ups);
+    EXPECT_EQ(down.count(), downs);
+}
+
+TEST_F(FoldersPanelTest, TheUnreadableFolderWarningShowsTheProgramsWarningIcon)
+{
+    const QImage expected = QPixmap(QStringLiteral("res:warning.png")).toImage();
+    ASSERT_FALSE(expected.isNull());
+    QLabel* icon = nullptr;
+    for (QLabel* label : panel->unreadableNotice()->findChildren<QLabel*>())
+        if (label->text().isEmpty())
+            icon = label;
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->pixmap(), nullptr);
+    EXPECT_EQ(icon->size(), QSize(20, 20));
+    EXPECT_TRUE(icon->hasScaledContents());
+    EXPECT_EQ(icon->pixmap()->toImage(), expected);
+}
+
+// The buttons in the panel's header, left to right, with their words and
+// keys; the add button is a menu of the four ways to add, filled as it opens.
+TEST_F(FoldersPanelTest, TheHeaderBarOffersItsButtonsInOrderAndTheAddButtonIsAMenu)
+{
+    QWidget* bar = view->headerBar();
+    QStringList order;
+    for (QObject* child : bar->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            order << (widget->objectName().isEmpty() ? QStringLiteral("spacer") : widget->objectName());
+    EXPECT_EQ(order, QStringList({ "folderMonitorButton", "includeSubfoldersButton", "spacer", "removeFolderButton",
+                                   "addButton", "currentNameLabel" }));
+    auto* include = bar->findChild<QToolButton*>(QStringLiteral("includeSubfoldersButton"));
+    auto* remove = bar->findChild<QToolButton*>(QStringLiteral("removeFolderButton"));
+    auto* add = bar->findChild<QToolButton*>(QStringLiteral("addButton"));
+    ASSERT_TRUE(include && remove && add);
+    // 22 pixels wide; the style sheet may make them taller.
+    for (QToolButton* button : { include, remove, add, view->folderMonitorButton() })
+        EXPECT_EQ(button->width(), 22) << button->objectName().toStdString();
+    // The default actions give their buttons their tips.
+    EXPECT_EQ(include->toolTip(), QStringLiteral("Toggle Include Subfolders"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove Selected Bookmark or Collection"));
+    EXPECT_EQ(add->toolTip(),
+              QStringLiteral("Bookmark a folder or drive to add it to the Folders panel, or create a collection"));
+
+    struct Shortcut { const char* name; const char* text; QKeySequence key; };
+    const Shortcut shortcuts[] = {
+        { "includeSubfolders", "Toggle Include Subfolders", QKeySequence() },
+        { "removeBookmark", "Remove Selected Bookmark or Collection", QKeySequence(QStringLiteral("Ctrl+Shift+B")) },
+        { "addBookmark", "Bookmark a Folder/Drive", QKeySequence(QStringLiteral("Ctrl+B")) },
+        { "selectQuickCollection", "Select Quick Collection", QKeySequence(QStringLiteral("Shift+L")) },
+        { "renameQuickCollection", "Rename Quick Collection", QKeySequence() },
+    };
+    for (const Shortcut& c : shortcuts) {
+        auto* action = view->findChild<QAction*>(QLatin1String(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(action->shortcut(), c.key) << c.name;
+    }
+
+    ASSERT_NE(add->menu(), nullptr);
+    EXPECT_TRUE(add->menu()->actions().isEmpty());
+    QStringList offered;
+    QTimer::singleShot(100, [&] {
+        for (QAction* action : add->menu()->actions())
+            offered << action->text();
+        add->menu()->close();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(offered, QStringList({ "Bookmark a Folder/Drive", "New Collection...", "New Smart Collection...",
+                                     "New Smart Collection From File List..." }));
+    ASSERT_TRUE(waitFor([&] { return add->menu()->actions().isEmpty(); }));
+
+    // Collapsed, only the monitoring mark and the current name stay.
+    panel->setExpanded(false, false);
+    for (QWidget* widget : { static_cast<QWidget*>(include), static_cast<QWidget*>(remove), static_cast<QWidget*>(add) })
+        EXPECT_FALSE(widget->isVisibleTo(bar));
+    EXPECT_EQ(bar->sizePolicy().horizontalStretch(), 1);
+    panel->setExpanded(true, false);
+    EXPECT_EQ(bar->sizePolicy().horizontalStretch(), 0);
 }

@@ -1,3 +1,4 @@
+#include "FourCharCode.h"
 #include "PreviewFixture.h"
 
 #include "InPreviewParameterControl.h"
@@ -67,6 +68,42 @@ TEST_F(PreviewRenderCycle, NothingIsRequestedBeforeTheFirstPaint)
     EXPECT_TRUE(r.applyCurrentEdit);
     EXPECT_EQ(r.maxChannelValue, 255);
     EXPECT_EQ(r.devicePixelRatio, d());
+}
+
+// The display mode of the shown item (clipping warnings, say) is the one the
+// items model holds for it; the split view's originals take it as well.
+TEST_F(PreviewRenderCycle, OriginalsAndEditTakeTheDisplayParametersTheCacheGivesTheItem)
+{
+    const int clipping = PreviewDisplayParams::displayModeFromParameter(fourCharCode("PVob"));
+    ASSERT_NE(clipping, 0);
+    std::shared_ptr<ImageMediaItem> askedFor;
+    server.setDisplayParamsSource([&](const std::shared_ptr<ImageMediaItem>& item) {
+        askedFor = item;
+        DisplayParams params;
+        params.setDisplayMode(clipping);
+        return params;
+    });
+    showPainted();
+    ASSERT_NE(server.pending(item()->backgroundId()), nullptr);
+    EXPECT_EQ(server.pending(item()->backgroundId())->displayMode, clipping);
+
+    scene->setSplitMode(MainScene::OriginalLeft);
+    const auto* original = server.pending(item()->originalBackgroundId());
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->displayMode, clipping);
+    EXPECT_FALSE(original->request.applyCurrentEdit);
+    ASSERT_TRUE(askedFor);
+    EXPECT_EQ(askedFor->id(), item()->mediaItem()->id());
+
+    // Zoomed in, the original detail as well.
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    place(QPointF(-1500, -1100), 1);
+    ASSERT_TRUE(item()->geometry().isPartial);
+    ASSERT_TRUE(server.answerWith(item()->detailId(), Qt::red));
+    const auto* originalDetail = server.pending(item()->originalDetailId());
+    ASSERT_NE(originalDetail, nullptr);
+    EXPECT_EQ(originalDetail->displayMode, clipping);
+    server.setDisplayParamsSource(nullptr);
 }
 
 TEST_F(PreviewRenderCycle, ZoomedInTheDetailComesFirstAndTheBackgroundAfterIt)

@@ -184,6 +184,25 @@ TEST_F(ThumbnailRendererTest, AThumbnailOfAnItemStillLoadingIsSentOnceTheModelsI
     EXPECT_NE(server.submitted.at(0).item.get(), item.get());
 }
 
+// A caller holding only a copy of the item (no shared handle): the copy
+// never loads, the model's item does, and that ends the wait.
+TEST_F(ThumbnailRendererTest, AThumbnailAskedForWithACopyIsSentOnceTheModelsItemLoads)
+{
+    item->setLoaded(false);
+    auto* row = new QStandardItem;
+    row->setData(QVariant::fromValue(MediaItemPtr(item)), RenderManager::MediaItemRole);
+    model.appendRow(row);
+    const ImageMediaItem copy(*item);
+    const int id = renderer->requestThumbnail(copy, QSize(150, 100), nullptr, true, false, 1.0);
+    ASSERT_NE(id, -1);
+    EXPECT_TRUE(server.submitted.isEmpty());
+
+    item->setLoaded(true);
+    emit model.dataChanged(model.index(0, 0), model.index(0, 0), {RenderManager::ItemUpdatedRole});
+    ASSERT_EQ(server.submittedIds(), QList<int>({id}));
+    EXPECT_EQ(server.submitted.at(0).item->id(), item->id());
+}
+
 }  // namespace
 
 // A window destroys its render manager before the views whose thumbnails

@@ -19,15 +19,16 @@ public:
         MediaCacheRequest request;
         QVariant identifier;
         bool pending = true;
+        int displayMode = 0;  // of the display parameters it was sent with
     };
 
-    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest& request,
-                       RequestClient* client, const QVariant& identifier,
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams& displayParams,
+                       MediaCacheRequest& request, RequestClient* client, const QVariant& identifier,
                        std::shared_ptr<ProgressAbortDelegate>) override
     {
         // As the media cache does, an accepted request gets a new number.
         request.requestNumber = MediaCacheRequest::takeRequestNumber();
-        submitted.append({client, request, identifier, true});
+        submitted.append({client, request, identifier, true, displayParams.displayMode()});
         return true;
     }
     void clientDestroyed(RequestClient* client) override { cancelRequests(client); }
