@@ -469,6 +469,25 @@ TEST_F(LumivaneWindowTagging, FlagAndNextFlagsTheSelectionThenStepsOn)
                                     QKeySequence(Qt::KeypadModifier | Qt::Key_Equal) }));
 }
 
+// Over the preview the step goes through the filmstrip: within a selection
+// of several, which stays as it was.
+TEST_F(LumivaneWindowTagging, AndNextOverThePreviewMovesWithinTheSelection)
+{
+    window.activatePreview();
+    ASSERT_EQ(window.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_NE(window.filmstripDock(), nullptr);
+    ASSERT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+    QTest::keyClick(&window, Qt::Key_Plus);
+    EXPECT_EQ(flag(0), 1);
+    EXPECT_EQ(flag(1), 1);
+    EXPECT_EQ(model.selectionModel()->currentIndex().row(), 1);
+    EXPECT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+    // The third item is not selected: the step never lands on it.
+    QTest::keyClick(&window, Qt::Key_6, Qt::ShiftModifier);
+    EXPECT_NE(model.selectionModel()->currentIndex().row(), 2);
+    EXPECT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+}
+
 TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 {
     LumivaneWindow window(nullptr, nullptr);
