@@ -284,7 +284,7 @@ void LumivaneWindow::createWorkspaces()
                    true);
     connect(m_workspaces, &WorkspacePresetManager::workspaceShortcutTriggered, this, [this](const QString& workspace) {
         // The workspace's name for two seconds.
-        statusBar()->showMessage(workspace, 2000);
+        showUIActionNotification(workspace, 2000);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -213,7 +214,14 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     EXPECT_EQ(workspaces->selectedPreset(), browse);
     workspaces->next();
     EXPECT_EQ(workspaces->selectedPreset()->presetName(), "Print");
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Print");
+    const auto noticeSays = [&](const QString& text) {
+        for (Notification* notice : window->notificationManager()->shownNotifications())
+            for (const QLabel* label : notice->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeSays(QStringLiteral("Print")); }, 3000));
 
     window->resize(960, 600);
     QCoreApplication::processEvents();
