@@ -18,11 +18,13 @@
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
 #include "UiGrab.h"
+#include "VignetteCenterControl.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -380,5 +382,14 @@ TEST_F(OverlayPanel, TheButtonsShowTheirIconsAndTheConstructionIsTimed)
     QToolButton* spacer = browser.groupBox(fourCharCode("TLLy"))->findChild<QToolButton*>(QStringLiteral("dummyBtn"));
     ASSERT_NE(spacer, nullptr);
     EXPECT_TRUE(spacer->icon().isNull());
+    // The protected point's label explains its button too.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : browser.protectLocation()->findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("Protect Location:"))
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("Protect an area by clicking this button and then selecting a point in the preview area"));
+    EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     UiGrab::of(browser, QStringLiteral("overlay-panel-icons"));
 }
