@@ -488,6 +488,29 @@ TEST_F(LumivaneWindowTagging, AndNextOverThePreviewMovesWithinTheSelection)
     EXPECT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
 }
 
+// Without a current image there is nothing to show: the preview stays shut.
+TEST(LumivaneWindowPages, ThePreviewOpensOnlyOnACurrentImage)
+{
+    SimpleMediaItemsModel model;
+    auto item = makeItem("/pages/", QStringLiteral("1.jpg"));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.setBackgroundWork({});
+    window.Init();
+    const int page = window.centralPage();
+    ASSERT_NE(page, int(FilterWindow::PreviewPage));
+    window.actions()->action("auditionPresets")->trigger();
+    EXPECT_EQ(window.centralPage(), page);
+    EXPECT_FALSE(window.previewArea()->isAuditioning());
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    window.actions()->action("auditionPresets")->trigger();
+    EXPECT_EQ(window.centralPage(), int(FilterWindow::PreviewPage));
+    EXPECT_TRUE(window.previewArea()->isAuditioning());
+    window.previewArea()->endAuditioning();
+}
+
 TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 {
     LumivaneWindow window(nullptr, nullptr);
