@@ -885,8 +885,10 @@ private:
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.
     void logKeystroke(QObject* watched, QEvent* event);
-    // Makes the next or previous item current, alone selected.
+    // Moves the current item one step in the grid of the page shown (the
+    // library or the preview's filmstrip).
     void stepCurrent(Qt::Orientation orientation, bool forward);
+    void stepThroughItems(bool forward);
     MediaItemsSelectionModel* taggableSelection() const;
     void selectByRole(int role, int value);
     void warn(const QString& title, const QString& text);

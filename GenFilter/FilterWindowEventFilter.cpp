@@ -9,6 +9,7 @@
 
 #include "MediaItemsSelectionModel.h"
 #include "ThumbnailGroupView.h"
+#include "WindowConfiguration.h"
 
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
@@ -341,12 +342,27 @@ void FilterWindow::logKeystroke(QObject* watched, QEvent* event)
 
 void FilterWindow::stepCurrent(Qt::Orientation orientation, bool forward)
 {
-    // The library grid steps through its own rows and columns.
-    if (centralPage() == GridPage && m_gridView) {
-        m_gridView->moveCurrent(orientation, forward, false);
+    // The page's own grid steps: through its rows and columns, and within a
+    // selection of several without losing it.
+    const int page = centralPage();
+    if (page == GetStartedPage)
+        return;
+    ThumbnailGroupView* view = page == GridPage ? m_gridView : filmstripView();
+    if (view) {
+        view->moveCurrent(orientation, forward, false);
+        // The secondary display's filmstrip follows the library's step.
+        const WindowConfiguration* configuration = secondaryDisplayConfiguration();
+        if (page == GridPage && isSecondaryDisplayOn() && configuration->bottomDockAction()->isChecked())
+            if (ThumbnailGroupView* strip = filmstripView())
+                strip->ensureCurrentVisible();
         return;
     }
-    // Elsewhere both directions step through the flat list of items.
+    stepThroughItems(forward);
+}
+
+// A window without a grid for its page steps through the flat list of items.
+void FilterWindow::stepThroughItems(bool forward)
+{
     if (!m_model || !m_model->selectionModel())
         return;
     QItemSelectionModel* selection = m_model->selectionModel();

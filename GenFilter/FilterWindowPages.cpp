@@ -132,6 +132,11 @@ bool FilterWindow::isFit() const
 
 void FilterWindow::activatePreview()
 {
+    // Shown already, or nothing to show.
+    if (centralPage() == PreviewPage)
+        return;
+    if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
+        return;
     // The secondary display shows the preview; the main window keeps its page.
     if (isSecondaryDisplayOn()) {
         updateEditBarMode();

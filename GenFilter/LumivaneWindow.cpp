@@ -89,10 +89,13 @@
 
 namespace {
 
+// A step of the assembly with the start-up timing marks written before and
+// after it (none where null); the marks are read by whoever times a start.
 struct Step
 {
-    const char* name;
+    const char* before;
     void (LumivaneWindow::*run)();
+    const char* after;
 };
 
 } // namespace
@@ -141,62 +144,70 @@ void LumivaneWindow::InitControls()
 {
     logStartupTiming("FilterWindow::InitControls Begin ");
     static const Step steps[] = {
-        { "preferences manager", &LumivaneWindow::createPreferencesManager },
-        { "presets", &LumivaneWindow::createPresets },
-        { "notifications", &LumivaneWindow::createNotifications },
-        { "workspaces", &LumivaneWindow::createWorkspaces },
-        { "undo", &LumivaneWindow::createUndo },
-        { "model", &LumivaneWindow::createModel },
-        { "undo model", &LumivaneWindow::connectUndoRedoModel },
-        { "filter and sort", &LumivaneWindow::connectFilterSortSettings },
-        { "file operation flag", &LumivaneWindow::readFileOperationFlag },
-        { "model naming presets", &LumivaneWindow::handModelItsNamingPresets },
-        { "library managers", &LumivaneWindow::createLibraryManagers },
-        { "browser views", &LumivaneWindow::createBrowserViews },
-        { "histogram renderer", &LumivaneWindow::createHistogramRenderer },
-        { "auto manager", &LumivaneWindow::createAutoManager },
-        { "preferences", &LumivaneWindow::createPreferenceObjects },
-        { "folders", &LumivaneWindow::createFoldersPanel },
-        { "grid commands", &LumivaneWindow::createGridCommands },
-        { "navigator", &LumivaneWindow::createNavigatorPanel },
-        { "histogram", &LumivaneWindow::createHistogramPanel },
-        { "actions", &LumivaneWindow::createActions },
-        { "main buttons", &LumivaneWindow::createMainButtons },
-        { "parameter controls", &LumivaneWindow::InitParameterControls },
-        { "services", &LumivaneWindow::installServices },
-        { "preset browser", &LumivaneWindow::createPresetBrowser },
-        { "presets panel", &LumivaneWindow::connectPresetsPanel },
-        { "settings library models", &LumivaneWindow::handSettingsLibraryTheModels },
-        { "history", &LumivaneWindow::createHistoryPanel },
-        { "print manager", &LumivaneWindow::createPrintManager },
-        { "menu parts", &LumivaneWindow::createMenuParts },
-        { "menus", &LumivaneWindow::createMenus },
-        { "menu commands", &LumivaneWindow::connectMenuCommands },
-        { "first scan", &LumivaneWindow::followFirstScan },
-        { "catalog damage", &LumivaneWindow::followCatalogDamage },
-        { "banners", &LumivaneWindow::createBanners },
-        { "card copy", &LumivaneWindow::createCardCopy },
-        { "export commands", &LumivaneWindow::createExportCommands },
-        { "thumbnail controls", &LumivaneWindow::createThumbnailControls },
-        { "metadata", &LumivaneWindow::createMetadata },
-        { "cache purger", &LumivaneWindow::createCachePurger },
-        { "watermark editor", &LumivaneWindow::createWatermarkEditorHosts },
-        { "pre-cache pauses", &LumivaneWindow::pausePreCacheForOtherWork },
-        { "folder services", &LumivaneWindow::handFoldersTheirServices },
-        { "thumbnail services", &LumivaneWindow::handThumbnailsTheirServices },
-        { "filter commands", &LumivaneWindow::createFilterCommands },
-        { "delete command", &LumivaneWindow::createDeleteCommand },
-        { "window slots", &LumivaneWindow::connectWindowSlots },
-        { "scan prioritizer", &LumivaneWindow::createScanPrioritizer },
-        { "brush collapse", &LumivaneWindow::collapseActiveBrush },
-        { "grid outside standalone", &LumivaneWindow::hideGridOutsideStandalone },
-        { "service wiring", &LumivaneWindow::connectServices },
-        { "grid and docks wiring", &LumivaneWindow::connectGridAndDocks },
-        { "layout", &LumivaneWindow::deployLayout },
+        { nullptr, &LumivaneWindow::createPreferencesManager, nullptr },
+        { nullptr, &LumivaneWindow::createPresets, nullptr },
+        { "FilterWindow::InitControls Before new CachePurger", &LumivaneWindow::createCachePurger, nullptr },
+        { "FilterWindow::InitControls Before CreateActions()", &LumivaneWindow::createNotifications, nullptr },
+        { nullptr, &LumivaneWindow::createWorkspaces, nullptr },
+        { "FilterWindow::InitControls before  UndoRedoModel", &LumivaneWindow::createUndo, nullptr },
+        { "FilterWindow::InitControls before _miModel", &LumivaneWindow::createModel,
+          "FilterWindow::InitControls after  _miModel" },
+        { nullptr, &LumivaneWindow::connectUndoRedoModel, nullptr },
+        { nullptr, &LumivaneWindow::connectFilterSortSettings, nullptr },
+        { nullptr, &LumivaneWindow::readFileOperationFlag, nullptr },
+        { "FilterWindow::InitControls Before setFileNamingPresetManager", &LumivaneWindow::handModelItsNamingPresets,
+          nullptr },
+        { nullptr, &LumivaneWindow::createLibraryManagers, nullptr },
+        { nullptr, &LumivaneWindow::createBrowserViews, nullptr },
+        { "FilterWindow::InitControls Before  HistogramRenderer", &LumivaneWindow::createHistogramRenderer, nullptr },
+        { nullptr, &LumivaneWindow::createAutoManager, nullptr },
+        { nullptr, &LumivaneWindow::createPreferenceObjects, nullptr },
+        { nullptr, &LumivaneWindow::createFoldersPanel, "FilterWindow::InitControls After Folders Panel" },
+        { nullptr, &LumivaneWindow::createGridCommands, nullptr },
+        { "FilterWindow::InitControls Before  navigatorPanel", &LumivaneWindow::createNavigatorPanel, nullptr },
+        { "FilterWindow::InitControls Before histogramPanel", &LumivaneWindow::createHistogramPanel, nullptr },
+        { nullptr, &LumivaneWindow::createActions, nullptr },
+        { nullptr, &LumivaneWindow::createMainButtons, "FilterWindow::InitControls After laying out main buttons" },
+        { "FilterWindow::InitControls Before  InitParameterControls", &LumivaneWindow::InitParameterControls,
+          "FilterWindow::InitControls After  InitParameterControls" },
+        { nullptr, &LumivaneWindow::installServices, nullptr },
+        { "FilterWindow::InitControls Before Settings Preview ", &LumivaneWindow::createPresetBrowser,
+          "FilterWindow::InitControls After Settings Preview " },
+        { nullptr, &LumivaneWindow::connectPresetsPanel, "FilterWindow::InitControls After Presets Panel" },
+        { nullptr, &LumivaneWindow::handSettingsLibraryTheModels, nullptr },
+        { nullptr, &LumivaneWindow::createHistoryPanel, "FilterWindow::InitControls After History Panel" },
+        { "FilterWindow::InitControls Before PrintManager", &LumivaneWindow::createPrintManager, nullptr },
+        { nullptr, &LumivaneWindow::createMenuParts, nullptr },
+        { "FilterWindow::InitControls After setCentralWidget", &LumivaneWindow::createMenus, nullptr },
+        { nullptr, &LumivaneWindow::connectMenuCommands, nullptr },
+        { nullptr, &LumivaneWindow::followFirstScan, nullptr },
+        { nullptr, &LumivaneWindow::followCatalogDamage, nullptr },
+        { nullptr, &LumivaneWindow::createBanners, nullptr },
+        { nullptr, &LumivaneWindow::createCardCopy, nullptr },
+        { nullptr, &LumivaneWindow::createExportCommands, nullptr },
+        { nullptr, &LumivaneWindow::createThumbnailControls, nullptr },
+        { "FilterWindow::InitControls Before  MetadataPanel", &LumivaneWindow::createMetadata,
+          "FilterWindow::InitControls After  MetadataPanel" },
+        { nullptr, &LumivaneWindow::createWatermarkEditorHosts, nullptr },
+        { nullptr, &LumivaneWindow::pausePreCacheForOtherWork, nullptr },
+        { nullptr, &LumivaneWindow::handFoldersTheirServices, nullptr },
+        { nullptr, &LumivaneWindow::handThumbnailsTheirServices, nullptr },
+        { nullptr, &LumivaneWindow::createFilterCommands, nullptr },
+        { nullptr, &LumivaneWindow::createDeleteCommand, nullptr },
+        { nullptr, &LumivaneWindow::connectWindowSlots, nullptr },
+        { nullptr, &LumivaneWindow::createScanPrioritizer, nullptr },
+        { nullptr, &LumivaneWindow::collapseActiveBrush, nullptr },
+        { nullptr, &LumivaneWindow::hideGridOutsideStandalone, nullptr },
+        { nullptr, &LumivaneWindow::connectServices, nullptr },
+        { nullptr, &LumivaneWindow::connectGridAndDocks, nullptr },
+        { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },
     };
     for (const Step& step : steps) {
-        logStartupTiming((QByteArray("FilterWindow::InitControls Before ") + step.name).constData());
+        if (step.before)
+            logStartupTiming(step.before);
         (this->*step.run)();
+        if (step.after)
+            logStartupTiming(step.after);
     }
     m_preferences->addCommand();
     handPreferencesToTheBars();
@@ -274,7 +285,7 @@ void LumivaneWindow::createWorkspaces()
                    true);
     connect(m_workspaces, &WorkspacePresetManager::workspaceShortcutTriggered, this, [this](const QString& workspace) {
         // The workspace's name for two seconds.
-        statusBar()->showMessage(workspace, 2000);
+        showUIActionNotification(workspace, 2000);
     });
 }
 

@@ -506,6 +506,9 @@ private:
     // Auditions in the preview area and the layers panel's preset drops
     // and new layers reach the browser.
     void connectPresetBrowserToPreview();
+    // A new empty layer for the preset that follows at once; the preset's
+    // own undo step covers it.
+    void appendLayerForPreset();
     void connectPresetBrowserToLayers();
     SettingsWidget* m_presetBrowser = nullptr;
     ControlPanel* m_presetBrowserPanel = nullptr;

@@ -275,7 +275,7 @@ void LumivaneWindow::createPreferenceObjects()
     if (!SharedSettings().value(QStringLiteral("FilterDialog/") + QLatin1String(SettingsKey::UserSettingsImported),
                                 false)
              .toBool())
-        QTimer::singleShot(200, this, &LumivaneWindow::importEarlierUserSettings);
+        QTimer::singleShot(200, this, &FilterWindow::runUserSettingsImport);
 }
 
 PreferencesPane* LumivaneWindow::createPreferencesPane(const QString& name)

@@ -76,20 +76,7 @@ void LumivaneWindow::createPresetBrowser()
         onSelectSetting(rows, ids, asVirtualCopy);
     });
     connectPresetBrowserToPreview();
-    connect(scene, &SettingsScene::appendLayer, this, [this] {
-        LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
-        if (!layers) {
-            LogToConsole(QStringLiteral("[Warning] - SettingsScene: the window has no layers panel; the preset goes "
-                                        "onto the current layer"));
-            return;
-        }
-        // The preset's own undo step, which follows at once, covers the new
-        // layer too: one step named after the preset.
-        const bool suppressed = layers->undoStepsSuppressed();
-        layers->setUndoStepsSuppressed(true);
-        layers->appendLayer(false, QString());
-        layers->setUndoStepsSuppressed(suppressed);
-    });
+    connect(scene, &SettingsScene::appendLayer, this, &LumivaneWindow::appendLayerForPreset);
     // A second click on the same preset for the same images changes nothing.
     scene->setSelectedItemsSource([this] {
         QVariantList ids;
@@ -161,6 +148,20 @@ DCPPresetManager* LumivaneWindow::dcpPresetManager() const
     return m_presets ? m_presets->managerOf<DCPPresetManager>() : nullptr;
 }
 
+void LumivaneWindow::appendLayerForPreset()
+{
+    LayersTableModel* layers = m_layersPanel ? m_layersPanel->layersModel() : nullptr;
+    if (!layers) {
+        LogToConsole(QStringLiteral("[Warning] - SettingsScene: the window has no layers panel; the preset goes "
+                                    "onto the current layer"));
+        return;
+    }
+    const bool suppressed = layers->undoStepsSuppressed();
+    layers->setUndoStepsSuppressed(true);
+    layers->appendLayer(false, QString());
+    layers->setUndoStepsSuppressed(suppressed);
+}
+
 void LumivaneWindow::connectPresetBrowserToPreview()
 {
     SettingsScene* scene = m_presetBrowser ? m_presetBrowser->scene() : nullptr;
@@ -174,14 +175,19 @@ void LumivaneWindow::connectPresetBrowserToPreview()
     }
     QPointer<MainWidget> shown = preview;
     scene->setAuditioningQuery([shown] { return shown && shown->isAuditioning(); });
-    connect(scene, &SettingsScene::startAudition, preview,
-            [preview](const QString& settingId) { preview->auditionSetting(settingId, true); });
+    connect(scene, &SettingsScene::startAudition, preview, [this, preview](const QString& settingId) {
+        if (!preview->isActive())
+            activatePreview();
+        preview->auditionSetting(settingId, false);
+    });
     // Stepping through presets while auditioning replaces the latest one.
     connect(scene, &SettingsScene::navigateAudition, preview, &MainWidget::replaceLatestAudition);
     connect(preview, &MainWidget::auditioningSettingBegan, scene, &SettingsScene::auditioningSettingBegan);
     connect(preview, &MainWidget::auditioningSettingEnded, scene, &SettingsScene::auditioningSettingEnded);
-    // "Apply" in an audition view, or a preset dropped on a plain view.
-    connect(preview, &MainWidget::presetApplied, scene, [scene](const QString& settingId) {
+    // "Apply" in an audition view, or a preset dropped on a plain view: the
+    // preset goes onto a layer of its own.
+    connect(preview, &MainWidget::presetApplied, scene, [this, scene](const QString& settingId) {
+        appendLayerForPreset();
         scene->setCurrentSetting(settingId, false, false, true);
     });
 }
@@ -198,8 +204,8 @@ void LumivaneWindow::connectPresetBrowserToLayers()
     });
     // The panel has made or chosen the layer the dropped preset goes onto.
     connect(m_layersPanel, &LayersPanel::settingSelected, scene,
-            [scene](const QString& settingId, bool, bool layerHandled) {
-                scene->setCurrentSetting(settingId, false, layerHandled, true);
+            [scene](const QString& settingId, bool noApply, bool layerHandled) {
+                scene->setCurrentSetting(settingId, noApply, layerHandled, false);
             });
     connect(scene, &SettingsScene::hoveringPreviewChanged, m_layersPanel, &LayersPanel::hoveringPreviewChanged);
 }

@@ -10,6 +10,7 @@
 #include "LvMessageBox.h"
 #include "ParameterBatch.h"
 #include "ParameterRegistry.h"
+#include "StartupTiming.h"
 #include "PicklistWidget.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QSettings>
 #include <QTimer>
@@ -50,6 +52,7 @@ QString registryText(int key)
 TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
     : ParameterControl(parent), window_(window), random_(int(QDateTime::currentMSecsSinceEpoch()))
 {
+    StartupTiming::mark("TextureBrowser: Begin");
     commitTimer_ = new QTimer(this);
     commitTimer_->setSingleShot(true);
     commitTimer_->setInterval(1000);
@@ -97,6 +100,7 @@ TextureBrowser::TextureBrowser(EditWindowServices* window, QWidget* parent)
     layout->addWidget(protectLocation_);
     for (Kind& kind : kinds_)
         setKindEnabled(kind, kind.layer.enabled);
+    StartupTiming::mark("TextureBrowser: End");
 }
 
 TextureBrowser::~TextureBrowser() = default;
@@ -126,6 +130,8 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.group->setCheckable(true);
     const int key = kind.key;
     connect(kind.group, &QGroupBox::clicked, this, [this, key](bool checked) {
+        if (checked)
+            requestLayerIfNeeded();
         Kind& k = *kindOf(key);
         setKindEnabled(k, checked);
         const QString name = undoName(k);
@@ -137,13 +143,15 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    const auto addButton = [&](const QString& object, const QString& text, const QString& toolTip,
+    const auto addButton = [&](const QString& object, const QIcon& icon, const QString& toolTip,
                                std::function<void()> action) {
         auto* button = new QToolButton(kind.group);
         button->setObjectName(object);
-        button->setText(text);
+        button->setIcon(icon);
         button->setToolTip(toolTip);
+        button->setIconSize(QSize(32, 32));
         button->setFixedSize(32, 32);
+        button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, std::move(action));
         column->addWidget(button);
@@ -154,23 +162,35 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     kind.buttons.insert(QStringLiteral("random"),
                         addButton(prefix == QLatin1String("leak") ? QStringLiteral("llRandomButton")
                                                                   : prefix + QStringLiteral("RandomButton"),
-                                  QStringLiteral("?"), tr(t.random), [this, key] { randomize(*kindOf(key)); }));
+                                  buttonIcon(RandomIcon), tr(t.random), [this, key] { randomize(*kindOf(key)); }));
     kind.buttons.insert(QStringLiteral("flipH"),
-                        addButton(prefix + QStringLiteral("HF"), QStringLiteral("↔"), tr("Flip horizontally"),
+                        addButton(prefix + QStringLiteral("HF"), buttonIcon(FlipHorizontalIcon),
+                                  tr("Flip horizontally"),
                                   [this, key, border] {
                                       toggle(*kindOf(key), &SingleLayer::flipHorizontal,
                                              border ? QStringLiteral(";; Horizontal Flip")
                                                     : QStringLiteral(";;Horizontal Flip"));
                                   }));
     kind.buttons.insert(QStringLiteral("flipV"),
-                        addButton(prefix + QStringLiteral("VF"), QStringLiteral("↕"), tr("Flip vertically"),
+                        addButton(prefix + QStringLiteral("VF"), buttonIcon(FlipVerticalIcon), tr("Flip vertically"),
                                   [this, key] {
                                       toggle(*kindOf(key), &SingleLayer::flipVertical,
                                              QStringLiteral(";;Vertical Flip"));
                                   }));
+    if (key == kLightEffect) {
+        // Keeps the light effect's column as tall as the others': flat,
+        // without icon or action, it shows nothing.
+        auto* spacer = new QToolButton(kind.group);
+        spacer->setObjectName(QStringLiteral("dummyBtn"));
+        spacer->setFixedSize(32, 32);
+        spacer->setAutoRaise(true);
+        spacer->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(spacer);
+    }
     if (key != kLightEffect)
         kind.buttons.insert(QStringLiteral("invert"),
-                            addButton(prefix + QStringLiteral("Invert"), QStringLiteral("◐"), tr("Invert brightness"),
+                            addButton(prefix + QStringLiteral("Invert"), buttonIcon(InvertIcon),
+                                      tr("Invert brightness"),
                                       [this, key] {
                                           toggle(*kindOf(key), &SingleLayer::invert, QStringLiteral(";;Invert"));
                                       }));
@@ -239,6 +259,45 @@ void TextureBrowser::buildKind(Kind& kind, int zoomKey, double maximumZoom, doub
     buildPlacementRows(kind, grid);
     layout()->addWidget(kind.group);
     layout()->addWidget(createHorizontalDivider(this));
+}
+
+QIcon TextureBrowser::buttonIcon(ButtonIcon which)
+{
+    static const char* const files[][3] = {
+        { ":/res/randomize_normal.png", ":/res/randomize_active.png", ":/res/randomize_disabled.png" },
+        { ":/res/flip-v-20x20-normal.png", ":/res/flip-v-20x20-active.png", ":/res/flip-v-20x20-orange.png" },
+        { ":/res/flip-h-20x20-normal.png", ":/res/flip-h-20x20-active.png", ":/res/flip-h-20x20-orange.png" },
+        { ":/res/invert_normal.png", ":/res/invert_active.png", ":/res/invert_disabled.png" },
+    };
+    QIcon icon;
+    icon.addFile(QLatin1String(files[which][0]), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QLatin1String(files[which][1]), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QLatin1String(files[which][2]), QSize(), QIcon::Disabled, QIcon::Off);
+    return icon;
+}
+
+// An overlay switched on below the layer that holds the crop and transform
+// would be cut by them: it asks for a layer of its own above, unless the
+// current layer already shows an overlay.
+void TextureBrowser::requestLayerIfNeeded()
+{
+    if (!window_)
+        return;
+    const MediaParams edit = window_->currentParameters();
+    const int transformLayer = edit.findLayerWithKey(fourCharCode("CrTx"));
+    if (transformLayer < 0 || edit.currentLayerIndex() > transformLayer)
+        return;
+    const MediaParams::Layer current = edit.layer(edit.currentLayerIndex());
+    for (int key : { kBorder, kTexture, kLightEffect }) {
+        const QString text = current.values.value(key).toString();
+        if (text.isEmpty())
+            continue;
+        SingleLayer overlay;
+        overlay.fromString(text);
+        if (overlay.enabled)
+            return;
+    }
+    emit appendLayer();
 }
 
 QVector<int> TextureBrowser::GetParameterKeys() const
@@ -333,7 +392,10 @@ void TextureBrowser::applyValue(int key, const QVariant& value)
         if (!applyingPreview_)
             kind->savedConfig = text;
         kind->layer.fromString(text);
-        kind->chooser->setTexture(kind->layer.filePath, kind->savedConfig);
+        // A hover preview coming back must not move the chooser under the
+        // pointer.
+        if (!previewFromChooser_)
+            kind->chooser->setTexture(kind->layer.filePath, kind->savedConfig);
         kind->group->setChecked(kind->layer.enabled);
         setKindEnabled(*kind, kind->group->isChecked());
         kind->zoom->showValue(kind->layer.zoom);
@@ -454,7 +516,9 @@ void TextureBrowser::onTexturePreview(int key, QString params)
     // What the import or edit dialog shows meanwhile: the saved state stays.
     cancelInPreview();
     applyingPreview_ = true;
+    previewFromChooser_ = true;
     emit ValueChanged(key, params);
+    previewFromChooser_ = false;
     applyingPreview_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include "SingleLayer.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMap>
 
 class ContextGrabber;
@@ -131,6 +132,9 @@ private:
         QString savedConfig;
     };
 
+    enum ButtonIcon { RandomIcon = 0, FlipVerticalIcon, FlipHorizontalIcon, InvertIcon };
+    static QIcon buttonIcon(ButtonIcon which);
+    void requestLayerIfNeeded();
     Kind* kindOf(int key);
     const Kind* kindOf(int key) const;
     void buildKind(Kind& kind, int zoomKey, double maximumZoom, double zoomPivot, int labelWidth);
@@ -155,6 +159,7 @@ private:
     ParameterBatch* batch_ = nullptr;
     QMap<int, QString> lastApplied_;
     bool applyingPreview_ = false;
+    bool previewFromChooser_ = false;
     bool layerActive_ = false;
     bool hasCurrentItem_ = true;
     bool randomInProgress_ = false;

@@ -12,14 +12,18 @@ VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices* window
                                              const QString& toolTip, QWidget* parent)
     : ParameterControl(parent), window_(window), key_(key)
 {
+    // The label and its button sit together in the middle of the row; the
+    // label explains the button too.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignHCenter);
     auto* text = new QLabel(label, this);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    text->setToolTip(toolTip);
     button_ = new CenterPickButton(this);
     button_->setToolTip(toolTip);
     layout->addWidget(text);
     layout->addWidget(button_);
-    layout->addStretch();
     connect(button_, &CenterPickButton::pickingChanged, this, &VignetteCenterControl::pickingCenterChanged);
     connect(button_, &CenterPickButton::positionSelected, this, &VignetteCenterControl::setPosition);
     connect(button_, &CenterPickButton::resetToDefaultPosition, this, &VignetteCenterControl::setDefaultPosition);

@@ -115,6 +115,8 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     layout->addLayout(buttons);
     layout->addSpacing(8);
 
+    // The brush's regions also show and drag their centre handle.
+    regions.centerHandleVisible = key == brushRegionsKey;
     setAcceptHoverEvents(true);
     setFlag(ItemIsFocusable);
     updateButtonStates();
@@ -450,12 +452,13 @@ void InPreviewRegionsControl::paint(QPainter* painter, const QStyleOptionGraphic
     for (int i = 0; i < regions.count(); ++i) {
         painter->save();
         const bool active = i == regions.activeRegionIndex;
-        drawRegion(painter, *regions.region(i), active, scale, active ? float(animationProgress) : 1.0f);
+        drawRegion(painter, *regions.region(i), active, regions.centerHandleVisible, scale,
+                   active ? float(animationProgress) : 1.0f);
         painter->restore();
     }
     if (fadingRegion && animationProgress < 0.8) {
         painter->save();
-        drawRegion(painter, *fadingRegion, true, scale, float(1.0 - animationProgress));
+        drawRegion(painter, *fadingRegion, true, regions.centerHandleVisible, scale, float(1.0 - animationProgress));
         painter->restore();
     }
 }
@@ -466,7 +469,7 @@ double InPreviewRegionsControl::collapseAmount(double screenRadius)
 }
 
 void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& region, bool active,
-                                         float scale, float sizeFactor) const
+                                         bool brushMode, float scale, float sizeFactor) const
 {
     const QColor base80(int(colour.red() * 0.8), int(colour.green() * 0.8), int(colour.blue() * 0.8));
     const QColor base40(base80.red() / 2, base80.green() / 2, base80.blue() / 2);
@@ -542,10 +545,12 @@ void InPreviewRegionsControl::drawRegion(QPainter* painter, const SingleRegion& 
     painter->setPen(cosmetic(code == 4 ? colour : base80, true));
     painter->drawPath(outer.translated(-v));
     const double h = 5.5 / scale;
+    // A radial region's centre (the fifth point) is a handle of the brush's
+    // regions only; it is hot while the pointer is inside the region.
     for (int i = 0; i < handles.size(); ++i) {
-        if (i == 4)
+        if (i == 4 && !brushMode)
             continue;
-        mark(handles.at(i), h, code == 5 + i);
+        mark(handles.at(i), h, i == 4 ? code == 2 : code == 5 + i);
     }
 }
 
@@ -554,8 +559,10 @@ void InPreviewRegionsControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
     regions.clearHover();
     int code = 0;
     const int index = regions.hitTest(event->pos(), imageRect(), code, previewScale());
-    if (index >= 0)
+    if (index >= 0) {
         regions.region(index)->hoverHandle = code;
+        regions.region(index)->validate();
+    }
     if (index != hoverIndex || code != hoverCode) {
         hoverIndex = index;
         hoverCode = code;
@@ -723,6 +730,8 @@ void InPreviewRegionsControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     draggedRegion->drag(event->pos(), int(event->modifiers()), pressPos, *dragStartCopy, imageRect());
     prepareGeometryChange();
     emitRegionsValue(false, QVariant());
+    // A turning handle's cursor follows the pointer round.
+    QGraphicsItem::setCursor(cursorFor(draggedRegion.get(), grabbedCode, event->pos()));
 }
 
 void InPreviewRegionsControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

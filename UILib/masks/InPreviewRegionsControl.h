@@ -37,6 +37,9 @@ public:
     enum RegionAction { AddRadial = 0, AddPlanar = 1, AddHalfPlanar = 2, DeleteActive = 3, Reset = 4, InvertActive = 5 };
     // More regions are not offered.
     static constexpr int maximumOfferedRegions = 20;
+    // The key under which the brush keeps its gradient regions; those
+    // regions show their centre handle too.
+    static constexpr int brushRegionsKey = 1400;
 
     InPreviewRegionsControl(int key, const QColor& color, QWidget* topRow, int displayModeKey, int normalDisplayValue,
                             int maskDisplayValue, QWidget* parent = nullptr);
@@ -146,7 +149,7 @@ private:
     void updateButtonStates();
     // The owner's panel is open: its arrow keys come here.
     void grabArrowsWhileActive();
-    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, float scale,
+    void drawRegion(QPainter* painter, const SingleRegion& region, bool active, bool brushMode, float scale,
                     float sizeFactor = 1.0f) const;
 
     int key;

@@ -20,6 +20,8 @@
 #include "ParameterRegistry.h"
 #include "PresetGroupbox.h"
 #include "SettingsManager.h"
+#include "SettingsScene.h"
+#include "SettingsWidget.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
 #include "LayersComponent.h"
@@ -918,4 +920,27 @@ TEST_F(LayersPanelInTheWindow, ThePanelHasTheWindowsToolsAndTheBrushItsLayersFro
     EXPECT_EQ(panel->tools().brushCollapse, brush->collapseAction());
     EXPECT_EQ(panel->tools().transform, window.transformControl());
     EXPECT_NE(panel->tools().minder, nullptr);
+}
+
+// A preset applied from the preview (an audition's "Apply", a preset dropped
+// on the image) goes onto a layer of its own; a preset auditioned from the
+// browser's menu opens the preview first.
+TEST_F(LayersPanelInTheWindow, APresetAppliedInThePreviewGetsANewLayerAndAnAuditionOpensThePreview)
+{
+    MainWidget* preview = window.previewArea();
+    ASSERT_TRUE(preview && window.presetBrowser());
+    ASSERT_EQ(layers()->rowCount(), 1);
+    const int steps = undoer.undoCount();
+    emit preview->presetApplied(QStringLiteral(">/Looks__Unknown.r1o"));
+    EXPECT_EQ(layers()->rowCount(), 2);
+    // The new layer is no step of its own: the preset's covers it.
+    EXPECT_EQ(undoer.undoCount(), steps);
+
+    ASSERT_NE(window.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_FALSE(preview->isAuditioning());
+    emit window.presetBrowser()->scene()->startAudition(QString());
+    EXPECT_EQ(window.centralPage(), FilterWindow::PreviewPage);
+    EXPECT_TRUE(preview->isActive());
+    EXPECT_TRUE(preview->isAuditioning());
+    preview->endAuditioning();
 }

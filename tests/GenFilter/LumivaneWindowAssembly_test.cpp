@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <QToolButton>
 #include <QMenu>
 #include "SharedSettings.h"
+#include "SystemTrace.h"
+#include <QJsonArray>
+#include <QJsonObject>
 #include "ShortcutManager.h"
 #include "Banner.h"
 #include "WindowTestItems.h"
@@ -210,7 +214,14 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     EXPECT_EQ(workspaces->selectedPreset(), browse);
     workspaces->next();
     EXPECT_EQ(workspaces->selectedPreset()->presetName(), "Print");
-    EXPECT_EQ(window->statusBar()->currentMessage(), "Print");
+    const auto noticeSays = [&](const QString& text) {
+        for (Notification* notice : window->notificationManager()->shownNotifications())
+            for (const QLabel* label : notice->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticeSays(QStringLiteral("Print")); }, 3000));
 
     window->resize(960, 600);
     QCoreApplication::processEvents();
@@ -507,4 +518,61 @@ TEST_F(StartedSessionWithDebugBanners, TheDebugBannersCarryTheDebugMenusSubmenus
     for (QWidget* holder : reload->associatedWidgets())
         inSandbox = inSandbox || (qobject_cast<QMenu*>(holder) && holder->parent() == debug);
     EXPECT_TRUE(inSandbox);
+}
+
+// The assembly's start-up timing marks carry the names those who time a
+// start look for, in the order the steps run.
+TEST(LumivaneWindowAssemblyMarks, TheTimingMarksAreWrittenUnderTheirOwnNamesInOrder)
+{
+    const int before = SystemTrace::events().size();
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+    }
+    QStringList marks;
+    const QJsonArray events = SystemTrace::events();
+    for (int i = before; i < events.size(); ++i) {
+        const QJsonObject event = events.at(i).toObject();
+        const QString name = event.value(QStringLiteral("name")).toString();
+        if (event.value(QStringLiteral("type")).toString() == QLatin1String("startup")
+            && name.startsWith(QLatin1String("FilterWindow::InitControls")))
+            marks << name;
+    }
+    const QStringList expected = {
+        QStringLiteral("FilterWindow::InitControls Begin "),
+        QStringLiteral("FilterWindow::InitControls Before new MetadataPresetManager"),
+        QStringLiteral("FilterWindow::InitControls Before  new ExportPresetManager"),
+        QStringLiteral("FilterWindow::InitControls Before new CachePurger"),
+        QStringLiteral("FilterWindow::InitControls Before CreateActions()"),
+        QStringLiteral("FilterWindow::InitControls before  UndoRedoModel"),
+        QStringLiteral("FilterWindow::InitControls before _miModel"),
+        QStringLiteral("FilterWindow::InitControls after  _miModel"),
+        QStringLiteral("FilterWindow::InitControls Before setFileNamingPresetManager"),
+        QStringLiteral("FilterWindow::InitControls Before  HistogramRenderer"),
+        QStringLiteral("FilterWindow::InitControls Before  navigatorPanel"),
+        QStringLiteral("FilterWindow::InitControls Before histogramPanel"),
+        QStringLiteral("FilterWindow::InitControls Before  InitParameterControls"),
+        QStringLiteral("FilterWindow::InitControls After  InitParameterControls"),
+        QStringLiteral("FilterWindow::InitControls Before Settings Preview "),
+        QStringLiteral("FilterWindow::InitControls After Settings Preview "),
+        QStringLiteral("FilterWindow::InitControls After CopyCurrentParametersToControls"),
+        QStringLiteral("FilterWindow::InitControls After History Panel"),
+        QStringLiteral("FilterWindow::InitControls Before PrintManager"),
+        QStringLiteral("FilterWindow::InitControls After setCentralWidget"),
+        QStringLiteral("FilterWindow::InitControls Before  MetadataPanel"),
+        QStringLiteral("FilterWindow::InitControls After  MetadataPanel"),
+        QStringLiteral("FilterWindow::InitControls before deployPanels"),
+        QStringLiteral("FilterWindow::InitControls End "),
+    };
+    // Each expected mark, in this order (others may come between them).
+    int at = 0;
+    for (const QString& mark : expected) {
+        const int found = marks.indexOf(mark, at);
+        EXPECT_GE(found, 0) << mark.toStdString() << " among " << marks.join(QStringLiteral(" | ")).toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+    // No generic "Before <step name>" marks any more.
+    for (const QString& mark : marks)
+        EXPECT_FALSE(mark.contains(QLatin1String("Before preferences manager"))) << mark.toStdString();
 }

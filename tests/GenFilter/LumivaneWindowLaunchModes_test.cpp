@@ -469,6 +469,48 @@ TEST_F(LumivaneWindowTagging, FlagAndNextFlagsTheSelectionThenStepsOn)
                                     QKeySequence(Qt::KeypadModifier | Qt::Key_Equal) }));
 }
 
+// Over the preview the step goes through the filmstrip: within a selection
+// of several, which stays as it was.
+TEST_F(LumivaneWindowTagging, AndNextOverThePreviewMovesWithinTheSelection)
+{
+    window.activatePreview();
+    ASSERT_EQ(window.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_NE(window.filmstripDock(), nullptr);
+    ASSERT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+    QTest::keyClick(&window, Qt::Key_Plus);
+    EXPECT_EQ(flag(0), 1);
+    EXPECT_EQ(flag(1), 1);
+    EXPECT_EQ(model.selectionModel()->currentIndex().row(), 1);
+    EXPECT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+    // The third item is not selected: the step never lands on it.
+    QTest::keyClick(&window, Qt::Key_6, Qt::ShiftModifier);
+    EXPECT_NE(model.selectionModel()->currentIndex().row(), 2);
+    EXPECT_EQ(model.selectionModel()->selectedIndexes().size(), 2);
+}
+
+// Without a current image there is nothing to show: the preview stays shut.
+TEST(LumivaneWindowPages, ThePreviewOpensOnlyOnACurrentImage)
+{
+    SimpleMediaItemsModel model;
+    auto item = makeItem("/pages/", QStringLiteral("1.jpg"));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    LumivaneWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.setBackgroundWork({});
+    window.Init();
+    const int page = window.centralPage();
+    ASSERT_NE(page, int(FilterWindow::PreviewPage));
+    window.actions()->action("auditionPresets")->trigger();
+    EXPECT_EQ(window.centralPage(), page);
+    EXPECT_FALSE(window.previewArea()->isAuditioning());
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    window.actions()->action("auditionPresets")->trigger();
+    EXPECT_EQ(window.centralPage(), int(FilterWindow::PreviewPage));
+    EXPECT_TRUE(window.previewArea()->isAuditioning());
+    window.previewArea()->endAuditioning();
+}
+
 TEST(LumivaneWindowCommands, HelpPagesOpenOnlyWebAddressesFromTheSettings)
 {
     LumivaneWindow window(nullptr, nullptr);

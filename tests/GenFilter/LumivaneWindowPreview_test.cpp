@@ -329,6 +329,8 @@ TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)
     items_.at(5)->setStarRating(1);
     model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
                                     QItemSelectionModel::ClearAndSelect);
+    // The preview opens on a current image only.
+    model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::NoUpdate);
     ASSERT_TRUE(waitFor([&] { return bar->starWidget()->isVisibleTo(bar); }, 2000));
     EXPECT_TRUE(bar->colorLabelPicker()->isVisibleTo(bar));
     // The field of the current image shows with the preview.

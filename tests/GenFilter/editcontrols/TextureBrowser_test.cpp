@@ -5,21 +5,26 @@
 #include "TextureBrowser.h"
 
 #include "DoubleSliderControl.h"
+#include "EditWindowServices.h"
 #include "EditParameterTable.h"
 #include "IntSliderControl.h"
 #include "LvMessageBox.h"
 #include "OverlayTextureFiles.h"
 #include "FourCharCode.h"
+#include "ParameterRegistry.h"
 #include "PicklistWidget.h"
+#include "StartupTiming.h"
 #include "TextureLibrary.h"
 #include "TextureSwitchControl.h"
 #include "TextureSwitchPopup.h"
 #include "UiGrab.h"
+#include "VignetteCenterControl.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -257,4 +262,134 @@ TEST_F(OverlayPanel, TheDeveloperRowsAllowMovingFreelyAndWriteTheLayerIntoTheTex
     EXPECT_TRUE(QFileInfo(settingsFile).isDir());
     QDir().rmdir(settingsFile);
     LvMessageBox::setAnswerer(previous);
+}
+
+namespace {
+
+// The editing window as far as the panel asks it: the current image's edit.
+class CurrentEdit : public EditWindowServices
+{
+public:
+    void registerParameterControl(ParameterControl*, bool) override {}
+    void beginParameterPreview() override {}
+    void endParameterPreview() override {}
+    void acceptParameterPreview() override {}
+    MediaParams currentParameters() const override { return edit; }
+    void showUIActionNotification(const QString&, int) override {}
+
+    MediaParams edit;
+};
+
+const int kBorder = fourCharCode("TBLy");
+const int kTransform = fourCharCode("CrTx");
+
+QString enabledBorder()
+{
+    return QStringLiteral("Frame.png*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+}
+
+} // namespace
+
+// Switched on below the layer that crops and turns the image, an overlay
+// asks for a layer of its own, unless that layer already shows one.
+TEST_F(OverlayPanel, SwitchingAnOverlayOnBelowTheTransformAsksForANewLayer)
+{
+    struct Case
+    {
+        const char* what;
+        int transformLayer; // -1: none
+        int currentLayer;
+        bool borderShown;
+        int requests;
+    };
+    const Case cases[] = {
+        { "no transform anywhere", -1, 0, false, 0 },
+        { "on the transform's layer", 0, 0, false, 1 },
+        { "below a transform on the second layer", 1, 0, false, 1 },
+        { "above the transform", 0, 1, false, 0 },
+        { "the layer shows a border already", 0, 0, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentEdit window;
+        window.edit.appendLayer();
+        window.edit.appendLayer();
+        if (c.transformLayer >= 0)
+            window.edit.setValue(c.transformLayer, kTransform, QStringLiteral("0 0 1 1"));
+        if (c.borderShown)
+            window.edit.setValue(c.currentLayer, kBorder, enabledBorder());
+        window.edit.setCurrentLayer(c.currentLayer);
+        TextureBrowser browser(&window);
+        browser.resize(320, 900);
+        browser.show();
+        QGroupBox* group = browser.groupBox(kTexture);
+        browser.SetValueWithKey(kTexture, ParameterRegistry::instance().defaultValue(kTexture));
+        QSignalSpy requests(&browser, &TextureBrowser::appendLayer);
+        ASSERT_FALSE(group->isChecked());
+        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        ASSERT_TRUE(group->isChecked());
+        EXPECT_EQ(requests.count(), c.requests);
+        // Switching it off never asks.
+        QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(12, 8));
+        EXPECT_EQ(requests.count(), c.requests);
+    }
+}
+
+// A texture shown while the pointer rests on it in the popup comes back from
+// the window as a value: the chooser keeps the texture it shows.
+TEST_F(OverlayPanel, AHoverPreviewHandedBackLeavesTheChooserAlone)
+{
+    TextureSwitchControl* chooser = load();
+    enableTexture();
+    ASSERT_TRUE(chooser->setTexture(QStringLiteral("DustA.png"), QString()));
+    // The window pushes every reported value straight back.
+    QObject::connect(browser_.get(), &ParameterControl::ValueChanged, browser_.get(),
+            [this](int key, const QVariant& value) { browser_->SetValueWithKey(key, value); });
+    const QString dustB =
+        QStringLiteral("DustB.png*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+    emit chooser->texturePreview(kTexture, dustB);
+    EXPECT_EQ(browser_->layer(kTexture).filePath, QStringLiteral("DustB.png"));
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("Dust A"));
+    // An ordinary value moves it.
+    const QString dustBAgain =
+        QStringLiteral("DustB.png*^*2*^*0*^*0.3*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0");
+    browser_->SetValueWithKey(kTexture, dustBAgain);
+    EXPECT_EQ(chooser->shownName(), QStringLiteral("Dust B"));
+}
+
+TEST_F(OverlayPanel, TheButtonsShowTheirIconsAndTheConstructionIsTimed)
+{
+    QStringList marks;
+    StartupTiming::setWriter([&marks](const char* mark) { marks << QString::fromUtf8(mark); });
+    TextureBrowser browser;
+    StartupTiming::setWriter({});
+    EXPECT_EQ(marks, (QStringList{ QStringLiteral("TextureBrowser: Begin"), QStringLiteral("TextureBrowser: End") }));
+
+    browser.resize(320, 900);
+    browser.show();
+    for (int key : { kBorder, kTexture }) {
+        for (const char* role : { "random", "flipH", "flipV", "invert" }) {
+            SCOPED_TRACE(role);
+            QToolButton* button = browser.button(key, role);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->text().isEmpty());
+            for (QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Disabled })
+                EXPECT_FALSE(button->icon().pixmap(QSize(20, 20), mode).isNull()) << int(mode);
+        }
+    }
+    // The light effect has no invert; a flat, empty button keeps its column.
+    EXPECT_EQ(browser.button(fourCharCode("TLLy"), "invert"), nullptr);
+    QToolButton* spacer = browser.groupBox(fourCharCode("TLLy"))->findChild<QToolButton*>(QStringLiteral("dummyBtn"));
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_TRUE(spacer->icon().isNull());
+    // The protected point's label explains its button too.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : browser.protectLocation()->findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("Protect Location:"))
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("Protect an area by clicking this button and then selecting a point in the preview area"));
+    EXPECT_EQ(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    UiGrab::of(browser, QStringLiteral("overlay-panel-icons"));
 }

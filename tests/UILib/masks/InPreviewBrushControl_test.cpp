@@ -1977,3 +1977,72 @@ TEST_F(InPreviewBrushControlTest, ANewLassoSensitivityTracesTheStandingLassoAgai
     control->SetValueWithKey(sensitivity, 80.0);
     EXPECT_EQ(renders.submitted.size(), traced + 1);
 }
+
+// The brush's gradient regions also show a radial region's centre handle,
+// which the bokeh's regions do not; a handle dragged round turns the cursor
+// with it.
+TEST_F(InPreviewBrushControlTest, TheBrushsRegionsShowTheirCentreAndTurnTheCursorWhileDragging)
+{
+    image->setBrush(Qt::black);
+    InPreviewRegionsControl* regions = control->regionsControl();
+    control->gradientSubPanelAction()->trigger();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at(200, 150));
+    ASSERT_EQ(regions->regionList().count(), 1);
+    ASSERT_EQ(regions->regionList().region(0)->regionType(), int(Stroke::RadialKind));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions->fadeProgress() == 1.0; }, 2000));
+    const auto litAround = [](const QImage& shot, const QPointF& p) {
+        int lit = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                lit += qGray(shot.pixel(int(p.x()) + dx, int(p.y()) + dy)) > 40;
+        return lit;
+    };
+    QPainterPath inner;
+    QPainterPath outer;
+    QPolygonF handles;
+    QPointF centre;
+    regions->regionList().region(0)->buildPaths(inner, outer, handles, centre, regions->imageRect(), 1.0f);
+    const QImage brushShot = view.viewport()->grab().toImage();
+    brushShot.save(QStringLiteral("brush-region-centre.png"));
+    EXPECT_GT(litAround(brushShot, centre), 15);
+
+    // The same region in a control of another key: no centre handle.
+    QGraphicsScene other;
+    auto* picture = new QGraphicsRectItem(0, 0, 400, 300);
+    picture->setPen(Qt::NoPen);
+    picture->setBrush(Qt::black);
+    other.addItem(picture);
+    InPreviewRegionsControl plain(fourCharCode("BKre"), Qt::white, nullptr, fourCharCode("BKpm"), 0, 1);
+    plain.setParentItem(picture);
+    plain.SetValueWithKey(fourCharCode("BKre"), regions->regionList().toString());
+    ASSERT_EQ(plain.regionList().count(), 1);
+    plain.regionList().setActiveRegion(0, false);
+    QImage plainShot(400, 300, QImage::Format_ARGB32);
+    plainShot.fill(Qt::black);
+    {
+        QPainter painter(&plainShot);
+        other.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+    }
+    EXPECT_EQ(litAround(plainShot, centre), 0);
+    plain.setParentItem(nullptr);
+
+    // Pressed on the outline at 45 degrees and dragged to 135: the cursor
+    // follows the pointer round.
+    const QPointF from = inner.pointAtPercent(0.125);
+    const QPointF to = inner.pointAtPercent(0.375);
+    QTest::mouseMove(view.viewport(), at(from.x(), from.y()));
+    ASSERT_EQ(regions->QGraphicsItem::toolTip(), QStringLiteral("Drag to stretch or shrink the region"));
+    const QImage before = regions->QGraphicsItem::cursor().pixmap().toImage();
+    QWidget* viewport = view.viewport();
+    UiInput::mouse(viewport, QEvent::MouseButtonPress, at(from.x(), from.y()), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(regions->isDragging());
+    for (int step = 1; step <= 6; ++step) {
+        const QPointF p = from + (to - from) * step / 6.0;
+        UiInput::mouse(viewport, QEvent::MouseMove, at(p.x(), p.y()), Qt::NoButton, Qt::LeftButton);
+    }
+    const QImage during = regions->QGraphicsItem::cursor().pixmap().toImage();
+    UiInput::mouse(viewport, QEvent::MouseButtonRelease, at(to.x(), to.y()), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(during, before);
+    const QPointF last = view.mapToScene(at(to.x(), to.y()));
+    EXPECT_EQ(during, regions->cursorFor(regions->regionList().region(0).get(), 3, last).pixmap().toImage());
+}
