@@ -52,7 +52,9 @@ void LumivaneWindow::quickExport(int profile)
         showUIActionNotification(tr("Select the images to export first"), 2000);
         return;
     }
-    QuickExport::runQuickExport(model, indexes, app->exporter().get(), profiles, this, profile,
+    // Only the window's own command offers the link to the export page.
+    PreferencesManager* preferences = profile < 0 && m_preferences ? m_preferences->manager() : nullptr;
+    QuickExport::runQuickExport(model, indexes, app->exporter().get(), profiles, preferences, this, profile,
                                 [this] { stopFolderMonitoringForExport(); });
 }
 

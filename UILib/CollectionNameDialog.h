@@ -6,13 +6,23 @@ class QCheckBox;
 class QLineEdit;
 class QWidget;
 
-// The name of a new collection, and whether the selected images go in.
+// The name of a new collection, and whether the selected images go in: a
+// small frameless box that opens just above the pointer.
 class CollectionNameDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit CollectionNameDialog(QWidget* parent = nullptr);
+
+    // Shown fully selected, so typing replaces it.
+    void setName(const QString& name);
+    // Without leading and trailing blanks.
+    QString name() const;
+    void setIncludeSelected(bool include);
+    bool includeSelected() const;
+    // The check-box row; the box is 150 pixels high with it, 125 without.
+    void setIncludeSelectedVisible(bool visible);
 
     QLineEdit* nameLineEdit() const { return name_; }
     QCheckBox* includeSelectedCheckBox() const { return includeSelected_; }

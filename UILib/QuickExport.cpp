@@ -1,5 +1,6 @@
 #include "QuickExport.h"
 
+#include "Analytics.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -9,6 +10,8 @@
 #include "MediaItem.h"
 #include "NativeSettings.h"
 #include "Preset.h"
+#include "PreferencesManager.h"
+#include "WindowUtils.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QToolButton>
@@ -28,64 +32,128 @@ const char kGroup[] = "QuickExport";
 
 } // namespace
 
-QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, QWidget* parent)
+QuickExport::QuickExport(int imageCount, ExportPresetManager* presets, PreferencesManager* preferences,
+                         QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_imageCount(imageCount)
     , m_presets(presets)
+    , m_preferences(preferences)
 {
     setObjectName(QStringLiteral("QuickExport"));
     setWindowTitle(tr("Quick Export"));
+    resize(650, 300);
+    setMinimumSize(650, 300);
     auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("holder"));
     holder->setProperty("QuickExport", true);
     outer->addWidget(holder);
     auto* layout = new QVBoxLayout(holder);
-    auto* hint = new QLabel(tr("Choose an Export Profile by clicking its name or pressing its number."), holder);
+    layout->setSpacing(4);
+    auto* hint = new QLabel(
+        tr("To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard."),
+        holder);
+    hint->setObjectName(QStringLiteral("label_7"));
     hint->setProperty("Information", true);
     layout->addWidget(hint);
-    m_grid = new QGridLayout;
-    m_grid->setObjectName(QStringLiteral("exportSpecGrid"));
-    layout->addLayout(m_grid);
 
-    auto* bottom = new QHBoxLayout;
-    auto* zero = new QToolButton(holder);
+    auto* scrollArea = new QScrollArea(holder);
+    scrollArea->setObjectName(QStringLiteral("exportSpecScrollArea"));
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(true);
+    auto* specHolder = new QWidget(scrollArea);
+    specHolder->setObjectName(QStringLiteral("exportSpecHolder"));
+    auto* specLayout = new QVBoxLayout(specHolder);
+    specLayout->setSpacing(8);
+    const QMargins margins = specLayout->contentsMargins();
+    specLayout->setContentsMargins(20, margins.top(), 40, 12);
+    auto* table = new QWidget(specHolder);
+    table->setObjectName(QStringLiteral("exportSpecTable"));
+    m_grid = new QGridLayout(table);
+    m_grid->setObjectName(QStringLiteral("exportSpecGrid"));
+    m_grid->setSpacing(4);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    specLayout->addWidget(table);
+    specLayout->addStretch(1);
+    scrollArea->setWidget(specHolder);
+    layout->addWidget(scrollArea);
+
+    auto* link = new QWidget(holder);
+    link->setObjectName(QStringLiteral("widget"));
+    auto* linkLayout = new QHBoxLayout(link);
+    linkLayout->setSpacing(0);
+    linkLayout->setContentsMargins(0, 0, 0, 0);
+    linkLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* customize = new QLabel(tr("Customize Export Profiles at:"), link);
+    customize->setObjectName(QStringLiteral("label"));
+    customize->setProperty("Information", true);
+    linkLayout->addWidget(customize);
+    auto* preferencesButton = new QToolButton(link);
+    preferencesButton->setObjectName(QStringLiteral("preferencesButton"));
+    preferencesButton->setText(tr("Preferences > Export"));
+    preferencesButton->setAutoRaise(true);
+    preferencesButton->setProperty("Link", true);
+    preferencesButton->setProperty("Information", true);
+    linkLayout->addWidget(preferencesButton);
+    // The link leads nowhere without the window's preferences.
+    link->setVisible(m_preferences != nullptr);
+    layout->addWidget(link);
+
+    auto* buttonHolder = new QWidget(holder);
+    buttonHolder->setObjectName(QStringLiteral("buttonHolder"));
+    auto* bottom = new QHBoxLayout(buttonHolder);
+    bottom->setObjectName(QStringLiteral("horizontalLayout_12"));
+    bottom->setSpacing(8);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    auto* zero = new QToolButton(buttonHolder);
     zero->setObjectName(QStringLiteral("selectMultipleButton"));
     zero->setText(QStringLiteral("0"));
     zero->setAutoRaise(true);
     zero->setProperty("ShortcutKey", true);
     zero->setShortcut(QKeySequence(Qt::Key_0));
-    m_selectMultiple = new QCheckBox(tr("Select Multiple"), holder);
+    m_selectMultiple = new QCheckBox(tr("Select Multiple"), buttonHolder);
     m_selectMultiple->setObjectName(QStringLiteral("selectMultipleCheckBox"));
-    connect(zero, &QToolButton::clicked, m_selectMultiple, &QCheckBox::click);
-    connect(m_selectMultiple, &QCheckBox::clicked, this, &QuickExport::onSelectMultipleClicked);
-    m_countLabel = new QLabel(holder);
+    m_selectMultiple->setToolTip(tr("When checked, choose multiple Export Profiles to run on the selected images"));
+    m_countLabel = new QLabel(buttonHolder);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    auto* cancel = new LvPushButton(tr("Cancel"), holder);
+    auto* cancel = new LvPushButton(tr("Cancel"), buttonHolder);
     cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_exportButton = new LvPushButton(tr("Export"), holder);
+    m_exportButton = new LvPushButton(tr("Export"), buttonHolder);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
-    connect(m_exportButton, &QPushButton::clicked, this, &QuickExport::onExportClicked);
+    m_exportButton->setFlat(true);
+    m_exportButton->setDefault(true);
     bottom->addWidget(zero);
     bottom->addWidget(m_selectMultiple);
     bottom->addStretch(1);
     bottom->addWidget(m_countLabel);
     bottom->addWidget(cancel);
     bottom->addWidget(m_exportButton);
-    layout->addLayout(bottom);
+    layout->addWidget(buttonHolder);
+    m_exportButton->hide();
+
+    connect(preferencesButton, &QToolButton::clicked, this, &QuickExport::onPreferences);
+    connect(zero, &QToolButton::clicked, m_selectMultiple, &QCheckBox::click);
+    connect(m_selectMultiple, &QCheckBox::clicked, this, &QuickExport::onSelectMultipleClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_exportButton, &QPushButton::clicked, this, &QuickExport::onExportClicked);
 
     buildRows();
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
-    restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    const bool multiple = settings.value(QStringLiteral("selectMultiple"), false).toBool();
-    const QStringList names = settings.value(QStringLiteral("selectedPresetNames")).toStringList();
-    m_selectMultiple->setChecked(multiple);
-    onSelectMultipleClicked(multiple);
-    for (QCheckBox* box : qAsConst(m_checkBoxes))
-        box->setChecked(box->isEnabled() && names.contains(box->property("presetName").toString()));
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    else
+        resize(sizeHint());
+    if (settings.value(QStringLiteral("selectMultiple"), false).toBool()) {
+        m_selectMultiple->setChecked(true);
+        onSelectMultipleClicked(true);
+    }
+    m_rememberedNames = settings.value(QStringLiteral("selectedPresetNames")).toStringList();
+    checkRemembered();
     updateCount();
 }
 
@@ -95,11 +163,44 @@ QuickExport::~QuickExport()
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("selectMultiple"), m_selectMultiple->isChecked());
-    QStringList names;
+    m_rememberedNames.clear();
     for (QCheckBox* box : qAsConst(m_checkBoxes))
         if (box->isChecked())
-            names << box->property("presetName").toString();
-    settings.setValue(QStringLiteral("selectedPresetNames"), names);
+            m_rememberedNames << box->property("presetName").toString();
+    settings.setValue(QStringLiteral("selectedPresetNames"), m_rememberedNames);
+}
+
+void QuickExport::checkRemembered()
+{
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        if (box->isEnabled() && m_rememberedNames.contains(box->property("presetName").toString()))
+            box->setChecked(true);
+}
+
+void QuickExport::clearRows()
+{
+    m_checkBoxes.clear();
+    clearLayout(m_grid);
+}
+
+void QuickExport::onPreferences()
+{
+    if (!m_preferences)
+        return;
+    setEnabled(false);
+    m_preferences->showPreferences(QStringLiteral("Export"));
+    setEnabled(true);
+    // Profiles may have been added, removed, reordered or renamed there.
+    m_rememberedNames.clear();
+    for (QCheckBox* box : qAsConst(m_checkBoxes))
+        if (box->isChecked())
+            m_rememberedNames << box->property("presetName").toString();
+    clearRows();
+    buildRows();
+    if (m_selectMultiple->isChecked())
+        onSelectMultipleClicked(true);
+    checkRemembered();
+    updateCount();
 }
 
 void QuickExport::buildRows()
@@ -222,7 +323,8 @@ void QuickExport::updateCount()
 }
 
 void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
-                                 ExportPresetManager* presets, QWidget* parent, int profile,
+                                 ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
+                                 int profile,
                                  const std::function<void()>& beforeRun)
 {
     if (!model || !exporter || !presets || indexes.isEmpty())
@@ -251,7 +353,7 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
     if (profile >= 0 && profile < presets->presets().size()) {
         chosen = {profile};
     } else {
-        QuickExport dialog(items.size(), presets, parent);
+        QuickExport dialog(items.size(), presets, preferences, parent);
         if (dialog.exec() != QDialog::Accepted)
             return;
         chosen = dialog.selectedPresetIndexes();
@@ -276,6 +378,7 @@ void QuickExport::runQuickExport(QAbstractItemModel* model, const QModelIndexLis
             return;
         optionsList.append(options);
     }
+    Analytics::track(QStringLiteral("Export"), QStringLiteral("Quick Export"));
     if (beforeRun)
         beforeRun();
     exporter->exportWithOptionsList(items, optionsList);

@@ -9,6 +9,7 @@
 
 class ExportPresetManager;
 class Exporter;
+class PreferencesManager;
 class QAbstractItemModel;
 class QCheckBox;
 class QGridLayout;
@@ -29,7 +30,9 @@ public:
     // The item a model row holds (a MediaItemPtr).
     static constexpr int kMediaItemRole = 257;
 
-    QuickExport(int imageCount, ExportPresetManager* presets, QWidget* parent = nullptr);
+    // Without a preferences manager the link to the export page is hidden.
+    QuickExport(int imageCount, ExportPresetManager* presets, PreferencesManager* preferences = nullptr,
+                QWidget* parent = nullptr);
     ~QuickExport() override;
 
     // Exports the exportable items of the selection with profile `profile`
@@ -38,7 +41,8 @@ public:
     // message, never run with default fields. beforeRun runs only when an
     // export starts.
     static void runQuickExport(QAbstractItemModel* model, const QModelIndexList& indexes, Exporter* exporter,
-                               ExportPresetManager* presets, QWidget* parent, int profile,
+                               ExportPresetManager* presets, PreferencesManager* preferences, QWidget* parent,
+                               int profile,
                                const std::function<void()>& beforeRun = {});
 
     // Fills a "Quick Export" submenu: one entry per profile in the user's
@@ -55,15 +59,21 @@ public:
 
 public slots:
     void onSelect();
+    // Opens the export page of the preferences, then lists the profiles anew.
+    void onPreferences();
     void onSelectMultipleClicked(bool checked);
     void onExportClicked();
     void updateCount();
 
 private:
     void buildRows();
+    void clearRows();
+    void checkRemembered();
 
     int m_imageCount;
     ExportPresetManager* m_presets;
+    PreferencesManager* m_preferences;
+    QStringList m_rememberedNames;
     QList<int> m_selected;
     QList<QCheckBox*> m_checkBoxes;
     QGridLayout* m_grid;

@@ -109,7 +109,8 @@ void ThumbnailControlMaster::onQuickExportActionTriggered()
     }
     const QModelIndexList indexes = contextSelected() ? model_->selectionModel()->selectedIndexes()
                                                       : QModelIndexList{QModelIndex(contextIndex_)};
-    QuickExport::runQuickExport(model_, indexes, exporter_, exportPresets_, menuParent_, entry->data().toInt());
+    QuickExport::runQuickExport(model_, indexes, exporter_, exportPresets_, nullptr, menuParent_,
+                                entry->data().toInt());
 }
 
 void ThumbnailControlMaster::onAddToCollectionMenuAboutToShow()

@@ -1,6 +1,7 @@
 #include "FolderView.h"
 
 #include "AutoScrollDetector.h"
+#include "CollectionNameDialog.h"
 #include "ContextGrabber.h"
 #include "CopyPaster.h"
 #include "ElidedLabel.h"
@@ -89,6 +90,8 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
                                                 tr("Command files (*.lumivaneCommand)"));
         };
     }
+    if (!services_.askCollectionName)
+        services_.askCollectionName = &CollectionNameDialog::getCollectionName;
     if (!services_.askText) {
         services_.askText = [this](const QString& title, const QString& label, QString& text) {
             bool ok = false;

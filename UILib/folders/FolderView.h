@@ -69,6 +69,10 @@ struct FolderViewServices
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
     // Asks for a name; false when cancelled.
     std::function<bool(const QString& title, const QString& label, QString& text)> askText;
+    // Asks for a new collection's name and, when the flag is given, whether
+    // the selected images go in; false when cancelled. The collection name
+    // box when unset.
+    std::function<bool(QWidget* parent, QString& name, bool* includeSelected)> askCollectionName;
     // A refusal or failure with an OK button.
     std::function<void(const QString& title, const QString& text)> warn;
     // Asks where to save an exported command file; empty when cancelled.
@@ -219,6 +223,10 @@ public slots:
     // Runs the smart collection editor for a new one under a collection (the
     // collections root among them); true when it was created.
     bool createSmartCollectionIn(const QModelIndex& index);
+    // Asks for a name (again after a refusal) and creates the collection
+    // under the collection at that source index, with the selected images
+    // when asked to; true when it was created.
+    bool createCollectionIn(const QModelIndex& sourceParent);
     // Copies or moves the images selected in the grid into the folder.
     bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();

@@ -13,6 +13,7 @@
 #include "FolderMonitor.h"
 #include "FolderMonitorDialog.h"
 #include "CollectionManager.h"
+#include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
@@ -70,11 +71,8 @@ void FolderView::buildActions()
 
     newCollectionAction_ = new QAction(tr("New Collection..."), this);
     newCollectionAction_->setObjectName(QStringLiteral("newCollection"));
-    connect(newCollectionAction_, &QAction::triggered, this, [this] {
-        QString name;
-        if (services_.askText && services_.askText(tr("New Collection"), tr("Name:"), name) && !name.trimmed().isEmpty())
-            folderModel_->createCollection(folderModel_->collectionsRootIndex(), name.trimmed());
-    });
+    connect(newCollectionAction_, &QAction::triggered, this,
+            [this] { createCollectionIn(folderModel_->collectionsRootIndex()); });
 
     newSmartCollectionAction_ = new QAction(tr("New Smart Collection..."), this);
     newSmartCollectionAction_->setObjectName(QStringLiteral("newSmartCollection"));
@@ -537,6 +535,32 @@ bool isStorableCollectionName(const QString& name)
 
 } // namespace
 
+bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
+{
+    const QPersistentModelIndex parent(sourceParent);
+    if (!parent.isValid() || !services_.askCollectionName)
+        return false;
+    const VirtualPath parentPath(parent.data(FolderItemsModel::FolderPathRole).toString());
+    QString name;
+    bool includeSelected = false;
+    // A refused name (taken, or not a name) is offered again to correct.
+    while (services_.askCollectionName(this, name, &includeSelected)) {
+        if (name.isEmpty() || !parent.isValid())
+            continue;
+        if (!folderModel_->createCollection(parent, name))
+            continue;
+        if (includeSelected && collectionManager_ && mediaModel_ && mediaModel_->selectionModel()) {
+            const QModelIndexList rows = mediaModel_->selectionModel()->selectedIndexes();
+            if (!rows.isEmpty())
+                collectionManager_->addCollectionToImages(
+                    VirtualPath(parentPath.schemeType(), parentPath.fragments() << name), rows);
+        }
+        expand(proxyIndex(parent));
+        return true;
+    }
+    return false;
+}
+
 bool FolderView::createSmartCollectionIn(const QModelIndex& index)
 {
     if (kindOf(index) != 4 || !collectionManager_)
@@ -693,11 +717,7 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
     }
     if (kind == 4 || kind == 5) {
         const bool top = VirtualPath(pathOf(node)).fragments().isEmpty();
-        menu->addAction(tr("New Collection..."), this, [this, node, askName] {
-            QString name;
-            if (askName(tr("New Collection"), QString(), name) && !name.trimmed().isEmpty())
-                folderModel_->createCollection(sourceIndex(node), name.trimmed());
-        });
+        menu->addAction(tr("New Collection..."), this, [this, node] { createCollectionIn(sourceIndex(node)); });
         if (!top) {
             menu->addAction(tr("Rename..."), this, [this, node, askName] {
                 QString name;

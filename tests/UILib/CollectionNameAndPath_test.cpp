@@ -1,6 +1,7 @@
 // The new-collection prompt and the clickable folder path.
 #include "CollectionNameDialog.h"
 #include "PathGraphicsWidget.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -69,6 +73,50 @@ TEST(CollectionNameDialog, NamesAPathCannotHoldAreRefused)
     EXPECT_FALSE(ok->isEnabled());
     dialog.nameLineEdit()->setText(QStringLiteral("Rome"));
     EXPECT_TRUE(ok->isEnabled());
+}
+
+TEST(CollectionNameDialog, IsASmallFramelessBoxWithItsHeaderAndTakesTypedKeys)
+{
+    CollectionNameDialog dialog;
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("CollectionNameDialog"));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog.minimumSize(), QSize(350, 150));
+    EXPECT_EQ(dialog.maximumSize(), QSize(350, 150));
+    auto* holder = dialog.findChild<QWidget*>(QStringLiteral("holder"));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->property("CollectionNameDialog").toBool());
+    auto* header = dialog.findChild<QLabel*>(QStringLiteral("label_2"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->text(), QStringLiteral("New Collection"));
+    EXPECT_TRUE(header->property("Section").toBool());
+
+    dialog.setName(QStringLiteral("Untitled"));
+    dialog.setIncludeSelected(true);
+    EXPECT_TRUE(dialog.includeSelected());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("okButton"));
+    EXPECT_TRUE(ok->isEnabled());
+    // The proposal is selected, so typing replaces it; blanks alone keep OK off.
+    QTest::keyClicks(dialog.nameLineEdit(), QStringLiteral("   "));
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(dialog.nameLineEdit(), QStringLiteral("Rome "));
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(dialog.name(), QStringLiteral("Rome"));
+    // Space on the focused check box turns it off.
+    dialog.includeSelectedCheckBox()->setFocus();
+    QTest::keyClick(dialog.includeSelectedCheckBox(), Qt::Key_Space);
+    EXPECT_FALSE(dialog.includeSelected());
+    QTest::keyClick(dialog.nameLineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.grab().save(UiGrab::keptPath(QStringLiteral("collection-name-dialog")));
+
+    dialog.setIncludeSelectedVisible(false);
+    EXPECT_TRUE(dialog.checkBoxHolder()->isHidden());
+    EXPECT_EQ(dialog.height(), 125);
+    dialog.setIncludeSelectedVisible(true);
+    EXPECT_EQ(dialog.height(), 150);
 }
 
 TEST(PathGraphicsWidget, SplitsTheFolderIntoNamesAndClicksOnlyOnAReleaseInside)

@@ -5,18 +5,26 @@
 #include "ExportProfileManagers.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
+#include "Analytics.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
+#include "Preferences.h"
+#include "PreferencesManager.h"
+#include "PreferencesPane.h"
 #include "QuickExport.h"
 #include "SharedSettings.h"
 #include "UiGrab.h"
 #include "UiTestApplication.h"
+#include "WaitFor.h"
+#include "WhenModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -148,10 +156,94 @@ TEST_F(QuickExportTest, AnIncompleteProfileIsRefusedWithAMessage)
     QStandardItemModel model;
     addImageRow(model);
     Exporter exporter;
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
                                 profiles.indexOf(broken()));
     EXPECT_EQ(warnings, QStringList{"Incomplete Export Profile"});
     EXPECT_FALSE(exporter.isExporting());
+}
+
+TEST_F(QuickExportTest, OnlyARunThatStartsIsRecordedAsAQuickExport)
+{
+    QStandardItemModel model;
+    addImageRow(model);
+    Exporter exporter;
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
+                                profiles.indexOf(broken()));
+    EXPECT_EQ(events.count(), 0);
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
+                                profiles.indexOf(byName("A")));
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.first().at(0).toString(), "Export");
+    EXPECT_EQ(events.first().at(1).toString(), "Quick Export");
+    exporter.requestAbort();
+    waitFor([&] { return !exporter.isExporting(); });
+    Analytics::destroyInstance();
+}
+
+TEST_F(QuickExportTest, TheDialogTellsHowToRunAndStartsAtItsOwnSize)
+{
+    QuickExport dialog(3, &profiles);
+    EXPECT_EQ(dialog.minimumSize(), QSize(650, 300));
+    // Without a stored geometry the dialog takes its size hint.
+    EXPECT_EQ(dialog.size(), dialog.sizeHint().expandedTo(QSize(650, 300)));
+    auto* hint = dialog.findChild<QLabel*>("label_7");
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(),
+              "To run an export, click the Export Profile name or press the corresponding 1-9 key on the keyboard.");
+    // No preferences to open: no link to them.
+    EXPECT_TRUE(dialog.findChild<QWidget*>("widget")->isHidden());
+}
+
+TEST_F(QuickExportTest, TheLinkOpensTheExportPageAndListsTheProfilesAnew)
+{
+    PreferencesManager preferences;
+    preferences.registerPane("General", "General", 0, [] { return new PreferencesPane; });
+    preferences.registerPane("Export", "Export", 7, [] { return new PreferencesPane; });
+    QuickExport dialog(2, &profiles, &preferences);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* customize = dialog.findChild<QLabel*>("label");
+    ASSERT_TRUE(customize);
+    EXPECT_EQ(customize->text(), "Customize Export Profiles at:");
+    auto* link = dialog.findChild<QToolButton*>("preferencesButton");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text(), "Preferences > Export");
+    press(dialog, Qt::Key_0);
+    press(dialog, Qt::Key_1);
+    press(dialog, Qt::Key_3);
+    EXPECT_EQ(dialog.countText(), "2 Selected Images / Exporting 4 Images");
+
+    // On the page a profile is added (it goes first) and "C" renamed.
+    QString page;
+    bool disabledMeanwhile = false;
+    whenModal<Preferences>([&](Preferences* shown) {
+        page = shown->currentPane();
+        disabledMeanwhile = !dialog.isEnabled();
+        profiles.createPreset(true)->setPresetName("New");
+        byName("C")->setPresetName("C2");
+        shown->reject();
+    });
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page, "Export");
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(dialog.isEnabled());
+    // The new profile has key 1; "A" kept its check, renamed "C2" lost it.
+    QStringList checked;
+    for (QCheckBox* box : dialog.checkBoxes())
+        if (box->isChecked())
+            checked << box->property("presetName").toString();
+    EXPECT_EQ(checked, QStringList{"A"});
+    EXPECT_EQ(dialog.checkBoxes().size(), 5);
+    EXPECT_FALSE(dialog.checkBoxes().first()->isHidden());
+    press(dialog, Qt::Key_1);
+    EXPECT_EQ(dialog.checkBoxes().first()->property("presetName").toString(), "New");
+    EXPECT_TRUE(dialog.checkBoxes().first()->isChecked());
+    EXPECT_EQ(dialog.countText(), "2 Selected Images / Exporting 4 Images");
+    UiGrab::of(dialog, QStringLiteral("quick-export-after-preferences"));
 }
 
 // The window stops its folder monitor in beforeRun: only a run that starts
@@ -164,10 +256,10 @@ TEST_F(QuickExportTest, OnlyAnExportThatStartsRunsWhatComesBeforeIt)
     int runs = 0;
     const auto beforeRun = [&runs] { ++runs; };
 
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr,
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr,
                                 profiles.indexOf(broken()), beforeRun);
     UiTestApplication::answerNextModal<QuickExport>([](QuickExport* dialog) { dialog->reject(); });
-    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, -1, beforeRun);
+    QuickExport::runQuickExport(&model, {model.index(0, 0)}, &exporter, &profiles, nullptr, nullptr, -1, beforeRun);
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(exporter.isExporting());
 }

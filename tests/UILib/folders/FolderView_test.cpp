@@ -3,6 +3,7 @@
 // state, undo, and the folder commands.
 #include "BookmarkFolder.h"
 #include "CollectionManager.h"
+#include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "FilterSortSettings.h"
 #include "FileReconcilerThread.h"
@@ -24,11 +25,13 @@
 #include "Undoer.h"
 #include "VolumeManager.h"
 #include "WaitFor.h"
+#include "WhenModal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -814,15 +817,40 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
     view->show();
     QSignalSpy filters(view.get(), &FolderView::pathSelectionChanged);
 
-    typedName = QStringLiteral("Iceland");
     QAction* create = nullptr;
     for (QAction* action : view->shortcutActions())
         if (action->objectName() == QLatin1String("newCollection"))
             create = action;
     ASSERT_TRUE(create);
+    // The name is asked in the collection name box, typed and confirmed
+    // with Return; its check box is offered.
+    bool offered = false;
+    whenModal<CollectionNameDialog>([&offered](CollectionNameDialog* dialog) {
+        offered = !dialog->checkBoxHolder()->isHidden();
+        QTest::keyClicks(dialog->nameLineEdit(), QStringLiteral(" Iceland "));
+        QTest::keyClick(dialog->nameLineEdit(), Qt::Key_Return);
+    });
     create->trigger();
+    EXPECT_TRUE(offered);
     const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
     ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    // A name already taken is refused and the box comes back holding it.
+    QString shownAgain;
+    whenModal<CollectionNameDialog>([&shownAgain](CollectionNameDialog* dialog) {
+        QTest::keyClicks(dialog->nameLineEdit(), QStringLiteral("Iceland"));
+        QTest::keyClick(dialog->nameLineEdit(), Qt::Key_Return);
+        whenModal<CollectionNameDialog>([&shownAgain](CollectionNameDialog* again) {
+            shownAgain = again->nameLineEdit()->selectedText();
+            QTest::keyClick(again->nameLineEdit(), Qt::Key_Escape);
+        });
+    });
+    create->trigger();
+    EXPECT_EQ(shownAgain, QStringLiteral("Iceland"));
+    ASSERT_EQ(warnings.size(), 1);
+    warnings.clear();
+    // The tree's window is the active one again once the box has gone.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     const QPersistentModelIndex node = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
     click(*view, node);
     ASSERT_FALSE(filters.isEmpty());
