@@ -1,24 +1,31 @@
 #include "DestinationWidget.h"
 
+#include "ChooseApplication.h"
+#include "ClickableWidget.h"
 #include "DestinationPreset.h"
 #include "DestinationPresetManager.h"
 #include "DestinationSettings.h"
+#include "ExternalEditorModel.h"
 #include "FileNamingSettings.h"
 #include "GearButton.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "PicklistWidget.h"
+#include "SubdirectoryWidget.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,9 +50,7 @@ QString firstStandardFolder(int location)
 
 } // namespace
 
-DestinationWidget::DestinationWidget(QWidget* parent)
-    : QWidget(parent)
-    , example_(FileNamingSettings::exampleMediaItem())
+DestinationWidget::DestinationWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DestinationWidget"));
     auto* verticalLayout = new QVBoxLayout(this);
@@ -71,8 +76,10 @@ DestinationWidget::DestinationWidget(QWidget* parent)
     standardLocationRadioButton_ = new QRadioButton(tr("Standard Location:"), standardLocationWidget);
     standardLocationRadioButton_->setObjectName(QStringLiteral("standardLocationRadioButton"));
     standardLocationLayout->addWidget(standardLocationRadioButton_);
-    standardLocationPicklist_ = new QComboBox(standardLocationWidget);
+    standardLocationPicklist_ = new PicklistWidget(standardLocationWidget);
     standardLocationPicklist_->setObjectName(QStringLiteral("standardLocationPicklist"));
+    standardLocationPicklist_->setAutoDefault(false);
+    standardLocationPicklist_->setFlat(true);
     for (const auto& location : DestinationSettings::standardLocations())
         standardLocationPicklist_->addItem(location.second, location.first);
     standardLocationLayout->addWidget(standardLocationPicklist_);
@@ -104,17 +111,93 @@ DestinationWidget::DestinationWidget(QWidget* parent)
     askLaterLayout->addStretch();
     verticalLayout->addWidget(askLaterWidget_);
 
+    auto* subfolders = new QWidget(this);
+    subfolders->setObjectName(QStringLiteral("widget_2"));
+    auto* subfoldersLayout = new QVBoxLayout(subfolders);
+    subfoldersLayout->setSpacing(0);
+    subfoldersLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* subfoldersTitleLayout = nullptr;
+    QWidget* subfoldersTitle = row(subfolders, "widget", 0, &subfoldersTitleLayout);
+    auto* subfoldersLabel = new QLabel(tr("Generate Subfolders"), subfoldersTitle);
+    subfoldersLabel->setObjectName(QStringLiteral("label"));
+    subfoldersTitleLayout->addWidget(subfoldersLabel);
+    subfoldersTitleLayout->addStretch();
+    subfoldersLayout->addWidget(subfoldersTitle);
+    QHBoxLayout* subdirectoryLayout = nullptr;
+    QWidget* subdirectoryHolder = row(subfolders, "subdirectoryHolder", 0, &subdirectoryLayout);
+    subdirectoryLayout->setContentsMargins(20, 0, 0, 0);
+    subdirectoryWidget_ = new SubdirectoryWidget(subdirectoryHolder);
+    subdirectoryWidget_->setObjectName(QStringLiteral("subdirectoryWidget"));
+    subdirectoryLayout->addWidget(subdirectoryWidget_);
+    subfoldersLayout->addWidget(subdirectoryHolder);
+    verticalLayout->addWidget(subfolders);
+
+    QHBoxLayout* completionLayout = nullptr;
+    completionActionWidget_ = row(this, "completionActionWidget", 8, &completionLayout);
+    auto* completionLabel = new QLabel(tr("After Completion:"), completionActionWidget_);
+    completionLabel->setObjectName(QStringLiteral("label_2"));
+    completionLayout->addWidget(completionLabel);
+    completionActionPicklist_ = new Picklist(completionActionWidget_);
+    completionActionPicklist_->setObjectName(QStringLiteral("completionActionPicklist"));
+    completionActionPicklist_->setFlat(true);
+    completionActionPicklist_->setAutoDefault(false);
+    completionLayout->addWidget(completionActionPicklist_);
+    completionActionStack_ = new QStackedWidget(completionActionWidget_);
+    completionActionStack_->setObjectName(QStringLiteral("completionActionStack"));
+    for (const char* name : {"noPage", "showPage"}) {
+        auto* page = new QWidget(completionActionStack_);
+        page->setObjectName(QLatin1String(name));
+        completionActionStack_->addWidget(page);
+    }
+    auto* openWithPage = new ClickableWidget(completionActionStack_);
+    openWithPage->setObjectName(QStringLiteral("openWithPage"));
+    auto* openWithLayout = new QHBoxLayout(openWithPage);
+    openWithLayout->setSpacing(8);
+    openWithLayout->setContentsMargins(0, 0, 0, 0);
+    completionAppLineEdit_ = new QLineEdit(openWithPage);
+    completionAppLineEdit_->setObjectName(QStringLiteral("completionAppLineEdit"));
+    completionAppLineEdit_->setReadOnly(true);
+    completionAppLineEdit_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    openWithLayout->addWidget(completionAppLineEdit_);
+    completionAppButton_ = new QToolButton(openWithPage);
+    completionAppButton_->setObjectName(QStringLiteral("completionAppButton"));
+    completionAppButton_->setText(tr("Choose..."));
+    completionAppButton_->setAutoRaise(true);
+    completionAppButton_->setProperty("Link", true);
+    openWithLayout->addWidget(completionAppButton_);
+    completionActionStack_->addWidget(openWithPage);
+    auto* openURLPage = new QWidget(completionActionStack_);
+    openURLPage->setObjectName(QStringLiteral("openURLPage"));
+    auto* openURLLayout = new QHBoxLayout(openURLPage);
+    openURLLayout->setSpacing(8);
+    openURLLayout->setContentsMargins(0, 0, 0, 0);
+    completionURLLineEdit_ = new QLineEdit(openURLPage);
+    completionURLLineEdit_->setObjectName(QStringLiteral("completionURLLineEdit"));
+    openURLLayout->addWidget(completionURLLineEdit_);
+    completionActionStack_->addWidget(openURLPage);
+    completionLayout->addWidget(completionActionStack_);
+    verticalLayout->addWidget(completionActionWidget_);
+    completionActions_ = new QActionGroup(this);
+    completionActions_->setExclusive(true);
+    externalEditorActions_ = new QActionGroup(this);
+    externalEditorActions_->setExclusive(false);
+
     QHBoxLayout* backupLayout = nullptr;
     backupWidget_ = row(this, "backupWidget", 8, &backupLayout);
     backupCheckBox_ = new QCheckBox(tr("Make backup copies"), backupWidget_);
     backupCheckBox_->setObjectName(QStringLiteral("backupCheckBox"));
     backupLayout->addWidget(backupCheckBox_);
-    QHBoxLayout* backupFolderLayout = nullptr;
-    backupFolderWidget_ = row(backupWidget_, "backupFolderWidget", 8, &backupFolderLayout);
+    auto* backupFolder = new ClickableWidget(backupWidget_);
+    backupFolder->setObjectName(QStringLiteral("backupFolderWidget"));
+    auto* backupFolderLayout = new QHBoxLayout(backupFolder);
+    backupFolderLayout->setSpacing(8);
+    backupFolderLayout->setContentsMargins(0, 0, 0, 0);
+    backupFolderWidget_ = backupFolder;
     backupLineEdit_ = new QLineEdit(backupFolderWidget_);
     backupLineEdit_->setObjectName(QStringLiteral("backupLineEdit"));
     backupLineEdit_->setReadOnly(true);
     backupLineEdit_->setPlaceholderText(tr("Select Location..."));
+    backupLineEdit_->setAttribute(Qt::WA_TransparentForMouseEvents);
     backupFolderLayout->addWidget(backupLineEdit_);
     backupButton_ = new QToolButton(backupFolderWidget_);
     backupButton_->setObjectName(QStringLiteral("backupButton"));
@@ -170,7 +253,7 @@ DestinationWidget::DestinationWidget(QWidget* parent)
     connect(presetMenu_, &QMenu::aboutToHide, presetMenu_, &QMenu::clear);
     connect(buttonGroup_, QOverload<QAbstractButton*, bool>::of(&QButtonGroup::buttonToggled), this,
             &DestinationWidget::onButtonGroupToggled);
-    connect(standardLocationPicklist_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    connect(standardLocationPicklist_, &PicklistWidget::currentIndexEdited, this, [this](int index) {
         if (settings_)
             settings_->setStandardLocation(
                 QStandardPaths::StandardLocation(standardLocationPicklist_->itemData(index).toInt()));
@@ -182,6 +265,16 @@ DestinationWidget::DestinationWidget(QWidget* parent)
             settings_->setBackupCopies(checked);
     });
     connect(backupButton_, &QToolButton::clicked, this, &DestinationWidget::onBackupButtonClicked);
+    connect(backupFolder, &ClickableWidget::clicked, backupButton_, &QToolButton::click);
+    connect(completionAppButton_, &QToolButton::clicked, this, &DestinationWidget::onCompletionAppButtonClicked);
+    connect(openWithPage, &ClickableWidget::clicked, completionAppButton_, &QToolButton::click);
+    connect(completionURLLineEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (settings_)
+            settings_->setCompletionURL(text);
+    });
+    connect(completionActions_, &QActionGroup::triggered, this, &DestinationWidget::onCompletionActionTriggered);
+    connect(externalEditorActions_, &QActionGroup::triggered, this,
+            &DestinationWidget::onExternalEditorsActionTriggered);
     connect(convertToDngCheckBox_, &QCheckBox::clicked, this, [this](bool checked) {
         if (settings_)
             settings_->setConvertToDng(checked);
@@ -195,15 +288,48 @@ void DestinationWidget::setPresetManager(DestinationPresetManager* manager)
 {
     presetManager_ = manager;
     destinationPresetButton_->setVisible(manager != nullptr);
+    if (manager)
+        buildCompletionMenu();
+}
+
+void DestinationWidget::buildCompletionMenu()
+{
+    if (ExternalEditorModel* editors = presetManager_->externalEditorModel()) {
+        for (int row = 0; row < editors->rowCount(); ++row) {
+            QAction* editor = externalEditorActions_->addAction(editors->name(row));
+            editor->setData(editors->path(row));
+        }
+    }
+    auto* menu = new QMenu(completionActionPicklist_);
+    menu->setObjectName(QStringLiteral("completionActionMenu"));
+    completionActionPicklist_->setMenu(menu);
+    bool first = true;
+    for (const auto& entry : DestinationSettings::completionActions()) {
+        QAction* action = completionActions_->addAction(entry.second);
+        action->setData(entry.first);
+        action->setCheckable(true);
+        action->setChecked(first);
+        first = false;
+        menu->addAction(action);
+        if (entry.first == DestinationSettings::DestinationOpenWithAction
+            && !externalEditorActions_->actions().isEmpty()) {
+            QMenu* editors = menu->addMenu(tr("Open With External Editor"));
+            editors->addActions(externalEditorActions_->actions());
+        }
+    }
+    completionActionPicklist_->updateText();
 }
 
 void DestinationWidget::setDestinationSettings(DestinationSettings* settings)
 {
-    if (settings_)
+    if (settings_) {
+        subdirectoryWidget_->setDestinationSettings(nullptr);
         disconnect(settings_, nullptr, this, nullptr);
+    }
     settings_ = settings;
     if (settings_) {
         onReset();
+        subdirectoryWidget_->setDestinationSettings(settings_);
         connectSettings();
     }
     if (presetManager_)
@@ -216,7 +342,12 @@ void DestinationWidget::connectSettings()
     connect(settings_, &DestinationSettings::standardLocationChanged, this, [this](QStandardPaths::StandardLocation l) {
         standardLocationPicklist_->setCurrentIndex(standardLocationPicklist_->findData(int(l)));
     });
-    connect(settings_, &DestinationSettings::destinationPathChanged, this, &DestinationWidget::onReset);
+    connect(settings_, &DestinationSettings::destinationPathChanged, this,
+            &DestinationWidget::onDestinationPathChanged);
+    connect(settings_, &DestinationSettings::completionActionChanged, this,
+            &DestinationWidget::onCompletionActionChanged);
+    connect(settings_, &DestinationSettings::completionAppChanged, this, &DestinationWidget::onCompletionAppChanged);
+    connect(settings_, &DestinationSettings::completionURLChanged, this, &DestinationWidget::onCompletionURLChanged);
     connect(settings_, &DestinationSettings::backupCopiesChanged, backupCheckBox_, &QCheckBox::setChecked);
     connect(settings_, &DestinationSettings::backupDirectoryChanged, this, [this](const QString& directory) {
         if (backupLineEdit_->text() != directory)
@@ -250,18 +381,93 @@ void DestinationWidget::onReset()
         return;
     onBaseLocationChanged();
     standardLocationPicklist_->setCurrentIndex(standardLocationPicklist_->findData(int(settings_->standardLocation())));
-    // A folder inside the home folder reads "~/..."; only the leading home
-    // folder is shortened, never a later part that looks like it.
-    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(settings_->destinationPath()));
-    const QString home = QDir::homePath() + QLatin1Char('/');
-    if (folder.startsWith(home))
-        folder = QStringLiteral("~/") + folder.mid(home.size());
-    folderLineEdit_->setText(settings_->destinationPath().isEmpty() ? QString() : QDir::toNativeSeparators(folder));
+    onDestinationPathChanged();
+    onCompletionActionChanged();
+    onCompletionAppChanged();
+    onCompletionURLChanged();
     backupCheckBox_->setChecked(settings_->backupCopies());
     if (backupLineEdit_->text() != settings_->backupDirectory())
         backupLineEdit_->setText(settings_->backupDirectory());
     convertToDngCheckBox_->setChecked(settings_->convertToDng());
     updateDNGConverterMessage();
+}
+
+void DestinationWidget::onDestinationPathChanged()
+{
+    QString folder;
+    if (settings_) {
+        // A folder inside the home folder reads relative to it. Only the
+        // leading home folder goes: a later part that spells it again is a
+        // real folder name, and cutting it would show a folder that is not.
+        folder = QDir::cleanPath(QDir::fromNativeSeparators(settings_->destinationPath()));
+        const QString home = QDir::homePath() + QLatin1Char('/');
+        if (folder.startsWith(home, Qt::CaseSensitive))
+            folder = folder.mid(home.size());
+    }
+    folderLineEdit_->setText(QDir::toNativeSeparators(folder));
+}
+
+void DestinationWidget::onCompletionActionChanged()
+{
+    if (!settings_)
+        return;
+    const QList<QAction*> actions = completionActions_->actions();
+    for (int position = 0; position < actions.size(); ++position) {
+        if (actions.at(position)->data().toInt() != int(settings_->completionAction()))
+            continue;
+        actions.at(position)->setChecked(true);
+        completionActionPicklist_->updateText();
+        completionActionStack_->setCurrentIndex(position);
+        return;
+    }
+}
+
+void DestinationWidget::onCompletionAppChanged()
+{
+    if (settings_)
+        completionAppLineEdit_->setText(QFileInfo(settings_->completionApp()).fileName());
+}
+
+void DestinationWidget::onCompletionURLChanged()
+{
+    // Only a change from elsewhere: the user's own typing keeps its cursor.
+    if (settings_ && completionURLLineEdit_->text() != settings_->completionURL())
+        completionURLLineEdit_->setText(settings_->completionURL());
+}
+
+void DestinationWidget::onCompletionActionTriggered(QAction* action)
+{
+    if (!settings_ || !action)
+        return;
+    const int value = action->data().toInt();
+    settings_->setCompletionAction(DestinationSettings::DestinationCompletionAction(value));
+    if (value == DestinationSettings::DestinationOpenURLAction)
+        completionURLLineEdit_->setFocus();
+}
+
+void DestinationWidget::onExternalEditorsActionTriggered(QAction* action)
+{
+    if (!settings_ || !action)
+        return;
+    settings_->setCompletionAction(DestinationSettings::DestinationOpenWithAction);
+    settings_->setCompletionApp(action->data().toString());
+}
+
+void DestinationWidget::onCompletionAppButtonClicked()
+{
+    if (!settings_)
+        return;
+    const QString app = chooseApplication();
+    if (!app.isEmpty() && QDir::isAbsolutePath(app))
+        settings_->setCompletionApp(app);
+}
+
+void DestinationWidget::setCompletionActionVisible(bool visible)
+{
+    if (visible == completionActionVisible_)
+        return;
+    completionActionVisible_ = visible;
+    completionActionWidget_->setVisible(visible);
 }
 
 void DestinationWidget::onButtonGroupToggled()
@@ -291,14 +497,17 @@ void DestinationWidget::onBrowseClicked()
 {
     if (!settings_)
         return;
-    const QString start = startFolder(settings_->destinationPath());
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
-                                                             QFileDialog::ShowDirsOnly);
-    // A cancelled dialog leaves the destination as it was.
-    if (folder.isEmpty())
-        return;
+    // The other-folder choice holds even when the folder dialog is cancelled.
     if (settings_->baseLocation() != DestinationSettings::DestinationOtherLocation)
         settings_->setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    const QString start = startFolder(settings_->destinationPath());
+    QString folder = QFileDialog::getExistingDirectory(this, tr("Browse For Folder"), start,
+                                                       QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) {
+        if (!settings_->destinationPath().isEmpty())
+            return;
+        folder = start;
+    }
     settings_->setDestinationPath(QDir::fromNativeSeparators(folder) + QLatin1Char('/'));
 }
 
@@ -315,16 +524,22 @@ void DestinationWidget::onBackupButtonClicked()
 
 void DestinationWidget::setExampleMediaItem(const ImageMediaItem& item)
 {
-    example_ = std::make_shared<ImageMediaItem>(item);
+    subdirectoryWidget_->setSampleItem(item);
+}
+
+const ImageMediaItem& DestinationWidget::exampleMediaItem() const
+{
+    return subdirectoryWidget_->sampleItem();
 }
 
 QString DestinationWidget::exampleSubdirectoryPath() const
 {
     if (!settings_)
         return QString();
-    const QString name = example_->fileName();
+    const ImageMediaItem& example = exampleMediaItem();
+    const QString name = example.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return settings_->subdirectoryPath(dot < 0 ? name : name.left(dot), *example_);
+    return settings_->subdirectoryPath(dot < 0 ? name : name.left(dot), example);
 }
 
 void DestinationWidget::setCopyMode(bool copyMode)

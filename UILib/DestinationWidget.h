@@ -7,19 +7,25 @@
 class DestinationPresetManager;
 class DestinationSettings;
 class ImageMediaItem;
+class Picklist;
+class PicklistWidget;
+class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class QToolButton;
+class SubdirectoryWidget;
 
 // Edits one destination in place: the original's folder, a standard
-// folder, a chosen folder or one asked for later, and, when copying from a
-// card, backup copies and DNG conversion. The gear button offers the
-// destination presets. The widget holds no destination data of its own.
+// folder, a chosen folder or one asked for later, the subfolders made below
+// it, what happens after the run, and, when copying from a card, backup
+// copies and DNG conversion. The gear button offers the destination
+// presets. The widget holds no destination data of its own.
 class DestinationWidget : public QWidget
 {
     Q_OBJECT
@@ -28,13 +34,15 @@ public:
     explicit DestinationWidget(QWidget* parent = nullptr);
     ~DestinationWidget() override;
 
+    // Also builds the After Completion menu with the manager's external
+    // editors; call it once, before setDestinationSettings.
     void setPresetManager(DestinationPresetManager* manager);
     DestinationPresetManager* presetManager() const { return presetManager_; }
     // Null detaches.
     void setDestinationSettings(DestinationSettings* settings);
     DestinationSettings* destinationSettings() const { return settings_; }
     void setExampleMediaItem(const ImageMediaItem& item);
-    const ImageMediaItem& exampleMediaItem() const { return *example_; }
+    const ImageMediaItem& exampleMediaItem() const;
     // The subfolders the settings make for the sample item, joined by "/".
     QString exampleSubdirectoryPath() const;
 
@@ -44,7 +52,7 @@ public:
     void setConvertToDngEnabled(bool enabled);
     void setDNGConverterFound(bool found);
     // The after-completion choice is also checked by validate when shown.
-    void setCompletionActionVisible(bool visible) { completionActionVisible_ = visible; }
+    void setCompletionActionVisible(bool visible);
     bool isCompletionActionVisible() const { return completionActionVisible_; }
     void setPromptVisible(bool visible);
     bool isPromptVisible() const { return promptVisible_; }
@@ -62,14 +70,21 @@ private:
     void onButtonGroupToggled();
     void onBrowseClicked();
     void onBackupButtonClicked();
+    void onCompletionAppButtonClicked();
+    void onCompletionActionTriggered(QAction* action);
+    void onExternalEditorsActionTriggered(QAction* action);
     void onReset();
     void onBaseLocationChanged();
+    void onDestinationPathChanged();
+    void onCompletionActionChanged();
+    void onCompletionAppChanged();
+    void onCompletionURLChanged();
     void connectSettings();
+    void buildCompletionMenu();
     QString startFolder(const QString& preferred) const;
 
     DestinationSettings* settings_ = nullptr;
     DestinationPresetManager* presetManager_ = nullptr;
-    std::shared_ptr<ImageMediaItem> example_;
     bool copyMode_ = false;
     bool dngConverterFound_ = true;
     bool completionActionVisible_ = true;
@@ -82,12 +97,21 @@ private:
     QToolButton* destinationPresetButton_;
     QMenu* presetMenu_;
     QRadioButton* standardLocationRadioButton_;
-    QComboBox* standardLocationPicklist_;
+    PicklistWidget* standardLocationPicklist_;
     QRadioButton* newFolderRadioButton_;
     QPushButton* browseButton_;
     QLineEdit* folderLineEdit_;
     QWidget* askLaterWidget_;
     QRadioButton* askLaterRadioButton_;
+    SubdirectoryWidget* subdirectoryWidget_;
+    QWidget* completionActionWidget_;
+    Picklist* completionActionPicklist_;
+    QActionGroup* completionActions_;
+    QActionGroup* externalEditorActions_;
+    QStackedWidget* completionActionStack_;
+    QLineEdit* completionAppLineEdit_;
+    QToolButton* completionAppButton_;
+    QLineEdit* completionURLLineEdit_;
     QWidget* backupWidget_;
     QCheckBox* backupCheckBox_;
     QWidget* backupFolderWidget_;

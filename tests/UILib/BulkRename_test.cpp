@@ -82,7 +82,7 @@ TEST_F(BulkRenameTest, ShowsTheBatchAndRenamesWithReturn)
     EXPECT_TRUE(batch->useNamingSettings);
     // A rename has no after-completion choice and no folder asked for later.
     EXPECT_TRUE(dialog.findChild<QWidget*>("askLaterWidget")->isHidden());
-    EXPECT_FALSE(dialog.findChild<QWidget*>("completionActionWidget"));
+    EXPECT_TRUE(dialog.findChild<QWidget*>("completionActionWidget")->isHidden());
     bool shot = false;
     whenModal<BulkRename>([&shot](BulkRename* shown) {
         UiGrab::of(*shown, QStringLiteral("bulk-rename"));

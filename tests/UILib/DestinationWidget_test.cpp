@@ -110,27 +110,50 @@ TEST_F(DestinationWidgetTest, ARelativeBackupFolderIsNotCreated)
 
 } // namespace
 
+#include "ChooseApplication.h"
+#include "DestinationPresetManager.h"
+#include "ExternalEditorModel.h"
+#include "Picklist.h"
+#include "SubdirectoryWidget.h"
+#include "UiGrab.h"
 #include "WhenModal.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
-TEST_F(DestinationWidgetTest, ACancelledBrowseLeavesTheDestinationAsItWas)
+TEST_F(DestinationWidgetTest, ACancelledBrowseStillChoosesTheOtherFolder)
 {
-    for (const QString& path : {QString(), QStringLiteral("/photos/out/")}) {
+    const QString start = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation).value(0);
+    struct Case {
+        QString path;
+        QString stored;
+    };
+    // With no folder yet the start folder is taken; a folder already set stays.
+    const Case cases[] = {{QString(), start + "/"}, {"/photos/out/", "/photos/out/"}};
+    for (const Case& c : cases) {
         settings.setBaseLocation(DestinationSettings::DestinationStandardLocation);
-        settings.setDestinationPath(path);
+        settings.setStandardLocation(QStandardPaths::PicturesLocation);
+        settings.setDestinationPath(c.path);
         whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-        child<QPushButton>("browseButton")->click();
-        EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationStandardLocation) << path.toStdString();
-        EXPECT_EQ(settings.destinationPath(), path);
+        QTest::mouseClick(child<QPushButton>("browseButton"), Qt::LeftButton);
+        EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationOtherLocation) << c.path.toStdString();
+        EXPECT_EQ(settings.destinationPath(), c.stored) << c.path.toStdString();
+        EXPECT_TRUE(child<QRadioButton>("newFolderRadioButton")->isChecked());
     }
 }
 
-TEST_F(DestinationWidgetTest, OnlyTheLeadingHomeFolderIsShortened)
+TEST_F(DestinationWidgetTest, AFolderInsideHomeReadsRelativeToIt)
 {
     const QString home = QDir::homePath();
     struct Case {
@@ -138,10 +161,12 @@ TEST_F(DestinationWidgetTest, OnlyTheLeadingHomeFolderIsShortened)
         QString shown;
     };
     const Case cases[] = {
-        {home + "/Exports/", "~/Exports"},
-        // A later part that spells the home folder again stays as it is.
-        {home + "/backup" + home + "/x/", "~/backup" + home + "/x"},
+        {home + "/Exports/", "Exports"},
+        {home + "/Exports/2026/", "Exports/2026"},
+        // A later part that spells the home folder again is a real name.
+        {home + "/backup" + home + "/x/", "backup" + home + "/x"},
         {"/elsewhere" + home + "/Exports/", "/elsewhere" + home + "/Exports"},
+        // Cleaning drops the "/" that the removal needs.
         {home + "/", home},
     };
     settings.setBaseLocation(DestinationSettings::DestinationOtherLocation);
@@ -149,6 +174,126 @@ TEST_F(DestinationWidgetTest, OnlyTheLeadingHomeFolderIsShortened)
         settings.setDestinationPath(c.path);
         EXPECT_EQ(child<QLineEdit>("folderLineEdit")->text(), QDir::toNativeSeparators(c.shown)) << c.path.toStdString();
     }
+}
+
+TEST_F(DestinationWidgetTest, GenerateSubfoldersAddsLevelsToTheSettings)
+{
+    widget.show();
+    auto* label = child<QLabel>("label");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Generate Subfolders");
+    auto* subfolders = child<SubdirectoryWidget>("subdirectoryWidget");
+    ASSERT_TRUE(subfolders);
+    EXPECT_EQ(subfolders->destinationSettings(), &settings);
+    QTest::mouseClick(subfolders->addButton(), Qt::LeftButton);
+    QTest::mouseClick(subfolders->addButton(), Qt::LeftButton);
+    EXPECT_EQ(settings.subdirectories().size(), 2);
+    EXPECT_EQ(subfolders->rowsLayout()->count(), 2);
+    widget.setDestinationSettings(nullptr);
+    EXPECT_EQ(subfolders->destinationSettings(), nullptr);
+    EXPECT_EQ(subfolders->rowsLayout()->count(), 0);
+    widget.setDestinationSettings(&settings);
+    EXPECT_EQ(subfolders->rowsLayout()->count(), 2);
+}
+
+// The menu of a picklist, opened by a click; each step's keys go to the
+// menu open at that moment (a sub-menu once Right opened it).
+void pickFromMenu(QWidget* picklist, const QList<QList<Qt::Key>>& steps)
+{
+    QTimer::singleShot(50, [steps] {
+        for (const QList<Qt::Key>& keys : steps) {
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_NE(popup, nullptr);
+            for (Qt::Key key : keys)
+                QTest::keyClick(popup, key);
+            QTest::qWait(20);
+        }
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    QTest::qWait(30);
+}
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->menu() ? action->menu()->title() + ">" : action->text());
+    return texts;
+}
+
+TEST_F(DestinationWidgetTest, AfterCompletionOffersTheActionsAndTheExternalEditors)
+{
+    ExternalEditorModel editors;
+    while (editors.rowCount() > 0)
+        editors.removeEditor(0);
+    DestinationPresetManager plain(nullptr, &editors);
+    {
+        DestinationWidget bare;
+        bare.setPresetManager(&plain);
+        auto* picklist = bare.findChild<Picklist*>("completionActionPicklist");
+        ASSERT_TRUE(picklist && picklist->menu());
+        EXPECT_EQ(menuTexts(picklist->menu()),
+                  QStringList({"No Action", "Reveal In File Manager", "Open With Application...", "Open URL..."}));
+        EXPECT_EQ(picklist->text(), "No Action");
+    }
+    ExternalEditorDefinition gimp;
+    gimp.name = "GIMP";
+    gimp.path = "/usr/bin/gimp";
+    editors.addEditor(gimp);
+    DestinationPresetManager presets(nullptr, &editors);
+    widget.setDestinationSettings(nullptr);
+    widget.setPresetManager(&presets);
+    widget.setDestinationSettings(&settings);
+    widget.show();
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    auto* picklist = child<Picklist>("completionActionPicklist");
+    EXPECT_EQ(menuTexts(picklist->menu()), QStringList({"No Action", "Reveal In File Manager",
+                                                        "Open With Application...", "Open With External Editor>",
+                                                        "Open URL..."}));
+    auto* stack = child<QStackedWidget>("completionActionStack");
+
+    // "Open URL..." puts the focus in the address field; typing goes to the
+    // settings on every key.
+    pickFromMenu(picklist, {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}});
+    EXPECT_EQ(settings.completionAction(), DestinationSettings::DestinationOpenURLAction);
+    EXPECT_EQ(stack->currentWidget()->objectName(), "openURLPage");
+    EXPECT_EQ(picklist->text(), "Open URL...");
+    auto* url = child<QLineEdit>("completionURLLineEdit");
+    EXPECT_TRUE(url->hasFocus());
+    QTest::keyClicks(url, "https://example.com/done");
+    EXPECT_EQ(settings.completionURL(), "https://example.com/done");
+    EXPECT_EQ(url->cursorPosition(), url->text().size());
+
+    // The external editor sets the application and shows its file name.
+    pickFromMenu(picklist, {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right},
+                            {Qt::Key_Return}});
+    EXPECT_EQ(settings.completionAction(), DestinationSettings::DestinationOpenWithAction);
+    EXPECT_EQ(settings.completionApp(), "/usr/bin/gimp");
+    EXPECT_EQ(stack->currentWidget()->objectName(), "openWithPage");
+    EXPECT_EQ(picklist->text(), "Open With Application...");
+    EXPECT_EQ(child<QLineEdit>("completionAppLineEdit")->text(), "gimp");
+    UiGrab::of(widget, QStringLiteral("destination-open-with"));
+
+    // A click anywhere on the page chooses another application.
+    setApplicationChooser([] { return QStringLiteral("/opt/viewer/bin/viewer"); });
+    QWidget* page = child<QWidget>("openWithPage");
+    QTest::mouseClick(page, Qt::LeftButton, {}, child<QLineEdit>("completionAppLineEdit")->geometry().center());
+    setApplicationChooser({});
+    EXPECT_EQ(settings.completionApp(), "/opt/viewer/bin/viewer");
+    EXPECT_EQ(child<QLineEdit>("completionAppLineEdit")->text(), "viewer");
+
+    // The settings drive the row back.
+    settings.setCompletionAction(DestinationSettings::DestinationShowAction);
+    EXPECT_EQ(stack->currentWidget()->objectName(), "showPage");
+    EXPECT_EQ(picklist->text(), "Reveal In File Manager");
+
+    widget.setCompletionActionVisible(false);
+    EXPECT_TRUE(child<QWidget>("completionActionWidget")->isHidden());
+    widget.setCompletionActionVisible(true);
+    EXPECT_FALSE(child<QWidget>("completionActionWidget")->isHidden());
+    widget.setDestinationSettings(nullptr);
+    widget.setPresetManager(nullptr);
 }
 
 } // namespace
