@@ -19,6 +19,7 @@
 #include "DestinationPresetManager.h"
 #include "DngCameraProfile.h"
 #include "EditWindowOverModel.h"
+#include "ExportPreferences.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
@@ -40,6 +41,8 @@
 #include "SequenceGenerator.h"
 #include "ShortcutManager.h"
 #include "WhenModal.h"
+#include "Preferences.h"
+#include "QuickExport.h"
 #include "MainButtonBar.h"
 #include "PanelGroup.h"
 #include "PanelMaster.h"
@@ -74,6 +77,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -500,6 +504,29 @@ TEST_F(LumivaneWindowMenus, AQuickExportEntryWritesTheSelectedImageWithItsProfil
     EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()), "TIFF 64x48");
     // The source stays as it was.
     EXPECT_EQ(QFileInfo(folder.filePath("shot2.jpg")).size(), items[2]->mediaFile().fileSize());
+}
+
+// The window's own "Quick Export..." links to the export page of its
+// preferences; a profile's own entry runs without the dialog.
+TEST_F(LumivaneWindowMenus, QuickExportLinksToTheExportPreferences)
+{
+    selection()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    bool linkShown = false;
+    bool pageShown = false;
+    whenModal<QuickExport>([&](QuickExport* dialog) {
+        auto* link = dialog->findChild<QToolButton*>("preferencesButton");
+        linkShown = link && link->isVisibleTo(dialog);
+        whenModal<Preferences>([&pageShown](Preferences* preferences) {
+            pageShown = preferences->currentPane() == "Export" && preferences->findChild<ExportPreferences*>();
+            preferences->reject();
+        });
+        if (link)
+            QTest::mouseClick(link, Qt::LeftButton);
+        dialog->reject();
+    });
+    command("quickExport")->trigger();
+    EXPECT_TRUE(linkShown);
+    EXPECT_TRUE(pageShown);
 }
 
 // "Copy Settings..." copies what the dialog keeps; refused, nothing is
