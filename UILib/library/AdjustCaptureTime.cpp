@@ -4,8 +4,8 @@
 #include "LvPushButton.h"
 #include "MediaItemsModel.h"
 #include "NativeSettings.h"
+#include "PicklistWidget.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +33,28 @@ QDateTime currentCaptureTime(MediaItemsModel* model)
     return model->data(selection->currentIndex(), MediaItemsModel::CaptureTimeRole).toDateTime().toLocalTime();
 }
 
+QWidget* holderWidget(QWidget* parent, const char* name)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QHBoxLayout* plainRow(QWidget* row, int spacing)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* made = new QLabel(text, parent);
+    made->setObjectName(QLatin1String(name));
+    return made;
+}
+
 QSpinBox* spinBox(QWidget* parent, const char* name, int maximum)
 {
     auto* box = new QSpinBox(parent);
@@ -44,74 +66,113 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int maximum)
 } // namespace
 
 AdjustCaptureTime::AdjustCaptureTime(const QDateTime& captureTime, MediaItemsModel* model, QWidget* parent)
-    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , model_(model)
 {
     setObjectName(QStringLiteral("AdjustCaptureTime"));
     setWindowTitle(tr("Adjust Capture Time"));
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
+    resize(650, 232);
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* holder = holderWidget(this, "holder");
+    holder->setProperty("AdjustCaptureTime", true);
+    verticalLayout->addWidget(holder);
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setSpacing(8);
+
+    QWidget* adjustHolder = holderWidget(holder, "adjustHolder");
+    adjustHolder->setProperty("PanelContents", true);
+    auto* adjustLayout = new QVBoxLayout(adjustHolder);
+    adjustLayout->setSpacing(0);
+    QWidget* fieldsRow = holderWidget(adjustHolder, "widget");
+    auto* fieldsRowLayout = plainRow(fieldsRow, 0);
+    QWidget* adjustFields = holderWidget(fieldsRow, "adjustFields");
+    auto* grid = new QGridLayout(adjustFields);
     grid->setSpacing(8);
-    auto* fields = new QHBoxLayout;
-    direction_ = new QComboBox(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    fieldsRowLayout->addWidget(adjustFields);
+    fieldsRowLayout->addStretch();
+    adjustLayout->addWidget(fieldsRow);
+
+    grid->addWidget(label(adjustFields, "label_3", tr("Adjust By")), 0, 0);
+    QWidget* adjustments = holderWidget(adjustFields, "adjustmentsHolder");
+    auto* fields = plainRow(adjustments, 4);
+    direction_ = new PicklistWidget(adjustments);
     direction_->setObjectName(QStringLiteral("adjustDirectionPicklist"));
+    direction_->setFlat(true);
+    direction_->setAutoDefault(false);
     direction_->addItem(tr("Adding"), 1);
     direction_->addItem(tr("Subtracting"), -1);
-    days_ = spinBox(this, "daySpinBox", 99999);
-    hours_ = spinBox(this, "hourSpinBox", 23);
-    minutes_ = spinBox(this, "minuteSpinBox", 59);
-    seconds_ = spinBox(this, "secondSpinBox", 59);
+    days_ = spinBox(adjustments, "daySpinBox", 99999);
+    hours_ = spinBox(adjustments, "hourSpinBox", 23);
+    minutes_ = spinBox(adjustments, "minuteSpinBox", 59);
+    seconds_ = spinBox(adjustments, "secondSpinBox", 59);
     fields->addWidget(direction_);
-    fields->addSpacing(16);
-    const QString units[] = { tr("Days"), tr("Hours"), tr("Minutes"), tr("Seconds") };
-    QSpinBox* boxes[] = { days_, hours_, minutes_, seconds_ };
+    const char* unitNames[] = {"label_5", "label_6", "label_7", "label"};
+    const QString units[] = {tr("Days"), tr("Hours"), tr("Minutes"), tr("Seconds")};
+    QSpinBox* boxes[] = {days_, hours_, minutes_, seconds_};
     for (int i = 0; i < 4; ++i) {
-        if (i)
-            fields->addSpacing(16);
+        fields->addSpacing(16);
         fields->addWidget(boxes[i]);
-        fields->addWidget(new QLabel(units[i], this));
+        fields->addWidget(label(adjustments, unitNames[i], units[i]));
     }
-    fields->addStretch();
-    grid->addWidget(new QLabel(tr("Adjust By"), this), 0, 0);
-    grid->addLayout(fields, 0, 1);
+    grid->addWidget(adjustments, 0, 1);
+
     const QString format = displayFormat(locale());
-    capture_ = new QDateTimeEdit(captureTime, this);
+    grid->addWidget(label(adjustFields, "label_2", tr("Capture Time")), 1, 0);
+    QWidget* captureRow = holderWidget(adjustFields, "widget_2");
+    auto* captureLayout = plainRow(captureRow, 0);
+    capture_ = new QDateTimeEdit(captureTime, captureRow);
     capture_->setObjectName(QStringLiteral("captureDateTimeEdit"));
     capture_->setReadOnly(true);
     capture_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    capture_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     capture_->setFocusPolicy(Qt::NoFocus);
     capture_->setDisplayFormat(format);
-    adjusted_ = new QDateTimeEdit(captureTime, this);
+    captureLayout->addWidget(capture_);
+    captureLayout->addStretch();
+    grid->addWidget(captureRow, 1, 1);
+    grid->addWidget(label(adjustFields, "label_4", tr("Adjusted Time")), 2, 0);
+    QWidget* adjustedRow = holderWidget(adjustFields, "widget_3");
+    auto* adjustedLayout = plainRow(adjustedRow, 0);
+    adjusted_ = new QDateTimeEdit(captureTime, adjustedRow);
     adjusted_->setObjectName(QStringLiteral("adjustedDateTimeEdit"));
+    adjusted_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     adjusted_->setDisplayFormat(format);
     adjusted_->setToolTip(tr("Specify the desired time and the necessary adjustment will be calculated for you"));
-    grid->addWidget(new QLabel(tr("Capture Time"), this), 1, 0);
-    grid->addWidget(capture_, 1, 1, Qt::AlignLeft);
-    grid->addWidget(new QLabel(tr("Adjusted Time"), this), 2, 0);
-    grid->addWidget(adjusted_, 2, 1, Qt::AlignLeft);
-    layout->addLayout(grid);
-    selectionInfo_ = new QWidget(this);
-    selectionInfo_->setObjectName(QStringLiteral("selectionInfoHolder"));
-    auto* info = new QHBoxLayout(selectionInfo_);
-    info->setContentsMargins(0, 24, 0, 0);
-    info->addWidget(new QLabel(tr("All selected images will be adjusted by the specified amount"), selectionInfo_));
+    adjustedLayout->addWidget(adjusted_);
+    adjustedLayout->addStretch();
+    grid->addWidget(adjustedRow, 2, 1);
+    adjustLayout->addStretch();
+
+    selectionInfo_ = holderWidget(adjustHolder, "selectionInfoHolder");
+    auto* info = plainRow(selectionInfo_, 0);
+    info->setContentsMargins(0, 40, 0, 0);
+    QLabel* infoLabel =
+        label(selectionInfo_, "selectionInfoLabel", tr("All selected images will be adjusted by the specified amount"));
+    infoLabel->setProperty("Information", true);
+    info->addWidget(infoLabel);
     info->addStretch();
-    count_ = new QLabel(selectionInfo_);
-    count_->setObjectName(QStringLiteral("countLabel"));
+    count_ = label(selectionInfo_, "countLabel", QString());
     info->addWidget(count_);
-    layout->addWidget(selectionInfo_);
-    auto* buttons = new QHBoxLayout;
-    auto* revert = new LvPushButton(tr("Revert to Original"), this);
+    adjustLayout->addWidget(selectionInfo_);
+    holderLayout->addWidget(adjustHolder);
+
+    QWidget* buttonHolder = holderWidget(holder, "buttonHolder");
+    auto* buttons = plainRow(buttonHolder, 8);
+    buttons->setObjectName(QStringLiteral("horizontalLayout_12"));
+    auto* revert = new LvPushButton(tr("Revert to Original"), buttonHolder);
     revert->setObjectName(QStringLiteral("revertButton"));
     revert->setFlat(true);
+    revert->setAutoDefault(false);
     revert->setToolTip(tr("Revert Capture Time of the selected images to their original values"));
-    summary_ = new QLabel(this);
-    summary_->setObjectName(QStringLiteral("summaryLabel"));
-    auto* cancel = new LvPushButton(tr("Cancel"), this);
+    summary_ = label(buttonHolder, "summaryLabel", QString());
+    auto* cancel = new LvPushButton(tr("Cancel"), buttonHolder);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setFlat(true);
     cancel->setAutoDefault(false);
-    auto* adjust = new LvPushButton(tr("Adjust"), this);
+    auto* adjust = new LvPushButton(tr("Adjust"), buttonHolder);
     adjust->setObjectName(QStringLiteral("adjustButton"));
     adjust->setFlat(true);
     adjust->setDefault(true);
@@ -120,14 +181,14 @@ AdjustCaptureTime::AdjustCaptureTime(const QDateTime& captureTime, MediaItemsMod
     buttons->addWidget(summary_);
     buttons->addWidget(cancel);
     buttons->addWidget(adjust);
-    layout->addLayout(buttons);
+    holderLayout->addWidget(buttonHolder);
 
     const int selected = selectedIndexes(model_).size();
     selectionInfo_->setVisible(selected != 1);
     count_->setText(tr("%1 Selected Images").arg(selected));
     updateSummaryLabel();
     hours_->setFocus();
-    connect(direction_, QOverload<int>::of(&QComboBox::activated), this, &AdjustCaptureTime::syncFromFields);
+    connect(direction_, &PicklistWidget::currentIndexEdited, this, &AdjustCaptureTime::syncFromFields);
     for (QSpinBox* box : boxes)
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &AdjustCaptureTime::syncFromFields);
     connect(adjusted_, &QDateTimeEdit::dateTimeChanged, this, &AdjustCaptureTime::syncFromAdjustedTime);
@@ -139,7 +200,7 @@ AdjustCaptureTime::AdjustCaptureTime(const QDateTime& captureTime, MediaItemsMod
     if (settings.contains(QStringLiteral("geometry")))
         restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     else
-        resize(650, 232);
+        resize(sizeHint());
 }
 
 AdjustCaptureTime::~AdjustCaptureTime()

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 class MediaItemsModel;
-class QComboBox;
+class PicklistWidget;
 class QDateTimeEdit;
 class QLabel;
 class QSpinBox;
@@ -54,7 +54,7 @@ private slots:
 
 private:
     MediaItemsModel* model_;
-    QComboBox* direction_;
+    PicklistWidget* direction_;
     QSpinBox* days_;
     QSpinBox* hours_;
     QSpinBox* minutes_;

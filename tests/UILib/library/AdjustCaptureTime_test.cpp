@@ -1,16 +1,20 @@
 #include "AdjustCaptureTime.h"
 #include "BrowserTestItems.h"
 #include "MediaItemPropertyID.h"
+#include "MenuByKeys.h"
+#include "PicklistWidget.h"
 #include "SimpleMediaItemsModel.h"
+#include "UiGrab.h"
 #include "WhenModal.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +67,7 @@ TEST_F(AdjustCaptureTimeTest, FieldsAndTheAdjustedTimeFollowEachOther)
     EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("hourSpinBox"))->value(), 1);
     EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("minuteSpinBox"))->value(), 1);
     EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("secondSpinBox"))->value(), 1);
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("adjustDirectionPicklist"))->currentData().toInt(), 1);
+    EXPECT_EQ(dialog.findChild<PicklistWidget*>(QStringLiteral("adjustDirectionPicklist"))->currentData().toInt(), 1);
     // 2 d 3:05:09 earlier
     adjusted->setDateTime(kNoon.addSecs(-(2 * 86400 + 3 * 3600 + 5 * 60 + 9)));
     EXPECT_EQ(dialog.summaryText(), QStringLiteral("- 2 D 3:05:09"));
@@ -72,6 +76,37 @@ TEST_F(AdjustCaptureTimeTest, FieldsAndTheAdjustedTimeFollowEachOther)
     EXPECT_EQ(dialog.adjustmentSeconds(), -(3 * 3600 + 5 * 60 + 9));
     EXPECT_EQ(AdjustCaptureTime::displayFormat(QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+TEST_F(AdjustCaptureTimeTest, TypedDaysAndTheChosenDirectionMoveTheAdjustedTime)
+{
+    AdjustCaptureTime dialog(kNoon, &model);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* holder = dialog.findChild<QWidget*>(QStringLiteral("holder"));
+    ASSERT_TRUE(holder);
+    EXPECT_TRUE(holder->property("AdjustCaptureTime").toBool());
+    EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("adjustHolder"))->property("PanelContents").toBool());
+    auto* info = dialog.findChild<QLabel*>(QStringLiteral("selectionInfoLabel"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->property("Information").toBool());
+    EXPECT_EQ(dialog.findChild<QWidget*>(QStringLiteral("selectionInfoHolder"))->layout()->contentsMargins().top(), 40);
+
+    auto* days = dialog.findChild<QSpinBox*>(QStringLiteral("daySpinBox"));
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(days, QStringLiteral("1"));
+    auto* direction = dialog.findChild<PicklistWidget*>(QStringLiteral("adjustDirectionPicklist"));
+    typeIntoMenu(direction, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(direction->currentText(), QStringLiteral("Subtracting"));
+    auto* adjusted = dialog.findChild<QDateTimeEdit*>(QStringLiteral("adjustedDateTimeEdit"));
+    EXPECT_EQ(adjusted->dateTime(), kNoon.addDays(-1));
+    EXPECT_EQ(dialog.summaryText(), QStringLiteral("- 1 D 0:00:00"));
+    UiGrab::of(dialog, QStringLiteral("adjust-capture-time"));
+    typeIntoMenu(direction, {Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(adjusted->dateTime(), kNoon.addDays(1));
+    EXPECT_EQ(dialog.summaryText(), QStringLiteral("+ 1 D 0:00:00"));
 }
 
 TEST_F(AdjustCaptureTimeTest, AdjustMovesTheTimedImagesAndSkipsTheOneWithout)
