@@ -12,18 +12,23 @@ class KeywordChangeQueue;
 class KeywordFlowWidget;
 class KeywordManager;
 class KeywordSetView;
+class PicklistWidget;
 class QAction;
-class QComboBox;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QLineEdit;
-class QStackedWidget;
+class QPushButton;
+class QToolButton;
+class SearchLineEdit;
 
-// The keyword library: the keywords of the current images, and the Recent,
-// All or Sets view of the whole library, with a filter line and a line to
-// add typed keywords. A click on a keyword asks the host to add it to, or
+// The keyword library: the keywords of the current images, and below a
+// collapsible "Keyword Library" with its Recent, All or Sets view, a filter
+// line or a line that creates typed keywords in the library (and its sets),
+// and the sets menu. A click on a keyword asks the host to add it to, or
 // remove it from, the selected images; the widget changes no image itself.
-// The All view follows the library in turns (KeywordChangeQueue).
+// The All view follows the library in turns (KeywordChangeQueue). In its
+// popover form it only relays picks: no menus, no moves, no new keywords.
 class KeywordsExtendedWidget : public QWidget
 {
     Q_OBJECT
@@ -39,7 +44,12 @@ public:
     void initialize(KeywordManager* manager);
     void deinitialize();
     void setCurrentKeywords(const QSet<VirtualPath>& keywords);
+    // The keywords the current images carry.
+    QSet<VirtualPath> keywords() const;
     void setView(View view);
+    View view() const { return view_; }
+    void setPopoverMode(bool on);
+    bool isPopoverMode() const { return popoverMode_; }
 
     KeywordFlowWidget* currentKeywords() const { return current_; }
     KeywordFlowWidget* recentKeywords() const { return recent_; }
@@ -64,13 +74,26 @@ signals:
     void filterByKeywordRequested(VirtualPath keyword);
 
 public slots:
+    // The entries of the sets menu.
+    void newKeywordSet();
+    void importKeywordSet();
     // The menu of a group row: type 1 Recent, 2 All, 3 a keyword set.
     void onContextMenuRequested(int type, const QString& text, int ancestorType, const QString& ancestorText,
                                 const QPoint& globalPos, const QRect& itemGlobalRect);
     void onContextKeywordMenuRequested(const VirtualPath& keyword, int ancestorType, const QString& ancestorText,
                                        const QPoint& globalPos, const QRect& itemGlobalRect);
 
+protected:
+    // Escape in the add line empties it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildForm();
+    void connectFullForm(bool on);
+    void connectPopoverForm(bool on);
+    void switchView(int view);
+    void onFilterAddPicked(int index);
+    void onProxyFilterChanged(const QString& filter);
     void buildContextActions();
     void runMenu(QMenu& menu, const QPoint& globalPos);
     void resetContext();
@@ -95,10 +118,20 @@ private:
     KeywordFlowWidget* all_;
     KeywordSetView* sets_;
     KeywordChangeQueue* queue_;
-    QComboBox* viewPicklist_;
-    QStackedWidget* views_;
-    QLineEdit* filter_;
+    SearchLineEdit* filter_;
     QLineEdit* add_;
+    QPushButton* libraryButton_ = nullptr;
+    QWidget* libraryContainer_ = nullptr;
+    QActionGroup* viewActions_ = nullptr;
+    QList<QWidget*> viewWidgets_[3];
+    View view_ = RecentView;
+    PicklistWidget* filterAddPicklist_ = nullptr;
+    QWidget* filterControls_ = nullptr;
+    QWidget* addControls_ = nullptr;
+    QToolButton* setsMenuButton_ = nullptr;
+    QMenu* setsMenu_ = nullptr;
+    bool popoverMode_ = false;
+    QList<QMetaObject::Connection> formConnections_;
     QList<QMetaObject::Connection> managerConnections_;
 
     // What the open context menu is about.

@@ -63,12 +63,6 @@ void KeywordsExtendedWidget::buildContextActions()
     addToSetMenu_ = new QMenu(tr("Add to Set"), this);
     connect(addToSetMenu_, &QMenu::aboutToShow, this, &KeywordsExtendedWidget::onAddKeywordToSetMenuAboutToShow);
     menuRunner_ = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
-    connect(sets_, &KeywordSetView::contextMenuRequested, this, &KeywordsExtendedWidget::onContextMenuRequested);
-    connect(sets_, &KeywordSetView::contextKeywordMenuRequested, this,
-            &KeywordsExtendedWidget::onContextKeywordMenuRequested);
-    for (KeywordFlowWidget* flow : { recent_, all_ })
-        connect(flow, &KeywordFlowWidget::contextKeywordMenuRequested, this,
-                &KeywordsExtendedWidget::onContextKeywordMenuRequested);
 }
 
 void KeywordsExtendedWidget::runMenu(QMenu& menu, const QPoint& globalPos)

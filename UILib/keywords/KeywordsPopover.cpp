@@ -47,7 +47,10 @@ KeywordsPopover::KeywordsPopover(const QString& title, KeywordManager* manager, 
     row->addWidget(line_, 1);
     button_ = new QToolButton(content);
     button_->setObjectName(QStringLiteral("keywordButton"));
-    button_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    QIcon menuIcon(QStringLiteral(":/res/manage_preset.png"));
+    menuIcon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
+    menuIcon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    button_->setIcon(menuIcon);
     button_->setIconSize(QSize(16, 16));
     button_->setFixedSize(20, 20);
     button_->setPopupMode(QToolButton::InstantPopup);
@@ -85,6 +88,7 @@ KeywordsPopover::KeywordsPopover(const QString& title, KeywordManager* manager, 
     column->addLayout(row);
     library_ = new KeywordsExtendedWidget(QStringLiteral("KeywordsPopover"), content);
     library_->initialize(manager_);
+    library_->setPopoverMode(true);
     connect(library_, &KeywordsExtendedWidget::addKeywordsRequested, this, &KeywordsPopover::addKeywordsRequested);
     connect(library_, &KeywordsExtendedWidget::removeKeywordsRequested, this, &KeywordsPopover::removeKeywordsRequested);
     column->addWidget(library_);

@@ -5,11 +5,17 @@
 #include "KeywordWidget.h"
 #include "KeywordsExtendedWidget.h"
 #include "KeywordsPopover.h"
+#include "MenuByKeys.h"
+#include "PicklistWidget.h"
+#include "SharedSettings.h"
+#include "UiGrab.h"
 #include "VirtualPathsPoolPrivate.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +24,7 @@
 
 #include <memory>
 
-TEST(KeywordsExtendedWidget, FollowsTheLibraryAndRelaysClicksAndTypedKeywords)
+TEST(KeywordsExtendedWidget, FollowsTheLibraryRelaysClicksAndCreatesTypedKeywords)
 {
     VirtualPathsPoolPrivate::reset();
     QTemporaryDir store;
@@ -26,13 +32,30 @@ TEST(KeywordsExtendedWidget, FollowsTheLibraryAndRelaysClicksAndTypedKeywords)
     QCoreApplication::processEvents();
     manager->createKeywords({ kw({ "Places", "Europe", "Rome" }), kw({ "Travel", "Italy" }) });
     QCoreApplication::processEvents();
+    SharedSettings().remove(QStringLiteral("KeywordsExtendedWidget-MetadataPanel"));
     {
         KeywordsExtendedWidget library(QStringLiteral("MetadataPanel"));
         EXPECT_EQ(library.objectName(), QStringLiteral("KeywordsExtendedWidget-MetadataPanel"));
         library.initialize(manager.get());
         library.resize(300, 500);
         library.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&library));
+        library.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&library));
+        // The library starts folded; its button opens it on the Recent view.
+        auto* container = library.findChild<QWidget*>(QStringLiteral("libraryContainer"));
+        auto* libraryButton = library.findChild<QPushButton*>(QStringLiteral("libraryButton"));
+        ASSERT_TRUE(container && libraryButton);
+        EXPECT_EQ(libraryButton->text(), QStringLiteral("Keyword Library"));
+        EXPECT_FALSE(container->isVisible());
+        QTest::mouseClick(libraryButton, Qt::LeftButton);
+        EXPECT_TRUE(container->isVisible());
+        auto* filter = library.findChild<QLineEdit*>(QStringLiteral("filter"));
+        EXPECT_FALSE(filter->isVisible());
+        QTest::mouseClick(library.findChild<QToolButton*>(QStringLiteral("allButton")), Qt::LeftButton);
+        EXPECT_EQ(library.view(), KeywordsExtendedWidget::AllView);
+        EXPECT_TRUE(filter->isVisible());
+        EXPECT_FALSE(library.findChild<QWidget*>(QStringLiteral("setsMenuButton"))->isVisible());
+
         EXPECT_TRUE(library.allKeywords()->keywords().contains(kw({ "Places", "Europe", "Rome" })));
         // A new keyword of the library reaches the All view through the queue.
         manager->createKeywords({ kw({ "Sea" }) });
@@ -45,20 +68,54 @@ TEST(KeywordsExtendedWidget, FollowsTheLibraryAndRelaysClicksAndTypedKeywords)
         EXPECT_TRUE(sea->isChecked());
         QTest::mouseClick(sea, Qt::LeftButton, {}, QPoint(4, 4));
         EXPECT_EQ(removed.count(), 1);
+
+        // "Add" turns the line into one that creates keywords in the library;
+        // they are not applied to the images.
+        auto* picklist = library.findChild<PicklistWidget*>(QStringLiteral("filterAddPicklist"));
+        typeIntoMenu(picklist, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return });
         auto* add = library.findChild<QLineEdit*>(QStringLiteral("addLineEdit"));
-        add->setFocus();
+        EXPECT_TRUE(add->isVisible());
+        EXPECT_FALSE(filter->isVisible());
+        EXPECT_TRUE(add->hasFocus());
         QTest::keyClicks(add, QStringLiteral("Sky > Blue, Sea"));
         QTest::keyClick(add, Qt::Key_Return);
-        ASSERT_EQ(added.count(), 1);
-        EXPECT_EQ(added.first().first().value<QSet<VirtualPath>>(),
-                  (QSet<VirtualPath>{ kw({ "Sky", "Blue" }), kw({ "Sea" }) }));
+        EXPECT_TRUE(manager->containsKeyword(kw({ "Sky", "Blue" })));
+        EXPECT_EQ(added.count(), 0);
         EXPECT_TRUE(add->text().isEmpty());
-        // The filter narrows the All view.
-        library.findChild<QLineEdit*>(QStringLiteral("filter"))->setText(QStringLiteral("rom"));
-        EXPECT_EQ(library.allKeywords()->displayedKeywords(), (QList<VirtualPath>{ kw({ "Places", "Europe", "Rome" }) }));
+        // Escape empties the line; nothing is made of what it held.
+        add->setFocus();
+        QTest::keyClicks(add, QStringLiteral("Moon"));
+        QTest::keyClick(add, Qt::Key_Escape);
+        EXPECT_TRUE(add->text().isEmpty());
+        EXPECT_FALSE(manager->containsKeyword(kw({ "Moon" })));
+
+        // "Filter" narrows the All view as typing pauses.
+        typeIntoMenu(picklist, { Qt::Key_Down, Qt::Key_Return });
+        EXPECT_TRUE(filter->isVisible());
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("rom"));
+        QTRY_COMPARE(library.allKeywords()->displayedKeywords(), (QList<VirtualPath>{ kw({ "Places", "Europe", "Rome" }) }));
+        // The Recent view has no filter line, and empties it.
+        QTest::mouseClick(library.findChild<QToolButton*>(QStringLiteral("recentButton")), Qt::LeftButton);
+        EXPECT_FALSE(filter->isVisible());
+        EXPECT_TRUE(filter->text().isEmpty());
+        QTest::mouseClick(library.findChild<QToolButton*>(QStringLiteral("setsButton")), Qt::LeftButton);
+        EXPECT_TRUE(library.findChild<QWidget*>(QStringLiteral("setsMenuButton"))->isVisible());
+        UiGrab::of(library, QStringLiteral("keyword-library-sets"));
+
+        // The popover form offers no "Add".
+        library.setPopoverMode(true);
+        EXPECT_FALSE(picklist->menu()->actions().at(1)->isEnabled());
+        library.setPopoverMode(false);
+        EXPECT_TRUE(picklist->menu()->actions().at(1)->isEnabled());
         library.deinitialize();
         EXPECT_TRUE(library.allKeywords()->keywords().isEmpty());
     }
+    // The library's folding is kept per host.
+    KeywordsExtendedWidget again(QStringLiteral("MetadataPanel"));
+    EXPECT_TRUE(again.findChild<QPushButton*>(QStringLiteral("libraryButton"))->isChecked());
+    KeywordsExtendedWidget other(QStringLiteral("KeywordsPopover"));
+    EXPECT_FALSE(other.findChild<QPushButton*>(QStringLiteral("libraryButton"))->isChecked());
     manager.reset();
     VirtualPathsPoolPrivate::reset();
 }
@@ -79,6 +136,9 @@ TEST(KeywordsPopover, EveryPickIsARequestToTheHost)
     {
         KeywordsPopover popover(QStringLiteral("Apply Keywords"), manager.get());
         popover.setKeywords({ kw({ "Travel", "Italy" }) });
+        // Its library only picks: the popover form.
+        ASSERT_TRUE(popover.findChild<KeywordsExtendedWidget*>());
+        EXPECT_TRUE(popover.findChild<KeywordsExtendedWidget*>()->isPopoverMode());
         QSignalSpy added(&popover, &KeywordsPopover::addKeywordsRequested);
         QSignalSpy removed(&popover, &KeywordsPopover::removeKeywordsRequested);
         popover.show();

@@ -459,13 +459,14 @@ TEST_F(MetadataPanelTest, TheKeywordLibrarySaysTheCacheIsFillingWhileTheFirstSca
 {
     QLabel* note = panel->keywordLibrary()->virginScanLabel();
     ASSERT_NE(note, nullptr);
-    EXPECT_FALSE(note->isVisible());
+    // The note sits in the library, shown while the library is unfolded.
+    EXPECT_TRUE(note->isHidden());
     panel->virginScanChanged(true);
-    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(),
               QStringLiteral("The metadata cache is being populated; keywords will appear as they are loaded."));
     panel->virginScanChanged(false);
-    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(note->isHidden());
 
     // Told before it has rows, a panel shows the note once they are built.
     MetadataPanel early(true);
