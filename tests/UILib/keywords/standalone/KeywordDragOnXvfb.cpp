@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +90,11 @@ protected:
         library->setGeometry(300, 40, 320, 560);
         library->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(library.get()));
+        // The views show once the library is unfolded.
+        auto* unfold = library->findChild<QPushButton*>(QStringLiteral("libraryButton"));
+        ASSERT_NE(unfold, nullptr);
+        if (!unfold->isChecked())
+            QTest::mouseClick(unfold, Qt::LeftButton);
         library->setView()->expandAll();
         deliver();
         library->setView()->viewport()->installEventFilter(&entries);

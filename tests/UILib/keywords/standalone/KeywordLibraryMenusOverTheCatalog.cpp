@@ -76,6 +76,11 @@ protected:
         library->resize(320, 500);
         library->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(library.get()));
+        // The views show once the library is unfolded.
+        auto* unfold = library->findChild<QPushButton*>(QStringLiteral("libraryButton"));
+        ASSERT_NE(unfold, nullptr);
+        if (!unfold->isChecked())
+            QTest::mouseClick(unfold, Qt::LeftButton);
         // The menu is read, then the chosen entry runs as exec would.
         library->setMenuRunner([this](QMenu& menu, const QPoint&) {
             shown << texts(menu);
