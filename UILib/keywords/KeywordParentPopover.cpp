@@ -3,6 +3,7 @@
 #include "KeywordManager.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordSetView.h"
+#include "LvPushButton.h"
 #include "SearchLineEdit.h"
 
 #include <QHBoxLayout>
@@ -15,8 +16,8 @@ KeywordParentPopover::KeywordParentPopover(KeywordManager* manager, QWidget* par
     : Popover(parent)
     , manager_(manager)
     , view_(new KeywordSetView)
-    , select_(new QPushButton(tr("Select")))
-    , clear_(new QPushButton(tr("Clear")))
+    , select_(new LvPushButton(tr("Select")))
+    , clear_(new LvPushButton(tr("Clear")))
 {
     auto* content = new QWidget;
     content->setFixedSize(300, 200);
@@ -36,6 +37,7 @@ KeywordParentPopover::KeywordParentPopover(KeywordManager* manager, QWidget* par
     auto* filter = new SearchLineEdit(inner);
     filter->setObjectName(QStringLiteral("filter"));
     filter->setPlaceholderText(tr("Filter Keywords"));
+    filter->setSearchDelays(250, 200);
     column->addWidget(filter);
     view_->setObjectName(QStringLiteral("setView"));
     view_->setParent(inner);
@@ -108,6 +110,7 @@ void KeywordParentPopover::setCurrentParents(const QSet<VirtualPath>& parents)
             const QModelIndex child = model->index(row, 0, current);
             if (child.data(Qt::DisplayRole).toString() == fragment) {
                 view_->expand(child);
+                view_->setCurrentIndex(child);
                 current = child;
                 break;
             }

@@ -14,6 +14,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "SampleKeywordLibrary.h"
+#include "SearchLineEdit.h"
 #include "UiGrab.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
@@ -238,6 +239,13 @@ TEST_F(KeywordLibraryMenus, TheParentPopoverMovesAKeywordUnderTheClickedOne)
         EXPECT_TRUE(popover->clearButton()->isVisible());
         EXPECT_FALSE(popover->selectButton()->isEnabled());
         KeywordSetView* view = popover->setView();
+        // The current parent's row is the current one; the filter waits
+        // 250 ms after a single character and 200 ms after more.
+        EXPECT_EQ(view->currentIndex().data().toString(), QStringLiteral("Places"));
+        auto* filter = popover->findChild<SearchLineEdit*>(QStringLiteral("filter"));
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->singleCharacterDelay(), 250);
+        EXPECT_EQ(filter->delay(), 200);
         QModelIndex travel;
         const QModelIndex all = view->model()->index(1, 0);
         for (int r = 0; r < view->model()->rowCount(all); ++r) {
