@@ -1,5 +1,7 @@
 #include "AmplonSizeView.h"
 
+#include <algorithm>
+
 #include <QDoubleValidator>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AmplonComboNoWheel.h"
@@ -84,6 +87,16 @@ double TextAsNumber(QString const& text)
     return ok ? value : 0.0;
 }
 
+// At least the given width, and room for a full field of digits in the
+// field's own font: the desktop's fonts are wider than the 56 pixels allow.
+int FieldWidth(QLineEdit const* field, int least)
+{
+    int const frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    int const digits = field->fontMetrics().horizontalAdvance(QString(field->maxLength(), QLatin1Char('0')));
+    // The line edit's own margin of 2 a side and the cursor.
+    return std::max(least, digits + 2 * frame + 4 + 1);
+}
+
 QString WithoutTrailingPoint(QString text)
 {
     if (text.endsWith(QLatin1Char('.')))
@@ -125,7 +138,7 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
         field->setObjectName(name);
         field->setToolTip(tip);
         field->setMaxLength(6);
-        field->setFixedWidth(56);
+        field->setFixedWidth(FieldWidth(field, 56));
         field->setAlignment(Qt::AlignRight);
         field->setText(FormatSize(sizeModel.Units(), value));
         return field;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -501,6 +502,21 @@ TEST_F(SizeViewTest, DecimalsTakeAPointUnderAGermanDesktopAndFieldsHaveTheirLeng
     EXPECT_EQ(view->widthField->maxLength(), 6);
     EXPECT_EQ(view->heightField->maxLength(), 6);
     EXPECT_EQ(view->resolutionField->maxLength(), 5);
+    // Six digits and a resolution of five characters show whole in the
+    // desktop's font: "118.1" after choosing pixels/cm with the keyboard.
+    view->resolutionUnitCombo->setFocus();
+    QTest::keyClick(view->resolutionUnitCombo, Qt::Key_Down);
+    EXPECT_EQ(view->resolutionField->text(), "118.1");
+    auto shows = [](QLineEdit const* field, QString const& text) {
+        int const frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+        return field->fontMetrics().horizontalAdvance(text) <= field->width() - 2 * frame - 4;
+    };
+    EXPECT_TRUE(shows(view->resolutionField, view->resolutionField->text()));
+    for (QLineEdit const* side : {view->widthField, view->heightField})
+    {
+        EXPECT_TRUE(shows(side, QStringLiteral("300000"))) << side->width();
+        EXPECT_GE(side->width(), 56);
+    }
     EXPECT_EQ(AmplonSizeView::FormatResolution(300.0), "300");
     EXPECT_EQ(AmplonSizeView::FormatResolution(300.0 / 2.54), "118.1");
     EXPECT_EQ(AmplonSizeView::FormatSize(ImageSize::InPercent, 150.0), "150.0");
