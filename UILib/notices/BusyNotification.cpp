@@ -12,7 +12,7 @@
 namespace {
 constexpr int kFrames = 12;
 constexpr int kIndicatorSize = 16;
-constexpr int kStepMs = 80;
+constexpr int kStepMs = 40;
 } // namespace
 
 BusyNotification::BusyNotification(QWidget* parent)

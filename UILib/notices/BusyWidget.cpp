@@ -9,30 +9,53 @@ BusyWidget::BusyWidget(int delayMilliseconds, int iconHeight, QWidget* parent)
     delay_->setSingleShot(true);
     delay_->setInterval(delayMilliseconds);
     connect(delay_, &QTimer::timeout, this, [this] {
-        show();
         spin_->start();
+        update();
     });
-    spin_->setInterval(80);
+    // A turn of twelve steps in about half a second.
+    spin_->setInterval(40);
     connect(spin_, &QTimer::timeout, this, [this] {
         step_ = (step_ + 1) % 12;
         update();
     });
     setFixedSize(iconHeight, iconHeight);
-    hide();
+}
+
+bool BusyWidget::isActive() const
+{
+    return delay_->isActive() || spin_->isActive();
+}
+
+bool BusyWidget::isSpinning() const
+{
+    return spin_->isActive();
+}
+
+int BusyWidget::initialDelay() const
+{
+    return delay_->interval();
+}
+
+void BusyWidget::setInitialDelay(int milliseconds)
+{
+    delay_->setInterval(milliseconds);
 }
 
 void BusyWidget::start()
 {
-    active_ = true;
+    // A caller may start it on every piece of work: the wait counts from
+    // the first, and a running spin keeps its angle.
+    if (isActive())
+        return;
     delay_->start();
 }
 
 void BusyWidget::stop()
 {
-    active_ = false;
     delay_->stop();
     spin_->stop();
-    hide();
+    step_ = 0;
+    update();
 }
 
 QSize BusyWidget::sizeHint() const
@@ -42,6 +65,8 @@ QSize BusyWidget::sizeHint() const
 
 void BusyWidget::paintEvent(QPaintEvent*)
 {
+    if (!spin_->isActive())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);

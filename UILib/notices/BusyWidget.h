@@ -5,7 +5,8 @@
 class QTimer;
 
 // A small spinning mark that shows while work runs: start and stop it, and
-// it appears after its delay and hides when stopped.
+// it appears after its delay and goes blank when stopped. It keeps its place
+// in the layout either way, so nothing beside it moves.
 class BusyWidget : public QWidget
 {
     Q_OBJECT
@@ -13,7 +14,12 @@ class BusyWidget : public QWidget
 public:
     BusyWidget(int delayMilliseconds, int iconHeight, QWidget* parent = nullptr);
 
-    bool isActive() const { return active_; }
+    // True while waiting for the delay or spinning.
+    bool isActive() const;
+    bool isSpinning() const;
+    int initialDelay() const;
+    void setInitialDelay(int milliseconds);
+    // Does nothing while already waiting or spinning.
     void start();
     void stop();
     QSize sizeHint() const override;
@@ -26,5 +32,4 @@ private:
     QTimer* spin_;
     int iconHeight_;
     int step_ = 0;
-    bool active_ = false;
 };

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QStyle>
 #include <QToolButton>
 #include <QVariant>
 #include <QVBoxLayout>
@@ -51,7 +50,7 @@ DNGPreferences::DNGPreferences(DNGConverter* converter, QWidget* parent) : Prefe
     browse->setFocusPolicy(Qt::ClickFocus);
     browse->setAutoRaise(true);
     browse->setToolTip(tr("Locate Adobe DNG Converter"));
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browse->setIcon(QIcon(QStringLiteral(":/res/folder.png")));
     row->addWidget(browse);
     layout->addWidget(converterHolder);
 
