@@ -132,6 +132,10 @@ public slots:
 signals:
     void renderingComplete();
 
+protected:
+    // The Left and Right keys on the preview page back and forth.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void onPaintRequested(QPrinter* printer);
     void onRenderingComplete();
@@ -178,6 +182,10 @@ private:
     // Page navigation and zoom under the preview.
     QWidget* buildPreviewControls();
     void onPreviewChanged();
+    void showPreviousPage();
+    void showNextPage();
+    // A zoom button's change, and the horizontal scroll bar that goes with it.
+    void zoomPreview(const std::function<void()>& zoom, Qt::ScrollBarPolicy horizontal);
     void rebuildWatermarkMenu();
     void refreshRenders();
     void connectControls();

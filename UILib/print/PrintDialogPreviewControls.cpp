@@ -3,8 +3,11 @@
 
 #include "AdjustablePrintPreviewWidget.h"
 
+#include <QEvent>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -57,20 +60,10 @@ QWidget* PrintDialog::buildPreviewControls()
     QToolButton* zoomOut = button("zoomOutButton", QStringLiteral("-"));
     QToolButton* zoomIn = button("zoomInButton", QStringLiteral("+"));
 
-    connect(prevButton_, &QToolButton::clicked, this, [this] {
-        const int page = preview_->currentPage();
-        if (page > 1 && preview_->pageCount() >= page - 1) {
-            preview_->setCurrentPage(page - 1);
-            onPreviewChanged();
-        }
-    });
-    connect(nextButton_, &QToolButton::clicked, this, [this] {
-        const int page = preview_->currentPage();
-        if (page >= 0 && page < preview_->pageCount()) {
-            preview_->setCurrentPage(page + 1);
-            onPreviewChanged();
-        }
-    });
+    connect(prevButton_, &QToolButton::clicked, this, &PrintDialog::showPreviousPage);
+    connect(nextButton_, &QToolButton::clicked, this, &PrintDialog::showNextPage);
+    if (QGraphicsView* view = preview_->pageView())
+        view->installEventFilter(this);
     // Single page, or every page side by side.
     connect(singleOverview_, &QToolButton::clicked, this, [this] {
         const bool single = preview_->viewMode() == QPrintPreviewWidget::SinglePageView;
@@ -78,14 +71,23 @@ QWidget* PrintDialog::buildPreviewControls()
         singleOverview_->setText(single ? tr("Overview") : tr("Single"));
         onPreviewChanged();
     });
-    connect(fit, &QToolButton::clicked, preview_, &QPrintPreviewWidget::fitInView);
-    connect(fill, &QToolButton::clicked, preview_, &QPrintPreviewWidget::fitToWidth);
+    // Fill fits the width: a horizontal scroll bar would only take room.
+    connect(fit, &QToolButton::clicked, this,
+            [this] { zoomPreview([this] { preview_->fitInView(); }, Qt::ScrollBarAsNeeded); });
+    connect(fill, &QToolButton::clicked, this,
+            [this] { zoomPreview([this] { preview_->fitToWidth(); }, Qt::ScrollBarAlwaysOff); });
     connect(oneToOne, &QToolButton::clicked, this, [this] {
-        preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        preview_->setZoomFactor(1.0);
+        zoomPreview(
+            [this] {
+                preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
+                preview_->setZoomFactor(1.0);
+            },
+            Qt::ScrollBarAsNeeded);
     });
-    connect(zoomOut, &QToolButton::clicked, this, [this] { preview_->zoomOut(); });
-    connect(zoomIn, &QToolButton::clicked, this, [this] { preview_->zoomIn(); });
+    connect(zoomOut, &QToolButton::clicked, this,
+            [this] { zoomPreview([this] { preview_->zoomOut(1.1); }, Qt::ScrollBarAsNeeded); });
+    connect(zoomIn, &QToolButton::clicked, this,
+            [this] { zoomPreview([this] { preview_->zoomIn(1.1); }, Qt::ScrollBarAsNeeded); });
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &PrintDialog::onPreviewChanged);
     return controls;
 }
@@ -102,4 +104,46 @@ void PrintDialog::onPreviewChanged()
     navLabel_->setText(tr("%1 of %2").arg(page).arg(pages));
     prevButton_->setEnabled(page > 1);
     nextButton_->setEnabled(page < pages);
+}
+
+void PrintDialog::showPreviousPage()
+{
+    const int page = preview_->currentPage();
+    if (page >= 2 && page - 1 <= preview_->pageCount()) {
+        preview_->setCurrentPage(page - 1);
+        onPreviewChanged();
+    }
+}
+
+void PrintDialog::showNextPage()
+{
+    const int page = preview_->currentPage();
+    if (page >= 0 && page < preview_->pageCount()) {
+        preview_->setCurrentPage(page + 1);
+        onPreviewChanged();
+    }
+}
+
+void PrintDialog::zoomPreview(const std::function<void()>& zoom, Qt::ScrollBarPolicy horizontal)
+{
+    zoom();
+    if (QGraphicsView* view = preview_->pageView())
+        view->setHorizontalScrollBarPolicy(horizontal);
+}
+
+bool PrintDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == preview_->pageView()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Consumed at either end too: the view would scroll instead.
+        if (key == Qt::Key_Right) {
+            showNextPage();
+            return true;
+        }
+        if (key == Qt::Key_Left) {
+            showPreviousPage();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

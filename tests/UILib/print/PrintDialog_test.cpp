@@ -34,6 +34,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QScrollArea>
 #include <QGridLayout>
@@ -818,6 +819,43 @@ TEST_F(PrintDialogTest, TheArrowsStepThroughThePagesAndStopAtTheEnds)
     EXPECT_FALSE(next->isEnabled());
     QTest::mouseClick(previous, Qt::LeftButton);
     EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+}
+
+// The arrow keys on the preview page like the arrows under it, and are
+// taken at either end rather than scrolling the view; Fill drops the
+// horizontal scroll bar that Fit allows.
+TEST_F(PrintDialogTest, TheArrowKeysPageThePreviewAndFillDropsTheHorizontalBar)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.resize(900, 700);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QGraphicsView* view = dialog.previewWidget()->pageView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog.navigationText() == QStringLiteral("1 of 3"); }));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->viewport()->rect().topLeft() + QPoint(4, 4));
+    view->setFocus();
+    const int scrolled = view->horizontalScrollBar()->value();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("1 of 3"));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(view->horizontalScrollBar()->value(), scrolled);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(dialog.navigationText(), QStringLiteral("2 of 3"));
+
+    auto* fill = dialog.findChild<QToolButton*>(QStringLiteral("fillButton"));
+    auto* fit = dialog.findChild<QToolButton*>(QStringLiteral("fitButton"));
+    ASSERT_TRUE(fill && fit);
+    QTest::mouseClick(fill, Qt::LeftButton);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 namespace {
