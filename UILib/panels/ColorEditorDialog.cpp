@@ -13,20 +13,26 @@ const QString GeometryKey = QStringLiteral("ColorEditorDialog/geometry");
 } // namespace
 
 ColorEditorDialog::ColorEditorDialog(ColorEditorWidget* editor, QWidget* parent)
-    : QDialog(parent), editor_(editor)
+    // It floats over the edit window while the preview is worked on, so it
+    // stays on top and has no minimise button.
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
+      editor_(editor)
 {
     setObjectName(QStringLiteral("ColorEditorDialog"));
     setProperty("ColorEditorDialog", true);
     setWindowTitle(tr("Advanced Color Editor"));
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
     if (editor_) {
         layout->addWidget(editor_);
         editor_->show();
     }
     const QByteArray geometry = QSettings().value(GeometryKey).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(708, 450);
+        resize(sizeHint());
 }
 
 ColorEditorDialog::~ColorEditorDialog()

@@ -23,11 +23,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QValidator>
 
 #include <cmath>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -249,6 +251,55 @@ TEST(ColorEditorWindow, ThePanelOpensItHandsTheEditorBackAndGoesSafelyWithItOpen
         panel.reset();
         EXPECT_TRUE(dialog.isNull());
     }
+    BFRollUpMonitor::destroy();
+}
+
+// The window floats on top without a minimise button, frames the editor by
+// 10 px, first opens at its size hint and then where it was left; closing
+// it takes the overlay off.
+TEST(ColorEditorWindow, ItFloatsFramesTheEditorAndReopensWhereItWasLeft)
+{
+    registerEditParameters();
+    BFRollUpMonitor::create(nullptr);
+    QSettings().remove(QStringLiteral("ColorEditorDialog"));
+    {
+        EchoingWindowServices window;
+        auto panel = std::make_unique<ColorPanel>(&window, nullptr, nullptr, false);
+        panel->addColorEdit(ColorEdit().toJson()); // opens the panel and the window
+        ColorEditorDialog* dialog = panel->colorEditorDialog();
+        ASSERT_NE(dialog, nullptr);
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        for (Qt::WindowType flag : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMaximizeButtonHint,
+                                    Qt::WindowStaysOnTopHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(flags.testFlag(flag)) << flag;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+        EXPECT_EQ(dialog->focusPolicy(), Qt::ClickFocus);
+        ASSERT_NE(dialog->layout(), nullptr);
+        EXPECT_EQ(dialog->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+        EXPECT_EQ(dialog->layout()->spacing(), 0);
+        EXPECT_EQ(dialog->size(), dialog->sizeHint()); // nothing stored yet
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        UiGrab::of(*dialog, QStringLiteral("editor-window"));
+
+        QCheckBox* overlay = panel->colorEditor()->showOverlayBox();
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        ASSERT_TRUE(overlay->isChecked());
+        const QRect left(dialog->x() + 40, dialog->y() + 30, dialog->width() + 60, dialog->height() + 20);
+        dialog->setGeometry(left);
+        const QSize leftSize = dialog->size();
+        QTest::mouseClick(panel->acePopoutButton(), Qt::LeftButton); // closes it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(panel->colorEditorDialog(), nullptr);
+        EXPECT_FALSE(overlay->isChecked());
+
+        QTest::mouseClick(panel->acePopoutButton(), Qt::LeftButton);
+        ASSERT_NE(panel->colorEditorDialog(), nullptr);
+        EXPECT_EQ(panel->colorEditorDialog()->size(), leftSize);
+        panel->colorEditorDialog()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QSettings().remove(QStringLiteral("ColorEditorDialog"));
     BFRollUpMonitor::destroy();
 }
 
