@@ -30,6 +30,7 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     : QWidget(parent), huePicker_(huePicker)
 {
     setObjectName(QStringLiteral("DefringeSettingsWidget"));
+    resize(220, 100);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -80,8 +81,15 @@ DefringeSettingsWidget::DefringeSettingsWidget(PreviewHuePicker* huePicker, QWid
     toolsRow->addWidget(name_);
     toolsRow->addWidget(custom_);
     toolsRow->addStretch();
-    toolsRow->addWidget(picker_);
-    toolsRow->addWidget(builtIns_);
+    // The eyedropper and the saved hues both choose the hue: one group.
+    auto* hueButtons = new QWidget;
+    hueButtons->setObjectName(QStringLiteral("widget"));
+    auto* hueButtonsRow = new QHBoxLayout(hueButtons);
+    hueButtonsRow->setContentsMargins(0, 0, 0, 0);
+    hueButtonsRow->setSpacing(0);
+    hueButtonsRow->addWidget(picker_);
+    hueButtonsRow->addWidget(builtIns_);
+    toolsRow->addWidget(hueButtons);
     toolsRow->addWidget(remove_);
     layout->addWidget(tools);
 

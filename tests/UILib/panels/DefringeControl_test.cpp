@@ -258,6 +258,27 @@ TEST(DefringeRow, TheAverageOfHuesIsCircular)
     }
 }
 
+// A custom row holds the eyedropper and the saved-hues button side by side
+// in one group, without a gap; the row starts 220 x 100 before it is laid out.
+TEST(DefringeRow, TheHueButtonsStandTogether)
+{
+    PreviewHuePicker picker;
+    DefringeSettingsWidget row(&picker);
+    EXPECT_EQ(row.size(), QSize(220, 100));
+    row.setStandard(false, QString(), -1);
+    row.setEntryIndex(0);
+    row.setActive(true);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QToolButton* eyedropper = row.pickerButton();
+    QToolButton* savedHues = row.builtInsButton();
+    ASSERT_TRUE(eyedropper->isVisible() && savedHues->isVisible());
+    EXPECT_EQ(eyedropper->parentWidget(), savedHues->parentWidget());
+    EXPECT_EQ(eyedropper->parentWidget()->objectName(), QStringLiteral("widget"));
+    EXPECT_EQ(eyedropper->mapTo(&row, QPoint(eyedropper->width(), 0)).x(), savedHues->mapTo(&row, QPoint()).x());
+    UiGrab::of(row, QStringLiteral("custom-row"));
+}
+
 } // namespace
 
 namespace {
