@@ -46,8 +46,8 @@ const char* const kEditAuto[] = { "autoEhance", "autoEhanceAll" };
 // The catalog's capture times, then the export parts' editors.
 const char* const kEditEditors[] = { "adjustCaptureTime", "revertCaptureTime", "watermarks", "sequence" };
 const char* const kWindow[] = { "primaryFullscreen", "dualWindows", "secondaryFullscreen" };
-const char* const kWindowEnd[] = { "-", "fullScreenPreview", "backgroundActivity", "-", "toggleLeftDock",
-                                   "toggleRightDock", "toggleTopDock", "toggleBottomDock" };
+// The dock toggles stay keys only: the window carries them.
+const char* const kWindowEnd[] = { "-", "fullScreenPreview", "backgroundActivity" };
 
 // The entries other components own: the window configuration's, the file
 // clipboard's, the collections', the folder view's, the print manager's,
@@ -256,7 +256,6 @@ void WindowMenus::build(QMenuBar* bar, ActionCatalogue& catalogue, const Extras&
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Support Resources"), "support", "Support");
     page(support, QT_TRANSLATE_NOOP("FilterWindow", "Submit a Request"), "supportRequest", "SupportRequest");
     command(support, QT_TRANSLATE_NOOP("FilterWindow", "Crash History"), extras.showCrashHistory);
-    help->addSeparator();
     if (extras.checkForUpdates)
         command(help, QT_TRANSLATE_NOOP("FilterWindow", "Check for Updates"), extras.checkForUpdates);
     QAction* about = command(help, QT_TRANSLATE_NOOP("FilterWindow", "About %1..."), extras.showAbout);

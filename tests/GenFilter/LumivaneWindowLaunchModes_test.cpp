@@ -70,17 +70,15 @@ QStringList laidOutButtons(MainButtonBar* bar)
     return names;
 }
 
-// The window configuration's entries around the workspaces, the
-// application's tracker where it has one, and the dock latches of the
-// catalog program.
-QStringList windowMenuFor(int mode)
+// The window configuration's entries around the workspaces and the
+// application's tracker where it has one, in every launch; the dock
+// toggles are keys, not entries.
+QStringList windowMenuFor(int)
 {
     QStringList entries = { "Full Screen", "Show Secondary Display", "Full Screen Secondary Display", "Workspace >",
                             "-", "Full Screen Preview" };
     if (BaseGraphicsApplication::app() && BaseGraphicsApplication::app()->backgroundActivityAction())
         entries << BaseGraphicsApplication::app()->backgroundActivityAction()->text();
-    if (mode == IHostAdapter::Standalone)
-        entries += QStringList{ "-", "Toggle Left Dock", "Toggle Right Dock", "Toggle Top Dock", "Toggle Bottom Dock" };
     return entries;
 }
 
@@ -560,7 +558,7 @@ TEST(LumivaneWindowCommands, TheHelpMenuShowsWhatsNewAndChecksForUpdatesOnlyWith
         window.setUrlOpener([&opened](const QString& address) { opened << address; });
         window.Init();
         EXPECT_EQ(WindowMenus::entries(window.menuBar(), "Help"),
-                  QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >", "-",
+                  QStringList({ "What's New...", "Tutorials", "Manual", "Keyboard Shortcuts", "Support >",
                                 "About Lumivane..." }));
         Banner* invitation = window.bannerWidget()->banner("whatsNewBanner");
         ASSERT_NE(invitation, nullptr);
