@@ -20,6 +20,7 @@
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "SidecarUpdater.h"
+#include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "TipManager.h"
 #include "UndoRedoModel.h"
@@ -208,29 +209,49 @@ void FilterWindow::setUndoRedoModel(UndoRedoModel* model)
         });
 }
 
-void FilterWindow::stepPerItemUndo(bool back)
+void FilterWindow::stepUndo(bool back)
 {
     // A hover preview holds the items' own edits aside: nothing to step.
     if (isPreviewing()) {
         QApplication::beep();
         return;
     }
-    m_undoReplay = true;
-    MediaList items = selectedMediaItems();
-    const MediaItemPtr current = currentMediaItem();
-    if (!items.isEmpty() && current) {
-        items.removeAll(current);
-        items.prepend(current);
+    const bool perItem = !m_undoer && m_undoRedoModel;
+    if (!m_undoer && !perItem) {
+        LogToConsole(back ? QStringLiteral("[Warning] - FilterWindow: undo without the catalog undo")
+                          : QStringLiteral("[Warning] - FilterWindow: redo without the catalog undo"));
+        return;
     }
-    const bool moved = back ? m_undoRedoModel->undo(items) : m_undoRedoModel->redo(items);
+    m_undoReplay = true;
+    bool moved = false;
+    // The per-item histories carry no step names.
+    QString description;
+    if (perItem) {
+        MediaList items = selectedMediaItems();
+        const MediaItemPtr current = currentMediaItem();
+        if (!items.isEmpty() && current) {
+            items.removeAll(current);
+            items.prepend(current);
+        }
+        moved = back ? m_undoRedoModel->undo(items) : m_undoRedoModel->redo(items);
+    } else {
+        moved = back ? m_undoer->undo() : m_undoer->redo();
+        description = m_undoer->lastMessage();
+    }
     m_undoReplay = false;
     if (!moved) {
         QApplication::beep();
         return;
     }
     refreshFromCurrentItem();
-    // The per-item histories carry no step names.
-    showUIActionNotification(back ? tr("Undo") : tr("Redo"), 2000);
+    if (SettingsManager* library = SettingsManager::instance())
+        library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
+    QString text;
+    if (description.isEmpty())
+        text = back ? tr("Undo") : tr("Redo");
+    else
+        text = back ? tr("Undo %1").arg(description) : tr("Redo %1").arg(description);
+    showUIActionNotification(text, 2000);
 }
 
 void FilterWindow::setNotificationManager(NotificationManager* manager)
@@ -360,38 +381,10 @@ void FilterWindow::batchImportFiles(const QStringList& files)
 
 void FilterWindow::Undo()
 {
-    if (!m_undoer && m_undoRedoModel) {
-        stepPerItemUndo(true);
-        return;
-    }
-    if (!m_undoer) {
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: undo without the catalog undo"));
-        return;
-    }
-    m_undoReplay = true;
-    const bool undone = m_undoer->undo();
-    m_undoReplay = false;
-    if (undone) {
-        refreshFromCurrentItem();
-        showUIActionNotification(tr("Undo %1").arg(m_undoer->lastMessage()), 2000);
-    }
+    stepUndo(true);
 }
 
 void FilterWindow::Redo()
 {
-    if (!m_undoer && m_undoRedoModel) {
-        stepPerItemUndo(false);
-        return;
-    }
-    if (!m_undoer) {
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: redo without the catalog undo"));
-        return;
-    }
-    m_undoReplay = true;
-    const bool redone = m_undoer->redo();
-    m_undoReplay = false;
-    if (redone) {
-        refreshFromCurrentItem();
-        showUIActionNotification(tr("Redo %1").arg(m_undoer->lastMessage()), 2000);
-    }
+    stepUndo(false);
 }

@@ -961,7 +961,7 @@ private:
     Undoer* m_undoer = nullptr;
     UndoRedoModel* m_undoRedoModel = nullptr;
     // Undo (back) or Redo with the per-item undo: the current item first.
-    void stepPerItemUndo(bool back);
+    void stepUndo(bool back);
     NotificationManager* m_notifications = nullptr;
     TipManager* m_tips = nullptr;
     QList<QMetaObject::Connection> m_lifeConnections;

@@ -56,9 +56,12 @@
 #include "SimpleMediaItemsModel.h"
 #include "TestCameraProfiles.h"
 #include "TestItems.h"
+#include "Undoable.h"
+#include "UndoStateFragmentData.h"
 #include "WindowPresets.h"
 #include "WhatsNewDialog.h"
 #include "WindowTestItems.h"
+#include "NoticeTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1237,6 +1240,91 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
+}
+
+// A participant of the catalog undo holding one number, each change one
+// step under the description it is given.
+struct NumberFragment : UndoStateFragmentData
+{
+    int value = 0;
+    UndoStateFragmentData* clone() const override { return new NumberFragment(*this); }
+};
+
+class NumberUndoable : public Undoable
+{
+public:
+    NumberUndoable()
+        : Undoable(new NumberFragment)
+    {
+    }
+    void change(int newValue, const QString& description)
+    {
+        value = newValue;
+        auto* fragment = writableCurrent<NumberFragment>();
+        fragment->value = newValue;
+        fragment->info = description;
+    }
+    void applyUndoState() override
+    {
+        const auto* fragment = committed<NumberFragment>();
+        value = fragment ? fragment->value : -1;
+    }
+    void undoStateCommitted() override { writableCurrent<NumberFragment>()->reset(); }
+    int value = 0;
+};
+
+// Edit > Undo and Redo name the step they move over as it was recorded, and
+// a step recorded without a name reads "Undo" or "Redo" alone. With nothing
+// left to move over, or while a hover preview runs, the stacks stay as they
+// are and no notice comes.
+TEST_F(LumivaneWindowMenus, UndoAndRedoNameTheirStepAndHoldStillDuringAHoverPreview)
+{
+    // Made before the undo, which keeps a pointer to it.
+    NumberUndoable number;
+    Undoer undo;
+    recordFrom(items[1], undo);
+    undo.registerUndoable(&number);
+    number.change(1, QStringLiteral("Basic;;Exposure"));
+    ASSERT_TRUE(undo.commit(number.id()));
+    number.change(2, QString());
+    ASSERT_TRUE(undo.commit(number.id()));
+    ASSERT_NE(window.notificationManager(), nullptr);
+    NotificationManager& notices = *window.notificationManager();
+
+    const struct
+    {
+        const char* entry;
+        int value;
+        QStringList notice;
+    } steps[] = {
+        { "Undo", 1, { "Undo" } },
+        { "Redo", 2, { "Redo" } },
+        { "Undo", 1, { "Undo" } },
+        { "Undo", 0, { "Undo Basic;;Exposure" } },
+        { "Undo", 0, {} },
+        { "Redo", 1, { "Redo Basic;;Exposure" } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.entry) + " to " + std::to_string(step.value));
+        notices.closeAll();
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", QLatin1String(step.entry) }));
+        EXPECT_EQ(number.value, step.value);
+        EXPECT_EQ(shownNoticeTexts(notices), step.notice);
+    }
+
+    notices.closeAll();
+    window.beginParameterPreview();
+    ASSERT_TRUE(window.isPreviewing());
+    for (const char* entry : { "Undo", "Redo" }) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", QLatin1String(entry) }));
+        EXPECT_EQ(number.value, 1);
+        EXPECT_EQ(undo.undoCount(), 1);
+        EXPECT_EQ(undo.redoCount(), 1);
+        EXPECT_TRUE(shownNoticeTexts(notices).isEmpty());
+    }
+    window.endParameterPreview();
+    undo.clearStack();
 }
 
 } // namespace
