@@ -2,21 +2,20 @@
 // short notice, and selecting by them.
 #include "FilterWindow.h"
 
+#include "ColorLabelPicker.h"
+#include "FlagPicker.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 
 namespace {
 
+// The pickers' own names; empty for a value they do not have.
 QString flagName(int flag)
 {
-    return flag == 1 ? FilterWindow::tr("Pick") : flag == 2 ? FilterWindow::tr("Reject") : QString();
-}
-
-QString labelName(int label)
-{
-    static const char* const names[] = { "Red", "Yellow", "Green", "Blue", "Purple" };
-    return label >= 1 && label <= 5 ? FilterWindow::tr(names[label - 1]) : FilterWindow::tr("None");
+    if (flag < FlagPicker::FlagUnset || flag > FlagPicker::FlagReject)
+        return QString();
+    return FlagPicker::flagStateDisplayName(static_cast<FlagPicker::FlagState>(flag));
 }
 
 } // namespace
@@ -60,7 +59,7 @@ void FilterWindow::setColorLabel(int label)
         showUIActionNotification(tr("Remove Label"), 2000);
     } else {
         selection->setColorLabel(label, true);
-        showUIActionNotification(tr("Set Label to %1").arg(labelName(label)), 2000);
+        showUIActionNotification(tr("Set Label to %1").arg(ColorLabelPicker::colorLabelDisplayName(label)), 2000);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "NoticeTexts.h"
 #include "NotificationManager.h"
 #include "TipManager.h"
 #include "MediaItemsSelectionModel.h"
@@ -171,6 +172,14 @@ TEST_F(FilterWindowControls, CopyAndPasteCarryTheCurrentEditToTheSelection)
 
 TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewise)
 {
+    NotificationManager notices(nullptr);
+    window_.setNotificationManager(&notices);
+    // The notice a step shows, the one before it closed.
+    const auto noticeOf = [&](const std::function<void()>& step) {
+        notices.closeAll();
+        step();
+        return shownNoticeTexts(notices);
+    };
     model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
                                     QItemSelectionModel::ClearAndSelect);
     items_.at(0)->setPickFlag(1);
@@ -181,30 +190,34 @@ TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewis
             out << item->pickFlag();
         return out;
     };
-    window_.setFlag(1);
+    EXPECT_EQ(noticeOf([&] { window_.setFlag(1); }), QStringList("Set Flag to Pick"));
     EXPECT_EQ(flags(), QList<int>({ 1, 1, 1 }));
-    window_.setFlag(1);
+    EXPECT_EQ(noticeOf([&] { window_.setFlag(1); }), QStringList("Remove Flag"));
     EXPECT_EQ(flags(), QList<int>({ 0, 0, 0 }));
-    window_.setFlag(2);
-    window_.setFlag(0);
+    EXPECT_EQ(noticeOf([&] { window_.setFlag(2); }), QStringList("Set Flag to Reject"));
+    EXPECT_EQ(noticeOf([&] { window_.setFlag(0); }), QStringList("Remove Flag"));
     EXPECT_EQ(flags(), QList<int>({ 0, 0, 0 }));
 
     window_.setRating(3);
-    window_.setRating(3);
+    EXPECT_EQ(noticeOf([&] { window_.setRating(3); }), QStringList("Set Rating to 3"));
     for (const MediaItemPtr& item : items_)
         EXPECT_EQ(item->starRating(), 3);
-    window_.setColorLabel(2);
-    window_.setColorLabel(2);
+    EXPECT_EQ(noticeOf([&] { window_.setColorLabel(2); }), QStringList("Set Label to Yellow"));
+    EXPECT_EQ(noticeOf([&] { window_.setColorLabel(2); }), QStringList("Remove Label"));
     for (const MediaItemPtr& item : items_)
         EXPECT_TRUE(item->colorLabel().isEmpty() || item->colorLabel() == QLatin1String("0")) << item->colorLabel().toStdString();
+    // Label 0 is set like any other where some image has a label.
+    window_.setColorLabel(5);
+    EXPECT_EQ(noticeOf([&] { window_.setColorLabel(0); }), QStringList("Set Label to Unset"));
 
     // Selecting by a rating; with nothing selected nothing is tagged.
     items_.at(1)->setStarRating(5);
     window_.selectByRating(3);
     EXPECT_EQ(model_.selectionModel()->selectedIndexes().size(), 2);
     model_.selectionModel()->clearSelection();
-    window_.setRating(1);
+    EXPECT_TRUE(noticeOf([&] { window_.setRating(1); }).isEmpty());
     EXPECT_EQ(items_.at(0)->starRating(), 3);
+    window_.setNotificationManager(nullptr);
 }
 
 TEST_F(FilterWindowControls, TheTitleNamesTheImageAndItsModifiedSetting)
