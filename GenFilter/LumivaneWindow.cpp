@@ -563,6 +563,7 @@ void LumivaneWindow::createMenus()
 
 void LumivaneWindow::showAbout()
 {
+    Analytics::track(QStringLiteral("Help"), QStringLiteral("About"));
     AboutBoxFacts facts;
     // "7.2.0.25 Release", with a pre-release's tag before "Release".
     facts.productVersion = QCoreApplication::applicationVersion();

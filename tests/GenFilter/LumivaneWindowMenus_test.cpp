@@ -3,6 +3,7 @@
 // Collection act on the selection, and the copy and paste commands wait for
 // an image to copy from and to paste onto.
 #include "AboutBox.h"
+#include "Analytics.h"
 #include "ActionCatalogue.h"
 #include "AutoManager.h"
 #include "Banner.h"
@@ -1228,6 +1229,8 @@ TEST_F(LumivaneWindowMenus, TheMainButtonsSitInTheFooterOfTheRightDocksUpperPane
 // version, beside "Product Version:".
 TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
 {
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     QString shown;
     bool opened = false;
     whenModal<AboutBox>([&](AboutBox* box) {
@@ -1240,6 +1243,8 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.first(), QVariantList({ "Help", "About" }));
 }
 
 // A participant of the catalog undo holding one number, each change one
