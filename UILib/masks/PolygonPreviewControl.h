@@ -167,6 +167,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
     bool sceneEvent(QEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
@@ -185,6 +186,8 @@ private:
     void makeCurrent(const QModelIndex& entry);
     void selectCoordinate(const QModelIndex& coordinate);
     void moveDraggedCoordinates(const QPointF& p, bool constrain);
+    // Points of the current entry follow the pointer.
+    bool draggingPoints() const;
     void pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void pressOnMarker(const QPointF& p);
     // Alt and a press: a freehand run of points, from a point caught or a new one.
@@ -245,6 +248,8 @@ private:
     QPointF pressPosition;
     QPersistentModelIndex dragIndex;
     QPointF dragOrigin;
+    // The pointer's last place in a drag, where Shift re-places the point.
+    QPointF dragPointer;
     QPointF rubberBandEnd;
     bool rubberBand = false;
     // Where the pointer hovers, for the marker brush; invalid when away.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QItemSelectionModel>
@@ -436,6 +437,7 @@ void PolygonPreviewControl::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::update();
         return;
     }
+    dragPointer = at;
     moveDraggedCoordinates(at, event->modifiers() & Qt::ShiftModifier);
 }
 
@@ -748,6 +750,12 @@ void PolygonPreviewControl::keyPressEvent(QKeyEvent* event)
             event->ignore();
         return;
     }
+    if (key == Qt::Key_Shift && !event->isAutoRepeat() && draggingPoints()) {
+        // The constraint holds at once, without waiting for a move.
+        moveDraggedCoordinates(dragPointer, true);
+        event->accept();
+        return;
+    }
     if (command) {
         (this->*command)();
         event->accept();
@@ -799,6 +807,11 @@ bool PolygonPreviewControl::sceneEvent(QEvent* event)
 
 void PolygonPreviewControl::keyReleaseEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat() && draggingPoints()) {
+        moveDraggedCoordinates(dragPointer, false);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Alt && !event->isAutoRepeat() && freehandMode && !strokeActive) {
         leaveFreehandMode();
         event->accept();
@@ -830,6 +843,21 @@ void PolygonPreviewControl::abandonPress()
     }
     dragging = false;
     resetPress();
+}
+
+bool PolygonPreviewControl::draggingPoints() const
+{
+    return dragging && !rubberBand && dragIndex.isValid() && dragIndex.parent().isValid();
+}
+
+void PolygonPreviewControl::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    // A right click while the left button still holds a press opens no menu.
+    if (!pressPosition.isNull()) {
+        event->accept();
+        return;
+    }
+    QGraphicsItem::contextMenuEvent(event);
 }
 
 void PolygonPreviewControl::focusOutEvent(QFocusEvent* event)

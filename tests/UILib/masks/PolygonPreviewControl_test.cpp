@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -363,6 +364,46 @@ TEST_F(PolygonPreviewControlTest, APressCutShortByAPopupAddsNoPointButADragKeeps
     expectPoints(pixels(0), { kTriangle[0], kTriangle[1] + QPointF(20, 20), kTriangle[2] });
     run({ { Release, kTriangle[1] + QPointF(20, 20) } });
     EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(PolygonPreviewControlTest, ShiftDuringAPointDragReplacesThePointAtOnce)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    const QPointF b = kTriangle[1];
+    run({ { Press, b }, { Move, b + QPointF(40, 10) } });
+    expectPoints(pixels(0), { kTriangle[0], b + QPointF(40, 10), kTriangle[2] });
+    // Without another move: Shift puts the point on the nearest 45-degree ray
+    // from where the press began, letting go of it frees it again.
+    QTest::keyPress(&view, Qt::Key_Shift);
+    expectPoints(pixels(0), { kTriangle[0], b + QPointF(40, 0), kTriangle[2] });
+    QTest::keyRelease(&view, Qt::Key_Shift);
+    expectPoints(pixels(0), { kTriangle[0], b + QPointF(40, 10), kTriangle[2] });
+    run({ { Release, b + QPointF(40, 10) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Points moved" });
+}
+
+TEST_F(PolygonPreviewControlTest, AContextMenuRequestDuringAPressIsSwallowed)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    const auto requestMenu = [this](const QPointF& p) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(p), view.viewport()->mapToGlobal(at(p)));
+        event.ignore();
+        QApplication::sendEvent(view.viewport(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(requestMenu(QPointF(350, 250)));
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    run({ { Press, QPointF(350, 250) } });
+    EXPECT_TRUE(requestMenu(QPointF(350, 250)));
+    // The press goes on to its release as before.
+    run({ { Release, QPointF(350, 250) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Point added" });
+    EXPECT_FALSE(requestMenu(QPointF(350, 250)));
 }
 
 TEST_F(PolygonPreviewControlTest, AnAltDragDrawsAFreehandRunOfPointsThatCanCloseThePolygon)
