@@ -189,6 +189,7 @@ private:
     // Points of the current entry follow the pointer.
     bool draggingPoints() const;
     void pressOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
+    void pressShiftAfter(const QModelIndex& current, const QPointF& p);
     void pressOnMarker(const QPointF& p);
     // Alt and a press: a freehand run of points, from a point caught or a new one.
     void pressFreehand(const QPointF& p);

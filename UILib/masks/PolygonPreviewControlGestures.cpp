@@ -290,7 +290,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
         return;
     }
     const int edge = nearestEdge(p, d);
-    if (edge >= 0 && d < edgeHitDistance && modifiers == Qt::NoModifier) {
+    if (edge >= 0 && d < edgeHitDistance) {
         // A press on an edge puts a point into it, ready to drag.
         const double width =
             polygons->data(polygons->index(edge, 0, entry), SegmentationModel::SegmentationWidth).toDouble();
@@ -307,7 +307,30 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     if (other.isValid() && d < pointHitRadius) {
         makeCurrent(other);
         dragIndex = other;
+        return;
     }
+    const QModelIndex current = selection->currentIndex();
+    if ((modifiers & Qt::ShiftModifier) && current.isValid() && current.parent() == entry)
+        pressShiftAfter(current, p);
+}
+
+void PolygonPreviewControl::pressShiftAfter(const QModelIndex& current, const QPointF& p)
+{
+    // Shift in empty space: the next point at once, on a 45-degree ray from
+    // the current one; a drag slides it along the pointer from there.
+    const QPointF anchor = local(current);
+    const QPointF c = toSelection(constrainTo45Degrees(anchor, p));
+    if (!qIsFinite(c.x()) || !qIsFinite(c.y()) || qAbs(c.x()) > 1.0 || qAbs(c.y()) > 1.0)
+        return;
+    const double width = polygons->data(current, SegmentationModel::SegmentationWidth).toDouble();
+    const QModelIndex made = polygons->insertCoordinate(current.parent(), current.row() + 1, CoordinateData(c, width));
+    if (!made.isValid())
+        return;
+    selectCoordinate(made);
+    dragIndex = made;
+    pressPosition = anchor;
+    dragOrigin = anchor;
+    emit segmentationChanged(tr("Point added"), false);
 }
 
 void PolygonPreviewControl::pressOnMarker(const QPointF& p)
