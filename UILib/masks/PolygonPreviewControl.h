@@ -7,6 +7,8 @@
 #include <QItemSelectionModel>
 #include <QModelIndex>
 
+#include <functional>
+
 class ContextGrabber;
 class QTimer;
 class SegmentationModel;
@@ -33,6 +35,9 @@ public:
     // taking Delete, the arrows and the selection keys. Showing and hiding
     // with the pointer (the pins policy) does not stop it.
     void setRunning(bool running);
+    // While the guard answers true (a click just closed a popup), presses
+    // pass through.
+    void setClickGuard(std::function<bool()> guard) { clickGuard = std::move(guard); }
     bool isRunning() const { return running; }
 
     const SegmentationRegion& region() const { return segmentation; }
@@ -217,6 +222,7 @@ private:
     SegmentationRegion segmentation;
     SegmentationModel* polygons = nullptr;
     ContextGrabber* deleteGrabber = nullptr;
+    std::function<bool()> clickGuard;
     ContextGrabber* arrowsGrabber = nullptr;
     bool running = false;
     bool includeNext = true;

@@ -148,7 +148,7 @@ void PolygonPreviewControl::resetPress()
 
 void PolygonPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if ((clickGuard && clickGuard()) || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }

@@ -418,6 +418,24 @@ TEST_F(PolygonPreviewControlTest, AContextMenuRequestDuringAPressIsSwallowed)
     EXPECT_FALSE(requestMenu(QPointF(350, 250)));
 }
 
+TEST_F(PolygonPreviewControlTest, PressesPassThroughWhileTheClickGuardIsUp)
+{
+    bool guarded = true;
+    control->setClickGuard([&guarded] { return guarded; });
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, false);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    // The click that closed a popup neither adds a point nor drags one.
+    run({ { Click, QPointF(350, 250) }, { Press, kTriangle[1] }, { Move, kTriangle[1] + QPointF(30, 30) },
+          { Release, kTriangle[1] + QPointF(30, 30) } });
+    EXPECT_TRUE(changes.isEmpty());
+    expectPoints(pixels(0), kTriangle);
+    guarded = false;
+    run({ { Click, QPointF(350, 250) } });
+    EXPECT_EQ(texts(changes), QStringList{ "Point added" });
+}
+
 TEST_F(PolygonPreviewControlTest, AnAltDragDrawsAFreehandRunOfPointsThatCanCloseThePolygon)
 {
     QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
