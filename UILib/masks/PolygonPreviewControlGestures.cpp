@@ -205,6 +205,21 @@ void PolygonPreviewControl::pressFreehand(const QPointF& p)
         selectCoordinate(hit);
         enterFreehandMode();
         dragIndex = hit;
+    } else if (nearestEdge(p, d) >= 0 && d < edgeHitDistance) {
+        // A stroke from an edge runs from a new point in that edge; the
+        // points either side of it end and start runs of their own.
+        const int edge = nearestEdge(p, d);
+        enterFreehandMode();
+        for (const int row : { edge, edge + 1 })
+            if (row < polygons->rowCount(entry))
+                polygons->setData(polygons->index(row, 0, entry), false, SegmentationModel::SegmentationGrouped);
+        const QModelIndex made = polygons->insertCoordinate(entry, edge + 1, CoordinateData(c, freehandWidth));
+        if (!made.isValid()) {
+            resetPress();
+            return;
+        }
+        selectCoordinate(made);
+        dragIndex = made;
     } else {
         entry = currentOrNewPolygon();
         if (polygons->data(entry, SegmentationModel::SegmentationComplete).toBool()) {

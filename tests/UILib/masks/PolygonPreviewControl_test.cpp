@@ -474,6 +474,28 @@ TEST_F(PolygonPreviewControlTest, AnAltDragDrawsAFreehandRunOfPointsThatCanClose
     expectPoints(pixels(0), { QPointF(100, 100) });
 }
 
+TEST_F(PolygonPreviewControlTest, AnAltDragFromAnEdgeRunsFromANewPointInThatEdge)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    control->setRegion(region, 0);
+    QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    run({ { Press, QPointF(200, 105), alt },
+          { Move, QPointF(200, 80), alt },
+          { Move, QPointF(200, 60), alt },
+          { Release, QPointF(200, 60), alt } });
+    EXPECT_EQ(texts(changes), QStringList{ "Stroke added" });
+    expectPoints(pixels(0), { kTriangle[0], QPointF(200, 105), QPointF(200, 80), QPointF(200, 60), kTriangle[1],
+                              kTriangle[2] });
+    const CoordinatePolygon* polygon = control->region().polygons().first();
+    EXPECT_FALSE(polygon->coordinateAt(1)._isGrouped);
+    EXPECT_TRUE(polygon->coordinateAt(2)._isGrouped);
+    EXPECT_FALSE(polygon->coordinateAt(3)._isGrouped);
+    EXPECT_TRUE(polygon->polygonComplete());
+    EXPECT_EQ(currentPoint(), 3);
+}
+
 TEST_F(PolygonPreviewControlTest, HoldingAltPaintsTheOtherKindOfMarker)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
