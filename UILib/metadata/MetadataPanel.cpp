@@ -3,6 +3,7 @@
 #include "AdjustCaptureTime.h"
 #include "CollectionManager.h"
 #include "ElidedLabel.h"
+#include "ColorLabelPicker.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordsExtendedWidget.h"
@@ -12,6 +13,7 @@
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
 #include "MetadataPresetManager.h"
+#include "StarRatingWidget.h"
 #include "VirtualPath.h"
 
 #include <QAction>
@@ -63,7 +65,9 @@ const RowSpec kRows[] = {
     { Roles::ContactAddressRole, true, false, false },
     { Roles::TitleRole, true, false, false },
     { Roles::DescriptionRole, true, false, true },
-    { Roles::PickFlagRole, true, true, true },
+    { Roles::PickFlagRole, true, true, false },
+    { Roles::StarRatingRole, true, true, false },
+    { Roles::ColorLabelRole, true, true, true },
     { Roles::CollectionsRole, true, true, true },
     { Roles::KeywordsRole, true, true, true },
     { Roles::EditTimeRole, false, false, false },
@@ -123,6 +127,22 @@ void MetadataPanel::buildRows()
                     selection->setFlagState(int(state), true);
             });
             editor = flag;
+        } else if (row.role == Roles::StarRatingRole) {
+            auto* rating = new StarRatingWidget(contents_);
+            rating->setFocusPolicy(Qt::ClickFocus);
+            connect(rating, &StarRatingWidget::clicked, this, [this](int stars) {
+                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+                    selection->setStarRating(stars, true);
+            });
+            editor = rating;
+        } else if (row.role == Roles::ColorLabelRole) {
+            auto* label = new ColorLabelPicker(contents_);
+            label->setFocusPolicy(Qt::ClickFocus);
+            connect(label, &ColorLabelPicker::clicked, this, [this](ColorLabelPicker::ColorLabel colorLabel) {
+                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+                    selection->setColorLabel(int(colorLabel), true);
+            });
+            editor = label;
         } else if (standalone_ && (row.editable || row.role == Roles::PathRole)) {
             QLineEdit* edit = lineEdit(row.role);
             if (row.role == Roles::PathRole)
@@ -399,6 +419,17 @@ void MetadataPanel::updateRow(int role)
     if (auto* flag = qobject_cast<FlagPicker*>(editor)) {
         flag->setEnabled(current.isValid());
         flag->setFlagState(FlagPicker::FlagState(current.isValid() ? model_->data(current, role).toInt() : 0));
+        return;
+    }
+    if (auto* rating = qobject_cast<StarRatingWidget*>(editor)) {
+        rating->setEnabled(current.isValid());
+        rating->setStarRating(current.isValid() ? model_->data(current, role).toInt() : 0);
+        return;
+    }
+    if (auto* label = qobject_cast<ColorLabelPicker*>(editor)) {
+        label->setEnabled(current.isValid());
+        label->setColorLabel(ColorLabelPicker::ColorLabel(
+            current.isValid() ? ColorLabelPicker::colorLabelFromString(model_->data(current, role).toString()) : 0));
         return;
     }
     if (role == Roles::CaptureTimeRole && adjustCaptureTime_)

@@ -2,6 +2,7 @@
 #include "CollectionManager.h"
 #include "IngestMetadata.h"
 #include "MetadataWidget.h"
+#include "ColorLabelPicker.h"
 #include "FlagPicker.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordWidget.h"
@@ -16,6 +17,7 @@
 #include "MetadataPanel.h"
 #include "SidecarWriter.h"
 #include "SimpleMediaItemsModel.h"
+#include "StarRatingWidget.h"
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
@@ -126,12 +128,18 @@ protected:
 TEST_F(MetadataPanelTest, RowsOfBothFormsInOrderWithTheirDividers)
 {
     const QList<int> standalone = panel->roles();
-    EXPECT_EQ(standalone.size(), 24);
+    EXPECT_EQ(standalone.size(), 26);
     EXPECT_EQ(standalone.first(), int(Roles::FileNameRole));
     EXPECT_EQ(standalone.last(), int(Roles::EditTimeRole));
     EXPECT_EQ(panel->dividedRoles(),
               (QList<int>{ Roles::FileSizeRole, Roles::FocalLengthRole, Roles::LensNameRole, Roles::DescriptionRole,
-                           Roles::PickFlagRole, Roles::CollectionsRole, Roles::KeywordsRole }));
+                           Roles::ColorLabelRole, Roles::CollectionsRole, Roles::KeywordsRole }));
+    // The three pickers stand together, in this order.
+    const int flagRow = standalone.indexOf(Roles::PickFlagRole);
+    EXPECT_EQ(standalone.mid(flagRow, 3),
+              (QList<int>{ Roles::PickFlagRole, Roles::StarRatingRole, Roles::ColorLabelRole }));
+    EXPECT_EQ(panel->editorFor(Roles::StarRatingRole)->objectName(), QStringLiteral("StarRatingWidget"));
+    EXPECT_EQ(panel->editorFor(Roles::ColorLabelRole)->objectName(), QStringLiteral("ColorLabelWidget"));
     EXPECT_EQ(panel->editorFor(Roles::DescriptionRole)->objectName(), QStringLiteral("DescriptionWidget"));
     model.setData(model.index(0, 0), QStringLiteral("Harbour at dusk"), Roles::DescriptionRole);
     const UiGrab grab = UiGrab::of(*panel);
@@ -265,6 +273,33 @@ TEST_F(MetadataPanelTest, TheFlagPickerFlagsEverySelectedImage)
     EXPECT_EQ(items.at(2)->pickFlag(), 0);
     // The panel shows what the catalog holds.
     EXPECT_EQ(flag->flagState(), FlagPicker::FlagPick);
+}
+
+// The rating and colour rows write to every selected image, like the flag.
+TEST_F(MetadataPanelTest, TheRatingAndColourPickersMarkEverySelectedImage)
+{
+    auto* rating = qobject_cast<StarRatingWidget*>(panel->editorFor(Roles::StarRatingRole));
+    auto* label = qobject_cast<ColorLabelPicker*>(panel->editorFor(Roles::ColorLabelRole));
+    ASSERT_NE(rating, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(rating->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(label->focusPolicy(), Qt::ClickFocus);
+    // The third of the five 20-pixel stars.
+    QTest::mouseMove(rating, QPoint(50, 10));
+    QTest::mouseClick(rating, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    EXPECT_EQ(items.at(0)->starRating(), 3);
+    EXPECT_EQ(items.at(1)->starRating(), 3);
+    EXPECT_EQ(items.at(2)->starRating(), 0);
+    EXPECT_EQ(rating->starRating(), 3);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(items.at(0)->colorLabel(), QStringLiteral("Red"));
+    EXPECT_EQ(items.at(1)->colorLabel(), QStringLiteral("Red"));
+    EXPECT_TRUE(items.at(2)->colorLabel().isEmpty());
+    EXPECT_EQ(label->colorLabel(), ColorLabelPicker::ColorLabelRed);
+    // Another current image shows its own marks.
+    selection->setCurrentIndex(model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(rating->starRating(), 0);
+    EXPECT_EQ(label->colorLabel(), ColorLabelPicker::ColorLabelUnset);
 }
 
 namespace {
