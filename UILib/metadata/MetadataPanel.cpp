@@ -115,6 +115,10 @@ void MetadataPanel::buildRows()
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
+    // The pickers mark every selected image.
+    const auto itemSelection = [this] {
+        return qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr);
+    };
     for (const RowSpec& row : kRows) {
         if (row.standaloneOnly && !standalone_)
             continue;
@@ -122,24 +126,24 @@ void MetadataPanel::buildRows()
         if (row.role == Roles::PickFlagRole) {
             auto* flag = new FlagPicker(contents_);
             flag->setFocusPolicy(Qt::ClickFocus);
-            connect(flag, &FlagPicker::clicked, this, [this](FlagPicker::FlagState state) {
-                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+            connect(flag, &FlagPicker::clicked, this, [itemSelection](FlagPicker::FlagState state) {
+                if (MediaItemsSelectionModel* selection = itemSelection())
                     selection->setFlagState(int(state), true);
             });
             editor = flag;
         } else if (row.role == Roles::StarRatingRole) {
             auto* rating = new StarRatingWidget(contents_);
             rating->setFocusPolicy(Qt::ClickFocus);
-            connect(rating, &StarRatingWidget::clicked, this, [this](int stars) {
-                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+            connect(rating, &StarRatingWidget::clicked, this, [itemSelection](int stars) {
+                if (MediaItemsSelectionModel* selection = itemSelection())
                     selection->setStarRating(stars, true);
             });
             editor = rating;
         } else if (row.role == Roles::ColorLabelRole) {
             auto* label = new ColorLabelPicker(contents_);
             label->setFocusPolicy(Qt::ClickFocus);
-            connect(label, &ColorLabelPicker::clicked, this, [this](ColorLabelPicker::ColorLabel colorLabel) {
-                if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_ ? model_->selectionModel() : nullptr))
+            connect(label, &ColorLabelPicker::clicked, this, [itemSelection](ColorLabelPicker::ColorLabel colorLabel) {
+                if (MediaItemsSelectionModel* selection = itemSelection())
                     selection->setColorLabel(int(colorLabel), true);
             });
             editor = label;
