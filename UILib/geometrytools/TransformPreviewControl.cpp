@@ -211,7 +211,7 @@ bool TransformPreviewControl::setToolActive(bool active)
                     &TransformPreviewControl::updateTransformedImageRect);
             connect(mainScene, &QGraphicsScene::sceneRectChanged, this,
                     &TransformPreviewControl::updateTransformedImageRect);
-            updateHoverCursor(mainScene->mapGlobalToScene(QCursor::pos()) + sceneOriginOffset());
+            updateHoverCursor(pointerPosition());
         }
         QGraphicsItem::setFocus(Qt::OtherFocusReason);
         arrowsGrabber->grab();
@@ -884,6 +884,14 @@ void TransformPreviewControl::updateHoverCursor(const QPointF& point)
         QGraphicsItem::setCursor(cursor);
 }
 
+QPointF TransformPreviewControl::pointerPosition() const
+{
+    // Keys carry no position: the pointer may rest anywhere over the image.
+    if (!mainScene)
+        return currentPosition;
+    return mainScene->mapGlobalToScene(QCursor::pos()) + sceneOriginOffset();
+}
+
 void TransformPreviewControl::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -921,7 +929,7 @@ bool TransformPreviewControl::heldKey(QKeyEvent* event, bool down)
     switch (event->key()) {
     case Qt::Key_Space:
         panning = down;
-        updateHoverCursor(currentPosition);
+        updateHoverCursor(pointerPosition());
         return false;
     case Qt::Key_Shift:
         if (cropEnabled)

@@ -101,6 +101,8 @@ private:
     void notifyIfChanged(const TransformParameters& before);
     void constrainPanelParameters();
     void updateHoverCursor(const QPointF& point);
+    // The pointer in control coordinates.
+    QPointF pointerPosition() const;
     void rewarp();
     void startFullWarp();
     // Space, Shift, Control and Alt held; true when the key was used up.

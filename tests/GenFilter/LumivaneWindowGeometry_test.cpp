@@ -15,6 +15,7 @@
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
+#include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "MediaFile.h"
@@ -35,6 +36,7 @@
 #include "TransformParameters.h"
 #include "ToolbarControlPanel.h"
 #include "TransformPreviewControl.h"
+#include "TransformZone.h"
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "../UILib/geometrytools/support/SceneViewInput.h"
@@ -200,6 +202,35 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     // once the slide ends.
     shortcut("cropTool")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return kept->isToolActive(); }, 3000));
+    shortcut("cropTool")->trigger();
+}
+
+TEST_F(LumivaneWindowGeometry, LettingSpaceGoShowsTheCursorOfTheZoneUnderThePointer)
+{
+    shortcut("cropTool")->trigger();
+    TransformPreviewControl* overlay = window_.transformControl()->previewControl();
+    ASSERT_TRUE(overlay->isToolActive());
+    QGraphicsView* view = window_.previewArea()->mainView()->graphicsView();
+    // The pointer rests in the middle of the crop: the frame moves from there.
+    const QPointF middle = overlay->cropRect().center();
+    ASSERT_EQ(overlay->zoneAt(middle), int(ZoneInside));
+    const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(overlay->mapToScene(middle)));
+    QCursor::setPos(global);
+    ASSERT_EQ(QCursor::pos(), global);
+    // The window keeps Space for showing the original: the overlay gets it
+    // only with the window's key filter out of the way.
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    qApp->removeEventFilter(&window_);
+    auto send = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(scene, &event);
+    };
+    send(QEvent::KeyPress);
+    EXPECT_EQ(overlay->zoneAt(middle), int(ZonePan));
+    send(QEvent::KeyRelease);
+    qApp->installEventFilter(&window_);
+    ASSERT_TRUE(overlay->QGraphicsItem::hasCursor());
+    EXPECT_EQ(overlay->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
     shortcut("cropTool")->trigger();
 }
 
