@@ -634,11 +634,13 @@ void ManagePresetsDialog::closeEvent(QCloseEvent* event)
     QPushButton* applyButton = box.addButton(tr("Apply"), QMessageBox::ApplyRole);
     box.setDefaultButton(applyButton);
     box.exec();
-    if (box.clickedButton() == applyButton) {
+    if (box.clickedButton() == applyButton)
         apply();
-    } else if (box.clickedButton() == revertButton) {
+    else if (box.clickedButton() == revertButton)
         revert();
-    } else {
+    // Cancel, or an apply refused for a blank text: the edit stays pending
+    // and the dialog open.
+    if (m_modified) {
         event->ignore();
         return;
     }

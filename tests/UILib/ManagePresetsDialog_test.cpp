@@ -441,6 +441,15 @@ TEST_F(ManagePresetsDialogTest, ABlankNameOrCategoryIsRefusedAndACategoryIsTrimm
     EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(beta->presetName(), QStringLiteral("Beta"));
     EXPECT_TRUE(dialog->isModified());
+    // Nor does closing with Apply drop the refused edit.
+    boxes.clear();
+    answer = QStringLiteral("Apply");
+    dialog->close();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.at(1).text, QStringLiteral("Preset name cannot be blank"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModified());
+    EXPECT_EQ(widget->nameEdit()->text(), QStringLiteral("   "));
 
     button("revertButton")->click();
     click(categoryIndex(QStringLiteral("Soft")));
