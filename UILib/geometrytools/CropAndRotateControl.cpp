@@ -9,6 +9,7 @@
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "ImageMediaItem.h"
+#include "LvPushButton.h"
 #include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "ToolCursors.h"
@@ -34,7 +35,7 @@
 #include <QDialog>
 #include <QDoubleValidator>
 #include <QLocale>
-#include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -702,14 +703,17 @@ bool CropAndRotateControl::askCustomRatio(double& w, double& h)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    auto* cancel = new QPushButton(tr("Cancel"), &dialog);
-    auto* ok = new QPushButton(tr("OK"), &dialog);
+    auto* cancel = new LvPushButton(tr("Cancel"), &dialog);
+    auto* ok = new LvPushButton(tr("OK"), &dialog);
     ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    // Keyboards with a Close key answer with it; Escape is the dialog's own.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Close), &dialog);
+    connect(close, &QShortcut::activated, &dialog, &QDialog::accept);
     dialog.setFixedSize(dialog.minimumSizeHint());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (!accepted)

@@ -13,6 +13,7 @@
 #include "SelectedImages.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 
 #include <QAction>
@@ -327,7 +328,61 @@ void answerCustomRatio(const QString& width, const QString& height)
     });
 }
 
+// Types the sides into the custom-ratio dialog and answers it with a key.
+void answerCustomRatioWithKey(const QString& width, const QString& height, int key, bool* shown)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("aspectRatioDialog"))
+            return;
+        *shown = true;
+        // As the window manager would; shortcuts wait for an active window.
+        QApplication::setActiveWindow(dialog);
+        auto* w = dialog->findChild<QLineEdit*>(QStringLiteral("ratioWidth"));
+        w->setFocus();
+        QTest::keyClicks(w, width);
+        auto* h = dialog->findChild<QLineEdit*>(QStringLiteral("ratioHeight"));
+        h->setFocus();
+        QTest::keyClicks(h, height);
+        dialog->grab().save(UiGrab::keptPath(QStringLiteral("crop-custom-ratio-dialog")));
+        // Given with its text: the Close key has no character to look up.
+        QTest::sendKeyEvent(QTest::Click, h, Qt::Key(key), key == Qt::Key_Return ? QStringLiteral("\r") : QString(),
+                            Qt::NoModifier);
+        // A key that did nothing leaves the dialog to be closed here.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
 } // namespace
+
+TEST(CropAndRotateControl, TheCustomRatioDialogAnswersToItsKeys)
+{
+    {
+        SharedSettings settings;
+        settings.remove(QStringLiteral("FilterDialog/custom ratios"));
+    }
+    CropTool tool;
+    QComboBox* box = tool.control.ratioPicklist();
+    ASSERT_TRUE(tool.control.onStart());
+    box->setCurrentIndex(box->findData(QStringLiteral("1x1")));
+    const struct
+    {
+        int key;
+        const char* width;
+        const char* chosen;
+    } cases[] = {{Qt::Key_Close, "5", " 5x4"}, {Qt::Key_Return, "6", " 6x4"}, {Qt::Key_Escape, "7", " 6x4"}};
+    for (const auto& c : cases) {
+        bool shown = false;
+        answerCustomRatioWithKey(QString::fromLatin1(c.width), QStringLiteral("4"), c.key, &shown);
+        box->setCurrentIndex(box->findData(QStringLiteral("Custom...")));
+        ASSERT_TRUE(shown) << c.key;
+        EXPECT_EQ(box->currentData().toString(), QString::fromLatin1(c.chosen)) << c.key;
+    }
+    tool.control.onCancel();
+    SharedSettings settings;
+    settings.remove(QStringLiteral("FilterDialog/custom ratios"));
+}
 
 TEST(CropAndRotateControl, RatiosRefitTheSelectionAndCustomOnesAreKept)
 {
