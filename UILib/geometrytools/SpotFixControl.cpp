@@ -8,6 +8,7 @@
 #include "ImageMediaItem.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
 #include "BrushResponseCurve.h"
@@ -592,7 +593,7 @@ bool SpotFixControl::eventFilter(QObject* watched, QEvent* event)
     // A stroke under way keeps its size.
     if (drawing)
         return true;
-    if (!wheelSizes)
+    if (!wheelSizes || showsOriginal())
         return false;
     auto* wheel = static_cast<QGraphicsSceneWheelEvent*>(event);
     auto* preview = qobject_cast<MainScene*>(filteredScene.data());
@@ -1013,8 +1014,11 @@ void SpotFixControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
         event->ignore();
         return;
     }
-    // The middle button pans the preview.
-    if (event->button() == Qt::MiddleButton || (event->buttons() & Qt::MiddleButton)) {
+    // The middle button pans the preview; the original shown is not painted on.
+    const bool middle = event->button() == Qt::MiddleButton || (event->buttons() & Qt::MiddleButton);
+    if (middle || showsOriginal()) {
+        if (QWidget::hasFocus())
+            QWidget::clearFocus();
         event->ignore();
         return;
     }
@@ -1115,11 +1119,28 @@ void SpotFixControl::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 void SpotFixControl::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     // The brush stands in for the pointer over the image.
+    if (showsOriginal()) {
+        // No brush over the original: the view's hand pans it.
+        pointerOver = false;
+        QGraphicsItem::setCursor(Qt::OpenHandCursor);
+        if (QWidget::hasFocus())
+            QWidget::clearFocus();
+        QGraphicsItem::update();
+        event->ignore();
+        return;
+    }
     pointerOver = true;
     pointerPos = event->pos();
     sourcePicking = altHeld || (event->modifiers() & Qt::AltModifier) || pickSourceButton->isChecked();
     QGraphicsItem::setCursor(Qt::BlankCursor);
     QGraphicsItem::update();
+}
+
+bool SpotFixControl::showsOriginal() const
+{
+    const auto* preview = qobject_cast<const MainScene*>(filteredScene.data());
+    const MainView* view = preview ? preview->mainView() : nullptr;
+    return view && view->mainWidget() && view->mainWidget()->showOriginal();
 }
 
 void SpotFixControl::hoverLeaveEvent(QGraphicsSceneHoverEvent*)

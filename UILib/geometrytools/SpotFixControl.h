@@ -78,6 +78,8 @@ public:
     QPainterPath strokeOutlinePath() const;
     // The points recorded so far of the stroke being drawn (normalised).
     QPolygonF strokeInProgress() const { return strokePoints; }
+    // The preview shows the original: nothing is painted on it.
+    bool showsOriginal() const;
     double strokePointSpacing() const { return pointSpacing; }
     bool isSourceMarkShown() const { return sourcePicking; }
     bool isPressureShown() const { return pressureShown; }

@@ -555,6 +555,48 @@ TEST_F(LumivaneWindowGeometry, APressRightAfterAMenuClosedDrawsNoSpotStroke)
     window_.spotHealAction()->trigger();
 }
 
+TEST_F(LumivaneWindowGeometry, WhileTheOriginalShowsSpotHealPaintsNothing)
+{
+    window_.spotHealAction()->trigger();
+    SpotFixControl* spots = window_.spotFixControl();
+    ASSERT_NE(spots, nullptr);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000));
+    QGraphicsView* view = nullptr;
+    for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+        if (candidate->scene() == scene && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    const QPoint middle = view->mapFromScene(scene->previewItem()->sceneBoundingRect().center());
+    window_.previewArea()->setShowOriginal(true);
+    ASSERT_TRUE(spots->showsOriginal());
+    // The first move enters the view, the second hovers over the image.
+    QTest::mouseMove(view->viewport(), middle);
+    QTest::mouseMove(view->viewport(), middle + QPoint(2, 0));
+    EXPECT_EQ(spots->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    // The wheel goes on to the view instead of sizing the brush.
+    auto* size = spots->findChild<SliderControl*>(QStringLiteral("brushSizeSlider"));
+    ASSERT_NE(size, nullptr);
+    ASSERT_TRUE(spots->scrollForBrushSizing());
+    const double width = size->currentValue();
+    QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+    wheel.setDelta(-120);
+    wheel.setAccepted(false);
+    QApplication::sendEvent(scene, &wheel);
+    EXPECT_DOUBLE_EQ(size->currentValue(), width);
+
+    window_.previewArea()->setShowOriginal(false);
+    QTest::mouseMove(view->viewport(), middle + QPoint(3, 0));
+    EXPECT_EQ(spots->QGraphicsItem::cursor().shape(), Qt::BlankCursor);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(spots->strokeInProgress().isEmpty());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    window_.spotHealAction()->trigger();
+}
+
 // A total reset while Crop and Rotate is in crop mode: closing the tool ends
 // on the reset values and does not write the crop it held back over them.
 TEST_F(LumivaneWindowGeometry, ATotalResetInCropModeStaysWhenTheToolCloses)
