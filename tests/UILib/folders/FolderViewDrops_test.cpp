@@ -10,6 +10,7 @@
 #include "LiteMediaItemsModel.h"
 #include "TestItems.h"
 #include "ThumbnailDragPayload.h"
+#include "UiGrab.h"
 #include "GatedVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
@@ -456,6 +457,7 @@ TEST_F(FolderViewDropsTest, AReleaseInTheCollectionsRootsAddZoneOffersTheThreeNe
     QMenu* menu = clickAt(16);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
+    UiGrab::of(*menu, QStringLiteral("add-collection-menu"));
     QStringList texts;
     for (const QAction* action : menu->actions())
         texts << action->text();
