@@ -93,7 +93,7 @@ FilterSortBar::FilterSortBar(QWidget* parent)
     m_action = squareButton(QStringLiteral("actionButton"), m_holder);
     m_action->setPopupMode(QToolButton::InstantPopup);
     m_action->setProperty("MenuIndicator", false);
-    m_action->setIcon(twoModeIcon(QStringLiteral(":/res/gear_normal.png"), QStringLiteral(":/res/gear_active.png")));
+    m_action->setIcon(twoModeIcon(QStringLiteral("res:gear_normal.png"), QStringLiteral("res:gear_active.png")));
     m_action->setToolTip(tr("Manage filter/sort presets and customize the filter/sort toolbar "));
     m_actionMenu = new QMenu(this);
     m_actionMenu->setToolTipsVisible(true);
@@ -117,10 +117,10 @@ FilterSortBar::FilterSortBar(QWidget* parent)
     m_sortDirection = squareButton(QStringLiteral("sortDirectionButton"), m_holder);
     m_sortDirection->setCheckable(true);
     QIcon direction;
-    direction.addFile(QStringLiteral(":/res/sort_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    direction.addFile(QStringLiteral(":/res/sort_active.png"), QSize(), QIcon::Active, QIcon::Off);
-    direction.addFile(QStringLiteral(":/res/sort_reverse_normal.png"), QSize(), QIcon::Normal, QIcon::On);
-    direction.addFile(QStringLiteral(":/res/sort_reverse_active.png"), QSize(), QIcon::Active, QIcon::On);
+    direction.addFile(QStringLiteral("res:sort_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    direction.addFile(QStringLiteral("res:sort_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    direction.addFile(QStringLiteral("res:sort_reverse_normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    direction.addFile(QStringLiteral("res:sort_reverse_active.png"), QSize(), QIcon::Active, QIcon::On);
     m_sortDirection->setIcon(direction);
     m_sortDirection->setToolTip(tr("Reverse the sort order"));
     row->addWidget(m_sortDirection);

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -68,12 +69,16 @@ void FolderView::startDragOfCurrent()
     const QModelIndex current = currentIndex();
     const int kind = kindOf(current);
     FolderDragPayload payload;
+    QPixmap picture;
     if ((kind == 4 || kind == 5) && !VirtualPath(pathOf(current)).fragments().isEmpty()) {
         payload.kind = FolderDragPayload::SelectedCollections;
         payload.collections << pathOf(current);
+        picture = QPixmap(QStringLiteral("res:collection.png"));
     } else if (kind == 2 || kind == 3) {
         payload.kind = FolderDragPayload::SelectedFolders;
         payload.paths << pathOf(current);
+        picture = QPixmap(QStringLiteral("res:folder.png"))
+                      .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else {
         return;
     }
@@ -81,6 +86,8 @@ void FolderView::startDragOfCurrent()
     payload.writeTo(*mime);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    if (!picture.isNull())
+        drag->setPixmap(picture);
     const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     const Qt::DropAction done = services_.runDrag ? services_.runDrag(drag, actions) : drag->exec(actions);
     if (done != Qt::IgnoreAction && mediaModel_ && mediaModel_->selectionModel())
@@ -98,6 +105,19 @@ void FolderView::mouseReleaseEvent(QMouseEvent* event)
     pressPosition_ = QPoint();
     if (!pressed.isValid() || pressed != released)
         return;
+    if (released == proxyIndex(folderModel_->collectionsRootIndex())) {
+        // The collections header's add zone near its right edge.
+        const QRect row = visualRect(released);
+        const QRect zone(QPoint(row.right() - 27, row.top()), QPoint(row.right() - 8, row.bottom()));
+        if (zone.contains(event->pos())) {
+            auto* menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("addCollectionMenu"));
+            connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+            menu->addActions({ newCollectionAction_, newSmartCollectionAction_, newSmartCollectionFromFileListAction_ });
+            menu->popup(event->globalPos());
+            return;
+        }
+    }
     const bool wasExpanded = isExpanded(released);
     QTreeView::mouseReleaseEvent(event);
     if (isExpanded(released) != wasExpanded) {

@@ -254,6 +254,8 @@ private:
     QTimer* m_batchTimer = nullptr;
     ThumbnailModel* m_extendEnd = nullptr;
     int m_extendAnchor = -1;
+    // Set while one user action makes several changes of the selection.
+    bool m_commitHeld = false;
     int m_wheelAccumulator = 0;
     int m_wheelModifiers = 0;
     QTimer* m_wheelTimer = nullptr;

@@ -36,6 +36,8 @@ bool isSelectable(const QModelIndex& index)
 
 void ThumbnailGroupView::commitUndoable() const
 {
+    if (m_commitHeld)
+        return;
     if (auto* selection = qobject_cast<MediaItemsSelectionModel*>(selectionModel()))
         selection->commitUndoableChanges();
 }
@@ -196,22 +198,32 @@ void ThumbnailGroupView::toggleThumbnailSelection(ThumbnailModel* thumbnail)
     const QModelIndex index = thumbnail->persistentIndex();
     if (selection->isSelected(index)) {
         // The last selected image stays: something is always being edited.
-        QModelIndexList left = selection->selectedIndexes();
-        if (left.size() < 2)
+        if (selection->selectedIndexes().size() < 2)
             return;
+        if (selection->currentIndex() == index) {
+            // The current goes on to the next selected one; the whole
+            // click stays one undo step.
+            m_commitHeld = true;
+            moveCurrent(Qt::Horizontal, true, false);
+            m_commitHeld = false;
+        }
+        const bool stayed = selection->currentIndex() == index;
         selection->select(index, QItemSelectionModel::Deselect);
-        left.removeAll(index);
-        // The current moves to the first image still selected, so the
-        // editing panels keep showing one of them.
-        std::sort(left.begin(), left.end(), [this](const QModelIndex& a, const QModelIndex& b) {
-            return positionForIndex(a) < positionForIndex(b);
-        });
-        if (selection->currentIndex() == index)
-            selection->setCurrentIndex(left.first(), QItemSelectionModel::NoUpdate);
+        if (stayed) {
+            // The last of the selection without wraparound: the current
+            // stays on one still selected.
+            QModelIndexList left = selection->selectedIndexes();
+            std::sort(left.begin(), left.end(), [this](const QModelIndex& a, const QModelIndex& b) {
+                return positionForIndex(a) < positionForIndex(b);
+            });
+            selection->setCurrentIndex(left.last(), QItemSelectionModel::NoUpdate);
+        }
     } else {
         if (!isSelectable(index))
             return;
-        selection->setCurrentIndex(index, QItemSelectionModel::Select);
+        selection->select(index, QItemSelectionModel::Select);
+        if (!selection->currentIndex().isValid())
+            selection->setCurrentIndex(index, QItemSelectionModel::Select);
     }
     commitUndoable();
 }
@@ -262,30 +274,21 @@ ThumbnailModel* ThumbnailGroupView::senderThumbnail() const
 
 void ThumbnailGroupView::onClickCurrent()
 {
-    // A plain click selects the clicked thumbnail alone, even one of
-    // several selected: Ctrl and Shift are there to keep a selection.
-    ThumbnailModel* thumbnail = senderThumbnail();
-    QItemSelectionModel* selection = selectionModel();
-    if (!thumbnail || !selection)
-        return;
-    const QModelIndex index = thumbnail->persistentIndex();
-    if (selection->isSelected(index) && selection->selectedIndexes().size() > 1) {
-        selectPosition(positionForIndex(index), QItemSelectionModel::ClearAndSelect);
-        return;
-    }
-    clickThumbnail(thumbnail, false);
+    // One of several selected only becomes current: the selection stays.
+    if (ThumbnailModel* thumbnail = senderThumbnail())
+        clickThumbnail(thumbnail, false);
 }
 
 void ThumbnailGroupView::onToggleSelection()
 {
     if (ThumbnailModel* thumbnail = senderThumbnail())
-        selectPosition(positionForIndex(thumbnail->persistentIndex()), QItemSelectionModel::Toggle);
+        toggleThumbnailSelection(thumbnail);
 }
 
 void ThumbnailGroupView::onExtendSelection()
 {
     if (ThumbnailModel* thumbnail = senderThumbnail())
-        extendSelectionTo(positionForIndex(thumbnail->persistentIndex()));
+        extendSelectionTo(thumbnail);
 }
 
 void ThumbnailGroupView::onActivated()

@@ -127,6 +127,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
         clickCell(grid, 0);
         clickCell(grid, 1, Qt::ControlModifier);
+        // Inside the selection a plain click makes the second one current.
+        clickCell(grid, 1);
         QTest::keyClick(&window_, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] {
             PreviewItem* preview = window_.previewArea()->mainView()->scene()->previewItem();
@@ -207,6 +209,10 @@ TEST_F(LumivaneWindowOverAFolder, TwoClickedThumbnailsTakeOneKeyOfTheBasicPanelA
     clickCell(grid, 0);
     clickCell(grid, 1, Qt::ControlModifier);
     QItemSelectionModel* selection = model_.selectionModel();
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(selection->currentIndex().row(), 0);
+    // A plain click inside the selection only moves the current image.
+    clickCell(grid, 1);
     EXPECT_EQ(selection->selectedIndexes().size(), 2);
     EXPECT_EQ(selection->currentIndex().row(), 1);
     EXPECT_TRUE(grid->cellAt(0)->model()->isSelected());
@@ -602,10 +608,12 @@ TEST_F(LumivaneWindowOverAFolder, TheGridExtendsWithShiftTogglesWithCtrlAndKnows
         int selected;
         int current;
     } clicks[] = {
-        // Ctrl on a selected image takes it out and the current moves to
-        // the one left.
-        { 1, Qt::NoModifier, 1, 1 },      { 0, Qt::ShiftModifier, 2, 0 }, { 1, Qt::ControlModifier, 1, 0 },
-        { 1, Qt::ControlModifier, 2, 1 }, { 0, Qt::NoModifier, 1, 0 },
+        // Shift ranges from the current image, which stays; Ctrl on the
+        // current image takes it out and the current moves to the one left;
+        // Ctrl adds without moving the current; a plain click inside the
+        // selection only moves the current.
+        { 1, Qt::NoModifier, 1, 1 },      { 0, Qt::ShiftModifier, 2, 1 }, { 1, Qt::ControlModifier, 1, 0 },
+        { 1, Qt::ControlModifier, 2, 0 }, { 1, Qt::NoModifier, 2, 1 },  { 0, Qt::NoModifier, 2, 0 },
     };
     int step = 0;
     for (const auto& click : clicks) {

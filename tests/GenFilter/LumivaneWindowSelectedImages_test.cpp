@@ -114,7 +114,12 @@ protected:
         for (int position = 0; position < 3; ++position)
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, position ? Qt::ControlModifier : Qt::NoModifier,
                               grid->mapFromScene(grid->cellAt(position)->sceneBoundingRect().center()));
+        // Ctrl adds without moving the current image; a plain click inside
+        // the selection makes the last one current and keeps all three.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->mapFromScene(grid->cellAt(2)->sceneBoundingRect().center()));
         ASSERT_EQ(model_.selectionModel()->selectedIndexes().size(), 3);
+        ASSERT_EQ(model_.selectionModel()->currentIndex().row(), 2);
         QTest::keyClick(&window_, Qt::Key_Return);
         ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
     }

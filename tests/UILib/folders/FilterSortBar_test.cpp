@@ -33,6 +33,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -353,3 +355,32 @@ TEST(FilmstripDock, TheStripsThumbnailsCarryTheFramesOfItsOwnMaster)
     EXPECT_TRUE(master->fileOperationInProgress());
     emit dock.fileOperationInProgressChanged(false);
 }
+
+namespace {
+
+TEST(FilterSortBar, TheGearAndSortIconsComeThroughTheStylesImageFolder)
+{
+    // A style folder ahead of the built-in images, as the style manager sets it.
+    QTemporaryDir styleFolder;
+    ASSERT_TRUE(styleFolder.isValid());
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), { styleFolder.path(), QStringLiteral(":/res") });
+    const std::pair<const char*, QColor> images[] = { { "gear_normal.png", Qt::red }, { "sort_normal.png", Qt::blue } };
+    for (const auto& image : images) {
+        QImage picture(20, 20, QImage::Format_ARGB32);
+        picture.fill(image.second);
+        ASSERT_TRUE(picture.save(QDir(styleFolder.path()).filePath(QLatin1String(image.first))));
+    }
+    FilterSortBar bar(nullptr);
+    const std::pair<const char*, QColor> buttons[] = { { "actionButton", Qt::red }, { "sortDirectionButton", Qt::blue } };
+    for (const auto& button : buttons) {
+        auto* tool = bar.findChild<QToolButton*>(QLatin1String(button.first));
+        ASSERT_NE(tool, nullptr) << button.first;
+        const QImage shown = tool->icon().pixmap(20, 20).toImage();
+        ASSERT_FALSE(shown.isNull()) << button.first;
+        EXPECT_EQ(QColor(shown.pixel(10, 10)), button.second) << button.first;
+    }
+    QDir::setSearchPaths(QStringLiteral("res"), before);
+}
+
+}  // namespace

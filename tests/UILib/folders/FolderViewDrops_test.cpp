@@ -10,6 +10,7 @@
 #include "LiteMediaItemsModel.h"
 #include "TestItems.h"
 #include "ThumbnailDragPayload.h"
+#include "UiGrab.h"
 #include "GatedVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
@@ -18,6 +19,8 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QMenu>
+#include <QPixmap>
 #include <QTest>
 #include <QFile>
 #include <QImage>
@@ -354,8 +357,10 @@ TEST_F(FolderViewDropsTest, AFolderDraggedOutOfTheTreeCarriesItsTagAndURL)
     services.warn = [](const QString&, const QString&) {};
     services.prompts.warn = services.warn;
     services.dropSource = [this](const QDropEvent*) -> QObject* { return view.get(); };
+    QList<QSize> pictures;
     services.runDrag = [&](QDrag* drag, Qt::DropActions) {
         dragged << FolderDragPayload::readFrom(*drag->mimeData(), view.get());
+        pictures << drag->pixmap().size();
         return Qt::IgnoreAction;
     };
     view = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
@@ -383,6 +388,10 @@ TEST_F(FolderViewDropsTest, AFolderDraggedOutOfTheTreeCarriesItsTagAndURL)
     EXPECT_EQ(dragged.first().kind, FolderDragPayload::SelectedFolders);
     EXPECT_EQ(dragged.first().paths, QStringList { path("lib/trip/day1") });
     EXPECT_EQ(view->currentIndex(), QModelIndex(day1));
+    // The program's folder picture, small.
+    const QSize folder = QPixmap(QStringLiteral("res:folder.png")).size().scaled(18, 18, Qt::KeepAspectRatio);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(pictures.value(0), folder);
     // The collections root is no drag.
     const QModelIndex collections = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
     if (collections.isValid()) {
@@ -427,4 +436,35 @@ TEST_F(FolderViewDropsTest, GridImagesLandByTheirIdsAndOnlyFromThisProcess)
     EXPECT_TRUE(drop(day1, known.get(), Qt::CopyAction));
     EXPECT_TRUE(waitFor([&] { return QFileInfo(path("lib/trip/day1/inside.jpg")).isFile(); }));
     EXPECT_TRUE(QFileInfo(path("lib/trip/day2/inside.jpg")).isFile());
+}
+
+TEST_F(FolderViewDropsTest, AReleaseInTheCollectionsRootsAddZoneOffersTheThreeNewCollections)
+{
+    const QModelIndex collections = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
+    ASSERT_TRUE(collections.isValid());
+    const QRect row = view->visualRect(collections);
+    ASSERT_TRUE(row.isValid());
+    const auto clickAt = [&](int fromRight) {
+        const QPoint at(row.right() - fromRight, row.center().y());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        return view->findChild<QMenu*>(QStringLiteral("addCollectionMenu"));
+    };
+    // Outside the zone on either side: no menu.
+    for (int fromRight : { 30, 4 })
+        EXPECT_EQ(clickAt(fromRight), nullptr) << fromRight;
+    QMenu* menu = clickAt(16);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    UiGrab::of(*menu, QStringLiteral("add-collection-menu"));
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList { QStringLiteral("New Collection..."), QStringLiteral("New Smart Collection..."),
+                                    QStringLiteral("New Smart Collection From File List...") }));
+    menu->hide();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChild<QMenu*>(QStringLiteral("addCollectionMenu")), nullptr);
 }

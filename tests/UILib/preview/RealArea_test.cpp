@@ -5,6 +5,7 @@
 #include "MainWidget.h"
 #include "MediaCache.h"
 #include "PreviewItem.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -113,8 +114,8 @@ TEST_F(RealAreaTest, PickedImagesShowInSingleThenInQuadWithAPinnedViewKeptWhileS
     EXPECT_EQ(widget->views().at(1)->highlightState(), 3);
     EXPECT_EQ(widget->views().at(0)->highlightState(), 1);
     EXPECT_EQ(widget->views().at(2)->controlsPosition(), 1);
-    // Kept beside the test's build folder for a look.
-    widget->grab().save(QStringLiteral("preview-area-quad.png"));
+    // Kept in the test program's folder for a look, never where the run started.
+    widget->grab().save(UiGrab::keptPath(QStringLiteral("preview-area-quad")));
 }
 
 }  // namespace

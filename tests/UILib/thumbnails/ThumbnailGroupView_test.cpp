@@ -7,6 +7,7 @@
 #include "GroupHeaderManager.h"
 #include "ThumbnailGridGroupHeader.h"
 #include "MediaItemPropertyID.h"
+#include "MediaItemsSelectionModel.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "ScriptedGroupedModel.h"
 #include "SharedSettings.h"
@@ -33,6 +34,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <random>
@@ -299,6 +301,52 @@ TEST_F(ThumbnailGroupViewTest, AShiftClickSelectsAcrossGroupsAndAClickOnTheBackg
     // Below the last group's row nothing lies.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(390, 890));
     EXPECT_TRUE(model.selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(ThumbnailGroupViewTest, ClicksOnCellsMoveTheCurrentItemAndKeepTheSelectionAsTheirModifiersSay)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 12);
+    ThumbnailGroupView view;
+    showView(view, &model);
+    controls.setWraparound(false);
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QSignalSpy steps(selection, &MediaItemsSelectionModel::undoableChanged);
+    auto click = [&](int position, Qt::KeyboardModifiers modifiers) {
+        ThumbnailGraphicsWidget* cell = view.cellAt(position);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.mapFromScene(cell->sceneBoundingRect().center()));
+    };
+    struct Step
+    {
+        const char* what;
+        int position;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> selected;
+        int current;
+        int undoSteps;
+    };
+    const Step table[] = {
+        { "a plain click selects alone", 1, Qt::NoModifier, { 1 }, 1, 1 },
+        { "the selected current item again: no undo step", 1, Qt::NoModifier, { 1 }, 1, 0 },
+        { "Ctrl adds and leaves the current item", 3, Qt::ControlModifier, { 1, 3 }, 1, 1 },
+        { "Ctrl adds a third", 5, Qt::ControlModifier, { 1, 3, 5 }, 1, 1 },
+        { "a plain click inside the selection only moves the current item", 3, Qt::NoModifier, { 1, 3, 5 }, 3, 1 },
+        { "Ctrl off the current item: the next selected becomes current", 3, Qt::ControlModifier, { 1, 5 }, 5, 1 },
+        { "Ctrl off the last without wraparound: the one before", 5, Qt::ControlModifier, { 1 }, 1, 1 },
+        { "the only selected item stays", 1, Qt::ControlModifier, { 1 }, 1, 0 },
+        { "Shift ranges from the current item, which stays", 4, Qt::ShiftModifier, { 1, 2, 3, 4 }, 1, 1 },
+        { "Shift again ranges from the same current item", 2, Qt::ShiftModifier, { 1, 2 }, 1, 1 },
+    };
+    for (const Step& step : table) {
+        steps.clear();
+        click(step.position, step.modifiers);
+        EXPECT_EQ(selectedPositions(view), step.selected) << step.what;
+        EXPECT_EQ(currentPosition(view), step.current) << step.what;
+        EXPECT_EQ(steps.count(), step.undoSteps) << step.what;
+    }
 }
 
 TEST_F(ThumbnailGroupViewTest, CtrlWheelChangesTheColumnsAndSmallDeltasAddUpFirst)
