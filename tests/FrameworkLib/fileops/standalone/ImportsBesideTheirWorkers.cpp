@@ -52,8 +52,9 @@ TEST(ImportsBesideTheirWorkers, QueuedCancelledAndDroppedImportsLeaveWhatTheyFin
         EXPECT_EQ(finished.mid(0, 10), paths.mid(0, 10)) << "round " << round;
         importer->importPaths(paths.mid(0, 20), nullptr, [&](const ImportReport&) { ++reports; });
         importer->importPaths(paths, nullptr, [&](const ImportReport&) { ++reports; });
+        // Both reports may come in one turn of the event loop.
         const int before = reports;
-        ASSERT_TRUE(waitFor([&] { return reports == before + 1; }, 60000));
+        ASSERT_TRUE(waitFor([&] { return reports >= before + 1; }, 60000));
         const QStringList order = pathsOf(*importer);
         EXPECT_EQ(order.mid(0, kept), paths.mid(0, kept)) << "round " << round;
         EXPECT_EQ(order.mid(kept, 20), paths.mid(0, 20)) << "round " << round;
