@@ -249,7 +249,6 @@ private:
     bool printPending_ = false;
     bool finalPainted_ = false;
     QPixmap placeholder_;
-    QPixmap failure_;
     std::function<void(const QString&)> revealer_;
     QPageLayout layoutBeforeDialog_;
 

@@ -1,8 +1,10 @@
 #include "PrintDialog.h"
 
 #include "AdjustablePrintPreviewWidget.h"
+#include "Analytics.h"
 #include "BFImageBufferMetaType.h"
 #include "BackgroundComputation.h"
+#include "HiDpiPixmap.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
@@ -331,18 +333,13 @@ void PrintDialog::onRenderFailed(int renderId)
     int cell = -1;
     int stage = items_.at(render.image).renderStage;
     takeCellRender(renderId, cell, stage);
-    if (failure_.isNull()) {
-        // A plain crossed cell stands for a picture that could not be made.
-        failure_ = QPixmap(64, 64);
-        failure_.fill(QColor(200, 200, 200));
-        QPainter painter(&failure_);
-        painter.setPen(QPen(QColor(160, 40, 40), 4));
-        painter.drawLine(8, 8, 56, 56);
-        painter.drawLine(56, 8, 8, 56);
-    }
+    static const QPixmap failure = loadHiDpiPixmap(QStringLiteral("res:corrupt.png"));
+    if (failure.isNull())
+        LogToConsole(QStringLiteral("Print: the corrupt-image picture is missing from the resources"));
     const QSize cellSize = stage < 3 ? geometry_->screenCellSize() : geometry_->cellSize();
     storeCellPixmap(render.image, render.adjustment, stage,
-                    failure_.scaled(cellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    failure.isNull() ? QPixmap()
+                                     : failure.scaled(cellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // A failed single cell asks for no further stage.
     if (cell < 0)
         advanceStage(render.image, stage);
@@ -487,6 +484,7 @@ void PrintDialog::onPrintDialogFinished(int result)
     if (!(printer_.pageLayout() == layoutBeforeDialog_)) {
         lengths_.setPage(pageInUnits().size());
         showLengths();
+        populateDpiPicklist();
         invalidateLayout(false);
     }
     if (printDebug_)
@@ -525,6 +523,7 @@ void PrintDialog::cancelWaitingPrint()
 
 void PrintDialog::sendToPrinter()
 {
+    Analytics::track(QStringLiteral("Print"), QStringLiteral("Sent to Printer"));
     paintDocument(true);
     accept();
 }

@@ -1,6 +1,8 @@
 #include "AdjustablePrintPreviewWidget.h"
+#include "Analytics.h"
 #include "DoubleSliderControl.h"
 #include "FakeRenderManager.h"
+#include "HiDpiPixmap.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
 #include "PrintPreset.h"
@@ -399,7 +401,8 @@ TEST_F(PrintDialogTest, AFailedRenderWarnsOnceAndDropsTheWaitingPrint)
     EXPECT_TRUE(dialog.isPrintPending());
     EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("printButton"))->text(), QStringLiteral("Cancel"));
     ASSERT_EQ(manager.requests.size(), 2);
-    manager.fail(manager.requests.takeFirst().id);
+    const FakeRenderManager::Request failed = manager.requests.takeFirst();
+    manager.fail(failed.id);
     int warnings = 0;
     whenModalBox(warnings);
     images.answerAll(manager);
@@ -409,10 +412,28 @@ TEST_F(PrintDialogTest, AFailedRenderWarnsOnceAndDropsTheWaitingPrint)
     EXPECT_FALSE(dialog.isPrintPending());
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".pdf")));
     EXPECT_EQ(revealed, 0);
-    // A second Print prints at once, with the placeholder.
+    // The failed cell holds the corrupt-image picture at the cell's size.
+    int failedImage = -1;
+    for (int i = 0; i < images.items.size(); ++i) {
+        if (images.items.at(i)->id() == failed.item->id())
+            failedImage = i;
+    }
+    ASSERT_GE(failedImage, 0);
+    const QPixmap corrupt = loadHiDpiPixmap(QStringLiteral("res:corrupt.png"));
+    ASSERT_FALSE(corrupt.isNull());
+    const QPixmap placed = dialog.printItems().at(failedImage).printPixmaps.value(0.0);
+    EXPECT_EQ(placed.toImage(),
+              corrupt.scaled(dialog.geometry().cellSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage());
+    // A second Print prints at once, with the placeholder, and is recorded.
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     dialog.printToPdf(pdf);
     EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")));
     EXPECT_EQ(revealed, 1);
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.first().at(0).toString(), QStringLiteral("Print"));
+    EXPECT_EQ(events.first().at(1).toString(), QStringLiteral("Sent to Printer"));
+    Analytics::destroyInstance();
 }
 
 TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
