@@ -1,0 +1,87 @@
+// A German desktop with the program's German translation installed: the
+// window speaks it, and its start-up checks do not invite the user to the
+// introduction, which is written in English only (the Help menu still opens
+// it). A program of its own: the locale and the translation are chosen when
+// the application object is made.
+#include "TestGraphicsApplication.h"
+
+#include "AppEnvironment.h"
+#include "Banner.h"
+#include "BannerWidget.h"
+#include "LumivaneWindow.h"
+#include "WindowMenus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char kTranslation[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>FilterWindow</name>
+    <message><source>Help</source><translation>Hilfe</translation></message>
+</context>
+</TS>
+)";
+
+// Comes before the application's own environment (this file is linked
+// first): the desktop's language and the data folder with the translation
+// must be there when the application object reads them.
+class GermanDesktop : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+            qputenv(name, "de_DE.UTF-8");
+        qputenv("LANGUAGE", "de_DE");
+        ASSERT_TRUE(data_.isValid());
+        const QString folder =
+            data_.filePath(BaseGraphicsApplication::companyFolderName(-1) + QStringLiteral("/Lumivane X7"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source = data_.filePath(QStringLiteral("Lumivane_de_DE.ts"));
+        QFile ts(source);
+        ASSERT_TRUE(ts.open(QIODevice::WriteOnly));
+        ts.write(kTranslation);
+        ts.close();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("lrelease"),
+                                    { QStringLiteral("-silent"), source, QStringLiteral("-qm"),
+                                      folder + QStringLiteral("/Lumivane_de_DE.qm") }),
+                  0);
+        AppEnvironment::instance().setSystemApplicationSupportPath(data_.path());
+    }
+
+private:
+    QTemporaryDir data_;
+};
+
+[[maybe_unused]] ::testing::Environment* const germanDesktop =
+    ::testing::AddGlobalTestEnvironment(new GermanDesktop);
+
+} // namespace
+
+TEST(LumivaneWindowTranslated, TheWindowSpeaksTheTranslationAndDoesNotInviteToTheIntroduction)
+{
+    BaseGraphicsApplication* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->isTranslated());
+    LumivaneWindow window(nullptr, nullptr);
+    window.Init();
+    EXPECT_TRUE(WindowMenus::menuTitles(window.menuBar()).contains(QStringLiteral("Hilfe")))
+        << WindowMenus::menuTitles(window.menuBar()).join(", ").toStdString();
+    window.CheckStartupItems();
+    Banner* invitation = window.bannerWidget()->banner(QStringLiteral("whatsNewBanner"));
+    ASSERT_NE(invitation, nullptr);
+    EXPECT_FALSE(invitation->bannerShown());
+    // The command stays in the Help menu.
+    EXPECT_TRUE(WindowMenus::entries(window.menuBar(), QStringLiteral("Hilfe")).contains(QStringLiteral("What's New...")));
+}
