@@ -115,8 +115,9 @@ void PrintCropAdjustments::apply(const QHash<QUuid, QList<double>>& stored, cons
         const QUuid id = images.at(image);
         const QList<double> saved = stored.value(id);
         const int next = taken.value(id);
-        if (next < saved.size())
-            values_[i] = saved.at(next);
+        // More cells than saved crops: the rest take the first.
+        if (!saved.isEmpty())
+            values_[i] = saved.at(next < saved.size() ? next : 0);
         taken[id] = next + 1;
     }
 }

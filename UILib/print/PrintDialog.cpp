@@ -94,17 +94,22 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
         connect(renderManager_, &RenderManager::renderFailed, this, &PrintDialog::onRenderFailed);
     }
     connect(this, &PrintDialog::renderingComplete, this, &PrintDialog::onRenderingComplete);
+    openingPrinter_ = printer_.printerName();
+    openingPaperSource_ = int(printer_.paperSource());
     bool restored = false;
     restoreSettings(restored);
     if (!restored)
         resetMarginsToMinimum();
     crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    // Cells without a saved crop of their own take the Crop control's.
+    crops_.setAll(cropSlider_->currentValue());
     crops_.apply(storedCrops_, [this] {
         QList<QUuid> ids;
         for (const PrintItem& item : items_)
             ids.append(item.item ? item.item->id() : QUuid());
         return ids;
     }(), lengths_.rows() * lengths_.columns(), repeatPerPage_->isChecked());
+    storedCrops_.clear();
     showLengths();
     connectControls();
     onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());

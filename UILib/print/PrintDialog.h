@@ -251,6 +251,8 @@ private:
     QPixmap placeholder_;
     std::function<void(const QString&)> revealer_;
     QPageLayout layoutBeforeDialog_;
+    QString openingPrinter_;
+    int openingPaperSource_ = 0;
 
     AdjustablePrintPreviewWidget* preview_ = nullptr;
     QWidget* controlsHolder_ = nullptr;

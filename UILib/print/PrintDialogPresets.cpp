@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QPrinterInfo>
 #include <QSignalBlocker>
 
 void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
@@ -48,6 +49,8 @@ void PrintDialog::loadFromPreset(const PrintPreset& preset)
 {
     applySettings(preset.settings());
     crops_.shape(items_.size(), lengths_.rows(), lengths_.columns(), repeatPerPage_->isChecked());
+    // A preset's crop is the one of every cell.
+    crops_.setAll(cropSlider_->currentValue());
     showLengths();
     onZoomCurrentIndexChanged(zoomPicklist_->currentIndex());
     onPrintSharpeningCheckBoxToggled(sharpening_->isChecked());
@@ -62,6 +65,8 @@ void PrintDialog::loadFromPreset(const PrintPreset& preset)
 PrintSettings PrintDialog::currentSettings() const
 {
     PrintSettings current;
+    current.setPrinterName(printer_.printerName());
+    current.setPaperSource(int(printer_.paperSource()));
     current.setUnit(int(unit_));
     current.setPageSize(printer_.pageLayout().pageSize());
     current.setOrientation(int(printer_.pageLayout().orientation()));
@@ -94,6 +99,14 @@ void PrintDialog::applySettings(const PrintSettings& stored)
     const QSignalBlocker blockRepeat(repeatPerPage_);
     const QSignalBlocker blockZoom(zoomPicklist_);
     const QSignalBlocker blockSharpening(sharpening_);
+    // Another computer's printer is not picked when it is not here: the
+    // printer of the dialog's opening stays then.
+    QString printer = stored.printerName();
+    if (printer.isEmpty() || QPrinterInfo::printerInfo(printer).isNull())
+        printer = openingPrinter_;
+    if (!printer.isEmpty() && printer != printer_.printerName())
+        printer_.setPrinterName(printer);
+    printer_.setPaperSource(QPrinter::PaperSource(stored.paperSource() >= 0 ? stored.paperSource() : openingPaperSource_));
     const int unitIndex = unitPicklist_->findData(stored.unit());
     if (unitIndex >= 0) {
         unitPicklist_->setCurrentIndex(unitIndex);
@@ -108,7 +121,10 @@ void PrintDialog::applySettings(const PrintSettings& stored)
     lengths_.editRowSpacing(stored.spacingRows());
     lengths_.editColumnSpacing(stored.spacingColumns());
     lengths_.setKeepSquare(stored.keepSquare());
-    zoomPicklist_->setCurrentIndex(qBound(0, stored.zoom(), 1));
+    const int zoomIndex = zoomPicklist_->findData(stored.zoom());
+    if (zoomIndex >= 0)
+        zoomPicklist_->setCurrentIndex(zoomIndex);
+    cropSlider_->setValueQuietly(qBound(-1.0, stored.fillAdjust(), 1.0));
     matchOrientation_->setChecked(stored.matchOrientation());
     repeatPerPage_->setChecked(stored.repeatPerPage());
     selectedWatermark_ = stored.watermarkPreset();
@@ -121,6 +137,7 @@ void PrintDialog::applySettings(const PrintSettings& stored)
         mediaType_->setCurrentIndex(mediaIndex);
     // The spin box keeps the radius in its range.
     radius_->setValue(stored.sharpeningRadius());
+    populateDpiPicklist();
     const int dpiIndex = dpiPicklist_->findData(stored.dpi());
     if (dpiIndex >= 0) {
         dpiPicklist_->setCurrentIndex(dpiIndex);

@@ -991,6 +991,48 @@ TEST_F(PrintDialogTest, PrintPresetsCaptureAndRestoreTheLayout)
     EXPECT_FALSE(presets.hasHandlers());
 }
 
+// A preset carries the Crop of a Fill layout and the printer; choosing it
+// gives every cell that crop. A zoom no item carries and a printer that is
+// not on this computer leave the dialog's own.
+TEST_F(PrintDialogTest, APresetBringsBackTheCropAndKeepsWhatItCannotApply)
+{
+    PrintRun images(2);
+    FakeRenderManager manager;
+    PrintPresetManager presets;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.setRevealer([](const QString&) {});
+    dialog.setPresets(&presets, new QWidget);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
+    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fill));
+    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    auto* edit = dialog.cropSlider()->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    typeInto(edit, QStringLiteral("0.5"));
+    presets.saveNew(presets.name(), QStringLiteral("Top crop"), QString(), QString());
+    ASSERT_EQ(presets.presets().size(), 1);
+    auto* saved = qobject_cast<PrintPreset*>(presets.presets().first());
+    EXPECT_DOUBLE_EQ(saved->settings().fillAdjust(), 0.5);
+    EXPECT_EQ(saved->settings().printerName(), dialog.printer().printerName());
+
+    typeInto(edit, QStringLiteral("-0.3"));
+    ASSERT_EQ(dialog.cropAdjustments().values(), QList<double>({ -0.3, -0.3 }));
+    saved->action()->trigger();
+    EXPECT_DOUBLE_EQ(dialog.cropSlider()->currentValue(), 0.5);
+    EXPECT_EQ(dialog.cropAdjustments().values(), QList<double>({ 0.5, 0.5 }));
+
+    const QString printer = dialog.printer().printerName();
+    zoom->setCurrentIndex(zoom->findData(PrintDialog::Fit));
+    QMetaObject::invokeMethod(zoom, "activated", Q_ARG(int, zoom->currentIndex()));
+    PrintPreset foreign;
+    foreign.settings().setZoom(7);
+    foreign.settings().setPrinterName(QStringLiteral("No Such Printer Here"));
+    dialog.loadFromPreset(foreign);
+    EXPECT_EQ(zoom->currentData().toInt(), int(PrintDialog::Fit));
+    EXPECT_EQ(dialog.printer().printerName(), printer);
+}
+
 // The manager hands each dialog the presets and a row from the window's
 // factory.
 TEST_F(PrintDialogTest, ThePrintCommandGivesTheDialogThePresetRow)
