@@ -545,6 +545,28 @@ void PrintDialog::calculateGeometry()
     input.resolution = printer_.resolution();
     input.screenResolution = screenResolution_;
     geometry_ = std::make_unique<PrintPageGeometry>(input);
+    if (printDebug_)
+        geometryDebug(input);
+}
+
+void PrintDialog::geometryDebug(const PrintPageGeometry::Input& input) const
+{
+    const auto line = [](const char* name, const QString& value) {
+        LogToConsole(QLatin1String(name) + QLatin1Char(' ') + value);
+    };
+    LogToConsole(QStringLiteral("[---------- PrintDialog::calculatePrintableRects ----------]"));
+    line("unit", QString::number(int(unit_)));
+    line("unitRect (units)", rectText(input.pageUnits));
+    line("finalPrintableRect (pixels)", rectText(input.pagePixels));
+    const QRectF units = geometry_->printableUnits();
+    const QRectF pixels = geometry_->printablePixels();
+    line("unitMargins (units)",
+         marginsText(QMarginsF(units.left() - input.pageUnits.left(), units.top() - input.pageUnits.top(),
+                               input.pageUnits.right() - units.right(), input.pageUnits.bottom() - units.bottom())));
+    line("pixelMargins (pixels)",
+         marginsText(QMarginsF(pixels.left() - input.pagePixels.left(), pixels.top() - input.pagePixels.top(),
+                               input.pagePixels.right() - pixels.right(), input.pagePixels.bottom() - pixels.bottom())));
+    line("finalPrintableRect margins removed (pixels)", rectText(pixels));
 }
 
 int PrintDialog::pageCount() const
@@ -594,13 +616,58 @@ void PrintDialog::saveSettings()
 
 void PrintDialog::printerDebug(const QString& label)
 {
-    const QRect page = printer_.pageLayout().fullRectPixels(printer_.resolution());
-    LogToConsole(QStringLiteral("[---------- PrintDialog::printerDebug ----------] ") + label);
-    LogToConsole(QStringLiteral("Printer Name ") + printer_.printerName());
-    LogToConsole(QStringLiteral("Full Page ") + (printer_.fullPage() ? QStringLiteral("true") : QStringLiteral("false")));
-    LogToConsole(QStringLiteral("unit %1").arg(int(unit_)));
-    LogToConsole(QStringLiteral("Page Rect (pixels) %1 %2 %3 %4").arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height()));
-    LogToConsole(QStringLiteral("Resolution (dpi) %1").arg(printer_.resolution()));
-    LogToConsole(QStringLiteral("Page Size %1").arg(int(printer_.pageLayout().pageSize().id())));
+    const int res = printer_.resolution();
+    const QPageLayout layout = printer_.pageLayout();
+    const QPageSize size = layout.pageSize();
+    QStringList resolutions;
+    for (int dpi : printer_.supportedResolutions())
+        resolutions << QString::number(dpi);
+    const auto line = [](const char* name, const QString& value) {
+        LogToConsole(QLatin1String(name) + QLatin1Char(' ') + value);
+    };
+    line("[---------- PrintDialog::printerDebug ----------]", label);
+    line("Printer Name", printer_.printerName());
+    line("Paper Source", QString::number(int(printer_.paperSource())));
+    line("Full Page", printer_.fullPage() ? QStringLiteral("true") : QStringLiteral("false"));
+    line("unit", QString::number(int(unit_)));
+    line("Paper Rect (pixels)", rectText(printer_.paperRect(QPrinter::DevicePixel)));
+    line("Page Rect (pixels)", rectText(printer_.pageRect(QPrinter::DevicePixel)));
+    line("Resolution (dpi)", QString::number(res));
+    line("Supported resolutions (dpi)", QLatin1Char('(') + resolutions.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    line("Margins (mm)", marginsText(layout.margins(QPageLayout::Millimeter)));
+    line("Page Size", QString::number(int(size.id())));
+    line("Page Size (mm)", sizeText(size.size(QPageSize::Millimeter)));
+    line("Page Layout Mode", QString::number(int(layout.mode())));
+    line("Page Layout Orientation", QString::number(int(layout.orientation())));
+    line("Page Layout Full Rect (units)", rectText(layout.fullRect(unit_)));
+    line("Page Layout Full Rect (pixels)", rectText(layout.fullRectPixels(res)));
+    line("Page Layout Paint Rect (units)", rectText(layout.paintRect(unit_)));
+    line("Page Layout Paint Rect (pixels)", rectText(layout.paintRectPixels(res)));
+    line("Page Layout Margins (units)", marginsText(layout.margins(unit_)));
+    line("Page Layout Margins (pixels)", marginsText(layout.marginsPixels(res)));
+    line("Page Layout Minimum Margins (?)", marginsText(layout.minimumMargins()));
+    line("Page Layout Page Size Name", size.name());
+    line("Page Layout Page Size ID", QString::number(int(size.id())));
+    line("Page Layout Page Size Definition Size", sizeText(size.definitionSize()));
+    line("Page Layout Page Size Definition Units", QString::number(int(size.definitionUnits())));
     LogToConsole(QStringLiteral("PrintDialog::printerDebug end"));
+}
+
+QString PrintDialog::rectText(const QRectF& rect)
+{
+    return QStringLiteral("(%1, %2 %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+QString PrintDialog::sizeText(const QSizeF& size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+QString PrintDialog::marginsText(const QMarginsF& margins)
+{
+    return QStringLiteral("left %1 right %2 top %3 bottom %4")
+        .arg(margins.left())
+        .arg(margins.right())
+        .arg(margins.top())
+        .arg(margins.bottom());
 }

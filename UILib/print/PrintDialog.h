@@ -224,6 +224,10 @@ private:
     void restoreSettings(bool& restored);
     void saveSettings();
     void printerDebug(const QString& label);
+    void geometryDebug(const PrintPageGeometry::Input& input) const;
+    static QString rectText(const QRectF& rect);
+    static QString sizeText(const QSizeF& size);
+    static QString marginsText(const QMarginsF& margins);
     QSizeF dragExcess(const QPixmap& whole) const;
 
     RenderManager* renderManager_;

@@ -1,4 +1,5 @@
 #include "AdjustablePrintPreviewWidget.h"
+#include "ConsoleLines.h"
 #include "Analytics.h"
 #include "DoubleSliderControl.h"
 #include "FakeRenderManager.h"
@@ -1031,6 +1032,42 @@ TEST_F(PrintDialogTest, APresetBringsBackTheCropAndKeepsWhatItCannotApply)
     dialog.loadFromPreset(foreign);
     EXPECT_EQ(zoom->currentData().toInt(), int(PrintDialog::Fit));
     EXPECT_EQ(dialog.printer().printerName(), printer);
+}
+
+// With Print Debug on, the dialog writes the printer's state and the
+// printable area to the log, each item on its own line in this order.
+TEST_F(PrintDialogTest, PrintDebugWritesThePrinterAndThePrintableArea)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    ConsoleLines log;
+    PrintDialog dialog(images.items, &manager, true);
+    const QString text = log.text();
+    const char* const printerLines[] = {
+        "[---------- PrintDialog::printerDebug ----------] printer", "Printer Name", "Paper Source", "Full Page true",
+        "unit 2", "Paper Rect (pixels)", "Page Rect (pixels)", "Resolution (dpi)", "Supported resolutions (dpi) (",
+        "Margins (mm)", "Page Size ", "Page Size (mm)", "Page Layout Mode", "Page Layout Orientation",
+        "Page Layout Full Rect (units)", "Page Layout Full Rect (pixels)", "Page Layout Paint Rect (units)",
+        "Page Layout Paint Rect (pixels)", "Page Layout Margins (units)", "Page Layout Margins (pixels)",
+        "Page Layout Minimum Margins (?)", "Page Layout Page Size Name", "Page Layout Page Size ID",
+        "Page Layout Page Size Definition Size", "Page Layout Page Size Definition Units",
+        "PrintDialog::printerDebug end",
+    };
+    const char* const areaLines[] = {
+        "[---------- PrintDialog::calculatePrintableRects ----------]", "unit 2", "unitRect (units)",
+        "finalPrintableRect (pixels)", "unitMargins (units)", "pixelMargins (pixels)",
+        "finalPrintableRect margins removed (pixels)",
+    };
+    for (const auto& lines : { std::vector<const char*>(std::begin(printerLines), std::end(printerLines)),
+                               std::vector<const char*>(std::begin(areaLines), std::end(areaLines)) }) {
+        int from = 0;
+        for (const char* line : lines) {
+            const int at = text.indexOf(QLatin1String(line), from);
+            EXPECT_GE(at, 0) << line;
+            if (at >= 0)
+                from = at + 1;
+        }
+    }
 }
 
 // The manager hands each dialog the presets and a row from the window's
