@@ -595,6 +595,7 @@ void PrintDialog::restoreSettings(bool& restored)
     PrintSettings stored;
     stored.fromJson(document.object());
     applySettings(stored);
+    stored.toJson(restoredSetup_);
     restored = true;
 }
 

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPair>
 #include <QPageLayout>
@@ -256,6 +257,8 @@ private:
     std::function<void(const QString&)> revealer_;
     QPageLayout layoutBeforeDialog_;
     QString openingPrinter_;
+    // The print setup read back at construction; empty when none was.
+    QJsonObject restoredSetup_;
     int openingPaperSource_ = 0;
 
     AdjustablePrintPreviewWidget* preview_ = nullptr;

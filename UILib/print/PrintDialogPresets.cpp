@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QPrinterInfo>
 #include <QSignalBlocker>
 
@@ -32,6 +33,16 @@ void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
     if (!manager || presets_)
         return;
     presets_ = manager;
+    // A selection naming settings other than the restored ones is not what
+    // the dialog shows.
+    if (!restoredSetup_.isEmpty()) {
+        if (auto* selected = qobject_cast<PrintPreset*>(manager->selectedPreset())) {
+            QJsonObject settings;
+            selected->settings().toJson(settings);
+            if (settings != restoredSetup_)
+                manager->clearSelection();
+        }
+    }
     // A second dialog leaves the first one's functions in place.
     if (manager->hasHandlers())
         return;

@@ -1034,6 +1034,34 @@ TEST_F(PrintDialogTest, APresetBringsBackTheCropAndKeepsWhatItCannotApply)
     EXPECT_EQ(dialog.printer().printerName(), printer);
 }
 
+// A selected print preset stays selected in the next dialog when the setup
+// that comes back is its own, and is deselected when it is another one.
+TEST_F(PrintDialogTest, TheSelectedPresetStaysOnlyWhileTheRestoredSetupIsItsOwn)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    PrintPresetManager presets;
+    const auto open = [&](int rows) {
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.setRevealer([](const QString&) {});
+        dialog.setPresets(&presets, nullptr);
+        if (presets.presets().isEmpty()) {
+            dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(3);
+            presets.saveNew(presets.name(), QStringLiteral("Three rows"), QString(), QString());
+            presets.selectPreset(presets.presets().first()->uuid());
+        }
+        const bool selected = presets.selectedPreset() != nullptr;
+        if (rows > 0)
+            dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(rows);
+        return selected;
+    };
+    open(0);
+    ASSERT_NE(presets.selectedPreset(), nullptr);
+    // The setup saved was the preset's own: still selected; this one leaves two rows.
+    EXPECT_TRUE(open(2));
+    EXPECT_FALSE(open(0));
+}
+
 // With Print Debug on, the dialog writes the printer's state and the
 // printable area to the log, each item on its own line in this order.
 TEST_F(PrintDialogTest, PrintDebugWritesThePrinterAndThePrintableArea)
