@@ -13,6 +13,7 @@
 #include "DCPPresetManager.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
 #include "LUTPresetManager.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -77,6 +78,10 @@ void LumivaneWindow::createPresetBrowser()
     });
     connectPresetBrowserToPreview();
     connect(scene, &SettingsScene::appendLayer, this, &LumivaneWindow::appendLayerForPreset);
+    // Queued: the brush looks at the layer's mask once the preset is on it.
+    if (m_brushControl)
+        connect(scene, &SettingsScene::userSettingSelected, m_brushControl,
+                &InPreviewBrushControl::onSettingSelectedInVisualBrowser, Qt::QueuedConnection);
     // A second click on the same preset for the same images changes nothing.
     scene->setSelectedItemsSource([this] {
         QVariantList ids;

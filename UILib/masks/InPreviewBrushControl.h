@@ -309,6 +309,10 @@ public slots:
     void onBrushSelected(const BrushPreset& brush);
     void updateBrushText();
     void onSceneRectChanged();
+    // A preset chosen in the visual browser left the current layer's mask
+    // covering everything: the brush becomes the eraser, to take the look
+    // off where it is not wanted.
+    void onSettingSelectedInVisualBrowser();
     void updateCursorPos();
     // Whether the pointer is over the preview, asked again (a menu closed).
     void updateHover();

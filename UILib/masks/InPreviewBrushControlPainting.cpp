@@ -10,6 +10,7 @@
 #include "DrawingTool.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
+#include "ImageMediaItem.h"
 #include "IntSliderControl.h"
 #include "GraphicsBrushCursorItem.h"
 #include "InPreviewRegionsControl.h"
@@ -17,6 +18,7 @@
 #include "PolygonPreviewControl.h"
 #include "SegmentationModel.h"
 #include "MainView.h"
+#include "MediaItemsModel.h"
 #include "PreviewItem.h"
 
 #include <QCursor>
@@ -489,6 +491,25 @@ void InPreviewBrushControl::onEraserChanged(bool eraser)
 void InPreviewBrushControl::onSceneRectChanged()
 {
     onWidthChanged(brushes->width());
+}
+
+void InPreviewBrushControl::onSettingSelectedInVisualBrowser()
+{
+    if (!brushPanelActive.load() || !itemModel || !itemModel->selectionModel())
+        return;
+    const QModelIndex current = itemModel->selectionModel()->currentIndex();
+    const auto item =
+        std::dynamic_pointer_cast<ImageMediaItem>(current.isValid() ? itemModel->mediaItem(current) : MediaItemPtr());
+    if (!item)
+        return;
+    const MediaParams edit = item->params();
+    const StrokeList list = StrokeList::fromVariant(edit.value(kStrokes, edit.currentLayerIndex()));
+    if (!list.isEmpty() || !list.isInverted())
+        return;
+    brushes->forceEraser();
+    onEraserChanged(brushes->eraser());
+    strokes = StrokeList(true);
+    regionStrokes.clear();
 }
 
 void InPreviewBrushControl::previewZoomChanged()

@@ -487,6 +487,35 @@ TEST(InPreviewBrushControlRules, WheelStepsDiameterAndLayerMasks)
     EXPECT_FALSE(InPreviewBrushControl::isLayerMaskEmpty(1, edit));
 }
 
+// A preset from the visual browser that leaves the layer's mask covering
+// the whole image hands the brush over as the eraser; one that brings a
+// painted mask leaves the brush and the strokes alone.
+TEST_F(InPreviewBrushControlTest, APresetLeavingTheMaskWholeTurnsTheBrushIntoTheEraser)
+{
+    drag({ { 50, 50 }, { 60, 60 } });
+    const StrokeList painted = StrokeList::fromVariant(item->params().value(kStrokes, 1));
+    ASSERT_EQ(painted.count(), 1);
+    control->onSettingSelectedInVisualBrowser();
+    EXPECT_FALSE(control->brushManager()->eraser());
+    EXPECT_EQ(control->strokeList().count(), 1);
+
+    MediaParams edit = item->params();
+    edit.setValue(1, kStrokes, QVariant::fromValue(StrokeList(true)));
+    item->setParams(edit);
+    control->onSettingSelectedInVisualBrowser();
+    EXPECT_TRUE(control->brushManager()->eraser());
+    EXPECT_TRUE(control->eraserButton()->isChecked());
+    EXPECT_EQ(control->strokeList().count(), 0);
+    EXPECT_TRUE(control->strokeList().isInverted());
+
+    // With the panel closed nothing changes.
+    control->brushManager()->forceBrush();
+    control->setPanelActive(false);
+    control->onSettingSelectedInVisualBrowser();
+    EXPECT_FALSE(control->brushManager()->eraser());
+    control->setPanelActive(true);
+}
+
 TEST_F(InPreviewBrushControlTest, TheCursorFollowsThePointerAndShowsTheEraser)
 {
     control->brushManager()->setWidth(30);
