@@ -239,17 +239,23 @@ void BrushManager::nextBrush()
 void BrushManager::menuAboutToShow()
 {
     brushMenu->clear();
+    // Each opening builds its own menus: the previous opening's go.
+    for (const QPointer<QMenu>& built : qAsConst(builtMenus))
+        delete built.data();
+    builtMenus.clear();
     if (!presets)
         return;
     // The scratch menu's actions are the presets' own; they stay theirs.
     auto* scratch = new QMenu(brushMenu);
+    builtMenus << scratch;
     presets->addActionsTo(*scratch);
     const QList<QAction*> actions = scratch->actions();
     for (bool erasers : { false, true }) {
         if (erasers)
             brushMenu->addSeparator();
         brushMenu->addAction(erasers ? tr("Erasers") : tr("Brushes"))->setEnabled(false);
-        addPresetsOfKind(*brushMenu, actions, erasers);
+        for (QMenu* copy : addPresetsOfKind(*brushMenu, actions, erasers))
+            builtMenus << copy;
     }
     bool edits = false;
     for (QAction* action : actions) {
@@ -295,8 +301,9 @@ BrushPreset* BrushManager::presetOf(QAction* action)
     return action ? qobject_cast<BrushPreset*>(action->data().value<QObject*>()) : nullptr;
 }
 
-void BrushManager::addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers)
+QList<QMenu*> BrushManager::addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers)
 {
+    QList<QMenu*> copies;
     for (QAction* action : actions) {
         if (action->isSeparator())
             break;
@@ -305,11 +312,14 @@ void BrushManager::addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions,
             for (QAction* inner : sub->actions())
                 if (BrushPreset* brush = presetOf(inner); brush && brush->erase() == erasers)
                     copy->addAction(inner);
-            if (copy->actions().isEmpty())
+            if (copy->actions().isEmpty()) {
                 delete copy;
-            else
+            } else {
                 menu.addMenu(copy);
+                copies << copy;
+            }
         } else if (BrushPreset* brush = presetOf(action); brush && brush->erase() == erasers)
             menu.addAction(action);
     }
+    return copies;
 }

@@ -3,6 +3,7 @@
 #include "BrushPreset.h"
 #include "BrushPresetManager.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -46,7 +47,8 @@ public:
     // The presets of the given kind (brushes or erasers) from the actions of
     // a preset menu, up to its first separator; a category's sub-menu is
     // copied with its presets of that kind, or left out without any.
-    static void addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers);
+    // Gives the copies it made, children of the menu.
+    static QList<QMenu*> addPresetsOfKind(QMenu& menu, const QList<QAction*>& actions, bool erasers);
 
 signals:
     void widthChanged(double width);
@@ -80,6 +82,9 @@ private:
 
     QPointer<BrushPresetManager> presets;
     QMenu* brushMenu = nullptr;
+    // The scratch menu and the category copies of the last opening: the
+    // shown entries need them until the menu is built again.
+    QList<QPointer<QMenu>> builtMenus;
     BrushPreset current;
     BrushPreset latestBrushValues;
     BrushPreset latestEraserValues;

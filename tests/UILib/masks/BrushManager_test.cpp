@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMenu>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -121,4 +122,36 @@ TEST_F(BrushManagerTest, NextAndPreviousWalkTheBrushesThenTheErasers)
     presets.selectPreset(a->uuid());
     manager.previousBrush();
     EXPECT_EQ(manager.width(), 30);
+}
+
+// The brush menu: brushes, then erasers, each kind with only its own
+// category sub-menus, then the preset manager's commands; opening it again
+// builds it afresh without keeping the earlier opening's menus.
+TEST_F(BrushManagerTest, TheMenuSplitsBrushesFromErasersAndIsBuiltAfreshAtEachOpening)
+{
+    BrushPresetManager presets;
+    BrushManager manager(nullptr, &presets);
+    addPreset(presets, QStringLiteral("A"), 10, false);
+    addPreset(presets, QStringLiteral("E"), 30, true);
+    addPreset(presets, QStringLiteral("Soft eraser"), 40, true, QStringLiteral("Erasers only"));
+    QMenu* menu = manager.menu();
+    const auto texts = [menu] {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        return out;
+    };
+    emit menu->aboutToShow();
+    const QStringList first = texts();
+    ASSERT_GE(first.size(), 7);
+    EXPECT_EQ(first.mid(0, 6), (QStringList { "Brushes", "A", "|", "Erasers", "E", "Erasers only" }));
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_FALSE(menu->actions().at(3)->isEnabled());
+    EXPECT_EQ(first.at(6), QStringLiteral("|"));
+    EXPECT_TRUE(first.mid(7).contains(QStringLiteral("Save as New Preset"))) << first.join(", ").toStdString();
+    const int childMenus = menu->findChildren<QMenu*>().size();
+    for (int i = 0; i < 5; ++i)
+        emit menu->aboutToShow();
+    EXPECT_EQ(texts(), first);
+    EXPECT_EQ(menu->findChildren<QMenu*>().size(), childMenus);
 }
