@@ -4,6 +4,7 @@
 
 #include "PreviewItem.h"
 
+#include "Analytics.h"
 #include "BrushManager.h"
 #include "BrushPin.h"
 #include "BrushResponseCurve.h"
@@ -700,14 +701,18 @@ void InPreviewBrushControl::onFeatheringValueChanged(int, QVariant value)
 
 void InPreviewBrushControl::onSensitivityAddUndoStep()
 {
-    if (QGraphicsItem::isEnabled())
-        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
+    if (!QGraphicsItem::isEnabled())
+        return;
+    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Sensitivity"), tr("Changed")));
+    Analytics::track(QStringLiteral("Color Constraints"), QStringLiteral("Mask Sensitivity Changed"));
 }
 
 void InPreviewBrushControl::onFeatheringAddUndoStep()
 {
-    if (QGraphicsItem::isEnabled())
-        emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
+    if (!QGraphicsItem::isEnabled())
+        return;
+    emitStrokes(true, tr("%1;;%2").arg(tr("Mask Feathering"), tr("Changed")));
+    Analytics::track(QStringLiteral("Color Constraints"), QStringLiteral("Mask Feathering Changed"));
 }
 
 void InPreviewBrushControl::publishConstraintStep(const char* change)
@@ -750,6 +755,9 @@ void InPreviewBrushControl::onRemoveConstraint(int key)
 
 void InPreviewBrushControl::onChangeActiveConstraint(int key)
 {
+    // The preset checked in the gear menu was the other constraint's.
+    if (colorPresets)
+        colorPresets->clearSelection();
     activeConstraint = key;
     refreshConstraintControls();
 }

@@ -3,6 +3,7 @@
 // steps and mask commands are read back from what the control reports.
 #include "InPreviewBrushControl.h"
 
+#include "Analytics.h"
 #include "BrushManager.h"
 #include "BrushPin.h"
 #include "BrushTestView.h"
@@ -662,11 +663,19 @@ TEST_F(InPreviewBrushControlTest, ConstraintsAreAddedChosenAndRemovedThroughTheC
     EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Color Constraint;;Added"));
     drag({ { 200, 200 }, { 250, 200 } });
     EXPECT_EQ(reported(values).strokes().last()->podIndex(), 2);
-    // Choosing makes no step.
+    // Choosing makes no step, and the colour preset checked for the other
+    // constraint is no longer checked.
+    ColorConstraintPresetManager presets;
+    Preset* warm = presets.createPreset(true);
+    ASSERT_NE(warm, nullptr);
+    control->setColorPresetManager(&presets);
+    presets.selectPreset(warm->uuid());
     const int steps = undo.count();
     emit control->constraintChooser()->changeActiveConstraint(1);
     EXPECT_EQ(control->currentConstraintId(), 1);
     EXPECT_EQ(undo.count(), steps);
+    EXPECT_EQ(presets.selectedPreset(), nullptr);
+    control->setColorPresetManager(nullptr);
     // Removing takes the constraint's strokes along; the last one stays.
     emit control->constraintChooser()->removeConstraint(2);
     const StrokeList left = reported(values);
@@ -1285,9 +1294,15 @@ TEST_F(InPreviewBrushControlTest, ProcessingOptionsSetTheMasksSensitivityAndFeat
     control->onSensitivityValueChanged(0, 12.0); // the set stops at 10
     EXPECT_DOUBLE_EQ(reported(values).colorConstraints().sensitivity(), 10.0);
     EXPECT_TRUE(undo.isEmpty());
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     control->onSensitivityAddUndoStep();
     control->onFeatheringValueChanged(0, 3.25);
     control->onFeatheringAddUndoStep();
+    ASSERT_EQ(events.count(), 2);
+    EXPECT_EQ(events.at(0), (QVariantList { "Color Constraints", "Mask Sensitivity Changed" }));
+    EXPECT_EQ(events.at(1), (QVariantList { "Color Constraints", "Mask Feathering Changed" }));
+    Analytics::destroyInstance();
     EXPECT_DOUBLE_EQ(reported(values).colorConstraints().feathering(), 3.25);
     EXPECT_EQ(undoTexts(undo), (QStringList{ QStringLiteral("Mask Sensitivity;;Changed"),
                                              QStringLiteral("Mask Feathering;;Changed") }));
