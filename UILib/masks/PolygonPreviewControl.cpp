@@ -101,6 +101,7 @@ void PolygonPreviewControl::setRunning(bool run)
 
 PolygonPreviewControl::~PolygonPreviewControl()
 {
+    releaseClosedHand();
     NativeSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("lastWidth"), defaultWidth);

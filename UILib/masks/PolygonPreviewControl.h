@@ -202,6 +202,8 @@ private:
     void releaseOnPolygon(const QPointF& p, Qt::KeyboardModifiers modifiers);
     void releaseOnMarker();
     void resetPress();
+    void holdClosedHand();
+    void releaseClosedHand();
     // Ends a press that loses the focus or the view before its release.
     void abandonPress();
     void updateGrabbers();
@@ -251,6 +253,7 @@ private:
     bool dragging = false;
     bool strokeActive = false;
     bool doubleClicked = false;
+    // The closed hand shown while a point or a marker is held.
     bool overrideCursorSet = false;
     QPointF pressPosition;
     QPersistentModelIndex dragIndex;

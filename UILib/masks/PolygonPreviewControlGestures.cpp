@@ -138,8 +138,26 @@ QModelIndex PolygonPreviewControl::currentOrNewPolygon()
     return made;
 }
 
+void PolygonPreviewControl::holdClosedHand()
+{
+    // Over the whole application: the pointer may leave the item mid-drag.
+    if (overrideCursorSet)
+        return;
+    QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+    overrideCursorSet = true;
+}
+
+void PolygonPreviewControl::releaseClosedHand()
+{
+    if (!overrideCursorSet)
+        return;
+    QApplication::restoreOverrideCursor();
+    overrideCursorSet = false;
+}
+
 void PolygonPreviewControl::resetPress()
 {
+    releaseClosedHand();
     pressPending = false;
     pressPosition = QPointF();
     dragIndex = QModelIndex();
@@ -302,6 +320,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
         }
         dragIndex = hit;
         dragOrigin = local(hit);
+        holdClosedHand();
         return;
     }
     const int edge = nearestEdge(p, d);
@@ -322,6 +341,7 @@ void PolygonPreviewControl::pressOnPolygon(const QPointF& p, Qt::KeyboardModifie
     if (other.isValid() && d < pointHitRadius) {
         makeCurrent(other);
         dragIndex = other;
+        holdClosedHand();
         return;
     }
     const QModelIndex current = selection->currentIndex();
@@ -360,12 +380,14 @@ void PolygonPreviewControl::pressOnMarker(const QPointF& p)
         selectCoordinate(hit);
         dragIndex = hit;
         dragOrigin = local(hit);
+        holdClosedHand();
         return;
     }
     const QModelIndex other = nearestOtherHandle(p, d);
     if (other.isValid() && d < pointHitRadius) {
         makeCurrent(other);
         dragIndex = other;
+        holdClosedHand();
         return;
     }
     const QPointF c = toSelection(p);
@@ -517,6 +539,7 @@ void PolygonPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void PolygonPreviewControl::finishPress(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
+    releaseClosedHand();
     if (currentIsMarker() || (markerTool && !dragIndex.isValid()))
         releaseOnMarker();
     else

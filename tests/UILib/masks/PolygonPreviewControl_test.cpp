@@ -336,6 +336,31 @@ TEST_F(PolygonPreviewControlTest, AMarkerStrokeIsOnePointWithItsSamplesAndMovesW
     EXPECT_EQ(control->currentRow(), 1);
 }
 
+// Holding a marker or a polygon's point shows the closed hand over the
+// whole application until the release.
+TEST_F(PolygonPreviewControlTest, AHeldPointOrMarkerShowsTheClosedHandUntilTheRelease)
+{
+    control->setMarkerTool(CoordinatePolygon::Include);
+    run({ { Press, QPointF(100, 100) }, { Move, QPointF(120, 100) }, { Release, QPointF(120, 100) } });
+    // Drawing a stroke holds nothing.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    run({ { Press, QPointF(101, 101) } });
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    run({ { Move, QPointF(131, 141) }, { Release, QPointF(131, 141) } });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    control->setPolygonTool();
+    run({ { Press, QPointF(200, 200) }, { Release, QPointF(200, 200) } });
+    run({ { Press, QPointF(250, 200) }, { Release, QPointF(250, 200) } });
+    run({ { Press, QPointF(251, 201) } });
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    // A click on the point without a drag lets go as well.
+    run({ { Release, QPointF(251, 201) } });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtItsWidth)
 {
     control->setMarkerTool(CoordinatePolygon::Include);
