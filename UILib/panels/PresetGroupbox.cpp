@@ -191,7 +191,14 @@ QString PresetGroupbox::PresetEntry::filePath() const
         folder = settingsFolder(false);
     else
         return QString();
-    return folder + QLatin1Char('/') + set + QLatin1Char('/') + name + QStringLiteral(".r1o");
+    // The name comes from an edit or a sidecar: one that would reach out of
+    // the set's folder ("../") names no file.
+    const QString setFolder = folder + QLatin1Char('/') + set + QLatin1Char('/');
+    const QString path = setFolder + name + QStringLiteral(".r1o");
+    const bool inside = QDir::cleanPath(path).startsWith(QDir::cleanPath(setFolder) + QLatin1Char('/'));
+    if (name.contains(QLatin1Char('/')) || !inside)
+        return QString();
+    return path;
 }
 
 bool PresetGroupbox::PresetEntry::isCustom()

@@ -221,6 +221,8 @@ TEST_F(PresetGroupboxTest, EntryTextsParseIntoKindNameFileAndComboText)
     writePreset(true, QStringLiteral("Custom.r1o"), QStringLiteral("Custom"), QString(), {});
     writePreset(true, QStringLiteral("Elsewhere.r1o"), QStringLiteral("Elsewhere"), QString(), {},
                 QStringLiteral("Tone"));
+    ASSERT_TRUE(QFile::copy(user_ + QStringLiteral("/Vignette/My Presets__Warm.r1o"),
+                            root_.filePath(QStringLiteral("Outside.r1o"))));
     QFile broken(user_ + QStringLiteral("/Vignette/Broken.r1o"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("<not a preset");
@@ -254,6 +256,9 @@ TEST_F(PresetGroupboxTest, EntryTextsParseIntoKindNameFileAndComboText)
         {"User: Broken", 1, "Broken", "User: Broken", userSet + "Broken.r1o", "Custom", true},
         {"User: Elsewhere", 1, "Elsewhere", "User: Elsewhere", userSet + "Elsewhere.r1o", "Custom", true},
         {"User: Custom", 1, "Custom", "User: Custom", userSet + "Custom.r1o", "Custom", true},
+        // A name from a hostile sidecar reaching out of the set's folder
+        // names no file, though a preset lies there.
+        {"User: ../../Outside", 1, "../../Outside", "User: ../../Outside", QString(), "Custom", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
