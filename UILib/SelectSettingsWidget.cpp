@@ -1,7 +1,7 @@
 #include "SelectSettingsWidget.h"
 
 #include "AdjustmentCategory.h"
-#include "LogToConsole.h"
+#include "LensCorrectionPipeline.h"
 #include "LvMessageBox.h"
 #include "SelectAdjustmentsSettings.h"
 #include "SelectLayerAdjustments.h"
@@ -394,9 +394,11 @@ MediaParams SelectSettingsWidget::selectedMediaParams() const
 {
     SelectAdjustmentsSettings settings;
     getSelection(&settings);
-    // Automatic lens-correction modes are resolved from an image's path; the
-    // file-type code alone cannot resolve them, so they stay automatic.
-    if (m_fileType != 0)
-        LogToConsole(QStringLiteral("SelectSettingsWidget: automatic lens-correction modes stay unresolved"));
-    return settings.selectiveCopy(m_params);
+    if (m_fileType == 0)
+        return settings.selectiveCopy(m_params);
+    // "Auto" lens corrections are settled for the image copied from: pasted
+    // onto a file of another type they would mean something else.
+    MediaParams resolved = m_params;
+    applyLensCorrectionDefaults(m_fileType, resolved);
+    return settings.selectiveCopy(resolved);
 }

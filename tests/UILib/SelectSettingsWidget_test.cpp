@@ -1,6 +1,7 @@
 // The choice of adjustments for copies, pastes and presets.
 #include "AdjustmentCategory.h"
 #include "EditParameterKeys.h"
+#include "FourCharCode.h"
 #include "LvMessageBox.h"
 #include "MediaParams.h"
 #include "SelectAdjustmentsSettings.h"
@@ -175,6 +176,43 @@ TEST_F(SelectSettingsWidgetTest, PerLayerBlocksIncludeBoxesAndTheSelection)
     single.setLayerAdjustments({SelectLayerAdjustments(true, {{10, false}})});
     widget.setSelection(&single);
     EXPECT_FALSE(box(widget, category(10)->label() + QStringLiteral(" CheckBox 1"))->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "Auto" lens corrections leave the widget settled for the file type of the
+// image copied from: a raw file's profile, another file's "Off"; chromatic
+// aberration's "Auto" is "Off" for every type; set modes stay.
+TEST_F(SelectSettingsWidgetTest, AutomaticLensCorrectionsAreSettledForTheSourcesFileType)
+{
+    const int distortion = fourCharCode("LCep");
+    const int vignette = fourCharCode("LCev");
+    const int aberration = fourCharCode("LCec");
+    const struct
+    {
+        int fileType;
+        int storedVignette;
+        int distortion, vignette, aberration;
+    } cases[] = { { 1, 0, 1, 1, 2 }, { 7, 0, 1, 1, 2 }, { 4, 0, 2, 2, 2 }, { 4, 3, 2, 3, 2 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileType);
+        MediaParams edit = editWithLayers(1, 5);
+        edit.setValue(vignette, c.storedVignette);
+        SelectSettingsWidget widget;
+        widget.setMediaParams(edit, c.fileType);
+        widget.selectAll();
+        const MediaParams copied = widget.selectedMediaParams();
+        EXPECT_EQ(copied.value(distortion).toInt(), c.distortion);
+        EXPECT_EQ(copied.value(vignette).toInt(), c.vignette);
+        EXPECT_EQ(copied.value(aberration).toInt(), c.aberration);
+    }
+    // An unknown file type leaves "Auto" as it is.
+    SelectSettingsWidget widget;
+    widget.setMediaParams(editWithLayers(1, 5), 0);
+    widget.selectAll();
+    EXPECT_EQ(widget.selectedMediaParams().value(distortion).toInt(), 0);
 }
 
 } // namespace
