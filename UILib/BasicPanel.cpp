@@ -330,7 +330,11 @@ void BasicPanel::buildAutoBlock()
     autoSettingsButton_->setAutoRaise(true);
     autoSettingsButton_->setProperty("MenuIndicator", false);
     connect(autoSettingsButton_, &QToolButton::clicked, this, &BasicPanel::onAutoClicked);
-    auto* busy = new BusyWidget(0, 22, block);
+    auto* busy = new BusyWidget(block);
+    busy->setInitialDelay(0);
+    busy->setIconHeight(22);
+    // The header row keeps its height.
+    busy->setFixedSize(22, 22);
     if (autoManager_)
         connect(autoManager_, &AutoManager::inProgressChanged, busy, [busy](int inProgress) {
             if ((inProgress > 0) != busy->isActive()) {

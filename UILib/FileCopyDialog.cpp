@@ -373,7 +373,9 @@ void FileCopyDialog::buildForm()
     statusLabel_ = buttons.label;
     cancelButton_ = buttons.cancelButton;
     okButton_ = buttons.acceptButton;
-    recursiveBusyWidget_ = new BusyWidget(1000, 22, buttons.holder);
+    recursiveBusyWidget_ = new BusyWidget(buttons.holder);
+    recursiveBusyWidget_->setInitialDelay(1000);
+    recursiveBusyWidget_->setIconHeight(22);
     recursiveBusyWidget_->setObjectName(QStringLiteral("recursiveBusyWidget"));
     recursiveBusyWidget_->setFixedSize(22, 22);
     if (auto* row = qobject_cast<QHBoxLayout*>(buttons.holder->layout()))
@@ -399,7 +401,9 @@ QWidget* FileCopyDialog::buildReviewColumn(QWidget* parent)
     onlyNewCheckBox_->setToolTip(tr("Only show files that have not been previously copied"));
     rowLayout->addWidget(onlyNewCheckBox_);
     rowLayout->addStretch();
-    singleRenderBusyWidget_ = new BusyWidget(100, 22, row);
+    singleRenderBusyWidget_ = new BusyWidget(row);
+    singleRenderBusyWidget_->setInitialDelay(100);
+    singleRenderBusyWidget_->setIconHeight(22);
     singleRenderBusyWidget_->setObjectName(QStringLiteral("singleRenderBusyWidget"));
     singleRenderBusyWidget_->setFixedSize(22, 22);
     rowLayout->addWidget(singleRenderBusyWidget_);

@@ -5,6 +5,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "PlatformHelpers.h"
+#include "ShowInShell.h"
 #include "SafeFileName.h"
 #include "Util.h"
 
@@ -473,8 +474,7 @@ void DestinationSettings::runCompletionAction(const QStringList& paths) const
 {
     switch (completionAction()) {
     case DestinationShowAction:
-        if (!paths.isEmpty())
-            revealInFileViewer(paths);
+        showInShell(paths);
         break;
     case DestinationOpenWithAction:
         if (isValidCompletionApp(completionApp()) && !openFilesWithApplication(completionApp(), paths))

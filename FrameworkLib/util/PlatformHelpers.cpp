@@ -2,6 +2,10 @@
 #include "ChildProcess.h"
 #include "UDisksDriveQuery.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,23 +162,32 @@ bool isNaturalScrollDirection()
 
 void revealInFileViewer(const QStringList& paths)
 {
-    const bool haveDbusSend = !QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty();
-    if (haveDbusSend) {
-        const PlatformDetail::Command call = PlatformDetail::revealCommand(paths, true);
-        if (call.program.isEmpty())
-            return;
-        QProcess process;
-        ChildProcess::prepare(process);
-        process.start(call.program, call.arguments);
-        if (process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0)
-            return;
-        process.kill();
-        process.waitForFinished(1000);
+    if (paths.isEmpty())
+        return;
+    const PlatformDetail::Command open = PlatformDetail::revealCommand(paths);
+    const auto openFolder = [open] {
+        if (!open.program.isEmpty())
+            ChildProcess::startDetached(open.program, open.arguments);
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!bus.isConnected() || !application) {
+        openFolder();
+        return;
     }
-    const PlatformDetail::Command open = PlatformDetail::revealCommand(paths, false);
-    if (!open.program.isEmpty())
-        ChildProcess::startDetached(open.program, open.arguments);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << PlatformDetail::revealUris(paths) << QString();
+    // The file manager may have to start first: nobody waits for its answer,
+    // and only a refusal opens the folder instead.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    watcher->moveToThread(application->thread());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* done) {
+        if (done->isError())
+            openFolder();
+        done->deleteLater();
+    });
 }
 
 bool openFilesWithApplication(const QString& application, const QStringList& files)
@@ -282,30 +295,19 @@ void disableSystemTextMenuItems()
 
 namespace PlatformDetail {
 
-Command revealCommand(const QStringList& paths, bool haveDbusSend)
+QStringList revealUris(const QStringList& paths)
+{
+    QStringList uris;
+    for (const QString& path : paths)
+        uris.append(QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()));
+    return uris;
+}
+
+Command revealCommand(const QStringList& paths)
 {
     Command command;
     if (paths.isEmpty())
         return command;
-    if (haveDbusSend) {
-        QStringList uris;
-        for (const QString& path : paths) {
-            QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
-            // dbus-send separates array elements by ','.
-            uri.replace(QLatin1Char(','), QLatin1String("%2C"));
-            uris.append(uri);
-        }
-        command.program = QStringLiteral("dbus-send");
-        command.arguments = QStringList{QStringLiteral("--session"),
-                                        QStringLiteral("--print-reply"),
-                                        QStringLiteral("--dest=org.freedesktop.FileManager1"),
-                                        QStringLiteral("--type=method_call"),
-                                        QStringLiteral("/org/freedesktop/FileManager1"),
-                                        QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                                        QStringLiteral("array:string:") + uris.join(QLatin1Char(',')),
-                                        QStringLiteral("string:")};
-        return command;
-    }
     // An absolute path never reads as an option of the opener.
     command.program = QStringLiteral("xdg-open");
     command.arguments = QStringList{QFileInfo(paths.first()).absolutePath()};

@@ -39,7 +39,9 @@ bool isNaturalScrollDirection();
 
 // Shows the files in the desktop's file manager, selected when the file
 // manager offers that (org.freedesktop.FileManager1), else by opening the
-// folder of the first file. Programs are started with argument lists only.
+// folder of the first file. Returns at once: the file manager's answer comes
+// later, on the application's thread. Programs are started with argument
+// lists only.
 void revealInFileViewer(const QStringList& paths);
 
 // Starts the application with the files as arguments. `application` is an
@@ -86,10 +88,11 @@ struct Command
     QStringList arguments;
 };
 
-// The command that reveals the paths; an empty program when there is none.
-// `haveDbusSend` chooses between the file-manager call and opening the
-// folder.
-Command revealCommand(const QStringList& paths, bool haveDbusSend);
+// The file URIs the file manager is asked to show, one per path.
+QStringList revealUris(const QStringList& paths);
+// Opening the first path's folder, for a desktop without a file manager
+// that shows items; an empty program when there are no paths.
+Command revealCommand(const QStringList& paths);
 
 // The command that opens the files with the application; an empty program
 // when the application is not usable (for a desktop entry: the first of

@@ -51,6 +51,8 @@ BFColorShower::BFColorShower(QWidget* parent, const BFColor& initial, bool cmykF
         m_radios[i]->setObjectName(QLatin1String(radioNames[i]));
         connect(m_radios[i], &QRadioButton::toggled, this, [this, i](bool on) { chooseComponent(i, on); });
     }
+    // Brightness until the dialog sets the stored choice.
+    m_radios[ColorComponents::kDefault]->setChecked(true);
     for (int i = 0; i < NameCount; ++i)
         m_names[i] = new QLabel(this);
     for (auto& unit : m_units)

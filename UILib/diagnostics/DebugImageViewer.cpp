@@ -189,6 +189,10 @@ void DebugImageViewer::buildWindow()
     top->addSpacing(40);
     linkedBox_ = new QCheckBox(tr("Linked"), central);
     linkedBox_->setChecked(settings.value(QStringLiteral("linked"), true).toBool());
+    // The viewer outlives the application object, so its destructor never
+    // runs while settings can be written: keep each change as it is made.
+    connect(linkedBox_, &QCheckBox::toggled, this,
+            [](bool on) { NativeSettings().setValue(QStringLiteral("DebugImageViewer/linked"), on); });
     top->addWidget(linkedBox_);
     top->addSpacing(40);
     auto* fitButton = new QPushButton(tr("Fit"), central);

@@ -666,7 +666,7 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
         return services_.askText && services_.askText(title, tr("Name:"), name);
     };
     if (kind == 1 || kind == 2 || kind == 3)
-        menu->addAction(tr("Show in File Manager"), this, [this, node] { showNodeInShell(node); });
+        menu->addAction(showInShellText(), this, [this, node] { showNodeInShell(node); });
     if (kind == 2)
         menu->addAction(tr("Remove Bookmark"), this, [this, node] { removeBookmark(node); });
     if (kind == 3)

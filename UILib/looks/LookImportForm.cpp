@@ -90,7 +90,9 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     buttonLayout->setSpacing(8);
     buttonLayout->setContentsMargins(0, 8, 0, 0);
     buttonLayout->addStretch();
-    busyWidget = new BusyWidget(0, 22);
+    busyWidget = new BusyWidget;
+    busyWidget->setInitialDelay(0);
+    busyWidget->setIconHeight(22);
     busyWidget->setFixedSize(22, 22);
     buttonLayout->addWidget(busyWidget);
     cancelButton = new LvPushButton(tr("Cancel"));

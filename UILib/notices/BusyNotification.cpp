@@ -1,66 +1,60 @@
 #include "BusyNotification.h"
 
+#include "BusySpinnerFrame.h"
+#include "HiDpiPixmap.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVariant>
 
-#include <cmath>
-
-namespace {
-constexpr int kFrames = 12;
-constexpr int kIndicatorSize = 16;
-constexpr int kStepMs = 40;
-} // namespace
-
-BusyNotification::BusyNotification(QWidget* parent)
-    : QWidget(parent), indicator_(new QLabel(this)), label_(new QLabel(this)), timer_(new QTimer(this))
+BusyNotification::BusyNotification(QWidget* parent) : QWidget(parent), timer_(new QTimer(this))
 {
-    setObjectName(QStringLiteral("BusyNotification"));
-    setProperty("BusyNotification", true);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    indicator_->setObjectName(QStringLiteral("busyIndicator"));
-    indicator_->setFixedSize(kIndicatorSize, kIndicatorSize);
-    label_->setObjectName(QStringLiteral("busyText"));
-    label_->setTextFormat(Qt::PlainText);
-    layout->addWidget(indicator_);
-    layout->addWidget(label_);
-    timer_->setInterval(kStepMs);
-    connect(timer_, &QTimer::timeout, this, &BusyNotification::step);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("BusyNotification"));
+    resize(200, 100);
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    // Style sheets give the notice its look through this property.
+    holder->setProperty("BusyNotification", true);
+    auto* horizontalLayout = new QHBoxLayout(holder);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    spinner_ = new QLabel(holder);
+    spinner_->setObjectName(QStringLiteral("spinner"));
+    message_ = new QLabel(holder);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setTextFormat(Qt::PlainText);
+    horizontalLayout->addWidget(spinner_);
+    horizontalLayout->addWidget(message_);
+    verticalLayout->addWidget(holder);
+
+    source_ = loadHiDpiPixmap(QStringLiteral("res:activity.png"));
+    spinner_->setFixedSize(busySpinnerLogicalSize(source_));
+    spinner_->setPixmap(source_);
+    timer_->setInterval(40);
+    connect(timer_, &QTimer::timeout, this, &BusyNotification::stepBusyAnimation);
     timer_->start();
-    step();
 }
 
-void BusyNotification::setText(const QString& text)
+void BusyNotification::setMessage(const QString& message)
 {
-    label_->setText(text);
+    message_->setText(message);
 }
 
-QString BusyNotification::text() const
+QString BusyNotification::message() const
 {
-    return label_->text();
+    return message_->text();
 }
 
-void BusyNotification::step()
+void BusyNotification::stepBusyAnimation()
 {
-    // Twelve spokes, the brightest one turning.
-    QPixmap pixmap(kIndicatorSize, kIndicatorSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(kIndicatorSize / 2.0, kIndicatorSize / 2.0);
-    for (int spoke = 0; spoke < kFrames; ++spoke) {
-        const int age = (frame_ - spoke + kFrames) % kFrames;
-        painter.setPen(QPen(QColor(216, 216, 216, 255 - age * 18), 1.6, Qt::SolidLine, Qt::RoundCap));
-        const double angle = spoke * 2.0 * M_PI / kFrames;
-        painter.drawLine(QPointF(3.5 * std::cos(angle), 3.5 * std::sin(angle)),
-                         QPointF(7.0 * std::cos(angle), 7.0 * std::sin(angle)));
-    }
-    painter.end();
-    indicator_->setPixmap(pixmap);
-    frame_ = (frame_ + 1) % kFrames;
+    angle_ = nextBusySpinnerAngle(angle_);
+    spinner_->setPixmap(rotatedBusySpinnerFrame(source_, angle_));
 }

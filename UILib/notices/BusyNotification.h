@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 class QTimer;
 
-// The content of a notice for work under way ("Rendering"): a turning
-// indicator beside a text. This form steps a drawn indicator; the animated
-// image of the program's notices comes with them.
+// The content of a notice for work under way ("Rendering"): the busy icon
+// turning beside a message, for as long as the notice exists.
 class BusyNotification : public QWidget
 {
     Q_OBJECT
@@ -15,14 +15,17 @@ class BusyNotification : public QWidget
 public:
     explicit BusyNotification(QWidget* parent = nullptr);
 
-    void setText(const QString& text);
-    QString text() const;
+    void setMessage(const QString& message);
+    QString message() const;
+    int angle() const { return angle_; }
+
+private slots:
+    void stepBusyAnimation();
 
 private:
-    void step();
-
-    QLabel* indicator_;
-    QLabel* label_;
+    QLabel* spinner_;
+    QLabel* message_;
+    QPixmap source_;
     QTimer* timer_;
-    int frame_ = 0;
+    int angle_ = 0;
 };

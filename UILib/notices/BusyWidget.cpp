@@ -1,24 +1,28 @@
 #include "BusyWidget.h"
 
-#include <QPainter>
+#include "BusySpinnerFrame.h"
+#include "HiDpiPixmap.h"
+
 #include <QTimer>
 
-BusyWidget::BusyWidget(int delayMilliseconds, int iconHeight, QWidget* parent)
-    : QWidget(parent), delay_(new QTimer(this)), spin_(new QTimer(this)), iconHeight_(iconHeight)
+namespace {
+const QString kIcon = QStringLiteral("res:activity.png");
+}
+
+BusyWidget::BusyWidget(QWidget* parent)
+    : QLabel(parent), source_(loadHiDpiPixmap(kIcon)), delay_(new QTimer(this)), spin_(new QTimer(this))
 {
+    setFixedSize(busySpinnerLogicalSize(source_));
+    // A smaller icon turns in the middle of the space.
+    setAlignment(Qt::AlignCenter);
     delay_->setSingleShot(true);
-    delay_->setInterval(delayMilliseconds);
+    delay_->setInterval(1000);
     connect(delay_, &QTimer::timeout, this, [this] {
+        setPixmap(source_);
         spin_->start();
-        update();
     });
-    // A turn of twelve steps in about half a second.
     spin_->setInterval(40);
-    connect(spin_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % 12;
-        update();
-    });
-    setFixedSize(iconHeight, iconHeight);
+    connect(spin_, &QTimer::timeout, this, &BusyWidget::stepAnimation);
 }
 
 bool BusyWidget::isActive() const
@@ -52,30 +56,32 @@ void BusyWidget::start()
 
 void BusyWidget::stop()
 {
-    delay_->stop();
     spin_->stop();
-    step_ = 0;
-    update();
+    delay_->stop();
+    clear();
+    angle_ = 0;
+    frames_.clear();
 }
 
-QSize BusyWidget::sizeHint() const
+void BusyWidget::setActive(bool active)
 {
-    return QSize(iconHeight_, iconHeight_);
+    if (active)
+        start();
+    else if (isActive())
+        stop();
 }
 
-void BusyWidget::paintEvent(QPaintEvent*)
+void BusyWidget::setIconHeight(int height)
 {
-    if (!spin_->isActive())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width() / 2.0, height() / 2.0);
-    const double radius = iconHeight_ / 2.0 - 2.0;
-    for (int i = 0; i < 12; ++i) {
-        QColor colour(Qt::white);
-        colour.setAlphaF(((i - step_ + 12) % 12 + 1) / 12.0);
-        painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(0, -radius / 2), QPointF(0, -radius));
-        painter.rotate(30.0);
-    }
+    source_ = loadHiDpiPixmap(kIcon).scaledToHeight(height, Qt::SmoothTransformation);
+    frames_.clear();
+}
+
+void BusyWidget::stepAnimation()
+{
+    angle_ = nextBusySpinnerAngle(angle_);
+    auto frame = frames_.constFind(angle_);
+    if (frame == frames_.constEnd())
+        frame = frames_.insert(angle_, rotatedBusySpinnerFrame(source_, angle_));
+    setPixmap(*frame);
 }

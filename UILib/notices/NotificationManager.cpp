@@ -66,7 +66,7 @@ void NotificationManager::showBusyNotification(const QString& identifier, const 
     closeRegistered(identifier);
     auto* notification = new Notification(currentWindow());
     auto* busy = new BusyNotification(notification);
-    busy->setText(text);
+    busy->setMessage(text);
     notification->setWidget(busy);
     identifiers_.insert(notification, identifier);
     show(notification);

@@ -80,7 +80,7 @@ HistogramWidget::HistogramWidget(QWidget* parent)
     , control_(new HistogramParameterControl)
     , shadowButton_(new ClippingButton(this))
     , highlightButton_(new ClippingButton(this))
-    , busy_(new BusyWidget(3000, 16, this))
+    , busy_(new BusyWidget(this))
     , resetAction_(new QAction(tr("Reset"), this))
 {
     setMouseTracking(true);
@@ -92,6 +92,8 @@ HistogramWidget::HistogramWidget(QWidget* parent)
                                      .arg(QKeySequence(Qt::Key_F8).toString(QKeySequence::NativeText)));
     shadowButton_->hide();
     highlightButton_->hide();
+    busy_->setInitialDelay(3000);
+    busy_->setIconHeight(22);
     resetAction_->setToolTip(tr("Reset luminance settings (Shadows, Exposure, and Highlights)"));
     resetAction_->setEnabled(false);
 

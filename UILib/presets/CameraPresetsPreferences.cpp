@@ -6,6 +6,7 @@
 #include "CameraProfileManager.h"
 #include "LensProfileManager.h"
 #include "PlatformHelpers.h"
+#include "ShowInShell.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 
@@ -255,7 +256,7 @@ void CameraPresetsPreferences::revealFolder(const QString& folder)
     if (folderRevealer_)
         folderRevealer_(folder);
     else
-        revealInFileViewer({folder});
+        showInShell({folder});
 }
 
 void CameraPresetsPreferences::setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens)

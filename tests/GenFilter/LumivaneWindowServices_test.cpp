@@ -376,7 +376,7 @@ TEST_F(LumivaneWindowServices, ASlowPreviewRenderShowsRenderingUntilItEnds)
     const auto renderingShown = [&] {
         for (Notification* notice : notices->shownNotifications())
             if (auto* busy = notice->findChild<BusyNotification*>())
-                if (busy->text() == QStringLiteral("Rendering"))
+                if (busy->message() == QStringLiteral("Rendering"))
                     return true;
         return false;
     };

@@ -281,22 +281,16 @@ TEST_F(SandboxedHome, ApplicationSupportFolderIsCreatedDataFolder)
 TEST(RevealCommand, PathsTravelAsArgumentsOnly)
 {
     const QStringList paths{"/photos/a b.jpg", "/photos/it's;$(rm -rf x),1.jpg", "/photos/-n.jpg"};
-    const PlatformDetail::Command call = PlatformDetail::revealCommand(paths, true);
-    EXPECT_EQ(call.program, QStringLiteral("dbus-send"));
-    ASSERT_EQ(call.arguments.size(), 8);
-    EXPECT_EQ(call.arguments.at(5), QStringLiteral("org.freedesktop.FileManager1.ShowItems"));
-    const QString uris = call.arguments.at(6);
-    ASSERT_TRUE(uris.startsWith("array:string:"));
-    const QStringList items = uris.mid(13).split(',');
+    const QStringList items = PlatformDetail::revealUris(paths);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(QUrl(items.at(0)).toLocalFile(), paths.at(0));
     EXPECT_EQ(QUrl(items.at(1)).toLocalFile(), paths.at(1));
     EXPECT_EQ(QUrl(items.at(2)).toLocalFile(), paths.at(2));
 
-    const PlatformDetail::Command open = PlatformDetail::revealCommand(paths, false);
+    const PlatformDetail::Command open = PlatformDetail::revealCommand(paths);
     EXPECT_EQ(open.program, QStringLiteral("xdg-open"));
     EXPECT_EQ(open.arguments, QStringList{"/photos"});
-    EXPECT_TRUE(PlatformDetail::revealCommand({}, true).program.isEmpty());
+    EXPECT_TRUE(PlatformDetail::revealCommand({}).program.isEmpty());
 }
 
 TEST(OpenWithCommand, ExecutablesAndDesktopFiles)

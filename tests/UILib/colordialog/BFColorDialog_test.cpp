@@ -250,6 +250,15 @@ TEST_F(BFColorDialogTest, AHostPluginsInksLeaveAsCmykUntilTheColourIsRevertedToR
     EXPECT_EQ(untouched, BFColor(BFColor::CMYK, 128, 255, 255, 255)) << "a CMYK colour left alone stays CMYK";
 }
 
+TEST(BFColorShower, APanelOnItsOwnStartsWithBrightnessChosen)
+{
+    BFColorShower panel(nullptr, BFColor(QColor(10, 20, 30)), false);
+    auto* brightness = panel.findChild<QRadioButton*>(QStringLiteral("brightnessRadio"));
+    ASSERT_NE(brightness, nullptr);
+    EXPECT_TRUE(brightness->isChecked());
+    EXPECT_EQ(panel.dominantComponent(), 2);
+}
+
 TEST(BFPercentSpinBox, ShowsRoundedAndReadsTruncated)
 {
     BFPercentSpinBox box(255.0f);

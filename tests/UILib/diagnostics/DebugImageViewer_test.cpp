@@ -7,6 +7,9 @@
 #include "UiTestApplication.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QSettings>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -55,6 +58,29 @@ TEST(DebugImageViewer, LabelsAreColouredByTheirTables)
     DebugImageViewer::showImage(QStringLiteral("Labels16"), oneChannel(2, {0x0103}), 1, {});
     EXPECT_EQ(DebugImageViewer::instance()->record("Labels16").image.pixel(0, 0), 0xFF008000u);
     ASSERT_NE(DebugImageViewer::instance()->window(), nullptr);
+}
+
+TEST(DebugImageViewer, TheLinkedChoiceIsStoredWhenTheUserMakesIt)
+{
+    DebugImageViewer* viewer = DebugImageViewer::instance();
+    DebugImageViewer::showImage(QStringLiteral("linkedProbe"), QImage(4, 4, QImage::Format_RGB32), 0, {});
+    auto* linked = viewer->window()->findChild<QCheckBox*>();
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(linked->text(), QStringLiteral("Linked"));
+    viewer->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->window()));
+    const auto storedFile = [] {
+        QFile file(QSettings().fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    for (bool wanted : { !linked->isChecked(), linked->isChecked() }) {
+        QTest::mouseClick(linked, Qt::LeftButton, Qt::NoModifier, QPoint(6, linked->height() / 2));
+        ASSERT_EQ(linked->isChecked(), wanted);
+        // On disk at once: the viewer lasts until the process ends.
+        const QString text = storedFile();
+        EXPECT_TRUE(text.contains(wanted ? QStringLiteral("linked=true") : QStringLiteral("linked=false")))
+            << text.toStdString();
+    }
 }
 
 TEST(DebugImageViewer, TheFilterPicksWholeTitlesAndClosingKeepsTheRecord)

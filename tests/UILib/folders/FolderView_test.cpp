@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QTranslator>
 #include <QMimeData>
 
 #include <QSettings>
@@ -549,6 +550,36 @@ TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
     EXPECT_TRUE(texts.contains(QStringLiteral("Show in File Manager"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Move to Trash"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("New Folder..."))) << texts.join('|').toStdString();
+    delete menu;
+}
+
+// Gives the reveal command a word of its own, as a language file would.
+class RevealWording : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QLatin1String(context) == QLatin1String("ShowInShell") && QLatin1String(source) == QLatin1String("Show in File Manager"))
+            return QStringLiteral("Im Dateimanager zeigen");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(FolderViewTest, TheRevealCommandUsesTheProgramsOneTranslation)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    ASSERT_TRUE(trip.isValid());
+    RevealWording wording;
+    QCoreApplication::installTranslator(&wording);
+    QMenu* menu = view->contextMenuFor(trip);
+    QCoreApplication::removeTranslator(&wording);
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Im Dateimanager zeigen"))) << texts.join('|').toStdString();
     delete menu;
 }
 

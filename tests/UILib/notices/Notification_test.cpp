@@ -105,7 +105,7 @@ TEST(NotificationManager, TheBusyNoticeWaitsForNoDialogAndIsSuppressible)
     Notification* busy = *manager.shownNotifications().begin();
     auto* content = qobject_cast<BusyNotification*>(busy->widget());
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->text(), QStringLiteral("Rendering"));
+    EXPECT_EQ(content->message(), QStringLiteral("Rendering"));
     EXPECT_FALSE(busy->autoClose());
 
     // While a dialog is open: nothing, and the older one stays.
