@@ -64,6 +64,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -587,6 +588,9 @@ ControlPanel* LumivaneWindow::createVignettePanel()
         if (TransformMinder* minder = transformMinder())
             minder->toolActiveChanged(QStringLiteral("Vignette"), picking);
     });
+    // The centre marker rides on the preview image, hidden until shown.
+    if (MainWidget* area = previewArea())
+        area->addToolItem(m_vignettePanel->centerMarker());
     placePanel(m_vignettePanel, false);
     return m_vignettePanel;
 }

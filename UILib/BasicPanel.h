@@ -201,7 +201,7 @@ private:
     void endPreview();
     void acceptPreview();
 
-    QString cameraModel(const QModelIndex& index) const;
+    QString cameraModel(const QModelIndex& index);
     void updateCameraProfileDisplay();
     void addRecentDcp(const QString& cameraModel, const QUuid& uuid);
     bool importDcpFile(const QString& path, const QString& name, const QString& category,
@@ -281,6 +281,9 @@ private:
     QUuid standardProfileId_;
     QAction* standardProfileAction_ = nullptr;
     QHash<QString, QList<QUuid> > recentProfiles_;
+    // The camera names the camera profiles give, by make and model; empty
+    // while asked or when they know none.
+    QHash<QString, QString> profileCameraNames_;
     QString pendingProfileFile_;
     QString pendingProfileCamera_;
     bool selectImportedProfile_ = false;

@@ -5,7 +5,9 @@
 
 #include "Analytics.h"
 #include "BFRollUpControl.h"
+#include "CameraProfile.h"
 #include "CameraProfileFile.h"
+#include "CameraProfileManager.h"
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "DngCameraProfile.h"
@@ -120,11 +122,36 @@ QMenu* BasicPanel::profileMenu() const
     return profilePicklist_->menu();
 }
 
-QString BasicPanel::cameraModel(const QModelIndex& index) const
+QString BasicPanel::cameraModel(const QModelIndex& index)
 {
     if (!isRawIndex(index))
         return QString();
-    return index.data(MediaItemsModel::CameraModelRole).toString();
+    const QString make = index.data(MediaItemsModel::CameraMakeRole).toString();
+    const QString model = index.data(MediaItemsModel::CameraModelRole).toString();
+    // Profiles name their camera as the camera profiles do ("Sony ILCE-7M3"
+    // for a model property of "ILCE-7M3"); asked without waiting, the panel
+    // shows the model property until they answer.
+    const QString key = make + QLatin1Char('\n') + model;
+    const auto known = profileCameraNames_.constFind(key);
+    if (known != profileCameraNames_.constEnd())
+        return known->isEmpty() ? model : *known;
+    profileCameraNames_.insert(key, QString());
+    const auto profiles = CameraProfileManager::applicationManager();
+    if (!profiles)
+        return model;
+    // An answer that comes later refreshes the row; one given at once is
+    // read below.
+    const auto answeringNow = std::make_shared<bool>(true);
+    profiles->whenProfileFor(make, model, this, [this, key, answeringNow](const CameraProfilePtr& profile) {
+        if (!profile || !profile->dngProfile() || profile->dngProfile()->uniqueCameraModel.empty())
+            return;
+        profileCameraNames_.insert(key, QString::fromStdString(profile->dngProfile()->uniqueCameraModel));
+        if (!*answeringNow)
+            updateCameraProfileDisplay();
+    });
+    *answeringNow = false;
+    const QString named = profileCameraNames_.value(key);
+    return named.isEmpty() ? model : named;
 }
 
 void BasicPanel::onDcpValueSignalled(int key, QVariant value)
@@ -165,6 +192,8 @@ void BasicPanel::updateCameraProfileDisplay()
     const int type = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString());
     const bool raw = type == 1 || type == 2 || type == 7;
     const bool dng = type == 7;
+    // Asked now, the camera's name is known by the time the menu opens.
+    const QString camera = cameraModel(current);
     // Only where the window has the browser to open.
     EditWindowServices* services = this->window();
     browseProfilesButton_->setVisible(raw && services && services->offersCameraProfileBrowser());
@@ -174,7 +203,7 @@ void BasicPanel::updateCameraProfileDisplay()
         profilePicklist_->setButtonText(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
         profilePicklist_->setVisible(true);
         profilePicklist_->setEnabled(raw);
-        const bool matches = raw && cameraModel(current).toLower() == profile->cameraModel().toLower();
+        const bool matches = raw && camera.toLower() == profile->cameraModel().toLower();
         const bool warn = !(raw && matches) && !dng;
         incompatibleProfileLabel_->setVisible(warn);
         clearProfileButton_->setVisible(warn);

@@ -217,8 +217,9 @@ void HistoryPanel::step(int delta)
     const bool suspended = model_->isSuspended();
     if (suspended)
         model_->setSuspended(false);
+    // With no current state, back lands on the newest one and forward stays.
     const int target = model_->currentRow() + delta;
-    if (target >= 0 && target < model_->rowCount() && model_->currentRow() >= 0) {
+    if (target >= 0 && target < model_->rowCount()) {
         model_->rememberCurrentLayer();
         model_->applyRow(target);
     }

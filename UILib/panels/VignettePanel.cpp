@@ -87,8 +87,8 @@ VignettePanel::VignettePanel(EditWindowServices* window, QWidget* parent)
     setControlBarWidget(rollUp_->headerWidget());
     connect(this, &ControlPanel::expandedChanged, this, &VignettePanel::onExpandedChanged);
 
-    // The preview's tool items come with the preview; until then the marker
-    // has no parent item and is never placed.
+    // The window puts the marker among the preview's tool items; until an
+    // image takes it the marker has no parent item and is never placed.
     marker_ = std::make_unique<QGraphicsPixmapItem>(QPixmap(QStringLiteral(":/res/vignette-placement.png")));
     marker_->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     marker_->hide();

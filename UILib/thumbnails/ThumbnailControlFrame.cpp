@@ -11,6 +11,7 @@
 #include "ThumbnailFrameHost.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsView>
@@ -36,9 +37,12 @@ const char* const kFiles[33] = {
     "flip-v-20x20-orange-active",       "flip-v-12x12-orange-active",     "modified",
 };
 
+// Through the style's search path, so a style folder's image takes the
+// shipped one's place; the shipped one where no style set the path up.
 QString resource(const char* name)
 {
-    return QStringLiteral(":/res/%1.png").arg(QLatin1String(name));
+    const bool styled = !QDir::searchPaths(QStringLiteral("res")).isEmpty();
+    return (styled ? QStringLiteral("res:%1.png") : QStringLiteral(":/res/%1.png")).arg(QLatin1String(name));
 }
 
 constexpr int kMediaItemRole = 257;

@@ -148,6 +148,22 @@ TEST_F(HistoryPanelInTheWindow, TheShortcutsStepOneStateAndStopAtTheEnds)
     EXPECT_EQ(history_->currentRow(), oldest - 1);
 }
 
+TEST_F(HistoryPanelInTheWindow, WithNoCurrentStateBackGoesToTheNewestAndForwardStays)
+{
+    QAction* back = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("historyBack"));
+    QAction* forward = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("historyForward"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    history_->setCurrentRow(-1);
+    ASSERT_EQ(history_->currentRow(), -1);
+    forward->trigger();
+    EXPECT_EQ(history_->currentRow(), -1);
+    back->trigger();
+    EXPECT_EQ(history_->currentRow(), 0);
+    EXPECT_DOUBLE_EQ(exposure(), 1.5);
+    EXPECT_EQ(panel_->view()->selectionModel()->currentIndex().row(), 0);
+}
+
 TEST(HistoryTableViewTest, ShortRowsSpanTheirEmptyCellsAndTheViewShowsEveryRow)
 {
     QStandardItemModel rows(12, 3);

@@ -51,6 +51,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
@@ -676,6 +677,38 @@ TEST_F(LumivaneWindowEffectPanels, PickingTheVignetteCentreSwitchesTheTransformO
     EXPECT_TRUE(QTest::qWaitFor([&] { return !minder->isLocked(); }, 2000));
     EXPECT_TRUE(s_.item->params().value(visible, 0).toBool());
     EXPECT_EQ(s_.item->params().value(fourCharCode("CrTx"), 0).toString(), turn.toJsonString());
+}
+
+TEST_F(LumivaneWindowEffectPanels, TheVignetteCentreMarkerRidesHiddenOnThePreviewAndFollowsAPickedCentre)
+{
+    auto* vignette = qobject_cast<VignettePanel*>(panelNamed(QStringLiteral("Vignette")));
+    ASSERT_TRUE(vignette && vignette->centerControl() && image());
+    QGraphicsPixmapItem* marker = vignette->centerMarker();
+    EXPECT_EQ(marker->parentItem(), image());
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_FALSE(marker->pixmap().isNull());
+
+    vignette->setExpanded(true, false);
+    s_.window.updateDependentControls(fourCharCode("EXva"), -30);
+    CenterPickButton* pick = vignette->centerControl()->pickButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick->isVisible() && pick->isEnabled(); }, 2000));
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(pick->isPicking());
+    const QRectF bounds = image()->boundingRect();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      onView(QPointF(bounds.width() / 4, bounds.height() * 3 / 4)));
+    ASSERT_FALSE(pick->isPicking());
+    const float fx = vignette->centerControl()->centerX();
+    const float fy = vignette->centerControl()->centerY();
+    EXPECT_NEAR(fx, 0.25, 0.02);
+    EXPECT_NEAR(fy, 0.75, 0.02);
+    // The pixmap is centred on the whole pixel of the centre, whatever the zoom.
+    const qreal scale = image()->scale();
+    const QPointF expected(int(bounds.width() * fx) - 0.5 * marker->boundingRect().width() / scale,
+                           int(bounds.height() * fy) - 0.5 * marker->boundingRect().height() / scale);
+    EXPECT_NEAR(marker->pos().x(), expected.x(), 1e-6);
+    EXPECT_NEAR(marker->pos().y(), expected.y(), 1e-6);
+    EXPECT_FALSE(marker->isVisible());
 }
 
 TEST_F(LumivaneWindowEffectPanels, PlacingATextureFoldsTheBokehAndToolbarPanelsAway)

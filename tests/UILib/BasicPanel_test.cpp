@@ -845,6 +845,54 @@ TEST_F(BasicPanelTest, AnImportedProfileIsCopiedSelectedAndRecentAndAForeignOneO
     LvMessageBox::setAnswerer(previous);
 }
 
+// A raw image's camera goes by the name the camera profiles give it, which
+// is what profile files name: a profile made for that camera is chosen on
+// import, listed and recent, and never called incompatible.
+TEST_F(BasicPanelTest, TheImagesCameraIsNamedAsTheCameraProfilesNameIt)
+{
+    CameraProfileManager cameras{ QStringLiteral("named-camera-test") };
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({ QStringLiteral("SONY"), QStringLiteral("ILCE-7M3") });
+    auto dcp = std::make_unique<DngCameraProfile>();
+    dcp->uniqueCameraModel = "Sony ILCE-7M3";
+    dcp->calibrationIlluminant1 = 21;
+    dcp->colorMatrix1 = DngMatrix(3, 3, { 1, 0, 0, 0, 1, 0, 0, 0, 1 });
+    cameras.addProfile(std::make_shared<CameraProfile>(std::move(data), std::move(dcp)));
+    QTemporaryDir folder;
+    cameras.initialize(folder.path());
+    ProfilesInstalled installed(cameras);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cameras.isLoaded(); }, 10000));
+    items_[0]->setProperty(MPR_CameraMake, QStringLiteral("SONY"));
+    items_[0]->setProperty(MPR_CameraModel, QStringLiteral("ILCE-7M3"));
+    makeCurrent(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cameras.answersAtOnce(QStringLiteral("SONY"), QStringLiteral("ILCE-7M3")); },
+                                10000));
+    QTest::qWait(50);
+
+    BasicPanel* basic = panel();
+    const QString made = writeProfile(folders_.filePath(QStringLiteral("a7.dcp")), "Sony ILCE-7M3", "Neutral");
+    basic->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return made; });
+    basic->setProfileNamer([](QWidget*, QString&, QString&, QString&) { return true; });
+    QStringList boxes;
+    const auto previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.button(QMessageBox::Ok)->click();
+    });
+    basic->importDCP(true);
+    LvMessageBox::setAnswerer(previous);
+    ASSERT_EQ(profiles_.presets().size(), 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(profiles_.selectedPreset(), profiles_.presets().first());
+    EXPECT_TRUE(basic->incompatibleProfileLabel()->isHidden());
+    emit basic->profileMenu()->aboutToShow();
+    QStringList texts;
+    for (QAction* action : basic->profileMenu()->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, QStringList({ "Standard", "Recents", "a7", "a7", "Import..." }));
+}
+
 // "Browse" is offered for a raw image where the window has the profile
 // browser. A profile chosen there is applied as one undo step and becomes
 // recent; the profile in use deleted there sets the image back to the

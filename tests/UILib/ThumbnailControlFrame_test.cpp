@@ -11,17 +11,20 @@
 #include "ThumbnailControlState.h"
 #include "ThumbnailFrameHost.h"
 #include "UiGrab.h"
+#include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -72,6 +75,39 @@ TEST(ThumbnailControlFrame, LoadsOnceAndComposesOpaqueDogEarsOnEachBackground)
     EXPECT_EQ(second.virtualCopyPixmap(), ThumbnailControlFrame::pixmap(35));
     second.setCurrent(true);
     EXPECT_EQ(second.virtualCopyPixmap(), ThumbnailControlFrame::pixmap(36));
+}
+
+// A style folder's image takes the place of the shipped one. The set loads
+// once a process, so the case runs in a process of its own.
+TEST(ThumbnailControlFrame, AStyleFoldersImageTakesThePlaceOfTheShippedOne)
+{
+    if (qEnvironmentVariableIsEmpty("LV_STYLED_FRAME_CHILD")) {
+        QProcess self;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LV_STYLED_FRAME_CHILD"), QStringLiteral("1"));
+        self.setProcessEnvironment(environment);
+        self.start(QCoreApplication::applicationFilePath(),
+                   { QStringLiteral("--gtest_filter=ThumbnailControlFrame.AStyleFoldersImageTakesThePlaceOfTheShippedOne") });
+        ASSERT_TRUE(self.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(self.readAllStandardOutput());
+        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(ThumbnailControlFrame::pixmap(1), nullptr);
+    const QString folder = UiTestApplication::testHome() + QStringLiteral("/resources");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int side : { 12, 24 }) {
+        QImage red(side, side, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(folder + (side == 12 ? QStringLiteral("/modified.png") : QStringLiteral("/modified@2x.png"))));
+    }
+    ThumbnailControlFrame frame;
+    const QImage modified = ThumbnailControlFrame::pixmap(33)->toImage();
+    EXPECT_EQ(modified.pixelColor(modified.width() / 2, modified.height() / 2), QColor(Qt::red));
+    // The others stay the shipped ones.
+    EXPECT_NE(ThumbnailControlFrame::pixmap(1)->toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(ThumbnailControlFrame::pixmap(1)->isNull());
 }
 
 TEST(Resources, EveryImageThePanelsNameShipsWithItsDoubleTwin)

@@ -3,6 +3,7 @@
 #include "ElidedLabel.h"
 #include "EngravedLabel.h"
 #include "ScrollButtons.h"
+#include "UiGrab.h"
 #include "WheellessScrollArea.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,23 @@ TEST(ScrollButtons, ShowWhileTheStripOverflowsAndDisableAtEitherEnd)
     EXPECT_TRUE(buttons.isHidden());
     layout->removeWidget(&buttons);
     buttons.setParent(nullptr);
+}
+
+TEST(ScrollButtons, StandOnTheDarkBackgroundWithARimOnTheLeft)
+{
+    QWidget window;
+    auto* buttons = new ScrollButtons(&window);
+    buttons->resize(73, 26);
+    window.resize(100, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons->objectName(), QStringLiteral("ScrollButtons"));
+    const UiGrab grab = UiGrab::of(*buttons);
+    // A column with no button on it shows the holder.
+    const int free = std::max(buttons->leftButton()->geometry().right(), buttons->rightButton()->geometry().right()) + 2;
+    ASSERT_LT(free, 72);
+    EXPECT_EQ(grab.colorAtLogical(QPoint(0, 13)), QColor(0x19, 0x19, 0x19));
+    EXPECT_EQ(grab.colorAtLogical(QPoint(free, 13)), QColor(0x1d, 0x1d, 0x1d));
 }
 
 TEST(WheellessScrollArea, TheWheelIsLeftForTheAreaAroundIt)
