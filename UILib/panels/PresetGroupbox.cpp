@@ -246,6 +246,10 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, EditWindowServices* w
         titleBox_ = new QGroupBox(title, this);
         titleBox_->setObjectName(set + QStringLiteral("GroupBox"));
         titleBox_->setLayout(contentLayout_);
+        // The program's style sheet keeps no room for a group's title: the
+        // rows start below it, as the colour panel's sections do.
+        contentLayout_->setContentsMargins(5, titleBox_->fontMetrics().height() + verticalMargin_, 2,
+                                           verticalMargin_);
         mainLayout_->addWidget(titleBox_);
         if (revealable) {
             titleBox_->setProperty("Revealable", true);

@@ -12,6 +12,7 @@
 #include "PresetGroupbox.h"
 #include "PresetGroupboxDialogs.h"
 #include "SettingsManager.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -666,6 +669,45 @@ TEST_F(PresetGroupboxTest, WithoutTheProgramsDialogsTheManageCommandsChangeNothi
     EXPECT_EQ(box->currentEntry().toString(), QStringLiteral("User: Soft"));
     EXPECT_TRUE(log->isEmpty());
     EXPECT_TRUE(dialogs_.offered.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A titled group keeps its title clear of its first row under the program's
+// style sheet: the "Preset:" row starts below the title's text.
+TEST_F(PresetGroupboxTest, ATitledGroupsPresetRowStartsBelowItsTitle)
+{
+    PresetGroupbox box(kKey, fourCharCode("PRds"), &window_, QStringLiteral("Color Filter"),
+                       QStringLiteral("Select the preset for the color filter"), kSet, true, true, false);
+    auto* first = new IntSliderControl(kAmount, QStringLiteral("Amount"), QString(), -100, 100, -1);
+    auto* second = new IntSliderControl(kSize, QStringLiteral("Size"), QString(), -100, 100, -1);
+    box.addControl(first, true, true);
+    box.addControl(second, true, true);
+    box.resize(320, box.sizeHint().height());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* frame = box.findChild<QGroupBox*>();
+    ASSERT_NE(frame, nullptr);
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    auto* combo = box.findChild<PresetComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    const QRect row = QRect(combo->mapTo(frame, QPoint(0, 0)), combo->size());
+    EXPECT_GE(row.top(), title.bottom()) << "title " << title.top() << ".." << title.bottom() << ", row from "
+                                         << row.top();
+    // The rows stand one below the other, whole, inside the frame.
+    const QRect a(first->mapTo(frame, QPoint(0, 0)), first->size());
+    const QRect b(second->mapTo(frame, QPoint(0, 0)), second->size());
+    EXPECT_GE(a.top(), row.bottom());
+    EXPECT_GE(b.top(), a.bottom());
+    EXPECT_GE(a.height(), first->sizeHint().height());
+    EXPECT_LE(b.bottom(), frame->height());
+    UiGrab::of(box, QStringLiteral("titled-group"));
 }
 
 } // namespace
