@@ -71,8 +71,12 @@ TransformPanel::TransformPanel(EditWindowServices* window, QWidget* parent)
     addControl(displayModeSignaller_, nullptr, false);
     gridlinesBox_ = new QCheckBox(tr("Gridlines"), this);
     gridlinesBox_->setObjectName(QStringLiteral("gridlines"));
-    gridlinesBox_->setToolTip(tr("Show gridlines to assist straightening the image (hold %1 while dragging)")
-                                  .arg(QKeySequence(Qt::AltModifier).toString(QKeySequence::NativeText)));
+    // A modifier alone reads "Alt+" on this desktop: the key's own name.
+    QString alt = QKeySequence(Qt::AltModifier).toString(QKeySequence::NativeText);
+    if (alt.endsWith(QLatin1Char('+')))
+        alt.chop(1);
+    gridlinesBox_->setToolTip(
+        tr("Show gridlines to assist straightening the image (hold %1 while dragging)").arg(alt));
     connect(gridlinesBox_, &QCheckBox::clicked, this, [this](bool checked) {
         gridlines = checked;
         emit gridlinesChanged();

@@ -59,5 +59,7 @@ TEST(TransformPanel, GridlinesFollowTheBoxAltDragsExpansionAndReset)
     emit panel.sliders().at(2)->isAltDraggingChanged(false);
     EXPECT_FALSE(panel.gridlinesShown());
     EXPECT_GE(changed.count(), 5);
-    EXPECT_TRUE(panel.gridlinesCheckBox()->toolTip().contains(QKeySequence(Qt::AltModifier).toString(QKeySequence::NativeText)));
+    // The key is named alone, not as the start of a chord ("Alt+").
+    EXPECT_EQ(panel.gridlinesCheckBox()->toolTip(),
+              QStringLiteral("Show gridlines to assist straightening the image (hold Alt while dragging)"));
 }
