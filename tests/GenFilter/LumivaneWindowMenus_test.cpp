@@ -700,10 +700,9 @@ TEST_F(LumivaneWindowMenus, PastedWhiteBalanceLandsOnEachRawsOwnCameraWhite)
     EXPECT_DOUBLE_EQ(unknown->params().value(kExposure).toDouble(), 0.25);
 }
 
-// "Copy All Settings" and the image left for "Paste Settings from Previous"
-// resolve "Auto" lens modes for the source's kind of file: profile for a
-// raw, off for a JPEG, chromatic aberration off for both. "Copy Settings..."
-// copies them as they are.
+// "Copy All Settings", "Copy Settings..." and the image left for "Paste
+// Settings from Previous" resolve "Auto" lens modes for the source's kind of
+// file: profile for a raw, off for a JPEG, chromatic aberration off for both.
 TEST_F(LumivaneWindowMenus, AFullCopyAndThePreviousImageResolveTheLensModesForTheSourcesFile)
 {
     auto raw = appendRaw(QStringLiteral("raw.nef"), kD65Neutral);
@@ -730,7 +729,7 @@ TEST_F(LumivaneWindowMenus, AFullCopyAndThePreviousImageResolveTheLensModesForTh
         });
         ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Edit", "Copy Settings..." })) << c.what;
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
-        EXPECT_EQ(modes(window.copiedParams()), (QList<int>{ 0, 0, 0 })) << c.what;
+        EXPECT_EQ(modes(window.copiedParams()), resolved) << c.what;
 
         selection()->setCurrentIndex(model.index(c.source == 4 ? 1 : 4, 0), QItemSelectionModel::ClearAndSelect);
         EXPECT_EQ(modes(window.previousItemParams()), resolved) << c.what;
