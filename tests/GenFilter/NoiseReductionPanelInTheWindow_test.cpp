@@ -231,6 +231,34 @@ TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuFillsOnceTheProfilesHaveLoad
     EXPECT_FALSE(held.releasedByWatchdog());
 }
 
+// Built while the profiles are there, the control lists the cameras
+// without waiting for its menu to open: the first click finds them.
+TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuIsListedBeforeItFirstOpens)
+{
+    using namespace CameraProfileFiles;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    ASSERT_TRUE(writeFile(sources + QStringLiteral("/k3.cameraProfile"),
+                          profileXml({ { "Pentax", "K-3" } }, QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    ASSERT_TRUE(writeFile(sources + QStringLiteral("/DCP/k3.dcp"),
+                          dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
+    {
+        CameraProfileManager builder(QStringLiteral("noise-early-builder"));
+        builder.initialize(folder.path());
+        ASSERT_EQ(builder.rebuildFactoryDatabase(sources, sources), 0);
+    }
+    CameraProfileManager profiles(QStringLiteral("noise-early"));
+    const ProfilesInstalled installed(profiles);
+    profiles.initialize(folder.path());
+
+    NoiseReductionParameterControl control;
+    QMenu* menu = control.cameraMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->actions().isEmpty(); }, 10000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Pentax"));
+}
+
 TEST_F(NoiseReductionPanelInTheWindow, TheShortcutDefaultsToCtrl3)
 {
     QAction* action = ShortcutManager::instance()->actionForIdentifier(QStringLiteral("toggleControlPanel-Noise Reduction"));
