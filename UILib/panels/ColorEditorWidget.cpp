@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleValidator>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -53,6 +54,17 @@ bool& reversedOf(ColorEdit& edit, int axis)
     default:
         return edit.hueMappingReversed;
     }
+}
+
+// The lines that set the list and the overlay apart from the ranges.
+QFrame* divider(const QString& name)
+{
+    auto* line = new QFrame;
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    return line;
 }
 
 } // namespace
@@ -167,6 +179,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
+    layout->addWidget(divider(QStringLiteral("line")));
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
     connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
@@ -367,6 +380,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     layout->addStretch();
+    layout->addWidget(divider(QStringLiteral("line_2")));
     layout->addLayout(bottom);
     refreshControls();
 }

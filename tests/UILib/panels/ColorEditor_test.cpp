@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QJsonDocument>
@@ -207,6 +208,11 @@ TEST_F(ColorEditorTest, TheFormsButtonsSayWhatTheyDoAndResetClearsEveryEdit)
         if (label->property("Section").toBool())
             headings << label->text();
     EXPECT_EQ(headings, (QStringList { QStringLiteral("Convert From Color..."), QStringLiteral("To Color...") }));
+    // A divider under the list of edits and one above the overlay row.
+    int dividers = 0;
+    for (QFrame* line : editor_.findChildren<QFrame*>())
+        dividers += line->property("HorizontalDivider").toBool() && line->frameShape() == QFrame::HLine;
+    EXPECT_EQ(dividers, 2);
     EXPECT_EQ(editor_.presetButton()->objectName(), QStringLiteral("colorEditActionButton"));
     EXPECT_EQ(editor_.presetButton()->size(), QSize(22, 22));
     EXPECT_EQ(editor_.presetMenu()->objectName(), QStringLiteral("colorEditPresetsMenu"));
