@@ -294,17 +294,26 @@ TEST(HistogramWidgetTest, BarsTakeTheirChannelsColoursDimmedTowardsTheLeft)
     EXPECT_EQ(qAlpha(halfImage.pixel(100, 49)), 0);
 }
 
-TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
+// A 200 x 101 histogram widget in a shown window, holding the same count
+// in every bin of the three channels.
+HistogramWidget* shownWithAFlatHistogram(QWidget& parent)
 {
     registerEditParameters();
-    QWidget parent;
     auto* widget = new HistogramWidget(&parent);
     widget->setGeometry(0, 0, 200, 101);
     parent.resize(200, 101);
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::qWaitForWindowExposed(&parent);
     const QVector<qint64> flat(256, 10);
     widget->setHistogramData(histogramOf(flat, flat, flat));
+    return widget;
+}
+
+TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
+{
+    QWidget parent;
+    HistogramWidget* widget = shownWithAFlatHistogram(parent);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     HistogramParameterControl* control = widget->parameterControl();
     QObject::connect(control, &ParameterControl::ValueChanged, control, &HistogramParameterControl::SetValueWithKey);
     QSignalSpy undo(control, &HistogramParameterControl::AddUndoStep);
@@ -344,17 +353,11 @@ TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
 // while the widget is up.
 TEST(HistogramWidgetTest, TheUsageTipFollowsTheToolTipSwitchAsItIsNow)
 {
-    registerEditParameters();
     QWidget parent;
-    auto* widget = new HistogramWidget(&parent);
-    widget->setGeometry(0, 0, 200, 101);
-    parent.resize(200, 101);
-    parent.show();
+    HistogramWidget* widget = shownWithAFlatHistogram(parent);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     bool tipsOn = false;
     widget->setToolTipsCheck([&tipsOn] { return tipsOn; });
-    const QVector<qint64> flat(256, 10);
-    widget->setHistogramData(histogramOf(flat, flat, flat));
     const QPoint spot(100, 60);
     QCursor::setPos(widget->mapToGlobal(spot));
 
