@@ -344,6 +344,7 @@ public:
     bool isSecondaryDisplayOn() const;
     // Whether tool tips show (the General preferences' switch).
     bool tooltipsEnabled() const { return m_tooltipsEnabled; }
+    bool showToolTips() const override { return m_tooltipsEnabled; }
     // The sidecar writer's delay in seconds: 2 with "ForceQuickSidecarFlush",
     // else 60.
     static int sidecarFlushDelay();

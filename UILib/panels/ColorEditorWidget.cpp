@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleValidator>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -53,6 +54,17 @@ bool& reversedOf(ColorEdit& edit, int axis)
     default:
         return edit.hueMappingReversed;
     }
+}
+
+// The lines that set the list and the overlay apart from the ranges.
+QFrame* divider(const QString& name)
+{
+    auto* line = new QFrame;
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setProperty("HorizontalDivider", true);
+    return line;
 }
 
 } // namespace
@@ -103,14 +115,19 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     top->addWidget(mode_);
     auto* copy = button("copyToColorConstraintButton", tr("To Mask"),
                         tr("Use the selected color edit's colors as a color range of the brush"));
+    // Under the ranges: the overlay, its display options, the brush and the
+    // reset of the whole list.
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(4);
     showOverlay_ = new QCheckBox(tr("Show Overlay"));
     showOverlay_->setObjectName(QStringLiteral("showOverlayCheckBox"));
     showOverlay_->setToolTip(tr("Show the colors the selected color edit changes on the preview"));
-    top->addWidget(showOverlay_);
+    bottom->addWidget(showOverlay_);
     connect(showOverlay_, &QCheckBox::clicked, this, &ColorEditorWidget::updateMaskParameters);
     if (ColorEditorTools* tools = ColorEditorTools::installed()) {
         if (QWidget* options = tools->createOverlayOptions(this))
-            top->addWidget(options);
+            bottom->addWidget(options);
     } else {
         LogToConsole(QStringLiteral("[Warning] - ColorEditorWidget: no mask tools: the overlay has no display "
                                     "options and the ranges no eyedropper"));
@@ -132,8 +149,17 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
                 : nullptr)
             eraser->trigger();
     });
-    top->addWidget(brushButton_);
-    presetButton_ = button("colorEditPresetButton", QString(), tr("Color edit presets"));
+    bottom->addWidget(brushButton_);
+    bottom->addStretch();
+    resetAll_ = new QToolButton;
+    resetAll_->setObjectName(QStringLiteral("resetButton"));
+    resetAll_->setText(tr("Reset"));
+    resetAll_->setToolTip(tr("Clear all color edits"));
+    bottom->addWidget(resetAll_);
+    connect(resetAll_, &QToolButton::clicked, this, &ColorEditorWidget::onReset);
+    presetButton_ = button("colorEditActionButton", QString(), tr("Color edit presets"));
+    presetButton_->setFixedSize(22, 22);
+    presetButton_->setFocusPolicy(Qt::ClickFocus);
     QIcon gear;
     gear.addFile(QStringLiteral(":/res/gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
     gear.addFile(QStringLiteral(":/res/gear_active.png"), QSize(), QIcon::Active, QIcon::Off);
@@ -143,7 +169,8 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     presetButton_->setProperty("MenuIndicator", false);
     presetButton_->setPopupMode(QToolButton::InstantPopup);
     presetMenu_ = new QMenu(presetButton_);
-    presetMenu_->setObjectName(QStringLiteral("colorEditPresetMenu"));
+    presetMenu_->setObjectName(QStringLiteral("colorEditPresetsMenu"));
+    presetMenu_->setToolTipsVisible(true);
     presetButton_->setMenu(presetMenu_);
     convert_ = new QAction(tr("Convert to Color Constraint"), this);
     copy_ = new QAction(tr("Copy to Color Constraint"), this);
@@ -152,6 +179,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     connect(presetMenu_, &QMenu::aboutToShow, this, &ColorEditorWidget::colorEditActionMenuAboutToShow);
     connect(presetMenu_, &QMenu::aboutToHide, this, &ColorEditorWidget::colorEditActionMenuAboutToHide);
     layout->addLayout(top);
+    layout->addWidget(divider(QStringLiteral("line")));
     connect(add_, &QToolButton::clicked, this, &ColorEditorWidget::onAddConstraint);
     connect(remove_, &QToolButton::clicked, this, [this] { onRemoveConstraint(activeIndex_); });
     connect(up_, &QToolButton::clicked, this, [this] { onMoveConstraintUp(activeIndex_); });
@@ -191,7 +219,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         // Room for the strips above the range controls, and for whole values.
         setMinimumSize(740, 530);
         top->insertWidget(0, chooser_, 1);
-        for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, mode_ })
+        for (QWidget* plain : std::initializer_list<QWidget*>{ add_, remove_, up_, down_, reset_, mode_ })
             plain->hide();
     }
 
@@ -200,10 +228,37 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         const char* name;
         const char* label;
         double featherMinimum, rangeMinimum, rangeMaximum, featherMaximum;
+        const char* directionToolTip;
     } axes[3] = {
-        { "luminance", QT_TR_NOOP("Luminance"), -10, 0, 100, 110 },
-        { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77 },
-        { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360 },
+        { "luminance", QT_TR_NOOP("Luminance"), -10, 0, 100, 110,
+          QT_TR_NOOP("Reverse the mapping of the luminance from left-to-right to right-to-left") },
+        { "saturation", QT_TR_NOOP("Saturation"), -7, 0, 70, 77,
+          QT_TR_NOOP("Reverse the mapping of the saturation from left-to-right to right-to-left") },
+        { "hue", QT_TR_NOOP("Hue"), 0, 0, 360, 360,
+          QT_TR_NOOP("Reverse the mapping of the hue from clockwise to counter-clockwise") },
+    };
+    // The link (lock) and mapping direction (rotate) buttons, on and off.
+    const auto icon = [](const char* off, const char* offActive, const char* on, const char* onActive) {
+        QIcon made;
+        made.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(off)), QSize(), QIcon::Normal, QIcon::Off);
+        made.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(offActive)), QSize(), QIcon::Active, QIcon::Off);
+        made.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(on)), QSize(), QIcon::Normal, QIcon::On);
+        made.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(onActive)), QSize(), QIcon::Active, QIcon::On);
+        return made;
+    };
+    const QIcon linkIcon = icon("unlocked-normal", "unlocked-active", "locked-normal", "locked-active");
+    const QIcon directionIcon = icon("rotate-left-normal-20x20", "rotate-left-active-20x20",
+                                     "rotate-right-normal-20x20", "rotate-right-active-20x20");
+    const auto iconButton = [](const QString& name, const QIcon& shown, const QString& tip) {
+        auto* made = new QToolButton;
+        made->setObjectName(name);
+        made->setIcon(shown);
+        made->setIconSize(QSize(20, 20));
+        made->setFixedSize(24, 24);
+        made->setCheckable(true);
+        made->setAutoRaise(true);
+        made->setToolTip(tip);
+        return made;
     };
     // The hue's typed values, shown and read in the same locale.
     auto* hueValidator = new QDoubleValidator(0, 360, 2, this);
@@ -246,8 +301,12 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    grid->addWidget(new QLabel(tr("From")), 0, 1);
-    grid->addWidget(new QLabel(tr("To")), 0, 3);
+    for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 1),
+                                 std::make_pair(QT_TR_NOOP("To Color..."), 3) }) {
+        auto* label = new QLabel(tr(heading.first));
+        label->setProperty("Section", true);
+        grid->addWidget(label, 0, heading.second);
+    }
     for (int axis = 0; axis < 3; ++axis) {
         const auto& spec = axes[axis];
         const int row = 1 + axis;
@@ -305,21 +364,24 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
         }
         auto* links = new QVBoxLayout;
         links->setSpacing(0);
-        link_[axis] = new QCheckBox(tr("Linked"));
-        link_[axis]->setObjectName(QLatin1String(spec.name) + QStringLiteral("LinkBox"));
-        reverse_[axis] = new QCheckBox(tr("Reversed"));
-        reverse_[axis]->setObjectName(QLatin1String(spec.name) + QStringLiteral("DirectionBox"));
+        link_[axis] = iconButton(QLatin1String(spec.name) + QStringLiteral("LinkButton"), linkIcon,
+                                 tr("Keep settings in sync"));
+        const QString capitalised = QLatin1String(spec.label);
+        reverse_[axis] = iconButton(QStringLiteral("to%1DirectionButton").arg(capitalised), directionIcon,
+                                    tr(spec.directionToolTip));
         links->addWidget(link_[axis]);
         links->addWidget(reverse_[axis]);
         grid->addLayout(links, row, 2);
-        connect(link_[axis], &QCheckBox::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
-        connect(reverse_[axis], &QCheckBox::clicked, this,
+        connect(link_[axis], &QToolButton::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
+        connect(reverse_[axis], &QToolButton::clicked, this,
                 [this, axis](bool checked) { onDirectionClicked(axis, checked); });
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     layout->addStretch();
+    layout->addWidget(divider(QStringLiteral("line_2")));
+    layout->addLayout(bottom);
     refreshControls();
 }
 

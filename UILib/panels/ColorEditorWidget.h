@@ -58,14 +58,16 @@ public:
     QuadWheelParameterControl* hueWheel(bool from) const;
     // The four hue values of a side as text, handle 1 (lower feather) to 4.
     QLineEdit* hueField(bool from, int handle) const;
-    QCheckBox* linkBox(int axis) const { return link_[axis]; }
-    QCheckBox* reverseBox(int axis) const { return reverse_[axis]; }
+    QToolButton* linkBox(int axis) const { return link_[axis]; }
+    QToolButton* reverseBox(int axis) const { return reverse_[axis]; }
     QToolButton* cell(int index) const { return cells_.value(index - 1); }
     QToolButton* addButton() const { return add_; }
     QToolButton* removeButton() const { return remove_; }
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
     QToolButton* resetButton() const { return reset_; }
+    // Clears every colour edit.
+    QToolButton* resetAllButton() const { return resetAll_; }
     PicklistWidget* modePicklist() const { return mode_; }
     QToolButton* presetButton() const { return presetButton_; }
     QMenu* presetMenu() const { return presetMenu_; }
@@ -157,12 +159,13 @@ private:
     QToolButton* up_;
     QToolButton* down_;
     QToolButton* reset_;
+    QToolButton* resetAll_;
     PicklistWidget* mode_;
     QuadParameterControl* from_[3];
     QuadParameterControl* to_[3];
     QuadValueFields* hueFields_[2] = {};
-    QCheckBox* link_[3];
-    QCheckBox* reverse_[3];
+    QToolButton* link_[3];
+    QToolButton* reverse_[3];
     QToolButton* presetButton_;
     QAction* convert_;
     QAction* copy_;

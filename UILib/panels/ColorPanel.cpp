@@ -16,6 +16,7 @@
 #include "PreviewHuePicker.h"
 #include "TargetedAdjustment.h"
 #include "PresetGroupbox.h"
+#include "SharedSettings.h"
 #include "StandardGroupBox.h"
 
 #include <QApplication>
@@ -226,7 +227,9 @@ ColorPanel::ColorPanel(EditWindowServices* window, ParameterControl* filterColor
     acePopout_->setIconSize(QSize(20, 20));
     QIcon popoutIcon;
     popoutIcon.addFile(QStringLiteral(":/res/expand-all-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    popoutIcon.addFile(QStringLiteral(":/res/expand-all-active.png"), QSize(), QIcon::Active, QIcon::Off);
     popoutIcon.addFile(QStringLiteral(":/res/collapse-all-normal.png"), QSize(), QIcon::Normal, QIcon::On);
+    popoutIcon.addFile(QStringLiteral(":/res/collapse-all-active.png"), QSize(), QIcon::Active, QIcon::On);
     acePopout_->setIcon(popoutIcon);
     auto* aceButton = new QToolButton;
     aceButton->setObjectName(QStringLiteral("aceButton"));
@@ -521,10 +524,14 @@ void ColorPanel::onPickerFinished(bool accepted)
 StandardGroupBox* ColorPanel::addSection(const QString& title)
 {
     // A section that opens and closes: its rows show only while checked.
+    // Open or closed as the user last left a section of this title.
     auto* box = new QGroupBox(title);
+    const QString name = title + QStringLiteral("GroupBox");
+    box->setObjectName(name);
     box->setProperty("Revealable", true);
     box->setCheckable(true);
-    box->setChecked(true);
+    box->setChecked(SharedSettings().value(name, true).toBool());
+    connect(box, &QGroupBox::toggled, box, [name](bool open) { SharedSettings().setValue(name, open); });
     auto* layout = flat(new QVBoxLayout(box));
     // The checkable title is drawn inside the box: the rows start below it.
     layout->setContentsMargins(0, box->fontMetrics().height() + 6, 0, 2);

@@ -159,7 +159,7 @@ HistogramPanel::HistogramPanel(EditWindowServices* window, HistogramRenderer* re
     connect(whiteSlider_, &ParameterControl::ValueChanged, this, &HistogramPanel::onWhiteClippingThresholdValueChanged);
 
     onThresholdChanged();
-    histogram_->setToolTipsEnabled(services()->showToolTips());
+    histogram_->setToolTipsCheck([this] { return services()->showToolTips(); });
     loadSettings();
     histogram_->setChannel(channels_->currentData().toInt());
     if (renderer_)

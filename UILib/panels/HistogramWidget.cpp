@@ -466,7 +466,7 @@ void HistogramWidget::mouseMoveEvent(QMouseEvent* event)
     }
     const int x = int(std::lround(event->localPos().x()));
     control_->setActiveDragRegionAt(x < 0 ? -1 : x * 100 / w);
-    if (toolTipsEnabled_)
+    if (!toolTipsEnabled_ || toolTipsEnabled_())
         toolTipTimer_.start();
 }
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class BusyWidget;
 class ClippingButton;
 class HistogramParameterControl;
@@ -36,7 +38,8 @@ public:
     void setBusy(bool busy);
     void startClearTimer();
     bool isClearPending() const { return clearTimer_.isActive(); }
-    void setToolTipsEnabled(bool enabled) { toolTipsEnabled_ = enabled; }
+    // Asked on every move: the user's tool tip switch may change at any time.
+    void setToolTipsCheck(std::function<bool()> enabled) { toolTipsEnabled_ = std::move(enabled); }
 
     HistogramParameterControl* parameterControl() const { return control_; }
     QAction* resetAction() const { return resetAction_; }
@@ -105,7 +108,7 @@ private:
     QImage image_;
     QPixmap pixmap_;
     bool mouseInside_ = false;
-    bool toolTipsEnabled_ = true;
+    std::function<bool()> toolTipsEnabled_;
     QTimer toolTipTimer_;
     bool toolTipShown_ = false;
     QTimer clearTimer_;

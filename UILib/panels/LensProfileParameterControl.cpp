@@ -98,6 +98,7 @@ LensProfileParameterControl::LensProfileParameterControl(EditWindowServices* win
     };
     maker_ = new PicklistWidget;
     maker_->setObjectName(QStringLiteral("lensMakerPicklist"));
+    maker_->setFlexibleWidth(true);
     addRow(0, new QLabel(tr("Maker")), maker_);
     model_ = new Picklist;
     model_->setObjectName(QStringLiteral("lensModelPicklist"));
@@ -110,6 +111,7 @@ LensProfileParameterControl::LensProfileParameterControl(EditWindowServices* win
     cropFactorLabel_ = new QLabel(tr("Crop Factor"));
     cropFactor_ = new PicklistWidget;
     cropFactor_->setObjectName(QStringLiteral("lensCropFactorPicklist"));
+    cropFactor_->setFlexibleWidth(true);
     addRow(2, cropFactorLabel_, cropFactor_);
     cropFactorLabel_->hide();
     cropFactor_->hide();

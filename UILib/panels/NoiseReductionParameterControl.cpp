@@ -113,8 +113,12 @@ NoiseReductionParameterControl::NoiseReductionParameterControl(QWidget* parent)
     cameraLayout->addWidget(camera_, 10000);
     cameraLayout->addStretch();
     // The cameras come from the profile database, which loads in the
-    // background: the menu is built when it first opens, never before.
-    connect(cameraMenu_, &QMenu::aboutToShow, this, &NoiseReductionParameterControl::buildCameraMenu);
+    // background: the menu fills when they come; an opening before any list
+    // came (no profiles yet when the control was built) asks again.
+    connect(cameraMenu_, &QMenu::aboutToShow, this, [this] {
+        if (!camerasListed_)
+            buildCameraMenu();
+    });
     camera_->setMenu(cameraMenu_);
     camera_->setFlexibleWidth(true);
     connect(cameraActions_, &QActionGroup::triggered, this, &NoiseReductionParameterControl::actionTriggered);
@@ -198,6 +202,7 @@ NoiseReductionParameterControl::NoiseReductionParameterControl(QWidget* parent)
         connect(slider, &ParameterControl::ValueChanged, this, &ParameterControl::ValueChanged);
         connect(slider, SIGNAL(AddUndoStep(QVariant)), this, SIGNAL(AddUndoStep(QVariant)));
     }
+    buildCameraMenu();
 }
 
 NoiseReductionParameterControl::~NoiseReductionParameterControl() = default;
@@ -277,20 +282,26 @@ void NoiseReductionParameterControl::sync()
     cameraRow_->setEnabled(parameters_->isEditable(ProfileKey));
     hotPixels_->setVisible(profileShown);
     fineTexture_->setVisible(profileShown);
-    if (mode == NoiseReductionParameters::Profile) {
-        QAction* found = nullptr;
-        for (QAction* action : cameraActions_->actions())
-            if (action->data().toString() == parameters_->profileName())
-                found = action;
-        if (found) {
-            found->setChecked(true);
-            camera_->updateText();
-        } else {
-            if (QAction* checked = cameraActions_->checkedAction())
-                checked->setChecked(false);
-            camera_->setButtonText(parameters_->profileName().isEmpty() ? tr("None") : parameters_->profileName());
-        }
+    if (mode == NoiseReductionParameters::Profile)
+        showCamera();
+}
+
+void NoiseReductionParameterControl::showCamera()
+{
+    QAction* found = nullptr;
+    for (QAction* action : cameraActions_->actions())
+        if (action->data().toString() == parameters_->profileName())
+            found = action;
+    if (found) {
+        found->setChecked(true);
+        camera_->updateText();
+        return;
     }
+    if (QAction* checked = cameraActions_->checkedAction())
+        checked->setChecked(false);
+    // Until the cameras are listed the identifier stands in for the name.
+    const QString name = parameters_->profileName();
+    camera_->setButtonText(camerasListed_ || name.isEmpty() ? tr("None") : name);
 }
 
 void NoiseReductionParameterControl::buildCameraMenu()
@@ -333,6 +344,9 @@ void NoiseReductionParameterControl::fillCameraMenu(const CameraProfileDatabase:
             cameraActions_->addAction(action);
         }
     }
+    camerasListed_ = true;
+    if (parameters_->state() == NoiseReductionParameters::Profile)
+        showCamera();
 }
 
 void NoiseReductionParameterControl::actionTriggered(QAction* action)

@@ -68,6 +68,8 @@ private:
     // loaded; the menu fills when they come, shown or not.
     void buildCameraMenu();
     void fillCameraMenu(const CameraProfileDatabase::CamerasByMake& cameras);
+    // The checked camera's name as the caption, or "None".
+    void showCamera();
     bool acceptsPreset(PartialPreset* preset);
     QModelIndex currentIndex() const;
 
@@ -84,6 +86,7 @@ private:
     QActionGroup* cameraActions_;
     // The latest read asked for: an older one arriving later is dropped.
     int cameraReads_ = 0;
+    bool camerasListed_ = false;
     QWidget* hotPixels_ = nullptr;
     QWidget* fineTexture_ = nullptr;
     QHash<int, ParameterControl*> controls_;

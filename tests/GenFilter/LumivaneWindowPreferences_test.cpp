@@ -170,9 +170,12 @@ TEST_F(WindowPreferencesTest, TheGeneralPagesChangesTakeEffectAtOnce)
     SharedSettings().setValue(QStringLiteral("FilterDialog/TooltipsEnabled"), false);
     emit page->showToolTipsChanged();
     EXPECT_FALSE(window->tooltipsEnabled());
+    // The panels' own usage tips (the histogram's) ask the window as well.
+    EXPECT_FALSE(static_cast<EditWindowServices*>(window)->showToolTips());
     SharedSettings().remove(QStringLiteral("FilterDialog/TooltipsEnabled"));
     emit page->showToolTipsChanged();
     EXPECT_TRUE(window->tooltipsEnabled());
+    EXPECT_TRUE(static_cast<EditWindowServices*>(window)->showToolTips());
 
     SharedSettings().setValue(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), true);
     EXPECT_EQ(FilterWindow::sidecarFlushDelay(), 2);

@@ -44,6 +44,23 @@ const int Brightness = fourCharCode("CFds");
 const int Detail = fourCharCode("CFdd");
 const int Luminance = fourCharCode("NPlm");
 
+// A factory camera-profile store in folder that supports one camera, the
+// Pentax K-3.
+bool writePentaxProfiles(const QTemporaryDir& folder)
+{
+    using namespace CameraProfileFiles;
+    const QString sources = folder.filePath(QStringLiteral("sources"));
+    if (!folder.isValid()
+        || !writeFile(sources + QStringLiteral("/k3.cameraProfile"),
+                      profileXml({ { "Pentax", "K-3" } }, QStringLiteral("Pentax K-3"), QStringLiteral("Standard")))
+        || !writeFile(sources + QStringLiteral("/DCP/k3.dcp"),
+                      dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))))
+        return false;
+    CameraProfileManager builder(QStringLiteral("noise-profiles-builder"));
+    builder.initialize(folder.path());
+    return builder.rebuildFactoryDatabase(sources, sources) == 0;
+}
+
 class PluginHost : public FilterHost
 {
 public:
@@ -198,19 +215,8 @@ TEST_F(NoiseReductionPanelInTheWindow, APluginHostRefusesAProfilePresetAndUnchec
 // it: it fills with their supported cameras, by make, once they have loaded.
 TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuFillsOnceTheProfilesHaveLoaded)
 {
-    using namespace CameraProfileFiles;
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString sources = folder.filePath(QStringLiteral("sources"));
-    ASSERT_TRUE(writeFile(sources + QStringLiteral("/k3.cameraProfile"),
-                          profileXml({ { "Pentax", "K-3" } }, QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
-    ASSERT_TRUE(writeFile(sources + QStringLiteral("/DCP/k3.dcp"),
-                          dcpBytes(QStringLiteral("Pentax K-3"), QStringLiteral("Standard"))));
-    {
-        CameraProfileManager builder(QStringLiteral("noise-menu-builder"));
-        builder.initialize(folder.path());
-        ASSERT_EQ(builder.rebuildFactoryDatabase(sources, sources), 0);
-    }
+    ASSERT_TRUE(writePentaxProfiles(folder));
     CameraProfileManager profiles(QStringLiteral("noise-menu"));
     const ProfilesInstalled installed(profiles);
     HeldBackgroundPool held;
@@ -229,6 +235,23 @@ TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuFillsOnceTheProfilesHaveLoad
     ASSERT_EQ(models->actions().size(), 1);
     EXPECT_EQ(models->actions().first()->data().toString(), QStringLiteral("Pentax K-3"));
     EXPECT_FALSE(held.releasedByWatchdog());
+}
+
+// Built while the profiles are there, the control lists the cameras
+// without waiting for its menu to open: the first click finds them.
+TEST_F(NoiseReductionPanelInTheWindow, TheCameraMenuIsListedBeforeItFirstOpens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writePentaxProfiles(folder));
+    CameraProfileManager profiles(QStringLiteral("noise-early"));
+    const ProfilesInstalled installed(profiles);
+    profiles.initialize(folder.path());
+
+    NoiseReductionParameterControl control;
+    QMenu* menu = control.cameraMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->actions().isEmpty(); }, 10000));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Pentax"));
 }
 
 TEST_F(NoiseReductionPanelInTheWindow, TheShortcutDefaultsToCtrl3)

@@ -21,6 +21,9 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
@@ -164,6 +167,72 @@ TEST_F(ColorEditorTest, ALinkedAxisFollowsItsFromRangeUntilTheToRangeMovesOrReve
     editor_.SetValueWithKey(Key, QStringLiteral("{\"colorEdits\":[{},{}]}"));
     EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Saturation));
     EXPECT_TRUE(editor_.isLinked(ColorEditorWidget::Luminance));
+}
+
+// The buttons a user reads: the lock and rotate buttons of every axis with
+// their tips, the section headings, the gear, and the reset under the
+// ranges, which clears the whole list in one step.
+TEST_F(ColorEditorTest, TheFormsButtonsSayWhatTheyDoAndResetClearsEveryEdit)
+{
+    const struct
+    {
+        int axis;
+        const char* link;
+        const char* direction;
+        const char* directionTip;
+    } rows[] = {
+        { ColorEditorWidget::Luminance, "luminanceLinkButton", "toLuminanceDirectionButton",
+          "Reverse the mapping of the luminance from left-to-right to right-to-left" },
+        { ColorEditorWidget::Saturation, "saturationLinkButton", "toSaturationDirectionButton",
+          "Reverse the mapping of the saturation from left-to-right to right-to-left" },
+        { ColorEditorWidget::Hue, "hueLinkButton", "toHueDirectionButton",
+          "Reverse the mapping of the hue from clockwise to counter-clockwise" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        QToolButton* link = editor_.linkBox(row.axis);
+        QToolButton* direction = editor_.reverseBox(row.axis);
+        EXPECT_EQ(link->objectName(), QLatin1String(row.link));
+        EXPECT_EQ(link->toolTip(), QStringLiteral("Keep settings in sync"));
+        EXPECT_EQ(direction->objectName(), QLatin1String(row.direction));
+        EXPECT_EQ(direction->toolTip(), QLatin1String(row.directionTip));
+        for (QToolButton* button : { link, direction }) {
+            EXPECT_EQ(button->size(), QSize(24, 24));
+            EXPECT_TRUE(button->isCheckable());
+            EXPECT_TRUE(button->text().isEmpty());
+            EXPECT_FALSE(button->icon().pixmap(20, 20, QIcon::Normal, QIcon::On).isNull());
+        }
+    }
+    QStringList headings;
+    for (QLabel* label : editor_.findChildren<QLabel*>())
+        if (label->property("Section").toBool())
+            headings << label->text();
+    EXPECT_EQ(headings, (QStringList { QStringLiteral("Convert From Color..."), QStringLiteral("To Color...") }));
+    // A divider under the list of edits and one above the overlay row.
+    int dividers = 0;
+    for (QFrame* line : editor_.findChildren<QFrame*>())
+        dividers += line->property("HorizontalDivider").toBool() && line->frameShape() == QFrame::HLine;
+    EXPECT_EQ(dividers, 2);
+    EXPECT_EQ(editor_.presetButton()->objectName(), QStringLiteral("colorEditActionButton"));
+    EXPECT_EQ(editor_.presetButton()->size(), QSize(22, 22));
+    EXPECT_EQ(editor_.presetMenu()->objectName(), QStringLiteral("colorEditPresetsMenu"));
+
+    QToolButton* reset = editor_.resetAllButton();
+    EXPECT_EQ(reset->text(), QStringLiteral("Reset"));
+    EXPECT_EQ(reset->toolTip(), QStringLiteral("Clear all color edits"));
+    QTest::mouseClick(editor_.addButton(), Qt::LeftButton);
+    QTest::mouseClick(editor_.addButton(), Qt::LeftButton);
+    ASSERT_EQ(editor_.colorEdits().numEdits(), 3);
+    const int steps = undo_->size();
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(editor_.colorEdits().numEdits(), 1);
+    EXPECT_EQ(published(), QString());
+    ASSERT_EQ(undo_->size(), steps + 1);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Color Editor;;Reset"));
+    // The default list again: nothing to clear, no step.
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(undo_->size(), steps + 1);
+    UiGrab::of(editor_, QStringLiteral("color-editor-form"));
 }
 
 TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)

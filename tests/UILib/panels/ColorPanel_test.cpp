@@ -14,6 +14,7 @@
 #include "StandardGroupBox.h"
 #include "PickDrag.h"
 #include "PreviewHuePicker.h"
+#include "SharedSettings.h"
 #include "UiGrab.h"
 #include "UiInput.h"
 
@@ -208,6 +209,54 @@ TEST_F(ColorPanelTest, TheLayoutIsStoredAndStoredValuesThatNameNoSwitcherFallBac
     ColorPanel& hostile = make();
     EXPECT_TRUE(hostile.hslSwitcher(ColorPanel::Hue)->isChecked());
     EXPECT_TRUE(hostile.colorSwitcher(ColorPanel::Red)->isChecked());
+}
+
+// A section closed by the user stays closed in the next session, and the
+// two sections titled "Saturation" share that state.
+TEST_F(ColorPanelTest, ASectionOpensAsTheUserLastLeftASectionOfItsTitle)
+{
+    const QStringList names { QStringLiteral("HueGroupBox"), QStringLiteral("SaturationGroupBox") };
+    for (const QString& name : names)
+        SharedSettings().remove(name);
+    {
+        ColorPanel& panel = make();
+        auto* hue = qobject_cast<QGroupBox*>(panel.adjustmentGroup(ColorPanel::Hue)->contentWidget());
+        auto* saturation = qobject_cast<QGroupBox*>(panel.adjustmentGroup(ColorPanel::Saturation)->contentWidget());
+        ASSERT_TRUE(hue && saturation);
+        EXPECT_EQ(hue->objectName(), QStringLiteral("HueGroupBox"));
+        EXPECT_TRUE(hue->isChecked());
+        // The check box of a checkable box answers the space key.
+        for (QGroupBox* box : { hue, saturation }) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_FALSE(box->isChecked());
+        }
+        panel_.reset();
+    }
+    ColorPanel& again = make();
+    auto* hue = qobject_cast<QGroupBox*>(again.adjustmentGroup(ColorPanel::Hue)->contentWidget());
+    auto* tones = qobject_cast<QGroupBox*>(again.toneSaturationGroup()->contentWidget());
+    auto* luminance = qobject_cast<QGroupBox*>(again.adjustmentGroup(ColorPanel::Luminance)->contentWidget());
+    EXPECT_FALSE(hue->isChecked());
+    EXPECT_FALSE(again.hslSlider(ColorPanel::Hue, ColorPanel::Red)->isVisibleTo(hue));
+    EXPECT_FALSE(tones->isChecked());
+    EXPECT_TRUE(luminance->isChecked());
+    panel_.reset();
+    for (const QString& name : names)
+        SharedSettings().remove(name);
+}
+
+// The editor's pop-out button lights up under the pointer, opened or not.
+TEST_F(ColorPanelTest, ThePopOutButtonHasItsHoverIconsInBothStates)
+{
+    ColorPanel& panel = make();
+    auto* popout = panel.findChild<QToolButton*>(QStringLiteral("acePopoutButton"));
+    ASSERT_NE(popout, nullptr);
+    for (QIcon::State state : { QIcon::Off, QIcon::On }) {
+        const QImage normal = popout->icon().pixmap(QSize(20, 20), QIcon::Normal, state).toImage();
+        const QImage active = popout->icon().pixmap(QSize(20, 20), QIcon::Active, state).toImage();
+        EXPECT_NE(normal, active) << "state " << int(state);
+    }
 }
 
 TEST_F(ColorPanelTest, TheDeveloperSwitchPutsMasterSaturationFirst)

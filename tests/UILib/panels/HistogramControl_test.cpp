@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QCursor>
 
 #include <gtest/gtest.h>
 
@@ -292,17 +294,26 @@ TEST(HistogramWidgetTest, BarsTakeTheirChannelsColoursDimmedTowardsTheLeft)
     EXPECT_EQ(qAlpha(halfImage.pixel(100, 49)), 0);
 }
 
-TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
+// A 200 x 101 histogram widget in a shown window, holding the same count
+// in every bin of the three channels.
+HistogramWidget* shownWithAFlatHistogram(QWidget& parent)
 {
     registerEditParameters();
-    QWidget parent;
     auto* widget = new HistogramWidget(&parent);
     widget->setGeometry(0, 0, 200, 101);
     parent.resize(200, 101);
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::qWaitForWindowExposed(&parent);
     const QVector<qint64> flat(256, 10);
     widget->setHistogramData(histogramOf(flat, flat, flat));
+    return widget;
+}
+
+TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
+{
+    QWidget parent;
+    HistogramWidget* widget = shownWithAFlatHistogram(parent);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     HistogramParameterControl* control = widget->parameterControl();
     QObject::connect(control, &ParameterControl::ValueChanged, control, &HistogramParameterControl::SetValueWithKey);
     QSignalSpy undo(control, &HistogramParameterControl::AddUndoStep);
@@ -335,6 +346,31 @@ TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
     using Pairs = QList<QPair<int, QVariant>>;
     EXPECT_EQ(reset.at(0).at(0).value<Pairs>().value(0).first, Exposure);
     EXPECT_EQ(undo.count(), 2);
+}
+
+// The usage tip comes a second after the pointer rests, once per entry,
+// and never while the user has switched tool tips off, which may happen
+// while the widget is up.
+TEST(HistogramWidgetTest, TheUsageTipFollowsTheToolTipSwitchAsItIsNow)
+{
+    QWidget parent;
+    HistogramWidget* widget = shownWithAFlatHistogram(parent);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    bool tipsOn = false;
+    widget->setToolTipsCheck([&tipsOn] { return tipsOn; });
+    const QPoint spot(100, 60);
+    QCursor::setPos(widget->mapToGlobal(spot));
+
+    UiInput::enter(widget, spot);
+    UiInput::mouse(widget, QEvent::MouseMove, spot, Qt::NoButton, Qt::NoButton);
+    QTest::qWait(1200);
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    tipsOn = true;
+    UiInput::mouse(widget, QEvent::MouseMove, spot, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QToolTip::text().startsWith(QLatin1String("Drag regions to adjust Shadows, Exposure, or Highlights.")));
+    QToolTip::hideText();
 }
 
 TEST(HistogramWidgetTest, TheClearTimerSurvivesAnEmptyAnswerAndANewHistogramEndsIt)

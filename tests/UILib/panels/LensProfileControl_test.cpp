@@ -226,6 +226,23 @@ TEST_F(LensProfileControlTest, AutoShowsAsTheFileTypeResolvesItAndEditsSendTheKe
     EXPECT_EQ(changed_->size(), 1);
 }
 
+// Long makers, models and crop factors never widen the panel: all three
+// pickers give way down to their small minimum.
+TEST_F(LensProfileControlTest, ThePickersShrinkWithThePanelWhateverTheirCaption)
+{
+    panel_->setExpanded(true, false);
+    control_->makerPicklist()->editCurrentIndex(control_->makerPicklist()->findData(QStringLiteral("Smith & Sons")));
+    control_->makerPicklist()->editCurrentIndex(control_->makerPicklist()->findData(QStringLiteral("Example")));
+    modelAction(QStringLiteral("Example 35mm f/2"))->trigger();
+    ASSERT_TRUE(control_->cropFactorPicklist()->isVisibleTo(control_));
+    for (Picklist* picker : QList<Picklist*> { control_->makerPicklist(), control_->modelPicklist(),
+                                               control_->cropFactorPicklist() }) {
+        SCOPED_TRACE(picker->objectName().toStdString());
+        EXPECT_FALSE(picker->text().isEmpty());
+        EXPECT_EQ(picker->minimumSizeHint().width(), 26);
+    }
+}
+
 } // namespace
 
 // Opened while the profile library still loads, the control asks it
