@@ -8,6 +8,8 @@
 #include "BackgroundComputation.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
+#include "VideoCaptureModule.h"
+#include "VideoCaptureModuleLoader.h"
 #include "VideoIO2.h"
 
 #include <QFileDialog>
@@ -18,9 +20,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
-#include <exception>
 #include <memory>
 
 FilterWindow::VideoDiagnosis FilterWindow::diagnoseVideoFile(const QString& path)
@@ -28,33 +28,30 @@ FilterWindow::VideoDiagnosis FilterWindow::diagnoseVideoFile(const QString& path
     VideoDiagnosis diagnosis;
     QString& text = diagnosis.report;
     text += QStringLiteral("Backends: ") + VideoIO2::backendNames().join(QStringLiteral(", ")) + QLatin1Char('\n');
-    try {
-        const QByteArray name = path.toUtf8();
-        cv::VideoCapture capture(std::string(name.constData(), size_t(name.size())));
-        const bool opened = capture.isOpened();
-        text += QStringLiteral("Opened: ") + (opened ? QStringLiteral("true") : QStringLiteral("false"))
-            + QLatin1Char('\n');
-        if (opened) {
-            diagnosis.opened = true;
-            text += QStringLiteral("Size: %1x%2, %3 frames\n")
-                        .arg(capture.get(cv::CAP_PROP_FRAME_WIDTH))
-                        .arg(capture.get(cv::CAP_PROP_FRAME_HEIGHT))
-                        .arg(qint64(capture.get(cv::CAP_PROP_FRAME_COUNT)));
-            cv::Mat frame;
-            if (capture.read(frame) && !frame.empty() && frame.type() == CV_8UC3) {
-                cv::Mat rgb;
-                cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
-                // A copy: the frame's pixels go with the cv::Mat.
-                diagnosis.frame = QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
-            } else {
-                text += QStringLiteral("** Could not read frame **\n");
-            }
-        }
-    } catch (const cv::Exception& error) {
-        text += QStringLiteral("cv::Exception: ") + QString::fromStdString(error.what());
-    } catch (const std::exception& error) {
-        text += QStringLiteral("std::exception: ") + QString::fromStdString(error.what());
+    const VideoCaptureModule* module = VideoCaptureModuleLoader::module();
+    if (!module) {
+        text += QStringLiteral("Opened: false\n");
+        return diagnosis;
     }
+    const QByteArray name = path.toUtf8();
+    const VideoFileDiagnosis file = module->diagnose(std::string(name.constData(), size_t(name.size())));
+    if (file.openChecked)
+        text += QStringLiteral("Opened: ") + (file.opened ? QStringLiteral("true") : QStringLiteral("false"))
+            + QLatin1Char('\n');
+    diagnosis.opened = file.opened;
+    if (file.sizeRead)
+        text += QStringLiteral("Size: %1x%2, %3 frames\n").arg(file.width).arg(file.height).arg(qint64(file.frameCount));
+    if (file.frameChecked) {
+        if (!file.frame.empty()) {
+            cv::Mat rgb;
+            cv::cvtColor(file.frame, rgb, cv::COLOR_BGR2RGB);
+            // A copy: the frame's pixels go with the cv::Mat.
+            diagnosis.frame = QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+        } else {
+            text += QStringLiteral("** Could not read frame **\n");
+        }
+    }
+    text += QString::fromStdString(file.failure);
     if (qEnvironmentVariableIsEmpty("OPENCV_VIDEOIO_DEBUG"))
         LogToConsole(QStringLiteral("FilterWindow: OpenCV's decoding log needs OPENCV_VIDEOIO_DEBUG=1 at start"));
     return diagnosis;

@@ -5,9 +5,12 @@
 // is up and, for the folder, once the start has settled; and from a quit
 // (SIGTERM) to the end of the process with idle workers. Beside them, the
 // same program without a window in the same run: its start to the run loop
-// and its end. Goals: Init to Init2 done within 1.5 s on an empty catalog,
-// quit to process end within 0.5 s, the first quit of a brand-new home
-// included.
+// and its end. And the start to ready, `--help` answered and the run loop of
+// a run without a window reached, in turn with an empty Qt program's whole
+// run. Goals: Init to Init2 done within 1.5 s on an empty catalog, quit to
+// process end within 0.5 s, the first quit of a brand-new home included;
+// `--help` and the start without a window within 5 times the empty Qt
+// Widgets program.
 #include "../tests/support/GpuDetectionOff.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
@@ -32,8 +35,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -196,7 +201,7 @@ bool waitForLog(const ProgramHome& home, const QString& text, QProcess& program)
     while (!home.readLog().contains(text)) {
         if (deadline.hasExpired() || program.state() == QProcess::NotRunning)
             return false;
-        QThread::msleep(5);
+        QThread::msleep(1);
     }
     return true;
 }
@@ -396,6 +401,100 @@ void BM_HeadlessStartAndQuitReference(benchmark::State& state)
         state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
 }
 BENCHMARK(BM_HeadlessStartAndQuitReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QString besideBenchmark(const char* name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(name));
+}
+
+// Seconds from the start of `program` to its end, or -1.
+double wholeRun(const ProgramHome& home, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// Seconds from the start of a run without a window to its run loop, or -1;
+// the run is ended with SIGTERM after.
+double headlessStart(const ProgramHome& home)
+{
+    QProcess program;
+    QElapsedTimer clock;
+    clock.start();
+    home.start(program, { QStringLiteral("-no-ui") });
+    const bool ready = waitForLog(home, QStringLiteral("Starting run loop"), program);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (quit(program) < 0 || !ready)
+        return -1;
+    return seconds;
+}
+
+double minimumOf(std::vector<double> values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The start to ready, in turn with the empty Qt programs: one run of each an
+// iteration, after one run of each not counted. The iteration time is the
+// `--help` run's; counters give each run's minimum and median in ms and the
+// median of the pairwise ratios to the empty Qt Widgets program.
+void BM_StartToReadyBesideAnEmptyQtProgram(benchmark::State& state)
+{
+    ProgramHome home;
+    const QString widgets = besideBenchmark("empty_qt_program");
+    const QString core = besideBenchmark("empty_qt_core_program");
+    std::vector<double> help, headless, emptyWidgets, emptyCore, helpRatio, headlessRatio;
+    bool warm = false;
+    for (auto _ : state) {
+        do {
+            const double w = wholeRun(home, widgets, {});
+            const double c = wholeRun(home, core, {});
+            const double h = wholeRun(home, programPath(), { QStringLiteral("--help") });
+            const double n = headlessStart(home);
+            if (w <= 0 || c <= 0 || h <= 0 || n <= 0) {
+                state.SkipWithError("a program did not run to its end or its run loop");
+                return;
+            }
+            if (warm) {
+                emptyWidgets.push_back(w);
+                emptyCore.push_back(c);
+                help.push_back(h);
+                headless.push_back(n);
+                helpRatio.push_back(h / w);
+                headlessRatio.push_back(n / w);
+                state.SetIterationTime(h);
+            }
+        } while (!std::exchange(warm, true));
+    }
+    if (help.empty())
+        return;
+    const auto put = [&](const char* name, const std::vector<double>& seconds) {
+        state.counters[std::string(name) + "_min_ms"] = minimumOf(seconds) * 1000.0;
+        state.counters[std::string(name) + "_median_ms"] = medianOf(seconds) * 1000.0;
+    };
+    put("help", help);
+    put("no_ui_to_run_loop", headless);
+    put("empty_qt_widgets", emptyWidgets);
+    put("empty_qt_core", emptyCore);
+    state.counters["help_over_empty_qt_widgets"] = medianOf(helpRatio);
+    state.counters["no_ui_over_empty_qt_widgets"] = medianOf(headlessRatio);
+}
+BENCHMARK(BM_StartToReadyBesideAnEmptyQtProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -3,13 +3,13 @@
 
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
+#include "VideoCaptureModule.h"
+#include "VideoCaptureModuleLoader.h"
 
 #include <QByteArray>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-#include <opencv2/videoio/registry.hpp>
 
 #include <cmath>
 #include <new>
@@ -34,15 +34,9 @@ VideoIO2::VideoIO2(const QString& p)
     : ImageIO2(p)
     , frame_(std::make_unique<cv::Mat>())
 {
-    try {
+    if (const VideoCaptureModule* module = VideoCaptureModuleLoader::module()) {
         const QByteArray name = path.toUtf8();
-        // FFmpeg alone where it is there: when it refuses a damaged file, the
-        // catch-all order goes on to GStreamer, whose pipeline can wait for
-        // ever on a cut file.
-        const int api = cv::videoio_registry::hasBackend(cv::CAP_FFMPEG) ? int(cv::CAP_FFMPEG) : int(cv::CAP_ANY);
-        capture_ = std::make_unique<cv::VideoCapture>(std::string(name.constData(), size_t(name.size())), api);
-    } catch (...) {
-        capture_.reset();
+        capture_ = module->open(std::string(name.constData(), size_t(name.size())));
     }
 }
 
@@ -55,11 +49,7 @@ void VideoIO2::setSaveOptions(const ImageSaveOptions& options)
 
 bool VideoIO2::isOpen() const
 {
-    try {
-        return capture_ && capture_->isOpened();
-    } catch (...) {
-        return false;
-    }
+    return capture_ && capture_->isOpened();
 }
 
 ReadImageResult VideoIO2::readImageSize(QSize& size, bool)
@@ -67,16 +57,12 @@ ReadImageResult VideoIO2::readImageSize(QSize& size, bool)
     ReadImageResult result;
     if (!isOpen())
         return result;
-    try {
-        const int width = propertyAsSize(capture_->get(cv::CAP_PROP_FRAME_WIDTH));
-        const int height = propertyAsSize(capture_->get(cv::CAP_PROP_FRAME_HEIGHT));
-        if (width < 0 || height < 0)
-            return result;
-        size = QSize(width, height);
-        result.set(GenericResultCode::Succeeded);
-    } catch (...) {
-        result = ReadImageResult();
-    }
+    const int width = propertyAsSize(capture_->frameWidth());
+    const int height = propertyAsSize(capture_->frameHeight());
+    if (width < 0 || height < 0)
+        return result;
+    size = QSize(width, height);
+    result.set(GenericResultCode::Succeeded);
     return result;
 }
 
@@ -137,10 +123,8 @@ ReadImageResult VideoIO2::readImage(BFImageBufferPtr& output, const ReadImageOpt
 QStringList VideoIO2::backendNames()
 {
     QStringList names;
-    try {
-        for (const cv::VideoCaptureAPIs api : cv::videoio_registry::getBackends())
-            names.append(QString::fromStdString(cv::videoio_registry::getBackendName(api)));
-    } catch (...) {
-    }
+    if (const VideoCaptureModule* module = VideoCaptureModuleLoader::module())
+        for (const std::string& name : module->backendNames())
+            names.append(QString::fromStdString(name));
     return names;
 }

@@ -104,6 +104,26 @@ TEST_F(LumivaneProgram, HeadlessRunEndsCleanlyWhenTerminated)
     EXPECT_FALSE(text.contains(QRegularExpression("Startup: .* not available"))) << text.toStdString();
 }
 
+// The start loads no video decoding: OpenCV's video capture with FFmpeg,
+// GStreamer and OpenCV's image codecs (GDAL, HDF5, poppler) waits for the
+// first video.
+TEST_F(LumivaneProgram, AHeadlessStartMapsNoVideoDecodingLibraries)
+{
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop")) << log().toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt5Core")) << mapped.toStdString();
+    for (const char* library : {"libopencv_videoio", "libopencv_imgcodecs", "libavcodec", "libgstreamer", "libgdal",
+                                "libhdf5", "libpoppler"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 // A run that dies of a fault leaves its report and record for the next
 // start, and keeps its sentinel, so the next start knows it did not end
 // cleanly.

@@ -6,12 +6,16 @@
 #include "ProgressAbortDelegate.h"
 #include "VideoIO2.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -114,6 +118,50 @@ TEST_F(VideoIO2Test, ReadsFirstFrameInRgbOrder)
     EXPECT_EQ(output->organization.colorSpace, 1000);
     EXPECT_EQ(imageOrientationCode(output->organization), 1);
     expectFirstFrame(*output);
+}
+
+// A program of an installed tree (outside the build tree) loads the capture
+// module from <prefix>/lib/lumivane beside its <prefix>/bin; without the
+// module its video reads fail and its log says so.
+TEST_F(VideoIO2Test, AnInstalledProgramLoadsTheCaptureModuleBesideItsFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("lib/lumivane"));
+    const QString program = prefix.filePath("bin/VideoFirstFrame");
+    const QString module = prefix.filePath("lib/lumivane/lumivane-video-capture.so");
+    ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FrameworkImageIO_VideoFirstFrame"),
+                            program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LV_VIDEO_CAPTURE_MODULE), module));
+    const QString log = prefix.filePath("lumivane.log");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", prefix.path());
+
+    const auto run = [&](QByteArray& output) {
+        QFile(log).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, {video});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        output = process.readAllStandardOutput();
+        return process.exitCode();
+    };
+    QByteArray output;
+    ASSERT_EQ(run(output), 0) << readBytes(log).toStdString();
+    // The left half of the first frame, red.
+    int width = 0, height = 0, red = 0, green = 0, blue = 0;
+    ASSERT_EQ(std::sscanf(output.constData(), "%dx%d %d,%d,%d", &width, &height, &red, &green, &blue), 5)
+        << output.toStdString();
+    EXPECT_EQ(QSize(width, height), QSize(kWidth, kHeight));
+    EXPECT_NEAR(red, 230, 20);
+    EXPECT_NEAR(green, 0, 20);
+    EXPECT_NEAR(blue, 0, 20);
+    EXPECT_FALSE(readBytes(log).contains("Video capture module")) << readBytes(log).toStdString();
+
+    ASSERT_TRUE(QFile::remove(module));
+    EXPECT_EQ(run(output), 1);
+    EXPECT_TRUE(output.isEmpty());
+    EXPECT_TRUE(readBytes(log).contains("Video capture module not found (looked for " + module.toUtf8() + ")"))
+        << readBytes(log).toStdString();
 }
 
 TEST_F(VideoIO2Test, ConvenienceReadGoesThroughTheVideoReader)
