@@ -21,12 +21,12 @@ QStringList candidatePaths()
     if (program.isEmpty())
         return paths;
     const QString programFolder = QFileInfo(program).path();
-    paths << QDir::cleanPath(programFolder + QStringLiteral("/../lib/lumivane/") + QLatin1String(kModuleFile));
+    paths << QDir::cleanPath(programFolder + QStringLiteral("/../lib/lumivane/modules/") + QLatin1String(kModuleFile));
     // Test programs and benchmarks sit at other depths of the build tree;
     // only a program inside that tree looks there.
     const QString buildTree = QFileInfo(QStringLiteral(LV_BUILD_TREE)).canonicalFilePath();
     if (!buildTree.isEmpty() && program.startsWith(buildTree + QLatin1Char('/')))
-        paths << buildTree + QStringLiteral("/lib/lumivane/") + QLatin1String(kModuleFile);
+        paths << buildTree + QStringLiteral("/lib/lumivane/modules/") + QLatin1String(kModuleFile);
     return paths;
 }
 

@@ -121,14 +121,14 @@ TEST_F(VideoIO2Test, ReadsFirstFrameInRgbOrder)
 }
 
 // A program of an installed tree (outside the build tree) loads the capture
-// module from <prefix>/lib/lumivane beside its <prefix>/bin; without the
+// module from <prefix>/lib/lumivane/modules beside its <prefix>/bin; without the
 // module its video reads fail and its log says so.
 TEST_F(VideoIO2Test, AnInstalledProgramLoadsTheCaptureModuleBesideItsFolder)
 {
     QTemporaryDir prefix;
-    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("lib/lumivane"));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("lib/lumivane/modules"));
     const QString program = prefix.filePath("bin/VideoFirstFrame");
-    const QString module = prefix.filePath("lib/lumivane/lumivane-video-capture.so");
+    const QString module = prefix.filePath("lib/lumivane/modules/lumivane-video-capture.so");
     ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("FrameworkImageIO_VideoFirstFrame"),
                             program));
     ASSERT_TRUE(QFile::copy(QStringLiteral(LV_VIDEO_CAPTURE_MODULE), module));
