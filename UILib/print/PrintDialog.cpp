@@ -2,6 +2,7 @@
 
 #include "AdjustablePrintPreviewWidget.h"
 #include "DoubleSliderControl.h"
+#include "HiDpiPixmap.h"
 #include "LogToConsole.h"
 #include "NativeSettings.h"
 #include "PrintPresetManager.h"
@@ -82,7 +83,8 @@ PrintDialog::PrintDialog(const QList<ImageMediaItemPtr>& images, RenderManager* 
         item.item = image;
         items_.append(item);
     }
-    placeholder_ = QPixmap(QStringLiteral(":/res/activity.png"));
+    // Through the style's image folder, at double density on a dense screen.
+    placeholder_ = loadHiDpiPixmap(QStringLiteral("res:activity.png"));
     layoutTimer_.setSingleShot(true);
     layoutTimer_.setInterval(LayoutDelayMs);
     connect(&layoutTimer_, &QTimer::timeout, this, &PrintDialog::updateLayout);
