@@ -1,5 +1,6 @@
 // Writing a 6000 x 4000 16-bit RGB TIFF through TiffImageIO2 against libtiff
-// alone (the same tags, a plain TIFFWriteScanline loop over the same rows).
+// alone (the same tags, a plain TIFFWriteScanline loop over the same rows),
+// also with the file synced as the program syncs every written photograph.
 #include "BFImageBuffer.h"
 #include "ImageSaveOptions.h"
 #include "TiffImageIO2.h"
@@ -12,6 +13,9 @@
 #include <tiffio.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -58,7 +62,10 @@ void BM_TiffImageIO2Write(benchmark::State& state, const char* compression)
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 6);
 }
 
-void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression)
+// durable: the file is synced to the disk once written, as the program does
+// before a photograph takes its final name (a crash then never leaves a
+// truncated file under that name).
+void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression, bool durable)
 {
     const BFImageBufferPtr& image = sourceImage();
     const QByteArray path = QFile::encodeName(outputPath());
@@ -82,6 +89,12 @@ void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression)
         for (int y = 0; y < kHeight && ok; ++y)
             ok = TIFFWriteScanline(tif, base + int64_t(y) * image->rowStride, uint32_t(y), 0) >= 0;
         TIFFClose(tif);
+        if (ok && durable) {
+            const int fd = ::open(path.constData(), O_RDONLY);
+            ok = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
         if (!ok)
             state.SkipWithError("write failed");
     }
@@ -89,12 +102,16 @@ void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression)
 }
 
 BENCHMARK_CAPTURE(BM_TiffImageIO2Write, uncompressed, "NONE")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LibtiffScanlines, uncompressed, uint16_t(COMPRESSION_NONE))
+BENCHMARK_CAPTURE(BM_LibtiffScanlines, uncompressed, uint16_t(COMPRESSION_NONE), false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LibtiffScanlines, uncompressed_synced, uint16_t(COMPRESSION_NONE), true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TiffImageIO2Write, deflate, "ZIP")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK_CAPTURE(BM_LibtiffScanlines, deflate, uint16_t(COMPRESSION_ADOBE_DEFLATE))
+BENCHMARK_CAPTURE(BM_LibtiffScanlines, deflate, uint16_t(COMPRESSION_ADOBE_DEFLATE), false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
