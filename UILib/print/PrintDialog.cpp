@@ -3,6 +3,7 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "DoubleSliderControl.h"
 #include "HiDpiPixmap.h"
+#include "IntSliderControl.h"
 #include "LogToConsole.h"
 #include "NativeSettings.h"
 #include "PrintPresetManager.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -26,7 +26,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,23 +33,31 @@ namespace {
 
 const char* const kGroup = "PrintDialog";
 
-QDoubleSpinBox* lengthBox(QWidget* parent, const char* name)
+// A length in the dialog's unit: two decimals, one unit a step.
+DoubleSliderControl* lengthSlider(QWidget* parent, const char* name, const QString& toolTip)
 {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setDecimals(2);
-    box->setRange(0, 100);
-    box->setKeyboardTracking(false);
-    return box;
+    auto* control = new DoubleSliderControl(0, QString(), toolTip, 0, 2, 0, 100, 1);
+    control->setParent(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setFallbackDefault(0);
+    return control;
 }
 
-QSpinBox* countBox(QWidget* parent, const char* name)
+IntSliderControl* countSlider(QWidget* parent, const char* name, const QString& toolTip)
 {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setRange(1, PrintLayoutLengths::MaximumCount);
-    box->setKeyboardTracking(false);
-    return box;
+    auto* control = new IntSliderControl(0, QString(), toolTip, 1, PrintLayoutLengths::MaximumCount, 0);
+    control->setParent(parent);
+    control->setObjectName(QLatin1String(name));
+    control->setFallbackDefault(1);
+    control->SetValueWithKey(0, 1);
+    return control;
+}
+
+// A new range keeps the slider's positions; the value is shown again on them.
+void showLength(DoubleSliderControl* control, double maximum, double value)
+{
+    control->setRange(true, 2, 0, maximum);
+    control->SetValueWithKey(0, value);
 }
 
 QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name)
@@ -206,6 +213,7 @@ void PrintDialog::buildForm()
     marginsRow->addWidget(new QLabel(tr("Margins"), marginsTitle));
     marginsRow->addStretch(1);
     auto* reset = new QToolButton(marginsTitle);
+    marginReset_ = reset;
     reset->setObjectName(QStringLiteral("marginResetButton"));
     reset->setText(tr("Reset"));
     reset->setToolTip(tr("Reset margins to the default printable regions specified by your printer"));
@@ -221,36 +229,46 @@ void PrintDialog::buildForm()
         showLengths();
         invalidateLayout(false);
     });
-    const char* marginNames[4] = { "leftMarginSlider", "rightMarginSlider", "topMarginSlider", "bottomMarginSlider" };
+    const char* marginNames[4] = { "leftMargin", "rightMargin", "topMargin", "bottomMargin" };
+    const char* marginSides[4] = { "left", "right", "top", "bottom" };
     const QString marginTexts[4] = { tr("Left"), tr("Right"), tr("Top"), tr("Bottom") };
     for (int side = 0; side < 4; ++side) {
-        margins_[side] = lengthBox(controlsHolder_, marginNames[side]);
-        addGridRow(grid, row, marginTexts[side], margins_[side],
-                   tr("Empty space to leave at the %1 edge of each page").arg(marginTexts[side]), true);
+        const QString tip = tr("Empty space to leave at the %1 edge of each page").arg(marginTexts[side]);
+        margins_[side] = lengthSlider(controlsHolder_, marginNames[side], tip);
+        margins_[side]->setProperty("margin", QLatin1String(marginSides[side]));
+        // A double-click asks for the printer's own margin.
+        margins_[side]->setCenteredStyleDisabled(true);
+        addGridRow(grid, row, marginTexts[side], margins_[side], tip, true);
     }
     addGridGap(grid, row);
 
     addGridSpan(grid, row, new QLabel(tr("Grid"), controlsHolder_));
-    rows_ = countBox(controlsHolder_, "rowSlider");
-    columns_ = countBox(controlsHolder_, "columnSlider");
-    addGridRow(grid, row, tr("Rows"), rows_, tr("Number of Rows of images per page"), true);
-    addGridRow(grid, row, tr("Columns"), columns_, tr("Number of Columns of images per page"), true);
+    const QString rowsTip = tr("Number of Rows of images per page");
+    const QString columnsTip = tr("Number of Columns of images per page");
+    rows_ = countSlider(controlsHolder_, "row", rowsTip);
+    columns_ = countSlider(controlsHolder_, "column", columnsTip);
+    addGridRow(grid, row, tr("Rows"), rows_, rowsTip, true);
+    addGridRow(grid, row, tr("Columns"), columns_, columnsTip, true);
     addGridGap(grid, row);
 
     addGridSpan(grid, row, new QLabel(tr("Grid Spacing"), controlsHolder_));
-    rowSpacing_ = lengthBox(controlsHolder_, "rowSpacingSlider");
-    columnSpacing_ = lengthBox(controlsHolder_, "columnSpacingSlider");
-    addGridRow(grid, row, tr("Rows"), rowSpacing_, tr("Empty space to leave between adjacent Rows"), true);
-    addGridRow(grid, row, tr("Columns"), columnSpacing_, tr("Empty space to leave between adjacent Columns"), true);
+    const QString rowSpacingTip = tr("Empty space to leave between adjacent Rows");
+    const QString columnSpacingTip = tr("Empty space to leave between adjacent Columns");
+    rowSpacing_ = lengthSlider(controlsHolder_, "rowSpacing", rowSpacingTip);
+    columnSpacing_ = lengthSlider(controlsHolder_, "columnSpacing", columnSpacingTip);
+    addGridRow(grid, row, tr("Rows"), rowSpacing_, rowSpacingTip, true);
+    addGridRow(grid, row, tr("Columns"), columnSpacing_, columnSpacingTip, true);
     addGridGap(grid, row);
 
     addGridSpan(grid, row, new QLabel(tr("Cell Size"), controlsHolder_));
-    cellHeight_ = lengthBox(controlsHolder_, "cellHeightSlider");
-    cellWidth_ = lengthBox(controlsHolder_, "cellWidthSlider");
-    addGridRow(grid, row, tr("Height"), cellHeight_,
-               tr("The desired Height of each image (automatically adjusts other settings)"), true);
-    addGridRow(grid, row, tr("Width"), cellWidth_,
-               tr("The desired Width of each image (automatically adjusts other settings)"), true);
+    const QString heightTip = tr("The desired Height of each image (automatically adjusts other settings)");
+    const QString widthTip = tr("The desired Width of each image (automatically adjusts other settings)");
+    cellHeight_ = lengthSlider(controlsHolder_, "cellHeight", heightTip);
+    cellWidth_ = lengthSlider(controlsHolder_, "cellWidth", widthTip);
+    for (DoubleSliderControl* cell : { cellHeight_, cellWidth_ })
+        cell->setCenteredStyleDisabled(true);
+    addGridRow(grid, row, tr("Height"), cellHeight_, heightTip, true);
+    addGridRow(grid, row, tr("Width"), cellWidth_, widthTip, true);
     addGridGap(grid, row);
 
     addGridSpan(grid, row, new QLabel(tr("Cell Options"), controlsHolder_));
@@ -369,11 +387,17 @@ void PrintDialog::connectControls()
             &PrintDialog::onZoomCurrentIndexChanged);
     connect(cropSlider_, &ParameterControl::ValueChanged, this,
             [this](int, const QVariant& value) { onFillAdjusterSliderChanged(value.toDouble()); });
-    for (QDoubleSpinBox* box : { margins_[0], margins_[1], margins_[2], margins_[3], rowSpacing_, columnSpacing_,
-                                 cellHeight_, cellWidth_ })
-        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &PrintDialog::onControlEdited);
-    connect(rows_, QOverload<int>::of(&QSpinBox::valueChanged), this, &PrintDialog::onRowsEdited);
-    connect(columns_, QOverload<int>::of(&QSpinBox::valueChanged), this, &PrintDialog::onColumnsEdited);
+    for (DoubleSliderControl* control : { margins_[0], margins_[1], margins_[2], margins_[3], rowSpacing_,
+                                          columnSpacing_, cellHeight_, cellWidth_ })
+        connect(control, &ParameterControl::ValueChanged, this, &PrintDialog::onControlEdited);
+    for (DoubleSliderControl* margin : margins_)
+        connect(margin, &SliderControl::resetRequested, this, &PrintDialog::onMarginSliderReset);
+    for (DoubleSliderControl* cell : { cellHeight_, cellWidth_ })
+        connect(cell, &SliderControl::resetRequested, this, &PrintDialog::onCellSizeReset);
+    connect(rows_, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { onRowsEdited(value.toInt()); });
+    connect(columns_, &ParameterControl::ValueChanged, this,
+            [this](int, const QVariant& value) { onColumnsEdited(value.toInt()); });
     connect(keepSquare_, &QCheckBox::toggled, this, [this](bool keep) {
         lengths_.setKeepSquare(keep);
         showLengths();
@@ -409,9 +433,7 @@ QRectF PrintDialog::pageInUnits() const
 
 void PrintDialog::resetMarginsToMinimum()
 {
-    QPageLayout layout = printer_.pageLayout();
-    layout.setUnits(unit_);
-    const QMarginsF minimum = layout.minimumMargins();
+    const QMarginsF minimum = minimumMargins();
     lengths_.setMargins(minimum.left(), minimum.right(), minimum.top(), minimum.bottom());
 }
 
@@ -421,21 +443,17 @@ void PrintDialog::showLengths()
     const QSizeF page = lengths_.page();
     for (int side = 0; side < 4; ++side) {
         const double extent = side < 2 ? page.width() : page.height();
-        margins_[side]->setRange(0, extent);
-        margins_[side]->setValue(lengths_.margin(PrintLayoutLengths::Side(side)));
+        showLength(margins_[side], extent, lengths_.margin(PrintLayoutLengths::Side(side)));
     }
-    rows_->setValue(lengths_.rows());
-    columns_->setValue(lengths_.columns());
+    rows_->SetValueWithKey(0, lengths_.rows());
+    columns_->SetValueWithKey(0, lengths_.columns());
     rowSpacing_->setEnabled(lengths_.rows() > 1);
     columnSpacing_->setEnabled(lengths_.columns() > 1);
-    rowSpacing_->setRange(0, lengths_.rows() > 1 ? lengths_.rowSpacingMaximum() : 100);
-    columnSpacing_->setRange(0, lengths_.columns() > 1 ? lengths_.columnSpacingMaximum() : 100);
-    rowSpacing_->setValue(lengths_.rowSpacing());
-    columnSpacing_->setValue(lengths_.columnSpacing());
-    cellHeight_->setRange(0, lengths_.cellHeightMaximum());
-    cellWidth_->setRange(0, lengths_.cellWidthMaximum());
-    cellHeight_->setValue(lengths_.cellHeight());
-    cellWidth_->setValue(lengths_.cellWidth());
+    showLength(rowSpacing_, lengths_.rows() > 1 ? lengths_.rowSpacingMaximum() : 100, lengths_.rowSpacing());
+    showLength(columnSpacing_, lengths_.columns() > 1 ? lengths_.columnSpacingMaximum() : 100,
+               lengths_.columnSpacing());
+    showLength(cellHeight_, lengths_.cellHeightMaximum(), lengths_.cellHeight());
+    showLength(cellWidth_, lengths_.cellWidthMaximum(), lengths_.cellWidth());
     keepSquare_->setChecked(lengths_.keepSquare());
     showing_ = false;
 }
@@ -444,19 +462,69 @@ void PrintDialog::onControlEdited()
 {
     if (showing_)
         return;
-    QObject* control = sender();
+    auto* control = qobject_cast<DoubleSliderControl*>(sender());
+    if (!control)
+        return;
+    const double value = control->currentValue();
     for (int side = 0; side < 4; ++side) {
         if (control == margins_[side])
-            lengths_.editMargin(PrintLayoutLengths::Side(side), margins_[side]->value());
+            lengths_.editMargin(PrintLayoutLengths::Side(side), value);
     }
     if (control == rowSpacing_)
-        lengths_.editRowSpacing(rowSpacing_->value());
+        lengths_.editRowSpacing(value);
     else if (control == columnSpacing_)
-        lengths_.editColumnSpacing(columnSpacing_->value());
+        lengths_.editColumnSpacing(value);
     else if (control == cellHeight_)
-        lengths_.editCellHeight(cellHeight_->value());
+        lengths_.editCellHeight(value);
     else if (control == cellWidth_)
-        lengths_.editCellWidth(cellWidth_->value());
+        lengths_.editCellWidth(value);
+    showLengths();
+    invalidateLayout(true);
+}
+
+QMarginsF PrintDialog::minimumMargins() const
+{
+    QPageLayout layout = printer_.pageLayout();
+    layout.setUnits(unit_);
+    return layout.minimumMargins();
+}
+
+void PrintDialog::onMarginSliderReset()
+{
+    auto* control = qobject_cast<DoubleSliderControl*>(sender());
+    const QMarginsF minimum = minimumMargins();
+    const double sides[4] = { minimum.left(), minimum.right(), minimum.top(), minimum.bottom() };
+    for (int side = 0; side < 4; ++side) {
+        if (control && control == margins_[side])
+            lengths_.editMargin(PrintLayoutLengths::Side(side), sides[side]);
+    }
+    showLengths();
+    invalidateLayout(true);
+}
+
+void PrintDialog::onCellSizeReset()
+{
+    // Square cells go back to the printer's margins as a whole.
+    if (keepSquare_->isChecked()) {
+        marginReset_->click();
+        return;
+    }
+    const QMarginsF minimum = minimumMargins();
+    if (sender() == cellHeight_) {
+        if (lengths_.rows() > 1) {
+            lengths_.editRowSpacing(0);
+        } else {
+            lengths_.editMargin(PrintLayoutLengths::Top, minimum.top());
+            lengths_.editMargin(PrintLayoutLengths::Bottom, minimum.bottom());
+        }
+    } else if (sender() == cellWidth_) {
+        if (lengths_.columns() > 1) {
+            lengths_.editColumnSpacing(0);
+        } else {
+            lengths_.editMargin(PrintLayoutLengths::Left, minimum.left());
+            lengths_.editMargin(PrintLayoutLengths::Right, minimum.right());
+        }
+    }
     showLengths();
     invalidateLayout(true);
 }

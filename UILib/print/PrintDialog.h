@@ -27,6 +27,8 @@
 
 class AdjustablePrintPreviewWidget;
 class DoubleSliderControl;
+class IntSliderControl;
+class SliderControl;
 class PrintPreset;
 class PrintSettings;
 class QAction;
@@ -37,11 +39,9 @@ class QToolButton;
 class WatermarkPresetManager;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class RenderManager;
 class QPainter;
 
@@ -143,6 +143,8 @@ private slots:
     void onUnitEdited(int index);
     void onDpiEdited(int index);
     void onControlEdited();
+    void onMarginSliderReset();
+    void onCellSizeReset();
     void onRowsEdited(int rows);
     void onColumnsEdited(int columns);
     void onRepeatToggled(bool repeat);
@@ -192,6 +194,8 @@ private:
     void connectControls();
     void populateDpiPicklist();
     void resetMarginsToMinimum();
+    // The printer's smallest margins in the dialog's unit.
+    QMarginsF minimumMargins() const;
     void showLengths();
     // A change of rows or columns, the crops shaped after it.
     void editGrid(const std::function<void()>& edit);
@@ -264,13 +268,13 @@ private:
     AdjustablePrintPreviewWidget* preview_ = nullptr;
     QWidget* controlsHolder_ = nullptr;
     QComboBox* unitPicklist_ = nullptr;
-    QDoubleSpinBox* margins_[4] = {};
-    QSpinBox* rows_ = nullptr;
-    QSpinBox* columns_ = nullptr;
-    QDoubleSpinBox* rowSpacing_ = nullptr;
-    QDoubleSpinBox* columnSpacing_ = nullptr;
-    QDoubleSpinBox* cellWidth_ = nullptr;
-    QDoubleSpinBox* cellHeight_ = nullptr;
+    DoubleSliderControl* margins_[4] = {};
+    IntSliderControl* rows_ = nullptr;
+    IntSliderControl* columns_ = nullptr;
+    DoubleSliderControl* rowSpacing_ = nullptr;
+    DoubleSliderControl* columnSpacing_ = nullptr;
+    DoubleSliderControl* cellWidth_ = nullptr;
+    DoubleSliderControl* cellHeight_ = nullptr;
     QCheckBox* keepSquare_ = nullptr;
     QCheckBox* matchOrientation_ = nullptr;
     QCheckBox* repeatPerPage_ = nullptr;
@@ -287,6 +291,7 @@ private:
     QPushButton* printButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* pageSetupButton_ = nullptr;
+    QToolButton* marginReset_ = nullptr;
     bool showing_ = false;
     // Watermark and output sharpening.
     WatermarkPresetManager* watermarks_ = nullptr;
@@ -300,8 +305,7 @@ private:
     QCheckBox* sharpening_ = nullptr;
     QComboBox* sharpeningAmount_ = nullptr;
     QComboBox* mediaType_ = nullptr;
-    QDoubleSpinBox* radius_ = nullptr;
-    QPushButton* radiusReset_ = nullptr;
+    DoubleSliderControl* radius_ = nullptr;
     QList<QWidget*> sharpeningRows_;
     QToolButton* prevButton_ = nullptr;
     QToolButton* nextButton_ = nullptr;

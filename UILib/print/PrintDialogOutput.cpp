@@ -3,6 +3,7 @@
 #include "PrintDialog.h"
 
 #include "AdjustablePrintPreviewWidget.h"
+#include "DoubleSliderControl.h"
 #include "OutputSharpen.h"
 #include "RenderManager.h"
 #include "WatermarkPreset.h"
@@ -12,7 +13,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,24 +69,18 @@ void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
     for (int type = 0; type <= 3; ++type)
         mediaType_->addItem(OutputSharpen::mediaTypeName(type), type);
     mediaType_->setCurrentIndex(mediaType_->findData(OutputSharpen::defaultMediaType()));
-    radius_ = new QDoubleSpinBox(controlsHolder_);
-    radius_->setObjectName(QStringLiteral("printSharpeningRadiusSlider"));
-    radius_->setRange(0.5, 30.0);
-    radius_->setDecimals(2);
-    radius_->setSingleStep(1.0);
-    radius_->setToolTip(tr("Controls size of details that are sharpened (lower values sharpen only fine details)"));
-    radius_->setValue(defaultRadius(OutputSharpen::defaultMediaType()));
-    radiusReset_ = new QPushButton(tr("Reset"), controlsHolder_);
-    radiusReset_->setObjectName(QStringLiteral("printSharpeningRadiusReset"));
-    auto* radiusRow = new QWidget(controlsHolder_);
-    auto* radiusLayout = new QHBoxLayout(radiusRow);
-    radiusLayout->setContentsMargins(0, 0, 0, 0);
-    radiusLayout->addWidget(radius_, 1);
-    radiusLayout->addWidget(radiusReset_);
+    const QString radiusTip =
+        tr("Controls size of details that are sharpened (lower values sharpen only fine details)");
+    radius_ = new DoubleSliderControl(0, QString(), radiusTip, 0, 2, 0.5, 30, 1);
+    radius_->setParent(controlsHolder_);
+    radius_->setObjectName(QStringLiteral("printSharpeningRadius"));
+    // A double-click gives the default paper's radius again.
+    radius_->setCenteredStyleDisabled(true);
+    radius_->SetValueWithKey(0, defaultRadius(OutputSharpen::defaultMediaType()));
     const QString labels[3] = { tr("Amount"), tr("Media Type"), tr("Radius") };
     const QString tips[3] = { tr("How aggressively sharpening is applied"),
-                              tr("Apply a recommended Radius value for common paper types"), QString() };
-    QWidget* fields[3] = { sharpeningAmount_, mediaType_, radiusRow };
+                              tr("Apply a recommended Radius value for common paper types"), radiusTip };
+    QWidget* fields[3] = { sharpeningAmount_, mediaType_, radius_ };
     for (int i = 0; i < 3; ++i)
         sharpeningRows_ << addGridRow(grid, row, labels[i], fields[i], tips[i], true) << fields[i];
     connect(sharpening_, &QCheckBox::toggled, this, &PrintDialog::onPrintSharpeningCheckBoxToggled);
@@ -94,8 +88,8 @@ void PrintDialog::buildOutputRows(QGridLayout* grid, int& row)
     connect(sharpeningAmount_, QOverload<int>::of(&QComboBox::activated), this, &PrintDialog::refreshRenders);
     connect(mediaType_, QOverload<int>::of(&QComboBox::activated), this,
             &PrintDialog::onPrintSharpeningMediaTypeCurrentIndexEdited);
-    connect(radius_, &QDoubleSpinBox::editingFinished, this, &PrintDialog::onPrintSharpeningRadiusSliderChanged);
-    connect(radiusReset_, &QPushButton::clicked, this, &PrintDialog::onPrintSharpeningRadiusSliderReset);
+    connect(radius_, &ParameterControl::ValueChanged, this, &PrintDialog::onPrintSharpeningRadiusSliderChanged);
+    connect(radius_, &SliderControl::resetRequested, this, &PrintDialog::onPrintSharpeningRadiusSliderReset);
     onPrintSharpeningCheckBoxToggled(false);
 }
 
@@ -176,10 +170,8 @@ void PrintDialog::onPrintSharpeningMediaTypeCurrentIndexEdited()
 {
     const float radius = defaultRadius(mediaType_->currentData().toInt());
     // Custom keeps the radius.
-    if (radius > 0) {
-        const QSignalBlocker blocker(radius_);
-        radius_->setValue(radius);
-    }
+    if (radius > 0)
+        radius_->SetValueWithKey(0, radius);
     refreshRenders();
 }
 
@@ -199,10 +191,7 @@ void PrintDialog::onPrintSharpeningRadiusSliderReset()
         const QSignalBlocker blocker(mediaType_);
         mediaType_->setCurrentIndex(mediaType_->findData(type));
     }
-    {
-        const QSignalBlocker blocker(radius_);
-        radius_->setValue(defaultRadius(type) > 0 ? defaultRadius(type) : radius_->minimum());
-    }
+    radius_->SetValueWithKey(0, defaultRadius(type) > 0 ? defaultRadius(type) : radius_->minimum());
     invalidateLayout(true);
 }
 
@@ -221,7 +210,7 @@ DisplayParams PrintDialog::renderParams(const ImageMediaItemPtr& item, int stage
     // Sharpening is for the paper: the printer-sized renders only.
     DisplayParams::OutputSharpening sharpening;
     sharpening.level = sharpening_->isChecked() && stage == 3 ? sharpeningAmount_->currentData().toInt() : 0;
-    sharpening.radius = float(radius_->value());
+    sharpening.radius = float(radius_->currentValue());
     params.setOutputSharpening(sharpening);
     return params;
 }

@@ -8,12 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QJsonObject>
 #include <QPrinterInfo>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 void PrintDialog::setPresets(PrintPresetManager* manager, QWidget* presetRow)
 {
@@ -99,7 +100,7 @@ PrintSettings PrintDialog::currentSettings() const
     current.setSharpeningEnable(sharpening_->isChecked());
     current.setSharpeningAmount(sharpeningAmount_->currentData().toInt());
     current.setSharpeningMediaType(mediaType_->currentData().toInt());
-    current.setSharpeningRadius(radius_->value());
+    current.setSharpeningRadius(radius_->currentValue());
     return current;
 }
 
@@ -146,8 +147,7 @@ void PrintDialog::applySettings(const PrintSettings& stored)
     const int mediaIndex = mediaType_->findData(stored.sharpeningMediaType());
     if (mediaIndex >= 0)
         mediaType_->setCurrentIndex(mediaIndex);
-    // The spin box keeps the radius in its range.
-    radius_->setValue(stored.sharpeningRadius());
+    radius_->SetValueWithKey(0, std::clamp(double(stored.sharpeningRadius()), radius_->minimum(), radius_->maximum()));
     populateDpiPicklist();
     const int dpiIndex = dpiPicklist_->findData(stored.dpi());
     if (dpiIndex >= 0) {

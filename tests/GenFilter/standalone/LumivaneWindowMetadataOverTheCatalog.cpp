@@ -8,6 +8,7 @@
 #include "FileBatch.h"
 #include "FileBatchController.h"
 #include "GroupedMediaItemsModel.h"
+#include "IntSliderControl.h"
 #include "KeywordManager.h"
 #include "LumivaneWindow.h"
 #include "MediaItemsModel.h"
@@ -36,7 +37,6 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,8 +156,8 @@ TEST(LumivaneWindowMetadataOverTheCatalog, ThePanelCaptionsTheSelectionAndPrintM
         auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
         dpi->setCurrentIndex(dpi->findData(150));
         QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
-        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
-        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         dialog.resize(1000, 720);
         dialog.show();
         QTest::qWait(PrintDialog::LayoutDelayMs + 100);

@@ -1,14 +1,18 @@
 #include "AdjustablePrintPreviewWidget.h"
 #include "ConsoleLines.h"
+#include "CustomSlider.h"
 #include "Analytics.h"
 #include "DoubleSliderControl.h"
 #include "FakeRenderManager.h"
 #include "HiDpiPixmap.h"
+#include "IntSliderControl.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
 #include "PrintPreset.h"
 #include "PrintPresetManager.h"
+#include "SliderEditBox.h"
 #include "UiGrab.h"
+#include "UiInput.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
 #include "WaitFor.h"
@@ -18,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -34,8 +37,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
@@ -146,6 +149,15 @@ void clearSettings()
 int colourDistance(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Typed into a slider's edit box and confirmed with Return.
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 } // namespace
@@ -302,12 +314,13 @@ TEST_F(PrintDialogTest, ANewDialogStartsWithTheFirstLayoutAndItsRows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(QLatin1String(name)); };
     EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"))->currentText(), QStringLiteral("Inches"));
-    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->value(), 1);
-    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->value(), 1);
-    for (const char* name : { "rowSpacingSlider", "columnSpacingSlider" }) {
-        auto* spacing = dialog.findChild<QDoubleSpinBox*>(QLatin1String(name));
+    EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->currentValue(), 1);
+    EXPECT_EQ(dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->currentValue(), 1);
+    for (const char* name : { "rowSpacing", "columnSpacing" }) {
+        auto* spacing = dialog.findChild<DoubleSliderControl*>(QLatin1String(name));
+        ASSERT_NE(spacing, nullptr) << name;
         EXPECT_FALSE(spacing->isEnabled()) << name;
-        EXPECT_EQ(spacing->value(), 0.0) << name;
+        EXPECT_EQ(spacing->currentValue(), 0.0) << name;
     }
     EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"))->currentText(), QStringLiteral("Fit"));
     EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("fillAdjusterControls"))->isVisible());
@@ -451,8 +464,8 @@ TEST_F(PrintDialogTest, FourImagesTwoByTwoLandInTheirCellsOfThePdf)
         auto* dpi = dialog.findChild<QComboBox*>(QStringLiteral("dpiPicklist"));
         dpi->setCurrentIndex(dpi->findData(150));
         QMetaObject::invokeMethod(dpi, "activated", Q_ARG(int, dpi->currentIndex()));
-        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
-        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         // The grid's renders wait for the layout timer.
         QTest::qWait(PrintDialog::LayoutDelayMs + 100);
         EXPECT_EQ(dialog.pageCount(), 1);
@@ -511,8 +524,8 @@ TEST_F(PrintDialogTest, TheLayoutComesBackOnTheNextOpenAndBadStoredValuesAreBoun
     FakeRenderManager manager;
     {
         PrintDialog dialog(images.items, &manager, false);
-        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(3);
-        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(3);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         dialog.findChild<QCheckBox*>(QStringLiteral("repeatPerPageCheckBox"))->setChecked(true);
     }
     {
@@ -638,8 +651,8 @@ TEST_F(PrintDialogTest, TheHandShowsOverAnImageInFitAndFill)
         PrintRun images(3, QSize(600, 200));
         FakeRenderManager manager;
         PrintDialog dialog(images.items, &manager, false);
-        dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
-        dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
+        dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
         showRendered(dialog, images, manager, zoom);
         AdjustablePrintPreviewWidget* preview = dialog.previewWidget();
         QWidget* viewport = preview->pageView()->viewport();
@@ -788,10 +801,11 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     auto* sharpen = dialog.findChild<QCheckBox*>(QStringLiteral("printSharpeningCheckBox"));
     auto* amount = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningAmountPicklist"));
     auto* media = dialog.findChild<QComboBox*>(QStringLiteral("printSharpeningMediaTypePicklist"));
-    auto* radius = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("printSharpeningRadiusSlider"));
+    auto* radius = dialog.findChild<DoubleSliderControl*>(QStringLiteral("printSharpeningRadius"));
     ASSERT_TRUE(sharpen && amount && media && radius);
     EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
-    EXPECT_DOUBLE_EQ(radius->value(), 1.75);
+    EXPECT_DOUBLE_EQ(radius->currentValue(), 1.75);
+    EXPECT_EQ(radius->maximum(), 30.0);
     EXPECT_FALSE(amount->isEnabled());
     amount->setCurrentIndex(amount->findData(3));
     EXPECT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().level, 0);
@@ -804,16 +818,18 @@ TEST_F(PrintDialogTest, TheWatermarkAndOutputSharpeningReachTheRenders)
     // which keeps it; Reset gives Glossy again.
     media->setCurrentIndex(media->findData(0));
     QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
-    EXPECT_DOUBLE_EQ(radius->value(), 3.25);
-    radius->setValue(5.0);
-    QMetaObject::invokeMethod(radius, "editingFinished");
+    EXPECT_DOUBLE_EQ(radius->currentValue(), 3.25);
+    typeInto(radius->editBox(), QStringLiteral("5"));
     EXPECT_EQ(media->currentText(), QStringLiteral("Custom"));
     QMetaObject::invokeMethod(media, "activated", Q_ARG(int, media->currentIndex()));
-    EXPECT_DOUBLE_EQ(radius->value(), 5.0);
+    EXPECT_DOUBLE_EQ(radius->currentValue(), 5.0);
     EXPECT_FLOAT_EQ(dialog.renderParams(images.items.first(), 3).outputSharpening().radius, 5.0f);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("printSharpeningRadiusReset")), Qt::LeftButton);
+    // A double-click on the slider is its reset.
+    QWidget* radiusSlider = dialog.findChild<QWidget*>(QStringLiteral("printSharpeningRadiusSlider"));
+    ASSERT_NE(radiusSlider, nullptr);
+    QTest::mouseDClick(radiusSlider, Qt::LeftButton);
     EXPECT_EQ(media->currentText(), QStringLiteral("Glossy"));
-    EXPECT_DOUBLE_EQ(radius->value(), 1.75);
+    EXPECT_DOUBLE_EQ(radius->currentValue(), 1.75);
 }
 
 // Three images one to a page: the arrows under the preview step through
@@ -880,18 +896,6 @@ TEST_F(PrintDialogTest, TheArrowKeysPageThePreviewAndFillDropsTheHorizontalBar)
     EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
-namespace {
-
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-} // namespace
-
 // The Crop slider shows with Zoom "Fill" only, and moving it gives every
 // image and every cell the same adjustment.
 TEST_F(PrintDialogTest, TheCropSliderShowsWithFillAndSetsEveryCell)
@@ -909,8 +913,8 @@ TEST_F(PrintDialogTest, TheCropSliderShowsWithFillAndSetsEveryCell)
 
     // One image per page on a 2 x 2 grid: eight cells.
     dialog.findChild<QCheckBox*>(QStringLiteral("repeatPerPageCheckBox"))->setChecked(true);
-    dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(2);
-    dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"))->setValue(2);
+    dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(2);
+    dialog.findChild<IntSliderControl*>(QStringLiteral("column"))->setValueQuietly(2);
     ASSERT_EQ(dialog.cropAdjustments().values().size(), 8);
 
     auto* zoom = dialog.findChild<QComboBox*>(QStringLiteral("zoomPicklist"));
@@ -951,22 +955,23 @@ TEST_F(PrintDialogTest, PrintPresetsCaptureAndRestoreTheLayout)
         EXPECT_EQ(row->parentWidget(), dialog.findChild<QWidget*>(QStringLiteral("controlsHolder")));
         ASSERT_TRUE(presets.hasHandlers());
 
-        auto* rows = dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"));
-        auto* columns = dialog.findChild<QSpinBox*>(QStringLiteral("columnSlider"));
-        rows->setValue(3);
-        columns->setValue(2);
+        auto* rows = dialog.findChild<IntSliderControl*>(QStringLiteral("row"));
+        auto* columns = dialog.findChild<IntSliderControl*>(QStringLiteral("column"));
+        rows->setValueQuietly(3);
+        columns->setValueQuietly(2);
         presets.saveNew(presets.name(), QStringLiteral("Contact sheet"), QString(), QString());
         ASSERT_EQ(presets.presets().size(), 1);
         auto* saved = qobject_cast<PrintPreset*>(presets.presets().first());
         EXPECT_EQ(saved->settings().rows(), 3);
         EXPECT_EQ(saved->settings().columns(), 2);
 
-        rows->setValue(1);
-        columns->setValue(1);
+        rows->setValueQuietly(1);
+        columns->setValueQuietly(1);
         saved->action()->trigger();
         EXPECT_EQ(dialog.lengths().rows(), 3);
         EXPECT_EQ(dialog.lengths().columns(), 2);
-        EXPECT_EQ(rows->value(), 3);
+        EXPECT_EQ(rows->currentValue(), 3);
+        EXPECT_EQ(rows->editBox()->text(), QStringLiteral("3"));
 
         // Out of range: rows 40, a margin wider than the page.
         PrintPreset damaged;
@@ -990,6 +995,102 @@ TEST_F(PrintDialogTest, PrintPresetsCaptureAndRestoreTheLayout)
                   PrintLayoutLengths::MaximumCount);
     }
     EXPECT_FALSE(presets.hasHandlers());
+}
+
+namespace {
+
+// Where a slider's handle sits for one of its positions.
+QPoint handleAt(CustomSlider* slider, int position)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.subControls = QStyle::SC_All;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.orientation = Qt::Horizontal;
+    option.state |= QStyle::State_Horizontal;
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const int half = (handle.width() + 1) / 2;
+    const int span = groove.right() - half - (groove.left() + half);
+    return QPoint(groove.left() + half + QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(),
+                                                                          position, span),
+                  slider->height() / 2);
+}
+
+} // namespace
+
+// The lengths are slider controls: a margin typed into its box and a row
+// count dragged on its slider reach the page layout at once, and the unit
+// switch shows the margin again in the new unit.
+TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
+{
+    PrintRun images(3);
+    FakeRenderManager manager;
+    PrintDialog dialog(images.items, &manager, false);
+    dialog.setRevealer([](const QString&) {});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const QSizeF page = dialog.lengths().page();
+
+    struct Case
+    {
+        const char* name;
+        const char* side;
+        const char* word;
+        QString typed;
+        double margin;
+    };
+    const Case cases[] = { { "leftMargin", "left", "Left", "1.5", 1.5 },
+                           { "topMargin", "top", "Top", "2.25", 2.25 },
+                           { "rightMargin", "right", "Right", "0.75", 0.75 },
+                           { "bottomMargin", "bottom", "Bottom", "1", 1.0 } };
+    for (const Case& c : cases) {
+        auto* margin = dialog.findChild<DoubleSliderControl*>(QLatin1String(c.name));
+        ASSERT_NE(margin, nullptr) << c.name;
+        EXPECT_EQ(margin->property("margin").toString(), QLatin1String(c.side));
+        EXPECT_EQ(margin->toolTip(), QStringLiteral("Empty space to leave at the %1 edge of each page").arg(c.word));
+        typeInto(margin->editBox(), c.typed);
+        EXPECT_NEAR(margin->currentValue(), c.margin, 1e-9) << c.name;
+    }
+    const QRectF printable = dialog.geometry().printableUnits();
+    EXPECT_NEAR(printable.left(), 1.5, 1e-6);
+    EXPECT_NEAR(printable.top(), 2.25, 1e-6);
+    EXPECT_NEAR(printable.width(), page.width() - 1.5 - 0.75, 1e-6);
+    EXPECT_NEAR(printable.height(), page.height() - 2.25 - 1.0, 1e-6);
+    auto* cellWidth = dialog.findChild<DoubleSliderControl*>(QStringLiteral("cellWidth"));
+    ASSERT_NE(cellWidth, nullptr);
+    EXPECT_NEAR(cellWidth->currentValue(), page.width() - 2.25, 1e-6);
+
+    // Rows dragged from 1 to 3: three cells a page, the spacing slider on.
+    auto* rows = dialog.findChild<IntSliderControl*>(QStringLiteral("row"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->toolTip(), QStringLiteral("Number of Rows of images per page"));
+    EXPECT_EQ(rows->maximum(), 10.0);
+    auto* rowSpacing = dialog.findChild<DoubleSliderControl*>(QStringLiteral("rowSpacing"));
+    EXPECT_FALSE(rowSpacing->isEnabled());
+    CustomSlider* slider = rows->slider();
+    UiInput::drag(slider, handleAt(slider, rows->positionForValue(1)), handleAt(slider, rows->positionForValue(3)));
+    EXPECT_EQ(dialog.lengths().rows(), 3);
+    EXPECT_EQ(dialog.geometry().cellsPerPage(), 3);
+    EXPECT_EQ(rows->editBox()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(rowSpacing->isEnabled());
+    EXPECT_EQ(dialog.pageCount(), 1);
+
+    // Inches to millimetres: the margin scales by the ratio of the page's
+    // widths in the two units (about 25.4), on the slider and in the layout.
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitPicklist"));
+    units->setCurrentIndex(units->findData(int(QPageLayout::Millimeter)));
+    QMetaObject::invokeMethod(units, "activated", Q_ARG(int, units->currentIndex()));
+    const double millimetres = 1.5 * dialog.lengths().page().width() / page.width();
+    EXPECT_NEAR(millimetres, 38.1, 0.1);
+    auto* left = dialog.findChild<DoubleSliderControl*>(QStringLiteral("leftMargin"));
+    EXPECT_NEAR(left->currentValue(), millimetres, 1e-6);
+    EXPECT_NEAR(left->editBox()->text().toDouble(), millimetres, 0.005);
+    EXPECT_NEAR(dialog.geometry().printableUnits().left(), millimetres, 1e-6);
 }
 
 // A preset carries the Crop of a Fill layout and the printer; choosing it
@@ -1046,13 +1147,13 @@ TEST_F(PrintDialogTest, TheSelectedPresetStaysOnlyWhileTheRestoredSetupIsItsOwn)
         dialog.setRevealer([](const QString&) {});
         dialog.setPresets(&presets, nullptr);
         if (presets.presets().isEmpty()) {
-            dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(3);
+            dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(3);
             presets.saveNew(presets.name(), QStringLiteral("Three rows"), QString(), QString());
             presets.selectPreset(presets.presets().first()->uuid());
         }
         const bool selected = presets.selectedPreset() != nullptr;
         if (rows > 0)
-            dialog.findChild<QSpinBox*>(QStringLiteral("rowSlider"))->setValue(rows);
+            dialog.findChild<IntSliderControl*>(QStringLiteral("row"))->setValueQuietly(rows);
         return selected;
     };
     open(0);
