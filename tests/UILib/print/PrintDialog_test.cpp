@@ -1091,6 +1091,61 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
     EXPECT_NEAR(left->currentValue(), millimetres, 1e-6);
     EXPECT_NEAR(left->editBox()->text().toDouble(), millimetres, 0.005);
     EXPECT_NEAR(dialog.geometry().printableUnits().left(), millimetres, 1e-6);
+    UiGrab::of(*dialog.findChild<QWidget*>(QStringLiteral("scrollAreaWidgetContents")), "controls");
+}
+
+// A double-click on a margin's or a cell size's slider asks for the
+// printer's own margins: the margin's side alone, the two margins around a
+// single row or column, or, with Keep Square, all four and Keep Square off.
+TEST_F(PrintDialogTest, ADoubleClickOnAMarginOrACellSizeGivesThePrintersMarginsBack)
+{
+    PrintRun images(1);
+    FakeRenderManager manager;
+    struct Case
+    {
+        const char* typedInto;
+        const char* clicked;
+        bool keepSquare;
+        QVector<PrintLayoutLengths::Side> reset;
+    };
+    using S = PrintLayoutLengths;
+    const Case cases[] = {
+        { "leftMargin", "leftMargin", false, { S::Left } },
+        { "cellHeight", "cellHeight", false, { S::Top, S::Bottom } },
+        { "cellWidth", "cellWidth", false, { S::Left, S::Right } },
+        { "cellWidth", "cellHeight", true, { S::Left, S::Right, S::Top, S::Bottom } },
+    };
+    for (const Case& c : cases) {
+        clearSettings();
+        PrintDialog dialog(images.items, &manager, false);
+        dialog.setRevealer([](const QString&) {});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QPageLayout layout = dialog.printer().pageLayout();
+        layout.setUnits(QPageLayout::Inch);
+        const QMarginsF minimum = layout.minimumMargins();
+        const double least[4] = { minimum.left(), minimum.right(), minimum.top(), minimum.bottom() };
+        // Every margin away from the printer's first.
+        for (const char* name : { "leftMargin", "rightMargin", "topMargin", "bottomMargin" })
+            typeInto(dialog.findChild<DoubleSliderControl*>(QLatin1String(name))->editBox(), QStringLiteral("1.25"));
+        typeInto(dialog.findChild<DoubleSliderControl*>(QLatin1String(c.typedInto))->editBox(),
+                 QStringLiteral("4"));
+        if (c.keepSquare)
+            QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("keepSquareCheckBox")), Qt::LeftButton,
+                              {}, QPoint(6, 6));
+        double before[4];
+        for (int side = 0; side < 4; ++side)
+            before[side] = dialog.lengths().margin(S::Side(side));
+        auto* control = dialog.findChild<DoubleSliderControl*>(QLatin1String(c.clicked));
+        QTest::mouseDClick(control->slider(), Qt::LeftButton);
+        for (int side = 0; side < 4; ++side) {
+            const double expected = c.reset.contains(S::Side(side)) ? least[side] : before[side];
+            EXPECT_NEAR(dialog.lengths().margin(S::Side(side)), expected, 1e-6) << c.clicked << " side " << side;
+        }
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("keepSquareCheckBox"))->isChecked()) << c.clicked;
+        EXPECT_NEAR(dialog.geometry().printableUnits().left(), dialog.lengths().margin(S::Left), 1e-6);
+    }
 }
 
 // A preset carries the Crop of a Fill layout and the printer; choosing it
