@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const char* const kGroup = "PrintDialog";
@@ -54,9 +56,11 @@ IntSliderControl* countSlider(QWidget* parent, const char* name, const QString& 
 }
 
 // A new range keeps the slider's positions; the value is shown again on them.
+// The top is rounded up to the box's two decimals: a cell as large as it can
+// be would otherwise show rounded above the top, and the box would refuse it.
 void showLength(DoubleSliderControl* control, double maximum, double value)
 {
-    control->setRange(true, 2, 0, maximum);
+    control->setRange(true, 2, 0, std::ceil(maximum * 100.0 - 1e-9) / 100.0);
     control->SetValueWithKey(0, value);
 }
 

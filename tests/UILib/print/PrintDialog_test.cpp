@@ -1091,6 +1091,12 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
     EXPECT_NEAR(left->currentValue(), millimetres, 1e-6);
     EXPECT_NEAR(left->editBox()->text().toDouble(), millimetres, 0.005);
     EXPECT_NEAR(dialog.geometry().printableUnits().left(), millimetres, 1e-6);
+    // Cells as large as the margins allow show in the new unit as well.
+    for (const char* name : { "cellHeight", "cellWidth" }) {
+        auto* cell = dialog.findChild<DoubleSliderControl*>(QLatin1String(name));
+        const double expected = cell == cellWidth ? dialog.lengths().cellWidth() : dialog.lengths().cellHeight();
+        EXPECT_NEAR(cell->editBox()->text().toDouble(), expected, 0.005) << name;
+    }
     UiGrab::of(*dialog.findChild<QWidget*>(QStringLiteral("scrollAreaWidgetContents")), "controls");
 }
 
