@@ -246,34 +246,28 @@ void PrintDialog::buildForm()
     }
     addGridGap(grid, row);
 
-    addGridSpan(grid, row, new QLabel(tr("Grid"), controlsHolder_));
-    const QString rowsTip = tr("Number of Rows of images per page");
-    const QString columnsTip = tr("Number of Columns of images per page");
-    rows_ = countSlider(controlsHolder_, "row", rowsTip);
-    columns_ = countSlider(controlsHolder_, "column", columnsTip);
-    addGridRow(grid, row, tr("Rows"), rows_, rowsTip, true);
-    addGridRow(grid, row, tr("Columns"), columns_, columnsTip, true);
-    addGridGap(grid, row);
-
-    addGridSpan(grid, row, new QLabel(tr("Grid Spacing"), controlsHolder_));
-    const QString rowSpacingTip = tr("Empty space to leave between adjacent Rows");
-    const QString columnSpacingTip = tr("Empty space to leave between adjacent Columns");
-    rowSpacing_ = lengthSlider(controlsHolder_, "rowSpacing", rowSpacingTip);
-    columnSpacing_ = lengthSlider(controlsHolder_, "columnSpacing", columnSpacingTip);
-    addGridRow(grid, row, tr("Rows"), rowSpacing_, rowSpacingTip, true);
-    addGridRow(grid, row, tr("Columns"), columnSpacing_, columnSpacingTip, true);
-    addGridGap(grid, row);
-
-    addGridSpan(grid, row, new QLabel(tr("Cell Size"), controlsHolder_));
-    const QString heightTip = tr("The desired Height of each image (automatically adjusts other settings)");
-    const QString widthTip = tr("The desired Width of each image (automatically adjusts other settings)");
-    cellHeight_ = lengthSlider(controlsHolder_, "cellHeight", heightTip);
-    cellWidth_ = lengthSlider(controlsHolder_, "cellWidth", widthTip);
+    // A titled pair of slider rows; each label takes its slider's tool tip.
+    const auto addSliderPair = [&](const QString& title, const QString& first, SliderControl* firstControl,
+                                   const QString& second, SliderControl* secondControl) {
+        addGridSpan(grid, row, new QLabel(title, controlsHolder_));
+        addGridRow(grid, row, first, firstControl, firstControl->toolTip(), true);
+        addGridRow(grid, row, second, secondControl, secondControl->toolTip(), true);
+        addGridGap(grid, row);
+    };
+    rows_ = countSlider(controlsHolder_, "row", tr("Number of Rows of images per page"));
+    columns_ = countSlider(controlsHolder_, "column", tr("Number of Columns of images per page"));
+    addSliderPair(tr("Grid"), tr("Rows"), rows_, tr("Columns"), columns_);
+    rowSpacing_ = lengthSlider(controlsHolder_, "rowSpacing", tr("Empty space to leave between adjacent Rows"));
+    columnSpacing_ =
+        lengthSlider(controlsHolder_, "columnSpacing", tr("Empty space to leave between adjacent Columns"));
+    addSliderPair(tr("Grid Spacing"), tr("Rows"), rowSpacing_, tr("Columns"), columnSpacing_);
+    cellHeight_ = lengthSlider(controlsHolder_, "cellHeight",
+                               tr("The desired Height of each image (automatically adjusts other settings)"));
+    cellWidth_ = lengthSlider(controlsHolder_, "cellWidth",
+                              tr("The desired Width of each image (automatically adjusts other settings)"));
     for (DoubleSliderControl* cell : { cellHeight_, cellWidth_ })
         cell->setCenteredStyleDisabled(true);
-    addGridRow(grid, row, tr("Height"), cellHeight_, heightTip, true);
-    addGridRow(grid, row, tr("Width"), cellWidth_, widthTip, true);
-    addGridGap(grid, row);
+    addSliderPair(tr("Cell Size"), tr("Height"), cellHeight_, tr("Width"), cellWidth_);
 
     addGridSpan(grid, row, new QLabel(tr("Cell Options"), controlsHolder_));
     zoomPicklist_ = new QComboBox(controlsHolder_);
