@@ -1053,8 +1053,11 @@ TEST_F(PrintDialogTest, ATypedMarginAndADraggedRowCountReachTheLayout)
         ASSERT_NE(margin, nullptr) << c.name;
         EXPECT_EQ(margin->property("margin").toString(), QLatin1String(c.side));
         EXPECT_EQ(margin->toolTip(), QStringLiteral("Empty space to leave at the %1 edge of each page").arg(c.word));
+        QSignalSpy painted(dialog.previewWidget(), &QPrintPreviewWidget::paintRequested);
         typeInto(margin->editBox(), c.typed);
         EXPECT_NEAR(margin->currentValue(), c.margin, 1e-9) << c.name;
+        // The preview follows at once, not when the renders start.
+        EXPECT_GE(painted.count(), 1) << c.name;
     }
     const QRectF printable = dialog.geometry().printableUnits();
     EXPECT_NEAR(printable.left(), 1.5, 1e-6);
