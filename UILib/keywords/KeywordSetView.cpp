@@ -1,6 +1,7 @@
 #include "KeywordSetView.h"
 
 #include "KeywordDrag.h"
+#include "KeywordSetProxyModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,28 +41,25 @@ KeywordSetView::KeywordSetView(QWidget* parent)
             emit removeKeywordsRequested({ keyword });
         else
             emit addKeywordsRequested({ keyword });
-        // The picked rows, not the clicked one, stay selected.
-        setCheckedKeywords(checked_);
     });
 }
 
 void KeywordSetView::setCheckedKeywords(const QSet<VirtualPath>& keywords)
 {
+    // Keyword rows are not selectable: the selection stays the user's pick
+    // of sets, whatever the current images carry.
     checked_ = keywords;
-    QItemSelectionModel* selection = selectionModel();
-    if (!model() || !selection)
+    viewport()->update();
+}
+
+void KeywordSetView::selectSet(const QString& name)
+{
+    auto* proxy = qobject_cast<KeywordSetProxyModel*>(model());
+    if (!proxy || !selectionModel())
         return;
-    QItemSelection picked;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int row = 0; row < model()->rowCount(parent); ++row) {
-            const QModelIndex index = model()->index(row, 0, parent);
-            if (index.data(KindRole).toInt() == KeywordKind && checked_.contains(index.data(PathRole).value<VirtualPath>()))
-                picked.select(index, index);
-            walk(index);
-        }
-    };
-    walk(QModelIndex());
-    selection->select(picked, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex index = proxy->setIndex(name);
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 QSize KeywordSetView::sizeHint() const

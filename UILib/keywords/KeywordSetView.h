@@ -43,10 +43,12 @@ public:
     // The kind and name of the group a row belongs to.
     void topLevelAncestor(const QModelIndex& index, int* kind, QString* text) const;
     QPersistentModelIndex dropTarget() const { return dropTarget_; }
-    // The keywords shown as picked (selected rows); a click on a keyword row
-    // asks to add it when it is not picked, to remove it when it is.
+    // The keywords the current images carry; a click on a keyword row asks
+    // to add it when it is not carried, to remove it when it is.
     void setCheckedKeywords(const QSet<VirtualPath>& keywords);
     QSet<VirtualPath> checkedKeywords() const { return checked_; }
+    // Makes the set's row the one selected and current.
+    void selectSet(const QString& name);
 
     // What a drop of keyword (dragged from the group setType/setName) on a
     // row of rowKind/rowPath in the group ancestorKind/ancestorText does.

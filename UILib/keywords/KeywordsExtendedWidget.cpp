@@ -476,6 +476,13 @@ void KeywordsExtendedWidget::newKeywordSet()
     if (name.isEmpty())
         return;
     manager_->addKeywordSet(name);
+    selectSetSoon(name);
+}
+
+void KeywordsExtendedWidget::selectSetSoon(const QString& name)
+{
+    // The set's row arrives with the model's next turn.
+    QTimer::singleShot(50, this, [this, name] { sets_->selectSet(name); });
 }
 
 void KeywordsExtendedWidget::importKeywordSet()
@@ -499,6 +506,7 @@ void KeywordsExtendedWidget::importKeywordSet()
                               error.isEmpty() ? tr("Failed to import Keyword Set") : error, QMessageBox::Ok);
         return;
     }
+    selectSetSoon(name);
     LvMessageBox::information(this, tr("Import Succeeded"), tr("Keyword Set '%1' successfully imported").arg(name),
                               QMessageBox::Ok);
 }

@@ -110,6 +110,7 @@ private:
     // when cancelled.
     QString askName(const QString& label, const QString& text);
     void onAddLine();
+    void selectSetSoon(const QString& name);
     void onFilter(const QString& text);
 
     KeywordManager* manager_ = nullptr;

@@ -216,6 +216,7 @@ void KeywordsExtendedWidget::contextRenameSet()
         return;
     }
     manager_->renameKeywordSet(old, typed);
+    selectSetSoon(typed);
 }
 
 void KeywordsExtendedWidget::contextDeleteSet()

@@ -1,21 +1,32 @@
 #include "KeywordChangeQueue.h"
+#include "KeywordSetView.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
 #include "KeywordTestPaths.h"
 #include "KeywordWidget.h"
+#include "LvInputDialog.h"
+#include "LvMessageBox.h"
 #include "KeywordsExtendedWidget.h"
 #include "KeywordsPopover.h"
 #include "MenuByKeys.h"
 #include "PicklistWidget.h"
+#include "SampleKeywordLibrary.h"
 #include "SharedSettings.h"
+#include "UiTestApplication.h"
 #include "UiGrab.h"
 #include "VirtualPathsPoolPrivate.h"
+#include "WaitFor.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,4 +189,89 @@ TEST(KeywordsPopover, EveryPickIsARequestToTheHost)
     }
     manager.reset();
     VirtualPathsPoolPrivate::reset();
+}
+
+// A set made from the sets menu, and one imported there, ends up the set
+// view's selected and current row, so typed keywords go into it; the
+// current images changing does not take that pick away.
+TEST(KeywordsExtendedWidget, ANewOrImportedSetIsTheOneSelected)
+{
+    SampleKeywordLibrary sample;
+    ASSERT_TRUE(sample.filled);
+    KeywordManager* manager = sample.manager.get();
+    QTemporaryDir files;
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(files.filePath(QStringLiteral("real")), files.filePath(QStringLiteral("link"))));
+    QFile text(files.filePath(QStringLiteral("real/Trip.2024.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Harbour\n\tBoats\n");
+    text.close();
+
+    KeywordsExtendedWidget library(QStringLiteral("SetPick"));
+    library.initialize(manager);
+    library.resize(320, 500);
+    library.show();
+    library.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&library));
+    auto* unfold = library.findChild<QPushButton*>(QStringLiteral("libraryButton"));
+    if (!unfold->isChecked())
+        QTest::mouseClick(unfold, Qt::LeftButton);
+    QTest::mouseClick(library.findChild<QToolButton*>(QStringLiteral("setsButton")), Qt::LeftButton);
+    auto* menuButton = library.findChild<QToolButton*>(QStringLiteral("setsMenuButton"));
+    ASSERT_TRUE(menuButton && menuButton->isVisible());
+    KeywordSetView* view = library.setView();
+    const auto pick = [menuButton](const QString& entry) {
+        UiTestApplication::answerNextPopup<QMenu>([entry](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text() == entry)
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        });
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+    };
+    const auto selectedSets = [view] {
+        QStringList names;
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+            names << index.data().toString();
+        return names;
+    };
+
+    const auto previous = LvInputDialog::setAnswerer([](LvInputDialog& dialog) {
+        EXPECT_EQ(dialog.labelText(), QStringLiteral("Set Name:"));
+        dialog.setTextValue(QStringLiteral("Beach"));
+        dialog.accept();
+    });
+    pick(QStringLiteral("New Keyword Set..."));
+    LvInputDialog::setAnswerer(previous);
+    ASSERT_TRUE(manager->containsKeywordSet(QStringLiteral("Beach")));
+    EXPECT_TRUE(waitFor([view] { return view->currentIndex().data().toString() == QStringLiteral("Beach"); }, 2000));
+    EXPECT_EQ(selectedSets(), QStringList{ QStringLiteral("Beach") });
+    library.setCurrentKeywords({ kw({ "Travel", "Italy" }) });
+    EXPECT_EQ(selectedSets(), QStringList{ QStringLiteral("Beach") });
+    auto* picklist = library.findChild<PicklistWidget*>(QStringLiteral("filterAddPicklist"));
+    typeIntoMenu(picklist, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return });
+    auto* add = library.findChild<QLineEdit*>(QStringLiteral("addLineEdit"));
+    QTest::keyClicks(add, QStringLiteral("Sand"));
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_TRUE(manager->keywordsOfSet(QStringLiteral("Beach")).contains(kw({ "Sand" })));
+    EXPECT_FALSE(manager->keywordsOfSet(QStringLiteral("Travel")).contains(kw({ "Sand" })));
+
+    // The import, through the link: the set is named up to the first dot,
+    // and the folder kept is the real one.
+    UiTestApplication::answerNextModal<QFileDialog>([&files](QFileDialog* dialog) {
+        dialog->selectFile(files.filePath(QStringLiteral("link/Trip.2024.txt")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QString told;
+    LvMessageBox::setAnswerer([&told](LvMessageBox& box) {
+        told = box.windowTitle() + QStringLiteral(": ") + box.text();
+        box.done(QMessageBox::Ok);
+    });
+    pick(QStringLiteral("Import Keyword Set..."));
+    LvMessageBox::setAnswerer({});
+    EXPECT_EQ(told, QStringLiteral("Import Succeeded: Keyword Set 'Trip' successfully imported"));
+    EXPECT_TRUE(waitFor([view] { return view->currentIndex().data().toString() == QStringLiteral("Trip"); }, 2000));
+    EXPECT_EQ(selectedSets(), QStringList{ QStringLiteral("Trip") });
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("KeywordsExtendedWidget-SetPick/KeywordSetImportDirectory")).toString(),
+              QFileInfo(files.filePath(QStringLiteral("real"))).canonicalFilePath());
 }

@@ -205,6 +205,8 @@ TEST_F(KeywordLibraryMenus, RenamesAndChildrenFollowTheTypedText)
     type(QStringLiteral("Trips"));
     library->onContextMenuRequested(3, QStringLiteral("Travel"), 3, QStringLiteral("Travel"), QPoint(5, 5), QRect());
     EXPECT_TRUE(waitFor([&] { return manager->containsKeywordSet(QStringLiteral("Trips")); }));
+    // The renamed set is the one picked in the set view.
+    EXPECT_TRUE(waitFor([&] { return library->setView()->currentIndex().data().toString() == QStringLiteral("Trips"); }, 2000));
 }
 
 TEST_F(KeywordLibraryMenus, AddToSetAndARightClickOnAChip)
