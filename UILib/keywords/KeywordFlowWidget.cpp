@@ -1,5 +1,6 @@
 #include "KeywordFlowWidget.h"
 
+#include "ContextGrabber.h"
 #include "FlowLayout.h"
 #include "KeywordDrag.h"
 #include "KeywordWidget.h"
@@ -35,7 +36,9 @@ KeywordFlowWidget::KeywordFlowWidget(QWidget* parent)
     , limitLabel_(new QLabel(tr("Results limited - apply a filter"), this))
     , ancestorText_(tr("All"))
     , dragRunner_([](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction); })
+    , deleteGrabber_(new ContextGrabber(nullptr, QStringLiteral("Delete"), this))
 {
+    connect(deleteGrabber_, &ContextGrabber::actionRequested, this, &KeywordFlowWidget::removeSelected);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -65,9 +68,13 @@ void KeywordFlowWidget::contextMenuEvent(QContextMenuEvent* event)
     // The chip under the pointer, or the chip a child of it belongs to.
     for (QWidget* under = childAt(event->pos()); under && under != this; under = under->parentWidget()) {
         if (auto* chip = qobject_cast<KeywordWidget*>(under)) {
+            event->accept();
+            if (!checkable_) {
+                runChipMenu(chip, event->globalPos());
+                return;
+            }
             emit contextKeywordMenuRequested(chip->keyword(), ancestorType_, ancestorText_, event->globalPos(),
                                              QRect(chip->mapToGlobal(QPoint(0, 0)), chip->size()));
-            event->accept();
             return;
         }
     }
@@ -353,14 +360,26 @@ void KeywordFlowWidget::onSelect(KeywordWidget* chip)
     selection_ = { chip->keyword() };
     anchor_ = chip->keyword();
     showSelection();
+    deleteGrabber_->grab();
 }
 
 void KeywordFlowWidget::onToggleSelect(KeywordWidget* chip)
 {
     const VirtualPath keyword = chip->keyword();
-    if (!selection_.remove(keyword))
+    if (!selection_.remove(keyword)) {
         selection_.insert(keyword);
-    anchor_ = keyword;
+        anchor_ = keyword;
+        deleteGrabber_->grab();
+    } else if (anchor_ == keyword) {
+        // The next selected chip on show takes the anchor, else the first.
+        const int from = shown_.indexOf(keyword);
+        anchor_ = VirtualPath();
+        for (int i = 0; i < shown_.size() && anchor_.isEmpty(); ++i) {
+            const VirtualPath& candidate = shown_.at((from + 1 + i) % shown_.size());
+            if (selection_.contains(candidate))
+                anchor_ = candidate;
+        }
+    }
     showSelection();
 }
 

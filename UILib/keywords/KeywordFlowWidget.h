@@ -9,7 +9,10 @@
 
 #include <functional>
 
+class ContextGrabber;
 class FlowLayout;
+class KeywordManager;
+class QMenu;
 class KeywordWidget;
 class QDrag;
 class QLabel;
@@ -48,6 +51,8 @@ public:
     void setCollection(bool collection);
     bool isCollection() const { return collection_; }
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+    // The library the chip menu's "Add to Set..." adds to; none hides it.
+    void setKeywordManager(KeywordManager* manager) { manager_ = manager; }
 
     QSet<VirtualPath> keywords() const { return members_; }
     // What is on show, in order.
@@ -75,7 +80,11 @@ public slots:
 signals:
     void addKeywordsRequested(QSet<VirtualPath> keywords);
     void removeKeywordsRequested(QSet<VirtualPath> keywords);
-    // A chip's context menu; position and rectangle are global.
+    void createKeywordCollectionRequested(VirtualPath keyword);
+    void filterByKeywordsRequested(QSet<VirtualPath> keywords);
+    void jumpToCollectionRequested(VirtualPath collection);
+    // In check mode, a chip's context menu for the host to show; position
+    // and rectangle are global.
     void contextKeywordMenuRequested(VirtualPath keyword, int ancestorType, QString ancestorText, QPoint globalPos,
                                      QRect itemGlobalRect);
 
@@ -95,6 +104,11 @@ private:
     void onExtendSelect(KeywordWidget* chip);
     void onDrag(KeywordWidget* chip);
     void showSelection();
+    // The select mode's own chip menu, on the selection or on the chip.
+    void runChipMenu(KeywordWidget* chip, const QPoint& globalPos);
+    void fillAddToSetMenu(QMenu* menu, const QSet<VirtualPath>& keywords);
+    void addToNewSet(const QSet<VirtualPath>& keywords);
+    void removeSelected();
 
     FlowLayout* flow_;
     QLabel* limitLabel_;
@@ -114,4 +128,7 @@ private:
     DragRunner dragRunner_;
     bool singleImage_ = false;
     bool collection_ = false;
+    KeywordManager* manager_ = nullptr;
+    // Delete removes the selection of the flow a chip was last picked in.
+    ContextGrabber* deleteGrabber_;
 };

@@ -83,8 +83,9 @@ KeywordsExtendedWidget::KeywordsExtendedWidget(const QString& name, QWidget* par
     , add_(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("KeywordsExtendedWidget-%1").arg(name));
+    // The current images' keywords are picked, removed and dragged (select
+    // mode); the library's lists below show which of theirs are carried.
     current_->setObjectName(QStringLiteral("currentKeywords"));
-    current_->setCheckable(true);
     current_->setSortFunction(keywordLess);
     recent_->setObjectName(QStringLiteral("recentKeywords"));
     recent_->setCheckable(true);
@@ -98,7 +99,6 @@ KeywordsExtendedWidget::KeywordsExtendedWidget(const QString& name, QWidget* par
     connectFullForm(true);
     connect(current_, &KeywordFlowWidget::removeKeywordsRequested, this,
             &KeywordsExtendedWidget::removeKeywordsRequested);
-    connect(current_, &KeywordFlowWidget::addKeywordsRequested, this, &KeywordsExtendedWidget::addKeywordsRequested);
     for (KeywordFlowWidget* flow : {recent_, all_}) {
         connect(flow, &KeywordFlowWidget::addKeywordsRequested, this, &KeywordsExtendedWidget::addKeywordsRequested);
         connect(flow, &KeywordFlowWidget::removeKeywordsRequested, this,
@@ -291,6 +291,14 @@ void KeywordsExtendedWidget::connectFullForm(bool on)
     for (KeywordFlowWidget* flow : {recent_, all_})
         formConnections_ << connect(flow, &KeywordFlowWidget::contextKeywordMenuRequested, this,
                                     &KeywordsExtendedWidget::onContextKeywordMenuRequested);
+    formConnections_ << connect(current_, &KeywordFlowWidget::createKeywordCollectionRequested, this,
+                                &KeywordsExtendedWidget::createKeywordCollectionRequested);
+    // The browser filters by one keyword at a time.
+    formConnections_ << connect(current_, &KeywordFlowWidget::filterByKeywordsRequested, this,
+                                [this](const QSet<VirtualPath>& keywords) {
+                                    if (!keywords.isEmpty())
+                                        emit filterByKeywordRequested(*keywords.cbegin());
+                                });
     // What a drop in the set view decided, done in the library.
     formConnections_ << connect(sets_, &KeywordSetView::moveKeywordRequested, this,
                                 [this](const VirtualPath& from, const VirtualPath& to) {
@@ -325,6 +333,7 @@ void KeywordsExtendedWidget::initialize(KeywordManager* manager)
     if (manager_ || !manager)
         return;
     manager_ = manager;
+    current_->setKeywordManager(manager);
     recent_->setOrderedKeywords(manager->recents());
     const VirtualPathList all = manager->allKeywords();
     all_->setKeywords(QSet<VirtualPath>(all.cbegin(), all.cend()));
@@ -356,13 +365,13 @@ void KeywordsExtendedWidget::deinitialize()
     recent_->clear();
     all_->clear();
     sets_->setModel(nullptr);
+    current_->setKeywordManager(nullptr);
     manager_ = nullptr;
 }
 
 void KeywordsExtendedWidget::setCurrentKeywords(const QSet<VirtualPath>& keywords)
 {
     current_->setKeywords(keywords);
-    current_->setCheckedKeywords(keywords);
     recent_->setCheckedKeywords(keywords);
     all_->setCheckedKeywords(keywords);
     sets_->setCheckedKeywords(keywords);

@@ -1,8 +1,17 @@
+#include "ContextGrabber.h"
+#include "ContextGrabberTable.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordTestPaths.h"
 #include "KeywordWidget.h"
+#include "LvInputDialog.h"
+#include "SampleKeywordLibrary.h"
+#include "UiTestApplication.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QDrag>
 #include <QMouseEvent>
 #include <QMimeData>
@@ -10,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -178,4 +189,153 @@ TEST(KeywordFlowWidget, ChecksAskToAddOrRemoveAndADragCarriesThePayload)
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(chip, &move);
     EXPECT_EQ(dragged, QByteArray(R"({"dragType":"keyword","keyword":["Sky","Blue"],"setName":"Recent","setType":1})"));
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu& menu)
+{
+    QStringList out;
+    for (QAction* action : menu.actions())
+        out << (action->isSeparator() ? QStringLiteral("-")
+                                      : action->text() + (action->menu() ? QStringLiteral(" >") : QString())
+                                            + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
+    return out;
+}
+
+// Right-clicks the chip; the menu that opens is read, then answer runs on it
+// (which closes it).
+QStringList rightClick(KeywordWidget* chip, std::function<void(QMenu*)> answer)
+{
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown, answer](QMenu* menu) {
+        shown = menuTexts(*menu);
+        answer(menu);
+    });
+    const QPoint at = chip->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, chip->mapToGlobal(at));
+    QApplication::sendEvent(chip, &event);
+    return shown;
+}
+
+QAction* entry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void clickEntry(QMenu* menu, const QString& text)
+{
+    QAction* action = entry(menu, text);
+    ASSERT_NE(action, nullptr) << text.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+} // namespace
+
+// A flow in select mode has its own chip menu: on the chip, or on the
+// selection when the chip is one of several selected; Delete removes the
+// selection of the flow last picked in.
+TEST(KeywordFlowWidget, TheChipMenuActsOnTheChipOrTheSelection)
+{
+    SampleKeywordLibrary sample;
+    ASSERT_TRUE(sample.filled);
+    const VirtualPath rome = kw({ "Places", "Europe", "Rome" });
+    const QList<VirtualPath> keywords{ rome, kw({ "Sea" }), kw({ "Sky" }), kw({ "Sun" }) };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    KeywordFlowWidget& flow = *new KeywordFlowWidget(&window);
+    flow.setKeywordManager(sample.manager.get());
+    flow.setOrderedKeywords(keywords);
+    KeywordFlowWidget& other = *new KeywordFlowWidget(&window);
+    other.setOrderedKeywords({ kw({ "Moon" }) });
+    layout->addWidget(&flow);
+    layout->addWidget(&other);
+    window.resize(600, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy removed(&flow, &KeywordFlowWidget::removeKeywordsRequested);
+    QSignalSpy collection(&flow, &KeywordFlowWidget::createKeywordCollectionRequested);
+    QSignalSpy filtered(&flow, &KeywordFlowWidget::filterByKeywordsRequested);
+    const QSet<VirtualPath> three{ kw({ "Sea" }), kw({ "Sky" }), kw({ "Sun" }) };
+
+    EXPECT_EQ(rightClick(flow.chipFor(rome), [](QMenu* menu) { clickEntry(menu, QStringLiteral("Create Keyword Collection")); }),
+              (QStringList{ "Places > Europe > Rome (off)", "-", "Remove", "Create Keyword Collection", "Filter By",
+                            "Add to Set... >" }));
+    ASSERT_EQ(collection.count(), 1);
+    EXPECT_EQ(collection.first().first().value<VirtualPath>(), rome);
+
+    QTest::mouseClick(flow.chipFor(kw({ "Sea" })), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(flow.chipFor(kw({ "Sun" })), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+    ASSERT_EQ(flow.selection(), three);
+    EXPECT_EQ(rightClick(flow.chipFor(kw({ "Sky" })), [](QMenu* menu) { clickEntry(menu, QStringLiteral("Filter By")); }),
+              (QStringList{ "3 keywords (off)", "-", "Remove", "Filter By", "Add to Set... >" }));
+    ASSERT_EQ(filtered.count(), 1);
+    EXPECT_EQ(filtered.first().first().value<QSet<VirtualPath>>(), three);
+    // An unselected chip's menu is its own, whatever is selected.
+    rightClick(flow.chipFor(rome), [](QMenu* menu) { clickEntry(menu, QStringLiteral("Remove")); });
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.takeFirst().first().value<QSet<VirtualPath>>(), QSet<VirtualPath>{ rome });
+
+    // The sets, sorted, then "New Set..."; a set picked takes the selection.
+    QStringList sets;
+    rightClick(flow.chipFor(kw({ "Sea" })), [&sets](QMenu* menu) {
+        QMenu* add = entry(menu, QStringLiteral("Add to Set..."))->menu();
+        QMetaObject::invokeMethod(add, "aboutToShow");
+        sets = menuTexts(*add);
+        entry(add, QStringLiteral("Colors"))->trigger();
+        menu->close();
+    });
+    EXPECT_EQ(sets, (QStringList{ "Colors", "Default", "Travel", "-", "New Set..." }));
+    EXPECT_TRUE(sample.manager->keywordsOfSet(QStringLiteral("Colors")).contains(three));
+    const auto previous = LvInputDialog::setAnswerer([](LvInputDialog& dialog) {
+        EXPECT_EQ(dialog.labelText(), QStringLiteral("Set Name:"));
+        dialog.setTextValue(QStringLiteral("Beach"));
+        dialog.accept();
+    });
+    rightClick(flow.chipFor(rome), [](QMenu* menu) {
+        QMenu* add = entry(menu, QStringLiteral("Add to Set..."))->menu();
+        QMetaObject::invokeMethod(add, "aboutToShow");
+        entry(add, QStringLiteral("New Set..."))->trigger();
+        menu->close();
+    });
+    LvInputDialog::setAnswerer(previous);
+    EXPECT_TRUE(sample.manager->keywordsOfSet(QStringLiteral("Beach")).contains(rome));
+    EXPECT_FALSE(sample.manager->keywordsOfSet(QStringLiteral("Beach")).contains(kw({ "Sea" })));
+
+    // Delete goes to the flow picked in last.
+    QSignalSpy otherRemoved(&other, &KeywordFlowWidget::removeKeywordsRequested);
+    ContextGrabber* grabber = ContextGrabberTable::instance().grabber(QStringLiteral("Delete"));
+    ASSERT_NE(grabber, nullptr);
+    grabber->requestAction(-1, Qt::NoModifier);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.takeFirst().first().value<QSet<VirtualPath>>(), three);
+    QTest::mouseClick(other.chipFor(kw({ "Moon" })), Qt::LeftButton, {}, QPoint(5, 5));
+    ContextGrabberTable::instance().grabber(QStringLiteral("Delete"))->requestAction(-1, Qt::NoModifier);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(otherRemoved.count(), 1);
+
+    // One image's chips, and collections, offer less.
+    flow.setSingleImage(true);
+    EXPECT_EQ(rightClick(flow.chipFor(rome), [](QMenu* menu) { menu->close(); }),
+              (QStringList{ "Places > Europe > Rome (off)", "-", "Remove" }));
+    flow.setSingleImage(false);
+    flow.setCollection(true);
+    QSignalSpy jumped(&flow, &KeywordFlowWidget::jumpToCollectionRequested);
+    EXPECT_EQ(rightClick(flow.chipFor(kw({ "Sea" })), [](QMenu* menu) { clickEntry(menu, QStringLiteral("Jump to Collection")); }),
+              (QStringList{ "3 collections (off)", "-", "Remove", "Jump to Collection" }));
+    ASSERT_EQ(jumped.count(), 1);
+    EXPECT_EQ(jumped.first().first().value<VirtualPath>(), kw({ "Sea" }));
+
+    // In check mode the host shows the menu.
+    flow.setCheckable(true);
+    QSignalSpy asked(&flow, &KeywordFlowWidget::contextKeywordMenuRequested);
+    const QPoint at = flow.chipFor(rome)->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, flow.chipFor(rome)->mapToGlobal(at));
+    QApplication::sendEvent(flow.chipFor(rome), &event);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first().first().value<VirtualPath>(), rome);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -18,6 +18,8 @@
 #include "WaitFor.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -247,6 +249,22 @@ TEST(KeywordsExtendedWidget, ANewOrImportedSetIsTheOneSelected)
     EXPECT_EQ(selectedSets(), QStringList{ QStringLiteral("Beach") });
     library.setCurrentKeywords({ kw({ "Travel", "Italy" }) });
     EXPECT_EQ(selectedSets(), QStringList{ QStringLiteral("Beach") });
+    // The current images' chips are picked, not checked; their own menu
+    // reaches the host.
+    QSignalSpy collection(&library, &KeywordsExtendedWidget::createKeywordCollectionRequested);
+    KeywordWidget* italy = library.currentKeywords()->chipFor(kw({ "Travel", "Italy" }));
+    ASSERT_NE(italy, nullptr);
+    QTest::mouseClick(italy, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(italy->isSelected());
+    UiTestApplication::answerNextPopup<QMenu>([](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Create Keyword Collection"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4), italy->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(italy, &rightClick);
+    ASSERT_EQ(collection.count(), 1);
+    EXPECT_EQ(collection.first().first().value<VirtualPath>(), kw({ "Travel", "Italy" }));
     auto* picklist = library.findChild<PicklistWidget*>(QStringLiteral("filterAddPicklist"));
     typeIntoMenu(picklist, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return });
     auto* add = library.findChild<QLineEdit*>(QStringLiteral("addLineEdit"));

@@ -198,15 +198,19 @@ TEST_F(MetadataPanelTest, TypedKeywordsGoToTheSelectionAndTheLineEmpties)
     EXPECT_EQ(items.at(1)->virtualPaths().keywords(), expected);
     EXPECT_TRUE(items.at(2)->virtualPaths().keywords().isEmpty());
     EXPECT_TRUE(edit(Roles::KeywordsRole)->text().isEmpty());
-    // The current image's keywords show as checked chips in the library;
-    // a click on one takes its keyword off the selection.
+    // The current image's keywords show as chips in the library; a click
+    // picks one, its remove button takes its keyword off the selection.
     auto* chips = panel->findChild<KeywordFlowWidget*>(QStringLiteral("currentKeywords"));
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(chips->keywords(), expected);
     KeywordWidget* sea = chips->chipFor(kw({ "Sea" }));
     ASSERT_NE(sea, nullptr);
-    EXPECT_TRUE(sea->isChecked());
     QTest::mouseClick(sea, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(sea->isSelected());
+    EXPECT_EQ(items.at(0)->virtualPaths().keywords(), expected);
+    auto* removeButton = sea->findChild<QToolButton*>(QStringLiteral("removeButton"));
+    ASSERT_TRUE(removeButton && removeButton->isVisible());
+    QTest::mouseClick(removeButton, Qt::LeftButton);
     EXPECT_EQ(items.at(0)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sky", "Blue" }) });
     EXPECT_EQ(items.at(1)->virtualPaths().keywords(), KeywordPaths{ kw({ "Sky", "Blue" }) });
     QTRY_COMPARE(chips->keywords(), (QSet<VirtualPath>{ kw({ "Sky", "Blue" }) }));

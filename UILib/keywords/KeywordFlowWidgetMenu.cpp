@@ -1,0 +1,90 @@
+// The chip menu of a keyword flow in select mode.
+#include "KeywordFlowWidget.h"
+
+#include "KeywordManager.h"
+#include "KeywordSetFiles.h"
+#include "KeywordSetProxyModel.h"
+#include "KeywordWidget.h"
+#include "LvInputDialog.h"
+#include "WindowUtils.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos)
+{
+    const VirtualPath keyword = chip->keyword();
+    const bool onSelection = selection_.contains(keyword) && selection_.size() >= 2;
+    const QSet<VirtualPath> targets = onSelection ? selection_ : QSet<VirtualPath>{ keyword };
+    QMenu menu;
+    const QString title = onSelection
+                              ? (collection_ ? tr("%1 collections") : tr("%1 keywords")).arg(selection_.size())
+                              : keyword.fragments().join(QStringLiteral(" > "));
+    menu.addAction(title)->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(tr("Remove"), this, [this, targets] { emit removeKeywordsRequested(targets); });
+    if (!singleImage_ && !collection_) {
+        if (!onSelection)
+            menu.addAction(tr("Create Keyword Collection"), this,
+                           [this, keyword] { emit createKeywordCollectionRequested(keyword); });
+        menu.addAction(tr("Filter By"), this, [this, targets] { emit filterByKeywordsRequested(targets); });
+        if (manager_) {
+            QMenu* sets = menu.addMenu(tr("Add to Set..."));
+            connect(sets, &QMenu::aboutToShow, this, [this, sets, targets] { fillAddToSetMenu(sets, targets); });
+        }
+    }
+    if (collection_)
+        menu.addAction(tr("Jump to Collection"), this, [this, keyword] { emit jumpToCollectionRequested(keyword); });
+    // Kept on a screen: the nearest point of the one under the pointer.
+    QPoint at = globalPos;
+    if (QScreen* screen = QGuiApplication::screenAt(globalPos) ? QGuiApplication::screenAt(globalPos)
+                                                                 : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        at = QPoint(qBound(area.left(), at.x(), area.right()), qBound(area.top(), at.y(), area.bottom()));
+    }
+    menu.exec(at);
+}
+
+void KeywordFlowWidget::fillAddToSetMenu(QMenu* menu, const QSet<VirtualPath>& keywords)
+{
+    menu->clear();
+    if (KeywordSetProxyModel* proxy = manager_ ? manager_->keywordSetProxyModel() : nullptr) {
+        const QStringList names = proxy->sortedSetNames();
+        for (const QString& name : names)
+            menu->addAction(name, this, [this, keywords, name] {
+                if (manager_)
+                    manager_->addKeywordsToSet(keywords, name);
+            });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("New Set..."), this, [this, keywords] { addToNewSet(keywords); });
+}
+
+void KeywordFlowWidget::addToNewSet(const QSet<VirtualPath>& keywords)
+{
+    if (!manager_)
+        return;
+    LvInputDialog dialog(this, Qt::Window | Qt::FramelessWindowHint);
+    dialog.setLabelText(tr("Set Name:"));
+    const QSize size = dialog.sizeHint();
+    const QPoint pointer = QCursor::pos();
+    dialog.setGeometry(constrainToAvailableGeometry(
+        QRect(QPoint(pointer.x() - size.width() / 2, pointer.y() - size.height()), size), this));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString name = KeywordSetFiles::acceptableSetName(dialog.textValue());
+    if (name.isEmpty() || !manager_)
+        return;
+    // A name already taken adds to that set.
+    manager_->addKeywordSet(name);
+    manager_->addKeywordsToSet(keywords, name);
+}
+
+void KeywordFlowWidget::removeSelected()
+{
+    if (!selection_.isEmpty())
+        emit removeKeywordsRequested(selection_);
+}
