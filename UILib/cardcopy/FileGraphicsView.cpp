@@ -2,6 +2,7 @@
 
 #include "FileGraphicsWidget.h"
 #include "MediaCache.h"
+#include "ShortcutManager.h"
 #include "StyleManager.h"
 
 #include <QAction>
@@ -45,16 +46,23 @@ FileGraphicsView::FileGraphicsView(QWidget* parent, RequestServer* server)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &FileGraphicsView::onScrolled);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileGraphicsView::onScrolled);
 
-    // Ctrl+A and Ctrl+D while the dialog's window is active.
+    // The keys the user gave "selectAll" and "deselectAllOthers", read once;
+    // without the main window's registrations the usual Ctrl+A and Ctrl+D.
+    const auto keysFor = [](const QString& identifier, const QKeySequence& usual) {
+        ShortcutManager* shortcuts = ShortcutManager::instance();
+        if (shortcuts && shortcuts->identifiers().contains(identifier))
+            return shortcuts->shortcuts(identifier);
+        return QList<QKeySequence>{ usual };
+    };
     selectAllAction_ = new QAction(tr("Select All"), this);
-    selectAllAction_->setShortcut(QKeySequence::SelectAll);
+    selectAllAction_->setShortcuts(keysFor(QStringLiteral("selectAll"), QKeySequence::SelectAll));
     connect(selectAllAction_, &QAction::triggered, this, [this] {
         gridWidget_->selectAll();
         setFocus(Qt::OtherFocusReason);
     });
     addAction(selectAllAction_);
     deselectAllAction_ = new QAction(tr("Deselect All"), this);
-    deselectAllAction_->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_D));
+    deselectAllAction_->setShortcuts(keysFor(QStringLiteral("deselectAllOthers"), QKeySequence(Qt::CTRL + Qt::Key_D)));
     connect(deselectAllAction_, &QAction::triggered, gridWidget_, &FileGraphicsWidget::deselectAll);
     addAction(deselectAllAction_);
 }

@@ -3,6 +3,7 @@
 #include "FileControlFrame.h"
 #include "FileGraphicsView.h"
 #include "FileGraphicsWidget.h"
+#include "ShortcutManager.h"
 
 #include <gtest/gtest.h>
 
@@ -205,3 +206,27 @@ TEST_F(GridViewTest, ScrollingRevealsAfterABurstAndSidewaysSwipesPass)
 }
 
 } // namespace
+
+TEST_F(GridViewTest, TheSelectionShortcutsAreTheUsersKeys)
+{
+    // The keys the user gave the two commands before the dialog opened.
+    QAction selectAll;
+    QAction deselect;
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("selectAll"), QStringLiteral("Select All"),
+                                   QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_A), &selectAll),
+              nullptr);
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("deselectAllOthers"), QStringLiteral("Deselect All Others"),
+                                   QKeySequence(Qt::Key_F7), &deselect),
+              nullptr);
+    build({4, 3});
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(grid()->selectionModel()->selectedIndexes().isEmpty());
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedIndexes().size(), 7);
+    QTest::keyClick(view.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(grid()->selectionModel()->selectedIndexes().size(), 7);
+    QTest::keyClick(view.get(), Qt::Key_F7);
+    EXPECT_TRUE(grid()->selectionModel()->selectedIndexes().isEmpty());
+    view.reset();
+}
