@@ -493,10 +493,9 @@ QString SaveDialog::fileSettingsSummary() const
     }
     if (o.colorSpace != 9999 && !colorSpaceName(o.colorSpace).isEmpty())
         parts << colorSpaceName(o.colorSpace);
-    if (o.sharpenAmount >= 1 && o.sharpenAmount <= 3) {
-        const QString amounts[] = {tr("Low"), tr("Medium"), tr("High")};
-        parts << tr("Sharpening: %1").arg(amounts[o.sharpenAmount - 1]);
-    }
+    // The amount and the medium (or radius) it sharpens for.
+    if (o.sharpenAmount != 0)
+        parts << tr("Sharpening: %1").arg(FileTypeWidget::outputSharpeningSummary(o.sharpenAmount, o.sharpenRadius));
     return parts.join(QStringLiteral(" / "));
 }
 

@@ -119,6 +119,13 @@ TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)
           {"Export ColorSpace", 9999}},
          "300 ppi", "TIFF / Bit Depth: 8"},
         {{{"File Type", 0}, {"Export ColorSpace", 9999}}, "300 ppi", ""},
+        // Sharpening names its amount and the medium whose radius it uses, or the radius.
+        {{{"File Type", 3}, {"JPEG Compression Level", 80}, {"Export ColorSpace", 1000}, {"SharpenAmount", 2},
+          {"SharpenRadius", 1.75}},
+         "300 ppi", "JPEG / Quality 80 / sRGB / Sharpening: Medium Glossy"},
+        {{{"File Type", 3}, {"JPEG Compression Level", 80}, {"Export ColorSpace", 1000}, {"SharpenAmount", 3},
+          {"SharpenRadius", 2.0}},
+         "300 ppi", "JPEG / Quality 80 / sRGB / Sharpening: High 2.00"},
     };
     for (const Case& c : cases) {
         SharedSettings().remove("SaveDialog");
