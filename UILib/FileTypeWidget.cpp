@@ -1,5 +1,7 @@
 #include "FileTypeWidget.h"
 
+#include "CustomSlider.h"
+
 #include "DoubleSliderControl.h"
 #include "FileTypePreset.h"
 #include "FileTypePresetManager.h"
@@ -81,6 +83,7 @@ FileTypeWidget::FileTypeWidget(QWidget* parent) : QWidget(parent)
     jpegQuality_->setCenteredStyleDisabled(true);
     jpegQuality_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     jpegWidget_ = row(this, "jpegWidget", tr("JPEG Quality:"), jpegQuality_);
+    addQualityEnds();
     layout->addWidget(jpegWidget_);
 
     tiffCompressionPicklist_ = ExportSectionParts::flatPicklist(this, "tiffCompressionPicklist");
@@ -349,6 +352,27 @@ int FileTypeWidget::mediaTypeForRadius(float radius)
         if (std::fabs(it.value() - radius) < 0.01f)
             type = it.key();
     return type;
+}
+
+void FileTypeWidget::addQualityEnds()
+{
+    // "Low" before the quality slider; "High" right after it, ahead of the
+    // slider's value box.
+    auto* low = new QLabel(tr("Low"), jpegWidget_);
+    low->setObjectName(QStringLiteral("lowLabel"));
+    if (auto* rowLayout = qobject_cast<QBoxLayout*>(jpegWidget_->layout()))
+        rowLayout->insertWidget(rowLayout->indexOf(jpegQuality_), low);
+    auto* high = new QLabel(tr("High"), jpegQuality_);
+    high->setObjectName(QStringLiteral("highLabel"));
+    const QList<QBoxLayout*> rows = jpegQuality_->findChildren<QBoxLayout*>();
+    for (QBoxLayout* sliderRow : rows) {
+        const int at = sliderRow->indexOf(jpegQuality_->slider());
+        if (at < 0)
+            continue;
+        sliderRow->insertSpacing(at + 1, 8);
+        sliderRow->insertWidget(at + 2, high);
+        return;
+    }
 }
 
 QString FileTypeWidget::outputSharpeningSummary(int amount, float radius)

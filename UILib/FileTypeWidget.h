@@ -77,6 +77,7 @@ private:
     QToolButton* presetButton_;
     PicklistWidget* fileTypePicklist_;
     QWidget* jpegWidget_;
+    void addQualityEnds();
     IntSliderControl* jpegQuality_;
     QWidget* tiffCompressWidget_;
     PicklistWidget* tiffCompressionPicklist_;

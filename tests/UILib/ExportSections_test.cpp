@@ -3,6 +3,10 @@
 #include "FileTypeWidget.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizingWidget.h"
+#include "CustomSlider.h"
+#include "IntSliderControl.h"
+#include "SliderEditBox.h"
+#include "UiGrab.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -257,4 +262,27 @@ TEST(FileTypeWidget, EachTypeShowsItsOwnRows)
         // The resolution row is hidden: the record's resolution is not touched.
         EXPECT_EQ(back.resolution, 77);
     }
+}
+
+TEST(FileTypeWidget, TheQualitySliderRunsFromLowToHigh)
+{
+    FileTypeWidget widget;
+    ImageSaveOptions options;
+    options.fileType = 3;
+    widget.setSettings(options);
+    widget.resize(500, 300);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* low = widget.findChild<QLabel*>("lowLabel");
+    auto* high = widget.findChild<QLabel*>("highLabel");
+    auto* quality = widget.findChild<IntSliderControl*>("jpegQuality");
+    ASSERT_TRUE(low && high && quality);
+    EXPECT_EQ(low->text(), "Low");
+    EXPECT_EQ(high->text(), "High");
+    // Low, the slider, High, then the slider's value box, left to right.
+    const auto left = [&widget](QWidget* w) { return w->mapTo(&widget, QPoint(0, 0)).x(); };
+    EXPECT_LT(left(low) + low->width(), left(quality->slider()));
+    EXPECT_LE(left(quality->slider()) + quality->slider()->width() + 8, left(high));
+    EXPECT_LT(left(high) + high->width(), left(quality->editBox()));
+    UiGrab::of(widget, QStringLiteral("file-type-widget"));
 }
