@@ -1,5 +1,6 @@
 #include "MetadataExportWidget.h"
 
+#include "ClickableWidget.h"
 #include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "HoverButton.h"
@@ -83,7 +84,9 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     removeKeywordsPicklist_->addItem(tr("Keywords in Sets"));
     removeKeywordsPicklist_->setCurrentIndex(0);
     removeKeywordsPicklist_->hide();
-    selectSetsWidget_ = new QWidget(this);
+    // The whole sets field opens the keyword-sets menu.
+    auto* selectSets = new ClickableWidget(this);
+    selectSetsWidget_ = selectSets;
     selectSetsWidget_->setObjectName(QStringLiteral("selectSetsWidget"));
     auto* setsLayout = new QHBoxLayout(selectSetsWidget_);
     setsLayout->setSpacing(0);
@@ -92,10 +95,15 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     setsLineEdit_->setObjectName(QStringLiteral("setsLineEdit"));
     setsLineEdit_->setReadOnly(true);
     setsLineEdit_->setPlaceholderText(tr("Select Sets..."));
+    setsLineEdit_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setsMenuButton_ = new QToolButton(selectSetsWidget_);
     setsMenuButton_->setObjectName(QStringLiteral("setsMenuButton"));
     setsMenuButton_->setFixedSize(20, 20);
-    setsMenuButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    QIcon setsIcon(QStringLiteral(":/res/manage_preset.png"));
+    setsIcon.addFile(QStringLiteral(":/res/manage_preset_disabled.png"), QSize(), QIcon::Disabled);
+    setsIcon.addFile(QStringLiteral(":/res/manage_preset_active.png"), QSize(), QIcon::Active);
+    setsMenuButton_->setIcon(setsIcon);
+    setsMenuButton_->setIconSize(QSize(16, 16));
     setsMenuButton_->setPopupMode(QToolButton::InstantPopup);
     setsMenuButton_->setAutoRaise(true);
     setsMenuButton_->setProperty("MenuIndicator", false);
@@ -103,6 +111,7 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     setsMenuButton_->setMenu(setsMenu_);
     setsLayout->addWidget(setsLineEdit_);
     setsLayout->addWidget(setsMenuButton_);
+    connect(selectSets, &ClickableWidget::clicked, setsMenuButton_, &QToolButton::click);
     selectSetsWidget_->hide();
     keywordsRow->addWidget(removeKeywordsCheckBox_);
     keywordsRow->addWidget(removeKeywordsPicklist_);

@@ -7,7 +7,9 @@
 #include "IntSliderControl.h"
 #include "SliderEditBox.h"
 #include "UiGrab.h"
+#include "UiTestApplication.h"
 #include "LvMessageBox.h"
+#include "MetadataExportWidget.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
 
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -285,4 +288,29 @@ TEST(FileTypeWidget, TheQualitySliderRunsFromLowToHigh)
     EXPECT_LE(left(quality->slider()) + quality->slider()->width() + 8, left(high));
     EXPECT_LT(left(high) + high->width(), left(quality->editBox()));
     UiGrab::of(widget, QStringLiteral("file-type-widget"));
+}
+
+TEST(MetadataExportWidget, AClickAnywhereOnTheSetsFieldOpensTheSetsMenu)
+{
+    MetadataExportWidget widget;
+    ImageSaveOptions options;
+    options.keywordStrip = true;
+    options.keywordStripSets = QStringList{ QStringLiteral("Travel") };
+    widget.setSaveOptions(options);
+    widget.resize(500, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* field = widget.findChild<QLineEdit*>("setsLineEdit");
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(field->text(), "Travel");
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            shown << action->text();
+        menu->close();
+    });
+    // A real click on the text part of the field, through the window.
+    const QPoint at = field->mapTo(&widget, QPoint(10, field->height() / 2));
+    QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(shown, QStringList{ "No Sets Defined" });
 }
