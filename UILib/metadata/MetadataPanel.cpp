@@ -1,5 +1,7 @@
 #include "MetadataPanel.h"
 
+#include "ShortcutManager.h"
+
 #include "AdjustCaptureTime.h"
 #include "CollectionManager.h"
 #include "ElidedLabel.h"
@@ -91,16 +93,26 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
     buildRows();
     setContentWidget(contents_);
     connect(this, &ControlPanel::expandedChanged, this, &MetadataPanel::onExpandedChanged);
-    auto* focusKeywordsAction = new QAction(tr("Focus Keywords"), this);
+    // Listed with the user's shortcuts, under "Organizing".
+    auto* focusKeywordsAction = new QAction(tr("Add Keywords"), this);
     focusKeywordsAction->setObjectName(QStringLiteral("focusKeywords"));
     focusKeywordsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     focusKeywordsAction->setShortcutContext(Qt::WindowShortcut);
     connect(focusKeywordsAction, &QAction::triggered, this, &MetadataPanel::focusKeywords);
     addAction(focusKeywordsAction);
-    auto* focusCollectionsAction = new QAction(tr("Focus Collections"), this);
+    auto* focusCollectionsAction = new QAction(tr("Specify Collections"), this);
     focusCollectionsAction->setObjectName(QStringLiteral("focusCollections"));
     connect(focusCollectionsAction, &QAction::triggered, this, &MetadataPanel::focusCollections);
     addAction(focusCollectionsAction);
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        const QStringList organizing{ tr("Organizing") };
+        if (shortcuts->addAction(QStringLiteral("focusKeywords"), tr("Add Keywords"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), focusKeywordsAction))
+            shortcuts->setDefaultCategory(QStringLiteral("focusKeywords"), organizing);
+        if (shortcuts->addAction(QStringLiteral("focusCollections"), tr("Specify Collections"), QKeySequence(),
+                                 focusCollectionsAction))
+            shortcuts->setDefaultCategory(QStringLiteral("focusCollections"), organizing);
+    }
     setEditorsEnabled(false);
 }
 

@@ -21,6 +21,7 @@
 #include "UiGrab.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
+#include "ShortcutManager.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
@@ -514,4 +515,25 @@ TEST_F(MetadataPanelTest, TheKeywordLibrarySaysTheCacheIsFillingWhileTheFirstSca
     early.setKeywordManager(keywords.get());
     ASSERT_NE(early.keywordLibrary(), nullptr);
     EXPECT_FALSE(early.keywordLibrary()->virginScanLabel()->isHidden());
+}
+
+TEST_F(MetadataPanelTest, TheFocusCommandsAreAmongTheUsersShortcuts)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    ASSERT_TRUE(shortcuts->identifiers().contains(QStringLiteral("focusKeywords")));
+    ASSERT_TRUE(shortcuts->identifiers().contains(QStringLiteral("focusCollections")));
+    QAction* keywords = shortcuts->actionForIdentifier(QStringLiteral("focusKeywords"));
+    ASSERT_NE(keywords, nullptr);
+    EXPECT_EQ(keywords->text(), QStringLiteral("Add Keywords"));
+    EXPECT_EQ(shortcuts->shortcuts(QStringLiteral("focusKeywords")),
+              QList<QKeySequence>{ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K) });
+    EXPECT_TRUE(shortcuts->shortcuts(QStringLiteral("focusCollections")).isEmpty());
+    EXPECT_EQ(shortcuts->actionForIdentifier(QStringLiteral("focusCollections"))->text(),
+              QStringLiteral("Specify Collections"));
+    // Keys the user gives the command reach the panel.
+    shortcuts->setShortcuts(QStringLiteral("focusCollections"), { QKeySequence(Qt::Key_F8) });
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QTest::keyClick(panel.get(), Qt::Key_F8);
+    EXPECT_TRUE(waitFor([&] { return edit(Roles::CollectionsRole) && edit(Roles::CollectionsRole)->hasFocus(); }, 2000));
 }
