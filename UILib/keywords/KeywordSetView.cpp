@@ -1,6 +1,7 @@
 #include "KeywordSetView.h"
 
 #include "KeywordDrag.h"
+#include "KeywordSetItemDelegate.h"
 #include "KeywordSetProxyModel.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ KeywordSetView::KeywordSetView(QWidget* parent)
     , dragRunner_([](QDrag* drag) { drag->exec(Qt::MoveAction); })
     , sourceCheck_(&KeywordDrag::isFromThisProcess)
 {
+    setItemDelegate(new KeywordSetItemDelegate(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     header()->hide();

@@ -47,6 +47,7 @@ public:
     // to add it when it is not carried, to remove it when it is.
     void setCheckedKeywords(const QSet<VirtualPath>& keywords);
     QSet<VirtualPath> checkedKeywords() const { return checked_; }
+    bool isKeywordChecked(const VirtualPath& keyword) const { return checked_.contains(keyword); }
     // Makes the set's row the one selected and current.
     void selectSet(const QString& name);
 

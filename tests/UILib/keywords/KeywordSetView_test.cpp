@@ -2,7 +2,9 @@
 #include "KeywordManager.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordSetView.h"
+#include "KeywordWidget.h"
 #include "SampleKeywordLibrary.h"
+#include "UiGrab.h"
 #include "KeywordTestPaths.h"
 #include "VirtualPathsPoolPrivate.h"
 
@@ -13,6 +15,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,4 +180,32 @@ TEST_F(KeywordSetViewTest, AKeywordRowDragsItsPathAndGroup)
     QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
     EXPECT_EQ(dragged.toStdString(), R"({"dragType":"keyword","keyword":["Italy"],"setName":"Travel","setType":3})");
+}
+
+// Keyword rows are drawn as keyword chips, sized by the chip, and show
+// whether the current images carry the keyword.
+TEST_F(KeywordSetViewTest, KeywordRowsAreChipsThatShowTheCarriedKeywords)
+{
+    const QModelIndex italy = row(QStringLiteral("Italy"), setRow(QStringLiteral("Travel")));
+    ASSERT_TRUE(italy.isValid());
+    KeywordWidget chip;
+    chip.setKeyword(italy.data(Qt::UserRole + 2).value<VirtualPath>());
+    chip.setCheckable(true);
+    EXPECT_EQ(view.visualRect(italy).height(), chip.sizeHint().height() + 2);
+    const auto rowPicture = [this, &italy] {
+        QCoreApplication::processEvents();
+        return view.viewport()->grab(view.visualRect(italy)).toImage();
+    };
+    // A rule that makes a carried keyword's chip plain to see.
+    const QString style = qApp->styleSheet();
+    qApp->setStyleSheet(style + QStringLiteral("\nKeywordWidget[checked=\"true\"] { background-color: #ff0000; }"));
+    const QImage plain = rowPicture();
+    view.setCheckedKeywords({ italy.data(Qt::UserRole + 2).value<VirtualPath>() });
+    EXPECT_TRUE(view.isKeywordChecked(italy.data(Qt::UserRole + 2).value<VirtualPath>()));
+    const QImage carried = rowPicture();
+    EXPECT_NE(plain, carried);
+    view.setCheckedKeywords({});
+    EXPECT_EQ(rowPicture(), plain);
+    qApp->setStyleSheet(style);
+    UiGrab::of(view, QStringLiteral("keyword-set-view"));
 }
