@@ -13,6 +13,7 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     , remove_(new QToolButton(this))
 {
     setAttribute(Qt::WA_StyledBackground);
+    setProperty("KeywordWidget", true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 2, 1);
     layout->setSpacing(2);

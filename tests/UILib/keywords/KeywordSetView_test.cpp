@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QColor>
 #include <QImage>
 #include <QTest>
 
@@ -196,16 +197,16 @@ TEST_F(KeywordSetViewTest, KeywordRowsAreChipsThatShowTheCarriedKeywords)
         QCoreApplication::processEvents();
         return view.viewport()->grab(view.visualRect(italy)).toImage();
     };
-    // A rule that makes a carried keyword's chip plain to see.
-    const QString style = qApp->styleSheet();
-    qApp->setStyleSheet(style + QStringLiteral("\nKeywordWidget[checked=\"true\"] { background-color: #ff0000; }"));
     const QImage plain = rowPicture();
     view.setCheckedKeywords({ italy.data(Qt::UserRole + 2).value<VirtualPath>() });
     EXPECT_TRUE(view.isKeywordChecked(italy.data(Qt::UserRole + 2).value<VirtualPath>()));
     const QImage carried = rowPicture();
     EXPECT_NE(plain, carried);
+    // The style's chip grounds: COLOR8 when not carried, COLOR11 when carried.
+    const QPoint inside(4 * carried.devicePixelRatio(), carried.height() / 2);
+    EXPECT_EQ(QColor(plain.pixel(inside)), QColor("#272727"));
+    EXPECT_EQ(QColor(carried.pixel(inside)), QColor("#646464"));
     view.setCheckedKeywords({});
     EXPECT_EQ(rowPicture(), plain);
-    qApp->setStyleSheet(style);
     UiGrab::of(view, QStringLiteral("keyword-set-view"));
 }
