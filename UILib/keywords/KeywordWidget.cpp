@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
@@ -19,7 +21,15 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(label_);
     remove_->setObjectName(QStringLiteral("removeButton"));
-    remove_->setText(QStringLiteral("\u00d7"));
+    // One icon for every chip of the process.
+    static const QIcon removeIcon = [] {
+        QIcon icon(QStringLiteral(":/res/clear.png"));
+        if (QFile::exists(QStringLiteral(":/res/clear-active.png")))
+            icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
+        return icon;
+    }();
+    remove_->setIcon(removeIcon);
+    remove_->setIconSize(QSize(17, 17));
     remove_->setAutoRaise(true);
     remove_->setFixedSize(19, 19);
     remove_->setFocusPolicy(Qt::NoFocus);
