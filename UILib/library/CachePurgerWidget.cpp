@@ -127,10 +127,13 @@ void CachePurgerWidget::onUsageCalculated(const QString& product, const QString&
     box->setText(formatUsage(usage));
     // The open catalog is never offered, nor a cache with nothing in it,
     // nor one the purger would refuse (a link to another folder).
-    const bool offered = usage != 0 && !(product == runningProduct_ && whichFolder == QLatin1String(CachePurger::Catalog))
-                         && (!purger_ || purger_->canPurge(product, whichFolder));
+    const bool openCatalog = product == runningProduct_ && whichFolder == QLatin1String(CachePurger::Catalog);
+    const bool offered = usage != 0 && !openCatalog && (!purger_ || purger_->canPurge(product, whichFolder));
     box->setEnabled(offered);
-    box->setToolTip(offered || usage == 0 ? QString() : tr("This folder is not purged here"));
+    if (openCatalog)
+        box->setToolTip(tr("Cannot delete the metadata cache while %1 is running").arg(runningProduct_));
+    else
+        box->setToolTip(offered || usage == 0 ? QString() : tr("This folder is not purged here"));
     if (!offered)
         box->setChecked(false);
     updatePurgeButton();

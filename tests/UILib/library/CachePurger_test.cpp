@@ -150,6 +150,7 @@ TEST_F(CachePurgerTest, TheWidgetOffersOnlyWhatMayBePurgedAndPurgesTheCheckedBox
     EXPECT_TRUE(waitFor([&] { return old->text() == QStringLiteral("2.9 KB"); })) << old->text().toStdString();
     EXPECT_TRUE(waitFor([&] { return running->text() == QStringLiteral("6.8 KB"); })) << running->text().toStdString();
     EXPECT_FALSE(running->isEnabled());
+    EXPECT_EQ(running->toolTip(), QStringLiteral("Cannot delete the metadata cache while Lumivane X7 is running"));
     // A link is never offered, whatever lies behind it.
     EXPECT_TRUE(waitFor([&] { return linked->text() != QStringLiteral("Calculating..."); }));
     EXPECT_FALSE(linked->isEnabled());
