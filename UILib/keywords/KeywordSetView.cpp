@@ -64,6 +64,26 @@ void KeywordSetView::selectSet(const QString& name)
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
+void KeywordSetView::setModel(QAbstractItemModel* model)
+{
+    auto* proxy = qobject_cast<KeywordSetProxyModel*>(model);
+    if (model && !proxy)
+        return;
+    for (const QMetaObject::Connection& connection : qAsConst(modelConnections_))
+        disconnect(connection);
+    modelConnections_.clear();
+    QTreeView::setModel(model);
+    if (!proxy)
+        return;
+    selectionModel()->setCurrentIndex(proxy->allIndex(), QItemSelectionModel::Select | QItemSelectionModel::Current);
+    recalculateHeight();
+    // New, removed and filtered rows change the height the host shows.
+    for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        modelConnections_ << connect(proxy, signal, this, &KeywordSetView::recalculateHeight);
+    modelConnections_ << connect(proxy, &QAbstractItemModel::layoutChanged, this, &KeywordSetView::recalculateHeight);
+    modelConnections_ << connect(proxy, &QAbstractItemModel::modelReset, this, &KeywordSetView::recalculateHeight);
+}
+
 QSize KeywordSetView::sizeHint() const
 {
     return sizeHint_.isValid() ? sizeHint_ : QTreeView::sizeHint();

@@ -38,6 +38,8 @@ public:
     explicit KeywordSetView(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // Only a keyword set proxy model is taken; the All row starts current.
+    void setModel(QAbstractItemModel* model) override;
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
     void setSourceCheck(SourceCheck check) { sourceCheck_ = std::move(check); }
     // The kind and name of the group a row belongs to.
@@ -88,6 +90,7 @@ private:
 
     QPoint pressPosition_;
     QPersistentModelIndex dropTarget_;
+    QList<QMetaObject::Connection> modelConnections_;
     QSize sizeHint_;
     DragRunner dragRunner_;
     QSet<VirtualPath> checked_;

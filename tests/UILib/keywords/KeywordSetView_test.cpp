@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QColor>
 #include <QImage>
@@ -209,4 +210,20 @@ TEST_F(KeywordSetViewTest, KeywordRowsAreChipsThatShowTheCarriedKeywords)
     view.setCheckedKeywords({});
     EXPECT_EQ(rowPicture(), plain);
     UiGrab::of(view, QStringLiteral("keyword-set-view"));
+}
+
+// The view grows with the rows its model gains, starts on the All row and
+// takes no other kind of model.
+TEST_F(KeywordSetViewTest, TheHeightFollowsNewRowsAndOnlyTheSetModelIsTaken)
+{
+    EXPECT_EQ(view.currentIndex().data(Qt::UserRole + 1).toInt(), KeywordSetView::AllKind);
+    const int before = view.sizeHint().height();
+    manager->addKeywordSet(QStringLiteral("Beach"));
+    deliver();
+    ASSERT_TRUE(setRow(QStringLiteral("Beach")).isValid());
+    EXPECT_EQ(view.sizeHint().height(), before + view.visualRect(setRow(QStringLiteral("Beach"))).height());
+    QStandardItemModel other;
+    QAbstractItemModel* kept = view.model();
+    view.setModel(&other);
+    EXPECT_EQ(view.model(), kept);
 }
