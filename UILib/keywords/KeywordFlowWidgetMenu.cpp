@@ -2,17 +2,14 @@
 #include "KeywordFlowWidget.h"
 
 #include "KeywordManager.h"
+#include "KeywordNameDialog.h"
 #include "KeywordSetFiles.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordWidget.h"
-#include "LvInputDialog.h"
 #include "WindowUtils.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 
 void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos)
 {
@@ -38,14 +35,7 @@ void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos
     }
     if (collection_)
         menu.addAction(tr("Jump to Collection"), this, [this, keyword] { emit jumpToCollectionRequested(keyword); });
-    // Kept on a screen: the nearest point of the one under the pointer.
-    QPoint at = globalPos;
-    if (QScreen* screen = QGuiApplication::screenAt(globalPos) ? QGuiApplication::screenAt(globalPos)
-                                                                 : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        at = QPoint(qBound(area.left(), at.x(), area.right()), qBound(area.top(), at.y(), area.bottom()));
-    }
-    menu.exec(at);
+    menu.exec(nearestPointOnAScreen(globalPos));
 }
 
 void KeywordFlowWidget::fillAddToSetMenu(QMenu* menu, const QSet<VirtualPath>& keywords)
@@ -67,15 +57,7 @@ void KeywordFlowWidget::addToNewSet(const QSet<VirtualPath>& keywords)
 {
     if (!manager_)
         return;
-    LvInputDialog dialog(this, Qt::Window | Qt::FramelessWindowHint);
-    dialog.setLabelText(tr("Set Name:"));
-    const QSize size = dialog.sizeHint();
-    const QPoint pointer = QCursor::pos();
-    dialog.setGeometry(constrainToAvailableGeometry(
-        QRect(QPoint(pointer.x() - size.width() / 2, pointer.y() - size.height()), size), this));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString name = KeywordSetFiles::acceptableSetName(dialog.textValue());
+    const QString name = KeywordSetFiles::acceptableSetName(KeywordNameDialog::ask(this, tr("Set Name:")));
     if (name.isEmpty() || !manager_)
         return;
     // A name already taken adds to that set.

@@ -5,18 +5,17 @@
 
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
+#include "KeywordNameDialog.h"
 #include "KeywordParentPopover.h"
 #include "KeywordSetFiles.h"
 #include "KeywordSetView.h"
 #include "LogToConsole.h"
-#include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "SharedSettings.h"
 #include "ShowInShell.h"
 #include "WindowUtils.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -150,16 +149,7 @@ void KeywordsExtendedWidget::onAddKeywordToSetMenuAboutToShow()
 
 QString KeywordsExtendedWidget::askName(const QString& label, const QString& text)
 {
-    LvInputDialog dialog(this, Qt::Window | Qt::FramelessWindowHint);
-    dialog.setLabelText(label);
-    dialog.setTextValue(text);
-    if (auto* line = dialog.findChild<QLineEdit*>())
-        line->selectAll();
-    const QSize size = dialog.sizeHint();
-    const QPoint pointer = QCursor::pos();
-    dialog.setGeometry(constrainToAvailableGeometry(
-        QRect(QPoint(pointer.x() - size.width() / 2, pointer.y() - size.height()), size), this));
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    return KeywordNameDialog::ask(this, label, text);
 }
 
 void KeywordsExtendedWidget::contextExportSet(bool asText)

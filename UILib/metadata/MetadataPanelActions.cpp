@@ -5,20 +5,18 @@
 #include "CollectionManager.h"
 #include "FolderItemsModel.h"
 #include "KeywordFlowWidget.h"
+#include "KeywordNameDialog.h"
 #include "KeywordManager.h"
 #include "KeywordsExtendedWidget.h"
 #include "LogToConsole.h"
-#include "LvInputDialog.h"
 #include "MediaItemsModel.h"
 #include "MetadataPreset.h"
 #include "MetadataPresetManager.h"
-#include "WindowUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -307,17 +305,8 @@ void MetadataPanel::onAddToNewSet()
 {
     if (!keywords_ || !library_)
         return;
-    LvInputDialog dialog(this, Qt::Window | Qt::FramelessWindowHint);
-    dialog.setLabelText(tr("Set Name:"));
-    // Centred above the pointer, inside the screen.
-    const QSize size = dialog.sizeHint();
-    const QPoint pointer = QCursor::pos();
-    dialog.setGeometry(constrainToAvailableGeometry(
-        QRect(QPoint(pointer.x() - size.width() / 2, pointer.y() - size.height()), size), this));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     // A blank name makes no set.
-    const QString name = dialog.textValue().trimmed();
+    const QString name = KeywordNameDialog::ask(this, tr("Set Name:")).trimmed();
     if (name.isEmpty())
         return;
     keywords_->addKeywordsToSet(shownKeywords(), name);
