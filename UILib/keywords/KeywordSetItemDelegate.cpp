@@ -10,14 +10,6 @@
 #include <QStyle>
 #include <QWindow>
 
-namespace {
-
-constexpr int KindRole = Qt::UserRole + 1;
-constexpr int PathRole = Qt::UserRole + 2;
-constexpr int MarkedRole = Qt::UserRole + 3;
-
-} // namespace
-
 KeywordSetItemDelegate::KeywordSetItemDelegate(KeywordSetView* view)
     : QStyledItemDelegate(view)
     , view_(view)
@@ -48,9 +40,9 @@ void KeywordSetItemDelegate::drawWidget(QPainter* painter, QWidget* widget, cons
 void KeywordSetItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
-    switch (index.data(KindRole).toInt()) {
+    switch (index.data(KeywordSetView::KindRole).toInt()) {
     case KeywordSetView::KeywordKind: {
-        const VirtualPath keyword = index.data(PathRole).value<VirtualPath>();
+        const VirtualPath keyword = index.data(KeywordSetView::PathRole).value<VirtualPath>();
         chip_->setKeyword(keyword);
         chip_->setCheckable(true);
         chip_->setChecked(view_->isKeywordChecked(keyword));
@@ -62,7 +54,7 @@ void KeywordSetItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         const QItemSelectionModel* selection = view_->selectionModel();
         setLabel_->setProperty("Selected", selection && selection->isSelected(index));
         setLabel_->setProperty("Hovered", bool(option.state & QStyle::State_MouseOver));
-        setLabel_->setProperty("Marked", index.data(MarkedRole).toBool());
+        setLabel_->setProperty("Marked", index.data(KeywordSetView::MarkedRole).toBool());
         setLabel_->setText(index.data(Qt::DisplayRole).toString());
         setLabel_->setFixedSize(option.rect.size());
         setLabel_->style()->unpolish(setLabel_);
@@ -78,9 +70,9 @@ void KeywordSetItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
 QSize KeywordSetItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (index.data(KindRole).toInt() == KeywordSetView::KeywordKind) {
+    if (index.data(KeywordSetView::KindRole).toInt() == KeywordSetView::KeywordKind) {
         // Sized for the keyword the row shows.
-        chip_->setKeyword(index.data(PathRole).value<VirtualPath>());
+        chip_->setKeyword(index.data(KeywordSetView::PathRole).value<VirtualPath>());
         chip_->setCheckable(true);
         return chip_->sizeHint() + QSize(0, 2);
     }

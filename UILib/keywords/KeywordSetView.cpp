@@ -13,14 +13,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-namespace {
-
-constexpr int KindRole = Qt::UserRole + 1;
-constexpr int PathRole = Qt::UserRole + 2;
-constexpr int MarkedRole = Qt::UserRole + 3;
-
-} // namespace
-
 KeywordSetView::KeywordSetView(QWidget* parent)
     : QTreeView(parent)
     , dragRunner_([](QDrag* drag) { drag->exec(Qt::MoveAction); })

@@ -23,6 +23,8 @@ class KeywordSetView : public QTreeView
 public:
     // The row kinds of the keyword set model.
     enum Kind { RecentKind = 1, AllKind = 2, SetKind = 3, KeywordKind = 4 };
+    // The model's roles: the row kind, its path, and the drop-target mark.
+    enum Role { KindRole = Qt::UserRole + 1, PathRole = Qt::UserRole + 2, MarkedRole = Qt::UserRole + 3 };
     using DragRunner = std::function<void(QDrag*)>;
     // Whether a drop comes from a drag of this program; by default what Qt
     // tells (KeywordDrag::isFromThisProcess).
