@@ -406,8 +406,9 @@ struct ThumbnailTimes
 {
     double firstItem = -1; // the first item in the window's model
     double revealed = -1; // the first cell on screen, its thumbnail asked for
-    double first = -1;
-    double allShown = -1; // every cell on screen shows a thumbnail
+    double first = -1; // the first cell shows a picture: a render or the file's embedded preview
+    double firstRender = -1; // the first cell shows a render of its item
+    double allShown = -1; // every cell on screen shows a picture
     double detailed = -1;
     int visible = 0;
     QSize cell;
@@ -431,11 +432,14 @@ ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& cl
             bool all = !shown.isEmpty();
             bool everyShown = !shown.isEmpty();
             for (ThumbnailModel* thumbnail : shown) {
-                if (thumbnail->hasRenderedImage() && t.first < 0) {
+                const bool picture = thumbnail->hasRenderedImage() || thumbnail->isShowingEmbeddedPreview();
+                if (picture && t.first < 0) {
                     t.first = msOf(clock);
                     t.cell = thumbnail->imageArea().size();
                 }
-                everyShown = everyShown && thumbnail->hasRenderedImage();
+                if (thumbnail->hasRenderedImage() && t.firstRender < 0)
+                    t.firstRender = msOf(clock);
+                everyShown = everyShown && picture;
                 all = all && thumbnail->hasRenderedImage() && !thumbnail->isFromThumbnailData();
             }
             if (everyShown && t.allShown < 0)
@@ -500,6 +504,7 @@ void folderThumbnails(benchmark::State& state, const ShotFolder& folder)
         state.counters["added_first_item_ms"] = added.firstItem;
         state.counters["added_revealed_ms"] = added.revealed;
         state.counters["added_first_ms"] = added.first;
+        state.counters["added_first_render_ms"] = added.firstRender;
         state.counters["added_all_shown_ms"] = added.allShown;
         state.counters["added_detailed_ms"] = added.detailed;
         state.counters["restart_first_ms"] = restarted.first;

@@ -40,6 +40,22 @@ int fromTable(const int (&table)[9], int orientation)
     return orientation >= 0 && orientation <= 8 ? table[orientation] : 0;
 }
 
+// The pixmap as the cell shows it in an image area: itself when it already
+// fits one side and does not pass the other, else scaled to fit.
+QPixmap fittedTo(const QPixmap& pixmap, const QRect& area)
+{
+    const double ratio = pixmap.devicePixelRatio();
+    const QSize target(qRound(area.width() * ratio), qRound(area.height() * ratio));
+    const QSize own = pixmap.size();
+    const bool fits = (own.width() == target.width() && own.height() <= target.height())
+                      || (own.height() == target.height() && own.width() <= target.width());
+    if (fits || target.isEmpty())
+        return pixmap;
+    QPixmap scaled = pixmap.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
 bool fuzzyEqual(double a, double b)
 {
     return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
@@ -63,6 +79,7 @@ ThumbnailModel::ThumbnailModel(QAbstractItemModel* itemsModel, const QPersistent
 ThumbnailModel::~ThumbnailModel()
 {
     cancelRender();
+    cancelEmbeddedPreview();
 }
 
 ImageMediaItemPtr ThumbnailModel::currentImageItem() const
@@ -79,6 +96,13 @@ ImageMediaItemPtr ThumbnailModel::currentImageItem() const
 bool ThumbnailModel::isRenderable(const ImageMediaItemPtr& item) const
 {
     return !item->id().isNull() && item->isRenderable();
+}
+
+bool ThumbnailModel::awaitsFill(const ImageMediaItemPtr& item)
+{
+    // A usable file whose size and edit are not read yet; an item known to
+    // be unusable shows why at once.
+    return !item->id().isNull() && !item->isFilled() && item->overallValidity() == 0 && !item->isRenderable();
 }
 
 void ThumbnailModel::setIndex(const QPersistentModelIndex& index)
@@ -103,6 +127,7 @@ void ThumbnailModel::reset()
         return;
     cancelRender();
     stopWaitingForDetail();
+    dropEmbeddedPreview();
     m_index = QPersistentModelIndex();
     m_itemId = QUuid();
     m_rendered = QPixmap();
@@ -143,6 +168,7 @@ void ThumbnailModel::setRevealed(bool revealed, bool keepCached)
         // Hidden thumbnails hold no pixmaps; the renderer's cache keeps them.
         cancelRender();
         stopWaitingForDetail();
+        dropEmbeddedPreview();
         m_rendered = QPixmap();
         m_fromThumbnailData = false;
         m_display = QPixmap();
@@ -205,18 +231,14 @@ void ThumbnailModel::updateDisplayPixmap()
 {
     const QRect area = imageArea();
     const ImageMediaItemPtr item = currentImageItem();
-    if (isRenderable(item) && !m_rendered.isNull()) {
-        const double ratio = m_rendered.devicePixelRatio();
-        const QSize target(qRound(area.width() * ratio), qRound(area.height() * ratio));
-        const QSize own = m_rendered.size();
-        const bool fits = (own.width() == target.width() && own.height() <= target.height())
-                          || (own.height() == target.height() && own.width() <= target.width());
-        if (fits || target.isEmpty()) {
-            m_display = m_rendered;
-        } else {
-            m_display = m_rendered.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            m_display.setDevicePixelRatio(ratio);
-        }
+    m_showingPreview = false;
+    if (awaitsFill(item)) {
+        // Not read yet: the file's own preview when it has one, else nothing.
+        m_display = m_preview.isNull() ? QPixmap() : fittedTo(m_preview, area);
+        m_showingPreview = !m_display.isNull();
+        m_showingPlaceholder = false;
+    } else if (isRenderable(item) && !m_rendered.isNull()) {
+        m_display = fittedTo(m_rendered, area);
         m_showingPlaceholder = false;
     } else {
         // A failed render shows the corrupt picture; an item that cannot be
@@ -263,6 +285,13 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
     if (area.width() < 1 || area.height() < 1)
         return;
     const ImageMediaItemPtr item = currentImageItem();
+    if (awaitsFill(item)) {
+        requestEmbeddedPreview(area);
+        return;
+    }
+    // Read: whatever the preview showed may be stale now (another
+    // orientation, an edit); the render of the item replaces it.
+    dropEmbeddedPreview();
     if (!isRenderable(item)) {
         m_rendered = QPixmap();
         m_fromThumbnailData = false;
@@ -316,6 +345,56 @@ void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, Q
     } else if (m_revealed && m_fromThumbnailData) {
         requestDetailWhenPermitted();
     }
+}
+
+void ThumbnailModel::requestEmbeddedPreview(const QRect& area)
+{
+    if (!m_revealed || m_previewId != -1)
+        return;
+    const QSize target(qRound(area.width() * m_devicePixelRatio), qRound(area.height() * m_devicePixelRatio));
+    if (target == m_previewAskedFor)
+        return;
+    m_previewAskedFor = target;
+    m_previewId = m_renderer->requestEmbeddedPreview(*currentImageItem(), target);
+    connect(m_renderer, &ThumbnailRenderer::embeddedPreviewRead, this, &ThumbnailModel::onEmbeddedPreviewRead,
+            Qt::UniqueConnection);
+}
+
+void ThumbnailModel::cancelEmbeddedPreview()
+{
+    if (m_previewId == -1)
+        return;
+    if (m_renderer) {
+        disconnect(m_renderer, &ThumbnailRenderer::embeddedPreviewRead, this, &ThumbnailModel::onEmbeddedPreviewRead);
+        m_renderer->cancelEmbeddedPreview(m_previewId);
+    }
+    m_previewId = -1;
+}
+
+void ThumbnailModel::dropEmbeddedPreview()
+{
+    cancelEmbeddedPreview();
+    m_preview = QPixmap();
+    m_previewAskedFor = QSize();
+    if (!m_showingPreview)
+        return;
+    m_showingPreview = false;
+    m_display = QPixmap();
+    emit imageChanged();
+}
+
+void ThumbnailModel::onEmbeddedPreviewRead(int readId, QImage preview)
+{
+    if (readId != m_previewId)
+        return;
+    disconnect(m_renderer, &ThumbnailRenderer::embeddedPreviewRead, this, &ThumbnailModel::onEmbeddedPreviewRead);
+    m_previewId = -1;
+    // Read in the meantime: the render of the item comes instead.
+    if (preview.isNull() || !m_revealed || !awaitsFill(currentImageItem()))
+        return;
+    m_preview = QPixmap::fromImage(preview);
+    m_preview.setDevicePixelRatio(m_devicePixelRatio);
+    updateDisplayPixmap();
 }
 
 void ThumbnailModel::requestDetailWhenPermitted()

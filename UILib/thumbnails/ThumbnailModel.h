@@ -3,6 +3,7 @@
 #include "ColorManager.h"
 #include "ImageMediaItem.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPixmap>
@@ -58,6 +59,10 @@ public:
     QPixmap displayPixmap() const { return m_display; }
     bool isFromThumbnailData() const { return m_fromThumbnailData; }
     bool isShowingPlaceholder() const { return m_showingPlaceholder; }
+    // The cell shows the file's embedded preview: its item's data is not read
+    // yet. The render of the read item replaces it.
+    bool isShowingEmbeddedPreview() const { return m_showingPreview; }
+    bool isEmbeddedPreviewPending() const { return m_previewId != -1; }
     // Why the placeholder of a file that failed to render is shown, for its
     // tool tip ("The image could not be read: ..."); empty otherwise. A file
     // that cannot be rendered at all says why through its item's validity.
@@ -99,6 +104,7 @@ public slots:
     void onThumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool speculative);
     void detailedThumbnailPermissionGranted();
     void detailedThumbnailPermissionGrantedFor(QUuid ID);
+    void onEmbeddedPreviewRead(int readId, QImage preview);
 
 signals:
     void currentChanged(bool current);
@@ -109,6 +115,10 @@ signals:
 
 private:
     bool isRenderable(const ImageMediaItemPtr& item) const;
+    static bool awaitsFill(const ImageMediaItemPtr& item);
+    void requestEmbeddedPreview(const QRect& area);
+    void cancelEmbeddedPreview();
+    void dropEmbeddedPreview();
     void turnRendered(int newOrientation, const QTransform& transform);
     int orientation() const;
 
@@ -127,6 +137,10 @@ private:
     bool m_fromThumbnailData = false;
     QPixmap m_display;
     bool m_showingPlaceholder = false;
+    int m_previewId = -1;
+    QPixmap m_preview;
+    QSize m_previewAskedFor;
+    bool m_showingPreview = false;
     bool m_displayStale = false;
     QSizeF m_size{-1, -1};
     ColorManager::ColorProfilePtr m_displayProfile;

@@ -1,9 +1,11 @@
 #include "ThumbnailRenderer.h"
 
+#include "EmbeddedPreviewReader.h"
 #include "MediaCacheRequest.h"
 #include "RenderManager.h"
 #include "ThumbnailRenderCache.h"
 
+#include <QDir>
 #include <QImage>
 #include <QSettings>
 
@@ -14,9 +16,11 @@ const QString CacheMaxKey = QStringLiteral("cacheMax");
 }  // namespace
 
 ThumbnailRenderer::ThumbnailRenderer(RenderManager* renderManager, QObject* parent)
-    : QObject(parent), m_renderManager(renderManager), m_cache(new ThumbnailRenderCache(this))
+    : QObject(parent), m_renderManager(renderManager), m_cache(new ThumbnailRenderCache(this)),
+      m_previews(new EmbeddedPreviewReader(this))
 {
     setObjectName(QStringLiteral("ThumbnailRenderer"));
+    connect(m_previews, &EmbeddedPreviewReader::previewRead, this, &ThumbnailRenderer::embeddedPreviewRead);
     if (m_renderManager) {
         connect(m_renderManager, &RenderManager::renderSucceeded, this, &ThumbnailRenderer::onRenderSucceeded);
         connect(m_renderManager, &RenderManager::renderFailed, this, &ThumbnailRenderer::onRenderFailed);
@@ -61,6 +65,16 @@ void ThumbnailRenderer::cancelThumbnail(int renderId)
     if (m_renderManager)
         m_renderManager->cancelRender(renderId);
     untrackRender(renderId);
+}
+
+int ThumbnailRenderer::requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels)
+{
+    return m_previews->read(QDir(item.folder()).filePath(item.fileName()), devicePixels);
+}
+
+void ThumbnailRenderer::cancelEmbeddedPreview(int readId)
+{
+    m_previews->cancel(readId);
 }
 
 bool ThumbnailRenderer::isCached(const QUuid& id, bool& fromThumbnailData)

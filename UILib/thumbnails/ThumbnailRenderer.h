@@ -4,6 +4,7 @@
 #include "ImageMediaItem.h"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <QVariant>
 
+class EmbeddedPreviewReader;
 class RenderManager;
 class ThumbnailRenderCache;
 
@@ -32,6 +34,11 @@ public:
     int requestThumbnail(const ImageMediaItem& item, const QSize& size, ColorManager::ColorProfilePtr displayProfile,
                          bool allowThumbnailData, bool speculative, double devicePixelRatio);
     void cancelThumbnail(int renderId);
+    // The file's own embedded preview, read off this thread, for an item
+    // whose data is not read yet; answered by embeddedPreviewRead (a null
+    // image when the file has none). Never cached: it carries no edit.
+    int requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels);
+    void cancelEmbeddedPreview(int readId);
 
     ThumbnailRenderCache* renderCache() const { return m_cache; }
     // A hit counts as a use of the entry.
@@ -54,6 +61,7 @@ signals:
     void thumbnailRendered(int renderId, bool fromThumbnailData, QPixmap thumbnail, bool speculative);
     void busyChanged(bool busy);
     void inProgressChanged(bool inProgress);
+    void embeddedPreviewRead(int readId, QImage preview);
 
 public slots:
     void setDetailedThumbnailsPermitted(bool permitted);
@@ -73,4 +81,5 @@ private:
     bool m_detailedPermitted = false;
     QHash<int, bool> m_pending;
     ThumbnailRenderCache* m_cache;
+    EmbeddedPreviewReader* m_previews;
 };
