@@ -416,7 +416,10 @@ struct ThumbnailTimes
 
 // From clock's start: the first thumbnail shown in the grid, and every
 // revealed thumbnail rendered from the image itself (not its embedded data).
-ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& clock, int limitMs)
+// With LV_BENCH_GRABS set, the window is saved as grabName beside the program
+// when every visible cell first shows a picture.
+ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& clock, int limitMs,
+                                 const QString& grabName = QString())
 {
     ThumbnailTimes t;
     pumpUntil(
@@ -442,8 +445,11 @@ ThumbnailTimes waitForThumbnails(LumivaneWindow* window, const QElapsedTimer& cl
                 everyShown = everyShown && picture;
                 all = all && thumbnail->hasRenderedImage() && !thumbnail->isFromThumbnailData();
             }
-            if (everyShown && t.allShown < 0)
+            if (everyShown && t.allShown < 0) {
                 t.allShown = msOf(clock);
+                if (!grabName.isEmpty() && qEnvironmentVariableIsSet("LV_BENCH_GRABS"))
+                    window->grab().save(QCoreApplication::applicationDirPath() + "/" + grabName + ".png");
+            }
             if (all && t.first >= 0) {
                 t.detailed = msOf(clock);
                 t.visible = shown.size();
@@ -478,7 +484,8 @@ void folderThumbnails(benchmark::State& state, const ShotFolder& folder)
                 state.SkipWithError("the folder was not imported");
                 return;
             }
-            added = waitForThumbnails(run.window(), clock, 180000);
+            added = waitForThumbnails(run.window(), clock, 180000,
+                                      QStringLiteral("WorkingDay-first-visit-%1").arg(folder.count));
             if (!run.waitForFilled(folder.count, 300000)) {
                 state.SkipWithError("the folder's items did not all arrive");
                 return;

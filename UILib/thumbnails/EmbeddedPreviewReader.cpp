@@ -4,19 +4,23 @@
 #include "ImageIO2.h"
 #include "ReadImageOptions.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 namespace {
 
-// Previews are small; two readers keep a first screen quick without taking
-// the threads the image decoders need.
-constexpr int ReaderThreads = 2;
+// A first screen asks for a few dozen previews at once; each is a short read
+// and a small decode. A few readers, so the image decoders keep their threads.
+int readerThreads()
+{
+    return qBound(2, QThread::idealThreadCount() / 2, 4);
+}
 
 }  // namespace
 
 EmbeddedPreviewReader::EmbeddedPreviewReader(QObject* parent) : QObject(parent), m_threads(new QThreadPool(this))
 {
-    m_threads->setMaxThreadCount(ReaderThreads);
+    m_threads->setMaxThreadCount(readerThreads());
 }
 
 EmbeddedPreviewReader::~EmbeddedPreviewReader()
@@ -27,7 +31,7 @@ EmbeddedPreviewReader::~EmbeddedPreviewReader()
     m_threads->waitForDone();
 }
 
-QImage EmbeddedPreviewReader::readNow(const QString& path, const QSize& devicePixels)
+QImage EmbeddedPreviewReader::readNow(const QString& path, const QSize& devicePixels, int orientation)
 {
     if (path.isEmpty() || devicePixels.isEmpty())
         return QImage();
@@ -35,6 +39,7 @@ QImage EmbeddedPreviewReader::readNow(const QString& path, const QSize& devicePi
     options.requestedWidth = devicePixels.width();
     options.requestedHeight = devicePixels.height();
     options.allowThumbnail = true;
+    options.orientation = orientation;
     BFImageBufferPtr buffer;
     if (!IImageMetadata::installed()->readEmbeddedPreview(path, buffer, options))
         return QImage();
@@ -48,17 +53,17 @@ QImage EmbeddedPreviewReader::readNow(const QString& path, const QSize& devicePi
     return preview;
 }
 
-int EmbeddedPreviewReader::read(const QString& path, const QSize& devicePixels)
+int EmbeddedPreviewReader::read(const QString& path, const QSize& devicePixels, int orientation)
 {
     const int readId = m_nextId++;
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_reads.insert(readId, cancelled);
     // The destructor waits for running reads, so this outlives them; an
     // answer still queued goes with the object.
-    m_threads->start([this, readId, path, devicePixels, cancelled] {
+    m_threads->start([this, readId, path, devicePixels, orientation, cancelled] {
         if (*cancelled)
             return;
-        const QImage preview = readNow(path, devicePixels);
+        const QImage preview = readNow(path, devicePixels, orientation);
         if (*cancelled)
             return;
         QMetaObject::invokeMethod(

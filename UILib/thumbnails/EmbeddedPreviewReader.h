@@ -12,9 +12,9 @@
 class QThreadPool;
 
 // Reads the preview a camera or a tagging tool stored in a file (its Exif
-// thumbnail or embedded JPEG), upright by the file's own orientation and
-// fitted to a size, on threads of its own. It lets a grid show a file before
-// the file's catalog data has been read; nothing of the item's edit applies.
+// thumbnail or embedded JPEG), turned upright and fitted to a size, on
+// threads of its own. It lets a grid show a file before its first render, or
+// before its catalog data has been read; nothing of an edit applies.
 class EmbeddedPreviewReader : public QObject
 {
     Q_OBJECT
@@ -24,14 +24,16 @@ public:
     ~EmbeddedPreviewReader() override;
 
     // Starts a read and returns its id; the answer comes as previewRead.
-    int read(const QString& path, const QSize& devicePixels);
+    // orientation: the Exif orientation to turn it upright by, 0 for the
+    // file's own.
+    int read(const QString& path, const QSize& devicePixels, int orientation);
     // The read's answer is dropped; a read not yet started is skipped.
     void cancel(int readId);
     bool isReading(int readId) const { return m_reads.contains(readId); }
 
     // The preview fitted inside devicePixels; null when the file has none
     // that fits (none at all, another shape, or far too small).
-    static QImage readNow(const QString& path, const QSize& devicePixels);
+    static QImage readNow(const QString& path, const QSize& devicePixels, int orientation);
 
 signals:
     void previewRead(int readId, QImage preview);

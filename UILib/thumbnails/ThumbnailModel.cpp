@@ -56,6 +56,13 @@ QPixmap fittedTo(const QPixmap& pixmap, const QRect& area)
     return scaled;
 }
 
+// The Exif orientation that turns the item's file upright as it is shown.
+int uprightBy(const ImageMediaItem& item)
+{
+    const int orientation = item.orientation();
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 bool fuzzyEqual(double a, double b)
 {
     return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
@@ -96,6 +103,15 @@ ImageMediaItemPtr ThumbnailModel::currentImageItem() const
 bool ThumbnailModel::isRenderable(const ImageMediaItemPtr& item) const
 {
     return !item->id().isNull() && item->isRenderable();
+}
+
+bool ThumbnailModel::previewFits(const ImageMediaItemPtr& item, int orientation) const
+{
+    // Unread, the file's own orientation is all there is; read, the preview
+    // stands for the item only while nothing of an edit or a turn is lost.
+    if (awaitsFill(item))
+        return orientation == 0;
+    return isRenderable(item) && m_rendered.isNull() && !item->params().hasEdits() && orientation == uprightBy(*item);
 }
 
 bool ThumbnailModel::awaitsFill(const ImageMediaItemPtr& item)
@@ -154,7 +170,7 @@ void ThumbnailModel::setSize(const QSizeF& size)
             m_displayStale = true;
         return;
     }
-    if (!m_rendered.isNull() || !isRenderable(currentImageItem()))
+    if (!m_rendered.isNull() || m_showingPreview || !isRenderable(currentImageItem()))
         updateDisplayPixmap();
     requestRender(true);
 }
@@ -232,10 +248,12 @@ void ThumbnailModel::updateDisplayPixmap()
     const QRect area = imageArea();
     const ImageMediaItemPtr item = currentImageItem();
     m_showingPreview = false;
-    if (awaitsFill(item)) {
-        // Not read yet: the file's own preview when it has one, else nothing.
-        m_display = m_preview.isNull() ? QPixmap() : fittedTo(m_preview, area);
-        m_showingPreview = !m_display.isNull();
+    if (awaitsFill(item) || (isRenderable(item) && m_rendered.isNull() && !m_preview.isNull())) {
+        // Before the item is read, or before its first render: the file's
+        // own preview while it shows the item as it is, else nothing.
+        const bool fits = !m_preview.isNull() && previewFits(item, m_previewOrientation);
+        m_display = fits ? fittedTo(m_preview, area) : QPixmap();
+        m_showingPreview = fits;
         m_showingPlaceholder = false;
     } else if (isRenderable(item) && !m_rendered.isNull()) {
         m_display = fittedTo(m_rendered, area);
@@ -274,6 +292,17 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
 {
     if (!m_renderer)
         return;
+    // A preview of the unread file, or one made before a turn or an edit,
+    // no longer shows the item; not even while a render is on its way.
+    const ImageMediaItemPtr item = currentImageItem();
+    if (!awaitsFill(item) && !previewFits(item, m_previewOrientation))
+        dropEmbeddedPreview();
+    const QRect area = imageArea();
+    const bool hasArea = area.width() >= 1 && area.height() >= 1;
+    // The file's preview comes much sooner than a first render can, also
+    // when that render was asked for before the cell came into view.
+    if (hasArea && isRenderable(item) && m_rendered.isNull() && !item->params().hasEdits())
+        requestEmbeddedPreview(area, uprightBy(*item));
     if (m_renderId != -1) {
         // A paused request is sent again on resume; otherwise fold this one
         // into a render after the answer.
@@ -281,17 +310,12 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
             m_rerenderPending = true;
         return;
     }
-    const QRect area = imageArea();
-    if (area.width() < 1 || area.height() < 1)
+    if (!hasArea)
         return;
-    const ImageMediaItemPtr item = currentImageItem();
     if (awaitsFill(item)) {
-        requestEmbeddedPreview(area);
+        requestEmbeddedPreview(area, 0);
         return;
     }
-    // Read: whatever the preview showed may be stale now (another
-    // orientation, an edit); the render of the item replaces it.
-    dropEmbeddedPreview();
     if (!isRenderable(item)) {
         m_rendered = QPixmap();
         m_fromThumbnailData = false;
@@ -336,6 +360,8 @@ void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, Q
         return;
     disconnect(m_renderer, &ThumbnailRenderer::thumbnailRendered, this, &ThumbnailModel::onThumbnailRendered);
     m_renderId = -1;
+    // The render, or the picture of its failure, replaces any preview.
+    dropEmbeddedPreview();
     m_rendered = thumbnail;
     m_fromThumbnailData = fromThumbnailData;
     updateDisplayPixmap();
@@ -347,15 +373,18 @@ void ThumbnailModel::onThumbnailRendered(int renderId, bool fromThumbnailData, Q
     }
 }
 
-void ThumbnailModel::requestEmbeddedPreview(const QRect& area)
+void ThumbnailModel::requestEmbeddedPreview(const QRect& area, int orientation)
 {
-    if (!m_revealed || m_previewId != -1)
+    if (!m_revealed)
         return;
     const QSize target(qRound(area.width() * m_devicePixelRatio), qRound(area.height() * m_devicePixelRatio));
-    if (target == m_previewAskedFor)
+    // Asked already: on its way, held, or the file has none of that size.
+    if (orientation == m_previewOrientation && (m_previewId != -1 || target == m_previewAskedFor))
         return;
+    cancelEmbeddedPreview();
     m_previewAskedFor = target;
-    m_previewId = m_renderer->requestEmbeddedPreview(*currentImageItem(), target);
+    m_previewOrientation = orientation;
+    m_previewId = m_renderer->requestEmbeddedPreview(*currentImageItem(), target, orientation);
     connect(m_renderer, &ThumbnailRenderer::embeddedPreviewRead, this, &ThumbnailModel::onEmbeddedPreviewRead,
             Qt::UniqueConnection);
 }
@@ -376,6 +405,7 @@ void ThumbnailModel::dropEmbeddedPreview()
     cancelEmbeddedPreview();
     m_preview = QPixmap();
     m_previewAskedFor = QSize();
+    m_previewOrientation = -1;
     if (!m_showingPreview)
         return;
     m_showingPreview = false;
@@ -389,8 +419,9 @@ void ThumbnailModel::onEmbeddedPreviewRead(int readId, QImage preview)
         return;
     disconnect(m_renderer, &ThumbnailRenderer::embeddedPreviewRead, this, &ThumbnailModel::onEmbeddedPreviewRead);
     m_previewId = -1;
-    // Read in the meantime: the render of the item comes instead.
-    if (preview.isNull() || !m_revealed || !awaitsFill(currentImageItem()))
+    // Read, turned, edited or rendered in the meantime: it would show the
+    // item as it no longer is.
+    if (preview.isNull() || !m_revealed || !previewFits(currentImageItem(), m_previewOrientation))
         return;
     m_preview = QPixmap::fromImage(preview);
     m_preview.setDevicePixelRatio(m_devicePixelRatio);
@@ -531,6 +562,8 @@ void ThumbnailModel::turnRendered(int newOrientation, const QTransform& transfor
     // The item turns even before its thumbnail has come: a turn asked for
     // at once is not lost. The render that comes shows it.
     m_itemsModel->setData(m_index, newOrientation, OrientationRole);
+    // A preview is not turned: the render that comes shows the turn.
+    dropEmbeddedPreview();
     if (m_rendered.isNull())
         return;
     // Shown turned at once; the new render follows.

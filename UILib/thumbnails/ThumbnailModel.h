@@ -59,8 +59,10 @@ public:
     QPixmap displayPixmap() const { return m_display; }
     bool isFromThumbnailData() const { return m_fromThumbnailData; }
     bool isShowingPlaceholder() const { return m_showingPlaceholder; }
-    // The cell shows the file's embedded preview: its item's data is not read
-    // yet. The render of the read item replaces it.
+    // The cell shows the file's embedded preview: its item is not read yet,
+    // or it is read, has no edit and its first render has not come. The
+    // preview is upright as the item is (as the file says while unread); the
+    // render replaces it.
     bool isShowingEmbeddedPreview() const { return m_showingPreview; }
     bool isEmbeddedPreviewPending() const { return m_previewId != -1; }
     // Why the placeholder of a file that failed to render is shown, for its
@@ -116,7 +118,8 @@ signals:
 private:
     bool isRenderable(const ImageMediaItemPtr& item) const;
     static bool awaitsFill(const ImageMediaItemPtr& item);
-    void requestEmbeddedPreview(const QRect& area);
+    bool previewFits(const ImageMediaItemPtr& item, int orientation) const;
+    void requestEmbeddedPreview(const QRect& area, int orientation);
     void cancelEmbeddedPreview();
     void dropEmbeddedPreview();
     void turnRendered(int newOrientation, const QTransform& transform);
@@ -140,6 +143,7 @@ private:
     int m_previewId = -1;
     QPixmap m_preview;
     QSize m_previewAskedFor;
+    int m_previewOrientation = -1;
     bool m_showingPreview = false;
     bool m_displayStale = false;
     QSizeF m_size{-1, -1};

@@ -67,9 +67,10 @@ void ThumbnailRenderer::cancelThumbnail(int renderId)
     untrackRender(renderId);
 }
 
-int ThumbnailRenderer::requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels)
+int ThumbnailRenderer::requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels,
+                                              int orientation)
 {
-    return m_previews->read(QDir(item.folder()).filePath(item.fileName()), devicePixels);
+    return m_previews->read(QDir(item.folder()).filePath(item.fileName()), devicePixels, orientation);
 }
 
 void ThumbnailRenderer::cancelEmbeddedPreview(int readId)

@@ -34,10 +34,10 @@ public:
     int requestThumbnail(const ImageMediaItem& item, const QSize& size, ColorManager::ColorProfilePtr displayProfile,
                          bool allowThumbnailData, bool speculative, double devicePixelRatio);
     void cancelThumbnail(int renderId);
-    // The file's own embedded preview, read off this thread, for an item
-    // whose data is not read yet; answered by embeddedPreviewRead (a null
-    // image when the file has none). Never cached: it carries no edit.
-    int requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels);
+    // The file's own embedded preview, read off this thread, turned by
+    // orientation (0: the file's own); answered by embeddedPreviewRead (a
+    // null image when the file has none). Never cached: it carries no edit.
+    int requestEmbeddedPreview(const ImageMediaItem& item, const QSize& devicePixels, int orientation);
     void cancelEmbeddedPreview(int readId);
 
     ThumbnailRenderCache* renderCache() const { return m_cache; }

@@ -3,6 +3,7 @@
 // tag shows its thumbnail upright at once, and the render of the read item
 // replaces it; a file without one stays blank until it is read.
 #include "EditParameterTable.h"
+#include "FourCharCode.h"
 #include "Importer.h"
 #include "MediaCache.h"
 #include "MediaItem.h"
@@ -211,21 +212,80 @@ TEST_F(UnreadFolder, APreviewShowsUprightBeforeTheFillAndTheRenderReplacesIt)
     EXPECT_EQ(upright.bottom, Blue);
 }
 
-TEST_F(UnreadFolder, APreviewReadWhenTheFileIsAlreadyReadIsNeverShown)
+TEST_F(UnreadFolder, AReadItemWithoutAnEditShowsThePreviewTurnedAsItIsUntilItsFirstRender)
 {
     ThumbnailModel& with = *models[0];
-    bool previewSeen = false;
-    QObject::connect(&with, &ThumbnailModel::imageChanged, [&] { previewSeen |= with.isShowingEmbeddedPreview(); });
-    with.setRevealed(true);
-    ASSERT_TRUE(with.isEmbeddedPreviewPending());
-    // Read before the preview's answer comes back.
     fill(0);
-    EXPECT_FALSE(with.isEmbeddedPreviewPending());
-    renderer->setDetailedThumbnailsPermitted(true);
-    ASSERT_TRUE(waitFor([&] { return with.hasRenderedImage() && !with.isFromThumbnailData(); }, 60000));
-    waitFor([] { return false; }, 300);
-    EXPECT_FALSE(previewSeen);
+    // Renders held: only the preview can come.
+    manager->setPaused(true);
+    with.setRevealed(true);
+    ASSERT_TRUE(waitFor([&] { return with.isShowingEmbeddedPreview(); }, 20000));
+    EXPECT_FALSE(with.hasRenderedImage());
+    EXPECT_GT(with.imageRect().height(), with.imageRect().width());
+    const Sides preview = sidesOf(UiGrab::ofImage(draw()).image(), 0);
+    EXPECT_EQ(preview.left, Magenta);
+    EXPECT_EQ(preview.right, Green);
+    manager->setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return with.hasRenderedImage(); }, 60000));
     EXPECT_FALSE(with.isShowingEmbeddedPreview());
+    const Sides render = sidesOf(draw(), 0);
+    EXPECT_NE(render.left, Magenta);
+    EXPECT_NE(render.right, Green);
 }
+
+// What the fill brings decides whether the preview may still stand for the
+// item: never one turned otherwise than the item, never one of an edited item.
+struct FillCase
+{
+    const char* what;
+    int orientation;  // 0: as the file says
+    bool edited;
+    bool portrait;
+};
+
+class UnreadFolderFill : public UnreadFolder, public ::testing::WithParamInterface<FillCase>
+{
+};
+
+TEST_P(UnreadFolderFill, AfterTheFillAPreviewIsOnlyShownTurnedAsTheItemIsAndNeverForAnEdit)
+{
+    const FillCase c = GetParam();
+    ThumbnailModel& with = *models[0];
+    bool filled = false;
+    int wrong = 0;
+    int shownAfterFill = 0;
+    QObject::connect(&with, &ThumbnailModel::imageChanged, [&] {
+        if (!filled || !with.isShowingEmbeddedPreview())
+            return;
+        ++shownAfterFill;
+        const QRectF r = with.imageRect();
+        wrong += c.edited || (r.height() > r.width()) != c.portrait ? 1 : 0;
+    });
+    manager->setPaused(true);
+    with.setRevealed(true);
+    ASSERT_TRUE(waitFor([&] { return with.isShowingEmbeddedPreview(); }, 20000));
+    filled = true;
+    fill(0);
+    if (c.orientation)
+        photos[0]->setOrientation(c.orientation);
+    if (c.edited)
+        photos[0]->params().setValue(fourCharCode("Expo"), 1.0);
+    ASSERT_EQ(photos[0]->params().hasEdits(), c.edited);
+    with.requestRender(true);
+    EXPECT_FALSE(with.isShowingEmbeddedPreview());
+    // Long enough for a preview read; renders still held.
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(shownAfterFill > 0, !c.edited);
+    manager->setPaused(false);
+    ASSERT_TRUE(waitFor([&] { return with.hasRenderedImage() && !with.isRenderPending(); }, 60000));
+    EXPECT_FALSE(with.isShowingEmbeddedPreview());
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, UnreadFolderFill,
+                         ::testing::Values(FillCase{"AsTheFileSays", 0, false, true},
+                                           FillCase{"UprightBySidecar", 1, false, false},
+                                           FillCase{"Edited", 0, true, true}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
