@@ -300,8 +300,9 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
     const QRect area = imageArea();
     const bool hasArea = area.width() >= 1 && area.height() >= 1;
     // The file's preview comes much sooner than a first render can, also
-    // when that render was asked for before the cell came into view.
-    if (hasArea && isRenderable(item) && m_rendered.isNull() && !item->params().hasEdits())
+    // when that render was asked for before the cell came into view; a
+    // render that failed keeps its picture.
+    if (hasArea && isRenderable(item) && m_rendered.isNull() && !m_showingPlaceholder && !item->params().hasEdits())
         requestEmbeddedPreview(area, uprightBy(*item));
     if (m_renderId != -1) {
         // A paused request is sent again on resume; otherwise fold this one
