@@ -486,6 +486,9 @@ void folderThumbnails(benchmark::State& state, const ShotFolder& folder)
             }
             added = waitForThumbnails(run.window(), clock, 180000,
                                       QStringLiteral("WorkingDay-first-visit-%1").arg(folder.count));
+            // Said at once: a first visit whose items never all arrive still has its figures.
+            fprintf(stderr, "%s: first visit: first %.0f ms, all shown %.0f ms, detailed %.0f ms, items %d of %d\n",
+                    folder.count == FolderPhotos ? "thousand" : "previews", added.first, added.allShown, added.detailed, run.filledItems(), folder.count);
             if (!run.waitForFilled(folder.count, 300000)) {
                 state.SkipWithError("the folder's items did not all arrive");
                 return;
