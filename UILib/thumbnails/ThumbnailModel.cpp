@@ -56,6 +56,14 @@ QPixmap fittedTo(const QPixmap& pixmap, const QRect& area)
     return scaled;
 }
 
+// A camera's or a phone's picture rather than a web-sized one.
+constexpr qint64 LargeImagePixels = 4000000;
+
+bool isLarge(const ImageMediaItem& item)
+{
+    return qint64(item.pixelWidth()) * item.pixelHeight() >= LargeImagePixels;
+}
+
 // The Exif orientation that turns the item's file upright as it is shown.
 int uprightBy(const ImageMediaItem& item)
 {
@@ -111,7 +119,8 @@ bool ThumbnailModel::previewFits(const ImageMediaItemPtr& item, int orientation)
     // stands for the item only while nothing of an edit or a turn is lost.
     if (awaitsFill(item))
         return orientation == 0;
-    return isRenderable(item) && m_rendered.isNull() && !item->params().hasEdits() && orientation == uprightBy(*item);
+    return isRenderable(item) && isLarge(*item) && m_rendered.isNull() && !item->params().hasEdits()
+           && orientation == uprightBy(*item);
 }
 
 bool ThumbnailModel::awaitsFill(const ImageMediaItemPtr& item)
@@ -299,10 +308,12 @@ void ThumbnailModel::requestRender(bool allowThumbnailData)
         dropEmbeddedPreview();
     const QRect area = imageArea();
     const bool hasArea = area.width() >= 1 && area.height() >= 1;
-    // The file's preview comes much sooner than a first render can, also
-    // when that render was asked for before the cell came into view; a
-    // render that failed keeps its picture.
-    if (hasArea && isRenderable(item) && m_rendered.isNull() && !m_showingPlaceholder && !item->params().hasEdits())
+    // The file's preview of a large image comes much sooner than its first
+    // render can, also when that render was asked for before the cell came
+    // into view; a small image renders about as soon, and a render that
+    // failed keeps its picture.
+    if (hasArea && isRenderable(item) && isLarge(*item) && m_rendered.isNull() && !m_showingPlaceholder
+        && !item->params().hasEdits())
         requestEmbeddedPreview(area, uprightBy(*item));
     if (m_renderId != -1) {
         // A paused request is sent again on resume; otherwise fold this one

@@ -46,12 +46,12 @@ Hue hueOf(QRgb c)
     return Other;
 }
 
-// A 1200 x 800 photograph, red at the top and blue at the bottom. With a
+// A 3000 x 2000 photograph, red at the top and blue at the bottom. With a
 // thumbnail, that is 160 x 107, green over magenta, and the file says it is
 // to be shown turned a quarter clockwise (Orientation 6).
 bool makePhoto(const QString& path, bool withThumbnail, const QString& scratch)
 {
-    if (QProcess::execute("convert", {"-size", "1200x800", "gradient:#d02020-#2020d0", "-strip", "-quality", "90",
+    if (QProcess::execute("convert", {"-size", "3000x2000", "gradient:#d02020-#2020d0", "-strip", "-quality", "90",
                                       path})
         != 0)
         return false;
