@@ -452,16 +452,25 @@ void LumivaneWindow::followLegacyCropHandling()
     const MediaParams edit = currentItemParams();
     const bool legacy = edit.needsLegacyCropHandling();
     if (m_legacyTransformPanel) {
-        if (!legacy && m_legacyTransformPanel->isExpanded())
-            m_legacyTransformPanel->setExpanded(false);
-        m_legacyTransformPanel->setAvailable(legacy);
+        if (legacy) {
+            m_legacyTransformPanel->setAvailable(true);
+            m_legacyTransformPanel->setShown(true, false);
+        } else {
+            if (m_legacyTransformPanel->isExpanded())
+                m_legacyTransformPanel->setExpanded(false, true);
+            m_legacyTransformPanel->setShown(false, true);
+            m_legacyTransformPanel->setAvailable(false);
+        }
     }
     if (!m_cropAndRotateAction || !m_cropAndTransformAction)
         return;
+    // The older crop tool belongs to the standalone program; a host's
+    // launch offers no crop tool for an older edit.
+    const bool standalone = launchMode() == IHostAdapter::Standalone;
     QAction* leaving = legacy ? m_cropAndTransformAction : m_cropAndRotateAction;
     if (leaving->isChecked())
         leaving->trigger();
-    m_cropAndRotateAction->setVisible(legacy);
+    m_cropAndRotateAction->setVisible(legacy && standalone);
     m_cropAndTransformAction->setVisible(!legacy);
 }
 

@@ -3,6 +3,8 @@
 // line; its place in the order stays free.
 #include "LumivaneWindow.h"
 
+#include "HorizontalDivider.h"
+
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
 #include "BaseGraphicsApplication.h"
@@ -63,6 +65,7 @@
 #include "VignettePanel.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
@@ -83,6 +86,8 @@ struct PanelSpec
     // The class that builds the panel; the window's own for the roll-ups.
     const char* className;
     ControlPanel* (LumivaneWindow::*build)();
+    // The start-up timing mark written before the panel is built; none when empty.
+    const char* mark;
 };
 
 enum class Kind { Int, Double, Check };
@@ -218,29 +223,30 @@ void LumivaneWindow::InitParameterControls()
     if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
         monitor->setModel(mediaItemsModel());
     static const PanelSpec catalogue[] = {
-        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel },
-        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel },
-        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel },
-        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel },
-        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel },
-        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel },
-        { "Tone Curve", "", &LumivaneWindow::createTonePanel },
-        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
-        { "Strips", "", &LumivaneWindow::createStripPanel },
-        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
-        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel },
-        { "Focus", "", &LumivaneWindow::createFocusPanel },
-        { "Grain", "", &LumivaneWindow::createGrainPanel },
-        { "IR", "", &LumivaneWindow::createIRPanel },
-        { "Bokeh", "", &LumivaneWindow::createBokehPanel },
-        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
-        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
-        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel },
-        { "Test", "TestPanel", &LumivaneWindow::createTestPanel },
+        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel, "" },
+        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel, "" },
+        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel, "" },
+        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel, "" },
+        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel, "" },
+        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel, "ColorPanel" },
+        { "Tone Curve", "", &LumivaneWindow::createTonePanel, "CreateToneTab" },
+        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel, "LUTPanel" },
+        { "Strips", "", &LumivaneWindow::createStripPanel, "CreateStripTab" },
+        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel, "VignettePanel" },
+        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel, "OverlayPanel" },
+        { "Focus", "", &LumivaneWindow::createFocusPanel, "CreateFocusTab" },
+        { "Grain", "", &LumivaneWindow::createGrainPanel, "CreateGrainTab" },
+        { "IR", "", &LumivaneWindow::createIRPanel, "CreateIRTab" },
+        { "Bokeh", "", &LumivaneWindow::createBokehPanel, "CreateBokehTab" },
+        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel, "LensCorrectionPanel" },
+        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel, "DefringePanel" },
+        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel, "TransformPanel" },
+        { "Test", "TestPanel", &LumivaneWindow::createTestPanel, "" },
     };
     for (const PanelSpec& spec : catalogue) {
         const QString identifier = QLatin1String(spec.identifier);
-        logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.identifier).constData());
+        if (*spec.mark)
+            logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.mark).constData());
         if (!spec.build) {
             passOver(QLatin1String(spec.className), QStringLiteral("the panel \"%1\"").arg(identifier));
             continue;
@@ -351,6 +357,16 @@ PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString
 {
     auto* box = new PresetGroupbox(parameterKey(key), fourCharCode("PRds"), this, title, toolTip, identifier, 1, 1,
                                    false);
+    // Two preset groups in a row are set apart by a rule, shown with the box.
+    QBoxLayout* content = rollUp->contentLayout();
+    QLayoutItem* last = content && content->count() > 0 ? content->itemAt(content->count() - 1) : nullptr;
+    if (last && last->widget()
+        && QString::fromLatin1(last->widget()->metaObject()->className()).contains(QLatin1String("groupbox"),
+                                                                                  Qt::CaseInsensitive)) {
+        QWidget* divider = createHorizontalDivider(nullptr);
+        rollUp->addWidget(divider);
+        box->setDivider(divider);
+    }
     registerParameterControl(box, true);
     rollUp->addWidget(box);
     m_presetGroupboxes.append(box);
@@ -434,6 +450,11 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setExpandsWithAll(false);
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
+    // A hidden tool bar keeps no tool open.
+    connect(toolbar, &ControlPanel::shownChanged, toolbar, [toolbar](bool shown, bool) {
+        if (!shown && toolbar->isExpanded())
+            toolbar->setExpanded(false, true);
+    });
     // The brush tool comes with its control.
     addBrushTool(toolbar);
     addGeometryTools(toolbar);

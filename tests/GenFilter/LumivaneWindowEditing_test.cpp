@@ -49,6 +49,7 @@
 #include "SelectAdjustmentsSettings.h"
 #include "PicklistWidget.h"
 #include "PixelPickHandler.h"
+#include "PresetGroupbox.h"
 #include "PreviewItem.h"
 #include "SharedSettings.h"
 #include "ClickableLabel.h"
@@ -71,6 +72,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -704,6 +706,66 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_EQ(window_.processVersionPicklist()->currentText(), "2021 (v4)");
     EXPECT_TRUE(window_.grayToneCurveControl()->isHidden());
     EXPECT_FALSE(window_.colorToneCurveControl()->isHidden());
+}
+
+TEST_F(LumivaneWindowOverAFolder, APresetGroupAfterAnotherIsSetApartByARuleAndARescanListsEveryGroupAgain)
+{
+    PresetGroupbox* tone = nullptr;
+    PresetGroupbox* split = nullptr;
+    for (PresetGroupbox* box : window_.presetGroupboxes()) {
+        if (box->set() == QLatin1String("Tone"))
+            tone = box;
+        else if (box->set() == QLatin1String("SplitToning"))
+            split = box;
+    }
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(split, nullptr);
+    auto* rollUp = window_.findChild<BFRollUpControl*>(QStringLiteral("RollUpControlTone Curve"));
+    ASSERT_NE(rollUp, nullptr);
+    QBoxLayout* content = rollUp->contentLayout();
+    const auto ruleBefore = [content](QWidget* box) -> QWidget* {
+        const int at = content->indexOf(box);
+        QWidget* before = at > 0 ? content->itemAt(at - 1)->widget() : nullptr;
+        for (QWidget* child : before ? before->findChildren<QWidget*>() : QList<QWidget*>())
+            if (child->property("HorizontalDivider").toBool())
+                return before;
+        return nullptr;
+    };
+    // The first group has none; the one after the tone group has its rule,
+    // which shows and hides with it.
+    EXPECT_EQ(ruleBefore(tone), nullptr);
+    QWidget* rule = ruleBefore(split);
+    ASSERT_NE(rule, nullptr);
+    window_.panel(QStringLiteral("Tone Curve"))->setExpanded(true, false);
+    ASSERT_TRUE(waitFor([&] { return split->isVisible(); }, 3000));
+    EXPECT_TRUE(rule->isVisible());
+
+    // Presets an import brought in: every panel group lists its set again.
+    ASSERT_TRUE(waitFor([&] {
+        for (PresetGroupbox* box : window_.presetGroupboxes())
+            if (box->isScanning())
+                return false;
+        return true;
+    }));
+    window_.scanForImportedPartialPresets();
+    for (PresetGroupbox* box : window_.presetGroupboxes())
+        EXPECT_TRUE(box->isScanning()) << box->set().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !split->isScanning(); }));
+}
+
+TEST_F(LumivaneWindowOverAFolder, HidingTheToolbarOrTheBokehPanelWhileOpenClosesIt)
+{
+    for (const char* identifier : { "Toolbar", "Bokeh" }) {
+        SCOPED_TRACE(identifier);
+        ControlPanel* panel = window_.panel(QLatin1String(identifier));
+        ASSERT_NE(panel, nullptr);
+        panel->setExpanded(true, false);
+        ASSERT_TRUE(panel->isExpanded());
+        panel->setShown(false, true);
+        EXPECT_FALSE(panel->isExpanded());
+        panel->setShown(true, false);
+        EXPECT_FALSE(panel->isExpanded());
+    }
 }
 
 struct DependentCase
