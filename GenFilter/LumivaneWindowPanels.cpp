@@ -338,8 +338,26 @@ ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString
     return panel;
 }
 
+// A rule between two groups of a roll-up: a preset group or a titled
+// section just before. Null when the roll-up ends otherwise.
+static QWidget* addDividerAfterGroup(BFRollUpControl* rollUp)
+{
+    QBoxLayout* content = rollUp->contentLayout();
+    QLayoutItem* last = content && content->count() > 0 ? content->itemAt(content->count() - 1) : nullptr;
+    QWidget* previous = last ? last->widget() : nullptr;
+    if (!previous
+        || (!previous->property("Section").toBool()
+            && !QString::fromLatin1(previous->metaObject()->className()).contains(QLatin1String("groupbox"),
+                                                                                   Qt::CaseInsensitive)))
+        return nullptr;
+    QWidget* divider = createHorizontalDivider(nullptr);
+    rollUp->addWidget(divider);
+    return divider;
+}
+
 QVBoxLayout* LumivaneWindow::addSection(const QString& title, BFRollUpControl* rollUp)
 {
+    addDividerAfterGroup(rollUp);
     auto* section = new QWidget;
     section->setProperty("Section", true);
     auto* layout = new QVBoxLayout(section);
@@ -358,15 +376,8 @@ PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString
     auto* box = new PresetGroupbox(parameterKey(key), fourCharCode("PRds"), this, title, toolTip, identifier, 1, 1,
                                    false);
     // Two preset groups in a row are set apart by a rule, shown with the box.
-    QBoxLayout* content = rollUp->contentLayout();
-    QLayoutItem* last = content && content->count() > 0 ? content->itemAt(content->count() - 1) : nullptr;
-    if (last && last->widget()
-        && QString::fromLatin1(last->widget()->metaObject()->className()).contains(QLatin1String("groupbox"),
-                                                                                  Qt::CaseInsensitive)) {
-        QWidget* divider = createHorizontalDivider(nullptr);
-        rollUp->addWidget(divider);
+    if (QWidget* divider = addDividerAfterGroup(rollUp))
         box->setDivider(divider);
-    }
     registerParameterControl(box, true);
     rollUp->addWidget(box);
     m_presetGroupboxes.append(box);
@@ -865,11 +876,13 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
         format->addItem(parameterKey(code), filter.ParameterValueText(fourCharCode("CGff"), parameterKey(code)));
     registerParameterControl(format, true);
     sizeLayout->addWidget(format);
+    box->addControl(format, false, false);
     addRows(this, { size[1], size[2] }, sizeLayout, box, sizeWidth);
     // Never shown: presets set them and the panel's reset takes them back.
     for (ParameterControl* control : addRows(this, { hidden[0], hidden[1] }, nullptr, nullptr, sizeWidth)) {
         control->setParent(rollUp);
         control->hide();
+        box->addControl(control, false, false);
         rollUp->addResetControl(control);
     }
     return rollUp;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -583,4 +584,40 @@ void TextureSwitchPopup::onAddTexture(bool)
     selectTexture(found);
     emit TextureSelected(found, true);
     previewing_ = false;
+}
+
+void TextureSwitchPopup::setListsTransparentForMouse(bool transparent)
+{
+    for (QListWidget* list : { categoryList_, iconList_ })
+        if (list)
+            list->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
+void TextureSwitchPopup::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && frameGeometry().contains(event->globalPos())) {
+        raise();
+        dragOffset_ = event->globalPos() - frameGeometry().topLeft();
+        setListsTransparentForMouse(true);
+        event->accept();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TextureSwitchPopup::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull()) {
+        move(event->globalPos() - dragOffset_);
+        event->accept();
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void TextureSwitchPopup::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!dragOffset_.isNull()) {
+        setListsTransparentForMouse(false);
+        dragOffset_ = QPoint();
+    }
+    QDialog::mouseReleaseEvent(event);
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QIcon>
 #include <QPushButton>
 #include <QTimeLine>
 #include <QTimer>
@@ -25,11 +26,19 @@
 
 namespace {
 
-QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip)
+// The text stays as the button's accessible name; the icon shows.
+QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
+                          const char* normal, const char* active, const char* disabled, QSize iconSize)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
+    QIcon icon;
+    icon.addFile(QLatin1String(normal), QSize(), QIcon::Normal);
+    icon.addFile(QLatin1String(active), QSize(), QIcon::Active);
+    icon.addFile(QLatin1String(disabled), QSize(), QIcon::Disabled);
+    button->setIcon(icon);
+    button->setIconSize(iconSize);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setMaximumWidth(80);
@@ -70,11 +79,21 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
         QGraphicsItem::update();
     });
 
-    auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."));
-    deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"));
-    addRadialButton = regionButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"));
-    addPlanarButton = regionButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"));
-    addHalfButton = regionButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"));
+    auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."),
+                               "res:FilterReset_Normal.png", "res:FilterReset_Active.png",
+                               "res:FilterReset_Disabled.png", QSize(18, 18));
+    deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"),
+                                "res:trash-icon-normal.png", "res:trash-icon-active.png",
+                                "res:trash-icon-disabled.png", QSize(20, 20));
+    addRadialButton = regionButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"),
+                                   "res:radial_tool-normal.png", "res:radial_tool-active.png",
+                                   "res:radial_tool-normal.png", QSize(20, 20));
+    addPlanarButton = regionButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"),
+                                   "res:planar_tool-normal.png", "res:planar_tool-active.png",
+                                   "res:planar_tool-normal.png", QSize(20, 20));
+    addHalfButton = regionButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"),
+                                 "res:half_planar_tool-normal.png", "res:half_planar_tool-active.png",
+                                 "res:half_planar_tool-normal.png", QSize(20, 20));
     connect(reset, &QToolButton::clicked, this, &InPreviewRegionsControl::ResetButtonClicked);
     connect(deleteButton, &QToolButton::clicked, this, &InPreviewRegionsControl::DeleteButtonClicked);
     connect(addRadialButton, &QToolButton::clicked, this, [this](bool inverted) { RadialButtonClicked(inverted); });

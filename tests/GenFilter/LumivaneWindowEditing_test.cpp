@@ -708,7 +708,7 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_FALSE(window_.colorToneCurveControl()->isHidden());
 }
 
-TEST_F(LumivaneWindowOverAFolder, APresetGroupAfterAnotherIsSetApartByARuleAndARescanListsEveryGroupAgain)
+TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanListsEveryPresetGroupAgain)
 {
     PresetGroupbox* tone = nullptr;
     PresetGroupbox* split = nullptr;
@@ -739,6 +739,23 @@ TEST_F(LumivaneWindowOverAFolder, APresetGroupAfterAnotherIsSetApartByARuleAndAR
     window_.panel(QStringLiteral("Tone Curve"))->setExpanded(true, false);
     ASSERT_TRUE(waitFor([&] { return split->isVisible(); }, 3000));
     EXPECT_TRUE(rule->isVisible());
+    // The Focus panel: its preset row, then the Sharpen and Blur sections,
+    // each after a rule.
+    auto* focus = window_.findChild<BFRollUpControl*>(QStringLiteral("RollUpControlFocus"));
+    ASSERT_NE(focus, nullptr);
+    QStringList sequence;
+    for (int at = 0; at < focus->contentLayout()->count(); ++at) {
+        QWidget* item = focus->contentLayout()->itemAt(at)->widget();
+        if (!item)
+            continue;
+        if (item->property("Section").toBool())
+            sequence << QStringLiteral("section");
+        else if (qobject_cast<PresetGroupbox*>(item))
+            sequence << QStringLiteral("presets");
+        else if (item->findChild<QWidget*>() && item->findChild<QWidget*>()->property("HorizontalDivider").toBool())
+            sequence << QStringLiteral("rule");
+    }
+    EXPECT_EQ(sequence, (QStringList { "presets", "rule", "section", "rule", "section" }));
 
     // Presets an import brought in: every panel group lists its set again.
     ASSERT_TRUE(waitFor([&] {
@@ -765,6 +782,37 @@ TEST_F(LumivaneWindowOverAFolder, HidingTheToolbarOrTheBokehPanelWhileOpenCloses
         EXPECT_FALSE(panel->isExpanded());
         panel->setShown(true, false);
         EXPECT_FALSE(panel->isExpanded());
+    }
+}
+
+TEST_F(LumivaneWindowOverAFolder, ThePresetGroupsOfGrainAndBokehFollowExactlyTheirControls)
+{
+    const struct
+    {
+        const char* set;
+        QStringList keys;
+    } cases[] = {
+        { "Grain",
+          { "CGst", "CGsh", "CGmi", "CGhi", "CGgo", "CGgc", "BWpu", "CGau", "CGff", "CGsr", "CGsa", "GrMi", "GrHi" } },
+        { "BokehLens", { "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        PresetGroupbox* box = nullptr;
+        for (PresetGroupbox* candidate : window_.presetGroupboxes())
+            if (candidate->set() == QLatin1String(c.set))
+                box = candidate;
+        ASSERT_NE(box, nullptr);
+        QStringList keys;
+        for (int key : box->controlledKeys()) {
+            const unsigned code = unsigned(key);
+            const char text[] = { char(code >> 24), char(code >> 16 & 0xff), char(code >> 8 & 0xff), char(code & 0xff) };
+            keys << QString::fromLatin1(text, 4);
+        }
+        keys.sort();
+        QStringList expected = c.keys;
+        expected.sort();
+        EXPECT_EQ(keys, expected);
     }
 }
 
