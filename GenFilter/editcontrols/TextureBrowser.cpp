@@ -16,10 +16,10 @@
 #include "TextureSwitchPopup.h"
 #include "VignetteCenterControl.h"
 
-#include <QEvent>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

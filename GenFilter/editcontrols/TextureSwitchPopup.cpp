@@ -383,6 +383,11 @@ void TextureSwitchPopup::showEvent(QShowEvent* event)
         watchedWindow_->installEventFilter(this);
     }
     open_ = true;
+    // The texture in use is the one shown, however far down the grid it is.
+    const QList<QListWidgetItem*> selected = iconList_ ? iconList_->selectedItems() : QList<QListWidgetItem*>();
+    selectedTexture_ = selected.isEmpty() ? nullptr : entryOf(selected.first());
+    if (!selected.isEmpty())
+        iconList_->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
     emit popupOpen();
 }
 

@@ -48,6 +48,8 @@ public:
 
     const std::vector<TextureDef*>& textures() const { return textures_; }
     QListWidget* iconList() const { return iconList_; }
+    // The texture selected when the popup last opened or was rebuilt.
+    TextureDef* selectedTexture() const { return selectedTexture_; }
     QListWidget* categoryList() const { return categoryList_; }
     qint64 msecsSinceClosed() const { return closeTimer_.elapsed(); }
     bool isOpen() const { return open_; }

@@ -230,6 +230,9 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     prepareGeometryChange();
     updateButtonStates();
     startFade(previous);
+    // The arrow keys go on with the region the action left active.
+    if (activeRegionOrNone())
+        grabArrowsWhileActive();
     emit ActionExecuted();
 }
 

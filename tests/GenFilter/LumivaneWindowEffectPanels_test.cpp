@@ -263,8 +263,11 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     const int steps = s_.undoer.undoCount();
     auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
     ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(regions->isGrabbingArrows());
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    // The arrow keys then move the new region.
+    EXPECT_TRUE(regions->isGrabbingArrows());
     const IntRect rect = regions->imageRect();
     ASSERT_GT(rect.Width(), 0);
     const QList<QPointF> added = centresOf(s_.item->params(), rect);

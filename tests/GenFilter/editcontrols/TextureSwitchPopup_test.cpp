@@ -335,3 +335,24 @@ TEST_F(TextureSwitchPopupFiles, ThePopupIsDraggedByItsMarginWithTheListsOutOfThe
     EXPECT_EQ(popup_->pos(), start + by);
     popup_->reject();
 }
+
+TEST_F(TextureSwitchPopupFiles, OpeningScrollsTheTextureInUseIntoTheMiddleOfTheGrid)
+{
+    // More textures than the grid shows at once (two columns of four).
+    for (int i = 0; i < 14; ++i) {
+        const QString name = QStringLiteral("Wear %1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(addUserTexture(name, name, QStringLiteral("Grunge"), kTexture, QStringLiteral("DustScratch")));
+    }
+    popup_->reloadAndRestore();
+    TextureDef* last = named(QStringLiteral("Wear 13"));
+    ASSERT_NE(last, nullptr);
+    popup_->selectTexture(last);
+    popup_->iconList()->scrollToTop();
+    open();
+    QListWidgetItem* item = itemOf(QStringLiteral("Wear 13"));
+    ASSERT_NE(item, nullptr);
+    const QRect shown = popup_->iconList()->viewport()->rect();
+    EXPECT_TRUE(shown.contains(popup_->iconList()->visualItemRect(item).center()));
+    EXPECT_EQ(popup_->selectedTexture(), last);
+    popup_->reject();
+}
