@@ -7,6 +7,7 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
+#include "InPreviewBrushControl.h"
 #include "LogToConsole.h"
 #include "ControlPanel.h"
 #include "CurveCanvas.h"
@@ -285,6 +286,11 @@ void LumivaneWindow::updateDependentControls(int key, const QVariant& value)
             m_blendBaseControl->setVisible(mode == BlackAndWhiteMode);
     } else if (key == fourCharCode("IRho")) {
         enableControls({ "IRhg" }, EditValue::toInt(value) != 0);
+    } else if (key == fourCharCode("BRen")) {
+        // The brush's overlay shows while its panel is open and the brush is on.
+        if (m_brushControl)
+            m_brushControl->QGraphicsItem::setVisible(
+                EditValue::toBool(value) && (!m_brushPanelAction || m_brushPanelAction->isChecked()));
     } else {
         return;
     }
