@@ -579,7 +579,9 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
         if (!layers)
             return;
         connect(layers, &LayersTableModel::aboutToInsertLayer, panel, &OverlayPanel::onAboutToInsertLayer);
-        connect(panel, &OverlayPanel::appendLayer, layers, [layers] { layers->appendLayer(); });
+        // The layer made for an overlay says what it is for.
+        connect(panel, &OverlayPanel::appendLayer, layers,
+                [this, layers] { layers->appendLayer(false, tr("Overlays")); });
     });
     placePanel(panel, false);
     return panel;

@@ -35,6 +35,7 @@
 
 #include <memory>
 #include "WhenModal.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "LvMessageBox.h"
 #include "MainScene.h"
@@ -947,6 +948,25 @@ TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneS
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     window_.Undo();
     EXPECT_TRUE(items_.at(row)->params().value(fourCharCode("TXen")).toBool());
+}
+
+// An overlay switched on below the transform layer asks for a layer of its
+// own: the window makes it on top, named for the overlays.
+TEST_F(LumivaneWindowOverAFolder, TheLayerMadeForAnOverlayIsNamedOverlays)
+{
+    auto* overlays = qobject_cast<OverlayPanel*>(window_.panel(QStringLiteral("Overlays")));
+    ASSERT_NE(overlays, nullptr);
+    LayersTableModel* layers = window_.layersModel();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    const int row = model_.selectionModel()->currentIndex().row();
+    const int before = layers->layerCount();
+    QTest::qWait(10); // the connection is made once the layers panel exists
+    ASSERT_TRUE(QMetaObject::invokeMethod(overlays, "appendLayer"));
+    ASSERT_TRUE(waitFor([&] { return layers->layerCount() == before + 1; }, 5000));
+    const MediaParams& edit = items_.at(row)->params();
+    ASSERT_GT(edit.layerCount(), 0);
+    EXPECT_EQ(edit.layer(edit.layerCount() - 1).displayName(), QStringLiteral("Overlays"));
 }
 
 // The colour editor in the window has its presets, and its Show Overlay
