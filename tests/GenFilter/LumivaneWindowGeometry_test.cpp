@@ -6,6 +6,7 @@
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
+#include "ControlPanel.h"
 #include "CropAndRotateControl.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -359,6 +360,37 @@ TEST_F(LumivaneWindowGeometry, EnterFinishesCropAndTransformAndAnOlderVersionPic
         EXPECT_EQ(legacy->isAvailable(), c.transformPanel);
         EXPECT_EQ(legacy->isShown(), c.transformPanel);
     }
+}
+
+TEST_F(LumivaneWindowGeometry, TheToolBarsToolsShowTheirIconsInEachState)
+{
+    const struct
+    {
+        const char* what;
+        QAction* action;
+    } tools[] = {
+        { "Crop and Rotate", window_.cropAndRotateAction() },
+        { "Crop and Transform", window_.cropAndTransformAction() },
+        { "Spot Heal", window_.spotHealAction() },
+        { "Brush", window_.brushPanelAction() },
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.what);
+        ASSERT_NE(t.action, nullptr);
+        EXPECT_EQ(t.action->text(), QLatin1String(t.what));
+        const QIcon icon = t.action->icon();
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::Off).isNull());
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20), QIcon::Active, QIcon::Off).isNull());
+        // The open tool is drawn apart from the others.
+        EXPECT_NE(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::On).toImage(),
+                  icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::Off).toImage());
+    }
+    ControlPanel* toolbar = window_.panel(QStringLiteral("Toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setExpanded(true, false);
+    QTest::qWait(100);
+    toolbar->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-icons")));
+    toolbar->setExpanded(false, false);
 }
 
 TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)
