@@ -28,15 +28,15 @@ namespace {
 
 // The text stays as the button's accessible name; the icon shows.
 QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
-                          const char* normal, const char* active, const char* disabled, QSize iconSize)
+                          const QString& normal, const QString& active, const QString& disabled, QSize iconSize)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     QIcon icon;
-    icon.addFile(QLatin1String(normal), QSize(), QIcon::Normal);
-    icon.addFile(QLatin1String(active), QSize(), QIcon::Active);
-    icon.addFile(QLatin1String(disabled), QSize(), QIcon::Disabled);
+    icon.addFile(normal, QSize(), QIcon::Normal);
+    icon.addFile(active, QSize(), QIcon::Active);
+    icon.addFile(disabled, QSize(), QIcon::Disabled);
     button->setIcon(icon);
     button->setIconSize(iconSize);
     button->setToolTip(toolTip);
@@ -44,6 +44,15 @@ QToolButton* regionButton(QWidget* parent, const char* name, const QString& text
     button->setMaximumWidth(80);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
     return button;
+}
+
+// An add button of a region shape: its normal picture also stands for disabled.
+QToolButton* shapeButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
+                         const char* icon)
+{
+    const QString normal = QStringLiteral("res:%1-normal.png").arg(QLatin1String(icon));
+    const QString active = QStringLiteral("res:%1-active.png").arg(QLatin1String(icon));
+    return regionButton(parent, name, text, toolTip, normal, active, normal, QSize(20, 20));
 }
 
 // Whole percent, halves away from zero.
@@ -80,20 +89,17 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
     });
 
     auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."),
-                               "res:FilterReset_Normal.png", "res:FilterReset_Active.png",
-                               "res:FilterReset_Disabled.png", QSize(18, 18));
+                               QStringLiteral("res:FilterReset_Normal.png"),
+                               QStringLiteral("res:FilterReset_Active.png"),
+                               QStringLiteral("res:FilterReset_Disabled.png"), QSize(18, 18));
     deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"),
-                                "res:trash-icon-normal.png", "res:trash-icon-active.png",
-                                "res:trash-icon-disabled.png", QSize(20, 20));
-    addRadialButton = regionButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"),
-                                   "res:radial_tool-normal.png", "res:radial_tool-active.png",
-                                   "res:radial_tool-normal.png", QSize(20, 20));
-    addPlanarButton = regionButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"),
-                                   "res:planar_tool-normal.png", "res:planar_tool-active.png",
-                                   "res:planar_tool-normal.png", QSize(20, 20));
-    addHalfButton = regionButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"),
-                                 "res:half_planar_tool-normal.png", "res:half_planar_tool-active.png",
-                                 "res:half_planar_tool-normal.png", QSize(20, 20));
+                                QStringLiteral("res:trash-icon-normal.png"),
+                                QStringLiteral("res:trash-icon-active.png"),
+                                QStringLiteral("res:trash-icon-disabled.png"), QSize(20, 20));
+    addRadialButton = shapeButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"), "radial_tool");
+    addPlanarButton = shapeButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"), "planar_tool");
+    addHalfButton =
+        shapeButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"), "half_planar_tool");
     connect(reset, &QToolButton::clicked, this, &InPreviewRegionsControl::ResetButtonClicked);
     connect(deleteButton, &QToolButton::clicked, this, &InPreviewRegionsControl::DeleteButtonClicked);
     connect(addRadialButton, &QToolButton::clicked, this, [this](bool inverted) { RadialButtonClicked(inverted); });
