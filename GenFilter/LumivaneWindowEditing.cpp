@@ -7,8 +7,10 @@
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "IHostAdapter.h"
+#include "InPreviewBrushControl.h"
 #include "LogToConsole.h"
 #include "ControlPanel.h"
+#include "CurveCanvas.h"
 #include "DisplayParams.h"
 #include "MainWidget.h"
 #include "MediaCache.h"
@@ -22,6 +24,8 @@
 #include "PicklistParameterControl.h"
 #include "PicklistWidget.h"
 #include "ToneCurveControl.h"
+#include "TransformParameterControl.h"
+#include "TransformPreviewControl.h"
 #include "VignettePanel.h"
 
 #include <QAction>
@@ -120,6 +124,9 @@ void LumivaneWindow::onProcessEngineVersionEdited(int)
             onProcessEngineVersionSignalled();
             return;
         }
+        // An open crop-and-transform tool would write its layer back.
+        if (m_cropAndTransformAction && m_cropAndTransformAction->isVisible() && m_cropAndTransformAction->isChecked())
+            m_cropAndTransformAction->trigger();
         removeTransformLayers();
         values = { { BaseEngineVersion, 0 }, { ProcessEngineVersion, version } };
     }
@@ -181,8 +188,10 @@ void LumivaneWindow::onProcessEngineVersionSignalled()
     const int index = m_processVersionPicklist->findData(version);
     if (index != -1)
         m_processVersionPicklist->setCurrentIndex(index);
-    // Which crop tool goes with the edit is the crop tools' matter; they
-    // are not built yet.
+    // A version picked for the image shown changes which crop tool goes
+    // with it; the switch waits for the parameter copy to end.
+    if (m_cropAndTransformAction && m_cropAndTransformAction->isVisible() == currentItemParams().needsLegacyCropHandling())
+        QTimer::singleShot(0, this, [this] { followLegacyCropHandling(); });
 }
 
 void LumivaneWindow::onFilterModeChanged(const QVariant& value)
@@ -192,6 +201,9 @@ void LumivaneWindow::onFilterModeChanged(const QVariant& value)
 
 void LumivaneWindow::setFilterMode(int mode)
 {
+    // A curve about to be hidden must not keep the keyboard.
+    if (qobject_cast<CurveCanvas*>(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (mode == m_filterMode)
         return;
     m_filterMode = mode;
@@ -274,6 +286,11 @@ void LumivaneWindow::updateDependentControls(int key, const QVariant& value)
             m_blendBaseControl->setVisible(mode == BlackAndWhiteMode);
     } else if (key == fourCharCode("IRho")) {
         enableControls({ "IRhg" }, EditValue::toInt(value) != 0);
+    } else if (key == fourCharCode("BRen")) {
+        // The brush's overlay shows while its panel is open and the brush is on.
+        if (m_brushControl)
+            m_brushControl->QGraphicsItem::setVisible(
+                EditValue::toBool(value) && (!m_brushPanelAction || m_brushPanelAction->isChecked()));
     } else {
         return;
     }
@@ -330,6 +347,12 @@ void LumivaneWindow::OnEnterKey()
     // Enter typed into a text field, or just after, is the field's.
     if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) || isTyping())
         return;
+    // The open crop-and-transform tool finishes its step, or closes.
+    if (m_transformControl && m_cropAndTransformAction && m_cropAndTransformAction->isVisible()
+        && m_cropAndTransformAction->isChecked()) {
+        m_transformControl->onEnter();
+        return;
+    }
     if (launchMode() == IHostAdapter::PluginServer && m_mainButtons) {
         OnOk();
         return;

@@ -87,7 +87,8 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         if (MediaItemsModel* items = mediaItemsModel())
             items->setDisplayParam(items->indexForUuid(id), mode, MediaItemsModel::DisplayModeRole);
     });
-    m_cropAndRotateAction = new QAction(tr("Crop and Rotate"), this);
+    m_cropAndRotateAction =
+        new QAction(ToolbarControlPanel::toolIcon(QStringLiteral("crop")), tr("Crop and Rotate"), this);
     toolbar->addTool(m_cropAndRotateAction, crop, standalone);
     m_cropAndRotateAction->setVisible(false);
     crop->setCollapseAction(m_cropAndRotateAction);
@@ -142,7 +143,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
         LogToConsole(QStringLiteral("[Warning] - LumivaneWindow: no preset stores: the transform panel offers no "
                                     "presets or aspect ratios"));
     registerParameterControl(transform, false);
-    m_cropAndTransformAction = new QAction(tr("Crop and Transform"), this);
+    m_cropAndTransformAction = new QAction(TransformParameterControl::toolIcon(), tr("Crop and Transform"), this);
     toolbar->addTool(m_cropAndTransformAction, transform, true);
     // The overlay joins the preview before the panel, told by its action,
     // opens over it.
@@ -246,6 +247,7 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
                                         QKeySequence(Qt::Key_F4), toolbarCategories, true);
     if (!m_spotHealAction)
         m_spotHealAction = new QAction(tr("Spot Heal"), this);
+    m_spotHealAction->setIcon(ToolbarControlPanel::toolIcon(QStringLiteral("spot-heal")));
     toolbar->addTool(m_spotHealAction, spots, true);
     spots->setPanelAction(m_spotHealAction);
     spots->setClickGuard([this] { return isClickGuardActive(); });
@@ -452,16 +454,25 @@ void LumivaneWindow::followLegacyCropHandling()
     const MediaParams edit = currentItemParams();
     const bool legacy = edit.needsLegacyCropHandling();
     if (m_legacyTransformPanel) {
-        if (!legacy && m_legacyTransformPanel->isExpanded())
-            m_legacyTransformPanel->setExpanded(false);
-        m_legacyTransformPanel->setAvailable(legacy);
+        if (legacy) {
+            m_legacyTransformPanel->setAvailable(true);
+            m_legacyTransformPanel->setShown(true, false);
+        } else {
+            if (m_legacyTransformPanel->isExpanded())
+                m_legacyTransformPanel->setExpanded(false, true);
+            m_legacyTransformPanel->setShown(false, true);
+            m_legacyTransformPanel->setAvailable(false);
+        }
     }
     if (!m_cropAndRotateAction || !m_cropAndTransformAction)
         return;
+    // The older crop tool belongs to the standalone program; a host's
+    // launch offers no crop tool for an older edit.
+    const bool standalone = launchMode() == IHostAdapter::Standalone;
     QAction* leaving = legacy ? m_cropAndTransformAction : m_cropAndRotateAction;
     if (leaving->isChecked())
         leaving->trigger();
-    m_cropAndRotateAction->setVisible(legacy);
+    m_cropAndRotateAction->setVisible(legacy && standalone);
     m_cropAndTransformAction->setVisible(!legacy);
 }
 

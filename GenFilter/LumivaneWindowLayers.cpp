@@ -4,6 +4,7 @@
 
 #include "LayerPresetParameterControl.h"
 #include "LayersPanel.h"
+#include "PresetGroupbox.h"
 #include "TipManager.h"
 
 #include <QPointer>
@@ -30,6 +31,10 @@ void LumivaneWindow::connectLayerPresets()
 
 void LumivaneWindow::scanForImportedPartialPresets()
 {
+    // The panels' preset groups list their sets again, then the new-layer picker.
+    for (PresetGroupbox* box : m_presetGroupboxes)
+        if (box)
+            box->InitMenus();
     if (m_layersPanel)
         m_layersPanel->rescanPresets();
 }

@@ -121,6 +121,7 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
                                                 { QKeySequence(Qt::Key_F5) }, toolbarCategories, true);
     if (!m_brushPanelAction)
         m_brushPanelAction = new QAction(tr("Brush"), this);
+    m_brushPanelAction->setIcon(ToolbarControlPanel::toolIcon(QStringLiteral("brush")));
     m_brushPanelAction->setProperty("ToolbarControlPanel", QVariant::fromValue<QObject*>(toolbar));
     toolbar->addTool(m_brushPanelAction, control, true);
     control->setCollapseAction(m_brushPanelAction);

@@ -6,6 +6,7 @@
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
+#include "MainGraphicsView.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -124,6 +125,10 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
     placement.endDrag = [held] {
         if (held)
             held->cancelDrag();
+    };
+    placement.view = [this]() -> QObject* {
+        MainWidget* area = previewArea();
+        return area && area->mainView() ? area->mainView()->graphicsView() : nullptr;
     };
     placement.inSceneRect = [held] {
         return held && held->scene() && held->scene()->sceneRect().contains(held->scenePos());

@@ -3,6 +3,8 @@
 // line; its place in the order stays free.
 #include "LumivaneWindow.h"
 
+#include "HorizontalDivider.h"
+
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
 #include "BaseGraphicsApplication.h"
@@ -63,6 +65,7 @@
 #include "VignettePanel.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QHBoxLayout>
@@ -83,6 +86,8 @@ struct PanelSpec
     // The class that builds the panel; the window's own for the roll-ups.
     const char* className;
     ControlPanel* (LumivaneWindow::*build)();
+    // The start-up timing mark written before the panel is built; none when empty.
+    const char* mark;
 };
 
 enum class Kind { Int, Double, Check };
@@ -218,29 +223,30 @@ void LumivaneWindow::InitParameterControls()
     if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
         monitor->setModel(mediaItemsModel());
     static const PanelSpec catalogue[] = {
-        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel },
-        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel },
-        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel },
-        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel },
-        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel },
-        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel },
-        { "Tone Curve", "", &LumivaneWindow::createTonePanel },
-        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel },
-        { "Strips", "", &LumivaneWindow::createStripPanel },
-        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel },
-        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel },
-        { "Focus", "", &LumivaneWindow::createFocusPanel },
-        { "Grain", "", &LumivaneWindow::createGrainPanel },
-        { "IR", "", &LumivaneWindow::createIRPanel },
-        { "Bokeh", "", &LumivaneWindow::createBokehPanel },
-        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel },
-        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel },
-        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel },
-        { "Test", "TestPanel", &LumivaneWindow::createTestPanel },
+        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel, "" },
+        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel, "" },
+        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel, "" },
+        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel, "" },
+        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel, "" },
+        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel, "ColorPanel" },
+        { "Tone Curve", "", &LumivaneWindow::createTonePanel, "CreateToneTab" },
+        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel, "LUTPanel" },
+        { "Strips", "", &LumivaneWindow::createStripPanel, "CreateStripTab" },
+        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel, "VignettePanel" },
+        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel, "OverlayPanel" },
+        { "Focus", "", &LumivaneWindow::createFocusPanel, "CreateFocusTab" },
+        { "Grain", "", &LumivaneWindow::createGrainPanel, "CreateGrainTab" },
+        { "IR", "", &LumivaneWindow::createIRPanel, "CreateIRTab" },
+        { "Bokeh", "", &LumivaneWindow::createBokehPanel, "CreateBokehTab" },
+        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel, "LensCorrectionPanel" },
+        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel, "DefringePanel" },
+        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel, "TransformPanel" },
+        { "Test", "TestPanel", &LumivaneWindow::createTestPanel, "" },
     };
     for (const PanelSpec& spec : catalogue) {
         const QString identifier = QLatin1String(spec.identifier);
-        logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.identifier).constData());
+        if (*spec.mark)
+            logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.mark).constData());
         if (!spec.build) {
             passOver(QLatin1String(spec.className), QStringLiteral("the panel \"%1\"").arg(identifier));
             continue;
@@ -332,8 +338,26 @@ ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString
     return panel;
 }
 
+// A rule between two groups of a roll-up: a preset group or a titled
+// section just before. Null when the roll-up ends otherwise.
+static QWidget* addDividerAfterGroup(BFRollUpControl* rollUp)
+{
+    QBoxLayout* content = rollUp->contentLayout();
+    QLayoutItem* last = content && content->count() > 0 ? content->itemAt(content->count() - 1) : nullptr;
+    QWidget* previous = last ? last->widget() : nullptr;
+    if (!previous
+        || (!previous->property("Section").toBool()
+            && !QString::fromLatin1(previous->metaObject()->className()).contains(QLatin1String("groupbox"),
+                                                                                   Qt::CaseInsensitive)))
+        return nullptr;
+    QWidget* divider = createHorizontalDivider(nullptr);
+    rollUp->addWidget(divider);
+    return divider;
+}
+
 QVBoxLayout* LumivaneWindow::addSection(const QString& title, BFRollUpControl* rollUp)
 {
+    addDividerAfterGroup(rollUp);
     auto* section = new QWidget;
     section->setProperty("Section", true);
     auto* layout = new QVBoxLayout(section);
@@ -351,6 +375,9 @@ PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString
 {
     auto* box = new PresetGroupbox(parameterKey(key), fourCharCode("PRds"), this, title, toolTip, identifier, 1, 1,
                                    false);
+    // Two preset groups in a row are set apart by a rule, shown with the box.
+    if (QWidget* divider = addDividerAfterGroup(rollUp))
+        box->setDivider(divider);
     registerParameterControl(box, true);
     rollUp->addWidget(box);
     m_presetGroupboxes.append(box);
@@ -434,6 +461,11 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
     toolbar->setExpandsWithAll(false);
     toolbar->setSoloEnabled(false);
     m_toolbarPanel = toolbar;
+    // A hidden tool bar keeps no tool open.
+    connect(toolbar, &ControlPanel::shownChanged, toolbar, [toolbar](bool shown, bool) {
+        if (!shown && toolbar->isExpanded())
+            toolbar->setExpanded(false, true);
+    });
     // The brush tool comes with its control.
     addBrushTool(toolbar);
     addGeometryTools(toolbar);
@@ -547,7 +579,9 @@ ControlPanel* LumivaneWindow::createOverlayPanel()
         if (!layers)
             return;
         connect(layers, &LayersTableModel::aboutToInsertLayer, panel, &OverlayPanel::onAboutToInsertLayer);
-        connect(panel, &OverlayPanel::appendLayer, layers, [layers] { layers->appendLayer(); });
+        // The layer made for an overlay says what it is for.
+        connect(panel, &OverlayPanel::appendLayer, layers,
+                [this, layers] { layers->appendLayer(false, tr("Overlays")); });
     });
     placePanel(panel, false);
     return panel;
@@ -844,11 +878,13 @@ BFRollUpControl* LumivaneWindow::CreateGrainTab()
         format->addItem(parameterKey(code), filter.ParameterValueText(fourCharCode("CGff"), parameterKey(code)));
     registerParameterControl(format, true);
     sizeLayout->addWidget(format);
+    box->addControl(format, false, false);
     addRows(this, { size[1], size[2] }, sizeLayout, box, sizeWidth);
     // Never shown: presets set them and the panel's reset takes them back.
     for (ParameterControl* control : addRows(this, { hidden[0], hidden[1] }, nullptr, nullptr, sizeWidth)) {
         control->setParent(rollUp);
         control->hide();
+        box->addControl(control, false, false);
         rollUp->addResetControl(control);
     }
     return rollUp;

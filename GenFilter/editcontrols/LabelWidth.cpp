@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-void shareLabelWidth(const QVector<QLabel*>& labels)
+void shareLabelWidth(const QVector<QLabel*>& labels, int extra)
 {
     int width = 0;
     for (QLabel* label : labels)
@@ -13,5 +13,5 @@ void shareLabelWidth(const QVector<QLabel*>& labels)
         width = std::max(width, label->sizeHint().width());
     }
     for (QLabel* label : labels)
-        label->setFixedWidth(width);
+        label->setFixedWidth(width + extra);
 }

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+class QObject;
+
 #include <functional>
 
 // What the overlay panel needs of the on-image handle that places an overlay
@@ -22,6 +24,9 @@ public:
     std::function<double()> previewScale;
     std::function<bool()> isDragging;
     std::function<void()> endDrag;
+    // The preview's view: while a kind is placed, its losing the focus ends
+    // a drag of the handle.
+    std::function<QObject*()> view;
     // Whether the handle lies in the scene's visible rectangle; one zoom-out
     // step of the preview (factor 0.9); a pan that brings the handle to the
     // middle of the visible scene when it lies outside it.

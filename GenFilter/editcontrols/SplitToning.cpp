@@ -86,8 +86,10 @@ SplitToning::SplitToning(QWidget* parent)
     layout->addWidget(strength1Slider_);
     layout->addWidget(color2Control_);
     layout->addWidget(strength2Slider_);
+    // A little air between the ink's labels and their controls.
     shareLabelWidth({strength1Slider_->label(), strength2Slider_->label(), color1Control_->label(),
-                     color2Control_->label()});
+                     color2Control_->label()},
+                    5);
 
     worker_ = new UpdateGradientThread;
     connect(worker_, &UpdateGradientThread::complete, this, &SplitToning::GradientIsReady, Qt::QueuedConnection);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -829,7 +830,25 @@ void TextureBrowser::moveRotateButtonClicked()
     inPreviewKey_ = kind->key;
     arrows_->grab();
     syncPreviewHandle();
+    watchPreviewView(true);
     bringHandleIntoView(*kind);
+}
+
+void TextureBrowser::watchPreviewView(bool on)
+{
+    if (watchedView_)
+        watchedView_->removeEventFilter(this);
+    watchedView_ = on && handle_.view ? handle_.view() : nullptr;
+    if (watchedView_)
+        watchedView_->installEventFilter(this);
+}
+
+bool TextureBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedView_ && event->type() == QEvent::FocusOut && handle_.isDragging && handle_.isDragging()
+        && handle_.endDrag)
+        handle_.endDrag();
+    return ParameterControl::eventFilter(watched, event);
 }
 
 void TextureBrowser::bringHandleIntoView(const Kind& kind)
@@ -850,6 +869,7 @@ void TextureBrowser::bringHandleIntoView(const Kind& kind)
 
 void TextureBrowser::leavePlacement()
 {
+    watchPreviewView(false);
     inPreviewKey_ = -1;
     checkCommitMove();
     arrows_->release();

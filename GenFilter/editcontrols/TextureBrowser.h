@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPointer>
 
 class ContextGrabber;
 class QCheckBox;
@@ -97,6 +98,10 @@ public slots:
     void commitMove();
     void checkCommitMove();
 
+protected:
+    // A focus-out of the preview's view ends a drag of the placement handle.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected slots:
     void onSaveCurrentState(int key);
     void onRestoreConfig(int key);
@@ -147,6 +152,8 @@ private:
     void buildPlacementRows(Kind& kind, class QGridLayout* grid);
     void syncPreviewHandle();
     void leavePlacement();
+    void watchPreviewView(bool on);
+    QPointer<QObject> watchedView_;
     void bringHandleIntoView(const Kind& kind);
     Kind* placedKind();
     QString placementName(const Kind& kind) const;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -118,12 +119,10 @@ bool TextureSwitchControl::setTexture(const QString& file, const QString& config
         popup_->selectTexture(texture);
         return true;
     }
-    static const QPixmap missing = [] {
-        QPixmap pixmap(100, 100);
-        pixmap.fill(QColor(80, 64, 64));
-        return pixmap;
-    }();
-    iconLabel_->setPixmap(missing);
+    // The broken-picture icon, at the first size it comes in.
+    static const QIcon missing(QStringLiteral(":/res/corrupt.png"));
+    const QList<QSize> sizes = missing.availableSizes();
+    iconLabel_->setPixmap(missing.pixmap(sizes.isEmpty() ? QSize(100, 100) : sizes.first()));
     hasAlpha_ = false;
     nameLabel_->setText(tr("File Missing"));
     return false;

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -382,6 +383,11 @@ void TextureSwitchPopup::showEvent(QShowEvent* event)
         watchedWindow_->installEventFilter(this);
     }
     open_ = true;
+    // The texture in use is the one shown, however far down the grid it is.
+    const QList<QListWidgetItem*> selected = iconList_ ? iconList_->selectedItems() : QList<QListWidgetItem*>();
+    selectedTexture_ = selected.isEmpty() ? nullptr : entryOf(selected.first());
+    if (!selected.isEmpty())
+        iconList_->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
     emit popupOpen();
 }
 
@@ -583,4 +589,40 @@ void TextureSwitchPopup::onAddTexture(bool)
     selectTexture(found);
     emit TextureSelected(found, true);
     previewing_ = false;
+}
+
+void TextureSwitchPopup::setListsTransparentForMouse(bool transparent)
+{
+    for (QListWidget* list : { categoryList_, iconList_ })
+        if (list)
+            list->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
+void TextureSwitchPopup::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && frameGeometry().contains(event->globalPos())) {
+        raise();
+        dragOffset_ = event->globalPos() - frameGeometry().topLeft();
+        setListsTransparentForMouse(true);
+        event->accept();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void TextureSwitchPopup::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull()) {
+        move(event->globalPos() - dragOffset_);
+        event->accept();
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void TextureSwitchPopup::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!dragOffset_.isNull()) {
+        setListsTransparentForMouse(false);
+        dragOffset_ = QPoint();
+    }
+    QDialog::mouseReleaseEvent(event);
 }

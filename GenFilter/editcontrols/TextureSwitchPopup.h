@@ -48,6 +48,8 @@ public:
 
     const std::vector<TextureDef*>& textures() const { return textures_; }
     QListWidget* iconList() const { return iconList_; }
+    // The texture selected when the popup last opened or was rebuilt.
+    TextureDef* selectedTexture() const { return selectedTexture_; }
     QListWidget* categoryList() const { return categoryList_; }
     qint64 msecsSinceClosed() const { return closeTimer_.elapsed(); }
     bool isOpen() const { return open_; }
@@ -87,8 +89,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The popup is dragged by its margin; the lists let the pointer through
+    // meanwhile.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void setListsTransparentForMouse(bool transparent);
     TextureDef* entryOf(QListWidgetItem* item) const;
     QString settingsGroup() const;
     void place(const QPoint& topLeft, const QPoint& bottomRight);
@@ -123,4 +131,5 @@ private:
     QListWidget* categoryList_ = nullptr;
     QListWidget* iconList_ = nullptr;
     QPointer<QWidget> watchedWindow_;
+    QPoint dragOffset_;
 };

@@ -15,11 +15,14 @@
 #include "SquareLayout.h"
 #include "ToneCurveFile.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +79,23 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
     layout->setSpacing(2);
     shareLabelWidth({sliders_[0]->label(), sliders_[1]->label(), sliders_[2]->label(), sliders_[3]->label()});
     UpdateSlidersFromValues();
+
+    curveMenu_ = new QMenu(this);
+    connect(curveMenu_->addAction(tr("Reset Curve")), &QAction::triggered, this, &ToneCurveControl::Reset);
+    curveMenu_->addSeparator();
+    connect(curveMenu_->addAction(tr("Load Curve...")), &QAction::triggered, this, &ToneCurveControl::Load);
+    connect(curveMenu_->addAction(tr("Save Curve...")), &QAction::triggered, this, &ToneCurveControl::Save);
+}
+
+void ToneCurveControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Over the curve only: the sliders below are not the curve.
+    if (!curveBlock_ || !curveBlock_->geometry().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    curveMenu_->popup(event->globalPos());
+    event->accept();
 }
 
 ToneCurveControl::~ToneCurveControl() = default;

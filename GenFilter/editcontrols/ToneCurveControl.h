@@ -13,6 +13,7 @@ class CurveCanvas;
 class DoubleSpinBox;
 class IntSliderControl;
 class PicklistWidget;
+class QMenu;
 class QToolButton;
 class QVBoxLayout;
 
@@ -53,6 +54,8 @@ public:
     IntSliderControl* slider(int index) const { return sliders_[index]; }
     ColorPickButton* eyedropper(int level) const { return eyedroppers_[level + 1]; }
     QToolButton* expandButton() const { return expandButton_; }
+    // The curve's own commands: reset it, load it from or save it to a file.
+    QMenu* curveMenu() const { return curveMenu_; }
     ToneCurveDialog* popOutDialog() const { return popOutDialog_; }
 
 signals:
@@ -77,6 +80,10 @@ public slots:
     void setColor(int level, QRgb rgb);
     void onChangeShowOriginal(bool showOriginal);
 
+protected:
+    // A right click on the curve offers the curve's commands.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     QWidget* buildCurveBlock();
     void setChannel(int channel);
@@ -99,4 +106,5 @@ private:
     ColorPickButton* eyedroppers_[3] = {};
     bool gray_ = false;
     bool sending_ = false;
+    QMenu* curveMenu_ = nullptr;
 };

@@ -38,6 +38,15 @@ void ToolbarControlPanel::addTool(QAction* action, QWidget* pane, bool enabled)
     panes_.append(pane);
 }
 
+QIcon ToolbarControlPanel::toolIcon(const QString& name)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral("res:%1-normal.png").arg(name), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:%1-active.png").arg(name), QSize(), QIcon::Active, QIcon::Off);
+    icon.addFile(QStringLiteral("res:%1-selected.png").arg(name), QSize(), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
 void ToolbarControlPanel::setIconSize(const QSize& size)
 {
     toolBar_->setIconSize(size);

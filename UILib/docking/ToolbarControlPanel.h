@@ -2,6 +2,7 @@
 
 #include "ControlPanel.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 
@@ -23,6 +24,9 @@ public:
     // A disabled tool joins the group but not the bar. The caller keeps the
     // pane.
     void addTool(QAction* action, QWidget* pane, bool enabled);
+    // A tool's icon from its files res:<name>-normal.png, -active.png (under
+    // the pointer) and -selected.png (the tool open).
+    static QIcon toolIcon(const QString& name);
     void setIconSize(const QSize& size);
     // The tools after it align to the right.
     void addExpandingSpacer();

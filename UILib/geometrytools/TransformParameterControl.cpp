@@ -8,6 +8,7 @@
 #include "DoubleSliderControl.h"
 #include "SliderControl.h"
 #include "PartialPreset.h"
+#include "ToolbarControlPanel.h"
 #include "TransformPresetManager.h"
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
@@ -520,11 +521,7 @@ void TransformParameterControl::showQuadState()
 
 QIcon TransformParameterControl::toolIcon()
 {
-    QIcon icon;
-    icon.addFile(QStringLiteral("res:crop-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral("res:crop-active.png"), QSize(), QIcon::Active, QIcon::Off);
-    icon.addFile(QStringLiteral("res:crop-selected.png"), QSize(), QIcon::Normal, QIcon::On);
-    return icon;
+    return ToolbarControlPanel::toolIcon(QStringLiteral("crop"));
 }
 
 void TransformParameterControl::connectDisplayOptions()

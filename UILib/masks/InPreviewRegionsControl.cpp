@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QIcon>
 #include <QPushButton>
 #include <QTimeLine>
 #include <QTimer>
@@ -25,16 +26,33 @@
 
 namespace {
 
-QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip)
+// The text stays as the button's accessible name; the icon shows.
+QToolButton* regionButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
+                          const QString& normal, const QString& active, const QString& disabled, QSize iconSize)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(text);
+    QIcon icon;
+    icon.addFile(normal, QSize(), QIcon::Normal);
+    icon.addFile(active, QSize(), QIcon::Active);
+    icon.addFile(disabled, QSize(), QIcon::Disabled);
+    button->setIcon(icon);
+    button->setIconSize(iconSize);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setMaximumWidth(80);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
     return button;
+}
+
+// An add button of a region shape: its normal picture also stands for disabled.
+QToolButton* shapeButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
+                         const char* icon)
+{
+    const QString normal = QStringLiteral("res:%1-normal.png").arg(QLatin1String(icon));
+    const QString active = QStringLiteral("res:%1-active.png").arg(QLatin1String(icon));
+    return regionButton(parent, name, text, toolTip, normal, active, normal, QSize(20, 20));
 }
 
 // Whole percent, halves away from zero.
@@ -70,11 +88,18 @@ InPreviewRegionsControl::InPreviewRegionsControl(int key, const QColor& color, Q
         QGraphicsItem::update();
     });
 
-    auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."));
-    deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"));
-    addRadialButton = regionButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"));
-    addPlanarButton = regionButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"));
-    addHalfButton = regionButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"));
+    auto* reset = regionButton(this, "resetButton", tr("Reset"), tr("Reset to a single region in the default position."),
+                               QStringLiteral("res:FilterReset_Normal.png"),
+                               QStringLiteral("res:FilterReset_Active.png"),
+                               QStringLiteral("res:FilterReset_Disabled.png"), QSize(18, 18));
+    deleteButton = regionButton(this, "deleteButton", tr("Delete"), tr("Delete the active region"),
+                                QStringLiteral("res:trash-icon-normal.png"),
+                                QStringLiteral("res:trash-icon-active.png"),
+                                QStringLiteral("res:trash-icon-disabled.png"), QSize(20, 20));
+    addRadialButton = shapeButton(this, "addRadialButton", tr("Radial"), tr("Add radial shape"), "radial_tool");
+    addPlanarButton = shapeButton(this, "addPlanarButton", tr("Planar"), tr("Add planar shape"), "planar_tool");
+    addHalfButton =
+        shapeButton(this, "addHalfButton", tr("Half Planar"), tr("Add half planar shape"), "half_planar_tool");
     connect(reset, &QToolButton::clicked, this, &InPreviewRegionsControl::ResetButtonClicked);
     connect(deleteButton, &QToolButton::clicked, this, &InPreviewRegionsControl::DeleteButtonClicked);
     connect(addRadialButton, &QToolButton::clicked, this, [this](bool inverted) { RadialButtonClicked(inverted); });
@@ -211,6 +236,9 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     prepareGeometryChange();
     updateButtonStates();
     startFade(previous);
+    // The arrow keys go on with the region the action left active.
+    if (activeRegionOrNone())
+        grabArrowsWhileActive();
     emit ActionExecuted();
 }
 

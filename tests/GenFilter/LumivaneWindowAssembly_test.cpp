@@ -576,3 +576,39 @@ TEST(LumivaneWindowAssemblyMarks, TheTimingMarksAreWrittenUnderTheirOwnNamesInOr
     for (const QString& mark : marks)
         EXPECT_FALSE(mark.contains(QLatin1String("Before preferences manager"))) << mark.toStdString();
 }
+
+// The panels' construction marks name the step each one times, in order.
+TEST(LumivaneWindowAssemblyMarks, ThePanelConstructionMarksNameTheirSteps)
+{
+    const int before = SystemTrace::events().size();
+    {
+        LumivaneWindow window(nullptr, nullptr);
+        window.Init();
+    }
+    QStringList marks;
+    const QJsonArray events = SystemTrace::events();
+    const QString prefix = QStringLiteral("LumivaneWindow::InitParameterControls ");
+    for (int i = before; i < events.size(); ++i) {
+        const QJsonObject event = events.at(i).toObject();
+        const QString name = event.value(QStringLiteral("name")).toString();
+        if (event.value(QStringLiteral("type")).toString() == QLatin1String("startup") && name.startsWith(prefix))
+            marks << name.mid(prefix.size());
+    }
+    const QStringList expected = {
+        "Begin ", "Before CreateToolbarPanel", "After CreateToolbarPanel", "Before ColorPanel",
+        "Before CreateToneTab", "Before LUTPanel", "Before CreateStripTab", "Before VignettePanel",
+        "Before OverlayPanel", "Before CreateFocusTab", "Before CreateGrainTab", "Before CreateIRTab",
+        "Before CreateBokehTab", "Before LensCorrectionPanel", "Before DefringePanel", "Before TransformPanel",
+        "End ",
+    };
+    int at = 0;
+    for (const QString& mark : expected) {
+        const int found = marks.indexOf(mark, at);
+        EXPECT_GE(found, 0) << mark.toStdString() << " among " << marks.join(QStringLiteral(" | ")).toStdString();
+        if (found >= 0)
+            at = found + 1;
+    }
+    // No mark named after a panel's identifier.
+    for (const char* generic : { "Before Basic", "Before Tone Curve", "Before Test" })
+        EXPECT_FALSE(marks.contains(QLatin1String(generic))) << generic;
+}

@@ -35,6 +35,7 @@
 
 #include <memory>
 #include "WhenModal.h"
+#include "LayersTableModel.h"
 #include "LumivaneWindow.h"
 #include "LvMessageBox.h"
 #include "MainScene.h"
@@ -49,6 +50,7 @@
 #include "SelectAdjustmentsSettings.h"
 #include "PicklistWidget.h"
 #include "PixelPickHandler.h"
+#include "PresetGroupbox.h"
 #include "PreviewItem.h"
 #include "SharedSettings.h"
 #include "ClickableLabel.h"
@@ -71,6 +73,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -706,6 +709,114 @@ TEST_F(LumivaneWindowOverAFolder, ThePanelsStandInCatalogueOrderAndAbsentOnesAre
     EXPECT_FALSE(window_.colorToneCurveControl()->isHidden());
 }
 
+TEST_F(LumivaneWindowOverAFolder, GroupsOfARollUpAreSetApartByRulesAndARescanListsEveryPresetGroupAgain)
+{
+    PresetGroupbox* tone = nullptr;
+    PresetGroupbox* split = nullptr;
+    for (PresetGroupbox* box : window_.presetGroupboxes()) {
+        if (box->set() == QLatin1String("Tone"))
+            tone = box;
+        else if (box->set() == QLatin1String("SplitToning"))
+            split = box;
+    }
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(split, nullptr);
+    auto* rollUp = window_.findChild<BFRollUpControl*>(QStringLiteral("RollUpControlTone Curve"));
+    ASSERT_NE(rollUp, nullptr);
+    QBoxLayout* content = rollUp->contentLayout();
+    const auto ruleBefore = [content](QWidget* box) -> QWidget* {
+        const int at = content->indexOf(box);
+        QWidget* before = at > 0 ? content->itemAt(at - 1)->widget() : nullptr;
+        for (QWidget* child : before ? before->findChildren<QWidget*>() : QList<QWidget*>())
+            if (child->property("HorizontalDivider").toBool())
+                return before;
+        return nullptr;
+    };
+    // The first group has none; the one after the tone group has its rule,
+    // which shows and hides with it.
+    EXPECT_EQ(ruleBefore(tone), nullptr);
+    QWidget* rule = ruleBefore(split);
+    ASSERT_NE(rule, nullptr);
+    window_.panel(QStringLiteral("Tone Curve"))->setExpanded(true, false);
+    ASSERT_TRUE(waitFor([&] { return split->isVisible(); }, 3000));
+    EXPECT_TRUE(rule->isVisible());
+    // The Focus panel: its preset row, then the Sharpen and Blur sections,
+    // each after a rule.
+    auto* focus = window_.findChild<BFRollUpControl*>(QStringLiteral("RollUpControlFocus"));
+    ASSERT_NE(focus, nullptr);
+    QStringList sequence;
+    for (int at = 0; at < focus->contentLayout()->count(); ++at) {
+        QWidget* item = focus->contentLayout()->itemAt(at)->widget();
+        if (!item)
+            continue;
+        if (item->property("Section").toBool())
+            sequence << QStringLiteral("section");
+        else if (qobject_cast<PresetGroupbox*>(item))
+            sequence << QStringLiteral("presets");
+        else if (item->findChild<QWidget*>() && item->findChild<QWidget*>()->property("HorizontalDivider").toBool())
+            sequence << QStringLiteral("rule");
+    }
+    EXPECT_EQ(sequence, (QStringList { "presets", "rule", "section", "rule", "section" }));
+
+    // Presets an import brought in: every panel group lists its set again.
+    ASSERT_TRUE(waitFor([&] {
+        for (PresetGroupbox* box : window_.presetGroupboxes())
+            if (box->isScanning())
+                return false;
+        return true;
+    }));
+    window_.scanForImportedPartialPresets();
+    for (PresetGroupbox* box : window_.presetGroupboxes())
+        EXPECT_TRUE(box->isScanning()) << box->set().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !split->isScanning(); }));
+}
+
+TEST_F(LumivaneWindowOverAFolder, HidingTheToolbarOrTheBokehPanelWhileOpenClosesIt)
+{
+    for (const char* identifier : { "Toolbar", "Bokeh" }) {
+        SCOPED_TRACE(identifier);
+        ControlPanel* panel = window_.panel(QLatin1String(identifier));
+        ASSERT_NE(panel, nullptr);
+        panel->setExpanded(true, false);
+        ASSERT_TRUE(panel->isExpanded());
+        panel->setShown(false, true);
+        EXPECT_FALSE(panel->isExpanded());
+        panel->setShown(true, false);
+        EXPECT_FALSE(panel->isExpanded());
+    }
+}
+
+TEST_F(LumivaneWindowOverAFolder, ThePresetGroupsOfGrainAndBokehFollowExactlyTheirControls)
+{
+    const struct
+    {
+        const char* set;
+        QStringList keys;
+    } cases[] = {
+        { "Grain",
+          { "CGst", "CGsh", "CGmi", "CGhi", "CGgo", "CGgc", "BWpu", "CGau", "CGff", "CGsr", "CGsa", "GrMi", "GrHi" } },
+        { "BokehLens", { "BKmb", "BKsf", "BKtw", "BKcr", "BKbc", "BKro", "BKas", "BKht", "BKea" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        PresetGroupbox* box = nullptr;
+        for (PresetGroupbox* candidate : window_.presetGroupboxes())
+            if (candidate->set() == QLatin1String(c.set))
+                box = candidate;
+        ASSERT_NE(box, nullptr);
+        QStringList keys;
+        for (int key : box->controlledKeys()) {
+            const unsigned code = unsigned(key);
+            const char text[] = { char(code >> 24), char(code >> 16 & 0xff), char(code >> 8 & 0xff), char(code & 0xff) };
+            keys << QString::fromLatin1(text, 4);
+        }
+        keys.sort();
+        QStringList expected = c.keys;
+        expected.sort();
+        EXPECT_EQ(keys, expected);
+    }
+}
+
 struct DependentCase
 {
     const char* key;
@@ -837,6 +948,25 @@ TEST_F(LumivaneWindowOverAFolder, TheOverlaysSwitchTurnsTheOverlayStageOffInOneS
     EXPECT_EQ(undoer_.undoCount(), steps + 1);
     window_.Undo();
     EXPECT_TRUE(items_.at(row)->params().value(fourCharCode("TXen")).toBool());
+}
+
+// An overlay switched on below the transform layer asks for a layer of its
+// own: the window makes it on top, named for the overlays.
+TEST_F(LumivaneWindowOverAFolder, TheLayerMadeForAnOverlayIsNamedOverlays)
+{
+    auto* overlays = qobject_cast<OverlayPanel*>(window_.panel(QStringLiteral("Overlays")));
+    ASSERT_NE(overlays, nullptr);
+    LayersTableModel* layers = window_.layersModel();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_TRUE(model_.selectionModel()->currentIndex().isValid());
+    const int row = model_.selectionModel()->currentIndex().row();
+    const int before = layers->layerCount();
+    QTest::qWait(10); // the connection is made once the layers panel exists
+    ASSERT_TRUE(QMetaObject::invokeMethod(overlays, "appendLayer"));
+    ASSERT_TRUE(waitFor([&] { return layers->layerCount() == before + 1; }, 5000));
+    const MediaParams& edit = items_.at(row)->params();
+    ASSERT_GT(edit.layerCount(), 0);
+    EXPECT_EQ(edit.layer(edit.layerCount() - 1).displayName(), QStringLiteral("Overlays"));
 }
 
 // The colour editor in the window has its presets, and its Show Overlay

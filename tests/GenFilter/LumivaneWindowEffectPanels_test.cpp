@@ -59,6 +59,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFocusEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,36 @@ TEST_F(LumivaneWindowEffectPanels, ThePanelStandsInOrderWithTheLensBoxOverItsCon
     }
 }
 
+TEST_F(LumivaneWindowEffectPanels, TheRegionButtonsShowTheirIconsInEveryState)
+{
+    InPreviewRegionsControl* regions = s_.window.bokehRegionsControl();
+    ASSERT_NE(regions, nullptr);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        const char* toolTip;
+    } buttons[] = {
+        { "resetButton", QSize(18, 18), "Reset to a single region in the default position." },
+        { "deleteButton", QSize(20, 20), "Delete the active region" },
+        { "addRadialButton", QSize(20, 20), "Add radial shape" },
+        { "addPlanarButton", QSize(20, 20), "Add planar shape" },
+        { "addHalfButton", QSize(20, 20), "Add half planar shape" },
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        auto* button = regions->findChild<QToolButton*>(QLatin1String(b.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->iconSize(), b.size);
+        EXPECT_EQ(button->toolTip(), QLatin1String(b.toolTip));
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        for (QIcon::Mode mode : { QIcon::Normal, QIcon::Active, QIcon::Disabled })
+            EXPECT_FALSE(button->icon().pixmap(b.size, mode).isNull()) << int(mode);
+    }
+    regions->resize(regions->sizeHint().expandedTo(QSize(260, 60)));
+    regions->grab().save(UiGrab::keptPath(QStringLiteral("bokeh-region-buttons")));
+}
+
 TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewWithOneUndoStepEach)
 {
     ControlPanel* panel = bokehPanel();
@@ -232,8 +263,11 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     const int steps = s_.undoer.undoCount();
     auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
     ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(regions->isGrabbingArrows());
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    // The arrow keys then move the new region.
+    EXPECT_TRUE(regions->isGrabbingArrows());
     const IntRect rect = regions->imageRect();
     ASSERT_GT(rect.Width(), 0);
     const QList<QPointF> added = centresOf(s_.item->params(), rect);
@@ -441,6 +475,25 @@ TEST_F(LumivaneWindowEffectPanels, AFreelyPlacedTextureIsDraggedAndNudgedOverThe
     EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Texture Position;;Moved"));
     EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
     EXPECT_LE((view()->mapFromScene(handle->scenePos()) - (centre + QPoint(80, 0))).manhattanLength(), 3);
+
+    // The preview losing the focus mid-drag ends the drag with its step.
+    undoTexts.clear();
+    const QPoint held = view()->mapFromScene(handle->scenePos());
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, held);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, held + QPoint(0, 10 * i), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    ASSERT_TRUE(handle->isPressed());
+    EXPECT_TRUE(undoTexts.isEmpty());
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(view(), &lost);
+    EXPECT_FALSE(handle->isPressed());
+    ASSERT_EQ(undoTexts.count(), 1);
+    EXPECT_EQ(undoTexts.at(0).at(0).toString(), QStringLiteral("Texture Position;;Moved"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, held + QPoint(0, 40));
+    EXPECT_EQ(undoTexts.count(), 1);
+    moved.fromString(s_.item->params().value(kTextureLayer).toString());
 
     // Two arrow presses nudge it, one undo step a second after the last.
     undoTexts.clear();

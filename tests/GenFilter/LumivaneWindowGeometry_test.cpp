@@ -6,13 +6,16 @@
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
+#include "ControlPanel.h"
 #include "CropAndRotateControl.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
+#include "IHostAdapter.h"
 #include "ImageMediaItem.h"
+#include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
 #include "MainScene.h"
 #include "MainGraphicsView.h"
@@ -20,6 +23,7 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "PicklistWidget.h"
 #include "PreferencesPane.h"
 #include "PreviewItem.h"
 #include "ShortcutManager.h"
@@ -310,6 +314,83 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     window_.close();
     // The close waits for the background work, then ends.
     EXPECT_TRUE(QTest::qWaitFor([&] { return finder.isNull(); }, 30000));
+}
+
+TEST_F(LumivaneWindowGeometry, EnterFinishesCropAndTransformAndAnOlderVersionPickedBringsCropAndRotate)
+{
+    // Enter with Crop and Transform open is the tool's, not the zoom's.
+    shortcut("cropTool")->trigger();
+    ASSERT_TRUE(window_.cropAndTransformAction()->isChecked());
+    const bool fitted = window_.isFit();
+    QTest::keyClick(&window_, Qt::Key_Return);
+    EXPECT_FALSE(window_.cropAndTransformAction()->isChecked());
+    EXPECT_EQ(window_.isFit(), fitted);
+
+    // A version picked for the image shown switches the crop tools without
+    // moving to another image.
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    PicklistWidget* versions = window_.processVersionPicklist();
+    ASSERT_NE(versions, nullptr);
+    TransformPanel* legacy = window_.legacyTransformPanel();
+    ASSERT_NE(legacy, nullptr);
+    const struct
+    {
+        int launch;
+        int version;
+        bool cropAndRotate;
+        bool cropAndTransform;
+        bool transformPanel;
+    } cases[] = {
+        { IHostAdapter::Standalone, 1, true, false, true },
+        { IHostAdapter::Standalone, 4, false, true, false },
+        // A host's launch keeps the older tool hidden.
+        { IHostAdapter::PluginServer, 2, false, false, true },
+        { IHostAdapter::ExternalEditor, 4, false, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        LaunchModeHost host(c.launch);
+        versions->editCurrentIndex(versions->findData(c.version));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.cropAndRotateAction()->isVisible() == c.cropAndRotate
+                                                   && window_.cropAndTransformAction()->isVisible() == c.cropAndTransform; },
+                                    3000));
+        EXPECT_EQ(window_.cropAndRotateAction()->isVisible(), c.cropAndRotate);
+        EXPECT_EQ(window_.cropAndTransformAction()->isVisible(), c.cropAndTransform);
+        EXPECT_EQ(legacy->isAvailable(), c.transformPanel);
+        EXPECT_EQ(legacy->isShown(), c.transformPanel);
+    }
+}
+
+TEST_F(LumivaneWindowGeometry, TheToolBarsToolsShowTheirIconsInEachState)
+{
+    const struct
+    {
+        const char* what;
+        QAction* action;
+    } tools[] = {
+        { "Crop and Rotate", window_.cropAndRotateAction() },
+        { "Crop and Transform", window_.cropAndTransformAction() },
+        { "Spot Heal", window_.spotHealAction() },
+        { "Brush", window_.brushPanelAction() },
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.what);
+        ASSERT_NE(t.action, nullptr);
+        EXPECT_EQ(t.action->text(), QLatin1String(t.what));
+        const QIcon icon = t.action->icon();
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::Off).isNull());
+        EXPECT_FALSE(icon.pixmap(QSize(20, 20), QIcon::Active, QIcon::Off).isNull());
+        // The open tool is drawn apart from the others.
+        EXPECT_NE(icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::On).toImage(),
+                  icon.pixmap(QSize(20, 20), QIcon::Normal, QIcon::Off).toImage());
+    }
+    ControlPanel* toolbar = window_.panel(QStringLiteral("Toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setExpanded(true, false);
+    QTest::qWait(100);
+    toolbar->grab().save(UiGrab::keptPath(QStringLiteral("geometry-toolbar-icons")));
+    toolbar->setExpanded(false, false);
 }
 
 TEST_F(LumivaneWindowGeometry, TheBracketKeysSizeTheSpotBrushWhileSpotHealIsOpen)

@@ -63,6 +63,8 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -730,6 +732,25 @@ TEST_F(LumivaneWindowMasks, AwayFromThePreviewThePolygonsShowOnlyWhileAWidthIsDr
 
 // The brush works on the preview: switching to the grid closes its panel,
 // and with it the mask display and the brush over the image.
+TEST_F(LumivaneWindowMasks, TheBrushOverlayFollowsTheBrushSwitchOnlyWhileItsPanelIsOpen)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    const struct
+    {
+        bool panelOpen;
+        bool on;
+        bool shown;
+    } cases[] = { { true, false, false }, { true, true, true }, { false, true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panelOpen) + std::to_string(c.on));
+        if (window_.brushPanelAction()->isChecked() != c.panelOpen)
+            window_.brushPanelAction()->trigger();
+        window_.updateDependentControls(fourCharCode("BRen"), c.on);
+        EXPECT_EQ(brush->QGraphicsItem::isVisible(), c.shown);
+    }
+}
+
 TEST_F(LumivaneWindowMasks, SwitchingToTheGridClosesTheBrushPanel)
 {
     InPreviewBrushControl* brush = openBrushPanel();

@@ -1,17 +1,20 @@
 #include "SplitToning.h"
 
+#include "ClickableLabel.h"
 #include "DynamicColorControl.h"
 #include "FourCharCode.h"
 #include "Handles.h"
 #include "IntSliderControl.h"
 #include "SplitToningBar.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,6 +74,14 @@ TEST(SplitToning, StartsWithInkOneSelected)
     EXPECT_EQ(control.position(2), 50);
     EXPECT_EQ(control.filmMode(), fourCharCode("e4cf"));
     EXPECT_TRUE(control.bar()->gradient().isNull());
+    // The four labels share the widest one's width and five pixels more.
+    QLabel* const labels[] = { control.strengthSlider(1)->label(), control.strengthSlider(2)->label(),
+                               control.colorControl(1)->label(), control.colorControl(2)->label() };
+    int widest = 0;
+    for (QLabel* label : labels)
+        widest = std::max(widest, label->sizeHint().width());
+    for (QLabel* label : labels)
+        EXPECT_EQ(label->maximumWidth(), widest + 5) << label->text().toStdString();
 }
 
 TEST(SplitToning, SixValuesPlaceTheStopsAndStartOneRender)

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -96,6 +97,13 @@ TEST_F(OverlayPanel, AClickInThePopupChoosesTheTextureAsOneUndoStep)
     ASSERT_EQ(chooser->popup()->textures().size(), 3u);
     // The default texture is not among them.
     EXPECT_EQ(chooser->shownName(), QStringLiteral("File Missing"));
+    // With the broken-picture icon.
+    auto* icon = chooser->findChild<QLabel*>(QStringLiteral("textureSwitchIcon"));
+    ASSERT_NE(icon, nullptr);
+    const QIcon corrupt(QStringLiteral(":/res/corrupt.png"));
+    ASSERT_FALSE(corrupt.availableSizes().isEmpty());
+    EXPECT_EQ(icon->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32),
+              corrupt.pixmap(corrupt.availableSizes().first()).toImage().convertToFormat(QImage::Format_ARGB32));
     enableTexture();
 
     QSignalSpy values(browser_.get(), &ParameterControl::ValueChanged);

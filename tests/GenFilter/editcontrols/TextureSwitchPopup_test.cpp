@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -307,4 +308,51 @@ TEST_F(TextureSwitchPopupFiles, AFactoryTexturePlacedByHandShowsAHandInItsIconsC
         // The thumbnail itself is untouched above the corner.
         EXPECT_EQ(icon.pixelColor(50, 50).alpha(), 255) << c.name;
     }
+}
+
+TEST_F(TextureSwitchPopupFiles, ThePopupIsDraggedByItsMarginWithTheListsOutOfTheWayMeanwhile)
+{
+    open();
+    // A press in the margin, left of the category list.
+    const QPoint margin(4, popup_->height() / 2);
+    const QPoint start = popup_->pos();
+    const QPoint grabbed = popup_->mapToGlobal(margin);
+    QMouseEvent press(QEvent::MouseButtonPress, margin, grabbed, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup_, &press);
+    EXPECT_TRUE(popup_->iconList()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QPoint by(30, 25);
+    QMouseEvent move(QEvent::MouseMove, margin + by, grabbed + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(popup_, &move);
+    EXPECT_EQ(popup_->pos(), start + by);
+    QMouseEvent release(QEvent::MouseButtonRelease, margin + by, grabbed + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(popup_, &release);
+    EXPECT_FALSE(popup_->iconList()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // A move without the button held after the release leaves it where it is.
+    QMouseEvent loose(QEvent::MouseMove, margin + by * 2, grabbed + by * 2, Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(popup_, &loose);
+    EXPECT_EQ(popup_->pos(), start + by);
+    popup_->reject();
+}
+
+TEST_F(TextureSwitchPopupFiles, OpeningScrollsTheTextureInUseIntoTheMiddleOfTheGrid)
+{
+    // More textures than the grid shows at once (two columns of four).
+    for (int i = 0; i < 14; ++i) {
+        const QString name = QStringLiteral("Wear %1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(addUserTexture(name, name, QStringLiteral("Grunge"), kTexture, QStringLiteral("DustScratch")));
+    }
+    popup_->reloadAndRestore();
+    TextureDef* last = named(QStringLiteral("Wear 13"));
+    ASSERT_NE(last, nullptr);
+    popup_->selectTexture(last);
+    popup_->iconList()->scrollToTop();
+    open();
+    QListWidgetItem* item = itemOf(QStringLiteral("Wear 13"));
+    ASSERT_NE(item, nullptr);
+    const QRect shown = popup_->iconList()->viewport()->rect();
+    EXPECT_TRUE(shown.contains(popup_->iconList()->visualItemRect(item).center()));
+    EXPECT_EQ(popup_->selectedTexture(), last);
+    popup_->reject();
 }

@@ -10,9 +10,12 @@
 #include "ToneCurveDialog.h"
 #include "UiTestApplication.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -130,6 +133,40 @@ TEST(ToneCurveControl, ResetAndEyedroppersReportAllFourChannels)
     ASSERT_EQ(undo.count(), 2);
     EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Tone Curve Set Color"));
     EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("Tone Curve Reset"));
+}
+
+TEST(ToneCurveControl, ARightClickOnTheCurveOffersResetLoadAndSave)
+{
+    ToneCurveControl control(false);
+    control.resize(260, 420);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    control.data().setPoint(0, 0.5f, 0.7f);
+    CurveCanvas* canvas = control.canvas();
+    const QPoint at = canvas->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+    QCoreApplication::sendEvent(canvas, &click);
+    QMenu* menu = control.curveMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    EXPECT_EQ(entries, (QStringList { "Reset Curve", "Load Curve...", "Save Curve..." }));
+    QSignalSpy values(&control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(&control, &ToneCurveControl::AddUndoStep);
+    menu->actions().first()->trigger();
+    menu->hide();
+    EXPECT_EQ(keysOf(values), (QList<int> { kRgb, kRed, kGreen, kBlue }));
+    EXPECT_EQ(values.at(0).at(1).toString(), QStringLiteral("RGBCurve: 2 0 0 0 0 0 0 1 1"));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Tone Curve Reset"));
+    // Below the curve, over the sliders, no menu comes.
+    const QPoint below = control.slider(3)->geometry().center();
+    QContextMenuEvent onSlider(QContextMenuEvent::Mouse, below, control.mapToGlobal(below));
+    QCoreApplication::sendEvent(&control, &onSlider);
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(ToneCurveControl, GrayVariant)
