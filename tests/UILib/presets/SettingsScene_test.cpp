@@ -19,6 +19,7 @@
 #include "SharedSettings.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
+#include "ShortcutManager.h"
 #include "AppEnvironment.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
@@ -672,6 +673,47 @@ TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSea
     EXPECT_TRUE(panel_->searchField()->hasFocus());
 }
 
+TEST_F(SettingsSceneTest, TheSidePanelsBarHoldsStyleExpandDeleteAndAddAndTheAddTipFollowsItsKey)
+{
+    writeLooks({"Warm"});
+    // The window's save command, with a key the user may change.
+    auto* saveCommand = new QAction(QStringLiteral("Save Preset"));
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* save = shortcuts->addAction(QStringLiteral("saveCurrentPreset"), QStringLiteral("Save Preset"),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), saveCommand);
+    ASSERT_EQ(save, saveCommand);
+    start();
+    QWidget* bar = panel_->toolbarWidget();
+    bar->setParent(nullptr);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    auto* remove = bar->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    auto* add = bar->findChild<QToolButton*>(QStringLiteral("addButton"));
+    ASSERT_TRUE(remove && add);
+    // Left to right, with 3 pixels after the style button and 15 before
+    // the delete button; the search row keeps the field alone.
+    const QList<QWidget*> order = {panel_->styleRotator(), panel_->expandCollapseButton(), remove, add};
+    const int gaps[] = {3, 15, 0};
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order.at(i)->parentWidget(), bar) << i;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ(order.at(i + 1)->x() - order.at(i)->geometry().right() - 1, gaps[i]) << i;
+    EXPECT_FALSE(panel_->searchField()->parentWidget()->isAncestorOf(panel_->styleRotator()));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete the selected preset"));
+
+    const QString key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N).toString(QKeySequence::NativeText);
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Create a new preset (%1)").arg(key));
+    shortcuts->setShortcuts(QStringLiteral("saveCurrentPreset"), {QKeySequence(Qt::CTRL | Qt::Key_F7)});
+    EXPECT_EQ(add->toolTip(),
+              QStringLiteral("Create a new preset (%1)")
+                  .arg(QKeySequence(Qt::CTRL | Qt::Key_F7).toString(QKeySequence::NativeText)));
+    shortcuts->setShortcuts(QStringLiteral("saveCurrentPreset"), {});
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Create a new preset"));
+    bar->setParent(panel_.get());
+    panel_.reset();
+    delete saveCommand;
+}
+
 TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHasTheFocus)
 {
     writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
@@ -1190,8 +1232,17 @@ TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpen
     EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Amber.r1o"));
 
     QSignalSpy open(panel_.get(), &SettingsWidget::requestDockOpen);
+    QSignalSpy scroll(panel_.get(), &SettingsWidget::requestScrollIntoView);
+    panel_->searchField()->setText(QStringLiteral("Blue"));
+    panel_->searchField()->deselect();
+    panel_->activateWindow();
     panel_->searchAction()->trigger();
     EXPECT_EQ(open.size(), 1);
+    EXPECT_EQ(panel_->searchField()->selectedText(), QStringLiteral("Blue"));
+    // The field and 20 pixels above it, with a margin of 40.
+    ASSERT_EQ(scroll.size(), 1);
+    EXPECT_EQ(scroll.at(0).at(0).toRect(), panel_->searchField()->geometry().translated(0, -20));
+    EXPECT_EQ(scroll.at(0).at(1).toInt(), 40);
 }
 
 } // namespace
