@@ -220,6 +220,7 @@ TEST_F(LumivaneWindowPresetsPanel, ThePanelSitsLowInTheLeftDockShowsItsToolsWhil
     // The style button sits in the bar, beside the other tools.
     EXPECT_TRUE(tools->isAncestorOf(browser->styleRotator()));
     EXPECT_TRUE(browser->styleRotator()->isVisible());
+    UiGrab::of(*panel, "bar");
     QTest::mouseClick(panel->expanderButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->isExpanded());
     EXPECT_FALSE(tools->isVisibleTo(panel));
