@@ -101,8 +101,8 @@ void SettingsScene::makeHoverFrames()
     hoverFrameInner_->setZValue(10);
     hoverFrameOuter_->hide();
     hoverFrameInner_->hide();
-    selectionBorder_ = addRect(QRectF(), QPen(QColor(80, 150, 255), 2), Qt::NoBrush);
-    selectionBorder_->setZValue(9);
+    selectionBorder_ = addRect(QRectF());
+    selectionBorder_->setFlag(QGraphicsItem::ItemStacksBehindParent);
     selectionBorder_->hide();
 }
 
@@ -210,8 +210,10 @@ void SettingsScene::removeSetting(const QString& key, bool)
             frame->hide();
         }
     }
-    if (selectedSettingId_ == key)
+    if (selectedSettingId_ == key) {
         selectedSettingId_.clear();
+        emit selectionCleared();
+    }
     // A child of the tile: deleted with it.
     auditionMarkers_.remove(key);
     if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
@@ -335,6 +337,7 @@ void SettingsScene::clearSelection()
     selectedSettingId_.clear();
     selectionBorder_->setParentItem(nullptr);
     selectionBorder_->hide();
+    emit selectionCleared();
 }
 
 void SettingsScene::selectSetting(const QString& key, bool)
@@ -362,7 +365,7 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     selectedSettingId_ = settingId;
     selectedItems_ = items;
     selectionBorder_->setParentItem(thumb);
-    selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
+    updateSelectionBorder();
     selectionBorder_->show();
     revealSetting(settingId);
     // Once the revealed category is laid out; a preset in sight stays where
@@ -473,23 +476,36 @@ void SettingsScene::updateAuditionMarkers()
     static const QColor outline = StyleManager::instance()
                                       ? StyleManager::instance()->color(QStringLiteral("Action"))
                                       : QColor(0x3d, 0x8e, 0xe8);
-    for (auto it = auditionMarkers_.cbegin(); it != auditionMarkers_.cend(); ++it) {
-        QGraphicsRectItem* marker = it.value();
-        auto* thumb = static_cast<SettingThumbnail*>(marker->parentItem());
-        const QRectF tile = thumb->boundingRect();
-        marker->setBrush(fill);
-        if (presetStyle_ == NamesOnly) {
-            // A bar behind the name.
-            marker->setPen(Qt::NoPen);
-            marker->setRect(tile.adjusted(0, 0, 1, -1));
-            continue;
-        }
-        // Five display units wide at any tile scale.
-        const qreal scale = thumb->scale() > 0 ? thumb->scale() : 1;
-        const qreal g = 5 / scale;
-        marker->setPen(QPen(outline, 2));
-        marker->setRect(QRectF(tile.x() - g, tile.y() - g, tile.width() + 2 * g - 1, tile.height() + 2 * g - 1));
+    for (QGraphicsRectItem* marker : qAsConst(auditionMarkers_))
+        shapeFrame(marker, fill);
+}
+
+void SettingsScene::updateSelectionBorder()
+{
+    static const QColor fill = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR12"))
+                                                        : QColor(0x3d, 0x8e, 0xe8);
+    if (selectionBorder_ && selectionBorder_->parentItem())
+        shapeFrame(selectionBorder_, fill);
+}
+
+void SettingsScene::shapeFrame(QGraphicsRectItem* frame, const QColor& fill) const
+{
+    static const QColor outline = StyleManager::instance()
+                                      ? StyleManager::instance()->color(QStringLiteral("Action"))
+                                      : QColor(0x3d, 0x8e, 0xe8);
+    auto* thumb = static_cast<SettingThumbnail*>(frame->parentItem());
+    frame->setBrush(fill);
+    if (presetStyle_ == NamesOnly) {
+        frame->setPen(Qt::NoPen);
+        frame->setRect(thumb->boundingRect().adjusted(0, 0, 1, -1));
+        return;
     }
+    // Around the picture, not its caption; the same width at any tile scale.
+    const QSizeF tile = thumb->tileSize();
+    const qreal scale = thumb->scale() > 0 ? thumb->scale() : 1;
+    const qreal g = 5 / scale;
+    frame->setPen(QPen(outline, 2));
+    frame->setRect(QRectF(-g, -g, tile.width() + 2 * g - 1, tile.height() + 2 * g - 1));
 }
 
 void SettingsScene::enableDelayedHovering()
@@ -542,6 +558,7 @@ void SettingsScene::startHoverPreview(const QString& settingId)
         return;
     }
     preview.setValue(EditKey::SettingModified, false);
+    library_->applyMaskRule(preview);
     for (const char* code : kKeysNotPreviewed) {
         const QByteArray text(code);
         preview.removeValue(fourCharCode({text[0], text[1], text[2], text[3], 0}));
@@ -1009,7 +1026,6 @@ void SettingsScene::relayout()
     }
     setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
     scheduleVisibleUpdate();
-    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
-        selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
+    updateSelectionBorder();
     updateAuditionMarkers();
 }

@@ -59,7 +59,8 @@ public:
     QString selectedKey() const override { return selectedSettingId_; }
     void clearSelection() override;
     void selectSetting(const QString& key, bool currentChanged) override;
-    const MediaParams* shownItemParams() const override { return nullptr; }
+    // The current image's edit, for the library's mask rule; null without one.
+    const MediaParams* shownItemParams() const override;
 
     // ---- Choosing and previewing.
     void setCurrentSetting(const QString& settingId, bool noApply, bool layerHandled, bool userSelected);
@@ -83,6 +84,7 @@ public:
     void setAuditioningQuery(std::function<bool()> query) { auditioningQuery_ = std::move(query); }
     // The marker of a preset auditioned in the preview area, or null.
     QGraphicsRectItem* auditionMarker(const QString& key) const { return auditionMarkers_.value(key, nullptr); }
+    QGraphicsRectItem* selectionBorder() const { return selectionBorder_; }
 
     // ---- A preset's own actions (its tile's star and menu).
     SettingsManager* library() const;
@@ -178,6 +180,8 @@ signals:
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
     void factorySettingSelected();
+    // No preset is selected any more: nothing for the delete command.
+    void selectionCleared();
     // A rectangle of the scene the panel around the browser should scroll
     // into view, with the margin to keep around it.
     void requestScrollIntoView(QRectF rect, int margin);
@@ -233,6 +237,10 @@ private:
     QString neighbourOf(const QString& key, int step) const;
     bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
     void updateAuditionMarkers();
+    void updateSelectionBorder();
+    // A frame behind its tile, five display units wide; a bar behind the
+    // name in the names-only style.
+    void shapeFrame(QGraphicsRectItem* frame, const QColor& fill) const;
     void applyFilter();
     void soloModeChanged(bool solo);
     void categoryToggled(CategoryObject* header, bool expanded);

@@ -167,17 +167,18 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     tools->addSpacing(15);
     tools->addWidget(remove);
     tools->addWidget(add);
-    deleteButton_ = remove;
     // The button and the view's Delete key are on exactly while a user
     // preset is selected.
     connect(scene_, &SettingsScene::userSettingSelected, remove, [this, remove] {
         remove->setEnabled(true);
         view_->setDeleteEnabled(true);
     });
-    connect(scene_, &SettingsScene::factorySettingSelected, remove, [this, remove] {
+    const auto offerNoDelete = [this, remove] {
         remove->setEnabled(false);
         view_->setDeleteEnabled(false);
-    });
+    };
+    connect(scene_, &SettingsScene::factorySettingSelected, remove, offerNoDelete);
+    connect(scene_, &SettingsScene::selectionCleared, remove, offerNoDelete);
     remove->setEnabled(false);
 
     // Shift+Ctrl+S goes to the search field; a clash with another command
@@ -361,8 +362,6 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 void SettingsWidget::clearSelection()
 {
     scene_->clearSelection();
-    view_->setDeleteEnabled(false);
-    deleteButton_->setEnabled(false);
 }
 
 void SettingsWidget::selectNextSetting()

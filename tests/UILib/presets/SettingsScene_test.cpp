@@ -17,6 +17,7 @@
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
 #include "SharedSettings.h"
+#include "StrokeList.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
 #include "ShortcutManager.h"
@@ -272,6 +273,120 @@ TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOn
     QFile again(factory_ + "/Looks__Broken.r1o");
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("no preset"));
+}
+
+TEST_F(SettingsSceneTest, TheSelectionFrameIsFilledBehindThePictureAndABarBehindANameOnly)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const struct
+    {
+        SettingsScene::PresetStyle style;
+        bool outlined;
+    } cases[] = {{SettingsScene::TwoColumns, true}, {SettingsScene::NamesOnly, false}};
+    for (const auto& c : cases) {
+        scene_->clearSelection();
+        scene_->setPresetStyle(c.style);
+        SettingThumbnail* tile = scene_->thumbnail(warm);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(tile));
+        QGraphicsRectItem* frame = scene_->selectionBorder();
+        ASSERT_EQ(frame->parentItem(), tile) << c.style;
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->flags() & QGraphicsItem::ItemStacksBehindParent);
+        EXPECT_EQ(frame->brush().style(), Qt::SolidPattern);
+        if (c.outlined) {
+            // Five display units around the picture, outlined 2 wide.
+            const QSize picture = tile->tileSize();
+            EXPECT_EQ(frame->pen().widthF(), 2);
+            EXPECT_EQ(frame->rect(), QRectF(-5, -5, picture.width() + 9, picture.height() + 9));
+        } else {
+            EXPECT_EQ(frame->pen().style(), Qt::NoPen);
+            EXPECT_EQ(frame->rect(), tile->boundingRect().adjusted(0, 0, 1, -1));
+        }
+    }
+    // A change of style reshapes the frame in place.
+    scene_->setPresetStyle(SettingsScene::ThreeColumns);
+    EXPECT_NE(scene_->selectionBorder()->pen().style(), Qt::NoPen);
+}
+
+TEST_F(SettingsSceneTest, TheDeleteCommandGoesOffWhenTheSelectionIsClearedOrItsPresetDeleted)
+{
+    writePreset(user_ + "/Mine__One.r1o", "Mine", "One", 10);
+    writePreset(user_ + "/Mine__Two.r1o", "Mine", "Two", 20);
+    start();
+    YesPrompter prompter;
+    library_->setPrompter(&prompter);
+    auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(remove);
+    const auto keyOf = [this](const char* name) {
+        for (const QString& key : scene_->settingKeys())
+            if (scene_->thumbnail(key)->name() == QLatin1String(name))
+                return key;
+        return QString();
+    };
+    panel_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(keyOf("One"))));
+    EXPECT_TRUE(remove->isEnabled());
+    // The window clears the selection when the user changes a value.
+    scene_->clearSelection();
+    EXPECT_FALSE(remove->isEnabled());
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(user_ + "/Mine__One.r1o"));
+
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(keyOf("Two"))));
+    EXPECT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_FALSE(QFile::exists(user_ + "/Mine__Two.r1o"));
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    library_->setPrompter(nullptr);
+}
+
+TEST_F(SettingsSceneTest, APresetWithoutAMaskOverAnEmptyMaskPreviewsAndAppliesOnTheWholeImage)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const int strokes = fourCharCode("BRst");
+    const struct
+    {
+        const char* what;
+        QVariant imageMask;
+        bool wholeImage;
+    } cases[] = {
+        {"mask emptied", QVariant::fromValue(StrokeList(false)), true},
+        {"mask inverted", QVariant::fromValue(StrokeList(true)), false},
+        {"no mask value", QVariant(), false},
+    };
+    for (const auto& c : cases) {
+        auto image = anImage();
+        if (c.imageMask.isValid())
+            image->params().setValue(strokes, c.imageMask);
+        scene_->setCurrentItem(image);
+        scene_->clearSelection();
+        scene_->endHoverPreview();
+        scene_->enableDelayedHovering();
+        QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+        scene_->startHoverPreview(warm);
+        scene_->setCurrentSetting(warm, false, false, true);
+        ASSERT_EQ(sent.size(), 2) << c.what;
+        for (const QList<QVariant>& arguments : sent) {
+            const MediaParamsPtr edit = arguments.at(0).value<MediaParamsPtr>();
+            ASSERT_TRUE(edit);
+            const bool has = edit->currentLayer().values.contains(strokes);
+            EXPECT_EQ(has, c.wholeImage) << c.what;
+            if (has)
+                EXPECT_TRUE(edit->value(strokes).value<StrokeList>().isInverted()) << c.what;
+        }
+    }
 }
 
 TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
@@ -1068,9 +1183,9 @@ TEST_F(SettingsSceneTest, AuditionedPresetsAreMarkedAndStepAndHoverWaitsForTheAu
     SettingThumbnail* tile = scene_->thumbnail(b);
     EXPECT_EQ(marker->parentItem(), tile);
     EXPECT_TRUE(marker->flags() & QGraphicsItem::ItemStacksBehindParent);
-    // Five display units around the tile, at its own scale.
-    const QRectF bounds = tile->boundingRect();
-    EXPECT_EQ(marker->rect(), QRectF(bounds.x() - 5, bounds.y() - 5, bounds.width() + 9, bounds.height() + 9));
+    // Five display units around the picture, at its own scale.
+    const QSize picture = tile->tileSize();
+    EXPECT_EQ(marker->rect(), QRectF(-5, -5, picture.width() + 9, picture.height() + 9));
     int markers = 0;
     for (QGraphicsItem* child : tile->childItems())
         markers += child->data(0).toString() == QLatin1String("auditionMarker");
