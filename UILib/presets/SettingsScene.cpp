@@ -937,8 +937,20 @@ QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSiz
 {
     const int cols = std::max(1, columns);
     const int width = std::max(1, (viewWidth - kLeftMargin - kGap * cols) / cols);
-    const int height = image.width() > 0 ? std::max(1, int(qint64(width) * image.height() / image.width())) : width;
-    return QSize(width, height);
+    if (image.width() <= 0 || image.height() <= 0)
+        return QSize(width, width);
+    const double aspect = double(image.width()) / image.height();
+    // A strip of an image would make a tile many screens tall, or a line:
+    // very tall ones get ten times their width, very wide ones at most
+    // their own height.
+    if (aspect <= 0.1) {
+        const int side = std::min(width, image.width());
+        return QSize(side, 10 * side);
+    }
+    int height = int(qint64(width) * image.height() / image.width());
+    if (aspect > 10)
+        height = std::min(height, image.height());
+    return QSize(width, std::max(1, height));
 }
 
 QSize SettingsScene::thumbnailSize() const
