@@ -2,6 +2,7 @@
 
 #include <QGraphicsObject>
 #include <QImage>
+#include <QPixmap>
 #include <QVariant>
 
 class QAction;
@@ -79,6 +80,8 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    // What the pointer carries in a drag: the picture and the name.
+    QPixmap dragPixmap() const;
     SettingsScene* browser_;
     QString settingId_;
     QString name_;

@@ -82,6 +82,9 @@ public:
     // Whether the preview area is auditioning presets; hover previews wait
     // while it is. Without it the preview is taken as not auditioning.
     void setAuditioningQuery(std::function<bool()> query) { auditioningQuery_ = std::move(query); }
+    // The preview area shows auditioned presets side by side.
+    bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
+    QString categoryNameOf(const QString& key) const { return categoryOfKey_.value(key); }
     // The marker of a preset auditioned in the preview area, or null.
     QGraphicsRectItem* auditionMarker(const QString& key) const { return auditionMarkers_.value(key, nullptr); }
     QGraphicsRectItem* selectionBorder() const { return selectionBorder_; }
@@ -235,7 +238,6 @@ private:
     // The next shown, readable preset from key in that direction, wrapping;
     // empty when there is none.
     QString neighbourOf(const QString& key, int step) const;
-    bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
     void updateAuditionMarkers();
     void updateSelectionBorder();
     // A frame behind its tile, five display units wide; a bar behind the

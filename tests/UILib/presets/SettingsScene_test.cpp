@@ -3,6 +3,7 @@
 // undo step, unreadable presets, the 700 ms hover gate, the hover frames
 // across clear(), late renders, the tiles' renders on the current image
 // and the drop payload.
+#include "Analytics.h"
 #include "CategoryObject.h"
 #include "ColorManager.h"
 #include "EditParameterTable.h"
@@ -388,6 +389,38 @@ TEST_F(SettingsSceneTest, APresetWithoutAMaskOverAnEmptyMaskPreviewsAndAppliesOn
                 EXPECT_TRUE(edit->value(strokes).value<StrokeList>().isInverted()) << c.what;
         }
     }
+}
+
+TEST_F(SettingsSceneTest, AClickWhileThePreviewAuditionsAddsThePresetThereAndLeavesTheEditAlone)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    bool auditioning = false;
+    scene_->setAuditioningQuery([&auditioning] { return auditioning; });
+    Analytics::create();
+    for (const bool inAudition : {true, false}) {
+        auditioning = inAudition;
+        scene_->clearSelection();
+        QSignalSpy auditions(scene_, &SettingsScene::startAudition);
+        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+        QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+        QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(warm)));
+        if (inAudition) {
+            ASSERT_EQ(auditions.size(), 1);
+            EXPECT_EQ(auditions.at(0).at(0).toString(), warm);
+            EXPECT_TRUE(undo.isEmpty());
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_TRUE(events.isEmpty());
+        } else {
+            EXPECT_TRUE(auditions.isEmpty());
+            EXPECT_EQ(undo.size(), 1);
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events.at(0), (QVariantList{"Rendering Presets", "Rendering Preset Clicked"}));
+        }
+    }
+    Analytics::destroyInstance();
 }
 
 TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
