@@ -673,6 +673,43 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
     EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
 }
 
+TEST_F(BrowseGridTest, CtrlClicksLetTheCurrentCellGoShiftClicksChangeNothingAndAHiddenCurrentIsNotPassedOn)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    grid->updateRevealedItems();
+    const auto click = [&](const char* name, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+        BrowseControlFrame* frame = frameOf(*grid, QString::fromUtf8(name));
+        ASSERT_TRUE(frame) << name;
+        QTest::mouseClick(view.viewport(), button, modifiers, view.mapFromScene(frame->sceneBoundingRect().center()));
+    };
+    const auto idOf = [this](const char* name) {
+        return name ? find(QString::fromUtf8(name))->uuid().toString() : QString();
+    };
+    const struct
+    {
+        const char* cell;
+        Qt::KeyboardModifiers modifiers;
+        const char* current;
+    } steps[] = {
+        {"A2", Qt::NoModifier, "A2"},   {"A3", Qt::ShiftModifier, "A2"},  {"A3", Qt::ControlModifier, "A3"},
+        {"A3", Qt::ControlModifier, nullptr}, {"A1", Qt::ControlModifier, "A1"}, {"B1", Qt::NoModifier, "B1"},
+    };
+    for (const auto& step : steps) {
+        click(step.cell, step.modifiers, Qt::LeftButton);
+        EXPECT_EQ(grid->currentPresetId(), idOf(step.current)) << step.cell << " " << int(step.modifiers);
+    }
+    QSignalSpy current(grid, &BrowseGraphicsWidget::currentPresetIdChanged);
+    // A search that hides the current preset leaves none, rather than pass
+    // it to a neighbour the user did not choose.
+    grid->setFilter(QStringLiteral("B2"));
+    EXPECT_TRUE(grid->currentPresetId().isEmpty());
+    ASSERT_EQ(current.size(), 1);
+    EXPECT_TRUE(current.at(0).at(0).value<QUuid>().isNull());
+}
+
 TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActivates)
 {
     auto* grid = new RecordingGrid(&server);
