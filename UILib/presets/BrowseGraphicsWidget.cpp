@@ -142,6 +142,14 @@ void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManag
     });
     rebuildCounts();
     updateContentSize(true);
+    // The browser opens on the preset the manager has chosen.
+    if (const Preset* chosen = manager ? manager->selectedPreset() : nullptr) {
+        const QModelIndex index = proxyModel_->indexForUuid(chosen->uuid().toString());
+        if (index.isValid()) {
+            makeCurrent(index);
+            makeVisible(index);
+        }
+    }
     initialised_ = true;
     updateRevealedItems();
 }
@@ -333,8 +341,13 @@ void BrowseGraphicsWidget::setColumns(int columns)
 {
     if (columns < 1 || columns > 10 || columns == columnCount_)
         return;
+    // A current preset in sight stays in sight; one scrolled away stays away.
+    const QModelIndex current = selectionModel_->currentIndex();
+    const bool keepInSight = current.isValid() && presetFrames_.contains(idOf(current));
     columnCount_ = columns;
     updateContentSize(false);
+    if (keepInSight)
+        makeVisible(current);
     scheduleUpdate();
 }
 

@@ -710,6 +710,40 @@ TEST_F(BrowseGridTest, CtrlClicksLetTheCurrentCellGoShiftClicksChangeNothingAndA
     EXPECT_TRUE(current.at(0).at(0).value<QUuid>().isNull());
 }
 
+TEST_F(BrowseGridTest, TheBrowserOpensOnTheChosenPresetAndANewColumnCountKeepsACurrentPresetInSightOnly)
+{
+    // The manager's choice, far down the list, is current and in sight.
+    manager.selectPreset(find(QStringLiteral("B2"))->uuid());
+    QWidget window;
+    auto* grid = new RecordingGrid(&server);
+    auto* view = new BrowseGraphicsView(grid, &window);
+    window.resize(320, 150);
+    view->resize(320, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->initialize(anImage(), &manager, &host);
+    EXPECT_EQ(view->currentPresetId(), find(QStringLiteral("B2"))->uuid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(*grid, QStringLiteral("B2")) != nullptr; }, 5000));
+
+    const struct
+    {
+        const char* current;
+        int columns;
+        bool inSight;
+    } cases[] = {{"A5", 1, true}, {"B2", 2, false}};
+    for (const auto& c : cases) {
+        grid->setColumns(4);
+        view->verticalScrollBar()->setValue(0);
+        view->reloadAndSelect(find(QString::fromUtf8(c.current))->uuid());
+        view->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        ASSERT_EQ(frameOf(*grid, QString::fromUtf8(c.current)) != nullptr, c.inSight) << c.current;
+        grid->setColumns(c.columns);
+        QTest::qWait(50);
+        EXPECT_EQ(frameOf(*grid, QString::fromUtf8(c.current)) != nullptr, c.inSight) << c.current;
+    }
+}
+
 TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActivates)
 {
     auto* grid = new RecordingGrid(&server);
