@@ -243,6 +243,13 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     const qreal before = grid->contentSize().height();
+    // Only a plain click opens or closes a category.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                                  Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.mapFromScene(header->sceneBoundingRect().center()));
+        EXPECT_EQ(grid->contentSize().height(), before) << int(modifiers);
+    }
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
     const qreal cell = std::round(width / 4);
     EXPECT_EQ(grid->contentSize().height(), before - 3 * cell);
