@@ -1,13 +1,15 @@
 #include "CameraPresetWidget.h"
 
 #include "CameraPreset.h"
+#include "CameraPresetManager.h"
+#include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
 #include "SettingsManager.h"
 
-#include <QActionGroup>
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -121,6 +123,13 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     partialPreset_->setObjectName(QStringLiteral("partialLineEdit"));
     partialPreset_->setReadOnly(true);
     partialPreset_->setPlaceholderText(tr("Select Partial Preset..."));
+    partialMenu_ = new QMenu(this);
+    partialButton_ = new QToolButton(this);
+    partialButton_->setObjectName(QStringLiteral("partialToolButton"));
+    partialButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    partialButton_->setPopupMode(QToolButton::InstantPopup);
+    partialButton_->setAutoRaise(true);
+    partialButton_->setMenu(partialMenu_);
     QHBoxLayout* fourth = row(column, 16);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
@@ -129,6 +138,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     fourth->addWidget(dcp_, 1);
     fourth->addWidget(lut_, 1);
     fourth->addWidget(partialPreset_, 1);
+    fourth->addWidget(partialButton_);
 
     removeButton_ = new QToolButton(this);
     removeButton_->setObjectName(QStringLiteral("removeButton"));
@@ -145,11 +155,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     side->addStretch();
     outer->addLayout(side);
 
-    dcp_->addItem(tr("Standard"), QString());
-    if (dcpManager_) {
-        for (Preset* each : dcpManager_->presets())
-            dcp_->addItem(each->presetName(), each->uuid().toString());
-    }
+    fillCameraProfiles();
     lut_->addItem(tr("None"), QString());
     if (lutManager_) {
         for (Preset* each : lutManager_->presets())
@@ -161,6 +167,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (preset_)
             preset_->setPresetName(text);
+        fillCameraProfiles();
     });
     connect(lens_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (preset_)
@@ -176,6 +183,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             name_->setText(offered);
             preset_->setPresetName(offered);
         }
+        fillCameraProfiles();
     });
     connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (preset_)
@@ -209,6 +217,51 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             preset_->setLutPresetId(lut_->currentData().toString());
     });
     connect(presetsMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPresetsMenu);
+    connect(partialMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPartialPresetsMenu);
+}
+
+void CameraPresetWidget::fillCameraProfiles()
+{
+    const QString chosen = preset_ ? preset_->dcpPresetId() : QString();
+    const bool byModel = preset_ && preset_->matchType() == CameraPreset::CameraModel;
+    const QString model = preset_ ? preset_->presetName() : QString();
+    dcp_->clear();
+    dcp_->addItem(tr("Standard"), QString());
+    if (dcpManager_) {
+        for (Preset* each : dcpManager_->presets()) {
+            auto* profile = qobject_cast<DCPPreset*>(each);
+            if (!profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive)))
+                continue;
+            dcp_->addItem(each->presetName(), each->uuid().toString());
+        }
+    }
+    // A chosen profile of another camera stays shown as the rule's choice.
+    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0 && dcpManager_) {
+        if (Preset* kept = dcpManager_->findPreset(QUuid(chosen)))
+            dcp_->addItem(kept->presetName(), chosen);
+    }
+    selectData(dcp_, chosen);
+}
+
+void CameraPresetWidget::rebuildPartialPresetsMenu()
+{
+    partialMenu_->clear();
+    qDeleteAll(partialGroups_);
+    partialGroups_.clear();
+    CameraPresetManager* manager = preset_ ? preset_->manager() : nullptr;
+    if (!manager)
+        return;
+    manager->addPartialPresetMenus(partialMenu_, partialGroups_);
+    for (QActionGroup* group : qAsConst(partialGroups_)) {
+        connect(group, &QActionGroup::triggered, this, [this, group](QAction* action) {
+            if (!preset_ || !action)
+                return;
+            preset_->setPartialPreset(group->property("partialPresetType").toInt(), action->data().toString());
+            partialPreset_->setText(preset_->partialPresetDisplayName());
+            // The family's name first, where a long text would hide it.
+            partialPreset_->setCursorPosition(0);
+        });
+    }
 }
 
 void CameraPresetWidget::showRule()
@@ -243,6 +296,7 @@ void CameraPresetWidget::showApplyControls()
     dcp_->setVisible(type == CameraPreset::ApplyDcpProfile);
     lut_->setVisible(type == CameraPreset::ApplyLut);
     partialPreset_->setVisible(type == CameraPreset::ApplyPartialPreset);
+    partialButton_->setVisible(type == CameraPreset::ApplyPartialPreset);
 }
 
 void CameraPresetWidget::rebuildPresetsMenu()
@@ -335,7 +389,7 @@ bool CameraPresetWidget::validate()
     default:
         title = tr("Empty Partial Preset");
         text = tr("Partial Preset cannot be empty");
-        focus = partialPreset_;
+        focus = partialButton_;
         break;
     }
     // The user may also give the rule up, so the dialog can close.
