@@ -6,6 +6,7 @@
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
+#include "SettingEntry.h"
 #include "SettingsManager.h"
 
 #include <QAbstractButton>
@@ -282,8 +283,7 @@ void CameraPresetWidget::showRule()
     selectData(applyType_, preset_->applyType());
     selectData(dcp_, preset_->dcpPresetId());
     selectData(lut_, preset_->lutPresetId());
-    SettingsManager* library = SettingsManager::instance();
-    renderingPreset_->setText(library ? library->settingName(preset_->renderingPresetId()) : QString());
+    updateRenderingPresetText();
     partialPreset_->setText(preset_->partialPresetDisplayName());
     showApplyControls();
 }
@@ -317,9 +317,22 @@ void CameraPresetWidget::rebuildPresetsMenu()
         if (!preset_)
             return;
         preset_->setRenderingPresetId(action->data().toString());
-        SettingsManager* library = SettingsManager::instance();
-        renderingPreset_->setText(library ? library->settingName(action->data().toString()) : QString());
+        updateRenderingPresetText();
     });
+}
+
+void CameraPresetWidget::updateRenderingPresetText()
+{
+    const QString key = preset_ ? preset_->renderingPresetId() : QString();
+    SettingsManager* library = SettingsManager::instance();
+    SettingEntry found;
+    if (key.isEmpty())
+        renderingPreset_->clear();
+    else if (library && library->findSetting(key, found))
+        renderingPreset_->setText(QStringLiteral("%1 > %2 ").arg(found.category, found.name));
+    else
+        // The rule keeps the key: the preset may come back with its folder.
+        renderingPreset_->setText(tr("Error: Missing Preset"));
 }
 
 void CameraPresetWidget::setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens,

@@ -43,6 +43,8 @@ private:
     void showApplyControls();
     void rebuildPresetsMenu();
     void rebuildPartialPresetsMenu();
+    // "Category > Name " of the chosen rendering preset.
+    void updateRenderingPresetText();
     // The camera profiles a rule may apply: for a camera model, only the
     // profiles made for that camera.
     void fillCameraProfiles();

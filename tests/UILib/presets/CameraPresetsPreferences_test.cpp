@@ -15,6 +15,9 @@
 #include "LensPresetManager.h"
 #include <QMenu>
 #include "UiGrab.h"
+#include "EditParameterTable.h"
+#include "MediaParams.h"
+#include "SettingsManager.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -225,6 +228,37 @@ TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleList
     EXPECT_TRUE(editor.validate());
     EXPECT_TRUE(asked.isEmpty());
     UiGrab::of(editor, "partial");
+}
+
+TEST_F(CameraPresetsPageTest, TheRenderingPresetReadsCategoryAndNameOrSaysItIsMissing)
+{
+    registerEditParameters();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString factory = root.path() + QStringLiteral("/factory/Lumivane");
+    QDir().mkpath(factory);
+    QDir().mkpath(root.path() + QStringLiteral("/user/Lumivane"));
+    MediaParams kodak;
+    kodak.setSettingInfo(QStringLiteral("Kodak"), QStringLiteral("Film"), QString());
+    ASSERT_TRUE(kodak.saveToFile(factory + QStringLiteral("/Film__Kodak.r1o"), QStringLiteral("Lumivane")));
+    SettingsManager library(factory, root.path() + QStringLiteral("/user/Lumivane"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isVerifying(); }, 10000));
+    SettingsManager::setInstance(&library);
+    const struct
+    {
+        QString key;
+        QString shown;
+    } cases[] = {{QStringLiteral(">/Film__Kodak.r1o"), QStringLiteral("Film > Kodak ")},
+                 {QStringLiteral(">/Film__Gone.r1o"), QStringLiteral("Error: Missing Preset")},
+                 {QString(), QString()}};
+    for (const auto& c : cases) {
+        CameraPreset* edited = rule(QStringLiteral("EOS R5"));
+        edited->setApplyType(CameraPreset::ApplyRenderingPreset);
+        edited->setRenderingPresetId(c.key);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("presetLineEdit"))->text(), c.shown) << c.key.toStdString();
+    }
+    SettingsManager::setInstance(nullptr);
 }
 
 TEST_F(CameraPresetsPageTest, AnIncompleteRuleCanBeGivenUpSoTheDialogCloses)
