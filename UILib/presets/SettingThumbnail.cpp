@@ -223,7 +223,13 @@ void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (!pressed_)
         return;
     pressed_ = false;
-    if (!boundingRect().contains(event->pos()) || !browser_)
+    if (boundingRect().contains(event->pos()))
+        choose(event->modifiers());
+}
+
+void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
+{
+    if (!browser_)
         return;
     // The preview area compares auditioned presets: the click adds this one
     // there and leaves the image's edit alone.
@@ -236,7 +242,7 @@ void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
                                   QStringLiteral("%1 > %2").arg(browser_->categoryNameOf(settingId_), name_));
     // Alt adds a layer first; window managers often take Alt-click, so the
     // menu offers "New Layer with Preset" too.
-    if (event->modifiers() & Qt::AltModifier) {
+    if (modifiers & Qt::AltModifier) {
         emit browser_->appendLayer();
         browser_->setCurrentSetting(settingId_, false, true, true);
         return;

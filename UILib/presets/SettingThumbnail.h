@@ -21,6 +21,9 @@ public:
     SettingThumbnail(SettingsScene* scene, const QString& settingId, const QString& name, bool user);
 
     QRectF boundingRect() const override;
+    // A click on this tile: shown in the audition, or applied (with Alt on
+    // a new layer).
+    void choose(Qt::KeyboardModifiers modifiers);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QString settingId() const { return settingId_; }

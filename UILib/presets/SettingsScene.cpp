@@ -606,6 +606,57 @@ void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         endHoverPreview();
 }
 
+void SettingsScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    // Nothing took the press: it may have fallen into a gap between tiles.
+    pressBetweenTiles_ = event->button() == Qt::LeftButton && !mouseGrabberItem()
+                         && nearestTileAt(event->scenePos());
+    if (pressBetweenTiles_)
+        event->accept();
+}
+
+void SettingsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const bool between = pressBetweenTiles_ && event->button() == Qt::LeftButton;
+    pressBetweenTiles_ = false;
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (!between)
+        return;
+    if (SettingThumbnail* nearest = nearestTileAt(event->scenePos()))
+        nearest->choose(Qt::NoModifier);
+}
+
+SettingThumbnail* SettingsScene::nearestTileAt(const QPointF& scenePos) const
+{
+    for (Category* each : categories_) {
+        QList<SettingThumbnail*> shown;
+        QRectF area;
+        for (const QString& key : each->keys) {
+            SettingThumbnail* thumb = settings_.value(key);
+            if (!thumb || !thumb->isVisible())
+                continue;
+            shown << thumb;
+            area = area.united(thumb->sceneBoundingRect());
+        }
+        if (shown.isEmpty() || !area.contains(scenePos))
+            continue;
+        // Ties keep the earlier tile.
+        SettingThumbnail* best = nullptr;
+        qreal bestDistance = 0;
+        for (SettingThumbnail* thumb : qAsConst(shown)) {
+            const QPointF d = thumb->sceneBoundingRect().center() - scenePos;
+            const qreal distance = d.x() * d.x() + d.y() * d.y();
+            if (!best || distance < bestDistance) {
+                best = thumb;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- search
 
 QStringList SettingsScene::searchTerms(const QString& text)

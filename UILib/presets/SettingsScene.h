@@ -215,6 +215,9 @@ public slots:
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    // A click between the tiles of a category chooses the nearest one.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     struct Category;
@@ -240,6 +243,8 @@ private:
     QString neighbourOf(const QString& key, int step) const;
     void updateAuditionMarkers();
     void updateSelectionBorder();
+    // The visible tile nearest to a point inside its category's tile area.
+    SettingThumbnail* nearestTileAt(const QPointF& scenePos) const;
     // A frame behind its tile, five display units wide; a bar behind the
     // name in the names-only style.
     void shapeFrame(QGraphicsRectItem* frame, const QColor& fill) const;
@@ -269,6 +274,7 @@ private:
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
+    bool pressBetweenTiles_ = false;
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
     bool hoverEnabled_ = false;

@@ -423,6 +423,38 @@ TEST_F(SettingsSceneTest, AClickWhileThePreviewAuditionsAddsThePresetThereAndLea
     Analytics::destroyInstance();
 }
 
+TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
+{
+    writeLooks({"A", "B", "C", "D"});
+    start();
+    SettingThumbnail* a = scene_->thumbnail(QStringLiteral(">/Looks__A.r1o"));
+    SettingThumbnail* b = scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"));
+    SettingThumbnail* d = scene_->thumbnail(QStringLiteral(">/Looks__D.r1o"));
+    ASSERT_TRUE(a && b && d);
+    const QRectF ra = a->sceneBoundingRect(), rb = b->sceneBoundingRect(), rd = d->sceneBoundingRect();
+    ASSERT_GT(rb.left(), ra.right() + 2);
+    ASSERT_GT(rd.top(), ra.bottom() + 2);
+    const struct
+    {
+        QPointF at;
+        QString chosen;
+    } cases[] = {
+        // Just right of the middle of the gap between A and B: B.
+        {QPointF((ra.right() + rb.left()) / 2 + 2, ra.center().y()), b->settingId()},
+        // In the gap below A, nearer to D's row start: D is below A.
+        {QPointF(ra.center().x(), (ra.bottom() + rd.top()) / 2 + 2), d->settingId()},
+        // Right of every tile: outside the category's tiles, nothing.
+        {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
+    };
+    for (const auto& c : cases) {
+        scene_->clearSelection();
+        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
+        EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
 {
     writePreset(factory_ + "/Looks__Warm.r1o", "Looks", "Warm", 30);
