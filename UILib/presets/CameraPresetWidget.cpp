@@ -23,6 +23,28 @@
 
 namespace {
 
+// A read-only field naming the chosen preset.
+QLineEdit* chosenPresetField(const char* name, const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setReadOnly(true);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+// The button beside such a field that opens the presets to choose from.
+QToolButton* menuButton(const char* name, QMenu* menu, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setMenu(menu);
+    return button;
+}
+
 QHBoxLayout* row(QVBoxLayout* column, int indent)
 {
     auto* layout = new QHBoxLayout;
@@ -105,32 +127,16 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
                                                 {tr("Rendering Preset"), CameraPreset::ApplyRenderingPreset},
                                                 {tr("Partial Preset"), CameraPreset::ApplyPartialPreset},
                                                 {tr("LUT"), CameraPreset::ApplyLut}}, this);
-    renderingPreset_ = new QLineEdit(this);
-    renderingPreset_->setObjectName(QStringLiteral("presetLineEdit"));
-    renderingPreset_->setReadOnly(true);
-    renderingPreset_->setPlaceholderText(tr("Select Rendering Preset..."));
+    renderingPreset_ = chosenPresetField("presetLineEdit", tr("Select Rendering Preset..."), this);
     presetsMenu_ = new QMenu(this);
-    presetsButton_ = new QToolButton(this);
-    presetsButton_->setObjectName(QStringLiteral("presetsToolButton"));
-    presetsButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
-    presetsButton_->setPopupMode(QToolButton::InstantPopup);
-    presetsButton_->setAutoRaise(true);
-    presetsButton_->setMenu(presetsMenu_);
+    presetsButton_ = menuButton("presetsToolButton", presetsMenu_, this);
     dcp_ = new QComboBox(this);
     dcp_->setObjectName(QStringLiteral("dcpPicklist"));
     lut_ = new QComboBox(this);
     lut_->setObjectName(QStringLiteral("lutPicklist"));
-    partialPreset_ = new QLineEdit(this);
-    partialPreset_->setObjectName(QStringLiteral("partialLineEdit"));
-    partialPreset_->setReadOnly(true);
-    partialPreset_->setPlaceholderText(tr("Select Partial Preset..."));
+    partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
     partialMenu_ = new QMenu(this);
-    partialButton_ = new QToolButton(this);
-    partialButton_->setObjectName(QStringLiteral("partialToolButton"));
-    partialButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
-    partialButton_->setPopupMode(QToolButton::InstantPopup);
-    partialButton_->setAutoRaise(true);
-    partialButton_->setMenu(partialMenu_);
+    partialButton_ = menuButton("partialToolButton", partialMenu_, this);
     QHBoxLayout* fourth = row(column, 16);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
