@@ -64,6 +64,8 @@ public:
 
     // "Sharpening: Portraits > Crisp"; empty when the preset is not found.
     QString partialPresetDisplayName() const;
+    // The manager that knows the partial presets' families; may be null.
+    CameraPresetManager *manager() const { return m_manager; }
     // The first problem of the rule, in the order the rule editor reports
     // them, or NoProblem.
     enum Problem {

@@ -120,6 +120,10 @@ public:
     QString applySetting(const QString &key, bool select, bool layerHandled, bool userSelected);
     // Sends a copy of an edit the browser loaded itself.
     void sendParameters(const MediaParams &edit);
+    // A preset without a mask, over a shown image whose mask is empty, gets
+    // an inverted empty mask and the layer's defaults: it covers the whole
+    // image. Applying does this; the browser's hover preview does it too.
+    void applyMaskRule(MediaParams &target) const;
 
     // ---- Saving and file operations.
     // Saves the edit as a user preset under the details the user gives. The
@@ -237,7 +241,6 @@ private:
     // Writes the edit as a user preset file and lists it; the new key.
     QString writeUserPreset(MediaParams &edit, const QString &category, const QString &name,
                             const QString &description, bool favourite);
-    void applyMaskRule(MediaParams &target) const;
     void storeShownWhitePoint(MediaParams &edit) const;
     static void settleLayersForSaving(MediaParams &edit);
     SettingEntryPtr entry(const QString &key) const;

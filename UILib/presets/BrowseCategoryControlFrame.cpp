@@ -35,7 +35,9 @@ void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGrap
 void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
-    emit toggled(this);
+    // Only a plain click opens or closes: a right click is for the menu.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+        emit toggled(this);
 }
 
 void BrowseCategoryControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

@@ -60,7 +60,16 @@ void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem
 void BrowseControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     event->accept();
-    emit clicked(this);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Shift would extend a selection, which a grid of one current preset
+    // does not have: it changes nothing.
+    if (event->modifiers() & Qt::ShiftModifier)
+        return;
+    if (event->modifiers() & Qt::ControlModifier)
+        emit toggleClicked(this);
+    else
+        emit clicked(this);
 }
 
 void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)

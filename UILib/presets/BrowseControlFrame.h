@@ -32,6 +32,8 @@ signals:
     // A right click: the grid offers the item's menu at that screen point.
     void contextMenuRequested(BrowseControlFrame* frame, QPoint screenPos);
     void clicked(BrowseControlFrame* frame);
+    // A click with Ctrl: the cell is taken out of the selection or added.
+    void toggleClicked(BrowseControlFrame* frame);
     // A double click: the preset is to be used at once.
     void activated(BrowseControlFrame* frame);
 

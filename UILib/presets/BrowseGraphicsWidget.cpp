@@ -108,6 +108,15 @@ void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManag
     connect(window, &QWindow::screenChanged, this, &BrowseGraphicsWidget::screenChanged);
     presetsModel_ = new BrowsePresetsModel(manager, this);
     proxyModel_ = new BrowsePresetsProxyModel(presetsModel_);
+    // Ahead of the selection model, which would hand the current preset to
+    // a neighbour the user never chose when its rows go (a search hiding it).
+    connect(proxyModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                const QModelIndex current = selectionModel_->currentIndex();
+                const QModelIndex within = parent.isValid() ? current : current.parent();
+                if (current.isValid() && within.parent() == parent && within.row() >= first && within.row() <= last)
+                    selectionModel_->clearCurrentIndex();
+            });
     selectionModel_->setModel(proxyModel_);
     auto reset = [this] {
         // The frames' indexes die with the model's rows.
@@ -133,6 +142,14 @@ void BrowseGraphicsWidget::initialize(const MediaItemPtr& mediaItem, PresetManag
     });
     rebuildCounts();
     updateContentSize(true);
+    // The browser opens on the preset the manager has chosen.
+    if (const Preset* chosen = manager ? manager->selectedPreset() : nullptr) {
+        const QModelIndex index = proxyModel_->indexForUuid(chosen->uuid().toString());
+        if (index.isValid()) {
+            makeCurrent(index);
+            makeVisible(index);
+        }
+    }
     initialised_ = true;
     updateRevealedItems();
 }
@@ -324,8 +341,13 @@ void BrowseGraphicsWidget::setColumns(int columns)
 {
     if (columns < 1 || columns > 10 || columns == columnCount_)
         return;
+    // A current preset in sight stays in sight; one scrolled away stays away.
+    const QModelIndex current = selectionModel_->currentIndex();
+    const bool keepInSight = current.isValid() && presetFrames_.contains(idOf(current));
     columnCount_ = columns;
     updateContentSize(false);
+    if (keepInSight)
+        makeVisible(current);
     scheduleUpdate();
 }
 
@@ -420,6 +442,10 @@ void BrowseGraphicsWidget::updateRevealedItems()
             selectionModel_->setCurrentIndex(clicked->index(), QItemSelectionModel::ClearAndSelect);
             setFocus(Qt::MouseFocusReason);
         });
+        connect(frame, &BrowseControlFrame::toggleClicked, this, [this](BrowseControlFrame* clicked) {
+            toggle(clicked->index());
+            setFocus(Qt::MouseFocusReason);
+        });
         connect(frame, &BrowseControlFrame::activated, this, [this](BrowseControlFrame* cell) {
             emit thumbnailActivated(QUuid(idOf(cell->index())));
         });
@@ -508,6 +534,21 @@ void BrowseGraphicsWidget::moveCurrent(Qt::Orientation direction, bool forward)
         proxyModel_->setData(target.parent(), true, BrowsePresetsModel::RevealedRole);
     makeCurrent(target);
     makeVisible(target);
+}
+
+void BrowseGraphicsWidget::toggle(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    if (index == selectionModel_->currentIndex()) {
+        selectionModel_->clearCurrentIndex();
+        selectionModel_->select(index, QItemSelectionModel::Deselect);
+        makeVisible(index);
+    } else if (index.flags() & Qt::ItemIsSelectable) {
+        selectionModel_->select(index, QItemSelectionModel::Select);
+        selectionModel_->setCurrentIndex(index, QItemSelectionModel::Select);
+        makeVisible(index);
+    }
 }
 
 bool BrowseGraphicsWidget::ensureSomethingCurrent()

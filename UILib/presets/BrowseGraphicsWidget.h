@@ -90,6 +90,8 @@ public slots:
     // collapsed category on the way opens.
     void moveCurrent(Qt::Orientation direction, bool forward);
     // Makes the first preset current when none is; false without presets.
+    // A Ctrl-click: the current cell lets go, another one becomes current.
+    void toggle(const QModelIndex& index);
     bool ensureSomethingCurrent();
     // Scrolls the views so the preset's cell shows.
     void makeVisible(const QModelIndex& index);

@@ -1,13 +1,16 @@
 #include "CameraPresetWidget.h"
 
 #include "CameraPreset.h"
+#include "CameraPresetManager.h"
+#include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
 #include "LvMessageBox.h"
+#include "SettingEntry.h"
 #include "SettingsManager.h"
 
-#include <QActionGroup>
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,6 +22,28 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A read-only field naming the chosen preset.
+QLineEdit* chosenPresetField(const char* name, const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setReadOnly(true);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+// The button beside such a field that opens the presets to choose from.
+QToolButton* menuButton(const char* name, QMenu* menu, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setMenu(menu);
+    return button;
+}
 
 QHBoxLayout* row(QVBoxLayout* column, int indent)
 {
@@ -102,25 +127,16 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
                                                 {tr("Rendering Preset"), CameraPreset::ApplyRenderingPreset},
                                                 {tr("Partial Preset"), CameraPreset::ApplyPartialPreset},
                                                 {tr("LUT"), CameraPreset::ApplyLut}}, this);
-    renderingPreset_ = new QLineEdit(this);
-    renderingPreset_->setObjectName(QStringLiteral("presetLineEdit"));
-    renderingPreset_->setReadOnly(true);
-    renderingPreset_->setPlaceholderText(tr("Select Rendering Preset..."));
+    renderingPreset_ = chosenPresetField("presetLineEdit", tr("Select Rendering Preset..."), this);
     presetsMenu_ = new QMenu(this);
-    presetsButton_ = new QToolButton(this);
-    presetsButton_->setObjectName(QStringLiteral("presetsToolButton"));
-    presetsButton_->setIcon(QIcon(QStringLiteral(":/res/manage_preset.png")));
-    presetsButton_->setPopupMode(QToolButton::InstantPopup);
-    presetsButton_->setAutoRaise(true);
-    presetsButton_->setMenu(presetsMenu_);
+    presetsButton_ = menuButton("presetsToolButton", presetsMenu_, this);
     dcp_ = new QComboBox(this);
     dcp_->setObjectName(QStringLiteral("dcpPicklist"));
     lut_ = new QComboBox(this);
     lut_->setObjectName(QStringLiteral("lutPicklist"));
-    partialPreset_ = new QLineEdit(this);
-    partialPreset_->setObjectName(QStringLiteral("partialLineEdit"));
-    partialPreset_->setReadOnly(true);
-    partialPreset_->setPlaceholderText(tr("Select Partial Preset..."));
+    partialPreset_ = chosenPresetField("partialLineEdit", tr("Select Partial Preset..."), this);
+    partialMenu_ = new QMenu(this);
+    partialButton_ = menuButton("partialToolButton", partialMenu_, this);
     QHBoxLayout* fourth = row(column, 16);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
@@ -129,6 +145,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     fourth->addWidget(dcp_, 1);
     fourth->addWidget(lut_, 1);
     fourth->addWidget(partialPreset_, 1);
+    fourth->addWidget(partialButton_);
 
     removeButton_ = new QToolButton(this);
     removeButton_->setObjectName(QStringLiteral("removeButton"));
@@ -145,11 +162,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     side->addStretch();
     outer->addLayout(side);
 
-    dcp_->addItem(tr("Standard"), QString());
-    if (dcpManager_) {
-        for (Preset* each : dcpManager_->presets())
-            dcp_->addItem(each->presetName(), each->uuid().toString());
-    }
+    fillCameraProfiles();
     lut_->addItem(tr("None"), QString());
     if (lutManager_) {
         for (Preset* each : lutManager_->presets())
@@ -161,6 +174,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (preset_)
             preset_->setPresetName(text);
+        fillCameraProfiles();
     });
     connect(lens_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (preset_)
@@ -176,6 +190,7 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             name_->setText(offered);
             preset_->setPresetName(offered);
         }
+        fillCameraProfiles();
     });
     connect(lensComparison_, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (preset_)
@@ -209,6 +224,51 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
             preset_->setLutPresetId(lut_->currentData().toString());
     });
     connect(presetsMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPresetsMenu);
+    connect(partialMenu_, &QMenu::aboutToShow, this, &CameraPresetWidget::rebuildPartialPresetsMenu);
+}
+
+void CameraPresetWidget::fillCameraProfiles()
+{
+    const QString chosen = preset_ ? preset_->dcpPresetId() : QString();
+    const bool byModel = preset_ && preset_->matchType() == CameraPreset::CameraModel;
+    const QString model = preset_ ? preset_->presetName() : QString();
+    dcp_->clear();
+    dcp_->addItem(tr("Standard"), QString());
+    if (dcpManager_) {
+        for (Preset* each : dcpManager_->presets()) {
+            auto* profile = qobject_cast<DCPPreset*>(each);
+            if (!profile || (byModel && !profile->cameraModel().contains(model, Qt::CaseInsensitive)))
+                continue;
+            dcp_->addItem(each->presetName(), each->uuid().toString());
+        }
+    }
+    // A chosen profile of another camera stays shown as the rule's choice.
+    if (!chosen.isEmpty() && dcp_->findData(chosen) < 0 && dcpManager_) {
+        if (Preset* kept = dcpManager_->findPreset(QUuid(chosen)))
+            dcp_->addItem(kept->presetName(), chosen);
+    }
+    selectData(dcp_, chosen);
+}
+
+void CameraPresetWidget::rebuildPartialPresetsMenu()
+{
+    partialMenu_->clear();
+    qDeleteAll(partialGroups_);
+    partialGroups_.clear();
+    CameraPresetManager* manager = preset_ ? preset_->manager() : nullptr;
+    if (!manager)
+        return;
+    manager->addPartialPresetMenus(partialMenu_, partialGroups_);
+    for (QActionGroup* group : qAsConst(partialGroups_)) {
+        connect(group, &QActionGroup::triggered, this, [this, group](QAction* action) {
+            if (!preset_ || !action)
+                return;
+            preset_->setPartialPreset(group->property("partialPresetType").toInt(), action->data().toString());
+            partialPreset_->setText(preset_->partialPresetDisplayName());
+            // The family's name first, where a long text would hide it.
+            partialPreset_->setCursorPosition(0);
+        });
+    }
 }
 
 void CameraPresetWidget::showRule()
@@ -229,8 +289,7 @@ void CameraPresetWidget::showRule()
     selectData(applyType_, preset_->applyType());
     selectData(dcp_, preset_->dcpPresetId());
     selectData(lut_, preset_->lutPresetId());
-    SettingsManager* library = SettingsManager::instance();
-    renderingPreset_->setText(library ? library->settingName(preset_->renderingPresetId()) : QString());
+    updateRenderingPresetText();
     partialPreset_->setText(preset_->partialPresetDisplayName());
     showApplyControls();
 }
@@ -243,6 +302,7 @@ void CameraPresetWidget::showApplyControls()
     dcp_->setVisible(type == CameraPreset::ApplyDcpProfile);
     lut_->setVisible(type == CameraPreset::ApplyLut);
     partialPreset_->setVisible(type == CameraPreset::ApplyPartialPreset);
+    partialButton_->setVisible(type == CameraPreset::ApplyPartialPreset);
 }
 
 void CameraPresetWidget::rebuildPresetsMenu()
@@ -263,9 +323,22 @@ void CameraPresetWidget::rebuildPresetsMenu()
         if (!preset_)
             return;
         preset_->setRenderingPresetId(action->data().toString());
-        SettingsManager* library = SettingsManager::instance();
-        renderingPreset_->setText(library ? library->settingName(action->data().toString()) : QString());
+        updateRenderingPresetText();
     });
+}
+
+void CameraPresetWidget::updateRenderingPresetText()
+{
+    const QString key = preset_ ? preset_->renderingPresetId() : QString();
+    SettingsManager* library = SettingsManager::instance();
+    SettingEntry found;
+    if (key.isEmpty())
+        renderingPreset_->clear();
+    else if (library && library->findSetting(key, found))
+        renderingPreset_->setText(QStringLiteral("%1 > %2 ").arg(found.category, found.name));
+    else
+        // The rule keeps the key: the preset may come back with its folder.
+        renderingPreset_->setText(tr("Error: Missing Preset"));
 }
 
 void CameraPresetWidget::setCurrentImageInfo(const QString& camera, const QString& serial, const QString& lens,
@@ -335,7 +408,7 @@ bool CameraPresetWidget::validate()
     default:
         title = tr("Empty Partial Preset");
         text = tr("Partial Preset cannot be empty");
-        focus = partialPreset_;
+        focus = partialButton_;
         break;
     }
     // The user may also give the rule up, so the dialog can close.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -8,6 +9,7 @@ class DCPPresetManager;
 class LUTPresetManager;
 class QComboBox;
 class QLineEdit;
+class QActionGroup;
 class QMenu;
 class QToolButton;
 
@@ -40,6 +42,12 @@ private:
     void showRule();
     void showApplyControls();
     void rebuildPresetsMenu();
+    void rebuildPartialPresetsMenu();
+    // "Category > Name " of the chosen rendering preset.
+    void updateRenderingPresetText();
+    // The camera profiles a rule may apply: for a camera model, only the
+    // profiles made for that camera.
+    void fillCameraProfiles();
     static QComboBox* picklist(const char* name, const QList<QPair<QString, int>>& items, QWidget* parent);
 
     QPointer<CameraPreset> preset_;
@@ -60,6 +68,9 @@ private:
     QComboBox* dcp_;
     QComboBox* lut_;
     QLineEdit* partialPreset_;
+    QToolButton* partialButton_;
+    QMenu* partialMenu_;
+    QHash<int, QActionGroup*> partialGroups_;
     QToolButton* removeButton_;
     QString camera_, serial_, lensName_;
     bool removalChosen_ = false;

@@ -1,10 +1,12 @@
 #include "SettingThumbnail.h"
 
+#include "Analytics.h"
 #include "AppEnvironment.h"
 #include "FourCharCode.h"
 #include "PresetDragData.h"
 #include "SettingsManager.h"
 #include "SettingsScene.h"
+#include "StyleManager.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -172,13 +174,42 @@ void SettingThumbnail::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (!pressed_ || (event->screenPos() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || event->modifiers() != Qt::NoModifier
+        || (event->screenPos() - pressAt_).manhattanLength() < QApplication::startDragDistance())
         return;
     pressed_ = false;
+    // The hovered preset is not to stay on the image while it travels.
+    if (browser_)
+        browser_->endHoverPreview();
     QWidget* source = event->widget();
     auto* drag = new QDrag(source ? static_cast<QObject*>(source) : static_cast<QObject*>(this));
     drag->setMimeData(PresetDragData::mimeData(settingId_));
+    drag->setPixmap(dragPixmap());
     drag->exec(Qt::CopyAction);
+}
+
+QPixmap SettingThumbnail::dragPixmap() const
+{
+    static const QColor back = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR12"))
+                                                        : QColor(0x46, 0x46, 0x46);
+    static const QColor text = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("Action"))
+                                                        : QColor(0x3d, 0x8e, 0xe8);
+    // A strip with the picture at its left and the name beside it.
+    QPixmap strip(100, 24);
+    strip.fill(back);
+    QPainter painter(&strip);
+    if (!image_.isNull()) {
+        QImage picture = image_;
+        picture.setDevicePixelRatio(1);
+        if (picture.height() > 24)
+            picture = picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::FastTransformation);
+        painter.drawImage(QPoint(11 - (picture.width() - 1) / 2, 11 - (picture.height() - 1) / 2), picture);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(text);
+    painter.drawText(QRect(28, 0, 70, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(name_, Qt::ElideRight, 70));
+    return strip;
 }
 
 void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
@@ -192,11 +223,26 @@ void SettingThumbnail::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (!pressed_)
         return;
     pressed_ = false;
-    if (!boundingRect().contains(event->pos()) || !browser_)
+    if (boundingRect().contains(event->pos()))
+        choose(event->modifiers());
+}
+
+void SettingThumbnail::choose(Qt::KeyboardModifiers modifiers)
+{
+    if (!browser_)
         return;
+    // The preview area compares auditioned presets: the click adds this one
+    // there and leaves the image's edit alone.
+    if (browser_->isAuditioning()) {
+        emit browser_->startAudition(settingId_);
+        return;
+    }
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEventText(QStringLiteral("Rendering Presets"), QStringLiteral("Rendering Preset Clicked"),
+                                  QStringLiteral("%1 > %2").arg(browser_->categoryNameOf(settingId_), name_));
     // Alt adds a layer first; window managers often take Alt-click, so the
     // menu offers "New Layer with Preset" too.
-    if (event->modifiers() & Qt::AltModifier) {
+    if (modifiers & Qt::AltModifier) {
         emit browser_->appendLayer();
         browser_->setCurrentSetting(settingId_, false, true, true);
         return;

@@ -2,6 +2,7 @@
 
 #include <QGraphicsObject>
 #include <QImage>
+#include <QPixmap>
 #include <QVariant>
 
 class QAction;
@@ -20,6 +21,9 @@ public:
     SettingThumbnail(SettingsScene* scene, const QString& settingId, const QString& name, bool user);
 
     QRectF boundingRect() const override;
+    // A click on this tile: shown in the audition, or applied (with Alt on
+    // a new layer).
+    void choose(Qt::KeyboardModifiers modifiers);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     QString settingId() const { return settingId_; }
@@ -79,6 +83,8 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    // What the pointer carries in a drag: the picture and the name.
+    QPixmap dragPixmap() const;
     SettingsScene* browser_;
     QString settingId_;
     QString name_;

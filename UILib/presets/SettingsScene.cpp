@@ -101,8 +101,8 @@ void SettingsScene::makeHoverFrames()
     hoverFrameInner_->setZValue(10);
     hoverFrameOuter_->hide();
     hoverFrameInner_->hide();
-    selectionBorder_ = addRect(QRectF(), QPen(QColor(80, 150, 255), 2), Qt::NoBrush);
-    selectionBorder_->setZValue(9);
+    selectionBorder_ = addRect(QRectF());
+    selectionBorder_->setFlag(QGraphicsItem::ItemStacksBehindParent);
     selectionBorder_->hide();
 }
 
@@ -210,8 +210,10 @@ void SettingsScene::removeSetting(const QString& key, bool)
             frame->hide();
         }
     }
-    if (selectedSettingId_ == key)
+    if (selectedSettingId_ == key) {
         selectedSettingId_.clear();
+        emit selectionCleared();
+    }
     // A child of the tile: deleted with it.
     auditionMarkers_.remove(key);
     if (RequestServer* cache = attachedServer(); cache && thumb->requestId().isValid())
@@ -335,6 +337,7 @@ void SettingsScene::clearSelection()
     selectedSettingId_.clear();
     selectionBorder_->setParentItem(nullptr);
     selectionBorder_->hide();
+    emit selectionCleared();
 }
 
 void SettingsScene::selectSetting(const QString& key, bool)
@@ -362,7 +365,7 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     selectedSettingId_ = settingId;
     selectedItems_ = items;
     selectionBorder_->setParentItem(thumb);
-    selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
+    updateSelectionBorder();
     selectionBorder_->show();
     revealSetting(settingId);
     // Once the revealed category is laid out; a preset in sight stays where
@@ -473,23 +476,36 @@ void SettingsScene::updateAuditionMarkers()
     static const QColor outline = StyleManager::instance()
                                       ? StyleManager::instance()->color(QStringLiteral("Action"))
                                       : QColor(0x3d, 0x8e, 0xe8);
-    for (auto it = auditionMarkers_.cbegin(); it != auditionMarkers_.cend(); ++it) {
-        QGraphicsRectItem* marker = it.value();
-        auto* thumb = static_cast<SettingThumbnail*>(marker->parentItem());
-        const QRectF tile = thumb->boundingRect();
-        marker->setBrush(fill);
-        if (presetStyle_ == NamesOnly) {
-            // A bar behind the name.
-            marker->setPen(Qt::NoPen);
-            marker->setRect(tile.adjusted(0, 0, 1, -1));
-            continue;
-        }
-        // Five display units wide at any tile scale.
-        const qreal scale = thumb->scale() > 0 ? thumb->scale() : 1;
-        const qreal g = 5 / scale;
-        marker->setPen(QPen(outline, 2));
-        marker->setRect(QRectF(tile.x() - g, tile.y() - g, tile.width() + 2 * g - 1, tile.height() + 2 * g - 1));
+    for (QGraphicsRectItem* marker : qAsConst(auditionMarkers_))
+        shapeFrame(marker, fill);
+}
+
+void SettingsScene::updateSelectionBorder()
+{
+    static const QColor fill = StyleManager::instance() ? StyleManager::instance()->color(QStringLiteral("COLOR12"))
+                                                        : QColor(0x3d, 0x8e, 0xe8);
+    if (selectionBorder_ && selectionBorder_->parentItem())
+        shapeFrame(selectionBorder_, fill);
+}
+
+void SettingsScene::shapeFrame(QGraphicsRectItem* frame, const QColor& fill) const
+{
+    static const QColor outline = StyleManager::instance()
+                                      ? StyleManager::instance()->color(QStringLiteral("Action"))
+                                      : QColor(0x3d, 0x8e, 0xe8);
+    auto* thumb = static_cast<SettingThumbnail*>(frame->parentItem());
+    frame->setBrush(fill);
+    if (presetStyle_ == NamesOnly) {
+        frame->setPen(Qt::NoPen);
+        frame->setRect(thumb->boundingRect().adjusted(0, 0, 1, -1));
+        return;
     }
+    // Around the picture, not its caption; the same width at any tile scale.
+    const QSizeF tile = thumb->tileSize();
+    const qreal scale = thumb->scale() > 0 ? thumb->scale() : 1;
+    const qreal g = 5 / scale;
+    frame->setPen(QPen(outline, 2));
+    frame->setRect(QRectF(-g, -g, tile.width() + 2 * g - 1, tile.height() + 2 * g - 1));
 }
 
 void SettingsScene::enableDelayedHovering()
@@ -542,6 +558,7 @@ void SettingsScene::startHoverPreview(const QString& settingId)
         return;
     }
     preview.setValue(EditKey::SettingModified, false);
+    library_->applyMaskRule(preview);
     for (const char* code : kKeysNotPreviewed) {
         const QByteArray text(code);
         preview.removeValue(fourCharCode({text[0], text[1], text[2], text[3], 0}));
@@ -587,6 +604,57 @@ void SettingsScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     const QRectF area = thumb->sceneBoundingRect().adjusted(-10, -30, 10, 10);
     if (!area.contains(event->scenePos()))
         endHoverPreview();
+}
+
+void SettingsScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    // Nothing took the press: it may have fallen into a gap between tiles.
+    pressBetweenTiles_ = event->button() == Qt::LeftButton && !mouseGrabberItem()
+                         && nearestTileAt(event->scenePos());
+    if (pressBetweenTiles_)
+        event->accept();
+}
+
+void SettingsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const bool between = pressBetweenTiles_ && event->button() == Qt::LeftButton;
+    pressBetweenTiles_ = false;
+    QGraphicsScene::mouseReleaseEvent(event);
+    if (!between)
+        return;
+    if (SettingThumbnail* nearest = nearestTileAt(event->scenePos()))
+        nearest->choose(Qt::NoModifier);
+}
+
+SettingThumbnail* SettingsScene::nearestTileAt(const QPointF& scenePos) const
+{
+    for (Category* each : categories_) {
+        QList<SettingThumbnail*> shown;
+        QRectF area;
+        for (const QString& key : each->keys) {
+            SettingThumbnail* thumb = settings_.value(key);
+            if (!thumb || !thumb->isVisible())
+                continue;
+            shown << thumb;
+            area = area.united(thumb->sceneBoundingRect());
+        }
+        if (shown.isEmpty() || !area.contains(scenePos))
+            continue;
+        // Ties keep the earlier tile.
+        SettingThumbnail* best = nullptr;
+        qreal bestDistance = 0;
+        for (SettingThumbnail* thumb : qAsConst(shown)) {
+            const QPointF d = thumb->sceneBoundingRect().center() - scenePos;
+            const qreal distance = d.x() * d.x() + d.y() * d.y();
+            if (!best || distance < bestDistance) {
+                best = thumb;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- search
@@ -920,8 +988,20 @@ QSize SettingsScene::computeThumbnailSize(int viewWidth, int columns, const QSiz
 {
     const int cols = std::max(1, columns);
     const int width = std::max(1, (viewWidth - kLeftMargin - kGap * cols) / cols);
-    const int height = image.width() > 0 ? std::max(1, int(qint64(width) * image.height() / image.width())) : width;
-    return QSize(width, height);
+    if (image.width() <= 0 || image.height() <= 0)
+        return QSize(width, width);
+    const double aspect = double(image.width()) / image.height();
+    // A strip of an image would make a tile many screens tall, or a line:
+    // very tall ones get ten times their width, very wide ones at most
+    // their own height.
+    if (aspect <= 0.1) {
+        const int side = std::min(width, image.width());
+        return QSize(side, 10 * side);
+    }
+    int height = int(qint64(width) * image.height() / image.width());
+    if (aspect > 10)
+        height = std::min(height, image.height());
+    return QSize(width, std::max(1, height));
 }
 
 QSize SettingsScene::thumbnailSize() const
@@ -1009,7 +1089,6 @@ void SettingsScene::relayout()
     }
     setSceneRect(0, 0, viewWidth_, std::max<qreal>(y, 3));
     scheduleVisibleUpdate();
-    if (SettingThumbnail* selected = settings_.value(selectedSettingId_))
-        selectionBorder_->setRect(selected->boundingRect().adjusted(-3, -3, 3, 3));
+    updateSelectionBorder();
     updateAuditionMarkers();
 }

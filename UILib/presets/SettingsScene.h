@@ -59,7 +59,8 @@ public:
     QString selectedKey() const override { return selectedSettingId_; }
     void clearSelection() override;
     void selectSetting(const QString& key, bool currentChanged) override;
-    const MediaParams* shownItemParams() const override { return nullptr; }
+    // The current image's edit, for the library's mask rule; null without one.
+    const MediaParams* shownItemParams() const override;
 
     // ---- Choosing and previewing.
     void setCurrentSetting(const QString& settingId, bool noApply, bool layerHandled, bool userSelected);
@@ -81,8 +82,12 @@ public:
     // Whether the preview area is auditioning presets; hover previews wait
     // while it is. Without it the preview is taken as not auditioning.
     void setAuditioningQuery(std::function<bool()> query) { auditioningQuery_ = std::move(query); }
+    // The preview area shows auditioned presets side by side.
+    bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
+    QString categoryNameOf(const QString& key) const { return categoryOfKey_.value(key); }
     // The marker of a preset auditioned in the preview area, or null.
     QGraphicsRectItem* auditionMarker(const QString& key) const { return auditionMarkers_.value(key, nullptr); }
+    QGraphicsRectItem* selectionBorder() const { return selectionBorder_; }
 
     // ---- A preset's own actions (its tile's star and menu).
     SettingsManager* library() const;
@@ -178,6 +183,8 @@ signals:
     void hoveringPreviewChanged(bool hovering);
     void userSettingSelected();
     void factorySettingSelected();
+    // No preset is selected any more: nothing for the delete command.
+    void selectionCleared();
     // A rectangle of the scene the panel around the browser should scroll
     // into view, with the margin to keep around it.
     void requestScrollIntoView(QRectF rect, int margin);
@@ -208,6 +215,9 @@ public slots:
 
 protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    // A click between the tiles of a category chooses the nearest one.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     struct Category;
@@ -231,8 +241,13 @@ private:
     // The next shown, readable preset from key in that direction, wrapping;
     // empty when there is none.
     QString neighbourOf(const QString& key, int step) const;
-    bool isAuditioning() const { return auditioningQuery_ && auditioningQuery_(); }
     void updateAuditionMarkers();
+    void updateSelectionBorder();
+    // The visible tile nearest to a point inside its category's tile area.
+    SettingThumbnail* nearestTileAt(const QPointF& scenePos) const;
+    // A frame behind its tile, five display units wide; a bar behind the
+    // name in the names-only style.
+    void shapeFrame(QGraphicsRectItem* frame, const QColor& fill) const;
     void applyFilter();
     void soloModeChanged(bool solo);
     void categoryToggled(CategoryObject* header, bool expanded);
@@ -259,6 +274,7 @@ private:
     QGraphicsRectItem* hoverFrameOuter_ = nullptr;
     QGraphicsRectItem* hoverFrameInner_ = nullptr;
     bool applyingSelection_ = false;
+    bool pressBetweenTiles_ = false;
     bool hoverPreviewActive_ = false;
     QString hoveredSettingId_;
     bool hoverEnabled_ = false;

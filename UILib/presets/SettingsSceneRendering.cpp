@@ -104,6 +104,12 @@ qreal SettingsScene::devicePixelRatio() const
     return shown.isEmpty() ? qApp->devicePixelRatio() : shown.first()->devicePixelRatioF();
 }
 
+const MediaParams* SettingsScene::shownItemParams() const
+{
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_);
+    return image ? &image->params() : nullptr;
+}
+
 bool SettingsScene::canRender() const
 {
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_);
@@ -196,7 +202,7 @@ void SettingsScene::refreshForCurrentItem()
     if (SettingThumbnail* thumb = settings_.value(selected)) {
         selectedSettingId_ = selected;
         selectionBorder_->setParentItem(thumb);
-        selectionBorder_->setRect(thumb->boundingRect().adjusted(-3, -3, 3, 3));
+        updateSelectionBorder();
         selectionBorder_->show();
     }
 }

@@ -56,7 +56,10 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     search_->setPlaceholderText(tr("Search Presets"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, scene_, &SettingsScene::setFilterText);
-    rotator_ = new PresetStyleRotator(this);
+    // The header buttons of the side panel that holds the browser.
+    toolbar_ = new QWidget(this);
+    toolbar_->hide();
+    rotator_ = new PresetStyleRotator(toolbar_);
     rotator_->setToolTip(tr("Show preset thumbnails in columns, or by name only"));
     int stored = QSettings().value(QStringLiteral("FilterDialog/PresetNumberColumns"), 2).toInt();
     if (stored < 0 || stored > 3)
@@ -106,9 +109,6 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     tabRow->addStretch();
     connect(scene_, &SettingsScene::filterModeChanged, this, &SettingsWidget::updateTabButtons);
 
-    // The header buttons of the side panel that holds the browser.
-    toolbar_ = new QWidget(this);
-    toolbar_->hide();
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(0);
@@ -138,10 +138,19 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(
                                                       QStringLiteral("saveCurrentPreset"), this)
                                                 : nullptr;
-    add->setToolTip(save && !save->shortcut().isEmpty()
-                        ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
-                                                          QKeySequence::NativeText))
-                        : tr("Create a new preset"));
+    // The tip names the command's key as it stands, also after the user
+    // gives it another one.
+    const auto tipForSave = [add, save] {
+        const QString tip = save && !save->shortcut().isEmpty()
+                                ? tr("Create a new preset") + QStringLiteral(" (%1)").arg(save->shortcut().toString(
+                                                                  QKeySequence::NativeText))
+                                : tr("Create a new preset");
+        if (add->toolTip() != tip)
+            add->setToolTip(tip);
+    };
+    tipForSave();
+    if (save)
+        connect(save, &QAction::changed, add, tipForSave);
     connect(add, &QToolButton::clicked, this, [this] {
         QAction* command = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(
                                                              QStringLiteral("saveCurrentPreset"), this)
@@ -152,21 +161,24 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
             LogToConsole(QStringLiteral("[Warning] - SettingsWidget: no \"saveCurrentPreset\" command; the new "
                                         "preset is not saved"));
     });
+    tools->addWidget(rotator_);
+    tools->addSpacing(3);
     tools->addWidget(expandCollapse_);
     tools->addSpacing(15);
     tools->addWidget(remove);
     tools->addWidget(add);
-    deleteButton_ = remove;
     // The button and the view's Delete key are on exactly while a user
     // preset is selected.
     connect(scene_, &SettingsScene::userSettingSelected, remove, [this, remove] {
         remove->setEnabled(true);
         view_->setDeleteEnabled(true);
     });
-    connect(scene_, &SettingsScene::factorySettingSelected, remove, [this, remove] {
+    const auto offerNoDelete = [this, remove] {
         remove->setEnabled(false);
         view_->setDeleteEnabled(false);
-    });
+    };
+    connect(scene_, &SettingsScene::factorySettingSelected, remove, offerNoDelete);
+    connect(scene_, &SettingsScene::selectionCleared, remove, offerNoDelete);
     remove->setEnabled(false);
 
     // Shift+Ctrl+S goes to the search field; a clash with another command
@@ -181,14 +193,15 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     addAction(searchAction_);
     connect(searchAction_, &QAction::triggered, this, [this] {
         emit requestDockOpen();
-        search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
+        search_->setFocus(Qt::OtherFocusReason);
+        // A little room above the field, so the tabs come into sight too.
+        emit requestScrollIntoView(search_->geometry().translated(0, -20), 40);
     });
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 0);
     bar->setSpacing(4);
     bar->addWidget(search_, 1);
-    bar->addWidget(rotator_);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -349,8 +362,6 @@ bool SettingsWidget::eventFilter(QObject* watched, QEvent* event)
 void SettingsWidget::clearSelection()
 {
     scene_->clearSelection();
-    view_->setDeleteEnabled(false);
-    deleteButton_->setEnabled(false);
 }
 
 void SettingsWidget::selectNextSetting()

@@ -82,7 +82,6 @@ private:
     QList<QToolButton*> tabs_;
     QWidget* toolbar_ = nullptr;
     ExpandCollapseToolButton* expandCollapse_ = nullptr;
-    QToolButton* deleteButton_ = nullptr;
     QAction* searchAction_ = nullptr;
     QPointer<QWindow> window_;
     SettingsScene* scene_;

@@ -16,6 +16,7 @@
 #include "SettingThumbnail.h"
 #include "SettingsScene.h"
 #include "SettingsView.h"
+#include "PresetStyleRotator.h"
 #include "SettingsWidget.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -216,6 +217,10 @@ TEST_F(LumivaneWindowPresetsPanel, ThePanelSitsLowInTheLeftDockShowsItsToolsWhil
     ASSERT_EQ(panel->controlBarWidget(), tools);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 3000));
     EXPECT_TRUE(tools->isVisible());
+    // The style button sits in the bar, beside the other tools.
+    EXPECT_TRUE(tools->isAncestorOf(browser->styleRotator()));
+    EXPECT_TRUE(browser->styleRotator()->isVisible());
+    UiGrab::of(*panel, "bar");
     QTest::mouseClick(panel->expanderButton(), Qt::LeftButton);
     EXPECT_FALSE(panel->isExpanded());
     EXPECT_FALSE(tools->isVisibleTo(panel));

@@ -243,6 +243,13 @@ TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
     ASSERT_TRUE(grid->categoryFrames().contains(QStringLiteral("A")));
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     const qreal before = grid->contentSize().height();
+    // Only a plain click opens or closes a category.
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                                  Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.mapFromScene(header->sceneBoundingRect().center()));
+        EXPECT_EQ(grid->contentSize().height(), before) << int(modifiers);
+    }
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(header->sceneBoundingRect().center()));
     const qreal cell = std::round(width / 4);
     EXPECT_EQ(grid->contentSize().height(), before - 3 * cell);
@@ -671,6 +678,77 @@ TEST_F(BrowseGridTest, MenusOfCellsAndHeadersAndABlankCategoryNameIsRefused)
         EXPECT_EQ(find(QStringLiteral("A%1").arg(i))->presetCategory(), QStringLiteral("Looks")) << i;
     // The current preset stays current.
     EXPECT_EQ(grid->selectionModel()->currentIndex().data().toString(), QStringLiteral("Shipped"));
+}
+
+TEST_F(BrowseGridTest, CtrlClicksLetTheCurrentCellGoShiftClicksChangeNothingAndAHiddenCurrentIsNotPassedOn)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    grid->updateRevealedItems();
+    const auto click = [&](const char* name, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
+        BrowseControlFrame* frame = frameOf(*grid, QString::fromUtf8(name));
+        ASSERT_TRUE(frame) << name;
+        QTest::mouseClick(view.viewport(), button, modifiers, view.mapFromScene(frame->sceneBoundingRect().center()));
+    };
+    const auto idOf = [this](const char* name) {
+        return name ? find(QString::fromUtf8(name))->uuid().toString() : QString();
+    };
+    const struct
+    {
+        const char* cell;
+        Qt::KeyboardModifiers modifiers;
+        const char* current;
+    } steps[] = {
+        {"A2", Qt::NoModifier, "A2"},   {"A3", Qt::ShiftModifier, "A2"},  {"A3", Qt::ControlModifier, "A3"},
+        {"A3", Qt::ControlModifier, nullptr}, {"A1", Qt::ControlModifier, "A1"}, {"B1", Qt::NoModifier, "B1"},
+    };
+    for (const auto& step : steps) {
+        click(step.cell, step.modifiers, Qt::LeftButton);
+        EXPECT_EQ(grid->currentPresetId(), idOf(step.current)) << step.cell << " " << int(step.modifiers);
+    }
+    QSignalSpy current(grid, &BrowseGraphicsWidget::currentPresetIdChanged);
+    // A search that hides the current preset leaves none, rather than pass
+    // it to a neighbour the user did not choose.
+    grid->setFilter(QStringLiteral("B2"));
+    EXPECT_TRUE(grid->currentPresetId().isEmpty());
+    ASSERT_EQ(current.size(), 1);
+    EXPECT_TRUE(current.at(0).at(0).value<QUuid>().isNull());
+}
+
+TEST_F(BrowseGridTest, TheBrowserOpensOnTheChosenPresetAndANewColumnCountKeepsACurrentPresetInSightOnly)
+{
+    // The manager's choice, far down the list, is current and in sight.
+    manager.selectPreset(find(QStringLiteral("B2"))->uuid());
+    QWidget window;
+    auto* grid = new RecordingGrid(&server);
+    auto* view = new BrowseGraphicsView(grid, &window);
+    window.resize(320, 150);
+    view->resize(320, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->initialize(anImage(), &manager, &host);
+    EXPECT_EQ(view->currentPresetId(), find(QStringLiteral("B2"))->uuid());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(*grid, QStringLiteral("B2")) != nullptr; }, 5000));
+
+    const struct
+    {
+        const char* current;
+        int columns;
+        bool inSight;
+    } cases[] = {{"A5", 1, true}, {"B2", 2, false}};
+    for (const auto& c : cases) {
+        grid->setColumns(4);
+        view->verticalScrollBar()->setValue(0);
+        view->reloadAndSelect(find(QString::fromUtf8(c.current))->uuid());
+        view->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        ASSERT_EQ(frameOf(*grid, QString::fromUtf8(c.current)) != nullptr, c.inSight) << c.current;
+        grid->setColumns(c.columns);
+        QTest::qWait(50);
+        EXPECT_EQ(frameOf(*grid, QString::fromUtf8(c.current)) != nullptr, c.inSight) << c.current;
+    }
 }
 
 TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActivates)

@@ -10,6 +10,14 @@
 #include "Preferences.h"
 #include "SharedSettings.h"
 
+#include "DCPPreset.h"
+#include "DCPPresetManager.h"
+#include "LensPresetManager.h"
+#include <QMenu>
+#include "UiGrab.h"
+#include "EditParameterTable.h"
+#include "MediaParams.h"
+#include "SettingsManager.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -158,6 +166,99 @@ TEST_F(CameraPresetsPageTest, ANewRuleTakesTheImagesCameraAndAnIncompleteOneIsRe
     QCoreApplication::processEvents();
     page.resize(560, page.sizeHint().height());
     page.grab().save(QDir::temp().filePath(QStringLiteral("camera-presets-page.png")));
+}
+
+TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleListsOnlyItsCamerasProfiles)
+{
+    DCPPresetManager profiles;
+    profiles.load(false, QString(), QString());
+    const struct
+    {
+        const char* name;
+        const char* camera;
+    } made[] = {{"R5 Faithful", "Canon EOS R5"}, {"Z6 Standard", "Nikon Z 6"}};
+    for (const auto& each : made) {
+        auto* profile = static_cast<DCPPreset*>(profiles.createPreset(true));
+        profile->setPresetName(QString::fromUtf8(each.name));
+        profile->setCameraModel(QString::fromUtf8(each.camera));
+    }
+    LensPresetManager lenses;
+    lenses.load(false, QString(), QString());
+    Preset* sharp = lenses.createPreset(true);
+    sharp->setPresetName(QStringLiteral("Sharp"));
+    sharp->setPresetCategory(QStringLiteral("Mine"));
+    manager.registerPartialPresetManagers(&lenses, nullptr, nullptr, nullptr);
+    CameraPreset* edited = rule(QStringLiteral("eos r5"));
+    edited->setApplyType(CameraPreset::ApplyPartialPreset);
+
+    CameraPresetWidget editor(&profiles, nullptr, edited);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* dcp = editor.findChild<QComboBox*>(QStringLiteral("dcpPicklist"));
+    auto* matchType = editor.findChild<QComboBox*>(QStringLiteral("matchTypePicklist"));
+    ASSERT_TRUE(dcp && matchType);
+    const auto listed = [dcp] {
+        QStringList texts;
+        for (int i = 0; i < dcp->count(); ++i)
+            texts << dcp->itemText(i);
+        return texts;
+    };
+    // The model's part in other letter case; a serial rule lists every profile.
+    EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful"}));
+    matchType->setFocus();
+    QTest::keyClick(matchType, Qt::Key_Down);
+    ASSERT_EQ(edited->matchType(), int(CameraPreset::CameraSerial));
+    EXPECT_EQ(listed(), (QStringList{"Standard", "R5 Faithful", "Z6 Standard"}));
+
+    auto* choose = editor.findChild<QToolButton*>(QStringLiteral("partialToolButton"));
+    ASSERT_TRUE(choose);
+    EXPECT_TRUE(choose->isVisible());
+    QMenu* menu = choose->menu();
+    ASSERT_TRUE(menu);
+    menu->popup(choose->mapToGlobal(QPoint(0, choose->height())));
+    QAction* pick = nullptr;
+    for (QMenu* sub : menu->findChildren<QMenu*>())
+        for (QAction* action : sub->actions())
+            pick = action->text() == QLatin1String("Sharp") ? action : pick;
+    ASSERT_TRUE(pick);
+    pick->trigger();
+    menu->hide();
+    EXPECT_EQ(edited->partialPresetId(), sharp->uuid().toString());
+    EXPECT_FALSE(editor.findChild<QLineEdit*>(QStringLiteral("partialLineEdit"))->text().isEmpty());
+    EXPECT_TRUE(editor.validate());
+    EXPECT_TRUE(asked.isEmpty());
+    UiGrab::of(editor, "partial");
+}
+
+TEST_F(CameraPresetsPageTest, TheRenderingPresetReadsCategoryAndNameOrSaysItIsMissing)
+{
+    registerEditParameters();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString factory = root.path() + QStringLiteral("/factory/Lumivane");
+    QDir().mkpath(factory);
+    QDir().mkpath(root.path() + QStringLiteral("/user/Lumivane"));
+    MediaParams kodak;
+    kodak.setSettingInfo(QStringLiteral("Kodak"), QStringLiteral("Film"), QString());
+    ASSERT_TRUE(kodak.saveToFile(factory + QStringLiteral("/Film__Kodak.r1o"), QStringLiteral("Lumivane")));
+    SettingsManager library(factory, root.path() + QStringLiteral("/user/Lumivane"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.isVerifying(); }, 10000));
+    SettingsManager::setInstance(&library);
+    const struct
+    {
+        QString key;
+        QString shown;
+    } cases[] = {{QStringLiteral(">/Film__Kodak.r1o"), QStringLiteral("Film > Kodak ")},
+                 {QStringLiteral(">/Film__Gone.r1o"), QStringLiteral("Error: Missing Preset")},
+                 {QString(), QString()}};
+    for (const auto& c : cases) {
+        CameraPreset* edited = rule(QStringLiteral("EOS R5"));
+        edited->setApplyType(CameraPreset::ApplyRenderingPreset);
+        edited->setRenderingPresetId(c.key);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        EXPECT_EQ(editor.findChild<QLineEdit*>(QStringLiteral("presetLineEdit"))->text(), c.shown) << c.key.toStdString();
+    }
+    SettingsManager::setInstance(nullptr);
 }
 
 TEST_F(CameraPresetsPageTest, AnIncompleteRuleCanBeGivenUpSoTheDialogCloses)

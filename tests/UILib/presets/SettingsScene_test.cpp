@@ -3,6 +3,7 @@
 // undo step, unreadable presets, the 700 ms hover gate, the hover frames
 // across clear(), late renders, the tiles' renders on the current image
 // and the drop payload.
+#include "Analytics.h"
 #include "CategoryObject.h"
 #include "ColorManager.h"
 #include "EditParameterTable.h"
@@ -17,8 +18,10 @@
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
 #include "SharedSettings.h"
+#include "StrokeList.h"
 #include "SettingsScene.h"
 #include "SettingsWidget.h"
+#include "ShortcutManager.h"
 #include "AppEnvironment.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
@@ -205,7 +208,8 @@ TEST_F(SettingsSceneTest, CategoriesSortWithoutCaseAndTilesFollowTheStyle)
     {
         int width, columns;
         QSize image, expected;
-    } sizes[] = {{300, 3, {4, 3}, {83, 62}}, {300, 1, {6000, 100}, {270, 4}}, {350, 3, {400, 300}, {100, 75}}};
+    } sizes[] = {{300, 3, {4, 3}, {83, 62}},       {300, 1, {6000, 100}, {270, 4}}, {350, 3, {400, 300}, {100, 75}},
+                 {300, 1, {100, 6000}, {100, 1000}}, {300, 3, {10, 100}, {10, 100}},  {300, 1, {110, 10}, {270, 10}}};
     for (const auto& s : sizes)
         EXPECT_EQ(SettingsScene::computeThumbnailSize(s.width, s.columns, s.image), s.expected) << s.width;
 
@@ -271,6 +275,184 @@ TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOn
     QFile again(factory_ + "/Looks__Broken.r1o");
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("no preset"));
+}
+
+TEST_F(SettingsSceneTest, TheSelectionFrameIsFilledBehindThePictureAndABarBehindANameOnly)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const struct
+    {
+        SettingsScene::PresetStyle style;
+        bool outlined;
+    } cases[] = {{SettingsScene::TwoColumns, true}, {SettingsScene::NamesOnly, false}};
+    for (const auto& c : cases) {
+        scene_->clearSelection();
+        scene_->setPresetStyle(c.style);
+        SettingThumbnail* tile = scene_->thumbnail(warm);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(tile));
+        QGraphicsRectItem* frame = scene_->selectionBorder();
+        ASSERT_EQ(frame->parentItem(), tile) << c.style;
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->flags() & QGraphicsItem::ItemStacksBehindParent);
+        EXPECT_EQ(frame->brush().style(), Qt::SolidPattern);
+        if (c.outlined) {
+            // Five display units around the picture, outlined 2 wide.
+            const QSize picture = tile->tileSize();
+            EXPECT_EQ(frame->pen().widthF(), 2);
+            EXPECT_EQ(frame->rect(), QRectF(-5, -5, picture.width() + 9, picture.height() + 9));
+        } else {
+            EXPECT_EQ(frame->pen().style(), Qt::NoPen);
+            EXPECT_EQ(frame->rect(), tile->boundingRect().adjusted(0, 0, 1, -1));
+        }
+    }
+    // A change of style reshapes the frame in place.
+    scene_->setPresetStyle(SettingsScene::ThreeColumns);
+    EXPECT_NE(scene_->selectionBorder()->pen().style(), Qt::NoPen);
+}
+
+TEST_F(SettingsSceneTest, TheDeleteCommandGoesOffWhenTheSelectionIsClearedOrItsPresetDeleted)
+{
+    writePreset(user_ + "/Mine__One.r1o", "Mine", "One", 10);
+    writePreset(user_ + "/Mine__Two.r1o", "Mine", "Two", 20);
+    start();
+    YesPrompter prompter;
+    library_->setPrompter(&prompter);
+    auto* remove = panel_->toolbarWidget()->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    ASSERT_TRUE(remove);
+    const auto keyOf = [this](const char* name) {
+        for (const QString& key : scene_->settingKeys())
+            if (scene_->thumbnail(key)->name() == QLatin1String(name))
+                return key;
+        return QString();
+    };
+    panel_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel_.get()));
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(keyOf("One"))));
+    EXPECT_TRUE(remove->isEnabled());
+    // The window clears the selection when the user changes a value.
+    scene_->clearSelection();
+    EXPECT_FALSE(remove->isEnabled());
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(user_ + "/Mine__One.r1o"));
+
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(keyOf("Two"))));
+    EXPECT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    EXPECT_FALSE(QFile::exists(user_ + "/Mine__Two.r1o"));
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+    panel_->view()->setFocus();
+    QTest::keyClick(panel_->view(), Qt::Key_Delete);
+    EXPECT_EQ(prompter.asked.size(), 1);
+    library_->setPrompter(nullptr);
+}
+
+TEST_F(SettingsSceneTest, APresetWithoutAMaskOverAnEmptyMaskPreviewsAndAppliesOnTheWholeImage)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    const int strokes = fourCharCode("BRst");
+    const struct
+    {
+        const char* what;
+        QVariant imageMask;
+        bool wholeImage;
+    } cases[] = {
+        {"mask emptied", QVariant::fromValue(StrokeList(false)), true},
+        {"mask inverted", QVariant::fromValue(StrokeList(true)), false},
+        {"no mask value", QVariant(), false},
+    };
+    for (const auto& c : cases) {
+        auto image = anImage();
+        if (c.imageMask.isValid())
+            image->params().setValue(strokes, c.imageMask);
+        scene_->setCurrentItem(image);
+        scene_->clearSelection();
+        scene_->endHoverPreview();
+        scene_->enableDelayedHovering();
+        QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+        scene_->startHoverPreview(warm);
+        scene_->setCurrentSetting(warm, false, false, true);
+        ASSERT_EQ(sent.size(), 2) << c.what;
+        for (const QList<QVariant>& arguments : sent) {
+            const MediaParamsPtr edit = arguments.at(0).value<MediaParamsPtr>();
+            ASSERT_TRUE(edit);
+            const bool has = edit->currentLayer().values.contains(strokes);
+            EXPECT_EQ(has, c.wholeImage) << c.what;
+            if (has)
+                EXPECT_TRUE(edit->value(strokes).value<StrokeList>().isInverted()) << c.what;
+        }
+    }
+}
+
+TEST_F(SettingsSceneTest, AClickWhileThePreviewAuditionsAddsThePresetThereAndLeavesTheEditAlone)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    bool auditioning = false;
+    scene_->setAuditioningQuery([&auditioning] { return auditioning; });
+    Analytics::create();
+    for (const bool inAudition : {true, false}) {
+        auditioning = inAudition;
+        scene_->clearSelection();
+        QSignalSpy auditions(scene_, &SettingsScene::startAudition);
+        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+        QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+        QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, viewPoint(scene_->thumbnail(warm)));
+        if (inAudition) {
+            ASSERT_EQ(auditions.size(), 1);
+            EXPECT_EQ(auditions.at(0).at(0).toString(), warm);
+            EXPECT_TRUE(undo.isEmpty());
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_TRUE(events.isEmpty());
+        } else {
+            EXPECT_TRUE(auditions.isEmpty());
+            EXPECT_EQ(undo.size(), 1);
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events.at(0), (QVariantList{"Rendering Presets", "Rendering Preset Clicked"}));
+        }
+    }
+    Analytics::destroyInstance();
+}
+
+TEST_F(SettingsSceneTest, AClickBetweenTilesChoosesTheNearestOneOfThatCategory)
+{
+    writeLooks({"A", "B", "C", "D"});
+    start();
+    SettingThumbnail* a = scene_->thumbnail(QStringLiteral(">/Looks__A.r1o"));
+    SettingThumbnail* b = scene_->thumbnail(QStringLiteral(">/Looks__B.r1o"));
+    SettingThumbnail* d = scene_->thumbnail(QStringLiteral(">/Looks__D.r1o"));
+    ASSERT_TRUE(a && b && d);
+    const QRectF ra = a->sceneBoundingRect(), rb = b->sceneBoundingRect(), rd = d->sceneBoundingRect();
+    ASSERT_GT(rb.left(), ra.right() + 2);
+    ASSERT_GT(rd.top(), ra.bottom() + 2);
+    const struct
+    {
+        QPointF at;
+        QString chosen;
+    } cases[] = {
+        // Just right of the middle of the gap between A and B: B.
+        {QPointF((ra.right() + rb.left()) / 2 + 2, ra.center().y()), b->settingId()},
+        // In the gap below A, nearer to D's row start: D is below A.
+        {QPointF(ra.center().x(), (ra.bottom() + rd.top()) / 2 + 2), d->settingId()},
+        // Right of every tile: outside the category's tiles, nothing.
+        {QPointF(scene_->sceneRect().right() - 2, ra.center().y()), QString()},
+    };
+    for (const auto& c : cases) {
+        scene_->clearSelection();
+        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, panel_->view()->mapFromScene(c.at));
+        EXPECT_EQ(scene_->selectedKey(), c.chosen) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(undo.size(), c.chosen.isEmpty() ? 0 : 1);
+    }
 }
 
 TEST_F(SettingsSceneTest, HoverWaitsForTheGateAndTheFramesSurviveAClear)
@@ -672,6 +854,47 @@ TEST_F(SettingsSceneTest, TheToolbarOpensOrClosesAllAndTheSearchKeyFocusesTheSea
     EXPECT_TRUE(panel_->searchField()->hasFocus());
 }
 
+TEST_F(SettingsSceneTest, TheSidePanelsBarHoldsStyleExpandDeleteAndAddAndTheAddTipFollowsItsKey)
+{
+    writeLooks({"Warm"});
+    // The window's save command, with a key the user may change.
+    auto* saveCommand = new QAction(QStringLiteral("Save Preset"));
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* save = shortcuts->addAction(QStringLiteral("saveCurrentPreset"), QStringLiteral("Save Preset"),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), saveCommand);
+    ASSERT_EQ(save, saveCommand);
+    start();
+    QWidget* bar = panel_->toolbarWidget();
+    bar->setParent(nullptr);
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    auto* remove = bar->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    auto* add = bar->findChild<QToolButton*>(QStringLiteral("addButton"));
+    ASSERT_TRUE(remove && add);
+    // Left to right, with 3 pixels after the style button and 15 before
+    // the delete button; the search row keeps the field alone.
+    const QList<QWidget*> order = {panel_->styleRotator(), panel_->expandCollapseButton(), remove, add};
+    const int gaps[] = {3, 15, 0};
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order.at(i)->parentWidget(), bar) << i;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ(order.at(i + 1)->x() - order.at(i)->geometry().right() - 1, gaps[i]) << i;
+    EXPECT_FALSE(panel_->searchField()->parentWidget()->isAncestorOf(panel_->styleRotator()));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete the selected preset"));
+
+    const QString key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N).toString(QKeySequence::NativeText);
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Create a new preset (%1)").arg(key));
+    shortcuts->setShortcuts(QStringLiteral("saveCurrentPreset"), {QKeySequence(Qt::CTRL | Qt::Key_F7)});
+    EXPECT_EQ(add->toolTip(),
+              QStringLiteral("Create a new preset (%1)")
+                  .arg(QKeySequence(Qt::CTRL | Qt::Key_F7).toString(QKeySequence::NativeText)));
+    shortcuts->setShortcuts(QStringLiteral("saveCurrentPreset"), {});
+    EXPECT_EQ(add->toolTip(), QStringLiteral("Create a new preset"));
+    bar->setParent(panel_.get());
+    panel_.reset();
+    delete saveCommand;
+}
+
 TEST_F(SettingsSceneTest, DeleteTakesTheSelectedUserPresetOnlyWhileTheBrowserHasTheFocus)
 {
     writePreset(user_ + "/Mine__Own.r1o", "Mine", "Own", 10);
@@ -1026,9 +1249,9 @@ TEST_F(SettingsSceneTest, AuditionedPresetsAreMarkedAndStepAndHoverWaitsForTheAu
     SettingThumbnail* tile = scene_->thumbnail(b);
     EXPECT_EQ(marker->parentItem(), tile);
     EXPECT_TRUE(marker->flags() & QGraphicsItem::ItemStacksBehindParent);
-    // Five display units around the tile, at its own scale.
-    const QRectF bounds = tile->boundingRect();
-    EXPECT_EQ(marker->rect(), QRectF(bounds.x() - 5, bounds.y() - 5, bounds.width() + 9, bounds.height() + 9));
+    // Five display units around the picture, at its own scale.
+    const QSize picture = tile->tileSize();
+    EXPECT_EQ(marker->rect(), QRectF(-5, -5, picture.width() + 9, picture.height() + 9));
     int markers = 0;
     for (QGraphicsItem* child : tile->childItems())
         markers += child->data(0).toString() == QLatin1String("auditionMarker");
@@ -1190,8 +1413,17 @@ TEST_F(SettingsSceneTest, SteppingForwardOnAnEmptyTabGoesHomeAndTheSearchKeyOpen
     EXPECT_EQ(scene_->selectedKey(), QStringLiteral(">/Looks__Amber.r1o"));
 
     QSignalSpy open(panel_.get(), &SettingsWidget::requestDockOpen);
+    QSignalSpy scroll(panel_.get(), &SettingsWidget::requestScrollIntoView);
+    panel_->searchField()->setText(QStringLiteral("Blue"));
+    panel_->searchField()->deselect();
+    panel_->activateWindow();
     panel_->searchAction()->trigger();
     EXPECT_EQ(open.size(), 1);
+    EXPECT_EQ(panel_->searchField()->selectedText(), QStringLiteral("Blue"));
+    // The field and 20 pixels above it, with a margin of 40.
+    ASSERT_EQ(scroll.size(), 1);
+    EXPECT_EQ(scroll.at(0).at(0).toRect(), panel_->searchField()->geometry().translated(0, -20));
+    EXPECT_EQ(scroll.at(0).at(1).toInt(), 40);
 }
 
 } // namespace
