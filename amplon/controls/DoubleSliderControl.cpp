@@ -1,18 +1,15 @@
 #include "DoubleSliderControl.h"
 
-#include "CustomSlider.h"
-#include "DoubleSpinBox.h"
-
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+
+#include "CustomSlider.h"
+#include "DoubleSpinBox.h"
 
 namespace amplon {
 
@@ -23,35 +20,20 @@ int const kSteps = 1000;
 } // namespace
 
 DoubleSliderControl::DoubleSliderControl(int key, QString const& label, QString const& toolTip, double low, double high)
-    : parameterKey(key), minimum(low), maximum(high)
+    : SliderControl(key, label, toolTip), minimum(low), maximum(high)
 {
-    setToolTip(toolTip);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
-    caption = new QLabel(label, this);
-    field = new DoubleSpinBox(this);
-    // Digits as typed anywhere: a point, whatever the desktop's language.
-    field->setLocale(QLocale::c());
-    field->setRange(low, high);
-    field->setDecimals(2);
-    field->setKeyboardTracking(false);
-    top->addWidget(caption, 1);
-    top->addWidget(field);
-    slider = new CustomSlider(Qt::Horizontal, this);
-    slider->setFocusPolicy(Qt::NoFocus);
+    spinBox = new DoubleSpinBox;
+    spinBox->setRange(low, high);
+    spinBox->setKeyboardTracking(false);
+    field = spinBox;
+    row->addWidget(spinBox);
     slider->setRange(0, kSteps);
-    layout->addLayout(top);
-    layout->addWidget(slider);
-    connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::sliderMoved);
-    connect(field, &QDoubleSpinBox::editingFinished, this, &DoubleSliderControl::fieldEdited);
-}
-
-DoubleSliderControl::~DoubleSliderControl()
-{
-    // The field leaving focus while the row closes reports nothing here.
-    disconnect(field, nullptr, this, nullptr);
-    disconnect(slider, nullptr, this, nullptr);
+    slider->setTickPosition(QSlider::TicksAbove);
+    connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::OnSliderValueChanged);
+    connect(spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &DoubleSliderControl::OnSpinBoxValueChanged);
+    connect(spinBox, &QDoubleSpinBox::editingFinished, this, &DoubleSliderControl::EmitUndoStep);
+    connect(spinBox->edit(), &QLineEdit::textChanged, this, &DoubleSliderControl::partialChange);
 }
 
 double DoubleSliderControl::valueAt(int position) const
@@ -61,42 +43,58 @@ double DoubleSliderControl::valueAt(int position) const
 
 double DoubleSliderControl::value() const
 {
-    return field->value();
+    return spinBox->value();
 }
 
-void DoubleSliderControl::sliderMoved(int position)
+int DoubleSliderControl::truncatedPosition(double value) const
 {
-    if (showing)
-        return;
-    double const v = valueAt(position);
-    {
-        QSignalBlocker const blocker(field);
-        field->setValue(v);
-    }
+    return int(double(kSteps) / (maximum - minimum) * (value - minimum));
+}
+
+void DoubleSliderControl::OnSliderValueChanged(int val)
+{
+    spinBox->setFocus(Qt::TabFocusReason);
+    double const v = valueAt(val);
     emit ValueChanged(parameterKey, v);
+    {
+        QSignalBlocker const blocker(spinBox);
+        spinBox->setValue(v);
+    }
+    spinBox->setFocus(Qt::OtherFocusReason);
+    spinBox->selectAll();
 }
 
-void DoubleSliderControl::fieldEdited()
+void DoubleSliderControl::OnSpinBoxValueChanged(double value)
 {
-    if (showing)
-        return;
-    double const v = field->value();
+    int const position = int(std::floor((value - minimum) / (maximum - minimum) * kSteps + 0.5));
     {
         QSignalBlocker const blocker(slider);
-        slider->setValue(int(std::lround((v - minimum) / (maximum - minimum) * kSteps)));
+        slider->setValue(std::clamp(position, 0, kSteps));
     }
-    emit ValueChanged(parameterKey, v);
+    emit ValueChanged(parameterKey, value);
 }
 
-void DoubleSliderControl::SetValueWithKey(int key, QVariant value)
+void DoubleSliderControl::partialChange(QString const& text)
 {
-    if (key != parameterKey)
+    bool ok = false;
+    double const typed = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
         return;
-    double const v = std::clamp(value.toDouble(), minimum, maximum);
-    showing = true;
-    field->setValue(v);
-    slider->setValue(int(std::lround((v - minimum) / (maximum - minimum) * kSteps)));
-    showing = false;
+    QSignalBlocker const blocker(slider);
+    slider->setValue(truncatedPosition(typed));
+}
+
+void DoubleSliderControl::SetValueWithKey(int in_key, QVariant value)
+{
+    if (in_key != parameterKey)
+        return;
+    double const v = value.toDouble();
+    {
+        QSignalBlocker const blocker(slider);
+        slider->setValue(truncatedPosition(v));
+    }
+    QSignalBlocker const blocker(spinBox);
+    spinBox->setValue(v);
 }
 
 } // namespace amplon
