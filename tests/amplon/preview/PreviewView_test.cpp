@@ -289,6 +289,34 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
 }
 
+// While the zoom rectangle is up its dashes march: 100 ms later the same
+// stretch of its top edge shows its black and white dashes moved on.
+TEST(PreviewView, TheZoomRectanglesDashesMarch)
+{
+    Window w(3000, 2000);
+    w.view->setZoomLevel(0.125);
+    QApplication::processEvents();
+    w.view->useZoomTool();
+    QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 400), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &move);
+    auto edge = [&] {
+        QImage const shown = w.view->viewport()->grab().toImage();
+        QVector<QRgb> row;
+        for (int x = 320; x < 336; ++x)
+            row << shown.pixel(x, 300);
+        return row;
+    };
+    QVector<QRgb> const before = edge();
+    EXPECT_TRUE(before.contains(qRgb(0, 0, 0)) && before.contains(qRgb(255, 255, 255)));
+    QTest::qWait(250);
+    w.view->viewport()->grab().save(UiGrab::keptPath(QStringLiteral("amplon-zoom-rectangle")));
+    QVector<QRgb> const after = edge();
+    EXPECT_TRUE(after.contains(qRgb(0, 0, 0)) && after.contains(qRgb(255, 255, 255)));
+    EXPECT_NE(before, after);
+    QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+}
+
 // Dragged files are taken and handed on when dropped, but only while
 // something receives them (the window connects nothing): otherwise, and for
 // other data, the drag is refused. The pointer's coming and going is
