@@ -2335,6 +2335,9 @@ void AmplonDialog::spaceHeld(bool held)
 {
     if (previewPane)
         previewPane->lendHand(held);
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            crop->setHandLent(held);
 }
 
 bool AmplonDialog::spaceShowsOriginalIn(QWidget const* field) const
