@@ -669,6 +669,8 @@ void FilterWindow::OnCancel()
 
 void FilterWindow::closeEvent(QCloseEvent* event)
 {
+    // However the window ends, the preview's render is not waited for.
+    emit rerunFilterComingSoon();
     SaveWindowState();
     event->accept();
     emit mainWindowClosed();
