@@ -24,11 +24,7 @@ DoubleSliderControl::DoubleSliderControl(int key, QString const& label, QString 
 {
     spinBox = new DoubleSpinBox;
     spinBox->setRange(low, high);
-    spinBox->setKeyboardTracking(false);
-    field = spinBox;
-    row->addWidget(spinBox);
-    slider->setRange(0, kSteps);
-    slider->setTickPosition(QSlider::TicksAbove);
+    placeField(spinBox, 0, kSteps);
     connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::OnSliderValueChanged);
     connect(spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &DoubleSliderControl::OnSpinBoxValueChanged);

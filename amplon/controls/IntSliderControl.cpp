@@ -15,11 +15,7 @@ IntSliderControl::IntSliderControl(int key, QString const& label, QString const&
 {
     spinBox = new IntSpinBox;
     spinBox->setRange(low, high);
-    spinBox->setKeyboardTracking(false);
-    field = spinBox;
-    row->addWidget(spinBox);
-    slider->setRange(low, high);
-    slider->setTickPosition(QSlider::TicksAbove);
+    placeField(spinBox, low, high);
     connect(slider, &QSlider::valueChanged, this, &IntSliderControl::OnSliderValueChanged);
     connect(spinBox->edit(), &QLineEdit::textChanged, this, &IntSliderControl::partialChange);
     connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &IntSliderControl::onSpinBoxChanged);

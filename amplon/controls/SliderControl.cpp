@@ -23,6 +23,15 @@ SliderControl::SliderControl(int key, QString const& label, QString const& toolT
     setLayout(row);
 }
 
+void SliderControl::placeField(QAbstractSpinBox* box, int sliderLow, int sliderHigh)
+{
+    box->setKeyboardTracking(false);
+    field = box;
+    row->addWidget(box);
+    slider->setRange(sliderLow, sliderHigh);
+    slider->setTickPosition(QSlider::TicksAbove);
+}
+
 SliderControl::~SliderControl()
 {
     // Closing the row moves the focus out of the field, which then reports
