@@ -797,7 +797,7 @@ void AmplonDialog::showCropOf(FilterParameters const& p)
 {
     bool const was = copyingToControls;
     copyingToControls = true;
-    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+    for (InPreviewCropRectangle* crop : {cropPreview ? cropPreview->cropItem() : nullptr, previewCrop})
         if (crop)
             for (int key : crop->GetParameterKeys())
                 crop->SetValueWithKey(key, p.value(key));
