@@ -1005,6 +1005,21 @@ TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
     }
 }
 
+// A control that answers a pushed value with an undo step adds nothing
+// while the window pushes its parameters; the user's own step still counts.
+TEST(FilterWindowUndo, PushedValuesAddNoStep)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    QObject::connect(&w, &FilterWindow::CurrentParametersChanged, &w, [&w] { w.AddStepToUndoStack(); });
+    int const before = w.undoSize();
+    bare.general->currentParameters.insert(keys::SharpenAmount, 40);
+    w.CopyCurrentParametersToControls();
+    EXPECT_EQ(w.undoSize(), before);
+    w.AddStepToUndoStack();
+    EXPECT_EQ(w.undoSize(), before + 1);
+}
+
 // Cancel, Escape and a plain close stop the preview's render as OK does:
 // nothing renders on for a window that is gone.
 TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
