@@ -63,10 +63,7 @@ void DoubleSliderControl::OnSliderValueChanged(int val)
 void DoubleSliderControl::OnSpinBoxValueChanged(double value)
 {
     int const position = int(std::floor((value - minimum) / (maximum - minimum) * kSteps + 0.5));
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(std::clamp(position, 0, kSteps));
-    }
+    setSliderQuietly(std::clamp(position, 0, kSteps));
     emit ValueChanged(parameterKey, value);
 }
 
@@ -76,8 +73,7 @@ void DoubleSliderControl::partialChange(QString const& text)
     double const typed = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
         return;
-    QSignalBlocker const blocker(slider);
-    slider->setValue(truncatedPosition(typed));
+    setSliderQuietly(truncatedPosition(typed));
 }
 
 void DoubleSliderControl::SetValueWithKey(int in_key, QVariant value)
@@ -85,10 +81,7 @@ void DoubleSliderControl::SetValueWithKey(int in_key, QVariant value)
     if (in_key != parameterKey)
         return;
     double const v = value.toDouble();
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(truncatedPosition(v));
-    }
+    setSliderQuietly(truncatedPosition(v));
     QSignalBlocker const blocker(spinBox);
     spinBox->setValue(v);
 }

@@ -37,10 +37,7 @@ void IntSliderControl::OnSliderValueChanged(int val)
 void IntSliderControl::onSpinBoxChanged(int value)
 {
     emit ValueChanged(parameterKey, value);
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(value);
-    }
+    setSliderQuietly(value);
     spinBox->selectAll();
 }
 
@@ -50,8 +47,7 @@ void IntSliderControl::partialChange(QString const& text)
     int const typed = QLocale::c().toInt(text.trimmed(), &ok);
     if (!ok)
         return;
-    QSignalBlocker const blocker(slider);
-    slider->setValue(typed);
+    setSliderQuietly(typed);
 }
 
 void IntSliderControl::SetValueWithKey(int in_key, QVariant value)
@@ -59,10 +55,7 @@ void IntSliderControl::SetValueWithKey(int in_key, QVariant value)
     if (in_key != parameterKey)
         return;
     int const v = value.toInt();
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(v);
-    }
+    setSliderQuietly(v);
     QSignalBlocker const blocker(spinBox);
     spinBox->setValue(v);
 }

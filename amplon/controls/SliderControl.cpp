@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "CustomSlider.h"
 
@@ -30,6 +31,12 @@ void SliderControl::placeField(QAbstractSpinBox* box, int sliderLow, int sliderH
     row->addWidget(box);
     slider->setRange(sliderLow, sliderHigh);
     slider->setTickPosition(QSlider::TicksAbove);
+}
+
+void SliderControl::setSliderQuietly(int position)
+{
+    QSignalBlocker const blocker(slider);
+    slider->setValue(position);
 }
 
 SliderControl::~SliderControl()
