@@ -1,18 +1,15 @@
 #include "DoubleSliderControl.h"
 
-#include "CustomSlider.h"
-#include "DoubleSpinBox.h"
-
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+
+#include "CustomSlider.h"
+#include "DoubleSpinBox.h"
 
 namespace amplon {
 
@@ -23,35 +20,16 @@ int const kSteps = 1000;
 } // namespace
 
 DoubleSliderControl::DoubleSliderControl(int key, QString const& label, QString const& toolTip, double low, double high)
-    : parameterKey(key), minimum(low), maximum(high)
+    : SliderControl(key, label, toolTip), minimum(low), maximum(high)
 {
-    setToolTip(toolTip);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
-    caption = new QLabel(label, this);
-    field = new DoubleSpinBox(this);
-    // Digits as typed anywhere: a point, whatever the desktop's language.
-    field->setLocale(QLocale::c());
-    field->setRange(low, high);
-    field->setDecimals(2);
-    field->setKeyboardTracking(false);
-    top->addWidget(caption, 1);
-    top->addWidget(field);
-    slider = new CustomSlider(Qt::Horizontal, this);
-    slider->setFocusPolicy(Qt::NoFocus);
-    slider->setRange(0, kSteps);
-    layout->addLayout(top);
-    layout->addWidget(slider);
-    connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::sliderMoved);
-    connect(field, &QDoubleSpinBox::editingFinished, this, &DoubleSliderControl::fieldEdited);
-}
-
-DoubleSliderControl::~DoubleSliderControl()
-{
-    // The field leaving focus while the row closes reports nothing here.
-    disconnect(field, nullptr, this, nullptr);
-    disconnect(slider, nullptr, this, nullptr);
+    spinBox = new DoubleSpinBox;
+    spinBox->setRange(low, high);
+    placeField(spinBox, 0, kSteps);
+    connect(slider, &QSlider::valueChanged, this, &DoubleSliderControl::OnSliderValueChanged);
+    connect(spinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &DoubleSliderControl::OnSpinBoxValueChanged);
+    connect(spinBox, &QDoubleSpinBox::editingFinished, this, &DoubleSliderControl::EmitUndoStep);
+    connect(spinBox->edit(), &QLineEdit::textChanged, this, &DoubleSliderControl::partialChange);
 }
 
 double DoubleSliderControl::valueAt(int position) const
@@ -61,42 +39,51 @@ double DoubleSliderControl::valueAt(int position) const
 
 double DoubleSliderControl::value() const
 {
-    return field->value();
+    return spinBox->value();
 }
 
-void DoubleSliderControl::sliderMoved(int position)
+int DoubleSliderControl::truncatedPosition(double value) const
 {
-    if (showing)
-        return;
-    double const v = valueAt(position);
-    {
-        QSignalBlocker const blocker(field);
-        field->setValue(v);
-    }
+    return int(double(kSteps) / (maximum - minimum) * (value - minimum));
+}
+
+void DoubleSliderControl::OnSliderValueChanged(int val)
+{
+    spinBox->setFocus(Qt::TabFocusReason);
+    double const v = valueAt(val);
     emit ValueChanged(parameterKey, v);
-}
-
-void DoubleSliderControl::fieldEdited()
-{
-    if (showing)
-        return;
-    double const v = field->value();
     {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(int(std::lround((v - minimum) / (maximum - minimum) * kSteps)));
+        QSignalBlocker const blocker(spinBox);
+        spinBox->setValue(v);
     }
-    emit ValueChanged(parameterKey, v);
+    spinBox->setFocus(Qt::OtherFocusReason);
+    spinBox->selectAll();
 }
 
-void DoubleSliderControl::SetValueWithKey(int key, QVariant value)
+void DoubleSliderControl::OnSpinBoxValueChanged(double value)
 {
-    if (key != parameterKey)
+    int const position = int(std::floor((value - minimum) / (maximum - minimum) * kSteps + 0.5));
+    setSliderQuietly(std::clamp(position, 0, kSteps));
+    emit ValueChanged(parameterKey, value);
+}
+
+void DoubleSliderControl::partialChange(QString const& text)
+{
+    bool ok = false;
+    double const typed = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
         return;
-    double const v = std::clamp(value.toDouble(), minimum, maximum);
-    showing = true;
-    field->setValue(v);
-    slider->setValue(int(std::lround((v - minimum) / (maximum - minimum) * kSteps)));
-    showing = false;
+    setSliderQuietly(truncatedPosition(typed));
+}
+
+void DoubleSliderControl::SetValueWithKey(int in_key, QVariant value)
+{
+    if (in_key != parameterKey)
+        return;
+    double const v = value.toDouble();
+    setSliderQuietly(truncatedPosition(v));
+    QSignalBlocker const blocker(spinBox);
+    spinBox->setValue(v);
 }
 
 } // namespace amplon

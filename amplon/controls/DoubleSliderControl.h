@@ -1,43 +1,38 @@
 #pragma once
 
-#include "ParameterControl.h"
-
-class QDoubleSpinBox;
-class QLabel;
-class QSlider;
+#include "SliderControl.h"
 
 namespace amplon {
 
-// A labelled slider of one double parameter between a minimum and a
-// maximum in 1000 steps, with a field for the value (C-locale digits).
-class DoubleSliderControl : public ParameterControl
+class DoubleSpinBox;
+
+// A slider row of one decimal parameter: the slider's 0 .. 1000 steps
+// span the range, and the slider follows the digits while they are typed.
+class DoubleSliderControl : public SliderControl
 {
     Q_OBJECT
 
 public:
     DoubleSliderControl(int key, QString const& label, QString const& toolTip, double minimum, double maximum);
-    ~DoubleSliderControl() override;
 
-    QVector<int> GetParameterKeys() const override { return {parameterKey}; }
     double value() const;
     // The value at a slider position of 0 .. 1000.
     double valueAt(int position) const;
 
-    QLabel* caption;
-    QSlider* slider;
-    QDoubleSpinBox* field;
+    DoubleSpinBox* spinBox;
 
 public slots:
-    void SetValueWithKey(int key, QVariant value) override;
+    void OnSliderValueChanged(int val) override;
+    void OnSpinBoxValueChanged(double value);
+    void partialChange(QString const& text);
+    void SetValueWithKey(int in_key, QVariant value) override;
 
 private:
-    void sliderMoved(int position);
-    void fieldEdited();
+    // The position of a pushed or typed value, cut toward zero.
+    int truncatedPosition(double value) const;
 
-    int parameterKey;
     double minimum;
     double maximum;
-    bool showing = false;
 };
 
 } // namespace amplon

@@ -15,11 +15,7 @@ IntSliderControl::IntSliderControl(int key, QString const& label, QString const&
 {
     spinBox = new IntSpinBox;
     spinBox->setRange(low, high);
-    spinBox->setKeyboardTracking(false);
-    field = spinBox;
-    row->addWidget(spinBox);
-    slider->setRange(low, high);
-    slider->setTickPosition(QSlider::TicksAbove);
+    placeField(spinBox, low, high);
     connect(slider, &QSlider::valueChanged, this, &IntSliderControl::OnSliderValueChanged);
     connect(spinBox->edit(), &QLineEdit::textChanged, this, &IntSliderControl::partialChange);
     connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &IntSliderControl::onSpinBoxChanged);
@@ -41,10 +37,7 @@ void IntSliderControl::OnSliderValueChanged(int val)
 void IntSliderControl::onSpinBoxChanged(int value)
 {
     emit ValueChanged(parameterKey, value);
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(value);
-    }
+    setSliderQuietly(value);
     spinBox->selectAll();
 }
 
@@ -54,8 +47,7 @@ void IntSliderControl::partialChange(QString const& text)
     int const typed = QLocale::c().toInt(text.trimmed(), &ok);
     if (!ok)
         return;
-    QSignalBlocker const blocker(slider);
-    slider->setValue(typed);
+    setSliderQuietly(typed);
 }
 
 void IntSliderControl::SetValueWithKey(int in_key, QVariant value)
@@ -63,10 +55,7 @@ void IntSliderControl::SetValueWithKey(int in_key, QVariant value)
     if (in_key != parameterKey)
         return;
     int const v = value.toInt();
-    {
-        QSignalBlocker const blocker(slider);
-        slider->setValue(v);
-    }
+    setSliderQuietly(v);
     QSignalBlocker const blocker(spinBox);
     spinBox->setValue(v);
 }

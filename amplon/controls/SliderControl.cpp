@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "CustomSlider.h"
 
@@ -21,6 +22,21 @@ SliderControl::SliderControl(int key, QString const& label, QString const& toolT
     row->addWidget(slider);
     row->addSpacing(5);
     setLayout(row);
+}
+
+void SliderControl::placeField(QAbstractSpinBox* box, int sliderLow, int sliderHigh)
+{
+    box->setKeyboardTracking(false);
+    field = box;
+    row->addWidget(box);
+    slider->setRange(sliderLow, sliderHigh);
+    slider->setTickPosition(QSlider::TicksAbove);
+}
+
+void SliderControl::setSliderQuietly(int position)
+{
+    QSignalBlocker const blocker(slider);
+    slider->setValue(position);
 }
 
 SliderControl::~SliderControl()

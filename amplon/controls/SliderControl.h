@@ -33,6 +33,12 @@ public slots:
     virtual void EmitUndoStep() { emit AddUndoStep(); }
 
 protected:
+    // Puts the row's value field after the slider: it reports a value only
+    // when its edit is done, and the slider spans sliderLow .. sliderHigh.
+    void placeField(QAbstractSpinBox* box, int sliderLow, int sliderHigh);
+    // Moves the slider without it reporting the move.
+    void setSliderQuietly(int position);
+
     int parameterKey;
     QHBoxLayout* row;
 };

@@ -797,7 +797,7 @@ void AmplonDialog::showCropOf(FilterParameters const& p)
 {
     bool const was = copyingToControls;
     copyingToControls = true;
-    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+    for (InPreviewCropRectangle* crop : {cropPreview ? cropPreview->cropItem() : nullptr, previewCrop})
         if (crop)
             for (int key : crop->GetParameterKeys())
                 crop->SetValueWithKey(key, p.value(key));
@@ -2335,6 +2335,9 @@ void AmplonDialog::spaceHeld(bool held)
 {
     if (previewPane)
         previewPane->lendHand(held);
+    for (InPreviewCropRectangle* crop : {cropPreview->cropItem(), previewCrop})
+        if (crop)
+            crop->setHandLent(held);
 }
 
 bool AmplonDialog::spaceShowsOriginalIn(QWidget const* field) const

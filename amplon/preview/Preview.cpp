@@ -474,6 +474,10 @@ void Preview::drawForeground(QPainter* painter, QRectF const&)
     bool const busy = renderer.isBusy();
     if (!view || (!busy && progressClock.elapsed() > 499))
     {
+        // A partial repaint may be the one that ends the bar: the whole
+        // scene again, or the bar's pixels stay where it was not painted.
+        if (progressTimer.isActive())
+            update();
         progressTimer.stop();
         return;
     }

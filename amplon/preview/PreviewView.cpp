@@ -41,6 +41,9 @@ PreviewView::PreviewView(IHostAdapter* hostAdapter, Preview* scene, QWidget* par
     fitTimer.setSingleShot(true);
     fitTimer.setInterval(1);
     connect(&fitTimer, &QTimer::timeout, this, &PreviewView::ZoomFit);
+    antsTimer.setInterval(100);
+    connect(&antsTimer, &QTimer::timeout, viewport(), QOverload<>::of(&QWidget::update));
+    antsClock.start();
     resetView();
     setFocusPolicy(Qt::NoFocus);
 }
@@ -279,6 +282,7 @@ void PreviewView::mousePressEvent(QMouseEvent* event)
         {
             rectangleActive = true;
             pressPoint = corner = event->pos();
+            antsTimer.start();
         }
         return;
     }
@@ -326,6 +330,7 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event)
     {
         event->accept();
         rectangleActive = false;
+        antsTimer.stop();
         corner = event->pos();
         QRect const r = zoomRectangle();
         if (r.width() > 5 || r.height() > 5)
@@ -384,7 +389,15 @@ void PreviewView::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(viewport());
     QRect const r = zoomRectangle();
-    for (auto const& [colour, dash] : {std::make_pair(QColor(Qt::black), 7), std::make_pair(QColor(Qt::white), 11)})
+    qint64 const now = antsClock.elapsed();
+    if (now >= nextDashStep)
+    {
+        dashPhase = (dashPhase + 1) % 8;
+        nextDashStep = now + 100;
+    }
+    // White dashes in the black gaps, both moving on with the phase.
+    for (auto const& [colour, dash] :
+         {std::make_pair(QColor(Qt::black), 7 - dashPhase), std::make_pair(QColor(Qt::white), 11 - dashPhase)})
     {
         QPen pen(colour, 0, Qt::CustomDashLine, Qt::SquareCap, Qt::BevelJoin);
         pen.setCosmetic(true);

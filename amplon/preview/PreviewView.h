@@ -112,6 +112,11 @@ private:
     QMenu* contextMenu = nullptr;
     bool fit = false;
     QTimer fitTimer;
+    // The zoom rectangle's dashes march one step per 100 ms while it is up.
+    QTimer antsTimer;
+    QElapsedTimer antsClock;
+    int dashPhase = 0;
+    qint64 nextDashStep = -100;
 };
 
 } // namespace amplon

@@ -15,6 +15,35 @@
 
 namespace amplon {
 
+namespace {
+
+// A picture with alpha is shown over white: its colour samples become the
+// white-composited ones (straight or premultiplied as the layer holds them).
+void FlattenOverWhite(Image<unsigned char>& pixels)
+{
+    PixelOrganization const& org = pixels.organization;
+    if (!org.hasAlpha)
+        return;
+    bool const premultiplied = org.alphaMode == 0;
+    IntRect const& area = pixels.area;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        unsigned char* p = pixels.PixelAt(area.left, y);
+        for (int x = 0; x < area.Width(); ++x, p += pixels.pixelStep)
+        {
+            unsigned const a = p[org.AlphaIndex()];
+            for (int i = 0; i < org.colorChannels; ++i)
+            {
+                unsigned const c = p[org.ColorStart() + i];
+                unsigned const over = premultiplied ? std::min(255u, c + 255u - a) : (c * a + 255u * (255u - a) + 127u) / 255u;
+                p[org.ColorStart() + i] = static_cast<unsigned char>(over);
+            }
+        }
+    }
+}
+
+} // namespace
+
 ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
 {
     setObjectName(QStringLiteral("navigator"));
@@ -94,6 +123,8 @@ void ThumbnailWidget::NewImage()
         reduction.setFuture(QtConcurrent::run([source, organization, size, screen] {
             Reduced made;
             made.pixels = PixelReduction::EightBit(*source, organization, size, 1, "The navigator's picture");
+            if (made.pixels)
+                FlattenOverWhite(*made.pixels);
             if (made.pixels && screen.onAnyThread())
                 made.shown = CorrectedPicture(screen, *made.pixels, organization);
             return made;
@@ -110,6 +141,7 @@ void ThumbnailWidget::NewImage()
     Image<unsigned char> pixels(organization, IntRect(0, 0, tw, th));
     if (host->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
         return;
+    FlattenOverWhite(pixels);
     place(pixels, organization, QSize(aw, ah));
 }
 

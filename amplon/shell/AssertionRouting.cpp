@@ -57,17 +57,19 @@ Answer Ask(QString const& text)
     BF_WriteToConsole(text.toStdString());
     QString const question = QCoreApplication::translate("QObject", "Continue viewing failed assertions?");
     bool const debugger = AssertionRouting::UnderDebugger();
-    if (ShellMessages::hasHandler() || !debugger)
+    if (ShellMessages::hasHandler())
         return ShellMessages::question(QApplication::activeWindow(), text + QLatin1String("\n\n") + question) ? Continue
                                                                                                             : Silence;
+    // Return goes on showing them; Escape is No.
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     box.setInformativeText(question);
-    QPushButton* stop = box.addButton(QCoreApplication::translate("QObject", "Debugger"), QMessageBox::ActionRole);
+    QPushButton* stop =
+        debugger ? box.addButton(QCoreApplication::translate("QObject", "Debugger"), QMessageBox::ActionRole) : nullptr;
     box.exec();
-    if (box.clickedButton() == stop)
+    if (stop && box.clickedButton() == stop)
         return Debugger;
     return box.clickedButton() == box.button(QMessageBox::No) ? Silence : Continue;
 }

@@ -669,6 +669,8 @@ void FilterWindow::OnCancel()
 
 void FilterWindow::closeEvent(QCloseEvent* event)
 {
+    // However the window ends, the preview's render is not waited for.
+    emit rerunFilterComingSoon();
     SaveWindowState();
     event->accept();
     emit mainWindowClosed();
@@ -677,7 +679,8 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 void FilterWindow::AddStepToUndoStack()
 {
     GeneralFilter const* general = GeneralFilter::instance();
-    if (undoing || !general)
+    // Values pushed to the controls are no step of the user's.
+    if (undoing || copyingToControls || !general)
         return;
     if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->currentParameters)
         return;

@@ -177,7 +177,7 @@ void InPreviewCropRectangle::UpdateCursor(CropHandle handle)
 void InPreviewCropRectangle::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     CropHandle const h = HitTest(event->pos());
-    if (h == hoveredHandle)
+    if (h == hoveredHandle || handLent)
         return;
     hoveredHandle = h;
     UpdateCursor(h);
@@ -187,7 +187,7 @@ void InPreviewCropRectangle::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 void InPreviewCropRectangle::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     pressedHandle = HitTest(event->pos());
-    if (pressedHandle != CropHandle::None && event->button() == Qt::LeftButton)
+    if (pressedHandle != CropHandle::None && event->button() == Qt::LeftButton && !handLent)
     {
         dragging = true;
         pressPos = event->pos();

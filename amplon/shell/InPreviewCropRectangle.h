@@ -49,6 +49,10 @@ public:
     // nothing. Reports the four edges.
     void FitCropToOutputSize(int width, int height, Vector2<int> const& imageSize, Vector2<double> const& centre);
 
+    // While Space lends the view its hand the crop lets presses and hovers
+    // through, so that a drag pans the preview.
+    void setHandLent(bool lent) { handLent = lent; }
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, QStyleOptionGraphicsItem const* option, QWidget* widget) override;
 
@@ -85,6 +89,7 @@ private:
     QPen handleHoverPen;
     int grid = 1;
     bool dragging = false;
+    bool handLent = false;
     QPointF pressPos;
     Fractions pressRect;
     CropHandle hoveredHandle = CropHandle::None;

@@ -32,12 +32,12 @@ bool ShellMessages::hasHandler()
     return bool(Installed());
 }
 
-bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text)
+bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QString const& ownTitle)
 {
     qInfo().noquote() << "Amplon message:" << text;
     if (Installed())
         return Installed()(kind, text);
-    QString const title = ProductIdentity::productFamilyName();
+    QString const title = ownTitle.isEmpty() ? ProductIdentity::productFamilyName() : ownTitle;
     switch (kind)
     {
     case Warning:
@@ -64,6 +64,9 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text)
     case Confirm:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
                QMessageBox::No;
+    case OkCancel:
+        return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::NoButton) == QMessageBox::Ok;
     case Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;

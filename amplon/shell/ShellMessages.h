@@ -24,6 +24,8 @@ public:
         Information,
         // A batch's failures, one a line, in a dialog of their own.
         Report,
+        // OK and Cancel, neither the default: true for OK.
+        OkCancel,
     };
     // Answers true for OK or Yes.
     using Handler = std::function<bool(Kind kind, QString const& text)>;
@@ -34,12 +36,17 @@ public:
     static bool confirm(QWidget* parent, QString const& text) { return show(Confirm, parent, text); }
     static bool information(QWidget* parent, QString const& text) { return show(Information, parent, text); }
     static bool report(QWidget* parent, QString const& text) { return show(Report, parent, text); }
+    // Any of them under a title of its own instead of the product's name.
+    static bool titled(Kind kind, QWidget* parent, QString const& title, QString const& text)
+    {
+        return show(kind, parent, text, title);
+    }
     // Every message also goes to the log. A null handler restores the boxes.
     static void setHandler(Handler handler);
     static bool hasHandler();
 
 private:
-    static bool show(Kind kind, QWidget* parent, QString const& text);
+    static bool show(Kind kind, QWidget* parent, QString const& text, QString const& ownTitle = QString());
 };
 
 } // namespace amplon

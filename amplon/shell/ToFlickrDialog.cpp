@@ -89,8 +89,9 @@ ToFlickrDialog::ToFlickrDialog(QWidget* parent, QList<int> images_)
     }
     if (!storedToken().isEmpty())
         QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
-    else if (ShellMessages::question(parent, tr("You need to authorize this product on Flickr so it can upload your "
-                                                "photos.\nPress OK to launch the authorization or Cancel to go back.")))
+    else if (ShellMessages::titled(ShellMessages::OkCancel, parent, tr("Authorize for Flickr Access"),
+                                   tr("You need to authorize this product on Flickr so it can upload your "
+                                      "photos.\nPress OK to launch the authorization or Cancel to go back.")))
         QTimer::singleShot(0, this, &ToFlickrDialog::Authenticate);
     else
         QTimer::singleShot(0, this, &QDialog::reject);
@@ -301,19 +302,20 @@ void ToFlickrDialog::ChangeUser()
     Authenticate();
 }
 
-void ToFlickrDialog::failSignIn(QString const& what, QtfError const& err)
+void ToFlickrDialog::failSignIn(QString const& what, int blanks, QtfError const& err)
 {
-    ShellMessages::critical(this, what + QString(66, QLatin1Char(' ')) +
-                                      tr("Error from Flickr : %1.\n Please try again and contact support if the "
-                                         "problem persists.\n")
-                                          .arg(err.message));
+    ShellMessages::titled(ShellMessages::Critical, this, tr("Error in Flickr Upload"),
+                          what + QString(blanks, QLatin1Char(' ')) +
+                              tr("Error from Flickr : %1.\n Please try again and contact support if the problem "
+                                 "persists.\n")
+                                  .arg(err.message));
     reject();
 }
 
 void ToFlickrDialog::frobReceived(QtfError const& err, QtfResponse const& data)
 {
     if (err.code != 0)
-        return failSignIn(tr("There has been an error connecting to the Flickr servers."), err);
+        return failSignIn(tr("There has been an error connecting to the Flickr servers."), 66, err);
     QString const frob = firstText(data, QStringLiteral("frob"));
     QDesktopServices::openUrl(flickr->authorizationUrl(frob, QStringLiteral("write")));
     if (!ShellMessages::confirm(this, tr("Press Ok button when you have completed authorization through web browser")))
@@ -326,7 +328,7 @@ void ToFlickrDialog::frobReceived(QtfError const& err, QtfResponse const& data)
 void ToFlickrDialog::tokenReceived(QtfError const& err, QtfResponse const& data)
 {
     if (err.code != 0)
-        return failSignIn(tr("There has been an error authenticating to the Flickr servers."), err);
+        return failSignIn(tr("There has been an error authenticating to the Flickr servers."), 67, err);
     QString const token = firstText(data, QStringLiteral("token"));
     QString const user = firstAttribute(data, QStringLiteral("user"), QStringLiteral("username"));
     flickr->setToken(token);
@@ -347,9 +349,10 @@ void ToFlickrDialog::tokenChecked(QtfError const& err, QtfResponse const& data)
         message = tr("Not authorized to write.");
     if (!message.isEmpty())
     {
-        if (ShellMessages::question(this, tr("Failed to authenticate with Flickr.\n\n Message From Flickr: %1\nDo you "
-                                             "want to try again?")
-                                              .arg(message)))
+        if (ShellMessages::titled(ShellMessages::Question, this, QCoreApplication::applicationName(),
+                                  tr("Failed to authenticate with Flickr.\n\n Message From Flickr: %1\nDo you "
+                                     "want to try again?")
+                                      .arg(message)))
             QTimer::singleShot(0, this, &ToFlickrDialog::ChangeUser);
         else
             QTimer::singleShot(0, this, &QDialog::reject);

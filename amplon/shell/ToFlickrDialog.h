@@ -96,7 +96,8 @@ private:
     void finishUpload();
     void finishWhenOrganized();
     void showProgress(double fraction);
-    void failSignIn(QString const& what, QtfError const& err);
+    // A sign-in that failed: its box (blanks before the service's answer), then closed.
+    void failSignIn(QString const& what, int blanks, QtfError const& err);
     QUrl webPage(QString const& path) const;
     void stopWorker();
 

@@ -101,6 +101,49 @@ TEST(DoubleSliderControl, PositionsMapOntoTheRange)
     EXPECT_EQ(control.slider->value(), 500);
 }
 
+// The decimal row is a slider row too: the slider carries the caption and
+// follows the digits as they are typed (cut toward zero), the value goes
+// out once when the field is done, and a released slider asks for an
+// undo step. 0.5 .. 30: "1" is step 16, "15" step 491, "15.25" step 500.
+TEST(DoubleSliderControl, RowFollowsTypedDigitsAndEndsInOneUndoStep)
+{
+    DoubleSliderControl control(3, "Radius", "", 0.5, 30);
+    control.resize(400, 60);
+    control.show();
+    EXPECT_EQ(control.slider->caption, QStringLiteral("Radius"));
+    QSignalSpy values(&control, &DoubleSliderControl::ValueChanged);
+    QSignalSpy undo(&control, &DoubleSliderControl::AddUndoStep);
+    control.spinBox->setFocus();
+    control.spinBox->selectAll();
+    struct Step
+    {
+        Qt::Key key;
+        int position;
+    };
+    for (Step const step : {Step{Qt::Key_1, 16}, Step{Qt::Key_5, 491}, Step{Qt::Key_Period, 491},
+                            Step{Qt::Key_2, 498}, Step{Qt::Key_5, 500}})
+    {
+        QTest::keyClick(control.spinBox, step.key);
+        EXPECT_EQ(control.slider->value(), step.position) << char(step.key);
+    }
+    EXPECT_EQ(values.size(), 0);
+    QTest::keyClick(control.spinBox, Qt::Key_Return);
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_DOUBLE_EQ(values[0][1].toDouble(), 15.25);
+    EXPECT_GE(undo.size(), 1);
+
+    undo.clear();
+    values.clear();
+    QPoint const at = GrooveAt(*control.slider, 0.25);
+    QTest::mousePress(control.slider, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_GE(values.size(), 1);
+    EXPECT_LT(values.last()[1].toDouble(), 15.25);
+    EXPECT_EQ(undo.size(), 0);
+    QTest::mouseRelease(control.slider, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(undo.size(), 1);
+    EXPECT_NEAR(control.value(), values.last()[1].toDouble(), 0.005);
+}
+
 // Shift steps by ten, in the C locale whatever the desktop's; the wheel
 // changes nothing.
 TEST(SpinBoxes, ShiftStepsTheCLocaleAndNoWheel)

@@ -481,6 +481,41 @@ TEST(AmplonWindowPreview, ACropCornerDraggedOverThePreviewChangesTheOutput)
     EXPECT_DOUBLE_EQ(dialog->cropPreview->cropItem()->cropRect().width, 1.0);
 }
 
+// Held Space lends the preview the hand: a press on the crop's corner then
+// pans the preview, the crop stays as it was; let go, the same drag moves
+// the corner.
+TEST(AmplonWindowPreview, WithSpaceHeldTheCropLetsThePressThrough)
+{
+    PreviewWindow window(QSize(1600, 1200), Qt::darkYellow);
+    auto& dialog = window.dialog;
+    AmplonPreviewPane* pane = window.pane;
+    QApplication::setActiveWindow(dialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(waitFor([&] { return !dialog->isLoadingImage() && !pane->view->fitPending(); }, 30000));
+    InPreviewCropRectangle* crop = dialog->previewCrop;
+    ASSERT_TRUE(crop);
+    ASSERT_TRUE(waitFor([&] { return crop->isVisible(); }, 10000));
+    QRectF const scene = pane->sceneRect();
+    QPoint const from = pane->view->mapFromScene(QPointF(scene.width(), scene.height()));
+    QPoint const to = pane->view->mapFromScene(QPointF(scene.width() * 0.75, scene.height()));
+    QWidget* viewport = pane->view->viewport();
+    auto drag = [&] {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    pane->view->setFocus();
+    QTest::keyPress(pane->view, Qt::Key_Space);
+    ASSERT_EQ(pane->view->currentTool(), PreviewView::HandTool);
+    drag();
+    EXPECT_DOUBLE_EQ(crop->cropRect().width, 1.0);
+    EXPECT_EQ(GeneralFilter::instance()->currentParameters.value(keys::CropRight).toDouble(), 1.0);
+    QTest::keyRelease(pane->view, Qt::Key_Space);
+    drag();
+    EXPECT_LT(crop->cropRect().width, 0.9);
+}
+
 // Before any image is read the preview's scene has no size of its own and
 // measures its items: the crop over it has no area yet, draws nothing and
 // leaves the scene as its other items make it, however often the scene

@@ -13,8 +13,10 @@
 #include <cstdlib>
 
 #include "../shell/support/ShellTestFiles.h"
+#include "FakePreviewHost.h"
 #include "StandaloneHostAdapter.h"
 #include "ThumbnailWidget.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 using namespace amplon;
@@ -101,4 +103,43 @@ TEST(NavigatorReduction, TheGuiThreadTurnsWhileThePoolReducesThePhotograph)
     // The whole photograph, reduced to fit: three to two.
     QSize const placed = navigator.placedThumbnail().size();
     EXPECT_LE(std::abs(placed.width() * 2 - placed.height() * 3), 3) << placed.width() << " x " << placed.height();
+}
+
+// A host layer with alpha (the standalone program refuses such files; a
+// host's layer may have it): its left half opaque (200, 40, 90), its right
+// half clear (black samples, alpha 0), in straight and in premultiplied
+// form, reduced on the GUI thread or on the pool. The navigator shows it
+// over white, the grey 192 around it.
+TEST(ThumbnailWidget, AnImageWithAlphaIsShownOverWhite)
+{
+    for (int const form : {0, 1, 2})
+    {
+        int const alphaMode = form == 1 ? 0 : 1;
+        FakePreviewHost host(300, 100);
+        host.givesScalingSource = form == 2;
+        PixelOrganization organization(ColorModelRGB, 3, true);
+        organization.alphaMode = alphaMode;
+        host.image = std::make_shared<Image<unsigned char>>(organization, IntRect(0, 0, 300, 100));
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 300; ++x)
+            {
+                unsigned char* p = host.image->PixelAt(x, y);
+                bool const opaque = x < 150;
+                p[0] = opaque ? 200 : 0;
+                p[1] = opaque ? 40 : 0;
+                p[2] = opaque ? 90 : 0;
+                p[organization.AlphaIndex()] = opaque ? 255 : 0;
+            }
+        ThumbnailWidget navigator(&host);
+        navigator.resize(400, 200);
+        navigator.NewImage();
+        ASSERT_TRUE(waitFor([&] { return navigator.hasImage(); }, 30000));
+        QColor const opaque = ShownAt(navigator, 0.25, 0.5), clear = ShownAt(navigator, 0.75, 0.5);
+        EXPECT_EQ(opaque, QColor(200, 40, 90)) << form;
+        EXPECT_EQ(clear, QColor(255, 255, 255)) << form;
+        QRect const placed = navigator.placedThumbnail().translated(navigator.contentsRect().topLeft());
+        if (form == 0)
+            navigator.grab().save(UiGrab::keptPath(QStringLiteral("amplon-navigator-alpha")));
+        EXPECT_EQ(navigator.grab().toImage().pixelColor(placed.center().x(), placed.top() - 5), QColor(192, 192, 192));
+    }
 }

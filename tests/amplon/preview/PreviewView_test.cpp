@@ -5,6 +5,7 @@
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 #include <QTest>
 #include <QWheelEvent>
@@ -288,6 +289,34 @@ TEST(PreviewView, ZoomToolClicksAndRectangle)
     EXPECT_NEAR(w.view->zoom(), std::min(1.0, expected), 1e-9);
 }
 
+// While the zoom rectangle is up its dashes march: 100 ms later the same
+// stretch of its top edge shows its black and white dashes moved on.
+TEST(PreviewView, TheZoomRectanglesDashesMarch)
+{
+    Window w(3000, 2000);
+    w.view->setZoomLevel(0.125);
+    QApplication::processEvents();
+    w.view->useZoomTool();
+    QTest::mousePress(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(500, 400), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view->viewport(), &move);
+    auto edge = [&] {
+        QImage const shown = w.view->viewport()->grab().toImage();
+        QVector<QRgb> row;
+        for (int x = 320; x < 336; ++x)
+            row << shown.pixel(x, 300);
+        return row;
+    };
+    QVector<QRgb> const before = edge();
+    EXPECT_TRUE(before.contains(qRgb(0, 0, 0)) && before.contains(qRgb(255, 255, 255)));
+    QTest::qWait(250);
+    w.view->viewport()->grab().save(UiGrab::keptPath(QStringLiteral("amplon-zoom-rectangle")));
+    QVector<QRgb> const after = edge();
+    EXPECT_TRUE(after.contains(qRgb(0, 0, 0)) && after.contains(qRgb(255, 255, 255)));
+    EXPECT_NE(before, after);
+    QTest::mouseRelease(w.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+}
+
 // Dragged files are taken and handed on when dropped, but only while
 // something receives them (the window connects nothing): otherwise, and for
 // other data, the drag is refused. The pointer's coming and going is
@@ -431,6 +460,30 @@ TEST(Preview, ATranslucentFramesCornersAreBlendedOnce)
     EXPECT_NEAR(shown.pixelColor(o + QPoint(-1, 50)).red(), 171, 1);
     for (QPoint const corner : {QPoint(-1, -1), QPoint(100, -1), QPoint(-1, 100), QPoint(100, 100)})
         EXPECT_NEAR(shown.pixelColor(o + corner).red(), 171, 1) << corner.x() << "," << corner.y();
+}
+
+// The bar stays 500 ms after the render; the paint that ends it may cover
+// a small part of the view only (a hover, a handle), so it asks for the
+// whole scene again, or the bar's pixels stay on screen.
+TEST(Preview, TheBarsLastPaintAsksForTheWholeScene)
+{
+    Window w(300, 200, QSize(1000, 600));
+    w.filter->script().value = 20;
+    w.view->setZoomLevel(1.0);
+    ASSERT_TRUE(waitFor([&] { return !w.scene->renderer.isBusy() && w.scene->renderer.fullResTile.resultValid(); }, 10000));
+    QRect const bar = Preview::progressBarRect(w.view->viewport()->size());
+    QImage const shown = w.view->viewport()->grab().toImage();
+    ASSERT_EQ(shown.pixelColor(bar.center().x(), bar.top()), QColor(Qt::black)) << "the bar is up";
+    QSignalSpy changed(w.scene.get(), &QGraphicsScene::changed);
+    QThread::msleep(600);
+    w.view->viewport()->repaint(QRect(0, 0, 20, 20));
+    QApplication::processEvents();
+    bool whole = false;
+    for (QList<QVariant> const& call : changed)
+        for (QRectF const& r : call[0].value<QList<QRectF>>())
+            whole = whole || r.contains(w.scene->sceneRect());
+    EXPECT_TRUE(whole);
+    EXPECT_NE(w.view->viewport()->grab().toImage().pixelColor(bar.center().x(), bar.top()), QColor(Qt::black));
 }
 
 TEST(Preview, PaintingConstants)

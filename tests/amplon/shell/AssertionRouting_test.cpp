@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -72,6 +78,47 @@ TEST_F(AssertionRoutingTest, TwoWorkersAreAskedOnTheMainThreadOneAtATime)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(most, 1);
     EXPECT_FALSE(offMain);
+}
+
+// With nobody answering in the user's place, the main thread's box is a
+// warning titled with the application's name: the failure as its text,
+// "Continue viewing failed assertions?" under it, Yes the default (Return
+// goes on showing them), no Debugger button without a debugger, and
+// Escape for No, which silences the rest of the run.
+TEST_F(AssertionRoutingTest, TheMainThreadsBoxHasYesAsDefaultAndEscapeSilences)
+{
+    ASSERT_FALSE(AssertionRouting::UnderDebugger());
+    int shown = 0;
+    QString title, text, informative;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool yesIsDefault = false;
+    int buttons = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++shown;
+        title = box->windowTitle();
+        text = box->text();
+        informative = box->informativeText();
+        icon = box->icon();
+        yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+        buttons = box->buttons().size();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answer.start(20);
+    BF_ASSERT(false);
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(title, QCoreApplication::applicationName());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Assertion failed on line "))) << text.toStdString();
+    EXPECT_EQ(informative, QStringLiteral("Continue viewing failed assertions?"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(yesIsDefault);
+    EXPECT_EQ(buttons, 2);
+    BF_ASSERT(false);
+    QTest::qWait(100);
+    EXPECT_EQ(shown, 1);
 }
 
 // No in the first box silences the second worker's, and any later one.

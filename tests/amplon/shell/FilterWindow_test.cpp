@@ -1005,6 +1005,51 @@ TEST(FilterWindowKeys, EscapeCancelsAndReturnOutsideAFieldIsOk)
     }
 }
 
+// A control that answers a pushed value with an undo step adds nothing
+// while the window pushes its parameters; the user's own step still counts.
+TEST(FilterWindowUndo, PushedValuesAddNoStep)
+{
+    BareWindow bare;
+    FilterWindow& w = *bare.window;
+    QObject::connect(&w, &FilterWindow::CurrentParametersChanged, &w, [&w] { w.AddStepToUndoStack(); });
+    int const before = w.undoSize();
+    bare.general->currentParameters.insert(keys::SharpenAmount, 40);
+    w.CopyCurrentParametersToControls();
+    EXPECT_EQ(w.undoSize(), before);
+    w.AddStepToUndoStack();
+    EXPECT_EQ(w.undoSize(), before + 1);
+}
+
+// Cancel, Escape and a plain close stop the preview's render as OK does:
+// nothing renders on for a window that is gone.
+TEST(FilterWindowKeys, EveryWayOfClosingStopsThePreviewsRender)
+{
+    for (int way : {0, 1, 2, 3})
+    {
+        BareWindow bare(false);
+        FilterWindow& w = *bare.window;
+        auto* plain = new QLabel(QStringLiteral("plain"));
+        plain->setFocusPolicy(Qt::StrongFocus);
+        w.setCentralWidget(plain);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QSignalSpy stop(&w, &FilterWindow::rerunFilterComingSoon);
+        plain->setFocus();
+        if (way == 0)
+            QTest::keyClick(plain, Qt::Key_Escape);
+        else if (way == 1)
+            w.OnCancel();
+        else if (way == 2)
+            w.close();
+        else
+            w.OnOk();
+        QTest::qWait(10);
+        EXPECT_FALSE(w.isVisible()) << way;
+        EXPECT_GE(stop.size(), 1) << way;
+    }
+}
+
 // The split mode and the controls' tab the user left come back with the
 // next window; a stored value out of range leaves no split.
 TEST(FilterWindowKeys, TheSplitModeAndTheTabComeBackWithTheNextWindow)

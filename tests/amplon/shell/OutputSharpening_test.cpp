@@ -12,8 +12,10 @@
 
 #include "AmplonOutputSharpenView.h"
 #include "ComboBox.h"
+#include "CustomSlider.h"
 #include "DoubleSliderControl.h"
 #include "ParameterKeys.h"
+#include "UiGrab.h"
 
 using namespace amplon;
 
@@ -55,6 +57,8 @@ TEST(OutputSharpening, TypeChoicesEmitInTheirOrder)
     view.typeBox->setCurrentIndex(5);
     EXPECT_EQ(r.log, (QStringList{"enable 1", "SSom=5", "undo"}));
     EXPECT_TRUE(view.radiusSlider->isEnabled());
+    view.resize(460, view.sizeHint().height());
+    view.grab().save(UiGrab::keptPath(QStringLiteral("amplon-output-sharpening")));
     r.log.clear();
     view.typeBox->setCurrentIndex(1);
     ASSERT_EQ(r.log.size(), 6);

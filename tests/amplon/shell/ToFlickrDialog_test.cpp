@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -130,6 +132,45 @@ TEST_F(ToFlickrDialogTest, WithoutTheServicesKeyUploadStaysOffAndNothingIsSent)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
     dialog.grab().save(UiGrab::keptPath(QStringLiteral("plugins-sharing-notsetup")));
+}
+
+// Not signed in, the dialog asks under "Authorize for Flickr Access" with
+// OK and Cancel; a service that refuses the sign-in is told under "Error
+// in Flickr Upload", its answer after 66 blanks, and the dialog closes.
+TEST_F(ToFlickrDialogTest, TheSignInsBoxesCarryTheirOwnTitlesAndButtons)
+{
+    ShellMessages::setHandler(nullptr);
+    server.respond = [](LocalHttpServer::Request const& r) -> QByteArray {
+        if (methodOf(r) == QLatin1String("flickr.auth.getFrob"))
+            return "<rsp stat=\"fail\"><err code=\"96\" msg=\"Invalid signature\"/></rsp>";
+        return "<rsp stat=\"ok\"></rsp>";
+    };
+    struct Seen
+    {
+        QString title, text;
+        QMessageBox::StandardButtons buttons;
+    };
+    QList<Seen> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen << Seen{box->windowTitle(), box->text(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(20);
+    ToFlickrDialog dialog(nullptr, {});
+    ASSERT_TRUE(UiWait([&] { return seen.size() >= 2; }, 20000));
+    EXPECT_EQ(seen[0].title, QStringLiteral("Authorize for Flickr Access"));
+    EXPECT_EQ(seen[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_TRUE(seen[0].text.startsWith(QStringLiteral("You need to authorize this product on Flickr")));
+    EXPECT_EQ(seen[1].title, QStringLiteral("Error in Flickr Upload"));
+    EXPECT_EQ(seen[1].buttons, QMessageBox::Ok);
+    EXPECT_TRUE(seen[1].text.startsWith(QStringLiteral("There has been an error connecting to the Flickr servers.") +
+                                        QString(66, QLatin1Char(' ')) + QStringLiteral("Error from Flickr : ")))
+        << seen[1].text.toStdString();
+    EXPECT_TRUE(UiWait([&] { return dialog.result() == QDialog::Rejected && !dialog.isVisible(); }, 5000));
 }
 
 TEST_F(ToFlickrDialogTest, ATokenWithoutWritePermissionOffersANewSignIn)
