@@ -357,6 +357,19 @@ void FolderView::updatePathSelection(const QModelIndex& index)
     emit pathSelectionChanged(paths);
 }
 
+void FolderView::setAuditionChecks(std::function<bool()> isAuditioning, std::function<bool()> confirmEnd)
+{
+    services_.isAuditioning = std::move(isAuditioning);
+    services_.confirmEndAuditioning = std::move(confirmEnd);
+}
+
+bool FolderView::mayEndAuditioning()
+{
+    if (!services_.isAuditioning || !services_.isAuditioning())
+        return true;
+    return services_.confirmEndAuditioning && services_.confirmEndAuditioning();
+}
+
 void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
 {
     if (!selectionModel())
@@ -364,6 +377,12 @@ void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
     const QModelIndex view = proxyIndex(index);
     if (!view.isValid()) {
         selectionModel()->clearSelection();
+        return;
+    }
+    // Choosing another node ends the auditioning of presets, if the user
+    // lets it.
+    if (view != currentIndex() && !mayEndAuditioning()) {
+        selectionReason_ = None;
         return;
     }
     // A choice of the user's replaces a selection still on its way.

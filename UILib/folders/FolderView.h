@@ -88,6 +88,10 @@ struct FolderViewServices
     std::function<QObject*(const QDropEvent* event)> dropSource;
     // Runs a drag out of the tree; QDrag::exec by default.
     std::function<Qt::DropAction(QDrag* drag, Qt::DropActions actions)> runDrag;
+    // Whether presets are being auditioned in the preview, and the question
+    // whether that may end (true to go on); unset: never auditioning.
+    std::function<bool()> isAuditioning;
+    std::function<bool()> confirmEndAuditioning;
 };
 
 // The folder tree of the Folders panel: the bookmarked folders under their
@@ -128,6 +132,8 @@ public:
     void setCopyPaster(CopyPaster* copyPaster);
     CopyPaster* copyPaster() const { return copyPaster_; }
     void setKeywordManager(KeywordManager* keywordManager) { keywordManager_ = keywordManager; }
+    // The window's auditioning, asked before the current node changes.
+    void setAuditionChecks(std::function<bool()> isAuditioning, std::function<bool()> confirmEnd);
     KeywordManager* keywordManager() const { return keywordManager_; }
 
     FolderItemsModel* folderModel() const { return folderModel_; }
@@ -227,6 +233,9 @@ public slots:
     // under the collection at that source index, with the selected images
     // when asked to; true when it was created.
     bool createCollectionIn(const QModelIndex& sourceParent);
+    // As above without the question about the selected images: these go
+    // in (those still there once named).
+    bool createCollectionWith(const QPersistentModelIndex& sourceParent, const QList<QPersistentModelIndex>& images);
     // Copies or moves the images selected in the grid into the folder.
     bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();
@@ -300,6 +309,10 @@ private:
     MediaList selectedMediaItems() const;
     // Whether the folder lies in (or is) a bookmarked folder.
     bool isInsideRootFolders(const QString& path) const;
+    // True when nothing is auditioned or the user lets the auditioning end.
+    bool mayEndAuditioning();
+    // The collection's path once created; empty when the user gave up.
+    VirtualPath askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected);
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;

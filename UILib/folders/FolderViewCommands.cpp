@@ -535,30 +535,52 @@ bool isStorableCollectionName(const QString& name)
 
 } // namespace
 
-bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
+VirtualPath FolderView::askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected)
 {
-    const QPersistentModelIndex parent(sourceParent);
     if (!parent.isValid() || !services_.askCollectionName)
-        return false;
+        return {};
     const VirtualPath parentPath(parent.data(FolderItemsModel::FolderPathRole).toString());
     QString name;
-    bool includeSelected = false;
     // A refused name (taken, or not a name) is offered again to correct.
-    while (services_.askCollectionName(this, name, &includeSelected)) {
+    while (services_.askCollectionName(this, name, includeSelected)) {
         if (name.isEmpty() || !parent.isValid())
             continue;
         if (!folderModel_->createCollection(parent, name))
             continue;
-        if (includeSelected && collectionManager_ && mediaModel_ && mediaModel_->selectionModel()) {
-            const QModelIndexList rows = mediaModel_->selectionModel()->selectedIndexes();
-            if (!rows.isEmpty())
-                collectionManager_->addCollectionToImages(
-                    VirtualPath(parentPath.schemeType(), parentPath.fragments() << name), rows);
-        }
         expand(proxyIndex(parent));
-        return true;
+        return VirtualPath(parentPath.schemeType(), parentPath.fragments() << name);
     }
-    return false;
+    return {};
+}
+
+bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
+{
+    bool includeSelected = false;
+    const VirtualPath created = askAndCreateCollection(QPersistentModelIndex(sourceParent), &includeSelected);
+    if (created.isEmpty())
+        return false;
+    if (includeSelected && collectionManager_ && mediaModel_ && mediaModel_->selectionModel()) {
+        const QModelIndexList rows = mediaModel_->selectionModel()->selectedIndexes();
+        if (!rows.isEmpty())
+            collectionManager_->addCollectionToImages(created, rows);
+    }
+    return true;
+}
+
+bool FolderView::createCollectionWith(const QPersistentModelIndex& sourceParent,
+                                      const QList<QPersistentModelIndex>& images)
+{
+    const VirtualPath created = askAndCreateCollection(sourceParent, nullptr);
+    if (created.isEmpty())
+        return false;
+    // The images may have gone while the name was asked.
+    QModelIndexList rows;
+    for (const QPersistentModelIndex& image : images)
+        if (image.isValid())
+            rows << image;
+    if (collectionManager_ && !rows.isEmpty())
+        collectionManager_->addCollectionToImages(created, rows);
+    return true;
 }
 
 bool FolderView::createSmartCollectionIn(const QModelIndex& index)

@@ -702,6 +702,49 @@ TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
     EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
 }
 
+TEST_F(FolderViewTest, WhileAuditioningTheTreeMovesOnlyWhenTheUserLetsTheAuditionEnd)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    click(*view, day1);
+    ASSERT_EQ(view->currentIndex(), day1);
+
+    bool auditioning = true;
+    bool letGo = false;
+    int asked = 0;
+    view->setAuditionChecks([&] { return auditioning; }, [&] {
+        ++asked;
+        if (letGo)
+            auditioning = false;
+        return letGo;
+    });
+    // Refused: Down, Left to the parent and a click leave the folder as it is.
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day1);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->currentIndex(), day1);
+    click(*view, day2);
+    EXPECT_EQ(view->currentIndex(), day1);
+    EXPECT_EQ(asked, 3);
+    // Up from the first row reaches nothing new and asks nothing.
+    asked = 0;
+    view->setCurrentIndex(view->model()->index(0, 0));
+    const QModelIndex top = view->currentIndex();
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    EXPECT_EQ(view->currentIndex(), top);
+    EXPECT_EQ(asked, 0);
+    view->setCurrentIndex(day1);
+
+    // Let go: one question, then the move.
+    asked = 0;
+    letGo = true;
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day2);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
 {
     ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning")));
