@@ -81,7 +81,7 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
         services_.warn = services_.prompts.warn;
     if (!services_.chooseFolder) {
         services_.chooseFolder = [](QWidget* parent, const QString& start) {
-            return QFileDialog::getExistingDirectory(parent, tr("Add a Folder/Drive"), start);
+            return QFileDialog::getExistingDirectory(parent, tr("Choose Folder to Bookmark"), start);
         };
     }
     if (!services_.chooseSaveFile) {

@@ -313,6 +313,8 @@ private:
     bool mayEndAuditioning();
     // The collection's path once created; empty when the user gave up.
     VirtualPath askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected);
+    // Puts the images into a collection just made and then selects it.
+    void fillNewCollection(const VirtualPath& collection, const QModelIndexList& images);
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;

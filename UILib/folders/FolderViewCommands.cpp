@@ -1,6 +1,7 @@
 // The folder view's header bar and actions, its bookmarks, and the commands
 // of its context menu.
 #include "FolderView.h"
+#include "Analytics.h"
 
 #include "ElidedLabel.h"
 #include "FileBatchController.h"
@@ -90,8 +91,17 @@ void FolderView::buildActions()
             names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
         QString name;
         MediaItemsQuery query;
-        if (FileListSmartCollectionDialog::getFileListCollection(names, name, query, this))
-            folderModel_->createSmartCollection(collections, query);
+        if (!FileListSmartCollectionDialog::getFileListCollection(names, name, query, this)
+            || !folderModel_->createSmartCollection(collections, query))
+            return;
+        expand(proxyIndex(collections));
+        for (int row = 0; row < folderModel_->rowCount(collections); ++row) {
+            const QModelIndex child = folderModel_->index(row, 0, collections);
+            if (child.data(Qt::DisplayRole).toString() == name) {
+                selectFolder(proxyIndex(child));
+                break;
+            }
+        }
     });
 
     renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection"), this);
@@ -101,9 +111,9 @@ void FolderView::buildActions()
         if (!quick.isValid() || !proxyIndex(quick).isValid())
             return;
         selectIndex(quick);
-        QString name = quick.data(Qt::DisplayRole).toString();
-        if (services_.askText && services_.askText(tr("Rename Quick Collection"), tr("Name:"), name))
-            renameNode(proxyIndex(quick), name);
+        Analytics::track(QStringLiteral("Collections"), QStringLiteral("Quick Collection Rename"));
+        // The name is edited where it stands in the tree.
+        edit(proxyIndex(quick));
     });
     deleteQuickCollectionAction_ = new QAction(tr("Delete Quick Collection"), this);
     deleteQuickCollectionAction_->setObjectName(QStringLiteral("deleteQuickCollection"));
@@ -229,21 +239,17 @@ void FolderView::addRootFolder()
         LogToConsole(QStringLiteral("FolderView::addRootFolder: no folder chooser"));
         return;
     }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("FolderView"));
-    const QString start = settings.value(QStringLiteral("AddFolderPath")).toString();
-    settings.endGroup();
-    const QString chosen = services_.chooseFolder(this, start);
-    if (chosen.isEmpty())
-        return;
-    addRootPath(chosen, [this](const QModelIndex& added) {
-        if (!added.isValid())
-            return;
-        QSettings remembered;
-        remembered.beginGroup(QStringLiteral("FolderView"));
-        remembered.setValue(QStringLiteral("AddFolderPath"), pathOf(added));
-        remembered.endGroup();
-    });
+    // From the folder chosen in the tree, else where the last one was added.
+    QString start = QSettings()
+                        .value(QStringLiteral("FolderView/AddFolderPath"),
+                               QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0))
+                        .toString();
+    const int kind = kindOf(currentIndex());
+    if (kind == 2 || kind == 3)
+        start = pathOf(currentIndex());
+    const QString chosen = services_.chooseFolder(this, QDir::toNativeSeparators(start));
+    if (!chosen.isEmpty())
+        addRootPath(QDir::cleanPath(chosen));
 }
 
 quint64 FolderView::probeFolder(const QString& folder, ProbeAnswer answer)
@@ -262,7 +268,20 @@ bool FolderView::isOvertaken(const QString& folder, quint64 request) const
 
 void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
 {
-    addRootPath(path, std::move(then), false);
+    if (path.isEmpty()) {
+        if (then)
+            then(QModelIndex());
+        return;
+    }
+    addRootPath(path, [this, path, then](const QModelIndex& added) {
+        if (added.isValid()) {
+            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Add Bookmark"));
+            QSettings().setValue(QStringLiteral("FolderView/AddFolderPath"), path);
+            setFocus();
+        }
+        if (then)
+            then(added);
+    }, false);
 }
 
 void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool findInside)
@@ -361,7 +380,7 @@ void FolderView::preparePathForImport(const QString& path)
     if (!isInsideRootFolders(path)) {
         selectionReason_ = PrepareImport;
         // Told once the bookmark exists, or was refused.
-        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); });
+        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); }, false);
         return;
     }
     pendingImportPreparation_ = true;
@@ -412,6 +431,8 @@ void FolderView::onRemoveRootFolderClicked()
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
+    if (kindOf(current) == 2)
+        Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Remove Bookmark"));
     removeBookmark(current);
     setFocus();
 }
@@ -559,11 +580,8 @@ bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
     const VirtualPath created = askAndCreateCollection(QPersistentModelIndex(sourceParent), &includeSelected);
     if (created.isEmpty())
         return false;
-    if (includeSelected && collectionManager_ && mediaModel_ && mediaModel_->selectionModel()) {
-        const QModelIndexList rows = mediaModel_->selectionModel()->selectedIndexes();
-        if (!rows.isEmpty())
-            collectionManager_->addCollectionToImages(created, rows);
-    }
+    if (includeSelected && mediaModel_ && mediaModel_->selectionModel())
+        fillNewCollection(created, mediaModel_->selectionModel()->selectedIndexes());
     return true;
 }
 
@@ -578,9 +596,17 @@ bool FolderView::createCollectionWith(const QPersistentModelIndex& sourceParent,
     for (const QPersistentModelIndex& image : images)
         if (image.isValid())
             rows << image;
-    if (collectionManager_ && !rows.isEmpty())
-        collectionManager_->addCollectionToImages(created, rows);
+    fillNewCollection(created, rows);
     return true;
+}
+
+void FolderView::fillNewCollection(const VirtualPath& collection, const QModelIndexList& images)
+{
+    if (!collectionManager_ || images.isEmpty())
+        return;
+    collectionManager_->addCollectionToImages(collection, images);
+    // The new collection is then shown, once the tree has its row.
+    QTimer::singleShot(50, this, [this, collection] { selectCollection(collection); });
 }
 
 bool FolderView::createSmartCollectionIn(const QModelIndex& index)

@@ -526,6 +526,8 @@ TEST_F(FolderViewDropsTest, GridImagesDroppedOnTheCollectionsHeaderFillANewlyNam
         const VirtualPath created(VirtualPath::CollectionScheme, QStringList { name });
         ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(created).isValid(); })) << c.tag;
         EXPECT_FALSE(boxOffered) << c.tag;
+        // It is then the chosen node.
+        EXPECT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == created.toString(); })) << c.tag;
         for (int row = 0; row < images.rowCount(); ++row) {
             const auto held = images.index(row, 0).data(MediaItemsModel::CollectionsRole).value<QSet<VirtualPath>>();
             EXPECT_EQ(held.contains(created), c.rows.contains(row)) << c.tag << " row " << row;

@@ -21,6 +21,7 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "OneVolume.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
 #include "Undoer.h"
 #include "VolumeManager.h"
@@ -79,7 +80,10 @@ protected:
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
         services.confirmRemoveBookmark = [] { return true; };
-        services.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
+        services.chooseFolder = [this](QWidget*, const QString& start) {
+            chooserStarts << start;
+            return chosenFolder;
+        };
         services.askText = [this](const QString&, const QString&, QString& text) {
             text = typedName;
             return true;
@@ -144,6 +148,7 @@ protected:
     QStringList warnings;
     FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
     QString typedName;
+    QStringList chooserStarts;
     QString chosenFolder;
 };
 
@@ -191,7 +196,6 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
     const QList<Case> cases = {
         { QStringLiteral("/"), "the root of the file system" },
         { QStringLiteral("//"), "the root written twice" },
-        { QString(), "nothing" },
         { path("missing"), "a folder that does not exist" },
     };
     for (const Case& c : cases) {
@@ -200,6 +204,10 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
         ASSERT_EQ(warnings.size(), 1) << c.what;
         EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error Adding Folder"))) << c.what;
     }
+    // An empty path is no ask at all.
+    warnings.clear();
+    EXPECT_FALSE(bookmarkFolder(*view, QString()).isValid());
+    EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(view->hasRootFolders());
 }
 
@@ -243,7 +251,7 @@ TEST_F(FolderViewTest, TheBookmarkCommandClearsAHidingFilterAndRemembersTheFolde
     QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
     EXPECT_EQ(view->filterText(), QStringLiteral("oth"));
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("FolderView/AddFolderPath")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("other"));
 
     volume.open();
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
@@ -937,6 +945,76 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
     QTest::keyClick(view.get(), Qt::Key_L, Qt::ShiftModifier);
     EXPECT_EQ(view->currentIndex(), QModelIndex(node));
     EXPECT_EQ(filters.last().at(0).value<VirtualPathSet>(), VirtualPathSet { iceland });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, TheBookmarkChooserStartsAtTheChosenFolderElseWhereTheLastBookmarkWent)
+{
+    QAction* bookmark = view->addBookmarkAction();
+    ASSERT_TRUE(bookmark);
+    // Nothing saved, nothing chosen: the desktop.
+    chosenFolder.clear();
+    bookmark->trigger();
+    ASSERT_EQ(chooserStarts.size(), 1);
+    EXPECT_EQ(chooserStarts.last(), QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0));
+
+    // A folder bookmarked with a trailing separator is kept without it, and
+    // the next choice starts from the folder chosen in the tree.
+    chosenFolder = path("trip") + QLatin1Char('/');
+    bookmark->trigger();
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("trip"));
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    click(*view, day1);
+    chosenFolder.clear();
+    bookmark->trigger();
+    EXPECT_EQ(chooserStarts.last(), path("trip/day1"));
+
+    // On a collection it starts where the last bookmark went.
+    view->selectFolder(view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex()));
+    bookmark->trigger();
+    EXPECT_EQ(chooserStarts.last(), path("trip"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, TheQuickCollectionIsRenamedWhereItStandsInTheTree)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    collections.addCollection(iceland);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    collections.setQuickCollection(iceland);
+
+    QAction* rename = nullptr;
+    for (QAction* action : view->shortcutActions())
+        if (action->objectName() == QLatin1String("renameQuickCollection"))
+            rename = action;
+    ASSERT_TRUE(rename);
+    // The rename goes to the catalog as a move of the collection.
+    QSignalSpy moves(view->folderModel(), &FolderItemsModel::requestMoveCollection);
+    rename->trigger();
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Iceland"));
+    UiGrab::of(*view, QStringLiteral("quick-collection-rename"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Fjords"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !moves.isEmpty(); }));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.first().at(0).value<VirtualPath>(), iceland);
+    EXPECT_EQ(moves.first().at(1).value<VirtualPath>(), VirtualPath(VirtualPath::CollectionScheme, QStringList { "Fjords" }));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
