@@ -700,102 +700,120 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
 {
     if (!index.isValid())
         return nullptr;
-    contextIndex_ = index;
     const int kind = kindOf(index);
     const QPersistentModelIndex node(index);
+    const bool collection = kind == 4 && !VirtualPath(pathOf(node)).fragments().isEmpty();
+    // The collections header offers its commands through its add zone.
+    if (kind < 1 || kind > 5 || (kind == 4 && !collection))
+        return nullptr;
+    contextIndex_ = index;
     auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("folderContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu, &QMenu::aboutToHide, this, [this] {
         contextIndex_ = QModelIndex();
         viewport()->update();
     });
-    const auto askName = [this](const QString& title, const QString& start, QString& name) {
-        name = start;
-        return services_.askText && services_.askText(title, tr("Name:"), name);
+    const auto renameInPlace = [this, node] {
+        Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Folder/Collection Rename"));
+        if (node.isValid())
+            edit(node);
     };
-    if (kind == 1 || kind == 2 || kind == 3)
+    const auto reveal = [this, menu, node] {
         menu->addAction(showInShellText(), this, [this, node] { showNodeInShell(node); });
-    if (kind == 2)
-        menu->addAction(tr("Remove Bookmark"), this, [this, node] { removeBookmark(node); });
-    if (kind == 3)
-        menu->addAction(tr("Add as Bookmark"), this, [this, node] { addRootPath(pathOf(node)); });
+    };
+    if (kind == 1)
+        reveal();
     if (kind == 2 || kind == 3) {
-        menu->addSeparator();
-        const bool monitoring = folderMonitor_ && folderMonitor_->isMonitoring();
-        if (monitoring && folderMonitor_->monitoredFolder() == toFolderPath(pathOf(node)))
+        if (kind == 2) {
+            menu->addAction(tr("Remove This Bookmark"), this, [this, node] { removeBookmark(node); });
+        } else {
+            menu->addAction(tr("Bookmark This Folder"), this, [this, node] {
+                Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Bookmark Subfolder"));
+                addRootPath(pathOf(node), {}, false);
+            });
+        }
+        if (folderMonitor_ && folderMonitor_->isMonitoring() && node == currentIndex())
             menu->addAction(tr("Stop Monitoring"), this, &FolderView::unmonitorFolder);
         else
-            menu->addAction(tr("Monitor Folder..."), this, [this, node] { monitorFolder(node); });
+            menu->addAction(tr("Monitor Folder"), this, [this, node] { monitorFolder(node); });
         menu->addSeparator();
-        QAction* create = menu->addAction(tr("New Folder..."), this, [this, node, askName] {
-            QString name;
-            if (askName(tr("New Folder"), tr("untitled folder"), name))
-                createSubfolder(node, name);
-        });
-        QAction* rename = menu->addAction(tr("Rename..."), this, [this, node, askName] {
-            QString name;
-            if (askName(tr("Rename Folder"), node.data(Qt::DisplayRole).toString(), name))
-                renameNode(node, name);
-        });
-        QAction* trash = menu->addAction(tr("Move to Trash"), this, [this, node] { moveNodeToTrash(node); });
-        QList<QAction*> fileActions { create, rename, trash };
-        if (copyPaster_) {
-            fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+        reveal();
+        QList<QAction*> fileActions { menu->addAction(tr("Rename"), this, renameInPlace) };
+        fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+            if (copyPaster_)
                 copyPaster_->markFiles(QStringList { pathOf(node) }, false);
-            });
-            fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+        });
+        fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+            if (copyPaster_)
                 copyPaster_->markFiles(QStringList { pathOf(node) }, true);
-            });
-        }
-        menu->addSeparator();
+        });
+        fileActions << menu->addAction(tr("Move to Trash"), this, [this, node] {
+            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Folder Delete"));
+            moveNodeToTrash(node);
+        });
+        fileActions << menu->addAction(tr("New Folder"), this, [this, node] {
+            QString name;
+            if (services_.askText && services_.askText(tr("New Folder"), tr("Folder Name:"), name) && !name.isEmpty()
+                && createSubfolder(node, name) && !isExpanded(node))
+                expand(node);
+        });
+        const bool haveSelection = !selectedMediaItems().isEmpty();
+        QAction* paste = nullptr;
         if (copyPaster_) {
             copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
-            menu->addAction(copyPaster_->pasteToAction());
+            paste = copyPaster_->pasteToAction();
         }
-        QAction* copyHere =
-            menu->addAction(tr("Copy Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, false); });
-        QAction* moveHere =
-            menu->addAction(tr("Move Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, true); });
-        const bool haveSelection = !selectedMediaItems().isEmpty();
-        fileActions << copyHere << moveHere;
+        if (haveSelection || (paste && paste->isVisible()))
+            menu->addSeparator();
+        if (paste)
+            menu->addAction(paste);
+        if (haveSelection) {
+            QMenu* selected = menu->addMenu(tr("Selected Files"));
+            fileActions << selected->addAction(tr("Copy Selected Files Here"), this,
+                                               [this, node] { putSelectedFilesIn(node, false); });
+            fileActions << selected->addAction(tr("Move Selected Files Here"), this,
+                                               [this, node] { putSelectedFilesIn(node, true); });
+        }
         for (QAction* action : fileActions)
             action->setEnabled(!fileOperationInProgress_);
-        copyHere->setEnabled(copyHere->isEnabled() && haveSelection);
-        moveHere->setEnabled(moveHere->isEnabled() && haveSelection);
     }
-    if (kind == 4 || kind == 5) {
-        const bool top = VirtualPath(pathOf(node)).fragments().isEmpty();
-        menu->addAction(tr("New Collection..."), this, [this, node] { createCollectionIn(sourceIndex(node)); });
-        if (!top) {
-            menu->addAction(tr("Rename..."), this, [this, node, askName] {
-                QString name;
-                if (askName(tr("Rename Collection"), node.data(Qt::DisplayRole).toString(), name))
-                    renameNode(node, name);
+    if (collection) {
+        const VirtualPath path(pathOf(node));
+        QAction* quick = menu->addAction(tr("Quick Collection"));
+        quick->setCheckable(true);
+        quick->setChecked(folderModel_->isQuickCollection(path));
+        quick->setEnabled(collectionManager_ != nullptr);
+        connect(quick, &QAction::triggered, this, [this, path] {
+            if (collectionManager_)
+                collectionManager_->setQuickCollection(folderModel_->isQuickCollection(path)
+                                                           ? collectionManager_->defaultQuickCollection()
+                                                           : path);
+        });
+        menu->addAction(tr("Rename"), this, renameInPlace);
+        menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+        menu->addAction(tr("New Collection"), this, [this, node] { createCollectionIn(sourceIndex(node)); });
+        menu->addAction(tr("New Smart Collection"), this, [this, node] { createSmartCollectionIn(node); });
+        menu->addSeparator();
+        menu->addAction(tr("Delete"), this, [this, node] { removeBookmark(node); });
+        const bool canAdd = node != currentIndex() && !selectedMediaItems().isEmpty() && collectionManager_;
+        QAction* addTo = copyPaster_ ? copyPaster_->addToCollectionAction() : nullptr;
+        if (canAdd || (addTo && addTo->isVisible()))
+            menu->addSeparator();
+        if (addTo)
+            menu->addAction(addTo);
+        if (canAdd) {
+            menu->addAction(tr("Add Selected Files"), this, [this, path] {
+                collectionManager_->notifyCollectionAdded(path, collectionManager_->addCollectionToSelectedImages(path));
             });
-            menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
-            if (kind == 4 && collectionManager_) {
-                QAction* add = menu->addAction(tr("Add Selected Images to Collection"), this, [this, node] {
-                    QModelIndexList rows;
-                    if (mediaModel_ && mediaModel_->selectionModel())
-                        rows = mediaModel_->selectionModel()->selectedIndexes();
-                    if (!rows.isEmpty())
-                        collectionManager_->addCollectionToImages(VirtualPath(pathOf(node)), rows);
-                });
-                add->setEnabled(!selectedMediaItems().isEmpty());
-                const bool quick = folderModel_->isQuickCollection(VirtualPath(pathOf(node)));
-                menu->addAction(quick ? tr("Unset Quick Collection") : tr("Set as Quick Collection"), this, [this, node, quick] {
-                    collectionManager_->setQuickCollection(quick ? collectionManager_->defaultQuickCollection()
-                                                                 : VirtualPath(pathOf(node)));
-                });
-            }
-            menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
         }
-        if (kind == 4)
-            menu->addAction(tr("New Smart Collection..."), this, [this, node] { createSmartCollectionIn(node); });
-        if (kind == 5) {
-            menu->addAction(tr("Edit Smart Collection..."), this, [this, node] { editSmartCollection(node); });
-            menu->addAction(tr("Export Smart Collection..."), this, [this, node] { exportSmartCollection(node, QString()); });
-        }
+    }
+    if (kind == 5) {
+        menu->addAction(tr("Edit"), this, [this, node] { editSmartCollection(node); });
+        menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+        menu->addAction(tr("Export"), this, [this, node] { exportSmartCollection(node, QString()); });
+        menu->addSeparator();
+        menu->addAction(tr("Delete"), this, [this, node] { removeBookmark(node); });
     }
     return menu;
 }

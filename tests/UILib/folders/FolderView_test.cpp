@@ -557,7 +557,7 @@ TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
             texts << action->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show in File Manager"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Move to Trash"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder..."))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder"))) << texts.join('|').toStdString();
     delete menu;
 }
 
@@ -833,19 +833,21 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     ASSERT_TRUE(day1.isValid());
 
+    // The copy and move sit in a "Selected Files" sub-menu, offered only
+    // while images are selected.
     const auto menuAction = [&](const QString& text) -> QAction* {
         QMenu* menu = view->contextMenuFor(day1);
         for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return action;
+            if (action->menu() && action->text() == QLatin1String("Selected Files"))
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == text)
+                        return inner;
         return nullptr;
     };
     images.selectionModel()->clearSelection();
-    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
-    ASSERT_TRUE(copy);
-    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    EXPECT_EQ(menuAction(QStringLiteral("Copy Selected Files Here")), nullptr) << "nothing selected";
     images.selectionModel()->select(images.indexForUuid(item->id()), QItemSelectionModel::ClearAndSelect);
-    copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     EXPECT_TRUE(waitFor([&] { return QFileInfo(path("trip/day1/keep.jpg")).isFile(); }));
@@ -1016,6 +1018,64 @@ TEST_F(FolderViewTest, TheQuickCollectionIsRenamedWhereItStandsInTheTree)
     EXPECT_EQ(moves.first().at(0).value<VirtualPath>(), iceland);
     EXPECT_EQ(moves.first().at(1).value<VirtualPath>(), VirtualPath(VirtualPath::CollectionScheme, QStringList { "Fjords" }));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, TheContextMenuOffersEachKindsCommandsInOrder)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    collections.addCollection(iceland);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    const QModelIndex collection = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
+    const QModelIndex header = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
+    ASSERT_TRUE(trip.isValid() && day1.isValid() && collection.isValid() && header.isValid());
+
+    const QStringList folderBlock { "Show in File Manager", "Rename", "Copy Item", "Cut Item", "Move to Trash", "New Folder" };
+    struct Case
+    {
+        QModelIndex node;
+        QStringList entries;
+        const char* what;
+    };
+    const Case cases[] = {
+        { trip.parent(), { "Show in File Manager" }, "volume" },
+        { trip, QStringList { "Remove This Bookmark", "Monitor Folder", "-" } + folderBlock, "bookmark" },
+        { day1, QStringList { "Bookmark This Folder", "Monitor Folder", "-" } + folderBlock, "subfolder" },
+        { collection, { "Quick Collection", "Rename", "Duplicate", "New Collection", "New Smart Collection", "-", "Delete" },
+          "collection" },
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = view->contextMenuFor(c.node);
+        ASSERT_TRUE(menu) << c.what;
+        EXPECT_EQ(menu->objectName(), QStringLiteral("folderContextMenu"));
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(entries, c.entries) << c.what << ": " << entries.join('|').toStdString();
+        delete menu;
+    }
+    // The collections header has no menu of its own.
+    EXPECT_EQ(view->contextMenuFor(header), nullptr);
+
+    // "Quick Collection" is checked on the quick collection; unchecking it
+    // gives the part back to the default collection.
+    collections.setQuickCollection(iceland);
+    QMenu* menu = view->contextMenuFor(collection);
+    QAction* quick = menu->actions().first();
+    EXPECT_TRUE(quick->isCheckable() && quick->isChecked());
+    quick->trigger();
+    EXPECT_EQ(collections.quickCollection(), collections.defaultQuickCollection());
+    delete menu;
 }
 
 TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
