@@ -1062,6 +1062,8 @@ TEST_F(FolderViewTest, TheContextMenuOffersEachKindsCommandsInOrder)
         for (const QAction* action : menu->actions())
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         EXPECT_EQ(entries, c.entries) << c.what << ": " << entries.join('|').toStdString();
+        menu->popup(view->mapToGlobal(view->visualRect(c.node).center()));
+        UiGrab::of(*menu, QLatin1String(c.what));
         delete menu;
     }
     // The collections header has no menu of its own.
