@@ -166,7 +166,7 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
                             std::shared_ptr<Brackenfold::FileSystemWatcher> fileSystemWatcher, QObject* exporter)
 {
     mediaModel_ = mediaModel;
-    copyPaster_ = copyPaster;
+    setCopyPaster(copyPaster);
     folderMonitor_ = folderMonitor;
     fileOperationInProgress_ = false;
     if (folderMonitor_) {
@@ -217,6 +217,33 @@ void FolderView::setCopyPaster(CopyPaster* copyPaster)
         return;
     const QModelIndex current = currentIndex();
     copyPaster_->setCurrentTarget(current.isValid() ? filterPathFor(kindOf(current), pathOf(current)) : VirtualPath());
+    QPointer<FolderView> view(this);
+    copyPaster_->setFolderPaster([view](const QString& folder, const QString& into, bool cut) {
+        if (view)
+            view->pasteFolder(folder, into, cut);
+    });
+}
+
+bool FolderView::pasteFolder(const QString& folder, const QString& into, bool cut)
+{
+    const QModelIndex source = folderModel_->indexForPath(folder, 0);
+    const QModelIndex target = folderModel_->indexForPath(into, 0);
+    if (!source.isValid() || !target.isValid() || pathOf(source) != folder || pathOf(target) != into
+        || source == target)
+        return false;
+    return cut ? moveFolderNode(source, target) : folderModel_->copyItem(source, target);
+}
+
+bool FolderView::moveFolderNode(const QModelIndex& source, const QModelIndex& target)
+{
+    if (folderModel_->isAncestorOrSelf(source, target)) {
+        warn(tr("Invalid Move Command"), tr("Cannot move a folder into its own subfolder"));
+        return false;
+    }
+    selectionModel()->clearSelection();
+    if (mediaModel_ && mediaModel_->selectionModel())
+        mediaModel_->selectionModel()->clearSelection();
+    return folderModel_->moveItem(source, target);
 }
 
 QModelIndex FolderView::sourceIndex(const QModelIndex& proxyIndex) const

@@ -315,6 +315,11 @@ private:
     VirtualPath askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected);
     // Puts the images into a collection just made and then selects it.
     void fillNewCollection(const VirtualPath& collection, const QModelIndexList& images);
+    // Source model indexes; a move into the folder itself or below it is
+    // refused with a warning.
+    bool moveFolderNode(const QModelIndex& source, const QModelIndex& target);
+    // A folder marked with Copy Item or Cut Item, pasted into a folder.
+    bool pasteFolder(const QString& folder, const QString& into, bool cut);
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;

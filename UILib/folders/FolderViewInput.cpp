@@ -378,14 +378,7 @@ bool FolderView::handleDrop(const QModelIndex& index, const FolderDragPayload& p
             return folderModel_->copyItem(sourceIndex(dragged), sourceIndex(index));
         if (action != Qt::MoveAction)
             return false;
-        if (folderModel_->isAncestorOrSelf(sourceIndex(dragged), sourceIndex(index))) {
-            warn(tr("Invalid Move Command"), tr("Cannot move a folder into its own subfolder"));
-            return false;
-        }
-        selectionModel()->clearSelection();
-        if (mediaModel_ && mediaModel_->selectionModel())
-            mediaModel_->selectionModel()->clearSelection();
-        return folderModel_->moveItem(sourceIndex(dragged), sourceIndex(index));
+        return moveFolderNode(sourceIndex(dragged), sourceIndex(index));
     }
     case FolderDragPayload::Foreign: {
         if (kind != 2 && kind != 3)

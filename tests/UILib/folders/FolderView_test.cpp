@@ -6,6 +6,7 @@
 #include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "FilterSortSettings.h"
+#include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
@@ -1101,6 +1102,48 @@ TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
         EXPECT_EQ(paster.isCut(), cut);
         delete menu;
     }
+}
+
+TEST_F(FolderViewTest, AMarkedFolderIsPastedIntoAnotherFolderCopiedOrMoved)
+{
+    LiteMediaItemsModel images;
+    CopyPaster paster(&images);
+    paster.setUsesSystemClipboard(false);
+    view = makeView();
+    view->initialize(&images, &paster, nullptr, nullptr, nullptr, nullptr);
+    view->folderModel()->setFileOperations(FileBatchController::folderOperations());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    const QPersistentModelIndex other = nodeFor(*view, path("other"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid() && other.isValid());
+    const auto choose = [&](const QModelIndex& node, const QString& text) {
+        QMenu* menu = view->contextMenuFor(node);
+        paster.updateActions();
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isVisible() && action->isEnabled()) {
+                action->trigger();
+                break;
+            }
+        delete menu;
+    };
+    // Copied: both stay, the mark too.
+    choose(day1, QStringLiteral("Copy Item"));
+    choose(other, QStringLiteral("Paste 'day1'"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("other/day1")).isDir(); }));
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+    EXPECT_EQ(paster.markedFiles(), QStringList { path("trip/day1") });
+    // Pasted onto itself: nothing.
+    choose(day1, QStringLiteral("Paste 'day1'"));
+    EXPECT_FALSE(QFileInfo(path("trip/day1/day1")).exists());
+    // Cut: it moves and the mark goes.
+    choose(day2, QStringLiteral("Cut Item"));
+    choose(other, QStringLiteral("Paste 'day2'"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("other/day2")).isDir(); }));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo(path("trip/day2")).exists(); }));
+    EXPECT_TRUE(paster.markedFiles().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)
