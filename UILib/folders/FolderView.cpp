@@ -84,10 +84,9 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
             return QFileDialog::getExistingDirectory(parent, tr("Choose Folder to Bookmark"), start);
         };
     }
-    if (!services_.chooseSaveFile) {
-        services_.chooseSaveFile = [](QWidget* parent, const QString& suggested) {
-            return QFileDialog::getSaveFileName(parent, tr("Export Smart Collection"), suggested,
-                                                tr("Command files (*.lumivaneCommand)"));
+    if (!services_.chooseExportFolder) {
+        services_.chooseExportFolder = [](QWidget* parent, const QString& start) {
+            return QFileDialog::getExistingDirectory(parent, tr("Select Export Directory"), start);
         };
     }
     if (!services_.askCollectionName)

@@ -75,8 +75,9 @@ struct FolderViewServices
     std::function<bool(QWidget* parent, QString& name, bool* includeSelected)> askCollectionName;
     // A refusal or failure with an OK button.
     std::function<void(const QString& title, const QString& text)> warn;
-    // Asks where to save an exported command file; empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& suggested)> chooseSaveFile;
+    // Asks for the folder an exported command file goes to; empty when
+    // cancelled.
+    std::function<QString(QWidget* parent, const QString& start)> chooseExportFolder;
     // The folder model's questions; message boxes when unset.
     FolderPrompts prompts;
     std::function<void(const QStringList& paths)> showInShell;
@@ -223,7 +224,9 @@ public slots:
     bool moveNodeToTrash(const QModelIndex& index);
     void showNodeInShell(const QModelIndex& index);
     bool removeBookmark(const QModelIndex& index);
-    bool exportSmartCollection(const QModelIndex& index, const QString& file);
+    // Asks for a folder (none given: the chooser) and writes the command
+    // file there, named after the collection.
+    bool exportSmartCollection(const QModelIndex& index, const QString& folder);
     void monitorFolder(const QModelIndex& index);
     void editSmartCollection(const QModelIndex& index);
     // Runs the smart collection editor for a new one under a collection (the

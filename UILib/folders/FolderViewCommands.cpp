@@ -17,6 +17,7 @@
 #include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
@@ -35,6 +36,9 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
@@ -510,26 +514,48 @@ bool FolderView::writeSmartCollectionCommand(const QString& file, const VirtualP
     return out.commit();
 }
 
-bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& file)
+bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& folder)
 {
     if (kindOf(index) != 5)
         return false;
-    QString target = file;
-    if (target.isEmpty() && services_.chooseSaveFile) {
+    QString directory = folder;
+    if (directory.isEmpty() && services_.chooseExportFolder) {
         QSettings settings;
-        const QString folder = settings.value(QStringLiteral("FolderView/exportDirectory"),
-                                              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                   .toString();
-        target = services_.chooseSaveFile(
-            this, QDir(folder).filePath(index.data(Qt::DisplayRole).toString() + QStringLiteral(".lumivaneCommand")));
-        if (!target.isEmpty())
-            settings.setValue(QStringLiteral("FolderView/exportDirectory"), QFileInfo(target).absolutePath());
+        directory = services_.chooseExportFolder(
+            this, settings
+                      .value(QStringLiteral("FolderView/exportDirectory"),
+                             QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0))
+                      .toString());
+        if (!directory.isEmpty())
+            settings.setValue(QStringLiteral("FolderView/exportDirectory"), directory);
     }
-    if (target.isEmpty())
+    if (directory.isEmpty())
+        return false;
+    const QStringList fragments = VirtualPath(pathOf(index)).fragments();
+    const QString name = fragments.isEmpty() ? QString() : fragments.last();
+    QString fileName = name + QStringLiteral(".lumivaneCommand");
+    fileName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    const QString target = QDir(directory).filePath(fileName);
+    if (QFileInfo::exists(target)
+        && LvMessageBox::question(this, tr("Confirm Overwrite"), tr("'%1' already exists: overwrite?").arg(fileName))
+               != QMessageBox::Yes)
         return false;
     if (!writeSmartCollectionCommand(target, VirtualPath(pathOf(index)))) {
-        warn(tr("Export Failed"), tr("Could not write '%1'.").arg(QDir::toNativeSeparators(target)));
+        warn(tr("Error Writing File"), tr("Could not write to file '%1'").arg(QFileInfo(target).absoluteFilePath()));
         return false;
+    }
+    LvMessageBox done(QMessageBox::Information, tr("Export Succsessful"), tr("%1 successfully exported").arg(name),
+                      QMessageBox::NoButton, this);
+    QPushButton* reveal = done.addButton(showInShellText(), QMessageBox::YesRole);
+    reveal->setMinimumWidth(125);
+    done.setDefaultButton(done.addButton(tr("Close"), QMessageBox::NoRole));
+    done.exec();
+    if (done.clickedButton() == reveal) {
+        const QStringList paths { QFileInfo(target).absoluteFilePath() };
+        if (services_.showInShell)
+            services_.showInShell(paths);
+        else
+            showInShell(paths);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "GatedVolume.h"
 #include "HeldThreadPool.h"
 #include "LiteMediaItemsModel.h"
+#include "LvMessageBox.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "TestItems.h"
@@ -29,6 +30,7 @@
 #include "WaitFor.h"
 #include "WhenModal.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -1079,6 +1081,61 @@ TEST_F(FolderViewTest, TheContextMenuOffersEachKindsCommandsInOrder)
     quick->trigger();
     EXPECT_EQ(collections.quickCollection(), collections.defaultQuickCollection());
     delete menu;
+}
+
+TEST_F(FolderViewTest, ASmartCollectionIsExportedIntoAChosenFolderUnderItsOwnName)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    QStringList starts;
+    QString chosen = path("other");
+    services.chooseExportFolder = [&](QWidget*, const QString& start) {
+        starts << start;
+        return chosen;
+    };
+    QStringList revealed;
+    services.showInShell = [&](const QStringList& paths) { revealed << paths; };
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:5")) } }, 1, QStringLiteral("Best?"))
+            .toVirtualPath();
+    collections.addCollection(smart);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(smart).isValid(); }));
+    const QModelIndex node = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(smart));
+
+    // Each box answered as the user would; their titles are kept.
+    QStringList asked;
+    QString answer;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle() + QLatin1String(": ") + box.text();
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == answer)
+                button->click();
+    });
+    answer = QStringLiteral("Show in File Manager");
+    EXPECT_TRUE(view->exportSmartCollection(node, QString()));
+    const QString file = path("other/Best-.lumivaneCommand");
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(starts, QStringList { QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0) });
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Export Succsessful: Best? successfully exported") });
+    EXPECT_EQ(revealed, QStringList { file });
+
+    // Again: asked before overwriting, starting where the last one went;
+    // No leaves the file alone.
+    asked.clear();
+    answer = QStringLiteral("&No");
+    ASSERT_TRUE(QFile::resize(file, 0));
+    EXPECT_FALSE(view->exportSmartCollection(node, QString()));
+    EXPECT_EQ(starts.last(), path("other"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), QStringLiteral("Confirm Overwrite: 'Best-.lumivaneCommand' already exists: overwrite?"));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    LvMessageBox::setAnswerer({});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
