@@ -1112,6 +1112,7 @@ TEST_F(FolderViewTest, ASmartCollectionIsExportedIntoAChosenFolderUnderItsOwnNam
     QString answer;
     LvMessageBox::setAnswerer([&](LvMessageBox& box) {
         asked << box.windowTitle() + QLatin1String(": ") + box.text();
+        UiGrab::of(box, box.windowTitle().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
         for (QAbstractButton* button : box.buttons())
             if (button->text() == answer)
                 button->click();
