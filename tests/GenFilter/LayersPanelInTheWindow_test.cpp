@@ -284,6 +284,12 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
 {
     LayersComponent* row = panel->rows().at(0);
     ASSERT_TRUE(row->visibilityButton()->isChecked());
+    // The toggle is a switch picture with its own words; so is the opacity.
+    EXPECT_EQ(row->visibilityButton()->toolTip(), QStringLiteral("Enable or disable this layer in the rendering pipeline"));
+    EXPECT_TRUE(row->visibilityButton()->text().isEmpty());
+    EXPECT_FALSE(row->visibilityButton()->icon().isNull());
+    EXPECT_EQ(row->visibilityButton()->size(), QSize(22, 22));
+    EXPECT_EQ(row->opacityButton()->toolTip(), QStringLiteral("Adjust layer opacity"));
     QTest::mouseClick(row->visibilityButton(), Qt::LeftButton);
     EXPECT_FALSE(layers()->index(0, 0).data(LayersTableModel::VisibleRole).toBool());
     EXPECT_FALSE(panel->rows().at(0)->visibilityButton()->isChecked());
