@@ -223,8 +223,10 @@ public:
     void trackMonitoredMenu(QMenu* menu);
     QMenu* monitoredMenu() const { return m_monitoredMenu; }
 
-    // Whether a folder change may go ahead: only an audition in the preview
-    // can hold it up, and the preview area is not built yet.
+    // Whether presets are being auditioned in the active preview area.
+    bool isAuditioningInPreview() const;
+    // Whether a folder change may go ahead: while presets are auditioned the
+    // user is asked, and on yes the auditioning ends.
     bool confirmEndAuditioning();
     void auditionSetting(const QString& settingId);
     // The point under the screen position, relative to the image shown

@@ -261,8 +261,18 @@ void FilterWindow::rotateSelected(bool left)
         view->onRotateSelectedRight();
 }
 
+bool FilterWindow::isAuditioningInPreview() const
+{
+    return m_mainWidget && m_mainWidget->isActive() && m_mainWidget->isAuditioning();
+}
+
 bool FilterWindow::confirmEndAuditioning()
 {
+    if (!isAuditioningInPreview())
+        return true;
+    if (!m_mainWidget->confirmDiscardAuditions())
+        return false;
+    m_mainWidget->endAuditioning();
     return true;
 }
 

@@ -74,6 +74,7 @@ void LumivaneWindow::createFoldersPanel()
                                diskArrivalHelper(), m_folderMonitor, watcher, folderExporter());
     FolderView* view = m_foldersPanel->folderView();
     connectRootFolderRemovals(view);
+    view->setAuditionChecks([this] { return isAuditioningInPreview(); }, [this] { return confirmEndAuditioning(); });
     m_panelMaster->addPanel(m_foldersPanel, DockTopLeft);
     m_dockMaster->setDockVisible(DockSide::DockLeft, true);
     // As much of the dock as they need, up to half; a height the user chose

@@ -1,5 +1,7 @@
 #include "FolderMonitor.h"
 
+#include "Analytics.h"
+
 #include "CollectionManager.h"
 #include "FileBatchController.h"
 #include "FileReconcilerThread.h"
@@ -195,6 +197,7 @@ bool FolderMonitor::startMonitoring(const QString& folder)
     if (folderModel_)
         folderModel_->setMonitoredFolder(folder_);
     starting_ = false;
+    Analytics::track(QStringLiteral("Folder Monitoring"), QStringLiteral("Start Monitoring"));
     emit monitoringChanged(true);
     return true;
 }

@@ -11,11 +11,13 @@
 #include "Preset.h"
 #include "PresetEditor.h"
 #include "PresetManager.h"
+#include "StringUtils.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,11 +35,14 @@ const char* const Group = "FolderMonitorDialog";
 }
 
 FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , monitor_(monitor)
 {
     setObjectName(QStringLiteral("FolderMonitorDialog"));
     setWindowTitle(tr("Folder Monitor"));
+    resize(524, 298);
+    setSizeGripEnabled(true);
     setModal(false);
     auto* outer = new QVBoxLayout(this);
     // The compact form: the header row alone, for a dialog kept beside the
@@ -77,12 +82,70 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     auto* layout = new QVBoxLayout(optionsHolder_);
     layout->setContentsMargins(0, 0, 0, 0);
     folderLabel_ = new QLabel(this);
-    folderLabel_->setObjectName(QStringLiteral("Header"));
+    folderLabel_->setObjectName(QStringLiteral("pathLabel"));
     layout->addWidget(folderLabel_);
-    autoSelect_ = new QCheckBox(tr("Auto Select"), this);
+    layout->addSpacerItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    autoSelect_ = new QCheckBox(tr("Auto-Select Latest"), this);
+    autoSelect_->setObjectName(QStringLiteral("autoSelectCheckBox"));
+    autoSelect_->setToolTip(tr("Change the selection to each new image as they arrive"));
     applyMetadata_ = new QCheckBox(tr("Apply Metadata"), this);
+    applyMetadata_->setObjectName(QStringLiteral("applyMetadataCheckBox"));
+    applyMetadata_->setToolTip(tr("As each new image is detected, apply the specified metadata to it"));
     renameFiles_ = new QCheckBox(tr("Rename Files"), this);
+    renameFiles_->setObjectName(QStringLiteral("renameFilesCheckBox"));
+    renameFiles_->setToolTip(
+        tr("As each new image is detected, rename the file according to the specified File Naming Template"));
     layout->addWidget(autoSelect_);
+
+    auto* metadataRow = new QHBoxLayout;
+    metadataRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    metadataRow->setSpacing(4);
+    metadataRow->addWidget(applyMetadata_);
+    metadataRow->addStretch();
+    // The metadata presets: one fills every field of the batch.
+    presetsMenu_ = new QMenu(this);
+    presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
+    presetsMenu_->setToolTipsVisible(true);
+    presetsButton_ = new QToolButton(this);
+    presetsButton_->setObjectName(QStringLiteral("metadataActionButton"));
+    presetsButton_->setFixedSize(24, 24);
+    presetsButton_->setIconSize(QSize(20, 20));
+    presetsButton_->setAutoRaise(true);
+    presetsButton_->setPopupMode(QToolButton::InstantPopup);
+    presetsButton_->setProperty("MenuIndicator", false);
+    presetsButton_->setToolTip(tr("Manage metadata presets"));
+    QIcon gear;
+    gear.addFile(QStringLiteral("res:gear_normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    gear.addFile(QStringLiteral("res:gear_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    presetsButton_->setIcon(gear);
+    presetsButton_->setMenu(presetsMenu_);
+    metadataRow->addWidget(presetsButton_);
+    layout->addLayout(metadataRow);
+    connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
+    connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
+    if (PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr)
+        connect(manager, &PresetManager::saveExistingRequested, this, &FolderMonitorDialog::saveExistingMetadataPreset);
+    if (PresetEditor* editor = monitor_ ? monitor_->presetEditor() : nullptr)
+        connect(editor, &PresetEditor::saveNewRequested, this, &FolderMonitorDialog::saveNewMetadataPreset);
+    // The batch's metadata, shown while it is applied; empty fields leave
+    // the files' own values.
+    metadataHolder_ = new QWidget(this);
+    metadataHolder_->setObjectName(QStringLiteral("metadataWidgetHolder"));
+    auto* metadataLayout = new QVBoxLayout(metadataHolder_);
+    metadataLayout->setObjectName(QStringLiteral("verticalLayout_7"));
+    metadataLayout->setSpacing(12);
+    metadataLayout->setContentsMargins(0, 4, 0, 12);
+    metadataWidget_ = new MetadataWidget(metadataHolder_);
+    metadataWidget_->setObjectName(QStringLiteral("metadataWidget"));
+    metadataLayout->addWidget(metadataWidget_);
+    auto* divider = new QFrame(metadataHolder_);
+    divider->setObjectName(QStringLiteral("line_3"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setProperty("HorizontalDivider", true);
+    metadataLayout->addWidget(divider);
+    layout->addWidget(metadataHolder_);
+
     layout->addWidget(renameFiles_);
     // The naming template, edited in place while "Rename Files" is on.
     // Renaming runs without the user, so what happens on a taken name is
@@ -106,36 +169,6 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     example_->setProperty("Information", true);
     example_->setContentsMargins(20, 0, 0, 0);
     layout->addWidget(example_);
-    auto* metadataRow = new QHBoxLayout;
-    metadataRow->setSpacing(4);
-    metadataRow->addWidget(applyMetadata_);
-    metadataRow->addStretch();
-    // The metadata presets: one fills every field of the batch.
-    presetsMenu_ = new QMenu(this);
-    presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
-    presetsMenu_->setToolTipsVisible(true);
-    presetsButton_ = new QToolButton(this);
-    presetsButton_->setObjectName(QStringLiteral("metadataActionButton"));
-    presetsButton_->setFixedSize(24, 24);
-    presetsButton_->setIconSize(QSize(20, 20));
-    presetsButton_->setAutoRaise(true);
-    presetsButton_->setPopupMode(QToolButton::InstantPopup);
-    presetsButton_->setProperty("MenuIndicator", false);
-    presetsButton_->setToolTip(tr("Manage metadata presets"));
-    presetsButton_->setText(QStringLiteral("\u2699"));
-    presetsButton_->setMenu(presetsMenu_);
-    metadataRow->addWidget(presetsButton_);
-    layout->addLayout(metadataRow);
-    connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
-    connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
-    if (PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr)
-        connect(manager, &PresetManager::saveExistingRequested, this, &FolderMonitorDialog::saveExistingMetadataPreset);
-    if (PresetEditor* editor = monitor_ ? monitor_->presetEditor() : nullptr)
-        connect(editor, &PresetEditor::saveNewRequested, this, &FolderMonitorDialog::saveNewMetadataPreset);
-    // The batch's metadata; empty fields leave the files' own values.
-    metadataWidget_ = new MetadataWidget(this);
-    metadataWidget_->setObjectName(QStringLiteral("metadataWidget"));
-    layout->addWidget(metadataWidget_);
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("Information"));
     notice_->setWordWrap(true);
@@ -143,7 +176,11 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     layout->addWidget(notice_);
     // Spare height goes below the options, not between them.
     layout->addStretch(1);
-    stopButton_ = new QPushButton(tr("Stop Monitoring"), this);
+    auto* stop = new LvPushButton(tr("Stop"), this);
+    stop->setFlat(true);
+    stopButton_ = stop;
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    stopButton_->setToolTip(tr("Stop monitoring this folder for new images"));
     // Return in a field must not end the monitoring.
     stopButton_->setAutoDefault(false);
     stopButton_->setDefault(false);
@@ -175,15 +212,12 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
             notice_->show();
         });
         connect(monitor_, &FolderMonitor::monitoringChanged, this, [this](bool monitoring) {
-            folderLabel_->setText(monitoring ? QDir::toNativeSeparators(monitor_->monitoredFolder()) : tr("Not monitoring"));
             showShortPath();
             if (!monitoring)
                 hide();
         });
         monitor_->setDialog(this);
     }
-    folderLabel_->setText(monitor_ && monitor_->isMonitoring() ? QDir::toNativeSeparators(monitor_->monitoredFolder())
-                                                               : tr("Not monitoring"));
     showShortPath();
     pushOptions();
 }
@@ -193,6 +227,10 @@ void FolderMonitorDialog::showShortPath()
     const QString folder = monitor_ ? monitor_->monitoredFolder() : QString();
     shortPathLabel_->setText(QFileInfo(QDir::cleanPath(folder)).fileName());
     shortPathLabel_->setToolTip(QDir::toNativeSeparators(folder));
+    const bool monitoring = monitor_ && monitor_->isMonitoring();
+    folderLabel_->setText(monitoring ? folderDisplayPath(QDir::cleanPath(folder), true).normalized(QString::NormalizationForm_C)
+                                     : tr("Not monitoring"));
+    folderLabel_->setToolTip(monitoring ? QDir::toNativeSeparators(folder) : QString());
 }
 
 void FolderMonitorDialog::onMonitoringClicked()
@@ -415,7 +453,7 @@ void FolderMonitorDialog::pushOptions()
     notice_->hide();
     monitor_->setOptions(options);
     fileNamingHolder_->setVisible(renameFiles_->isChecked());
-    metadataWidget_->setEnabled(options.applyMetadata);
+    metadataHolder_->setVisible(options.applyMetadata);
     presetsButton_->setVisible(options.applyMetadata);
     const QString example = FolderMonitor::templateName(monitor_->options().naming, QStringLiteral("IMG_0001.JPG"),
                                                         FileNamingSettings::exampleMediaItem());

@@ -91,6 +91,7 @@ private:
     QLabel* example_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QWidget* fileNamingHolder_ = nullptr;
+    QWidget* metadataHolder_ = nullptr;
     FileNamingWidget* fileNamingWidget_ = nullptr;
     FileNamingSettings naming_;
     bool loading_ = false;

@@ -81,13 +81,12 @@ FolderView::FolderView(NotificationManager* notificationManager, CollectionManag
         services_.warn = services_.prompts.warn;
     if (!services_.chooseFolder) {
         services_.chooseFolder = [](QWidget* parent, const QString& start) {
-            return QFileDialog::getExistingDirectory(parent, tr("Add a Folder/Drive"), start);
+            return QFileDialog::getExistingDirectory(parent, tr("Choose Folder to Bookmark"), start);
         };
     }
-    if (!services_.chooseSaveFile) {
-        services_.chooseSaveFile = [](QWidget* parent, const QString& suggested) {
-            return QFileDialog::getSaveFileName(parent, tr("Export Smart Collection"), suggested,
-                                                tr("Command files (*.lumivaneCommand)"));
+    if (!services_.chooseExportFolder) {
+        services_.chooseExportFolder = [](QWidget* parent, const QString& start) {
+            return QFileDialog::getExistingDirectory(parent, tr("Select Export Directory"), start);
         };
     }
     if (!services_.askCollectionName)
@@ -166,7 +165,7 @@ void FolderView::initialize(MediaItemsModel* mediaModel, CopyPaster* copyPaster,
                             std::shared_ptr<Brackenfold::FileSystemWatcher> fileSystemWatcher, QObject* exporter)
 {
     mediaModel_ = mediaModel;
-    copyPaster_ = copyPaster;
+    setCopyPaster(copyPaster);
     folderMonitor_ = folderMonitor;
     fileOperationInProgress_ = false;
     if (folderMonitor_) {
@@ -217,6 +216,33 @@ void FolderView::setCopyPaster(CopyPaster* copyPaster)
         return;
     const QModelIndex current = currentIndex();
     copyPaster_->setCurrentTarget(current.isValid() ? filterPathFor(kindOf(current), pathOf(current)) : VirtualPath());
+    QPointer<FolderView> view(this);
+    copyPaster_->setFolderPaster([view](const QString& folder, const QString& into, bool cut) {
+        if (view)
+            view->pasteFolder(folder, into, cut);
+    });
+}
+
+bool FolderView::pasteFolder(const QString& folder, const QString& into, bool cut)
+{
+    const QModelIndex source = folderModel_->indexForPath(folder, 0);
+    const QModelIndex target = folderModel_->indexForPath(into, 0);
+    if (!source.isValid() || !target.isValid() || pathOf(source) != folder || pathOf(target) != into
+        || source == target)
+        return false;
+    return cut ? moveFolderNode(source, target) : folderModel_->copyItem(source, target);
+}
+
+bool FolderView::moveFolderNode(const QModelIndex& source, const QModelIndex& target)
+{
+    if (folderModel_->isAncestorOrSelf(source, target)) {
+        warn(tr("Invalid Move Command"), tr("Cannot move a folder into its own subfolder"));
+        return false;
+    }
+    selectionModel()->clearSelection();
+    if (mediaModel_ && mediaModel_->selectionModel())
+        mediaModel_->selectionModel()->clearSelection();
+    return folderModel_->moveItem(source, target);
 }
 
 QModelIndex FolderView::sourceIndex(const QModelIndex& proxyIndex) const
@@ -357,6 +383,19 @@ void FolderView::updatePathSelection(const QModelIndex& index)
     emit pathSelectionChanged(paths);
 }
 
+void FolderView::setAuditionChecks(std::function<bool()> isAuditioning, std::function<bool()> confirmEnd)
+{
+    services_.isAuditioning = std::move(isAuditioning);
+    services_.confirmEndAuditioning = std::move(confirmEnd);
+}
+
+bool FolderView::mayEndAuditioning()
+{
+    if (!services_.isAuditioning || !services_.isAuditioning())
+        return true;
+    return services_.confirmEndAuditioning && services_.confirmEndAuditioning();
+}
+
 void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
 {
     if (!selectionModel())
@@ -364,6 +403,12 @@ void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
     const QModelIndex view = proxyIndex(index);
     if (!view.isValid()) {
         selectionModel()->clearSelection();
+        return;
+    }
+    // Choosing another node ends the auditioning of presets, if the user
+    // lets it.
+    if (view != currentIndex() && !mayEndAuditioning()) {
+        selectionReason_ = None;
         return;
     }
     // A choice of the user's replaces a selection still on its way.

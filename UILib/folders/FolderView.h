@@ -75,8 +75,9 @@ struct FolderViewServices
     std::function<bool(QWidget* parent, QString& name, bool* includeSelected)> askCollectionName;
     // A refusal or failure with an OK button.
     std::function<void(const QString& title, const QString& text)> warn;
-    // Asks where to save an exported command file; empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& suggested)> chooseSaveFile;
+    // Asks for the folder an exported command file goes to; empty when
+    // cancelled.
+    std::function<QString(QWidget* parent, const QString& start)> chooseExportFolder;
     // The folder model's questions; message boxes when unset.
     FolderPrompts prompts;
     std::function<void(const QStringList& paths)> showInShell;
@@ -88,6 +89,10 @@ struct FolderViewServices
     std::function<QObject*(const QDropEvent* event)> dropSource;
     // Runs a drag out of the tree; QDrag::exec by default.
     std::function<Qt::DropAction(QDrag* drag, Qt::DropActions actions)> runDrag;
+    // Whether presets are being auditioned in the preview, and the question
+    // whether that may end (true to go on); unset: never auditioning.
+    std::function<bool()> isAuditioning;
+    std::function<bool()> confirmEndAuditioning;
 };
 
 // The folder tree of the Folders panel: the bookmarked folders under their
@@ -128,6 +133,8 @@ public:
     void setCopyPaster(CopyPaster* copyPaster);
     CopyPaster* copyPaster() const { return copyPaster_; }
     void setKeywordManager(KeywordManager* keywordManager) { keywordManager_ = keywordManager; }
+    // The window's auditioning, asked before the current node changes.
+    void setAuditionChecks(std::function<bool()> isAuditioning, std::function<bool()> confirmEnd);
     KeywordManager* keywordManager() const { return keywordManager_; }
 
     FolderItemsModel* folderModel() const { return folderModel_; }
@@ -217,7 +224,9 @@ public slots:
     bool moveNodeToTrash(const QModelIndex& index);
     void showNodeInShell(const QModelIndex& index);
     bool removeBookmark(const QModelIndex& index);
-    bool exportSmartCollection(const QModelIndex& index, const QString& file);
+    // Asks for a folder (none given: the chooser) and writes the command
+    // file there, named after the collection.
+    bool exportSmartCollection(const QModelIndex& index, const QString& folder);
     void monitorFolder(const QModelIndex& index);
     void editSmartCollection(const QModelIndex& index);
     // Runs the smart collection editor for a new one under a collection (the
@@ -227,6 +236,9 @@ public slots:
     // under the collection at that source index, with the selected images
     // when asked to; true when it was created.
     bool createCollectionIn(const QModelIndex& sourceParent);
+    // As above without the question about the selected images: these go
+    // in (those still there once named).
+    bool createCollectionWith(const QPersistentModelIndex& sourceParent, const QList<QPersistentModelIndex>& images);
     // Copies or moves the images selected in the grid into the folder.
     bool putSelectedFilesIn(const QModelIndex& index, bool move);
     void unmonitorFolder();
@@ -300,6 +312,17 @@ private:
     MediaList selectedMediaItems() const;
     // Whether the folder lies in (or is) a bookmarked folder.
     bool isInsideRootFolders(const QString& path) const;
+    // True when nothing is auditioned or the user lets the auditioning end.
+    bool mayEndAuditioning();
+    // The collection's path once created; empty when the user gave up.
+    VirtualPath askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected);
+    // Puts the images into a collection just made and then selects it.
+    void fillNewCollection(const VirtualPath& collection, const QModelIndexList& images);
+    // Source model indexes; a move into the folder itself or below it is
+    // refused with a warning.
+    bool moveFolderNode(const QModelIndex& source, const QModelIndex& target);
+    // A folder marked with Copy Item or Cut Item, pasted into a folder.
+    bool pasteFolder(const QString& folder, const QString& into, bool cut);
     void startDragOfCurrent();
     FolderDropRules::Target dropTarget(const QModelIndex& index, const FolderDragPayload& payload) const;
     bool dropAllowed(const QModelIndex& index, const FolderDragPayload& payload) const;

@@ -1,6 +1,7 @@
 // The folder view's header bar and actions, its bookmarks, and the commands
 // of its context menu.
 #include "FolderView.h"
+#include "Analytics.h"
 
 #include "ElidedLabel.h"
 #include "FileBatchController.h"
@@ -16,6 +17,7 @@
 #include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
@@ -34,6 +36,9 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
@@ -90,8 +95,17 @@ void FolderView::buildActions()
             names.insert(folderModel_->index(row, 0, collections).data(Qt::DisplayRole).toString());
         QString name;
         MediaItemsQuery query;
-        if (FileListSmartCollectionDialog::getFileListCollection(names, name, query, this))
-            folderModel_->createSmartCollection(collections, query);
+        if (!FileListSmartCollectionDialog::getFileListCollection(names, name, query, this)
+            || !folderModel_->createSmartCollection(collections, query))
+            return;
+        expand(proxyIndex(collections));
+        for (int row = 0; row < folderModel_->rowCount(collections); ++row) {
+            const QModelIndex child = folderModel_->index(row, 0, collections);
+            if (child.data(Qt::DisplayRole).toString() == name) {
+                selectFolder(proxyIndex(child));
+                break;
+            }
+        }
     });
 
     renameQuickCollectionAction_ = new QAction(tr("Rename Quick Collection"), this);
@@ -101,9 +115,9 @@ void FolderView::buildActions()
         if (!quick.isValid() || !proxyIndex(quick).isValid())
             return;
         selectIndex(quick);
-        QString name = quick.data(Qt::DisplayRole).toString();
-        if (services_.askText && services_.askText(tr("Rename Quick Collection"), tr("Name:"), name))
-            renameNode(proxyIndex(quick), name);
+        Analytics::track(QStringLiteral("Collections"), QStringLiteral("Quick Collection Rename"));
+        // The name is edited where it stands in the tree.
+        edit(proxyIndex(quick));
     });
     deleteQuickCollectionAction_ = new QAction(tr("Delete Quick Collection"), this);
     deleteQuickCollectionAction_->setObjectName(QStringLiteral("deleteQuickCollection"));
@@ -229,21 +243,17 @@ void FolderView::addRootFolder()
         LogToConsole(QStringLiteral("FolderView::addRootFolder: no folder chooser"));
         return;
     }
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("FolderView"));
-    const QString start = settings.value(QStringLiteral("AddFolderPath")).toString();
-    settings.endGroup();
-    const QString chosen = services_.chooseFolder(this, start);
-    if (chosen.isEmpty())
-        return;
-    addRootPath(chosen, [this](const QModelIndex& added) {
-        if (!added.isValid())
-            return;
-        QSettings remembered;
-        remembered.beginGroup(QStringLiteral("FolderView"));
-        remembered.setValue(QStringLiteral("AddFolderPath"), pathOf(added));
-        remembered.endGroup();
-    });
+    // From the folder chosen in the tree, else where the last one was added.
+    QString start = QSettings()
+                        .value(QStringLiteral("FolderView/AddFolderPath"),
+                               QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0))
+                        .toString();
+    const int kind = kindOf(currentIndex());
+    if (kind == 2 || kind == 3)
+        start = pathOf(currentIndex());
+    const QString chosen = services_.chooseFolder(this, QDir::toNativeSeparators(start));
+    if (!chosen.isEmpty())
+        addRootPath(QDir::cleanPath(chosen));
 }
 
 quint64 FolderView::probeFolder(const QString& folder, ProbeAnswer answer)
@@ -262,7 +272,20 @@ bool FolderView::isOvertaken(const QString& folder, quint64 request) const
 
 void FolderView::addRootPath(const QString& path, BookmarkAnswer then)
 {
-    addRootPath(path, std::move(then), false);
+    if (path.isEmpty()) {
+        if (then)
+            then(QModelIndex());
+        return;
+    }
+    addRootPath(path, [this, path, then](const QModelIndex& added) {
+        if (added.isValid()) {
+            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Add Bookmark"));
+            QSettings().setValue(QStringLiteral("FolderView/AddFolderPath"), path);
+            setFocus();
+        }
+        if (then)
+            then(added);
+    }, false);
 }
 
 void FolderView::addRootPath(const QString& path, BookmarkAnswer then, bool findInside)
@@ -361,7 +384,7 @@ void FolderView::preparePathForImport(const QString& path)
     if (!isInsideRootFolders(path)) {
         selectionReason_ = PrepareImport;
         // Told once the bookmark exists, or was refused.
-        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); });
+        addRootPath(path, [this](const QModelIndex&) { emit pathPreparedForImport(); }, false);
         return;
     }
     pendingImportPreparation_ = true;
@@ -412,6 +435,8 @@ void FolderView::onRemoveRootFolderClicked()
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
+    if (kindOf(current) == 2)
+        Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Remove Bookmark"));
     removeBookmark(current);
     setFocus();
 }
@@ -489,26 +514,48 @@ bool FolderView::writeSmartCollectionCommand(const QString& file, const VirtualP
     return out.commit();
 }
 
-bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& file)
+bool FolderView::exportSmartCollection(const QModelIndex& index, const QString& folder)
 {
     if (kindOf(index) != 5)
         return false;
-    QString target = file;
-    if (target.isEmpty() && services_.chooseSaveFile) {
+    QString directory = folder;
+    if (directory.isEmpty() && services_.chooseExportFolder) {
         QSettings settings;
-        const QString folder = settings.value(QStringLiteral("FolderView/exportDirectory"),
-                                              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                   .toString();
-        target = services_.chooseSaveFile(
-            this, QDir(folder).filePath(index.data(Qt::DisplayRole).toString() + QStringLiteral(".lumivaneCommand")));
-        if (!target.isEmpty())
-            settings.setValue(QStringLiteral("FolderView/exportDirectory"), QFileInfo(target).absolutePath());
+        directory = services_.chooseExportFolder(
+            this, settings
+                      .value(QStringLiteral("FolderView/exportDirectory"),
+                             QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0))
+                      .toString());
+        if (!directory.isEmpty())
+            settings.setValue(QStringLiteral("FolderView/exportDirectory"), directory);
     }
-    if (target.isEmpty())
+    if (directory.isEmpty())
+        return false;
+    const QStringList fragments = VirtualPath(pathOf(index)).fragments();
+    const QString name = fragments.isEmpty() ? QString() : fragments.last();
+    QString fileName = name + QStringLiteral(".lumivaneCommand");
+    fileName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
+    const QString target = QDir(directory).filePath(fileName);
+    if (QFileInfo::exists(target)
+        && LvMessageBox::question(this, tr("Confirm Overwrite"), tr("'%1' already exists: overwrite?").arg(fileName))
+               != QMessageBox::Yes)
         return false;
     if (!writeSmartCollectionCommand(target, VirtualPath(pathOf(index)))) {
-        warn(tr("Export Failed"), tr("Could not write '%1'.").arg(QDir::toNativeSeparators(target)));
+        warn(tr("Error Writing File"), tr("Could not write to file '%1'").arg(QFileInfo(target).absoluteFilePath()));
         return false;
+    }
+    LvMessageBox done(QMessageBox::Information, tr("Export Succsessful"), tr("%1 successfully exported").arg(name),
+                      QMessageBox::NoButton, this);
+    QPushButton* reveal = done.addButton(showInShellText(), QMessageBox::YesRole);
+    reveal->setMinimumWidth(125);
+    done.setDefaultButton(done.addButton(tr("Close"), QMessageBox::NoRole));
+    done.exec();
+    if (done.clickedButton() == reveal) {
+        const QStringList paths { QFileInfo(target).absoluteFilePath() };
+        if (services_.showInShell)
+            services_.showInShell(paths);
+        else
+            showInShell(paths);
     }
     return true;
 }
@@ -535,30 +582,57 @@ bool isStorableCollectionName(const QString& name)
 
 } // namespace
 
-bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
+VirtualPath FolderView::askAndCreateCollection(const QPersistentModelIndex& parent, bool* includeSelected)
 {
-    const QPersistentModelIndex parent(sourceParent);
     if (!parent.isValid() || !services_.askCollectionName)
-        return false;
+        return {};
     const VirtualPath parentPath(parent.data(FolderItemsModel::FolderPathRole).toString());
     QString name;
-    bool includeSelected = false;
     // A refused name (taken, or not a name) is offered again to correct.
-    while (services_.askCollectionName(this, name, &includeSelected)) {
+    while (services_.askCollectionName(this, name, includeSelected)) {
         if (name.isEmpty() || !parent.isValid())
             continue;
         if (!folderModel_->createCollection(parent, name))
             continue;
-        if (includeSelected && collectionManager_ && mediaModel_ && mediaModel_->selectionModel()) {
-            const QModelIndexList rows = mediaModel_->selectionModel()->selectedIndexes();
-            if (!rows.isEmpty())
-                collectionManager_->addCollectionToImages(
-                    VirtualPath(parentPath.schemeType(), parentPath.fragments() << name), rows);
-        }
         expand(proxyIndex(parent));
-        return true;
+        return VirtualPath(parentPath.schemeType(), parentPath.fragments() << name);
     }
-    return false;
+    return {};
+}
+
+bool FolderView::createCollectionIn(const QModelIndex& sourceParent)
+{
+    bool includeSelected = false;
+    const VirtualPath created = askAndCreateCollection(QPersistentModelIndex(sourceParent), &includeSelected);
+    if (created.isEmpty())
+        return false;
+    if (includeSelected && mediaModel_ && mediaModel_->selectionModel())
+        fillNewCollection(created, mediaModel_->selectionModel()->selectedIndexes());
+    return true;
+}
+
+bool FolderView::createCollectionWith(const QPersistentModelIndex& sourceParent,
+                                      const QList<QPersistentModelIndex>& images)
+{
+    const VirtualPath created = askAndCreateCollection(sourceParent, nullptr);
+    if (created.isEmpty())
+        return false;
+    // The images may have gone while the name was asked.
+    QModelIndexList rows;
+    for (const QPersistentModelIndex& image : images)
+        if (image.isValid())
+            rows << image;
+    fillNewCollection(created, rows);
+    return true;
+}
+
+void FolderView::fillNewCollection(const VirtualPath& collection, const QModelIndexList& images)
+{
+    if (!collectionManager_ || images.isEmpty())
+        return;
+    collectionManager_->addCollectionToImages(collection, images);
+    // The new collection is then shown, once the tree has its row.
+    QTimer::singleShot(50, this, [this, collection] { selectCollection(collection); });
 }
 
 bool FolderView::createSmartCollectionIn(const QModelIndex& index)
@@ -652,102 +726,120 @@ QMenu* FolderView::contextMenuFor(const QModelIndex& index)
 {
     if (!index.isValid())
         return nullptr;
-    contextIndex_ = index;
     const int kind = kindOf(index);
     const QPersistentModelIndex node(index);
+    const bool collection = kind == 4 && !VirtualPath(pathOf(node)).fragments().isEmpty();
+    // The collections header offers its commands through its add zone.
+    if (kind < 1 || kind > 5 || (kind == 4 && !collection))
+        return nullptr;
+    contextIndex_ = index;
     auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("folderContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu, &QMenu::aboutToHide, this, [this] {
         contextIndex_ = QModelIndex();
         viewport()->update();
     });
-    const auto askName = [this](const QString& title, const QString& start, QString& name) {
-        name = start;
-        return services_.askText && services_.askText(title, tr("Name:"), name);
+    const auto renameInPlace = [this, node] {
+        Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Folder/Collection Rename"));
+        if (node.isValid())
+            edit(node);
     };
-    if (kind == 1 || kind == 2 || kind == 3)
+    const auto reveal = [this, menu, node] {
         menu->addAction(showInShellText(), this, [this, node] { showNodeInShell(node); });
-    if (kind == 2)
-        menu->addAction(tr("Remove Bookmark"), this, [this, node] { removeBookmark(node); });
-    if (kind == 3)
-        menu->addAction(tr("Add as Bookmark"), this, [this, node] { addRootPath(pathOf(node)); });
+    };
+    if (kind == 1)
+        reveal();
     if (kind == 2 || kind == 3) {
-        menu->addSeparator();
-        const bool monitoring = folderMonitor_ && folderMonitor_->isMonitoring();
-        if (monitoring && folderMonitor_->monitoredFolder() == toFolderPath(pathOf(node)))
+        if (kind == 2) {
+            menu->addAction(tr("Remove This Bookmark"), this, [this, node] { removeBookmark(node); });
+        } else {
+            menu->addAction(tr("Bookmark This Folder"), this, [this, node] {
+                Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Bookmark Subfolder"));
+                addRootPath(pathOf(node), {}, false);
+            });
+        }
+        if (folderMonitor_ && folderMonitor_->isMonitoring() && node == currentIndex())
             menu->addAction(tr("Stop Monitoring"), this, &FolderView::unmonitorFolder);
         else
-            menu->addAction(tr("Monitor Folder..."), this, [this, node] { monitorFolder(node); });
+            menu->addAction(tr("Monitor Folder"), this, [this, node] { monitorFolder(node); });
         menu->addSeparator();
-        QAction* create = menu->addAction(tr("New Folder..."), this, [this, node, askName] {
-            QString name;
-            if (askName(tr("New Folder"), tr("untitled folder"), name))
-                createSubfolder(node, name);
-        });
-        QAction* rename = menu->addAction(tr("Rename..."), this, [this, node, askName] {
-            QString name;
-            if (askName(tr("Rename Folder"), node.data(Qt::DisplayRole).toString(), name))
-                renameNode(node, name);
-        });
-        QAction* trash = menu->addAction(tr("Move to Trash"), this, [this, node] { moveNodeToTrash(node); });
-        QList<QAction*> fileActions { create, rename, trash };
-        if (copyPaster_) {
-            fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+        reveal();
+        QList<QAction*> fileActions { menu->addAction(tr("Rename"), this, renameInPlace) };
+        fileActions << menu->addAction(tr("Copy Item"), this, [this, node] {
+            if (copyPaster_)
                 copyPaster_->markFiles(QStringList { pathOf(node) }, false);
-            });
-            fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+        });
+        fileActions << menu->addAction(tr("Cut Item"), this, [this, node] {
+            if (copyPaster_)
                 copyPaster_->markFiles(QStringList { pathOf(node) }, true);
-            });
-        }
-        menu->addSeparator();
+        });
+        fileActions << menu->addAction(tr("Move to Trash"), this, [this, node] {
+            Analytics::track(QStringLiteral("Filesystem"), QStringLiteral("Folder Delete"));
+            moveNodeToTrash(node);
+        });
+        fileActions << menu->addAction(tr("New Folder"), this, [this, node] {
+            QString name;
+            if (services_.askText && services_.askText(tr("New Folder"), tr("Folder Name:"), name) && !name.isEmpty()
+                && createSubfolder(node, name) && !isExpanded(node))
+                expand(node);
+        });
+        const bool haveSelection = !selectedMediaItems().isEmpty();
+        QAction* paste = nullptr;
         if (copyPaster_) {
             copyPaster_->setContextTarget(filterPathFor(kind, pathOf(node)));
-            menu->addAction(copyPaster_->pasteToAction());
+            paste = copyPaster_->pasteToAction();
         }
-        QAction* copyHere =
-            menu->addAction(tr("Copy Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, false); });
-        QAction* moveHere =
-            menu->addAction(tr("Move Selected Files Here"), this, [this, node] { putSelectedFilesIn(node, true); });
-        const bool haveSelection = !selectedMediaItems().isEmpty();
-        fileActions << copyHere << moveHere;
+        if (haveSelection || (paste && paste->isVisible()))
+            menu->addSeparator();
+        if (paste)
+            menu->addAction(paste);
+        if (haveSelection) {
+            QMenu* selected = menu->addMenu(tr("Selected Files"));
+            fileActions << selected->addAction(tr("Copy Selected Files Here"), this,
+                                               [this, node] { putSelectedFilesIn(node, false); });
+            fileActions << selected->addAction(tr("Move Selected Files Here"), this,
+                                               [this, node] { putSelectedFilesIn(node, true); });
+        }
         for (QAction* action : fileActions)
             action->setEnabled(!fileOperationInProgress_);
-        copyHere->setEnabled(copyHere->isEnabled() && haveSelection);
-        moveHere->setEnabled(moveHere->isEnabled() && haveSelection);
     }
-    if (kind == 4 || kind == 5) {
-        const bool top = VirtualPath(pathOf(node)).fragments().isEmpty();
-        menu->addAction(tr("New Collection..."), this, [this, node] { createCollectionIn(sourceIndex(node)); });
-        if (!top) {
-            menu->addAction(tr("Rename..."), this, [this, node, askName] {
-                QString name;
-                if (askName(tr("Rename Collection"), node.data(Qt::DisplayRole).toString(), name))
-                    renameNode(node, name);
+    if (collection) {
+        const VirtualPath path(pathOf(node));
+        QAction* quick = menu->addAction(tr("Quick Collection"));
+        quick->setCheckable(true);
+        quick->setChecked(folderModel_->isQuickCollection(path));
+        quick->setEnabled(collectionManager_ != nullptr);
+        connect(quick, &QAction::triggered, this, [this, path] {
+            if (collectionManager_)
+                collectionManager_->setQuickCollection(folderModel_->isQuickCollection(path)
+                                                           ? collectionManager_->defaultQuickCollection()
+                                                           : path);
+        });
+        menu->addAction(tr("Rename"), this, renameInPlace);
+        menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+        menu->addAction(tr("New Collection"), this, [this, node] { createCollectionIn(sourceIndex(node)); });
+        menu->addAction(tr("New Smart Collection"), this, [this, node] { createSmartCollectionIn(node); });
+        menu->addSeparator();
+        menu->addAction(tr("Delete"), this, [this, node] { removeBookmark(node); });
+        const bool canAdd = node != currentIndex() && !selectedMediaItems().isEmpty() && collectionManager_;
+        QAction* addTo = copyPaster_ ? copyPaster_->addToCollectionAction() : nullptr;
+        if (canAdd || (addTo && addTo->isVisible()))
+            menu->addSeparator();
+        if (addTo)
+            menu->addAction(addTo);
+        if (canAdd) {
+            menu->addAction(tr("Add Selected Files"), this, [this, path] {
+                collectionManager_->notifyCollectionAdded(path, collectionManager_->addCollectionToSelectedImages(path));
             });
-            menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
-            if (kind == 4 && collectionManager_) {
-                QAction* add = menu->addAction(tr("Add Selected Images to Collection"), this, [this, node] {
-                    QModelIndexList rows;
-                    if (mediaModel_ && mediaModel_->selectionModel())
-                        rows = mediaModel_->selectionModel()->selectedIndexes();
-                    if (!rows.isEmpty())
-                        collectionManager_->addCollectionToImages(VirtualPath(pathOf(node)), rows);
-                });
-                add->setEnabled(!selectedMediaItems().isEmpty());
-                const bool quick = folderModel_->isQuickCollection(VirtualPath(pathOf(node)));
-                menu->addAction(quick ? tr("Unset Quick Collection") : tr("Set as Quick Collection"), this, [this, node, quick] {
-                    collectionManager_->setQuickCollection(quick ? collectionManager_->defaultQuickCollection()
-                                                                 : VirtualPath(pathOf(node)));
-                });
-            }
-            menu->addAction(tr("Delete Collection"), this, [this, node] { removeBookmark(node); });
         }
-        if (kind == 4)
-            menu->addAction(tr("New Smart Collection..."), this, [this, node] { createSmartCollectionIn(node); });
-        if (kind == 5) {
-            menu->addAction(tr("Edit Smart Collection..."), this, [this, node] { editSmartCollection(node); });
-            menu->addAction(tr("Export Smart Collection..."), this, [this, node] { exportSmartCollection(node, QString()); });
-        }
+    }
+    if (kind == 5) {
+        menu->addAction(tr("Edit"), this, [this, node] { editSmartCollection(node); });
+        menu->addAction(tr("Duplicate"), this, [this, node] { folderModel_->duplicateCollection(sourceIndex(node)); });
+        menu->addAction(tr("Export"), this, [this, node] { exportSmartCollection(node, QString()); });
+        menu->addSeparator();
+        menu->addAction(tr("Delete"), this, [this, node] { removeBookmark(node); });
     }
     return menu;
 }

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 void FolderView::wheelEvent(QWheelEvent* event)
@@ -154,21 +155,36 @@ void FolderView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Left && current.isValid() && !isExpanded(current) && current.parent().isValid()) {
         const int kind = kindOf(current);
         if (kind == 3 || (kind == 4 && VirtualPath(pathOf(current)).fragments().size() > 1)) {
+            if (!mayEndAuditioning())
+                return;
             selectionReason_ = User;
             selectFolder(current.parent());
             return;
         }
     }
+    CursorAction move;
     switch (event->key()) {
     case Qt::Key_Up:
+        move = MoveUp;
+        break;
     case Qt::Key_Down:
+        move = MoveDown;
+        break;
     case Qt::Key_Left:
+        move = MoveLeft;
+        break;
     case Qt::Key_Right:
+        move = MoveRight;
         break;
     default:
         // Only the arrows move through the tree; other keys do nothing here.
         event->accept();
         return;
+    }
+    if (services_.isAuditioning && services_.isAuditioning()) {
+        const QModelIndex reached = moveCursor(move, event->modifiers());
+        if (reached.isValid() && reached != current && !mayEndAuditioning())
+            return;
     }
     selectionReason_ = User;
     QTreeView::keyPressEvent(event);
@@ -327,9 +343,21 @@ bool FolderView::handleDrop(const QModelIndex& index, const FolderDragPayload& p
         if (rows.isEmpty())
             return false;
         if (kind == 4) {
-            if (!collectionManager_ || VirtualPath(targetPath).fragments().isEmpty())
+            if (!collectionManager_)
                 return false;
-            return collectionManager_->addCollectionToImages(VirtualPath(targetPath), rows);
+            // On the collections header the images make a new collection;
+            // its name is asked once the drag has ended.
+            if (VirtualPath(targetPath).fragments().isEmpty()) {
+                const QPersistentModelIndex parent(sourceIndex(index));
+                QList<QPersistentModelIndex> images;
+                for (const QModelIndex& row : rows)
+                    images << row;
+                QTimer::singleShot(0, this, [this, parent, images] { createCollectionWith(parent, images); });
+                return true;
+            }
+            const bool added = collectionManager_->addCollectionToImages(VirtualPath(targetPath), rows);
+            collectionManager_->notifyCollectionAdded(VirtualPath(targetPath), added);
+            return true;
         }
         if (action != Qt::MoveAction && action != Qt::CopyAction)
             return false;
@@ -350,14 +378,7 @@ bool FolderView::handleDrop(const QModelIndex& index, const FolderDragPayload& p
             return folderModel_->copyItem(sourceIndex(dragged), sourceIndex(index));
         if (action != Qt::MoveAction)
             return false;
-        if (folderModel_->isAncestorOrSelf(sourceIndex(dragged), sourceIndex(index))) {
-            warn(tr("Invalid Move Command"), tr("Cannot move a folder into its own subfolder"));
-            return false;
-        }
-        selectionModel()->clearSelection();
-        if (mediaModel_ && mediaModel_->selectionModel())
-            mediaModel_->selectionModel()->clearSelection();
-        return folderModel_->moveItem(sourceIndex(dragged), sourceIndex(index));
+        return moveFolderNode(sourceIndex(dragged), sourceIndex(index));
     }
     case FolderDragPayload::Foreign: {
         if (kind != 2 && kind != 3)

@@ -66,8 +66,14 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_visibility = new QToolButton(m_body);
     m_visibility->setObjectName(QStringLiteral("visibilityButton"));
     m_visibility->setCheckable(true);
-    m_visibility->setText(QStringLiteral("\u25C9"));
-    m_visibility->setToolTip(tr("Show or hide this layer"));
+    m_visibility->setFixedSize(22, 22);
+    QIcon toggle;
+    toggle.addFile(QStringLiteral(":/res/toggle-off.png"), QSize(), QIcon::Normal, QIcon::Off);
+    toggle.addFile(QStringLiteral(":/res/toggle-on.png"), QSize(), QIcon::Normal, QIcon::On);
+    m_visibility->setIcon(toggle);
+    m_visibility->setIconSize(QSize(18, 18));
+    m_visibility->setPopupMode(QToolButton::InstantPopup);
+    m_visibility->setToolTip(tr("Enable or disable this layer in the rendering pipeline"));
     m_visibility->setAutoRaise(true);
     row->addWidget(m_visibility);
     // The layer's picture and its mask, at the panel's thumbnail size.
@@ -95,7 +101,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     row->addWidget(m_name, 1);
     m_opacity = new QToolButton(m_body);
     m_opacity->setObjectName(QStringLiteral("opacityButton"));
-    m_opacity->setToolTip(tr("Opacity of this layer"));
+    m_opacity->setToolTip(tr("Adjust layer opacity"));
     m_opacity->setAutoRaise(true);
     row->addWidget(m_opacity);
     m_menuButton = new QToolButton(m_body);

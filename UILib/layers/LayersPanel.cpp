@@ -112,7 +112,12 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     m_menuButton = new QToolButton(m_addContainer);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setFixedSize(20, 20);
-    m_menuButton->setText(QStringLiteral("\u2630"));
+    QIcon menuIcon;
+    menuIcon.addFile(QStringLiteral("res:manage_preset.png"), QSize(), QIcon::Normal, QIcon::Off);
+    menuIcon.addFile(QStringLiteral("res:manage_preset_disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
+    menuIcon.addFile(QStringLiteral("res:manage_preset_active.png"), QSize(), QIcon::Active, QIcon::Off);
+    m_menuButton->setIcon(menuIcon);
+    m_menuButton->setIconSize(QSize(16, 16));
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);

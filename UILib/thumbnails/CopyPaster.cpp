@@ -1,5 +1,7 @@
 #include "CopyPaster.h"
 
+#include <QDir>
+
 #include "FilterSortSettings.h"
 #include "MediaItem.h"
 #include "MediaItemsClipboardModel.h"
@@ -286,7 +288,14 @@ void CopyPaster::pasteInto(const VirtualPath& target)
         // Names are case-sensitive here: "Photos" and "photos" are two folders.
         if (QFileInfo(m_markedFiles.first()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
             return;
-        qWarning("CopyPaster: pasting a folder needs the folder tree, which is not built yet");
+        if (!m_folderPaster) {
+            qWarning("CopyPaster: pasting a folder needs the folder tree, which is not built yet");
+            return;
+        }
+        m_folderPaster(m_markedFiles.first(), QDir::cleanPath(folder), m_cut_);
+        // A cut folder is pasted once: it is no longer where the mark says.
+        if (m_cut_)
+            markFiles(QStringList(), false);
         return;
     }
     if (!m_model->pasteFiles(m_markedFiles, folder, m_cut_))

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
+
 class QAction;
 class QMimeData;
 
@@ -44,6 +46,10 @@ public:
     void setContextTarget(const VirtualPath& target);
     bool currentTargetIsSmart() const { return m_currentTarget.isDynamic(); }
     void setClipboard(MediaItemsClipboardModel* clipboard) { m_clipboard = clipboard; }
+    // Moves (cut) or copies a marked folder into a folder; the folder tree
+    // does it, through its folder model, which shows its own refusals.
+    using FolderPaster = std::function<void(const QString& folder, const QString& into, bool cut)>;
+    void setFolderPaster(FolderPaster paster) { m_folderPaster = std::move(paster); }
 
     // The desktop's clipboard form of marked files, as file managers read
     // and write it: "text/uri-list", "x-special/gnome-copied-files" ("copy"
@@ -94,4 +100,5 @@ private:
     VirtualPath m_contextTarget;
     QTimer m_updateTimer;
     bool m_systemClipboard = true;
+    FolderPaster m_folderPaster;
 };

@@ -25,6 +25,7 @@
 #include "StrokeList.h"
 #include "TransformParameters.h"
 #include "LayersComponent.h"
+#include "UiGrab.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
 #include "LumivaneWindow.h"
@@ -284,6 +285,21 @@ TEST_F(LayersPanelInTheWindow, AHiddenLayerShowsHiddenAfterAnUndoAndDeleteKeepsT
 {
     LayersComponent* row = panel->rows().at(0);
     ASSERT_TRUE(row->visibilityButton()->isChecked());
+    // The toggle is a switch picture with its own words; so is the opacity.
+    EXPECT_EQ(row->visibilityButton()->toolTip(), QStringLiteral("Enable or disable this layer in the rendering pipeline"));
+    EXPECT_TRUE(row->visibilityButton()->text().isEmpty());
+    EXPECT_FALSE(row->visibilityButton()->icon().isNull());
+    EXPECT_EQ(row->visibilityButton()->size(), QSize(22, 22));
+    EXPECT_EQ(row->opacityButton()->toolTip(), QStringLiteral("Adjust layer opacity"));
+    // The panel's menu button under the list is the gear picture.
+    auto* addContainer = panel->findChild<QWidget*>(QStringLiteral("addLayerContainer"));
+    ASSERT_NE(addContainer, nullptr);
+    auto* menuButton = addContainer->findChild<QToolButton*>(QStringLiteral("menuButton"));
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_TRUE(menuButton->text().isEmpty());
+    EXPECT_FALSE(menuButton->icon().isNull());
+    EXPECT_EQ(menuButton->iconSize(), QSize(16, 16));
+    UiGrab::of(*panel, QStringLiteral("layers-panel"));
     QTest::mouseClick(row->visibilityButton(), Qt::LeftButton);
     EXPECT_FALSE(layers()->index(0, 0).data(LayersTableModel::VisibleRole).toBool());
     EXPECT_FALSE(panel->rows().at(0)->visibilityButton()->isChecked());

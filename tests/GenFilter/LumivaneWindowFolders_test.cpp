@@ -115,7 +115,7 @@ protected:
         if (!menu)
             return nullptr;
         for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Monitor Folder..."))
+            if (action->text() == QStringLiteral("Monitor Folder"))
                 action->trigger();
         return window_.folderMonitor()->dialog();
     }
@@ -320,7 +320,7 @@ TEST_F(LumivaneWindowFolders, MonitoringIsAFileOperationOfTheWindowUntilItsStopB
     ASSERT_NE(menu, nullptr);
     QAction* start = nullptr;
     for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Monitor Folder..."))
+        if (action->text() == QStringLiteral("Monitor Folder"))
             start = action;
     ASSERT_NE(start, nullptr);
     start->trigger();

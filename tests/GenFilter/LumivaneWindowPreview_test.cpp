@@ -8,6 +8,7 @@
 #include "ImageMediaItem.h"
 #include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
+#include "LvMessageBox.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -44,6 +45,7 @@
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
 #include "FolderItemsModel.h"
+#include "FolderItemsProxyModel.h"
 #include "FolderView.h"
 #include "FoldersPanel.h"
 #include "VirtualPath.h"
@@ -544,6 +546,48 @@ TEST_F(LumivaneWindowPreview, TheBarsAuditionButtonStartsAndEndsAuditioning)
     ASSERT_TRUE(area->isAuditioning());
     area->endAuditioning();
     EXPECT_FALSE(audition->isChecked()) << "ended elsewhere";
+}
+
+// While presets are auditioned, choosing another node in the folder tree
+// asks "Discard Presets" first: Cancel keeps both the audition and the
+// folder, "Discard and Continue" ends the audition and the folder changes.
+TEST_F(LumivaneWindowPreview, AFolderChangeWhileAuditioningAsksToDiscardThePresets)
+{
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    MainWidget* area = window_.previewArea();
+    ASSERT_TRUE(waitFor([&] { return area->isActive(); }, 5000));
+    auto* tree = window_.findChild<FolderView*>();
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex collections = tree->proxyModel()->mapFromSource(tree->folderModel()->collectionsRootIndex());
+    ASSERT_TRUE(collections.isValid());
+    const QModelIndex folder = tree->currentIndex();
+    ASSERT_NE(folder, collections);
+
+    QStringList asked;
+    const auto answer = [&asked](const char* choice) {
+        LvMessageBox::setAnswerer([&asked, choice](LvMessageBox& box) {
+            asked << box.windowTitle();
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == QLatin1String(choice))
+                    button->click();
+        });
+    };
+    area->auditionSetting(QStringLiteral("p1"), false);
+    ASSERT_TRUE(window_.isAuditioningInPreview());
+    answer("Cancel");
+    tree->selectFolder(collections);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Discard Presets") });
+    EXPECT_EQ(tree->currentIndex(), folder);
+    EXPECT_TRUE(window_.isAuditioningInPreview());
+
+    asked.clear();
+    answer("Discard and Continue");
+    tree->selectFolder(collections);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Discard Presets") });
+    EXPECT_EQ(tree->currentIndex(), collections);
+    EXPECT_FALSE(window_.isAuditioningInPreview());
+    LvMessageBox::setAnswerer({});
 }
 
 // Browsing a collection or a keyword, a thumbnail's menu takes it off that

@@ -114,7 +114,7 @@ TEST(LumivaneWindowFoldersOverTheCatalog, AClickedFolderFillsTheGridAndAMonitore
         ASSERT_NE(menu, nullptr);
         QAction* monitorAction = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Monitor Folder..."))
+            if (action->text() == QStringLiteral("Monitor Folder"))
                 monitorAction = action;
         ASSERT_NE(monitorAction, nullptr);
         monitorAction->trigger();

@@ -213,13 +213,9 @@ TEST_F(EditSmartCollectionTest, TheTreeCreatesAndEditsSmartCollections)
     const QModelIndex root = view.proxyModel()->mapFromSource(view.folderModel()->collectionsRootIndex());
     ASSERT_TRUE(root.isValid());
 
-    QMenu* menu = view.contextMenuFor(root);
-    ASSERT_TRUE(menu);
-    QAction* create = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("New Smart Collection..."))
-            create = action;
+    QAction* create = view.findChild<QAction*>(QStringLiteral("newSmartCollection"));
     ASSERT_TRUE(create);
+    EXPECT_EQ(create->text(), QStringLiteral("New Smart Collection..."));
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<EditSmartCollection*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);

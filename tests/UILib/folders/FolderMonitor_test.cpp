@@ -5,6 +5,7 @@
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderMonitor.h"
+#include "UiGrab.h"
 #include "FileNamingWidget.h"
 #include "FolderMonitorDialog.h"
 #include "KeywordFlowWidget.h"
@@ -19,6 +20,7 @@
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -331,15 +333,38 @@ TEST_F(FolderMonitorTest, TheDialogKeepsItsChoicesAndStopsMonitoring)
     }
     FolderMonitorDialog again(&monitor);
     EXPECT_FALSE(again.autoSelectBox()->isChecked());
-    // The fields of the metadata follow its box; the template shows an example.
-    EXPECT_FALSE(again.keywordsEdit()->isEnabled());
+    // The fields of the metadata and its presets button show while its box
+    // is checked; the template shows an example.
+    EXPECT_FALSE(again.keywordsEdit()->isVisibleTo(&again));
+    auto* presets = again.findChild<QToolButton*>(QStringLiteral("metadataActionButton"));
+    ASSERT_NE(presets, nullptr);
+    EXPECT_FALSE(presets->isVisibleTo(&again));
     again.applyMetadataBox()->setChecked(true);
-    EXPECT_TRUE(again.keywordsEdit()->isEnabled());
+    EXPECT_TRUE(again.keywordsEdit()->isVisibleTo(&again));
+    EXPECT_TRUE(presets->isVisibleTo(&again));
     EXPECT_TRUE(monitor.options().applyMetadata);
+    // The words the user reads, as the program has them.
+    struct Text
+    {
+        const char* objectName;
+        const char* text;
+        const char* toolTip;
+    };
+    const Text texts[] = {
+        { "autoSelectCheckBox", "Auto-Select Latest", "Change the selection to each new image as they arrive" },
+        { "applyMetadataCheckBox", "Apply Metadata", "As each new image is detected, apply the specified metadata to it" },
+        { "renameFilesCheckBox", "Rename Files",
+          "As each new image is detected, rename the file according to the specified File Naming Template" },
+        { "stopButton", "Stop", "Stop monitoring this folder for new images" },
+    };
+    for (const Text& t : texts) {
+        auto* button = again.findChild<QAbstractButton*>(QLatin1String(t.objectName));
+        ASSERT_NE(button, nullptr) << t.objectName;
+        EXPECT_EQ(button->text(), QLatin1String(t.text));
+        EXPECT_EQ(button->toolTip(), QLatin1String(t.toolTip));
+    }
     again.show();
-    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
-        again.grab().save(shots + QStringLiteral("/folder-monitor-dialog.png"));
+    UiGrab::of(again, QStringLiteral("folder-monitor-dialog"));
     QMetaObject::invokeMethod(&monitor, "stopMonitoring");
     EXPECT_FALSE(monitor.isMonitoring());
     ASSERT_EQ(changes.size(), 1);

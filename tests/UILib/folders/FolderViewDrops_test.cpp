@@ -2,6 +2,8 @@
 // from this process and from other programs, and what a drop of files from
 // another program does to the files.
 #include "BookmarkFolder.h"
+#include "CollectionManager.h"
+#include "CollectionNameDialog.h"
 #include "FolderDragPayload.h"
 #include "FolderDropRules.h"
 #include "FolderItemsModel.h"
@@ -14,12 +16,15 @@
 #include "GatedVolume.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
+#include "WhenModal.h"
 
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <QFile>
@@ -65,7 +70,7 @@ protected:
         QSettings().clear();
     }
 
-    std::unique_ptr<FolderView> makeView(bool realCopies)
+    std::unique_ptr<FolderView> makeView(bool realCopies, CollectionManager* collections = nullptr)
     {
         FolderView::Services services;
         services.volumeSource = source.get();
@@ -79,7 +84,7 @@ protected:
             };
         }
         services.dropSource = [this](const QDropEvent*) -> QObject* { return fromThisProcess ? view.get() : nullptr; };
-        auto made = std::make_unique<FolderView>(nullptr, nullptr, nullptr, nullptr, services);
+        auto made = std::make_unique<FolderView>(nullptr, collections, nullptr, nullptr, services);
         made->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         made->resize(300, 600);
         made->show();
@@ -467,4 +472,66 @@ TEST_F(FolderViewDropsTest, AReleaseInTheCollectionsRootsAddZoneOffersTheThreeNe
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->findChild<QMenu*>(QStringLiteral("addCollectionMenu")), nullptr);
+}
+
+TEST_F(FolderViewDropsTest, GridImagesDroppedOnTheCollectionsHeaderFillANewlyNamedCollection)
+{
+    LiteMediaItemsModel images;
+    auto first = makeItem(path("lib/trip/day2") + QLatin1Char('/'), QStringLiteral("inside.jpg"));
+    auto second = makeItem(path("outside") + QLatin1Char('/'), QStringLiteral("shot.jpg"));
+    for (const auto& item : { first, second }) {
+        item->setFilled(true);
+        images.appendMediaItem(item);
+    }
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), &images);
+    view = makeView(false, &collections);
+    view->initialize(&images, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QModelIndex header = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
+    ASSERT_TRUE(header.isValid());
+    fromThisProcess = true;
+
+    struct Case
+    {
+        const char* tag;
+        const char* name;
+        QList<int> rows; // the images that go in
+    };
+    const Case cases[] = { { "selectedImages", "Harbour", { 0, 1 } }, { "specifiedImages", "Cliffs", { 1 } } };
+    for (const Case& c : cases) {
+        images.selectionModel()->clearSelection();
+        std::unique_ptr<QMimeData> data;
+        if (QLatin1String(c.tag) == QLatin1String("selectedImages")) {
+            for (int row : c.rows)
+                images.selectionModel()->select(images.index(row, 0), QItemSelectionModel::Select);
+            data.reset(mime(QStringLiteral("selectedImages"), {}));
+        } else {
+            data.reset(new QMimeData);
+            ThumbnailDragPayload payload;
+            payload.tag = QStringLiteral("specifiedImages");
+            for (int row : c.rows)
+                payload.ids << images.mediaItem(images.index(row, 0))->id();
+            payload.writeTo(*data);
+        }
+        EXPECT_TRUE(hoverAccepted(header, data.get(), Qt::CopyAction)) << c.tag;
+        // The name is asked in the collection name box without its check box.
+        bool boxOffered = true;
+        const QString name = QLatin1String(c.name);
+        whenModal<CollectionNameDialog>([&](CollectionNameDialog* dialog) {
+            boxOffered = !dialog->checkBoxHolder()->isHidden();
+            QTest::keyClicks(dialog->nameLineEdit(), name);
+            QTest::keyClick(dialog->nameLineEdit(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(drop(header, data.get(), Qt::CopyAction)) << c.tag;
+        const VirtualPath created(VirtualPath::CollectionScheme, QStringList { name });
+        ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(created).isValid(); })) << c.tag;
+        EXPECT_FALSE(boxOffered) << c.tag;
+        // It is then the chosen node.
+        EXPECT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == created.toString(); })) << c.tag;
+        for (int row = 0; row < images.rowCount(); ++row) {
+            const auto held = images.index(row, 0).data(MediaItemsModel::CollectionsRole).value<QSet<VirtualPath>>();
+            EXPECT_EQ(held.contains(created), c.rows.contains(row)) << c.tag << " row " << row;
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }

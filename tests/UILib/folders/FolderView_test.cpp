@@ -6,6 +6,7 @@
 #include "CollectionNameDialog.h"
 #include "CopyPaster.h"
 #include "FilterSortSettings.h"
+#include "FileBatchController.h"
 #include "FileReconcilerThread.h"
 #include "FileSystemWatcher.h"
 #include "FolderItemsModel.h"
@@ -15,18 +16,21 @@
 #include "GatedVolume.h"
 #include "HeldThreadPool.h"
 #include "LiteMediaItemsModel.h"
+#include "LvMessageBox.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "TestItems.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsQuery.h"
 #include "OneVolume.h"
+#include "UiGrab.h"
 #include "UiTestApplication.h"
 #include "Undoer.h"
 #include "VolumeManager.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -79,7 +83,10 @@ protected:
         services.prompts.warn = services.warn;
         services.prompts.confirmDelete = [this](const FolderPrompts::DeleteQuestion&) { return deleteAnswer; };
         services.confirmRemoveBookmark = [] { return true; };
-        services.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
+        services.chooseFolder = [this](QWidget*, const QString& start) {
+            chooserStarts << start;
+            return chosenFolder;
+        };
         services.askText = [this](const QString&, const QString&, QString& text) {
             text = typedName;
             return true;
@@ -144,6 +151,7 @@ protected:
     QStringList warnings;
     FolderPrompts::DeleteAnswer deleteAnswer = FolderPrompts::Accept;
     QString typedName;
+    QStringList chooserStarts;
     QString chosenFolder;
 };
 
@@ -191,7 +199,6 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
     const QList<Case> cases = {
         { QStringLiteral("/"), "the root of the file system" },
         { QStringLiteral("//"), "the root written twice" },
-        { QString(), "nothing" },
         { path("missing"), "a folder that does not exist" },
     };
     for (const Case& c : cases) {
@@ -200,6 +207,10 @@ TEST_F(FolderViewTest, BookmarksThatCannotBeAddedAreRefusedWithAWarning)
         ASSERT_EQ(warnings.size(), 1) << c.what;
         EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Error Adding Folder"))) << c.what;
     }
+    // An empty path is no ask at all.
+    warnings.clear();
+    EXPECT_FALSE(bookmarkFolder(*view, QString()).isValid());
+    EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(view->hasRootFolders());
 }
 
@@ -243,7 +254,7 @@ TEST_F(FolderViewTest, TheBookmarkCommandClearsAHidingFilterAndRemembersTheFolde
     QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return volume.waiting() == 1; }));
     EXPECT_EQ(view->filterText(), QStringLiteral("oth"));
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("FolderView/AddFolderPath")));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("other"));
 
     volume.open();
     ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
@@ -549,7 +560,7 @@ TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)
             texts << action->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show in File Manager"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Move to Trash"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder..."))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("New Folder"))) << texts.join('|').toStdString();
     delete menu;
 }
 
@@ -702,6 +713,49 @@ TEST_F(FolderViewTest, OnlyArrowsMoveAndAPressReleasedElsewhereSelectsNothing)
     EXPECT_EQ(view->pathOf(view->currentIndex()), path("trip"));
 }
 
+TEST_F(FolderViewTest, WhileAuditioningTheTreeMovesOnlyWhenTheUserLetsTheAuditionEnd)
+{
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid());
+    click(*view, day1);
+    ASSERT_EQ(view->currentIndex(), day1);
+
+    bool auditioning = true;
+    bool letGo = false;
+    int asked = 0;
+    view->setAuditionChecks([&] { return auditioning; }, [&] {
+        ++asked;
+        if (letGo)
+            auditioning = false;
+        return letGo;
+    });
+    // Refused: Down, Left to the parent and a click leave the folder as it is.
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day1);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(view->currentIndex(), day1);
+    click(*view, day2);
+    EXPECT_EQ(view->currentIndex(), day1);
+    EXPECT_EQ(asked, 3);
+    // Up from the first row reaches nothing new and asks nothing.
+    asked = 0;
+    view->setCurrentIndex(view->model()->index(0, 0));
+    const QModelIndex top = view->currentIndex();
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    EXPECT_EQ(view->currentIndex(), top);
+    EXPECT_EQ(asked, 0);
+    view->setCurrentIndex(day1);
+
+    // Let go: one question, then the move.
+    asked = 0;
+    letGo = true;
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), day2);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(FolderViewTest, ADragRestingOnACollapsedFolderOpensIt)
 {
     ASSERT_TRUE(QDir().mkpath(path("trip/day1/morning")));
@@ -782,19 +836,21 @@ TEST_F(FolderViewTest, SelectedImagesAreCopiedIntoAFolderFromItsMenu)
     const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
     ASSERT_TRUE(day1.isValid());
 
+    // The copy and move sit in a "Selected Files" sub-menu, offered only
+    // while images are selected.
     const auto menuAction = [&](const QString& text) -> QAction* {
         QMenu* menu = view->contextMenuFor(day1);
         for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return action;
+            if (action->menu() && action->text() == QLatin1String("Selected Files"))
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == text)
+                        return inner;
         return nullptr;
     };
     images.selectionModel()->clearSelection();
-    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
-    ASSERT_TRUE(copy);
-    EXPECT_FALSE(copy->isEnabled()) << "nothing selected";
+    EXPECT_EQ(menuAction(QStringLiteral("Copy Selected Files Here")), nullptr) << "nothing selected";
     images.selectionModel()->select(images.indexForUuid(item->id()), QItemSelectionModel::ClearAndSelect);
-    copy = menuAction(QStringLiteral("Copy Selected Files Here"));
+    QAction* copy = menuAction(QStringLiteral("Copy Selected Files Here"));
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     EXPECT_TRUE(waitFor([&] { return QFileInfo(path("trip/day1/keep.jpg")).isFile(); }));
@@ -897,6 +953,192 @@ TEST_F(FolderViewTest, ANewCollectionIsAFilterAndTheQuickCollectionIsOneKeyAway)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(FolderViewTest, TheBookmarkChooserStartsAtTheChosenFolderElseWhereTheLastBookmarkWent)
+{
+    QAction* bookmark = view->addBookmarkAction();
+    ASSERT_TRUE(bookmark);
+    // Nothing saved, nothing chosen: the desktop.
+    chosenFolder.clear();
+    bookmark->trigger();
+    ASSERT_EQ(chooserStarts.size(), 1);
+    EXPECT_EQ(chooserStarts.last(), QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0));
+
+    // A folder bookmarked with a trailing separator is kept without it, and
+    // the next choice starts from the folder chosen in the tree.
+    chosenFolder = path("trip") + QLatin1Char('/');
+    bookmark->trigger();
+    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip"); }));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FolderView/AddFolderPath")).toString(), path("trip"));
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    click(*view, day1);
+    chosenFolder.clear();
+    bookmark->trigger();
+    EXPECT_EQ(chooserStarts.last(), path("trip/day1"));
+
+    // On a collection it starts where the last bookmark went.
+    view->selectFolder(view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex()));
+    bookmark->trigger();
+    EXPECT_EQ(chooserStarts.last(), path("trip"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, TheQuickCollectionIsRenamedWhereItStandsInTheTree)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    services.prompts.warn = services.warn;
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    collections.addCollection(iceland);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    collections.setQuickCollection(iceland);
+
+    QAction* rename = nullptr;
+    for (QAction* action : view->shortcutActions())
+        if (action->objectName() == QLatin1String("renameQuickCollection"))
+            rename = action;
+    ASSERT_TRUE(rename);
+    // The rename goes to the catalog as a move of the collection.
+    QSignalSpy moves(view->folderModel(), &FolderItemsModel::requestMoveCollection);
+    rename->trigger();
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Iceland"));
+    UiGrab::of(*view, QStringLiteral("quick-collection-rename"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Fjords"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !moves.isEmpty(); }));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.first().at(0).value<VirtualPath>(), iceland);
+    EXPECT_EQ(moves.first().at(1).value<VirtualPath>(), VirtualPath(VirtualPath::CollectionScheme, QStringList { "Fjords" }));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FolderViewTest, TheContextMenuOffersEachKindsCommandsInOrder)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    view->resize(300, 600);
+    view->show();
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    const QModelIndex trip = nodeFor(*view, path("trip"));
+    const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const VirtualPath iceland(VirtualPath::CollectionScheme, QStringList { "Iceland" });
+    collections.addCollection(iceland);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(iceland).isValid(); }));
+    const QModelIndex collection = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
+    const QModelIndex header = view->proxyModel()->mapFromSource(view->folderModel()->collectionsRootIndex());
+    ASSERT_TRUE(trip.isValid() && day1.isValid() && collection.isValid() && header.isValid());
+
+    const QStringList folderBlock { "Show in File Manager", "Rename", "Copy Item", "Cut Item", "Move to Trash", "New Folder" };
+    struct Case
+    {
+        QModelIndex node;
+        QStringList entries;
+        const char* what;
+    };
+    const Case cases[] = {
+        { trip.parent(), { "Show in File Manager" }, "volume" },
+        { trip, QStringList { "Remove This Bookmark", "Monitor Folder", "-" } + folderBlock, "bookmark" },
+        { day1, QStringList { "Bookmark This Folder", "Monitor Folder", "-" } + folderBlock, "subfolder" },
+        { collection, { "Quick Collection", "Rename", "Duplicate", "New Collection", "New Smart Collection", "-", "Delete" },
+          "collection" },
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = view->contextMenuFor(c.node);
+        ASSERT_TRUE(menu) << c.what;
+        EXPECT_EQ(menu->objectName(), QStringLiteral("folderContextMenu"));
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(entries, c.entries) << c.what << ": " << entries.join('|').toStdString();
+        menu->popup(view->mapToGlobal(view->visualRect(c.node).center()));
+        UiGrab::of(*menu, QLatin1String(c.what));
+        delete menu;
+    }
+    // The collections header has no menu of its own.
+    EXPECT_EQ(view->contextMenuFor(header), nullptr);
+
+    // "Quick Collection" is checked on the quick collection; unchecking it
+    // gives the part back to the default collection.
+    collections.setQuickCollection(iceland);
+    QMenu* menu = view->contextMenuFor(collection);
+    QAction* quick = menu->actions().first();
+    EXPECT_TRUE(quick->isCheckable() && quick->isChecked());
+    quick->trigger();
+    EXPECT_EQ(collections.quickCollection(), collections.defaultQuickCollection());
+    delete menu;
+}
+
+TEST_F(FolderViewTest, ASmartCollectionIsExportedIntoAChosenFolderUnderItsOwnName)
+{
+    QTemporaryDir store;
+    CollectionManager collections(store.path(), nullptr);
+    FolderView::Services services;
+    services.volumeSource = source.get();
+    services.warn = [this](const QString& title, const QString& text) { warnings << title + QLatin1String(": ") + text; };
+    QStringList starts;
+    QString chosen = path("other");
+    services.chooseExportFolder = [&](QWidget*, const QString& start) {
+        starts << start;
+        return chosen;
+    };
+    QStringList revealed;
+    services.showInShell = [&](const QStringList& paths) { revealed << paths; };
+    view = std::make_unique<FolderView>(nullptr, &collections, nullptr, nullptr, services);
+    view->initialize(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const VirtualPath smart =
+        MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("s@_/int:5")) } }, 1, QStringLiteral("Best?"))
+            .toVirtualPath();
+    collections.addCollection(smart);
+    ASSERT_TRUE(waitFor([&] { return view->folderModel()->indexForCollection(smart).isValid(); }));
+    const QModelIndex node = view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(smart));
+
+    // Each box answered as the user would; their titles are kept.
+    QStringList asked;
+    QString answer;
+    LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        asked << box.windowTitle() + QLatin1String(": ") + box.text();
+        UiGrab::of(box, box.windowTitle().toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == answer)
+                button->click();
+    });
+    answer = QStringLiteral("Show in File Manager");
+    EXPECT_TRUE(view->exportSmartCollection(node, QString()));
+    const QString file = path("other/Best-.lumivaneCommand");
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_EQ(starts, QStringList { QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0) });
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Export Succsessful: Best? successfully exported") });
+    EXPECT_EQ(revealed, QStringList { file });
+
+    // Again: asked before overwriting, starting where the last one went;
+    // No leaves the file alone.
+    asked.clear();
+    answer = QStringLiteral("&No");
+    ASSERT_TRUE(QFile::resize(file, 0));
+    EXPECT_FALSE(view->exportSmartCollection(node, QString()));
+    EXPECT_EQ(starts.last(), path("other"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), QStringLiteral("Confirm Overwrite: 'Best-.lumivaneCommand' already exists: overwrite?"));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    LvMessageBox::setAnswerer({});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
 {
     LiteMediaItemsModel images;
@@ -918,6 +1160,48 @@ TEST_F(FolderViewTest, CopyItemAndCutItemMarkTheFolderForPasting)
         EXPECT_EQ(paster.isCut(), cut);
         delete menu;
     }
+}
+
+TEST_F(FolderViewTest, AMarkedFolderIsPastedIntoAnotherFolderCopiedOrMoved)
+{
+    LiteMediaItemsModel images;
+    CopyPaster paster(&images);
+    paster.setUsesSystemClipboard(false);
+    view = makeView();
+    view->initialize(&images, &paster, nullptr, nullptr, nullptr, nullptr);
+    view->folderModel()->setFileOperations(FileBatchController::folderOperations());
+    ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
+    ASSERT_TRUE(bookmarkFolder(*view, path("other")).isValid());
+    const QPersistentModelIndex day1 = nodeFor(*view, path("trip/day1"));
+    const QPersistentModelIndex day2 = nodeFor(*view, path("trip/day2"));
+    const QPersistentModelIndex other = nodeFor(*view, path("other"));
+    ASSERT_TRUE(day1.isValid() && day2.isValid() && other.isValid());
+    const auto choose = [&](const QModelIndex& node, const QString& text) {
+        QMenu* menu = view->contextMenuFor(node);
+        paster.updateActions();
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isVisible() && action->isEnabled()) {
+                action->trigger();
+                break;
+            }
+        delete menu;
+    };
+    // Copied: both stay, the mark too.
+    choose(day1, QStringLiteral("Copy Item"));
+    choose(other, QStringLiteral("Paste 'day1'"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("other/day1")).isDir(); }));
+    EXPECT_TRUE(QFileInfo(path("trip/day1")).isDir());
+    EXPECT_EQ(paster.markedFiles(), QStringList { path("trip/day1") });
+    // Pasted onto itself: nothing.
+    choose(day1, QStringLiteral("Paste 'day1'"));
+    EXPECT_FALSE(QFileInfo(path("trip/day1/day1")).exists());
+    // Cut: it moves and the mark goes.
+    choose(day2, QStringLiteral("Cut Item"));
+    choose(other, QStringLiteral("Paste 'day2'"));
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(path("other/day2")).isDir(); }));
+    EXPECT_TRUE(waitFor([&] { return !QFileInfo(path("trip/day2")).exists(); }));
+    EXPECT_TRUE(paster.markedFiles().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(FolderViewTest, ACardCopysDestinationIsBookmarkedWhenOutsideAndSelected)

@@ -98,6 +98,8 @@ protected:
         option.initFrom(view);
         option.rect = QRect(0, 0, width, height);
         option.state |= QStyle::State_Enabled;
+        // A row as drawn whether or not the tree has the keyboard focus.
+        option.state &= ~QStyle::State_HasFocus;
         view->itemDelegate()->paint(&painter, option, index);
         painter.end();
         return image;
