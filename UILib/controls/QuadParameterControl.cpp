@@ -18,6 +18,7 @@ void QuadParameterControl::placeBesideLabel(QBoxLayout* content, int labelWidth,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* labelColumn = new QVBoxLayout;
+    labelColumn_ = labelColumn;
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(4);
     auto* text = new QLabel(label_, this);
@@ -36,6 +37,14 @@ void QuadParameterControl::placeBesideLabel(QBoxLayout* content, int labelWidth,
         layout->addLayout(labelColumn);
         layout->addLayout(content, 1);
     }
+}
+
+void QuadParameterControl::setToolsWidget(QWidget* tools)
+{
+    if (!tools || tools_ || !labelColumn_)
+        return;
+    tools_ = tools;
+    labelColumn_->insertWidget(1, tools);
 }
 
 void QuadParameterControl::recordChange(QuadValues::Handle handle, const QString& change, bool tracked)

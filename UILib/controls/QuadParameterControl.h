@@ -4,6 +4,7 @@
 #include "QuadValues.h"
 
 class QBoxLayout;
+class QVBoxLayout;
 
 // What the quad range and quad wheel controls share: bound to no key, they
 // report all four values through updateValues and undo points through
@@ -15,6 +16,11 @@ class QuadParameterControl : public ParameterControl
 
 public:
     QVector<int> GetParameterKeys() const override { return {}; }
+
+    // Tools for the range (pickers, presets) under the label; the first
+    // widget given stays, later ones are ignored.
+    void setToolsWidget(QWidget* tools);
+    QWidget* toolsWidget() const { return tools_; }
 
 signals:
     void updateValues(QuadValues values);
@@ -36,4 +42,6 @@ private:
     QString panelName_;
     QString name_;
     QString label_;
+    QVBoxLayout* labelColumn_ = nullptr;
+    QWidget* tools_ = nullptr;
 };

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const int Key = fourCharCode("CHel");
@@ -263,7 +265,7 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
     // The hue's typed values, shown and read in the same locale.
     auto* hueValidator = new QDoubleValidator(0, 360, 2, this);
     hueValidator->setNotation(QDoubleValidator::StandardNotation);
-    const auto hueColumn = [this, hueValidator](QuadWheelParameterControl* wheel, bool from) {
+    const auto hueColumn = [this, hueValidator](QuadWheelParameterControl* wheel, bool from, int indent) {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -289,41 +291,63 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
             field->setMinimumWidth(width);
             field->setMaximumWidth(width);
         }
-        layout->addLayout(fields->rangeRow(column));
-        layout->addLayout(fields->featherRow(column));
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        rows->setContentsMargins(from ? indent : 0, 0, from ? 0 : indent, 0);
+        rows->addLayout(fields->rangeRow(column));
+        rows->addLayout(fields->featherRow(column));
+        layout->addLayout(rows);
         connect(fields, &QuadValueFields::requested, wheel, [wheel](QuadValues::Handle handle, double value) {
             wheel->applyValueChange(handle, value, Qt::NoModifier);
         });
         hueFields_[from ? 0 : 1] = fields;
         return column;
     };
+    // One label width for the three axes, so the controls line up; the hue's
+    // value rows are indented by it on the side the labels stand.
+    QStringList axisNames;
+    for (const auto& spec : axes)
+        axisNames << tr(spec.label);
+    int labelWidth = 0;
+    if (window_) {
+        labelWidth = window_->sliderLabelWidth(axisNames);
+    } else {
+        QLabel measure;
+        measure.setContentsMargins(0, 0, 6, 0);
+        for (const QString& name : axisNames) {
+            measure.setText(name);
+            labelWidth = std::max(labelWidth, measure.sizeHint().width());
+        }
+    }
+    // The from side, the lock buttons between, the to side; the axes from
+    // the top: hue, saturation, luminance.
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 1),
-                                 std::make_pair(QT_TR_NOOP("To Color..."), 3) }) {
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(16);
+    for (const auto& heading : { std::make_pair(QT_TR_NOOP("Convert From Color..."), 0),
+                                 std::make_pair(QT_TR_NOOP("To Color..."), 2) }) {
         auto* label = new QLabel(tr(heading.first));
         label->setProperty("Section", true);
         grid->addWidget(label, 0, heading.second);
     }
+    grid->setRowMinimumHeight(0, 0);
     for (int axis = 0; axis < 3; ++axis) {
         const auto& spec = axes[axis];
-        const int row = 1 + axis;
-        grid->addWidget(new QLabel(tr(spec.label)), row, 0);
+        const int row = 3 - axis;
         for (bool from : { true, false }) {
             QuadParameterControl* control = nullptr;
             QWidget* cell = nullptr;
             if (axis == Hue) {
                 auto* wheel = new QuadWheelParameterControl(QStringLiteral("Color Editor"),
                                                             QLatin1String(spec.name) + (from ? "From" : "To"),
-                                                            QString(), 0, !from, 360);
+                                                            tr(spec.label), labelWidth, !from, 360);
                 control = wheel;
-                cell = hueColumn(wheel, from);
+                cell = hueColumn(wheel, from, labelWidth);
             } else {
                 auto* range = new QuadRangeParameterControl(QStringLiteral("Color Editor"),
                                                             QLatin1String(spec.name) + (from ? "From" : "To"),
-                                                            QString(), 0, false, spec.featherMinimum,
+                                                            tr(spec.label), labelWidth, !from, spec.featherMinimum,
                                                             spec.rangeMinimum, spec.rangeMaximum, spec.featherMaximum);
                 // Room for "-100.00" inside the field's frame.
                 for (QuadValues::Handle handle :
@@ -344,40 +368,41 @@ ColorEditorWidget::ColorEditorWidget(EditWindowServices* window, QWidget* parent
             // The range's own undo points pass through.
             connect(control, &QuadParameterControl::AddUndoStep, this, &ColorEditorWidget::AddUndoStep);
             (from ? from_ : to_)[axis] = control;
+            QWidget* strip = nullptr;
             if (ColorEditorTools* tools = ColorEditorTools::installed()) {
                 const auto notice = [this](const QString& text) {
                     if (window_)
                         window_->showUIActionNotification(text, 2000);
                 };
-                if (QWidget* strip = tools->createRangeTools(this, axis, from, control, notice)) {
-                    // Above its control, so the control keeps its width.
-                    auto* holder = new QWidget;
-                    auto* column = new QVBoxLayout(holder);
-                    column->setContentsMargins(0, 0, 0, 0);
-                    column->setSpacing(0);
-                    column->addWidget(strip, 0, Qt::AlignRight);
-                    column->addWidget(cell, 1);
-                    cell = holder;
-                }
+                strip = tools->createRangeTools(this, axis, from, control, notice);
             }
-            grid->addWidget(cell, row, from ? 1 : 3);
+            if (from) {
+                control->setToolsWidget(strip);
+            } else {
+                // The to side's tools carry the axis's direction button.
+                const QString capitalised = QLatin1String(spec.label);
+                reverse_[axis] = iconButton(QStringLiteral("to%1DirectionButton").arg(capitalised), directionIcon,
+                                            tr(spec.directionToolTip));
+                connect(reverse_[axis], &QToolButton::clicked, this,
+                        [this, axis](bool checked) { onDirectionClicked(axis, checked); });
+                auto* holder = new QWidget;
+                auto* column = new QVBoxLayout(holder);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->setSpacing(0);
+                if (strip)
+                    column->addWidget(strip);
+                column->addWidget(reverse_[axis]);
+                control->setToolsWidget(holder);
+            }
+            grid->addWidget(cell, row, from ? 0 : 2);
         }
-        auto* links = new QVBoxLayout;
-        links->setSpacing(0);
         link_[axis] = iconButton(QLatin1String(spec.name) + QStringLiteral("LinkButton"), linkIcon,
                                  tr("Keep settings in sync"));
-        const QString capitalised = QLatin1String(spec.label);
-        reverse_[axis] = iconButton(QStringLiteral("to%1DirectionButton").arg(capitalised), directionIcon,
-                                    tr(spec.directionToolTip));
-        links->addWidget(link_[axis]);
-        links->addWidget(reverse_[axis]);
-        grid->addLayout(links, row, 2);
+        grid->addWidget(link_[axis], row, 1, Qt::AlignCenter);
         connect(link_[axis], &QToolButton::clicked, this, [this, axis](bool checked) { onLinkClicked(axis, checked); });
-        connect(reverse_[axis], &QToolButton::clicked, this,
-                [this, axis](bool checked) { onDirectionClicked(axis, checked); });
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     layout->addStretch();
     layout->addWidget(divider(QStringLiteral("line_2")));

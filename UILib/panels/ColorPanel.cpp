@@ -533,8 +533,9 @@ StandardGroupBox* ColorPanel::addSection(const QString& title)
     box->setChecked(SharedSettings().value(name, true).toBool());
     connect(box, &QGroupBox::toggled, box, [name](bool open) { SharedSettings().setValue(name, open); });
     auto* layout = flat(new QVBoxLayout(box));
-    // The checkable title is drawn inside the box: the rows start below it.
-    layout->setContentsMargins(0, box->fontMetrics().height() + 6, 0, 2);
+    // The style sheet keeps no room for the checkable title drawn inside the
+    // box, so the rows start below it.
+    layout->setContentsMargins(5, box->fontMetrics().height() + 5, 5, 5);
     connect(box, &QGroupBox::toggled, box, [box](bool open) {
         for (QObject* child : box->children())
             if (auto* widget = qobject_cast<QWidget*>(child))

@@ -27,6 +27,7 @@
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
 #include "ColorControl.h"
+#include "QuadParameterControl.h"
 #include "UiGrab.h"
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -991,12 +992,19 @@ TEST_F(LumivaneWindowOverAFolder, TheColourEditorHasTheRangeStripsAndDrawsItsOve
 {
     ColorEditorWidget* editor = expandedColourEditor(window_);
     ASSERT_NE(editor, nullptr);
-    // A strip beside every range control of both sides.
+    // A strip with every range control of both sides, under its label.
     for (const char* side : { "from", "to" })
         for (const char* axis : { "Luminance", "Saturation", "Hue" }) {
             const QString name = QLatin1String(side) + QLatin1String(axis) + QStringLiteral("RangeTools");
-            EXPECT_NE(editor->findChild<QWidget*>(name), nullptr) << name.toStdString();
+            auto* strip = editor->findChild<QWidget*>(name);
+            ASSERT_NE(strip, nullptr) << name.toStdString();
+            auto* control = editor->findChild<QuadParameterControl*>(QString::fromLatin1(axis).toLower()
+                                                                    + (*side == 'f' ? "FromRange" : "ToRange"));
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            EXPECT_TRUE(control->isAncestorOf(strip)) << name.toStdString();
         }
+    editor->resize(708, 450);
+    UiGrab::of(*editor, QStringLiteral("colour-editor"));
     // The edits are swatches: the plus adds one, the cell menu matches it
     // on cumulative values.
     auto* swatches = qobject_cast<ConstraintChooserWidget*>(editor->chooser());

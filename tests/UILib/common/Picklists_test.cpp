@@ -6,14 +6,18 @@
 #include "Picklist.h"
 #include "PicklistWidget.h"
 #include "SortFieldPicklist.h"
+#include "UiGrab.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -105,6 +109,43 @@ TEST(Picklist, CaptionsFixedTextsAndWidths)
     auto* plain = picklist.menu()->addAction(QStringLiteral("Reset"));
     plain->trigger();
     EXPECT_EQ(picklist.text(), QStringLiteral("Color"));
+}
+
+// Drawn by the program's style sheet: a 1 px clear border, no left padding,
+// the 9 px arrow at the right 2 px below the border, clear of the caption.
+TEST(Picklist, TheArrowStandsAtTheTopRightClearOfTheCaption)
+{
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* bare = new PicklistWidget(&host);
+    auto* named = new PicklistWidget(&host);
+    named->addItem(QStringLiteral("Highlights"));
+    named->addItem(QStringLiteral("Shadows"));
+    row->addWidget(bare);
+    row->addWidget(named);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QApplication::processEvents();
+
+    const UiGrab arrowOnly = UiGrab::of(*bare, QStringLiteral("bare"));
+    const QColor ground = arrowOnly.colorAt(QPoint(0, arrowOnly.size().height() - 1));
+    const QRect arrow = arrowOnly.drawnBounds(ground);
+    ASSERT_FALSE(arrow.isNull());
+    EXPECT_EQ(arrow.right(), arrowOnly.device(QRect(bare->width() - 2, 0, 1, 1)).right());
+    EXPECT_EQ(arrow.top(), arrowOnly.device(QRect(0, 3, 1, 1)).top());
+    EXPECT_LE(arrow.width(), arrowOnly.device(QRect(0, 0, 9, 1)).width());
+
+    const UiGrab captioned = UiGrab::of(*named, QStringLiteral("captioned"));
+    const int width = captioned.size().width();
+    const int arrowLeft = width - (arrowOnly.size().width() - arrow.left());
+    const QRect caption = captioned.drawnBounds(ground, 8, QRect(0, 0, arrowLeft - 1, captioned.size().height()));
+    ASSERT_FALSE(caption.isNull());
+    EXPECT_LT(caption.right(), arrowLeft - 1);
+    EXPECT_GE(caption.left(), captioned.device(QRect(1, 0, 1, 1)).left());
+    // Only the arrow in the arrow's columns.
+    const QRect right = captioned.drawnBounds(ground, 8, QRect(arrowLeft - 1, 0, width, captioned.size().height()));
+    EXPECT_EQ(right.size(), arrow.size());
+    EXPECT_EQ(right.top(), arrow.top());
 }
 
 TEST(Picklist, SearchesGoDepthFirstThroughSubMenus)

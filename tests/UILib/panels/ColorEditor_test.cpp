@@ -5,6 +5,7 @@
 #include "ColorEdit.h"
 #include "ColorEditList.h"
 #include "ColorEditorDialog.h"
+#include "ColorEditorTools.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
 #include "EchoingWindowServices.h"
@@ -37,7 +38,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -233,6 +236,100 @@ TEST_F(ColorEditorTest, TheFormsButtonsSayWhatTheyDoAndResetClearsEveryEdit)
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(undo_->size(), steps + 1);
     UiGrab::of(editor_, QStringLiteral("color-editor-form"));
+}
+
+// Stand-in strips of ready-made ranges, so the form's places for them show.
+class StripTools : public ColorEditorTools
+{
+public:
+    QWidget* createChooser(QWidget*, const ChooserHooks&) override { return new QWidget; }
+    void showColorEdits(QWidget*, const ColorEditList&, int) override {}
+    QWidget* createRangeTools(QWidget*, int axis, bool from, QuadParameterControl*,
+                              std::function<void(const QString&)>) override
+    {
+        auto* strip = new QWidget;
+        strip->setObjectName(QStringLiteral("strip%1%2").arg(axis).arg(from ? "from" : "to"));
+        strip->setFixedSize(30, 20);
+        return strip;
+    }
+    QWidget* createOverlayOptions(QWidget*) override { return nullptr; }
+    void closeTools(QWidget*) override {}
+};
+
+TEST(ColorEditorForm, EachRangeCarriesItsLabelAndToolsTheLocksStandBetweenTheSides)
+{
+    registerEditParameters();
+    StripTools tools;
+    ColorEditorTools::install(&tools);
+    EchoingWindowServices window;
+    auto editor = std::make_unique<ColorEditorWidget>(&window);
+    editor->resize(760, 560);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    UiGrab::of(*editor);
+    const auto inEditor = [&](QWidget* widget) {
+        return QRect(widget->mapTo(editor.get(), QPoint(0, 0)), widget->size());
+    };
+    const char* const names[3] = { "Luminance", "Saturation", "Hue" };
+    int lastTop = 1 << 20;
+    for (int axis : { ColorEditorWidget::Luminance, ColorEditorWidget::Saturation, ColorEditorWidget::Hue }) {
+        SCOPED_TRACE(names[axis]);
+        QuadParameterControl* sides[2] = { nullptr, nullptr };
+        for (bool from : { true, false }) {
+            QuadParameterControl* control = axis == ColorEditorWidget::Hue
+                ? static_cast<QuadParameterControl*>(editor->hueWheel(from))
+                : editor->rangeControl(axis, from);
+            ASSERT_TRUE(control);
+            sides[from ? 0 : 1] = control;
+            QLabel* label = nullptr;
+            for (QLabel* candidate : control->findChildren<QLabel*>())
+                if (candidate->text() == QLatin1String(names[axis]))
+                    label = candidate;
+            ASSERT_TRUE(label) << from;
+            QWidget* tools = control->toolsWidget();
+            ASSERT_TRUE(tools) << from;
+            auto* strip = control->findChild<QWidget*>(QStringLiteral("strip%1%2").arg(axis).arg(from ? "from" : "to"));
+            ASSERT_TRUE(strip) << from;
+            const QRect labelRect = inEditor(label);
+            const QRect stripRect = inEditor(strip);
+            const QRect controlRect = inEditor(control);
+            // The tools stand under the label, in the label's column.
+            EXPECT_GE(stripRect.top(), labelRect.bottom()) << from;
+            EXPECT_LT(std::abs(stripRect.center().x() - labelRect.center().x()), labelRect.width() / 2 + 16) << from;
+            // Labels on the outer sides: left of the from side, right of the to side.
+            if (from)
+                EXPECT_LT(labelRect.center().x(), controlRect.center().x());
+            else
+                EXPECT_GT(labelRect.center().x(), controlRect.center().x());
+            if (!from) {
+                QToolButton* direction = editor->reverseBox(axis);
+                EXPECT_TRUE(control->isAncestorOf(direction));
+                EXPECT_GE(inEditor(direction).top(), stripRect.bottom());
+            }
+        }
+        const QRect link = inEditor(editor->linkBox(axis));
+        EXPECT_GT(link.left(), inEditor(sides[0]).right());
+        EXPECT_LT(link.right(), inEditor(sides[1]).left());
+        EXPECT_FALSE(sides[0]->isAncestorOf(editor->linkBox(axis)));
+        EXPECT_FALSE(sides[1]->isAncestorOf(editor->linkBox(axis)));
+        // From the top: hue, saturation, luminance.
+        EXPECT_LT(inEditor(sides[0]).top(), lastTop);
+        lastTop = inEditor(sides[0]).top();
+    }
+    // The hue's value rows are indented on the labelled side, as far as the
+    // range controls' labels reach.
+    QuadWheelParameterControl* fromHue = editor->hueWheel(true);
+    QuadWheelParameterControl* toHue = editor->hueWheel(false);
+    QLabel* fromHueLabel = nullptr;
+    for (QLabel* candidate : fromHue->findChildren<QLabel*>())
+        if (candidate->text() == QLatin1String("Hue"))
+            fromHueLabel = candidate;
+    ASSERT_TRUE(fromHueLabel);
+    EXPECT_GE(inEditor(editor->hueField(true, 1)).left(), inEditor(fromHue).left() + fromHueLabel->width());
+    EXPECT_LE(inEditor(editor->hueField(false, 4)).right(),
+              inEditor(toHue).right() - fromHueLabel->width());
+    editor.reset();
+    ColorEditorTools::install(nullptr);
 }
 
 TEST_F(ColorEditorTest, StoredListsThatAreNoListOrTooLongAreTamed)

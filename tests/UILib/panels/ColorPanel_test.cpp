@@ -172,6 +172,23 @@ TEST_F(ColorPanelTest, LeavingCompactSaturationPutsTheSectionBackInItsOrder)
     EXPECT_TRUE(panel.hslSlider(0, 3)->isVisibleTo(box));
 }
 
+TEST_F(ColorPanelTest, ASectionsRowsStandFivePixelsInsideItsBoxAndBelowItsTitle)
+{
+    ColorPanel& panel = make();
+    UiGrab::of(panel);
+    auto* box = qobject_cast<QGroupBox*>(panel.adjustmentGroup(ColorPanel::Hue)->contentWidget());
+    ASSERT_TRUE(box);
+    const QRect first = panel.hslSlider(ColorPanel::Hue, 0)->geometry();
+    const QRect last = panel.hslSlider(ColorPanel::Hue, 7)->geometry();
+    EXPECT_EQ(first.left(), 5);
+    EXPECT_EQ(box->width() - 1 - first.right(), 5);
+    EXPECT_EQ(box->height() - 1 - last.bottom(), 5);
+    // The checkable title is drawn inside the box; the rows keep clear of it.
+    EXPECT_GE(first.top(), box->fontMetrics().height() + 5);
+    // Rows follow each other without a gap.
+    EXPECT_EQ(panel.hslSlider(ColorPanel::Hue, 1)->geometry().top(), first.bottom() + 1);
+}
+
 TEST_F(ColorPanelTest, BlackAndWhiteShowsTheSensitivitiesInsteadOfTheDetailedAdjustments)
 {
     ColorPanel& panel = make();
