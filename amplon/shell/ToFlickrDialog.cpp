@@ -103,8 +103,8 @@ ToFlickrDialog::~ToFlickrDialog()
     stopWorker();
     writeOptions();
     if (!uploadErrors.isEmpty())
-        ShellMessages::report(parentWidget(), ProductIdentity::productFamilyName() + tr(": Upload Errors") +
-                                                  QStringLiteral("\n") + uploadErrors);
+        ShellMessages::titled(ShellMessages::Report, parentWidget(),
+                              ProductIdentity::productFamilyName() + tr(": Upload Errors"), uploadErrors);
 }
 
 QUrl ToFlickrDialog::webPage(QString const& path) const

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -318,10 +319,30 @@ TEST_F(ToFlickrDialogTest, AFailedUploadIsReportedOnceTheDialogIsLeftAndTheRunSt
     EXPECT_TRUE(dialog->errors().contains(QStringLiteral("Filetype was not recognised")));
     // The photos went from a folder of the run's own, which is empty again.
     EXPECT_FALSE(methods().contains(QStringLiteral("flickr.photosets.create")));
+    // Leaving the dialog shows the real report: its own title, the lines as they were collected.
+    QString const errors = dialog->errors();
+    ShellMessages::setHandler(nullptr);
+    struct Seen
+    {
+        QString title, text;
+    };
+    QList<Seen> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* lines = box ? box->findChild<QTextEdit*>() : nullptr;
+        if (!lines || !box->isVisible())
+            return;
+        seen << Seen{box->windowTitle(), lines->toPlainText()};
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    answer.start(20);
     dialog.reset();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Amplon: Upload Errors")));
-    EXPECT_EQ(reports[0].count(QStringLiteral("Failed to upload photo ")), 1);
+    answer.stop();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Amplon: Upload Errors"));
+    EXPECT_EQ(seen[0].text, errors);
+    EXPECT_EQ(seen[0].text.count(QStringLiteral("Failed to upload photo ")), 1);
 }
 
 // Rendered photos of one base name take the next free name in the run's folder.
