@@ -8,6 +8,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "Popover.h"
+#include "PreviewHooks.h"
 #include "ThumbnailGroupView.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -47,6 +49,9 @@ void FilterWindow::createPages()
         action->setCheckable(true);
     m_fitAction->setChecked(true);
     connect(m_fitAction, &QAction::triggered, this, [this] { ZoomFit(true); });
+    // A click on the image asks whether the window is fitted; the answer
+    // outlives the window, so it holds the action weakly.
+    PreviewHooks::setIsFit([fit = QPointer<QAction>(m_fitAction)] { return fit && fit->isChecked(); });
     connect(m_oneToOneAction, &QAction::triggered, this, &FilterWindow::ZoomOneToOne);
 
     m_gridAction = new QAction(tr("Grid"), this);

@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "Analytics.h"
 #include "MainView.h"
 #include "PreviewThumbnailList.h"
 #include "ThumbnailModel.h"
@@ -30,6 +31,7 @@ void MainWidget::startAudition(MainView* view)
         other->setAwaitingPreset(true);
         other->setPinned(true);
     }
+    Analytics::track(QStringLiteral("Main Widget"), QStringLiteral("Audition Started"));
     emit auditioningStarted();
 }
 
@@ -194,6 +196,7 @@ void MainWidget::onApplyClicked()
         return;
     const QString settingId = view->auditioningSettingId();
     endAuditioning();
+    Analytics::track(QStringLiteral("Main Widget"), QStringLiteral("Audition Applied"));
     emit presetApplied(settingId);
 }
 

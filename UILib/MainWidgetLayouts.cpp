@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "Analytics.h"
 #include "LvMessageBox.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -173,6 +174,7 @@ void MainWidget::resizeEvent(QResizeEvent* event)
 
 void MainWidget::togglePreferredLayout()
 {
+    Analytics::track(QStringLiteral("Main Widget"), QStringLiteral("Toggle Layout"));
     setLayout(m_layout == Single ? m_preferredLayout : Single);
 }
 
@@ -290,6 +292,7 @@ void MainWidget::onLayoutCurrentIndexEdited(int currentIndex)
     auto* picker = qobject_cast<PicklistWidget*>(sender());
     if (!picker)
         return;
+    Analytics::track(QStringLiteral("Main Widget"), QStringLiteral("Layout Changed"));
     // Refused (or unchanged): the picker shows the layout that stands.
     if (!setLayout(Layout(picker->itemData(currentIndex).toInt()), false))
         picker->setCurrentIndex(picker->findData(int(m_layout)));

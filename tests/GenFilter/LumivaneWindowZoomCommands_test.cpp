@@ -4,6 +4,7 @@
 // rather than left.
 #include "ControlPanel.h"
 #include "OneImageWindow.h"
+#include "PreviewHooks.h"
 #include "ShortcutManager.h"
 
 #include <QAction>
@@ -96,4 +97,25 @@ TEST_F(LumivaneWindowZoomCommands, ShiftBacktickLeavesAFittedPreviewForTheGridAn
     press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
     EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
     window_.gridAction()->setEnabled(true);
+}
+
+TEST_F(LumivaneWindowZoomCommands, TheImageAsksTheWindowWhetherItIsFitted)
+{
+    // A click on the image fits it unless the window already is fitted.
+    QWidget* bar = window_.navigatorPanel() ? window_.navigatorPanel()->controlBarWidget() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(PreviewHooks::isFit());
+    const struct
+    {
+        const char* button;
+        bool fitted;
+    } clicks[] = { { "oneToOneButton", false }, { "fitButton", true }, { "oneToOneButton", false } };
+    for (const auto& c : clicks) {
+        auto* button = bar->findChild<QToolButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(window_.isFit(), c.fitted) << c.button;
+        EXPECT_EQ(PreviewHooks::isFit(), c.fitted) << c.button;
+    }
 }
