@@ -17,6 +17,7 @@
 #include "DebugConsole.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MetadataEditBar.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
 
@@ -236,8 +237,14 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         if (key->isAutoRepeat())
             return !takesText(focus);
         if (!typed) {
-            if (!isInPreviewToolBusy())
-                setShowOriginal(true);
+            if (!isInPreviewToolBusy()) {
+                // A video shown plays or pauses instead.
+                MetadataEditBar* bar = previewEditBar();
+                if (bar && bar->isVideoControlsVisible())
+                    bar->clickPlayButton();
+                else
+                    setShowOriginal(true);
+            }
             return true;
         }
     }

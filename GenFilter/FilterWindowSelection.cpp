@@ -10,11 +10,15 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "SettingsManager.h"
+#include "SettingsWidget.h"
+#include "SidecarUpdater.h"
 #include "ThumbnailGroupView.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -34,6 +38,12 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         m_currentParams = editAt(m_model, current);
         m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
         CopyCurrentParametersToControls(true);
+        // The preset browser marks the preset this image's edit carries.
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), true);
+        clearPresetHighlightUnlessCarried();
+    } else {
+        clearPresetHighlight();
     }
     if (m_model && previous.isValid()) {
         // Its white point waits for the paste: finding it may wait for the
@@ -48,10 +58,32 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
     updateWindowTitle();
 }
 
-void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection&)
+void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection& deselected)
 {
-    // The sidecar writer that flushes deselected items comes with the
-    // catalog library; the pool writes them on its own timer until then.
+    // What the user leaves is written to its sidecar now, not at the
+    // updater's next round.
+    if (!m_sidecarUpdater || !m_model || deselected.isEmpty())
+        return;
+    MediaList items;
+    for (const QModelIndex& index : deselected.indexes())
+        if (const MediaItemPtr item = m_model->mediaItem(index))
+            items << item;
+    if (!items.isEmpty())
+        m_sidecarUpdater->flushMediaItems(items);
+}
+
+void FilterWindow::clearPresetHighlight()
+{
+    for (SettingsWidget* presets : findChildren<SettingsWidget*>())
+        presets->clearSelection();
+}
+
+void FilterWindow::clearPresetHighlightUnlessCarried()
+{
+    // A changed edit, or one naming no preset of the library, is no preset's.
+    const SettingsManager* library = SettingsManager::instance();
+    if (m_settingModified || !library || !library->isLibrarySetting(m_currentParams))
+        clearPresetHighlight();
 }
 
 void FilterWindow::onSelectAllFailed(int numUnselectable)
@@ -151,10 +183,17 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
             updateWindowTitle();
         return;
     }
+    const int layerBefore = m_currentParams.currentLayerIndex();
     m_currentParams = editAt(m_model, current);
     // The window's own write needs only the changed values pushed.
     CopyCurrentParametersToControls(!m_applying);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+    // Another layer made current: the browser marks that layer's preset.
+    if (roles == QVector<int> { MediaItemsModel::CurrentLayerRole }
+        && m_currentParams.currentLayerIndex() != layerBefore)
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), true);
+    clearPresetHighlightUnlessCarried();
     updateWindowTitle();
 }
 
@@ -168,6 +207,16 @@ void FilterWindow::refreshFromCurrentItem()
     m_currentParams = editAt(m_model, current);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
     CopyCurrentParametersToControls(true);
+}
+
+void FilterWindow::onCurrentRestored()
+{
+    if (!isSecondaryDisplayOn() && !(m_gridAction && m_gridAction->isChecked()))
+        return;
+    if (m_gridView)
+        m_gridView->ensureCurrentVisible();
+    if (QSettings().value(objectName() + QStringLiteral("/PreviewMode"), false).toBool())
+        activatePreview();
 }
 
 void FilterWindow::onCountChanged(int numSelected, int, int, bool)

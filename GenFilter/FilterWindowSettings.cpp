@@ -18,6 +18,7 @@
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShotWhitePoints.h"
+#include "TransformParameters.h"
 #include "Undoable.h"
 #include "Undoer.h"
 
@@ -198,6 +199,9 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
         record.uuid = QUuid::createUuid().toString();
         arriving.setLayer(layer, record);
     }
+    // The host's image keeps its own size and shape.
+    if (launchMode() == IHostAdapter::PluginServer)
+        dropTransformSizing(arriving);
     const QModelIndexList indexes = selectedIndexes();
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& index : indexes)
@@ -211,6 +215,21 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
         refreshFromCurrentItem();
         setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
     });
+}
+
+void FilterWindow::dropTransformSizing(MediaParams& params)
+{
+    const int holder = params.findLayerWithKey(EditKey::Transform);
+    if (holder < 0)
+        return;
+    MediaParams::Layer record = params.layer(holder);
+    TransformParameters transform;
+    if (!transform.fromJsonString(record.values.value(EditKey::Transform).toString()))
+        return;
+    transform.setAdjustedSize(0, QSize(-1, -1));
+    transform.setAspectRatio(0, QSize(-1, -1));
+    record.values.insert(EditKey::Transform, transform.toJsonString());
+    params.setLayer(holder, record);
 }
 
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,

@@ -3,6 +3,7 @@
 // highlight and grain-matching sections.
 #include "LumivaneWindow.h"
 
+#include "ActionCatalogue.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
 #include "ControlPanel.h"
@@ -23,7 +24,9 @@
 #include "PresetGroupbox.h"
 #include "ProcessLifecycle.h"
 #include "RotationControl.h"
+#include "SettingsWidget.h"
 #include "TextureBrowser.h"
+#include "ToolbarControlPanel.h"
 #include "TransformMinder.h"
 #include "VignettePanel.h"
 
@@ -253,7 +256,21 @@ void LumivaneWindow::updateBokehDependentControls(int key, const QVariant& value
 void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
 {
     FilterWindow::currentImageChanged(currentImage);
-    if (!currentImage || currentImage->id().isNull())
+    const bool some = currentImage && !currentImage->id().isNull();
+    // The preset tiles show the new image before its preset is marked.
+    if (m_presetBrowser)
+        m_presetBrowser->setMediaItem(currentImage);
+    // The in-preview tools, the bokeh regions, the capture-time commands and
+    // the copy of settings need an image to work on.
+    if (ToolbarControlPanel* toolbar = toolbarControlPanel())
+        toolbar->setEnabled(some);
+    if (m_bokehPanel)
+        m_bokehPanel->setEnabled(some);
+    if (m_actions)
+        for (const char* command : { "adjustCaptureTime", "revertCaptureTime", "copyAllSettings", "copySettings" })
+            if (QAction* action = m_actions->action(QLatin1String(command)))
+                action->setEnabled(some);
+    if (!some)
         return;
     // Picking the reader looks at the name only; no file is opened here.
     const std::shared_ptr<ImageIO2> reader = ImageIO2::create(currentImage->filePath().toString());

@@ -9,11 +9,13 @@
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "IntSliderControl.h"
+#include "MetadataEditBar.h"
 #include "NoticeTexts.h"
 #include "SettledImport.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "VideoPlayer.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -30,10 +32,12 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QAction>
 #include <QShortcutEvent>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -337,6 +341,50 @@ TEST_F(FilterWindowEvents, SpaceAndBackslashShowTheOriginalWhileHeldButNotInAFie
     QEvent away(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &away);
     EXPECT_FALSE(showingOriginal());
+}
+
+// A window whose preview edit bar shows a video's transport.
+class WindowShowingAVideo : public FilterWindow
+{
+public:
+    WindowShowingAVideo() : FilterWindow(nullptr, nullptr)
+    {
+        auto* cell = new QStandardItem;
+        cell->setData(QStringLiteral("/clips/a.mp4"), VideoPlayer::kFilePathRole);
+        cell->setData(VideoPlayer::kVideoFileType, VideoPlayer::kFileTypeRole);
+        clips_.appendRow(cell);
+        bar_.initialize(&player_, &clipSelection_);
+        clipSelection_.setCurrentIndex(clips_.index(0, 0), QItemSelectionModel::NoUpdate);
+        bar_.setMode(1);
+    }
+    QToolButton* playButton() const { return bar_.findChild<QToolButton*>(QStringLiteral("playButton")); }
+
+protected:
+    MetadataEditBar* previewEditBar() const override { return const_cast<MetadataEditBar*>(&bar_); }
+
+private:
+    QStandardItemModel clips_;
+    QItemSelectionModel clipSelection_ { &clips_ };
+    VideoPlayer player_ { &clips_, &clipSelection_ };
+    MetadataEditBar bar_;
+};
+
+// With a video shown Space plays or pauses it instead of showing the original.
+TEST(FilterWindowVideoKeys, SpacePlaysAShownVideoInsteadOfShowingTheOriginal)
+{
+    WindowShowingAVideo window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QToolButton* play = window.playButton();
+    ASSERT_NE(play, nullptr);
+    QSignalSpy clicks(play, &QToolButton::clicked);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(BaseGraphicsApplication::app()->isShowOriginalActivated());
 }
 
 TEST_F(FilterWindowEvents, ArrowsGoToTheWidgetThatClaimedThem)
