@@ -18,6 +18,7 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
+#include "PresetComboBox.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
 
@@ -225,7 +226,10 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         if (key->isAutoRepeat() && m_keyThrottle->isActive())
             return true;
         m_keyThrottle->start();
-        if (isArrow(key->key()) && QApplication::activeWindow() == this) {
+        // A preset box steps through its presets with Up and Down.
+        const bool presetBoxKey = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && qobject_cast<PresetComboBox*>(focus);
+        if (isArrow(key->key()) && !presetBoxKey && QApplication::activeWindow() == this) {
             const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
             stepCurrent(key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ? Qt::Horizontal : Qt::Vertical,
                         forward);

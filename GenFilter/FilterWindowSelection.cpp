@@ -105,6 +105,9 @@ void FilterWindow::onModelReset()
 {
     if (!m_model)
         return;
+    // The rows the preview showed are gone: back to the grid.
+    if (centralPage() == PreviewPage && m_gridAction && switchToGrid())
+        m_gridAction->setChecked(true);
     selectFirstWhenPending();
     if (!m_pendingRowParams && (m_resetting || !hasCameraPresets()))
         return;

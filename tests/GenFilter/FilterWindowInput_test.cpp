@@ -10,6 +10,7 @@
 #include "HeldThreadPool.h"
 #include "IntSliderControl.h"
 #include "MetadataEditBar.h"
+#include "PresetComboBox.h"
 #include "NoticeTexts.h"
 #include "SettledImport.h"
 #include "SliderEditBox.h"
@@ -385,6 +386,30 @@ TEST(FilterWindowVideoKeys, SpacePlaysAShownVideoInsteadOfShowingTheOriginal)
     QApplication::sendEvent(&window, &release);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_FALSE(BaseGraphicsApplication::app()->isShowOriginalActivated());
+}
+
+// Up and Down in a focused preset box step its presets, not the images;
+// Left and Right still step the images.
+TEST_F(FilterWindowEvents, UpAndDownInAPresetBoxStepItsPresets)
+{
+    QMenu presets;
+    QAction* first = presets.addAction(QStringLiteral("Soft"));
+    QAction* second = presets.addAction(QStringLiteral("Hard"));
+    PresetComboBox box(&window_);
+    box.addItem(QStringLiteral("Soft"));
+    box.setMenu(&presets);
+    box.setCurrentAction(first);
+    box.show();
+    box.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.hasFocus(); }));
+    QSignalSpy moved(&box, &PresetComboBox::movetoItem);
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.first().at(0).value<QAction*>(), second);
+    EXPECT_EQ(currentRow(), 0);
+    QTest::qWait(200);
+    QTest::keyClick(&box, Qt::Key_Right);
+    EXPECT_EQ(currentRow(), 1);
 }
 
 TEST_F(FilterWindowEvents, ArrowsGoToTheWidgetThatClaimedThem)

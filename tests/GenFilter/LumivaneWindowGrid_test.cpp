@@ -414,6 +414,19 @@ TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAnd
     EXPECT_FALSE(window_.previewArea()->isAuditioning());
 }
 
+// A model reset (another folder) takes the window from the preview back to
+// the grid at once: the rows it showed are gone.
+TEST_F(LumivaneWindowLibraryPage, AResetOfTheModelLeavesThePreviewForTheGrid)
+{
+    QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    window_.activatePreview();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    model_.resetModel();
+    // The grid, or the get-started page when the reset left nothing to show.
+    EXPECT_NE(window_.centralPage(), FilterWindow::PreviewPage);
+    EXPECT_TRUE(window_.gridAction()->isChecked());
+}
+
 // Escape first leaves the innermost state of the preview, one per press;
 // only then does it go back to the grid.
 TEST_F(LumivaneWindowLibraryPage, EscapeLeavesFullScreenThenTheAuditionThenThePreview)
