@@ -18,6 +18,7 @@
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
+#include "MediaItemsModel.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
@@ -31,6 +32,7 @@
 #include "VignettePanel.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 ControlPanel* LumivaneWindow::createBokehPanel()
@@ -260,16 +262,22 @@ void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
     // The preset tiles show the new image before its preset is marked.
     if (m_presetBrowser)
         m_presetBrowser->setMediaItem(currentImage);
-    // The in-preview tools, the bokeh regions, the capture-time commands and
-    // the copy of settings need an image to work on.
+    // The in-preview tools, the bokeh regions and the capture-time commands
+    // work on the browser's current image; a copy of settings on this one.
+    const MediaItemsModel* model = mediaItemsModel();
+    const bool current = model && model->selectionModel() && model->selectionModel()->currentIndex().isValid();
     if (ToolbarControlPanel* toolbar = toolbarControlPanel())
-        toolbar->setEnabled(some);
+        toolbar->setEnabled(current);
     if (m_bokehPanel)
-        m_bokehPanel->setEnabled(some);
-    if (m_actions)
-        for (const char* command : { "adjustCaptureTime", "revertCaptureTime", "copyAllSettings", "copySettings" })
+        m_bokehPanel->setEnabled(current);
+    if (m_actions) {
+        for (const char* command : { "adjustCaptureTime", "revertCaptureTime" })
+            if (QAction* action = m_actions->action(QLatin1String(command)))
+                action->setEnabled(current);
+        for (const char* command : { "copyAllSettings", "copySettings" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(some);
+    }
     if (!some)
         return;
     // Picking the reader looks at the name only; no file is opened here.

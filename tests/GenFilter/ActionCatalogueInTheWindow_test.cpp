@@ -18,6 +18,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailGroupView.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WindowPresets.h"
 #include "WindowTestItems.h"
@@ -325,6 +326,7 @@ TEST_F(ActionCataloguePresetKeys, TheBrowserMarksThePresetOfEachImageMadeCurrent
         ASSERT_EQ(model_.selectionModel()->currentIndex(), model_.index(move.current, 0));
         EXPECT_EQ(scene->selectedKey(), move.marked) << move.current;
     }
+    window_.presetBrowser()->grab().save(UiGrab::keptPath(QStringLiteral("presets-marked-for-current")));
 
     // An edit after the preset makes the look the user's: no preset marked,
     // now or when the image is current again.

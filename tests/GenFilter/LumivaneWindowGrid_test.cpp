@@ -18,6 +18,7 @@
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
@@ -415,13 +416,21 @@ TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAnd
 }
 
 // A model reset (another folder) takes the window from the preview back to
-// the grid at once: the rows it showed are gone.
+// the grid at once, and closes an open brush: the rows they showed are gone.
 TEST_F(LumivaneWindowLibraryPage, AResetOfTheModelLeavesThePreviewForTheGrid)
 {
     QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
     window_.activatePreview();
     ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    // An open brush closes with the images it painted on.
+    QAction* brush = window_.brushPanelAction();
+    ASSERT_NE(brush, nullptr);
+    brush->trigger();
+    ASSERT_TRUE(brush->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.brushControl()->isActive(); }, 2000));
     model_.resetModel();
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_FALSE(window_.brushControl()->isActive());
     // The grid, or the get-started page when the reset left nothing to show.
     EXPECT_NE(window_.centralPage(), FilterWindow::PreviewPage);
     EXPECT_TRUE(window_.gridAction()->isChecked());

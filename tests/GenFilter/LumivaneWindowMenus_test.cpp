@@ -1242,8 +1242,13 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
-    ASSERT_EQ(events.count(), 1);
-    EXPECT_EQ(events.first(), QVariantList({ "Help", "About" }));
+    // The window's start-up checks may send their launch event meanwhile.
+    QList<QVariantList> help;
+    for (const QVariantList& event : qAsConst(events))
+        if (event.value(0) == QStringLiteral("Help"))
+            help << event;
+    ASSERT_EQ(help.count(), 1);
+    EXPECT_EQ(help.first(), QVariantList({ "Help", "About" }));
 }
 
 // A participant of the catalog undo holding one number, each change one
