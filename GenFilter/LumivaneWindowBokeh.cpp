@@ -263,21 +263,17 @@ void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
     if (m_presetBrowser)
         m_presetBrowser->setMediaItem(currentImage);
     // The in-preview tools, the bokeh regions and the capture-time commands
-    // work on the browser's current image; a copy of settings on this one.
+    // work on the browser's current image.
     const MediaItemsModel* model = mediaItemsModel();
     const bool current = model && model->selectionModel() && model->selectionModel()->currentIndex().isValid();
     if (ToolbarControlPanel* toolbar = toolbarControlPanel())
         toolbar->setEnabled(current);
     if (m_bokehPanel)
         m_bokehPanel->setEnabled(current);
-    if (m_actions) {
+    if (m_actions)
         for (const char* command : { "adjustCaptureTime", "revertCaptureTime" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(current);
-        for (const char* command : { "copyAllSettings", "copySettings" })
-            if (QAction* action = m_actions->action(QLatin1String(command)))
-                action->setEnabled(some);
-    }
     if (!some)
         return;
     // Picking the reader looks at the name only; no file is opened here.
