@@ -15,6 +15,7 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "DebugConsole.h"
+#include "KeySequencePopover.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MetadataEditBar.h"
@@ -81,10 +82,13 @@ bool isShowOriginalKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Backslash;
 }
 
-// Where typed characters go: Space and Backslash are theirs.
+// Where typed characters go: Space and Backslash are theirs, and a
+// shortcut being recorded takes every key.
 bool takesText(const QWidget* focus)
 {
     if (focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)))
+        return true;
+    if (qobject_cast<const KeySequencePopover*>(QApplication::activePopupWidget()))
         return true;
     if (const auto* combo = qobject_cast<const QComboBox*>(focus))
         return combo->isEditable();

@@ -9,10 +9,13 @@
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "IntSliderControl.h"
+#include "KeySequenceCapture.h"
+#include "KeySequencePopover.h"
 #include "MetadataEditBar.h"
 #include "PresetComboBox.h"
 #include "NoticeTexts.h"
 #include "SettledImport.h"
+#include "ShortcutManager.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
@@ -410,6 +413,26 @@ TEST_F(FilterWindowEvents, UpAndDownInAPresetBoxStepItsPresets)
     QTest::qWait(200);
     QTest::keyClick(&box, Qt::Key_Right);
     EXPECT_EQ(currentRow(), 1);
+}
+
+// While a shortcut is recorded, Space is the key being recorded.
+TEST_F(FilterWindowEvents, SpaceGoesToAShortcutBeingRecorded)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    // Registered once a process; a second run finds it taken.
+    shortcuts->addAction(QStringLiteral("spaceRecorded"), QStringLiteral("Space Recorded"), QKeySequence());
+    KeySequencePopover popover(shortcuts, QStringLiteral("spaceRecorded"), &window_);
+    QKeySequence pending;
+    bool original = true;
+    QTimer::singleShot(100, &popover, [&] {
+        QTest::keyClick(popover.capture(), Qt::Key_Space);
+        pending = popover.capture()->pendingSequence();
+        original = showingOriginal();
+        popover.hide();
+    });
+    popover.exec(QRect(100, 100, 200, 20));
+    EXPECT_EQ(pending, QKeySequence(Qt::Key_Space));
+    EXPECT_FALSE(original);
 }
 
 TEST_F(FilterWindowEvents, ArrowsGoToTheWidgetThatClaimedThem)
