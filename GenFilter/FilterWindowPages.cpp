@@ -4,6 +4,7 @@
 // the zoom itself is passed over with a log line.
 #include "FilterWindow.h"
 
+#include "CropAndRotateControl.h"
 #include "IHostAdapter.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
@@ -164,6 +165,10 @@ bool FilterWindow::switchToGrid()
         m_mainWidget->endAuditioning();
     }
     m_pages->setCurrentIndex(GridPage);
+    // An open crop is applied and its panel folds: the grid has no crop frame.
+    if (CropAndRotateControl* crop = CropAndRotateControl::instance())
+        if (crop->isCropping())
+            crop->collapseParentPanel();
     // The secondary display's preview goes on showing the current image.
     if (m_mainWidget && !isSecondaryDisplayOn())
         m_mainWidget->deactivate();
