@@ -13,7 +13,9 @@
 #include "SettingsManager.h"
 #include "SettingsWidget.h"
 #include "SidecarUpdater.h"
+#include "StrokeList.h"
 #include "ThumbnailGroupView.h"
+#include "TipManager.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -197,6 +199,14 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
         if (SettingsManager* library = SettingsManager::instance())
             library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), true);
     clearPresetHighlightUnlessCarried();
+    // The mask was painted or inverted meanwhile: the empty-mask tip has
+    // said its piece. A layer without strokes counts as inverted.
+    if (m_tips && m_tips->isTipOpen(QStringLiteral("EmptyMask"))) {
+        const QVariant value = m_currentParams.currentLayer().values.value(EditKey::BrushStrokes);
+        const StrokeList strokes = value.canConvert<StrokeList>() ? value.value<StrokeList>() : StrokeList(true);
+        if (strokes.isInverted() || !strokes.isEmpty())
+            m_tips->hideTip(QStringLiteral("EmptyMask"));
+    }
     updateWindowTitle();
 }
 

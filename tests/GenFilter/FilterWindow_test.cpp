@@ -5,6 +5,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "NoticeTexts.h"
+#include "Notification.h"
 #include "NotificationManager.h"
 #include "TipManager.h"
 #include "TransformParameters.h"
@@ -324,6 +325,15 @@ TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImag
     EXPECT_FALSE(tips.isTipOpen(QStringLiteral("EmptyMask")));
     slider.change(Exposure, 0.5);
     EXPECT_TRUE(tips.isTipOpen(QStringLiteral("EmptyMask")));
+    // The mask inverted meanwhile (the brush writes it into the image): the
+    // tip, which stays until closed, is let fade out.
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    EXPECT_FALSE((*notifications.shownNotifications().begin())->autoClose());
+    MediaParams inverted = editOf(items_.at(1));
+    inverted.setValue(EditKey::BrushStrokes, QVariant::fromValue(StrokeList(true)));
+    model_.setData(model_.index(1, 0), QVariant::fromValue(inverted), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    EXPECT_TRUE((*notifications.shownNotifications().begin())->autoClose());
     tips.hideTip(QStringLiteral("EmptyMask"));
     QTest::qWait(50);
 
