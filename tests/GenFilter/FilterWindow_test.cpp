@@ -351,6 +351,27 @@ TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImag
     QTest::qWait(50);
 }
 
+// The neutral-brush tip fades at the first edit made once the layer has an
+// adjustment (the tips read the edit as it was before the change).
+TEST_F(FilterWindowControls, TheNeutralBrushTipFadesOnceTheLayerHasAnAdjustment)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    tips.setShowTip(QStringLiteral("NeutralBrush"), true);
+    tips.showTip(QStringLiteral("NeutralBrush"));
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    Notification* tip = *notifications.shownNotifications().begin();
+    slider.change(Exposure, 0.5);
+    EXPECT_FALSE(tip->autoClose());
+    slider.change(Exposure, 0.7);
+    EXPECT_TRUE(tip->autoClose());
+    QTest::qWait(50);
+}
+
 TEST_F(FilterWindowControls, ResetRenderingOnlyKeepsTheCropAndNeedsAHandMadeChange)
 {
     RecordingParameterControl slider({ Exposure });
