@@ -18,6 +18,7 @@
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShotWhitePoints.h"
+#include "TipManager.h"
 #include "TransformParameters.h"
 #include "Undoable.h"
 #include "Undoer.h"
@@ -187,10 +188,30 @@ void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const Q
                           });
 }
 
+namespace {
+
+const int kBlackAndWhite = fourCharCode("e4bw");
+
+} // namespace
+
 void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
 {
     if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return;
+    // A black-and-white setting below full intensity may turn colour
+    // adjustments grey: said as a control's change would say it.
+    if (!isPreviewing() && m_tips && !m_blendBaseTipShown && params.value(EditKey::FilterMode).toInt() == kBlackAndWhite
+        && m_tips->shouldShowTip(QStringLiteral("BlendBaseBlackAndWhite"))) {
+        const auto intensity = [&params, this](int key) {
+            const bool own = params.currentLayer().values.contains(key) || params.global().values.contains(key);
+            return (own ? params.value(key) : m_currentParams.value(key)).toInt();
+        };
+        if ((intensity(EditKey::OverallIntensity) != 100 || intensity(EditKey::LayerIntensity) != 100)
+            && wantsBlendBaseTip({ qMakePair(EditKey::FilterMode, QVariant(kBlackAndWhite)) })) {
+            m_blendBaseTipShown = true;
+            m_tips->showTip(QStringLiteral("BlendBaseBlackAndWhite"));
+        }
+    }
     MediaParams arriving = params;
     arriving.setValue(EditKey::SettingModified, QVariant(false));
     // Every layer is a new one in each image.

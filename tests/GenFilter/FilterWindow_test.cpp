@@ -372,6 +372,35 @@ TEST_F(FilterWindowControls, TheNeutralBrushTipFadesOnceTheLayerHasAnAdjustment)
     QTest::qWait(50);
 }
 
+// A black-and-white setting arriving on an image below full intensity says
+// that colour adjustments may turn grey; at full intensity it says nothing.
+TEST_F(FilterWindowControls, ABlackAndWhiteSettingBelowFullIntensityShowsTheBlendBaseTip)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    MediaParams blackAndWhite;
+    blackAndWhite.setValue(EditKey::FilterMode, int(fourCharCode("e4bw")));
+    const struct
+    {
+        int row;
+        int layerIntensity;
+        bool shown;
+    } images[] = { { 2, 100, false }, { 1, 50, true } };
+    for (const auto& image : images) {
+        MediaParams edit;
+        edit.setValue(EditKey::LayerIntensity, image.layerIntensity);
+        edit.setValue(EditKey::OverallIntensity, 100);
+        std::static_pointer_cast<ImageMediaItem>(items_.at(image.row))->setParams(edit);
+        model_.selectionModel()->setCurrentIndex(model_.index(image.row, 0), QItemSelectionModel::ClearAndSelect);
+        window_.onNewParametersFromSettingsManager(blackAndWhite);
+        EXPECT_EQ(tips.isTipOpen(QStringLiteral("BlendBaseBlackAndWhite")), image.shown) << image.row;
+    }
+    tips.hideTip(QStringLiteral("BlendBaseBlackAndWhite"));
+    QTest::qWait(50);
+}
+
 TEST_F(FilterWindowControls, ResetRenderingOnlyKeepsTheCropAndNeedsAHandMadeChange)
 {
     RecordingParameterControl slider({ Exposure });
