@@ -284,9 +284,13 @@ void FilterWindow::connectModelSignals()
                                       &FilterWindow::onCurrentChanged);
         m_modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this,
                                       &FilterWindow::onSelectionChanged);
-        if (auto* items = qobject_cast<MediaItemsSelectionModel*>(selection))
+        if (auto* items = qobject_cast<MediaItemsSelectionModel*>(selection)) {
             m_modelConnections << connect(items, &MediaItemsSelectionModel::selectAllFailed, this,
                                           &FilterWindow::onSelectAllFailed);
+            if (launchMode() == IHostAdapter::Standalone)
+                m_modelConnections << connect(items, &MediaItemsSelectionModel::currentRestored, this,
+                                              &FilterWindow::onCurrentRestored);
+        }
     }
     m_modelConnections << connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
                                   &FilterWindow::onModelAboutToBeReset);

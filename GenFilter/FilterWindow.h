@@ -679,6 +679,9 @@ public slots:
     void onModelReset();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles = {});
+    // The selection of the last run is back: its current image is brought
+    // into view, and the preview opens again when the run ended in it.
+    void onCurrentRestored();
     void onNewParametersFromSettingsManager(const MediaParams& params, bool layerHandled = false,
                                             bool userSelected = false);
 
@@ -933,6 +936,12 @@ private:
     void writeEachSelected(const QList<QPair<int, QVariant>>& pairs);
     QModelIndexList selectedIndexes() const;
     void refreshFromCurrentItem();
+    // The preset browser's mark goes (always, or when the current edit is
+    // modified or names no preset of the library).
+    void clearPresetHighlight();
+    void clearPresetHighlightUnlessCarried();
+    // A setting's crop size and aspect ratio unset (its transform otherwise kept).
+    static void dropTransformSizing(MediaParams& params);
     // The close's poll while work still runs.
     void pollClose();
     void finishClose();

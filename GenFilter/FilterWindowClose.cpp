@@ -164,7 +164,9 @@ int FilterWindow::askAboutUnsavedChanges()
     keep->setObjectName(QStringLiteral("continueWorkingButton"));
     QPushButton* discard = box.addButton(tr("Discard Changes"), QMessageBox::AcceptRole);
     discard->setObjectName(QStringLiteral("discardChangesButton"));
-    QPushButton* save = box.addButton(tr("%1 and Exit").arg(tr("OK")), QMessageBox::ApplyRole);
+    // Named as the OK button of this launch reads ("Save", "Apply").
+    const auto* ok = findChild<QPushButton*>(QStringLiteral("okButton"));
+    QPushButton* save = box.addButton(tr("%1 and Exit").arg(ok ? ok->text() : tr("OK")), QMessageBox::ApplyRole);
     save->setObjectName(QStringLiteral("saveAndExitButton"));
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);

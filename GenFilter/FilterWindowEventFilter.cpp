@@ -15,8 +15,11 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "DebugConsole.h"
+#include "KeySequencePopover.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MetadataEditBar.h"
+#include "PresetComboBox.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
 
@@ -79,10 +82,13 @@ bool isShowOriginalKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Backslash;
 }
 
-// Where typed characters go: Space and Backslash are theirs.
+// Where typed characters go: Space and Backslash are theirs, and a
+// shortcut being recorded takes every key.
 bool takesText(const QWidget* focus)
 {
     if (focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)))
+        return true;
+    if (qobject_cast<const KeySequencePopover*>(QApplication::activePopupWidget()))
         return true;
     if (const auto* combo = qobject_cast<const QComboBox*>(focus))
         return combo->isEditable();
@@ -224,7 +230,10 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         if (key->isAutoRepeat() && m_keyThrottle->isActive())
             return true;
         m_keyThrottle->start();
-        if (isArrow(key->key()) && QApplication::activeWindow() == this) {
+        // A preset box steps through its presets with Up and Down.
+        const bool presetBoxKey = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && qobject_cast<PresetComboBox*>(focus);
+        if (isArrow(key->key()) && !presetBoxKey && QApplication::activeWindow() == this) {
             const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
             stepCurrent(key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ? Qt::Horizontal : Qt::Vertical,
                         forward);
@@ -236,8 +245,14 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         if (key->isAutoRepeat())
             return !takesText(focus);
         if (!typed) {
-            if (!isInPreviewToolBusy())
-                setShowOriginal(true);
+            if (!isInPreviewToolBusy()) {
+                // A video shown plays or pauses instead.
+                MetadataEditBar* bar = previewEditBar();
+                if (bar && bar->isVideoControlsVisible())
+                    bar->clickPlayButton();
+                else
+                    setShowOriginal(true);
+            }
             return true;
         }
     }

@@ -4,12 +4,15 @@
 // the zoom itself is passed over with a log line.
 #include "FilterWindow.h"
 
+#include "CropAndRotateControl.h"
 #include "IHostAdapter.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "Popover.h"
 #include "PreviewHooks.h"
 #include "ThumbnailGroupView.h"
+#include "ToolbarControlPanel.h"
+#include "WindowConfiguration.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -160,7 +163,17 @@ bool FilterWindow::switchToGrid()
 {
     if (centralPage() != PreviewPage)
         return false;
+    // Auditioned presets are not dropped without asking.
+    if (!isSecondaryDisplayOn() && m_mainWidget && m_mainWidget->isActive() && m_mainWidget->isAuditioning()) {
+        if (!m_mainWidget->confirmDiscardAuditions())
+            return false;
+        m_mainWidget->endAuditioning();
+    }
     m_pages->setCurrentIndex(GridPage);
+    // An open crop is applied and its panel folds: the grid has no crop frame.
+    if (CropAndRotateControl* crop = CropAndRotateControl::instance())
+        if (crop->isCropping())
+            crop->collapseParentPanel();
     // The secondary display's preview goes on showing the current image.
     if (m_mainWidget && !isSecondaryDisplayOn())
         m_mainWidget->deactivate();
@@ -268,6 +281,22 @@ void FilterWindow::backOut()
     }
     if (QApplication::activeModalWidget())
         return;
+    // Then the innermost state the preview is in: full screen, an
+    // audition, an open in-preview tool.
+    const WindowConfiguration* configuration = secondaryDisplayConfiguration();
+    if (configuration && configuration->fullScreenPreviewAction()->isChecked()) {
+        configuration->fullScreenPreviewAction()->trigger();
+        return;
+    }
+    if (m_mainWidget && m_mainWidget->isAuditioning()) {
+        m_mainWidget->endAuditioning();
+        return;
+    }
+    if (ToolbarControlPanel* toolbar = toolbarControlPanel())
+        if (toolbar->isExpanded()) {
+            toolbar->triggerCheckedAction();
+            return;
+        }
     if (launchMode() == IHostAdapter::PluginServer) {
         // The first Escape fits the image, the next one leaves the window.
         if (!m_fitAction->isChecked())

@@ -177,6 +177,8 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified))) {
         m_settingModified = true;
         m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
+        // The look is no longer the preset's.
+        clearPresetHighlight();
     }
     for (const auto& pair : qAsConst(parameters))
         m_currentParams.setValue(pair.first, pair.second);
@@ -279,6 +281,7 @@ void FilterWindow::LoadNeutralSettings(bool addUndo)
     }
     CopyCurrentParametersToControls(true);
     setModifiedFlag(false);
+    clearPresetHighlight();
     if (addUndo)
         AddStepToUndoStack(QVariant(tr("Reset")), true);
 }

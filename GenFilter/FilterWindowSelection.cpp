@@ -10,11 +10,17 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "SettingsManager.h"
+#include "SettingsWidget.h"
+#include "SidecarUpdater.h"
+#include "StrokeList.h"
 #include "ThumbnailGroupView.h"
+#include "TipManager.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -34,6 +40,12 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
         m_currentParams = editAt(m_model, current);
         m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
         CopyCurrentParametersToControls(true);
+        // The preset browser marks the preset this image's edit carries.
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), true);
+        clearPresetHighlightUnlessCarried();
+    } else {
+        clearPresetHighlight();
     }
     if (m_model && previous.isValid()) {
         // Its white point waits for the paste: finding it may wait for the
@@ -48,10 +60,32 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
     updateWindowTitle();
 }
 
-void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection&)
+void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection& deselected)
 {
-    // The sidecar writer that flushes deselected items comes with the
-    // catalog library; the pool writes them on its own timer until then.
+    // What the user leaves is written to its sidecar now, not at the
+    // updater's next round.
+    if (!m_sidecarUpdater || !m_model || deselected.isEmpty())
+        return;
+    MediaList items;
+    for (const QModelIndex& index : deselected.indexes())
+        if (const MediaItemPtr item = m_model->mediaItem(index))
+            items << item;
+    if (!items.isEmpty())
+        m_sidecarUpdater->flushMediaItems(items);
+}
+
+void FilterWindow::clearPresetHighlight()
+{
+    for (SettingsWidget* presets : findChildren<SettingsWidget*>())
+        presets->clearSelection();
+}
+
+void FilterWindow::clearPresetHighlightUnlessCarried()
+{
+    // A changed edit, or one naming no preset of the library, is no preset's.
+    const SettingsManager* library = SettingsManager::instance();
+    if (m_settingModified || !library || !library->isLibrarySetting(m_currentParams))
+        clearPresetHighlight();
 }
 
 void FilterWindow::onSelectAllFailed(int numUnselectable)
@@ -73,6 +107,9 @@ void FilterWindow::onModelReset()
 {
     if (!m_model)
         return;
+    // The rows the preview showed are gone: back to the grid.
+    if (centralPage() == PreviewPage && m_gridAction && switchToGrid())
+        m_gridAction->setChecked(true);
     selectFirstWhenPending();
     if (!m_pendingRowParams && (m_resetting || !hasCameraPresets()))
         return;
@@ -151,10 +188,25 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
             updateWindowTitle();
         return;
     }
+    const int layerBefore = m_currentParams.currentLayerIndex();
     m_currentParams = editAt(m_model, current);
     // The window's own write needs only the changed values pushed.
     CopyCurrentParametersToControls(!m_applying);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+    // Another layer made current: the browser marks that layer's preset.
+    if (roles == QVector<int> { MediaItemsModel::CurrentLayerRole }
+        && m_currentParams.currentLayerIndex() != layerBefore)
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), true);
+    clearPresetHighlightUnlessCarried();
+    // The mask was painted or inverted meanwhile: the empty-mask tip has
+    // said its piece. A layer without strokes counts as inverted.
+    if (m_tips && m_tips->isTipOpen(QStringLiteral("EmptyMask"))) {
+        const QVariant value = m_currentParams.currentLayer().values.value(EditKey::BrushStrokes);
+        const StrokeList strokes = value.canConvert<StrokeList>() ? value.value<StrokeList>() : StrokeList(true);
+        if (strokes.isInverted() || !strokes.isEmpty())
+            m_tips->hideTip(QStringLiteral("EmptyMask"));
+    }
     updateWindowTitle();
 }
 
@@ -168,6 +220,16 @@ void FilterWindow::refreshFromCurrentItem()
     m_currentParams = editAt(m_model, current);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
     CopyCurrentParametersToControls(true);
+}
+
+void FilterWindow::onCurrentRestored()
+{
+    if (!isSecondaryDisplayOn() && !(m_gridAction && m_gridAction->isChecked()))
+        return;
+    if (m_gridView)
+        m_gridView->ensureCurrentVisible();
+    if (QSettings().value(objectName() + QStringLiteral("/PreviewMode"), false).toBool())
+        activatePreview();
 }
 
 void FilterWindow::onCountChanged(int numSelected, int, int, bool)

@@ -18,6 +18,8 @@
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShotWhitePoints.h"
+#include "TipManager.h"
+#include "TransformParameters.h"
 #include "Undoable.h"
 #include "Undoer.h"
 
@@ -186,10 +188,30 @@ void FilterWindow::whenCameraWhitesReady(const QModelIndexList& indexes, const Q
                           });
 }
 
+namespace {
+
+const int kBlackAndWhite = fourCharCode("e4bw");
+
+} // namespace
+
 void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
 {
     if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return;
+    // A black-and-white setting below full intensity may turn colour
+    // adjustments grey: said as a control's change would say it.
+    if (!isPreviewing() && m_tips && !m_blendBaseTipShown && params.value(EditKey::FilterMode).toInt() == kBlackAndWhite
+        && m_tips->shouldShowTip(QStringLiteral("BlendBaseBlackAndWhite"))) {
+        const auto intensity = [&params, this](int key) {
+            const bool own = params.currentLayer().values.contains(key) || params.global().values.contains(key);
+            return (own ? params.value(key) : m_currentParams.value(key)).toInt();
+        };
+        if ((intensity(EditKey::OverallIntensity) != 100 || intensity(EditKey::LayerIntensity) != 100)
+            && wantsBlendBaseTip({ qMakePair(EditKey::FilterMode, QVariant(kBlackAndWhite)) })) {
+            m_blendBaseTipShown = true;
+            m_tips->showTip(QStringLiteral("BlendBaseBlackAndWhite"));
+        }
+    }
     MediaParams arriving = params;
     arriving.setValue(EditKey::SettingModified, QVariant(false));
     // Every layer is a new one in each image.
@@ -198,6 +220,9 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
         record.uuid = QUuid::createUuid().toString();
         arriving.setLayer(layer, record);
     }
+    // The host's image keeps its own size and shape.
+    if (launchMode() == IHostAdapter::PluginServer)
+        dropTransformSizing(arriving);
     const QModelIndexList indexes = selectedIndexes();
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& index : indexes)
@@ -211,6 +236,21 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
         refreshFromCurrentItem();
         setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
     });
+}
+
+void FilterWindow::dropTransformSizing(MediaParams& params)
+{
+    const int holder = params.findLayerWithKey(EditKey::Transform);
+    if (holder < 0)
+        return;
+    MediaParams::Layer record = params.layer(holder);
+    TransformParameters transform;
+    if (!transform.fromJsonString(record.values.value(EditKey::Transform).toString()))
+        return;
+    transform.setAdjustedSize(0, QSize(-1, -1));
+    transform.setAspectRatio(0, QSize(-1, -1));
+    record.values.insert(EditKey::Transform, transform.toJsonString());
+    params.setLayer(holder, record);
 }
 
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,

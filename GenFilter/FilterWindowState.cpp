@@ -10,6 +10,8 @@
 #include "IHostAdapter.h"
 #include "MediaItemsModel.h"
 #include "LogToConsole.h"
+#include "MainScene.h"
+#include "MainWidget.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
@@ -65,6 +67,17 @@ bool readScreens(const QByteArray& blob, QList<QRect>& screens)
 
 } // namespace
 
+namespace {
+
+QString splitModeKey()
+{
+    // Beside the last used edit, under the whole-edit filter's group.
+    const IGeneralFilter* filter = IGeneralFilter::current();
+    return filter ? filter->filterIdentifier() + QStringLiteral("/split mode") : QStringLiteral("split mode");
+}
+
+} // namespace
+
 void FilterWindow::SaveSettings(bool full)
 {
     // Held with the quit's other settings when it is one.
@@ -83,6 +96,13 @@ void FilterWindow::SaveSettings(bool full)
     settings.setValue(QStringLiteral("window_pos"), pos());
     settings.setValue(QStringLiteral("window_size"), size());
     settings.endGroup();
+    // Whether the run ended in the preview, for the restored selection.
+    if (launchMode() == IHostAdapter::Standalone && m_gridAction)
+        settings.setValue(objectName() + QStringLiteral("/PreviewMode"), !m_gridAction->isChecked());
+    if (m_mainWidget) {
+        SharedSettings shared;
+        shared.setValue(QStringLiteral("FilterDialog/") + splitModeKey(), int(m_mainWidget->splitMode()));
+    }
     // The edit of a run that ended with OK, for a plug-in launch of the next.
     if (full) {
         const IGeneralFilter* filter = IGeneralFilter::current();
@@ -136,6 +156,10 @@ void FilterWindow::RestoreSettings()
     // Never below the minimum, never beyond the screen it lands on.
     setGeometry(frame);
     settings.endGroup();
+    bool readable = false;
+    const int split = SharedSettings().value(QStringLiteral("FilterDialog/") + splitModeKey(), 0).toInt(&readable);
+    if (m_mainWidget && readable && split >= MainScene::NoSplit && split <= MainScene::OriginalRight)
+        m_mainWidget->setSplitMode(MainScene::SPLITMODE(split));
     loadStartSettings(host);
 }
 

@@ -81,6 +81,13 @@ void FilterWindow::showContextTips(const QList<QPair<int, QVariant>>& pairs)
 {
     if (!m_tips)
         return;
+    // The layer has adjustments by now: the neutral-brush tip has said its piece.
+    if (m_tips->isTipOpen(QStringLiteral("NeutralBrush"))) {
+        MediaParams adjusted = m_currentParams;
+        adjusted.removeDefaultValues();
+        if (adjusted.currentLayer().hasAdjustments())
+            m_tips->hideTip(QStringLiteral("NeutralBrush"));
+    }
     if (!m_emptyMaskTipShown && m_tips->shouldShowTip(QStringLiteral("EmptyMask")) && wantsEmptyMaskTip(pairs)) {
         m_emptyMaskTipShown = true;
         m_tips->showTip(QStringLiteral("EmptyMask"));

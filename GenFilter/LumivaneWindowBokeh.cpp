@@ -3,6 +3,7 @@
 // highlight and grain-matching sections.
 #include "LumivaneWindow.h"
 
+#include "ActionCatalogue.h"
 #include "BFRollUpControl.h"
 #include "CheckboxControl.h"
 #include "ControlPanel.h"
@@ -17,17 +18,21 @@
 #include "LayersTableModel.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
+#include "MediaItemsModel.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "PresetGroupbox.h"
 #include "ProcessLifecycle.h"
 #include "RotationControl.h"
+#include "SettingsWidget.h"
 #include "TextureBrowser.h"
+#include "ToolbarControlPanel.h"
 #include "TransformMinder.h"
 #include "VignettePanel.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 ControlPanel* LumivaneWindow::createBokehPanel()
@@ -253,7 +258,23 @@ void LumivaneWindow::updateBokehDependentControls(int key, const QVariant& value
 void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
 {
     FilterWindow::currentImageChanged(currentImage);
-    if (!currentImage || currentImage->id().isNull())
+    const bool some = currentImage && !currentImage->id().isNull();
+    // The preset tiles show the new image before its preset is marked.
+    if (m_presetBrowser)
+        m_presetBrowser->setMediaItem(currentImage);
+    // The in-preview tools, the bokeh regions and the capture-time commands
+    // work on the browser's current image.
+    const MediaItemsModel* model = mediaItemsModel();
+    const bool current = model && model->selectionModel() && model->selectionModel()->currentIndex().isValid();
+    if (ToolbarControlPanel* toolbar = toolbarControlPanel())
+        toolbar->setEnabled(current);
+    if (m_bokehPanel)
+        m_bokehPanel->setEnabled(current);
+    if (m_actions)
+        for (const char* command : { "adjustCaptureTime", "revertCaptureTime" })
+            if (QAction* action = m_actions->action(QLatin1String(command)))
+                action->setEnabled(current);
+    if (!some)
         return;
     // Picking the reader looks at the name only; no file is opened here.
     const std::shared_ptr<ImageIO2> reader = ImageIO2::create(currentImage->filePath().toString());

@@ -1,7 +1,8 @@
 // The commands that need a selection follow the number of selected items:
 // export (while no file operation runs), print, virtual copies, the resets
-// and their main button, standalone OK, undo and redo of the per-item undo;
-// the bottom dock's latch is active from two selected items.
+// and their main button, preset auditions, the layout toggle, standalone
+// OK, undo and redo of the per-item undo; the bottom dock's latch is active
+// from two selected items.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
@@ -22,7 +23,7 @@ void LumivaneWindow::onCountChanged(int numSelected, int numFiltered, int numTot
         for (const char* command : { "export", "quickExport" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(some && !m_fileOperationInProgress);
-        for (const char* command : { "createVirtualCopy", "reset", "resetRenderingOnly" })
+        for (const char* command : { "createVirtualCopy", "reset", "resetRenderingOnly", "auditionPresets", "toggleLayout" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(some);
         // The catalogue's own undo keeps its history across selections; the

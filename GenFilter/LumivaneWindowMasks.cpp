@@ -127,6 +127,12 @@ void LumivaneWindow::addBrushTool(ToolbarControlPanel* toolbar)
     control->setCollapseAction(m_brushPanelAction);
     connect(m_brushPanelAction, &QAction::toggled, this, &LumivaneWindow::onBrushPanelToggled);
     connect(this, &FilterWindow::isGridChanged, control, &InPreviewBrushControl::onIsGridChanged);
+    // The images it paints on go with a model reset: the open tool closes.
+    if (MediaItemsModel* items = mediaItemsModel())
+        connect(items, &QAbstractItemModel::modelAboutToBeReset, &m_brushControlGuard, [this] {
+            if (m_brushControl && m_brushControl->isActive() && m_brushPanelAction && m_brushPanelAction->isChecked())
+                m_brushPanelAction->trigger();
+        });
     connect(this, &FilterWindow::menuHidden, control, &InPreviewBrushControl::updateHover);
 
     // The brush steps act on the brush while its panel is open.

@@ -96,9 +96,6 @@ void LumivaneWindow::createPresetBrowser()
         LogToConsole(QStringLiteral("[Warning] - InitControls: no item model; the preset browser renders no image"));
         return;
     }
-    connect(selection, &QItemSelectionModel::currentChanged, scene, [this, scene] {
-        scene->setCurrentItem(currentMediaItem());
-    });
     // The current image's edits come back through the model; the tiles
     // render again once the edits pause.
     auto* refresh = new QTimer(scene);

@@ -18,6 +18,7 @@
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailGroupView.h"
+#include "UiGrab.h"
 #include "Undoer.h"
 #include "WindowPresets.h"
 #include "WindowTestItems.h"
@@ -289,6 +290,57 @@ TEST_F(ActionCataloguePresetKeys, PeriodAndCommaStepThroughThePresets)
     EXPECT_EQ(scene->selectedKey(), keys.at(1));
     QTest::keyClick(&window_, Qt::Key_Comma);
     EXPECT_EQ(scene->selectedKey(), keys.at(0));
+}
+
+// Moving through the grid, the browser marks the preset each image carries
+// and none on an image without one.
+TEST_F(ActionCataloguePresetKeys, TheBrowserMarksThePresetOfEachImageMadeCurrent)
+{
+    SettingsScene* scene = loadedScene();
+    ASSERT_NE(scene, nullptr);
+    const QStringList keys = scene->settingKeys();
+    // The arrows step through the images wherever the focus is.
+    const auto step = [&](Qt::Key key) {
+        QTest::keyClick(&window_, key);
+        QCoreApplication::processEvents();
+    };
+    // The first image alone takes the first preset, the second the second.
+    model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&window_, Qt::Key_Period);
+    ASSERT_EQ(scene->selectedKey(), keys.at(0));
+    step(Qt::Key_Right);
+    EXPECT_TRUE(scene->selectedKey().isEmpty());
+    QTest::keyClick(&window_, Qt::Key_Period);
+    QTest::keyClick(&window_, Qt::Key_Period);
+    ASSERT_EQ(scene->selectedKey(), keys.at(1));
+
+    const struct
+    {
+        Qt::Key key;
+        int current;
+        QString marked;
+    } moves[] = { { Qt::Key_Left, 0, keys.at(0) }, { Qt::Key_Right, 1, keys.at(1) }, { Qt::Key_Right, 2, QString() },
+                  { Qt::Key_Left, 1, keys.at(1) } };
+    for (const auto& move : moves) {
+        step(move.key);
+        ASSERT_EQ(model_.selectionModel()->currentIndex(), model_.index(move.current, 0));
+        EXPECT_EQ(scene->selectedKey(), move.marked) << move.current;
+    }
+    window_.presetBrowser()->grab().save(UiGrab::keptPath(QStringLiteral("presets-marked-for-current")));
+
+    // An edit after the preset makes the look the user's: no preset marked,
+    // now or when the image is current again.
+    window_.OnUIParameterChanged(fourCharCode("EXva"), 55);
+    EXPECT_TRUE(scene->selectedKey().isEmpty());
+    step(Qt::Key_Left);
+    step(Qt::Key_Right);
+    ASSERT_EQ(model_.selectionModel()->currentIndex(), model_.index(1, 0));
+    EXPECT_TRUE(scene->selectedKey().isEmpty());
+    // A reset of the first image likewise.
+    step(Qt::Key_Left);
+    ASSERT_EQ(scene->selectedKey(), keys.at(0));
+    window_.actions()->action(QStringLiteral("reset"))->trigger();
+    EXPECT_TRUE(scene->selectedKey().isEmpty());
 }
 
 // A preset's hover preview ends when the pointer leaves the window, and

@@ -9,11 +9,17 @@
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "IntSliderControl.h"
+#include "KeySequenceCapture.h"
+#include "KeySequencePopover.h"
+#include "MetadataEditBar.h"
+#include "PresetComboBox.h"
 #include "NoticeTexts.h"
 #include "SettledImport.h"
+#include "ShortcutManager.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
+#include "VideoPlayer.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -30,10 +36,12 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QAction>
 #include <QShortcutEvent>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -337,6 +345,94 @@ TEST_F(FilterWindowEvents, SpaceAndBackslashShowTheOriginalWhileHeldButNotInAFie
     QEvent away(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &away);
     EXPECT_FALSE(showingOriginal());
+}
+
+// A window whose preview edit bar shows a video's transport.
+class WindowShowingAVideo : public FilterWindow
+{
+public:
+    WindowShowingAVideo() : FilterWindow(nullptr, nullptr)
+    {
+        auto* cell = new QStandardItem;
+        cell->setData(QStringLiteral("/clips/a.mp4"), VideoPlayer::kFilePathRole);
+        cell->setData(VideoPlayer::kVideoFileType, VideoPlayer::kFileTypeRole);
+        clips_.appendRow(cell);
+        bar_.initialize(&player_, &clipSelection_);
+        clipSelection_.setCurrentIndex(clips_.index(0, 0), QItemSelectionModel::NoUpdate);
+        bar_.setMode(1);
+    }
+    QToolButton* playButton() const { return bar_.findChild<QToolButton*>(QStringLiteral("playButton")); }
+
+protected:
+    MetadataEditBar* previewEditBar() const override { return const_cast<MetadataEditBar*>(&bar_); }
+
+private:
+    QStandardItemModel clips_;
+    QItemSelectionModel clipSelection_ { &clips_ };
+    VideoPlayer player_ { &clips_, &clipSelection_ };
+    MetadataEditBar bar_;
+};
+
+// With a video shown Space plays or pauses it instead of showing the original.
+TEST(FilterWindowVideoKeys, SpacePlaysAShownVideoInsteadOfShowingTheOriginal)
+{
+    WindowShowingAVideo window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QToolButton* play = window.playButton();
+    ASSERT_NE(play, nullptr);
+    QSignalSpy clicks(play, &QToolButton::clicked);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(BaseGraphicsApplication::app()->isShowOriginalActivated());
+}
+
+// Up and Down in a focused preset box step its presets, not the images;
+// Left and Right still step the images.
+TEST_F(FilterWindowEvents, UpAndDownInAPresetBoxStepItsPresets)
+{
+    QMenu presets;
+    QAction* first = presets.addAction(QStringLiteral("Soft"));
+    QAction* second = presets.addAction(QStringLiteral("Hard"));
+    PresetComboBox box(&window_);
+    box.addItem(QStringLiteral("Soft"));
+    box.setMenu(&presets);
+    box.setCurrentAction(first);
+    box.show();
+    box.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.hasFocus(); }));
+    QSignalSpy moved(&box, &PresetComboBox::movetoItem);
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.first().at(0).value<QAction*>(), second);
+    EXPECT_EQ(currentRow(), 0);
+    QTest::qWait(200);
+    QTest::keyClick(&box, Qt::Key_Right);
+    EXPECT_EQ(currentRow(), 1);
+}
+
+// While a shortcut is recorded, Space is the key being recorded.
+TEST_F(FilterWindowEvents, SpaceGoesToAShortcutBeingRecorded)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    // Registered once a process; a second run finds it taken.
+    shortcuts->addAction(QStringLiteral("spaceRecorded"), QStringLiteral("Space Recorded"), QKeySequence());
+    KeySequencePopover popover(shortcuts, QStringLiteral("spaceRecorded"), &window_);
+    QKeySequence pending;
+    bool original = true;
+    QTimer::singleShot(100, &popover, [&] {
+        QTest::keyClick(popover.capture(), Qt::Key_Space);
+        pending = popover.capture()->pendingSequence();
+        original = showingOriginal();
+        popover.hide();
+    });
+    popover.exec(QRect(100, 100, 200, 20));
+    EXPECT_EQ(pending, QKeySequence(Qt::Key_Space));
+    EXPECT_FALSE(original);
 }
 
 TEST_F(FilterWindowEvents, ArrowsGoToTheWidgetThatClaimedThem)

@@ -5,8 +5,13 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "NoticeTexts.h"
+#include "Notification.h"
 #include "NotificationManager.h"
 #include "TipManager.h"
+#include "TransformParameters.h"
+#include "IHostAdapter.h"
+#include "LaunchModeHost.h"
+#include "WhenModal.h"
 #include "MediaItemsSelectionModel.h"
 #include "ParameterRegistry.h"
 #include "RecordingParameterControl.h"
@@ -18,7 +23,9 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -318,6 +325,15 @@ TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImag
     EXPECT_FALSE(tips.isTipOpen(QStringLiteral("EmptyMask")));
     slider.change(Exposure, 0.5);
     EXPECT_TRUE(tips.isTipOpen(QStringLiteral("EmptyMask")));
+    // The mask inverted meanwhile (the brush writes it into the image): the
+    // tip, which stays until closed, is let fade out.
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    EXPECT_FALSE((*notifications.shownNotifications().begin())->autoClose());
+    MediaParams inverted = editOf(items_.at(1));
+    inverted.setValue(EditKey::BrushStrokes, QVariant::fromValue(StrokeList(true)));
+    model_.setData(model_.index(1, 0), QVariant::fromValue(inverted), MediaItemsModel::ReplaceParamsRole);
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    EXPECT_TRUE((*notifications.shownNotifications().begin())->autoClose());
     tips.hideTip(QStringLiteral("EmptyMask"));
     QTest::qWait(50);
 
@@ -331,6 +347,56 @@ TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImag
     model_.selectionModel()->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
     slider.change(EditKey::LayerIntensity, 50);
     EXPECT_TRUE(tips.isTipOpen(QStringLiteral("BlendBaseBlackAndWhite")));
+    tips.hideTip(QStringLiteral("BlendBaseBlackAndWhite"));
+    QTest::qWait(50);
+}
+
+// The neutral-brush tip fades at the first edit made once the layer has an
+// adjustment (the tips read the edit as it was before the change).
+TEST_F(FilterWindowControls, TheNeutralBrushTipFadesOnceTheLayerHasAnAdjustment)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    tips.setShowTip(QStringLiteral("NeutralBrush"), true);
+    tips.showTip(QStringLiteral("NeutralBrush"));
+    ASSERT_EQ(notifications.shownNotifications().size(), 1);
+    Notification* tip = *notifications.shownNotifications().begin();
+    slider.change(Exposure, 0.5);
+    EXPECT_FALSE(tip->autoClose());
+    slider.change(Exposure, 0.7);
+    EXPECT_TRUE(tip->autoClose());
+    QTest::qWait(50);
+}
+
+// A black-and-white setting arriving on an image below full intensity says
+// that colour adjustments may turn grey; at full intensity it says nothing.
+TEST_F(FilterWindowControls, ABlackAndWhiteSettingBelowFullIntensityShowsTheBlendBaseTip)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    MediaParams blackAndWhite;
+    blackAndWhite.setValue(EditKey::FilterMode, int(fourCharCode("e4bw")));
+    const struct
+    {
+        int row;
+        int layerIntensity;
+        bool shown;
+    } images[] = { { 2, 100, false }, { 1, 50, true } };
+    for (const auto& image : images) {
+        MediaParams edit;
+        edit.setValue(EditKey::LayerIntensity, image.layerIntensity);
+        edit.setValue(EditKey::OverallIntensity, 100);
+        std::static_pointer_cast<ImageMediaItem>(items_.at(image.row))->setParams(edit);
+        model_.selectionModel()->setCurrentIndex(model_.index(image.row, 0), QItemSelectionModel::ClearAndSelect);
+        window_.onNewParametersFromSettingsManager(blackAndWhite);
+        EXPECT_EQ(tips.isTipOpen(QStringLiteral("BlendBaseBlackAndWhite")), image.shown) << image.row;
+    }
     tips.hideTip(QStringLiteral("BlendBaseBlackAndWhite"));
     QTest::qWait(50);
 }
@@ -413,6 +479,85 @@ TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)
     EXPECT_EQ(cancels, 2);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(asked, 2);
+}
+
+// The question's third button carries the OK button's text of the launch;
+// Escape keeps the window open.
+TEST(FilterWindowClose, TheUnsavedChangesQuestionOffersToSaveUnderTheOKButtonsName)
+{
+    const struct
+    {
+        int mode;
+        const char* ok;
+        const char* third;
+    } launches[] = { { IHostAdapter::ExternalEditor, "Save", "Save and Exit" },
+                     { IHostAdapter::PluginServer, "Apply", "Apply and Exit" } };
+    for (const auto& launch : launches) {
+        LaunchModeHost host(launch.mode);
+        FilterWindow window(nullptr, nullptr);
+        QPushButton ok(QLatin1String(launch.ok), &window);
+        ok.setObjectName(QStringLiteral("okButton"));
+        window.setModifiedFlag(true);
+        QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+        window.show();
+        QString third;
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            if (auto* button = box->findChild<QPushButton*>(QStringLiteral("saveAndExitButton")))
+                third = button->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        window.close();
+        EXPECT_EQ(third, QLatin1String(launch.third));
+        EXPECT_EQ(text, QStringLiteral("There are unsaved changes. Are you sure you want to exit? (You can turn off "
+                                       "this warning in the Preferences panel.)"));
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_TRUE(window.isVisible());
+        window.setModifiedFlag(false);
+        window.close();
+    }
+}
+
+// A preset's crop arrives in a host's image without its size and aspect
+// ratio there (the host's image keeps its own); in the catalog program the
+// crop stays as the preset has it.
+TEST(FilterWindowSettingArrival, APluginLaunchDropsTheCropSizeAndAspectOfAnArrivingSetting)
+{
+    registerEditParameters();
+    TransformParameters crop;
+    // Unconstrained: the crop is not fitted to the image on its way in.
+    crop.setConstrained(false);
+    crop.setAdjustedSize(0, QSize(800, 600));
+    crop.setAspectRatio(0, QSize(4, 3));
+    crop.setRotation(0, 2.5);
+    MediaParams setting;
+    setting.setValue(fourCharCode("CrTx"), crop.toJsonString());
+    const struct
+    {
+        int mode;
+        QSize size;
+        QSize ratio;
+    } launches[] = { { IHostAdapter::Standalone, QSize(800, 600), QSize(4, 3) },
+                     { IHostAdapter::PluginServer, QSize(-1, -1), QSize(-1, -1) } };
+    for (const auto& launch : launches) {
+        LaunchModeHost host(launch.mode);
+        SimpleMediaItemsModel model;
+        auto item = makeItem(QStringLiteral("/fw/"), QStringLiteral("host.jpg"));
+        item->setFilled(true);
+        model.appendMediaItem(item);
+        FilterWindow window(nullptr, nullptr);
+        window.setMediaItemsModel(&model);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        window.onNewParametersFromSettingsManager(setting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editOf(item).findLayerWithKey(fourCharCode("CrTx")) >= 0; }, 5000))
+            << launch.mode;
+        TransformParameters stored;
+        ASSERT_TRUE(stored.fromJsonString(editOf(item).value(fourCharCode("CrTx")).toString()));
+        EXPECT_EQ(stored.adjustedSize(0), launch.size) << launch.mode;
+        EXPECT_EQ(stored.aspectRatio(0), launch.ratio) << launch.mode;
+        EXPECT_DOUBLE_EQ(stored.rotation(0), 2.5) << launch.mode;
+    }
 }
 
 TEST(FilterWindowState, StoredGeometryIsCheckedAndClampedToTheScreens)

@@ -63,6 +63,7 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 #include "ToneCurveControl.h"
+#include "ToolbarControlPanel.h"
 #include "Undoer.h"
 #include "VignetteCenterControl.h"
 #include "VignettePanel.h"
@@ -298,6 +299,11 @@ TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
     ASSERT_TRUE(window_.actions());
     QAction* reset = window_.actions()->action(QStringLiteral("reset"));
     ASSERT_TRUE(reset);
+    QList<QAction*> needSelection;
+    for (const char* command : { "auditionPresets", "toggleLayout" }) {
+        needSelection << window_.actions()->action(QLatin1String(command));
+        ASSERT_TRUE(needSelection.last()) << command;
+    }
     ASSERT_TRUE(window_.fitAction());
     ASSERT_TRUE(window_.mainButtons());
     QPushButton* resetButton = window_.mainButtons()->resetButton();
@@ -307,6 +313,8 @@ TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
 
     model_.selectionModel()->clearSelection();
     EXPECT_FALSE(reset->isEnabled());
+    for (QAction* action : needSelection)
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_FALSE(window_.fitAction()->isEnabled());
     EXPECT_FALSE(resetButton->isEnabled());
     if (exportAction) {
@@ -315,6 +323,8 @@ TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
 
     clickCell(grid, 0);
     EXPECT_TRUE(reset->isEnabled());
+    for (QAction* action : needSelection)
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(window_.fitAction()->isEnabled());
     EXPECT_TRUE(resetButton->isEnabled());
     if (exportAction) {
@@ -336,6 +346,24 @@ TEST_F(LumivaneWindowOverAFolder, TheSelectionsCommandsFollowTheNumberSelected)
     EXPECT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }, 2000));
     ASSERT_EQ(gridShown.count(), 1);
     EXPECT_TRUE(gridShown.takeFirst().at(0).toBool());
+
+    // The capture-time commands, the copies of settings and the in-preview
+    // tools need a current image.
+    QList<QAction*> captureTime;
+    for (const char* command : { "adjustCaptureTime", "revertCaptureTime", "copyAllSettings", "copySettings" }) {
+        captureTime << window_.actions()->action(QLatin1String(command));
+        ASSERT_TRUE(captureTime.last()) << command;
+    }
+    auto* toolbar = window_.findChild<ToolbarControlPanel*>();
+    ASSERT_TRUE(toolbar);
+    model_.selectionModel()->clearCurrentIndex();
+    for (QAction* action : captureTime)
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_FALSE(toolbar->isEnabled());
+    clickCell(grid, 1);
+    for (QAction* action : captureTime)
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_TRUE(toolbar->isEnabled());
 }
 
 // An automatic selection (an import's files, a folder's pick) is brought

@@ -238,6 +238,24 @@ TEST_F(LumivaneWindowGeometry, LettingSpaceGoShowsTheCursorOfTheZoneUnderThePoin
     shortcut("cropTool")->trigger();
 }
 
+// Going back to the grid ends crop mode: the crop is applied and its panel
+// folds up.
+TEST_F(LumivaneWindowGeometry, TheGridEndsCropModeAndFoldsItsPanel)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    window_.activatePreview();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    shortcut("cropTool")->trigger();
+    ASSERT_NE(window_.cropAndRotateControl(), nullptr);
+    ASSERT_TRUE(window_.cropAndRotateControl()->isCropping());
+    window_.gridAction()->trigger();
+    EXPECT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
+    EXPECT_FALSE(window_.cropAndRotateAction()->isChecked());
+}
+
 TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheSpotFinder)
 {
     QItemSelectionModel* selection = model_.selectionModel();

@@ -8,6 +8,7 @@
 #include "DockMaster.h"
 #include "FileOperationMinder.h"
 #include "FilmstripDock.h"
+#include "MainScene.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "ThumbnailControlMaster.h"
@@ -17,6 +18,7 @@
 #include "FilterSortBar.h"
 #include "FilterSortDock.h"
 #include "ImageMediaItem.h"
+#include "InPreviewBrushControl.h"
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
@@ -30,6 +32,7 @@
 #include "Undoable.h"
 #include "Undoer.h"
 #include "VirtualPath.h"
+#include "WindowConfiguration.h"
 #include "WindowTestItems.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +44,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QStackedWidget>
@@ -409,6 +413,120 @@ TEST_F(LumivaneWindowLibraryPage, AThumbnailsAuditionOpensItAloneInThePreviewAnd
     ASSERT_TRUE(window_.previewArea()->isAuditioning());
     master->action(QStringLiteral("cancelAudition"))->trigger();
     EXPECT_FALSE(window_.previewArea()->isAuditioning());
+}
+
+// A model reset (another folder) takes the window from the preview back to
+// the grid at once, and closes an open brush: the rows they showed are gone.
+TEST_F(LumivaneWindowLibraryPage, AResetOfTheModelLeavesThePreviewForTheGrid)
+{
+    QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    window_.activatePreview();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    // An open brush closes with the images it painted on.
+    QAction* brush = window_.brushPanelAction();
+    ASSERT_NE(brush, nullptr);
+    brush->trigger();
+    ASSERT_TRUE(brush->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_.brushControl()->isActive(); }, 2000));
+    model_.resetModel();
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_FALSE(window_.brushControl()->isActive());
+    // The grid, or the get-started page when the reset left nothing to show.
+    EXPECT_NE(window_.centralPage(), FilterWindow::PreviewPage);
+    EXPECT_TRUE(window_.gridAction()->isChecked());
+}
+
+// Escape first leaves the innermost state of the preview, one per press;
+// only then does it go back to the grid.
+TEST_F(LumivaneWindowLibraryPage, EscapeLeavesFullScreenThenTheAuditionThenThePreview)
+{
+    ThumbnailControlMaster* master = grid_->controlMaster();
+    QTest::mouseClick(grid_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    emit master->audition(model_.indexForFlatRow(2));
+    ASSERT_EQ(window_.centralPage(), FilterWindow::PreviewPage);
+    ASSERT_TRUE(window_.previewArea()->isAuditioning());
+    WindowConfiguration* configuration = window_.secondaryDisplayConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    QAction* fullScreen = configuration->fullScreenPreviewAction();
+    ASSERT_TRUE(fullScreen->isEnabled());
+    fullScreen->trigger();
+    ASSERT_TRUE(fullScreen->isChecked());
+
+    QApplication::setActiveWindow(&window_);
+    const struct
+    {
+        bool fullScreen;
+        bool auditioning;
+        int page;
+    } presses[] = { { false, true, FilterWindow::PreviewPage },
+                    { false, false, FilterWindow::PreviewPage },
+                    { false, false, FilterWindow::GridPage } };
+    for (const auto& after : presses) {
+        QTest::keyClick(&window_, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fullScreen->isChecked(), after.fullScreen);
+        EXPECT_EQ(window_.previewArea()->isAuditioning(), after.auditioning);
+        EXPECT_EQ(window_.centralPage(), after.page);
+    }
+}
+
+// A run that ended in the preview with a split view starts again there:
+// the restored selection's image opens in the preview, split as it was.
+TEST(LumivaneWindowNextRun, ThePreviewAndItsSplitComeBackWithTheRestoredSelection)
+{
+    registerEditParameters();
+    const auto forget = qScopeGuard([] {
+        QSettings settings;
+        for (const char* group : { "FilterWindow/PreviewMode", "MediaItemsSelectionModel" })
+            settings.remove(QLatin1String(group));
+        SharedSettings shared;
+        for (const QString& key : shared.allKeys())
+            if (key.endsWith(QLatin1String("split mode")))
+                shared.remove(key);
+    });
+    QTemporaryDir folder;
+    MediaList items;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(30 + 20 * i),
+                                                 folder.filePath(photoName(i)) }),
+                  0);
+        items << scannedJpegItem(folder.path(), photoName(i), QSize(240, 160));
+    }
+    {
+        SimpleMediaItemsModel model;
+        for (const MediaItemPtr& item : items)
+            model.appendMediaItem(item);
+        Undoer undoer;
+        LumivaneWindow window{ nullptr, nullptr };
+        attachWindow(window, model, undoer);
+        window.Init();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        model.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        window.activatePreview();
+        ASSERT_EQ(window.centralPage(), FilterWindow::PreviewPage);
+        window.previewArea()->setSplitMode(MainScene::OriginalBottom);
+        EXPECT_TRUE(rendersSettle(window.gridView()));
+        // The close waits for the background work to stop.
+        QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+        window.close();
+        ASSERT_TRUE(closed.count() == 1 || closed.wait(20000));
+    }
+    // The next run: the same images arrive after the window is up.
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window{ nullptr, nullptr };
+    attachWindow(window, model, undoer);
+    window.Init();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.previewArea()->splitMode(), MainScene::OriginalBottom);
+    ASSERT_NE(window.centralPage(), FilterWindow::PreviewPage);
+    for (const MediaItemPtr& item : items)
+        model.appendMediaItem(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.selectionModel()->currentIndex() == model.index(1, 0); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralPage() == FilterWindow::PreviewPage; }, 2000));
+    EXPECT_TRUE(rendersSettle(window.gridView()));
 }
 
 TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMasterStays)

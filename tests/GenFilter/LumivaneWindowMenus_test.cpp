@@ -1242,12 +1242,12 @@ TEST_F(LumivaneWindowMenus, AboutNamesTheProductsVersion)
     ASSERT_TRUE(chooseFromMenus(window.menuBar(), { "Help", "About Lumivane..." }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, QStringLiteral(LV_PROJECT_VERSION " Release"));
-    // The window's own background work may record events meanwhile.
+    // The window's start-up checks may send their launch event meanwhile.
     QList<QVariantList> help;
     for (const QVariantList& event : qAsConst(events))
-        if (event.value(0).toString() == QLatin1String("Help"))
+        if (event.value(0) == QStringLiteral("Help"))
             help << event;
-    ASSERT_EQ(help.size(), 1);
+    ASSERT_EQ(help.count(), 1);
     EXPECT_EQ(help.first(), QVariantList({ "Help", "About" }));
 }
 
