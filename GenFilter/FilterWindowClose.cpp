@@ -9,6 +9,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "Scanner.h"
+#include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
@@ -188,9 +189,11 @@ void FilterWindow::finishClose()
     SaveSettings(m_closeResult == 0);
     m_initialised = false;
     m_closed = true;
-    // What is held reaches its files before the waits for the finder and
-    // the tools.
-    SettingsWriteBatch::flush();
+    // What is held of the window's own store reaches its file before the
+    // waits for the finder and the tools; the shared file is written once,
+    // with what the panels and the tools store after them (an edit kept for
+    // the next launch was written at once by SaveSettings).
+    SettingsWriteBatch::flush(NativeSettings());
     SpotFinder::shutdown();
     emit mainWindowClosed();
 }

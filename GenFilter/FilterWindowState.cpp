@@ -99,14 +99,13 @@ void FilterWindow::SaveSettings(bool full)
     // Whether the run ended in the preview, for the restored selection.
     if (launchMode() == IHostAdapter::Standalone && m_gridAction)
         settings.setValue(objectName() + QStringLiteral("/PreviewMode"), !m_gridAction->isChecked());
-    if (m_mainWidget) {
-        SharedSettings shared;
+    // One object for the shared file: a quit writes it once.
+    SharedSettings shared;
+    if (m_mainWidget)
         shared.setValue(QStringLiteral("FilterDialog/") + splitModeKey(), int(m_mainWidget->splitMode()));
-    }
     // The edit of a run that ended with OK, for a plug-in launch of the next.
     if (full) {
         const IGeneralFilter* filter = IGeneralFilter::current();
-        SharedSettings shared;
         shared.beginGroup(QStringLiteral("FilterDialog"));
         shared.setValue(lastUsedKey(), QString::fromUtf8(m_currentParams.toJson(
                                            filter ? filter->filterIdentifier() : QString(), false)));

@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class FolderViewTest : public ::testing::Test
@@ -1074,13 +1076,22 @@ TEST_F(FolderViewTest, TheContextMenuOffersEachKindsCommandsInOrder)
 
     // "Quick Collection" is checked on the quick collection; unchecking it
     // gives the part back to the default collection.
+    // The tree shows the change when its model has taken it, and the row
+    // may move meanwhile: its index is looked up afresh.
     collections.setQuickCollection(iceland);
-    QMenu* menu = view->contextMenuFor(collection);
-    QAction* quick = menu->actions().first();
-    EXPECT_TRUE(quick->isCheckable() && quick->isChecked());
+    std::unique_ptr<QMenu> menu;
+    QAction* quick = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const QModelIndex now =
+            view->proxyModel()->mapFromSource(view->folderModel()->indexForCollection(iceland));
+        if (!now.isValid())
+            return false;
+        menu.reset(view->contextMenuFor(now));
+        quick = menu && !menu->actions().isEmpty() ? menu->actions().first() : nullptr;
+        return quick && quick->isCheckable() && quick->isChecked();
+    }));
     quick->trigger();
     EXPECT_EQ(collections.quickCollection(), collections.defaultQuickCollection());
-    delete menu;
 }
 
 TEST_F(FolderViewTest, ASmartCollectionIsExportedIntoAChosenFolderUnderItsOwnName)
