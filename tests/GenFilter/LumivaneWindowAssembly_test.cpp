@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include "ShortcutManager.h"
 #include "Banner.h"
+#include "UiGrab.h"
 #include "WindowTestItems.h"
 #include "BannerWidget.h"
 #include "BaseGraphicsApplication.h"
@@ -226,7 +227,7 @@ TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
     window->resize(960, 600);
     QCoreApplication::processEvents();
     const QPixmap shot = window->grab();
-    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-assembled-window-started.png")));
+    EXPECT_TRUE(shot.save(UiGrab::keptPath(QStringLiteral("appui-assembled-window-started"))));
 }
 
 TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManagers)

@@ -17,6 +17,7 @@
 #include "MainWidget.h"
 #include "PastePreviousPreferences.h"
 #include "PreviewPreferences.h"
+#include "UiGrab.h"
 #include "VideoPlayer.h"
 #include "VideoPreferences.h"
 #include "PanelMaster.h"
@@ -90,7 +91,7 @@ TEST_F(WindowPreferencesTest, CtrlCommaUnderEditOpensThePagesOfTheWindow)
             shown = rows(dialog);
             dialog->resize(900, 640);
             QCoreApplication::processEvents();
-            dialog->grab().save(QDir::current().filePath("window-preferences.png"));
+            dialog->grab().save(UiGrab::keptPath(QStringLiteral("window-preferences")));
         },
         &seen);
     QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);

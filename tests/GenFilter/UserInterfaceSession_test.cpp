@@ -22,6 +22,7 @@
 #include "FileWriteCounter.h"
 #include "GPUManager.h"
 #include "LumivaneWindow.h"
+#include "UiGrab.h"
 #include "WindowMenus.h"
 
 #include <QMenuBar>
@@ -412,7 +413,7 @@ TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(960, 600) * shot.devicePixelRatio());
     // Kept for a look in the test's build folder, not in the temporary one.
-    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-assembled-window.png")));
+    EXPECT_TRUE(shot.save(UiGrab::keptPath(QStringLiteral("appui-assembled-window"))));
     // The menu titles are drawn along the top and the main buttons at the
     // foot of the right dock, while the middle of an empty catalog shows
     // the get-started page.

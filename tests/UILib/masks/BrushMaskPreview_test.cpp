@@ -20,6 +20,7 @@
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "StrokeList.h"
+#include "UiGrab.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -172,7 +173,7 @@ TEST_F(BrushMaskPreviewTest, TheLayerMaskModeShowsThePaintedStrokeOnly)
     EXPECT_TRUE(tinted) << qRed(on) << " " << qGreen(on) << " " << qBlue(on);
     EXPECT_LT(std::abs(qRed(off) - qGreen(off)), 12) << qRed(off) << " " << qGreen(off) << " " << qBlue(off);
     if (PreviewItem* shown = preview())
-        shown->backgroundFittedPixmap().save(QStringLiteral("brush-mask-preview.png"));
+        shown->backgroundFittedPixmap().save(UiGrab::keptPath(QStringLiteral("brush-mask-preview")));
 }
 
 } // namespace

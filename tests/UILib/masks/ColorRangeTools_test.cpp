@@ -11,6 +11,7 @@
 #include "QuadWheelParameterControl.h"
 #include "RangePreset.h"
 #include "RangePresetManager.h"
+#include "UiGrab.h"
 
 #include <QSignalSpy>
 #include <QToolButton>
@@ -119,7 +120,7 @@ TEST_F(ColorRangeToolsTest, ASavedRangeShowsAtTheNextOpeningWithTheControlsValue
 
     content.reset(tools.buildPopoverContent());
     content->adjustSize();
-    content->grab().save(QStringLiteral("luminance-range-presets.png"));
+    content->grab().save(UiGrab::keptPath(QStringLiteral("luminance-range-presets")));
     const QList<ClickableColorWidget*> cells = content->findChildren<ClickableColorWidget*>();
     ASSERT_EQ(cells.size(), 29);
     ClickableColorWidget* savedCell = cells.last();

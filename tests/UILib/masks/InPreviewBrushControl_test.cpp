@@ -1216,9 +1216,9 @@ TEST_F(InPreviewBrushControlTest, GradientRegionsAreDrawnOverTheImage)
         QPainter painter(&shot);
         scene.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
     }
-    shot.save(QStringLiteral("brush-gradient-regions.png"));
+    shot.save(UiGrab::keptPath(QStringLiteral("brush-gradient-regions")));
     control->QWidget::resize(300, control->QWidget::sizeHint().height());
-    control->QWidget::grab().save(QStringLiteral("brush-gradient-panel.png"));
+    control->QWidget::grab().save(UiGrab::keptPath(QStringLiteral("brush-gradient-panel")));
     // The inactive radial region shows its marker at its centre; the active
     // planar one its centre line across the image.
     const QColor marker = shot.pixelColor(260, 140);
@@ -2047,7 +2047,7 @@ TEST_F(InPreviewBrushControlTest, TheBrushsRegionsShowTheirCentreAndTurnTheCurso
     QPointF centre;
     regions->regionList().region(0)->buildPaths(inner, outer, handles, centre, regions->imageRect(), 1.0f);
     const QImage brushShot = view.viewport()->grab().toImage();
-    brushShot.save(QStringLiteral("brush-region-centre.png"));
+    brushShot.save(UiGrab::keptPath(QStringLiteral("brush-region-centre")));
     EXPECT_GT(litAround(brushShot, centre), 15);
 
     // The same region in a control of another key: no centre handle.

@@ -8,6 +8,7 @@
 #include "PicklistWidget.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QWidget>
@@ -84,7 +85,7 @@ TEST_F(MaskToolsTest, OverlayAfterMaskOnlyKeepsBlackAndWhiteAndTheStoredValues)
     EXPECT_TRUE(tools.greyscaleSlider()->isVisibleTo(tools.content()));
     EXPECT_FALSE(tools.hueSlider()->isVisibleTo(tools.content()));
     tools.content()->adjustSize();
-    tools.content()->grab().save(QStringLiteral("mask-options.png"));
+    tools.content()->grab().save(UiGrab::keptPath(QStringLiteral("mask-options")));
 }
 
 TEST_F(MaskToolsTest, SliderValuesAreStoredAsFractionsAndStrayValuesReadAsTheirFallback)
