@@ -192,13 +192,10 @@ QString PresetGroupbox::PresetEntry::filePath() const
     else
         return QString();
     // The name comes from an edit or a sidecar: one that would reach out of
-    // the set's folder ("../") names no file.
-    const QString setFolder = folder + QLatin1Char('/') + set + QLatin1Char('/');
-    const QString path = setFolder + name + QStringLiteral(".r1o");
-    const bool inside = QDir::cleanPath(path).startsWith(QDir::cleanPath(setFolder) + QLatin1Char('/'));
-    if (name.contains(QLatin1Char('/')) || !inside)
+    // the set's folder ("../x") names no file.
+    if (name.contains(QLatin1Char('/')))
         return QString();
-    return path;
+    return folder + QLatin1Char('/') + set + QLatin1Char('/') + name + QStringLiteral(".r1o");
 }
 
 bool PresetGroupbox::PresetEntry::isCustom()
