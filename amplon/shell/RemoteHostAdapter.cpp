@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BFImageUtilsScaling.h"
 #include "BottomUpBlocks.h"
 #include "CallCancelled.h"
 #include "EightBitCopy.h"
@@ -1109,14 +1110,42 @@ BFResult RemoteHostAdapter::readMaskPixels(IntRect const& area, BFImageBuffer& o
     return BFResult(BFResult::kFailure);
 }
 
-int RemoteHostAdapter::readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const&)
+int RemoteHostAdapter::readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize)
 {
     if (out.area.IsEmpty())
         return 0;
-    // Not offered yet: a made-up full selection would have a render ignore
-    // the host's, so the read fails and says why.
-    Log(QStringLiteral("scaled mask reads are not built; the read fails"));
-    return -1;
+    if (out.bytesPerSample != 1 || out.pixelStride != 1)
+    {
+        Log(QStringLiteral("a scaled mask is read into one 8-bit channel only"));
+        return -1;
+    }
+    // Outside the scaled selection nothing is selected.
+    Image<unsigned char>(out).Fill(0, out.area);
+    if (!fetchMask())
+        return -1;
+    ImageRecord const* record = current();
+    if (!record || record->layerArea.Width() <= 0)
+        return -1;
+    IntRect const layer = record->layerArea;
+    IntRect const whole(0, 0, scaledSize.x, scaledSize.y);
+    double const factor = double(scaledSize.x) / layer.Width();
+    IntRect const target = record->selectionBounds.ScaledWithRounding(factor).Intersection(whole);
+    // A selection this small scaled is no mask worth showing.
+    if (target.Width() <= 9 || target.Height() <= 9)
+        return 0;
+    Image<unsigned char> scaled(PixelOrganization::SingleChannel(), target);
+    // The scaler reads a margin around the selection: there the mask is 0.
+    IntRect wanted;
+    BFImageUtils::ScaleImageInputAreaDesired(target, layer, whole, BFImageUtils::Bilinear, wanted);
+    Image<unsigned char> source(PixelOrganization::SingleChannel(), wanted.Union(maskCache->area));
+    source.Fill(0, source.area);
+    if (maskCache->bytesPerSample == 1)
+        source.CopyFrom(Image<unsigned char>(*maskCache), maskCache->area);
+    else
+        EightBitCopy::Into(source, *maskCache);
+    BFImageUtils::ScaleImage(scaled, source, layer, whole, BFImageUtils::Bilinear);
+    out.CopyFrom(target.Intersection(out.area), scaled);
+    return 0;
 }
 
 BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)

@@ -814,6 +814,52 @@ int Strip(Peer& peer)
     return peer.failures == 0 ? 0 : 1;
 }
 
+// A host image of 100 x 80 whose selection is 20, 10 .. 70, 70, for a server
+// in the parent process. With a mask it is 32768 (all selected) over every
+// block asked; without one the host says there is none.
+int Mask(Peer& peer, bool present)
+{
+    ConnectToParent(peer);
+    bool quit = false;
+    peer.proxy->mapSelectorToFunction(Quit, [&quit](msgBase*) { quit = true; });
+    IPCMemoryBuffer shared{false};
+    peer.proxy->mapSelectorToFunction(ReadScaledMaskPixels, [&peer, &shared, present](msgBase* m) {
+        auto const& r = *reinterpret_cast<ReadMask const*>(m);
+        ReadMaskResponse answer;
+        answer.maskPresent = present ? 1 : 0;
+        if (present)
+        {
+            if (r.newBuffer)
+            {
+                shared.setCurrentName(MessageText::readName(r.bufferName));
+                shared.newBuffer();
+            }
+            if (r.bytesPerChannel != 2 || int64_t(r.rowBytes) * r.area.height() > shared.GetSize())
+                peer.fail("a mask read asks for a layout the mask does not have");
+            else
+                for (int y = 0; y < r.area.height(); ++y)
+                {
+                    auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(shared.GetAddress()) +
+                                                            int64_t(y) * r.rowBytes);
+                    std::fill(row, row + r.area.width(), uint16_t(32768));
+                }
+        }
+        peer.proxy->sendResponse(answer);
+    });
+    peer.proxy->sendMessage(Environment{});
+    OneImage image;
+    image.imageId = 1;
+    image.bytesPerChannel = 2;
+    image.hasMask = 1;
+    image.hasSelection = 1;
+    image.layerArea = image.documentArea = WireRect::fromLTRB(0, 0, 100, 80);
+    image.selectionBounds = WireRect::fromLTRB(20, 10, 70, 70);
+    peer.proxy->sendMessage(image);
+    if (!peer.serveUntil([&quit] { return quit; }, 120000))
+        peer.fail("no quit came");
+    return peer.failures == 0 ? 0 : 1;
+}
+
 // The host's side of colour conversions, for a server in the parent process.
 // A mute host takes the conversions and answers none; a late one answers a
 // display correction only when the next conversion comes.
@@ -936,6 +982,8 @@ int main(int argc, char** argv)
     {
         if (mode == "colours" || mode == "mute" || mode == "latecorrection")
             return Colours(peer, mode == "mute", mode == "latecorrection");
+        if (mode == "mask" || mode == "nomask")
+            return Mask(peer, mode == "mask");
         if (mode == "newclient")
             return NewClient(peer);
         if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "cmykrefused" ||
