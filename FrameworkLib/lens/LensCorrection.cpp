@@ -2,12 +2,15 @@
 
 #include "BFImageBuffer.h"
 #include "LensProfileManager.h"
+#include "LensRatioRow.h"
+#include "LensWarpSampler.h"
 #include "LensfunCorrector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -42,22 +45,48 @@ void warpSamples(const LensCorrection& correction, const BFImageBuffer& source, 
     const IntRect& in = source.area;
     const IntRect& out = destination.area;
     const int channels = std::min(source.organization.totalChannels, destination.organization.totalChannels);
+    const int64_t pixelStep = source.pixelStep, rowStep = source.rowStep, channelStep = source.channelStep;
+    const T* const base = static_cast<const T*>(source.data);
     std::vector<std::pair<float, float>> positions(size_t(out.Width()), {0.0f, 0.0f});
+    if constexpr (std::is_same<T, uint16_t>::value) {
+        LensWarpSampler::Source from;
+        from.base = base;
+        from.pixelStep = pixelStep;
+        from.rowStep = rowStep;
+        from.samples = rowStep * int64_t(in.Height());
+        from.left = in.left;
+        from.top = in.top;
+        from.right = in.right;
+        from.bottom = in.bottom;
+        if (channelStep == 1 && destination.channelStep == 1) {
+            for (int y = out.top; y < out.bottom; ++y) {
+                correction.MapRow(y, out.left, out.right - 1, positions);
+                LensWarpSampler::sampleRow(from, channels, positions.data(), out.Width(),
+                                           TypedSample<T>(destination, out.left, y, 0), destination.pixelStep);
+            }
+            return;
+        }
+    }
     for (int y = out.top; y < out.bottom; ++y) {
         correction.MapRow(y, out.left, out.right - 1, positions);
-        for (int x = out.left; x < out.right; ++x) {
+        T* target = TypedSample<T>(destination, out.left, y, 0);
+        for (int x = out.left; x < out.right; ++x, target += destination.pixelStep) {
             const float sx = clampedPosition(positions[size_t(x - out.left)].first, in.left, in.right - 1);
             const float sy = clampedPosition(positions[size_t(x - out.left)].second, in.top, in.bottom - 1);
             const int x0 = int(std::floor(sx)), x1 = int(std::ceil(sx));
             const int y0 = int(std::floor(sy)), y1 = int(std::ceil(sy));
             const float wx = x0 == x1 ? 1.0f : float(x1) - sx;
             const float wy = y0 == y1 ? 1.0f : float(y1) - sy;
+            // The four neighbours, read through row pointers.
+            const T* s00 = base + (int64_t(y0) - in.top) * rowStep + (int64_t(x0) - in.left) * pixelStep;
+            const T* s01 = s00 + (int64_t(x1) - x0) * pixelStep;
+            const T* s10 = s00 + (int64_t(y1) - y0) * rowStep;
+            const T* s11 = s10 + (int64_t(x1) - x0) * pixelStep;
             for (int c = 0; c < channels; ++c) {
-                const float v = float(*TypedSample<T>(source, x0, y0, c)) * wx * wy +
-                                float(*TypedSample<T>(source, x1, y0, c)) * (1 - wx) * wy +
-                                float(*TypedSample<T>(source, x0, y1, c)) * wx * (1 - wy) +
-                                float(*TypedSample<T>(source, x1, y1, c)) * (1 - wx) * (1 - wy);
-                *TypedSample<T>(destination, x, y, c) = storedSample<T>(v);
+                const int64_t k = int64_t(c) * channelStep;
+                const float v = float(s00[k]) * wx * wy + float(s01[k]) * (1 - wx) * wy +
+                                float(s10[k]) * wx * (1 - wy) + float(s11[k]) * (1 - wx) * (1 - wy);
+                target[int64_t(c) * destination.channelStep] = storedSample<T>(v);
             }
         }
     }
@@ -233,6 +262,18 @@ void LensCorrection::MapRow(int y, int x0, int x1, std::vector<std::pair<float, 
     const size_t count = size_t(int64_t(x1) - x0 + 1);
     if (out.size() < count)
         out.resize(count);
+    if (ratioTableReady && isUsable(radiusX) && isUsable(radiusY) && ratioTableSize > 0 && count <= size_t(INT32_MAX)) {
+        LensRatioRow::Table table;
+        table.ratios = ratioTable.data();
+        table.size = ratioTableSize;
+        table.centerX = centerX;
+        table.centerY = centerY;
+        table.radiusX = radiusX;
+        table.maxRadius = maxRadius;
+        table.scale = scale;
+        LensRatioRow::map(table, y, x0, int(count), out.data());
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
         positionOf(float(int64_t(x0) + int64_t(i)), float(y), out[i].first, out[i].second);
 }

@@ -3,12 +3,15 @@
 #include "BFImageBuffer.h"
 #include "FourCharCode.h"
 #include "LensProfile.h"
+#include "LensRowSampler.h"
+#include "LensTableRows.h"
 #include "MediaParams.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -329,20 +332,17 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
         steps[i] = k;
         fractions[i] = j - float(k);
     }
-    const int tables = tcaOn ? 3 : 1;
-    const float ppu = pixelsPerUnit, cy = center[1];
-    float* positions = work.positions.data();
-    for (int t = 0; t < tables; ++t) {
-        const float* values = radialTables[t].values.data();
-        float* out = positions + 2 * t;
-        for (int i = 0; i < count; ++i, out += 2 * tables) {
-            const float f = fractions[i];
-            const int k = steps[i];
-            const float u = float(x0 + i) * units - cx;
-            const float scale = (1 - f) * values[k] + f * values[k + 1];
-            out[0] = (scale * u + cx) * ppu;
-            out[1] = (scale * v + cy) * ppu;
-        }
+    LensTableRows::Row row;
+    row.x0 = x0;
+    row.units = units;
+    row.cx = cx;
+    row.cy = center[1];
+    row.v = v;
+    row.pixels = pixelsPerUnit;
+    // Table by table, every x of the row, then every y.
+    for (int t = 0; t < (tcaOn ? 3 : 1); ++t) {
+        float* xs = work.positions.data() + size_t(2 * t) * size_t(count);
+        LensTableRows::positions(row, radialTables[t].values.data(), steps, fractions, count, xs, xs + count);
     }
 }
 
@@ -364,13 +364,7 @@ void LensfunCorrector::rowInverseGains(int count, RowWork& work) const
         steps[i] = n;
         fractions[i] = std::min(j - float(n), 1.0f);
     }
-    const float* table = gains.data();
-    float* inverse = work.inverseGains.data();
-    for (int i = 0; i < count; ++i) {
-        const int n = steps[i];
-        const float phi = fractions[i];
-        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
-    }
+    LensTableRows::inverseGains(gains.data(), steps, fractions, count, work.inverseGains.data());
 }
 
 template <typename T>
@@ -403,20 +397,6 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     work.inverseGains.assign(vignette ? size_t(width) : 0, 1.0f);
     const std::vector<float>& positions = work.positions;
     const float* inverseGains = work.inverseGains.data();
-    // The passes of one channel over a row.
-    std::vector<unsigned char> insideRow(size_t(width), 0);
-    std::vector<int> cellXRow(size_t(width), 0), cellYRow(size_t(width), 0);
-    std::vector<float> samplesRow(size_t(width) * 7, 0.0f);
-    unsigned char* inside = insideRow.data();
-    int* cellX = cellXRow.data();
-    int* cellY = cellYRow.data();
-    float* fracX = samplesRow.data();
-    float* fracY = fracX + width;
-    float* n00 = fracY + width;
-    float* n01 = n00 + width;
-    float* n10 = n01 + width;
-    float* n11 = n10 + width;
-    float* values = n11 + width;
     const float left = float(source.area.left), top = float(source.area.top);
     const float spanX = float(source.area.Width() - 1), spanY = float(source.area.Height() - 1);
     const T* const base = static_cast<const T*>(source.data);
@@ -435,56 +415,67 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
         const int which = tcaOn ? (k < 3 ? k : 1) : 0;
         plan.push_back({2 * which, k * channelStep, k * destination.channelStep, vignette && k < colours});
     }
+    const int64_t outStep = destination.pixelStep;
+    if constexpr (std::is_same<T, uint16_t>::value) {
+        if (channelStep == 1) {
+            LensRowSampler::Source from;
+            from.base = base;
+            from.pixelStep = pixelStep;
+            from.rowStep = rowStep;
+            from.samples = rowStep * int64_t(source.area.Height());
+            from.left = left;
+            from.top = top;
+            from.spanX = spanX;
+            from.spanY = spanY;
+            std::vector<float> values(size_t(width), 0.0f);
+            for (int y = area.top; y < area.bottom; ++y) {
+                rowPositions(y, area.left, area.right, work);
+                if (vignette)
+                    rowInverseGains(width, work);
+                T* out = TypedSample<T>(destination, area.left, y, 0);
+                for (const ChannelPlan& c : plan) {
+                    const float* xs = positions.data() + size_t(c.position) * size_t(width);
+                    LensRowSampler::sample(from, int(c.source), xs, xs + width, width,
+                                           c.gained ? inverseGains : nullptr, maximum, values.data());
+                    T* target = out + c.target;
+                    for (int i = 0; i < width; ++i)
+                        target[i * outStep] = Samples<T>::store(values[size_t(i)]);
+                }
+            }
+            return;
+        }
+    }
     for (int y = area.top; y < area.bottom; ++y) {
         rowPositions(y, area.left, area.right, work);
         if (vignette)
             rowInverseGains(width, work);
-        // Channel by channel, in passes over the row: where each sample
-        // reads and whether that lies inside the source (vectorised), its
-        // four neighbours, the interpolation (vectorised), the stores.
-        for (const ChannelPlan& c : plan) {
-            const float* p = positions.data() + c.position;
-            const int stride = 2 * perPixel;
-#pragma omp simd
-            for (int i = 0; i < width; ++i) {
-                const float sx = p[i * stride] - left;
-                const float sy = p[i * stride + 1] - top;
+        // Pixel by pixel, every channel at once: the channels of a pixel read
+        // neighbouring samples (the colour fringes shift them by a fraction of
+        // a pixel), so one pass over the row touches each source line once.
+        T* out = TypedSample<T>(destination, area.left, y, 0);
+        for (int i = 0; i < width; ++i, out += outStep) {
+            for (const ChannelPlan& c : plan) {
+                const float* xs = positions.data() + size_t(c.position) * size_t(width);
+                const float sx = xs[i] - left;
+                const float sy = xs[width + i] - top;
                 // Tested as floats, so NaN and far positions never reach
                 // the integer conversion.
-                inside[i] = (sx >= 0) & (sx < spanX) & (sy >= 0) & (sy < spanY);
-                const int x0 = int(std::min(sx > 0 ? sx : 0.0f, spanX));
-                const int y0 = int(std::min(sy > 0 ? sy : 0.0f, spanY));
-                cellX[i] = x0;
-                cellY[i] = y0;
-                fracX[i] = sx - float(x0);
-                fracY[i] = sy - float(y0);
-            }
-            for (int i = 0; i < width; ++i) {
-                if (!inside[i])
+                if (!((sx >= 0) & (sx < spanX) & (sy >= 0) & (sy < spanY))) {
+                    out[c.target] = Samples<T>::store(maximum);
                     continue;
-                const T* s0 = base + int64_t(cellY[i]) * rowStep + int64_t(cellX[i]) * pixelStep + c.source;
+                }
+                const int x0 = int(sx);
+                const int y0 = int(sy);
+                const float fx = sx - float(x0), fy = sy - float(y0);
+                const T* s0 = base + int64_t(y0) * rowStep + int64_t(x0) * pixelStep + c.source;
                 const T* s1 = s0 + rowStep;
-                n00[i] = float(s0[0]);
-                n01[i] = float(s0[pixelStep]);
-                n10[i] = float(s1[0]);
-                n11[i] = float(s1[pixelStep]);
+                const float top0 = float(s0[0]) * (1 - fx) + float(s0[pixelStep]) * fx;
+                const float top1 = float(s1[0]) * (1 - fx) + float(s1[pixelStep]) * fx;
+                float value = top0 * (1 - fy) + top1 * fy;
+                if (c.gained)
+                    value = std::min(maximum, value * inverseGains[i]);
+                out[c.target] = Samples<T>::store(value);
             }
-#pragma omp simd
-            for (int i = 0; i < width; ++i) {
-                const float fx = fracX[i], fy = fracY[i];
-                const float top0 = n00[i] * (1 - fx) + n01[i] * fx;
-                const float top1 = n10[i] * (1 - fx) + n11[i] * fx;
-                values[i] = top0 * (1 - fy) + top1 * fy;
-            }
-            if (c.gained) {
-#pragma omp simd
-                for (int i = 0; i < width; ++i)
-                    values[i] = std::min(maximum, values[i] * inverseGains[i]);
-            }
-            T* out = TypedSample<T>(destination, area.left, y, 0) + c.target;
-            const int64_t outStep = destination.pixelStep;
-            for (int i = 0; i < width; ++i)
-                out[i * outStep] = Samples<T>::store(inside[i] ? values[i] : maximum);
         }
     }
 }

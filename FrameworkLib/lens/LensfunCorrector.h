@@ -58,7 +58,8 @@ private:
     float computeAutoScale(const IntRect& area) const;
     // The scratch of one row: per pixel its radius, its step in the radial
     // tables and the fraction to the next step, the source positions of its
-    // channels and the inverse of its vignetting gain.
+    // channels (per table, every x of the row, then every y) and the inverse
+    // of its vignetting gain.
     struct RowWork {
         std::vector<float> radii;
         std::vector<int> steps;

@@ -43,7 +43,9 @@ CameraDistortionRecord identityRecord()
 // marker in the alpha channel.
 BFImageBufferPtr ramp(const IntRect& area, int bytesPerSample, int channels = 3)
 {
-    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, channels, channels == 4), area,
+    // Four channels are three colours and alpha; every sample is written.
+    const bool alpha = channels == 4;
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, alpha ? 3 : channels, alpha), area,
                                                  bytesPerSample);
     image->maxValue = bytesPerSample == 1 ? 255 : 65535;
     for (int y = area.top; y < area.bottom; ++y)

@@ -1,0 +1,84 @@
+#include "LensTableRows.h"
+
+#include <immintrin.h>
+
+void LensTableRows::positions(const Row& row, const float* table, const int* steps, const float* fractions,
+                              int count, float* xs, float* ys)
+{
+    if (__builtin_cpu_supports("avx2"))
+        positionsWide(row, table, steps, fractions, count, xs, ys);
+    else
+        positionsPlain(row, table, steps, fractions, 0, count, xs, ys);
+}
+
+void LensTableRows::inverseGains(const float* table, const int* steps, const float* fractions, int count,
+                                 float* inverse)
+{
+    if (__builtin_cpu_supports("avx2"))
+        inverseGainsWide(table, steps, fractions, count, inverse);
+    else
+        inverseGainsPlain(table, steps, fractions, 0, count, inverse);
+}
+
+void LensTableRows::positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
+                                   int begin, int count, float* xs, float* ys)
+{
+    for (int i = begin; i < count; ++i) {
+        const float f = fractions[i];
+        const int k = steps[i];
+        const float u = float(row.x0 + i) * row.units - row.cx;
+        const float scale = (1 - f) * table[k] + f * table[k + 1];
+        xs[i] = (scale * u + row.cx) * row.pixels;
+        ys[i] = (scale * row.v + row.cy) * row.pixels;
+    }
+}
+
+__attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row, const float* table,
+                                                                   const int* steps, const float* fractions,
+                                                                   int count, float* xs, float* ys)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx), cy = _mm256_set1_ps(row.cy);
+    const __m256 v = _mm256_set1_ps(row.v), pixels = _mm256_set1_ps(row.pixels);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 f = _mm256_loadu_ps(fractions + i);
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
+        const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
+        const __m256 here = _mm256_i32gather_ps(table, k, 4);
+        const __m256 next = _mm256_i32gather_ps(table + 1, k, 4);
+        const __m256 scale = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, f), here), _mm256_mul_ps(f, next));
+        _mm256_storeu_ps(xs + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, u), cx), pixels));
+        _mm256_storeu_ps(ys + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
+    }
+    positionsPlain(row, table, steps, fractions, i, count, xs, ys);
+}
+
+void LensTableRows::inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
+                                      int count, float* inverse)
+{
+    for (int i = begin; i < count; ++i) {
+        const int n = steps[i];
+        const float phi = fractions[i];
+        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
+    }
+}
+
+__attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float* table, const int* steps,
+                                                                      const float* fractions, int count,
+                                                                      float* inverse)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 phi = _mm256_loadu_ps(fractions + i);
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
+        const __m256 here = _mm256_i32gather_ps(table, n, 4);
+        const __m256 next = _mm256_i32gather_ps(table + 1, n, 4);
+        const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
+        _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
+    }
+    inverseGainsPlain(table, steps, fractions, i, count, inverse);
+}

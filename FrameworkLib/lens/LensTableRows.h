@@ -1,0 +1,34 @@
+#pragma once
+
+// The table reads of the lens correction's rows: the source positions from
+// the radial scale table and the inverse vignetting gains. Each entry blends
+// table[steps[i]] and the next one by fractions[i]. The wide form (AVX2,
+// chosen at run time) gives the same floats as the plain one.
+class LensTableRows
+{
+public:
+    struct Row {
+        int x0 = 0;        // the row's first pixel
+        float units = 0;   // lens units per pixel
+        float cx = 0;      // the centre, in lens units
+        float cy = 0;
+        float v = 0;       // the row's height above the centre, in lens units
+        float pixels = 0;  // pixels per lens unit
+    };
+
+    // xs[i], ys[i]: where pixel x0 + i reads, in source pixels.
+    static void positions(const Row& row, const float* table, const int* steps, const float* fractions, int count,
+                          float* xs, float* ys);
+    // inverse[i]: one over the gain at pixel i.
+    static void inverseGains(const float* table, const int* steps, const float* fractions, int count,
+                             float* inverse);
+
+    static void positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
+                               int begin, int count, float* xs, float* ys);
+    static void positionsWide(const Row& row, const float* table, const int* steps, const float* fractions,
+                              int count, float* xs, float* ys);
+    static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
+                                  int count, float* inverse);
+    static void inverseGainsWide(const float* table, const int* steps, const float* fractions, int count,
+                                 float* inverse);
+};

@@ -1,0 +1,122 @@
+#include "LensRowSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// A small interleaved image whose samples differ everywhere, so a read of the
+// wrong neighbour or the wrong half of a word changes the result.
+struct Image {
+    int width, height, channels;
+    std::vector<uint16_t> samples;
+    Image(int w, int h, int c) : width(w), height(h), channels(c), samples(size_t(w) * h * c)
+    {
+        std::mt19937 random(7);
+        for (uint16_t& s : samples)
+            s = uint16_t(random());
+    }
+    LensRowSampler::Source source(float left = 0, float top = 0) const
+    {
+        LensRowSampler::Source from;
+        from.base = samples.data();
+        from.pixelStep = channels;
+        from.rowStep = int64_t(width) * channels;
+        from.samples = int64_t(samples.size());
+        from.left = left;
+        from.top = top;
+        from.spanX = float(width - 1);
+        from.spanY = float(height - 1);
+        return from;
+    }
+    double at(int x, int y, int c) const { return samples[(size_t(y) * width + x) * channels + c]; }
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(LensRowSampler, BlendsTheFourNeighboursAndGivesTheMaximumOutside)
+{
+    const Image image(5, 4, 3);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float x, y;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, true},       {1.25f, 2.5f, true}, {3.99f, 2.99f, true}, {4, 1, false},   {1, 3, false},
+        {-0.01f, 1, false}, {1, -0.5f, false},   {nan, 1, false},      {1, nan, false}, {inf, 1, false},
+        {-inf, 1, false},   {1e9f, 1e9f, false},
+    };
+    std::vector<float> xs, ys;
+    for (const Case& c : cases) {
+        xs.push_back(c.x);
+        ys.push_back(c.y);
+    }
+    const float maximum = 65535;
+    for (int channel = 0; channel < 3; ++channel) {
+        std::vector<float> values(cases.size());
+        LensRowSampler::sample(image.source(), channel, xs.data(), ys.data(), int(cases.size()), nullptr, maximum,
+                               values.data());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel << " at " << cases[i].x << ", " << cases[i].y);
+            if (!cases[i].inside) {
+                EXPECT_EQ(values[i], maximum);
+                continue;
+            }
+            const int x = int(cases[i].x), y = int(cases[i].y);
+            const double fx = cases[i].x - x, fy = cases[i].y - y;
+            const double expected = (image.at(x, y, channel) * (1 - fx) + image.at(x + 1, y, channel) * fx) * (1 - fy)
+                                    + (image.at(x, y + 1, channel) * (1 - fx) + image.at(x + 1, y + 1, channel) * fx) * fy;
+            EXPECT_NEAR(values[i], expected, 0.02);
+        }
+    }
+}
+
+// The wide form is chosen on processors that have it; every float it gives
+// must be the plain form's, for every channel, any row length (tails
+// included), gains held at the maximum and positions off the image.
+TEST(LensRowSampler, TheWideFormGivesThePlainFormsBitsExactly)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    for (const int channels : {2, 3, 4}) {
+        const Image image(61, 23, channels);
+        const LensRowSampler::Source from = image.source(3, 2);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> spreadX(-2, 68), spreadY(-1, 27), gain(0.5f, 3.0f);
+        for (const int count : {1, 7, 8, 9, 37, 64}) {
+            std::vector<float> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                xs[size_t(i)] = spreadX(random);
+                ys[size_t(i)] = spreadY(random);
+            }
+            if (count > 8)
+                xs[3] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<float> gains(static_cast<size_t>(count));
+            for (float& g : gains)
+                g = gain(random);
+            const float* const withGains = gains.data();
+            for (int channel = 0; channel < channels; ++channel) {
+                for (const float* g : {static_cast<const float*>(nullptr), withGains}) {
+                    std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
+                    LensRowSampler::sampleWide(from, channel, xs.data(), ys.data(), count, g, 60000, wide.data());
+                    LensRowSampler::samplePlain(from, channel, xs.data(), ys.data(), 0, count, g, 60000,
+                                                plain.data());
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)]))
+                            << channels << " channels, channel " << channel << ", pixel " << i << " of " << count
+                            << ": " << wide[size_t(i)] << " against " << plain[size_t(i)];
+                }
+            }
+        }
+    }
+}
