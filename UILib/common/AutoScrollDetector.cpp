@@ -14,39 +14,49 @@ AutoScrollDetector::AutoScrollDetector(QObject* parent)
     waitTimer_->setSingleShot(true);
     waitTimer_->setInterval(kWaitMs);
     repeatTimer_->setInterval(kRepeatMs);
-    connect(repeatTimer_, &QTimer::timeout, this, &AutoScrollDetector::tick);
+    connect(waitTimer_, &QTimer::timeout, this, &AutoScrollDetector::onWaitingPeriodElapsed);
+    connect(repeatTimer_, &QTimer::timeout, this, &AutoScrollDetector::onRepeaterTimeout);
 }
 
-void AutoScrollDetector::onDragMove(const QRect& viewport, const QPoint& position)
+void AutoScrollDetector::onDragMove(const QRect& area, const QPoint& position)
 {
-    const bool nearTop = position.y() - viewport.top() < kEdge;
-    const bool nearBottom = viewport.bottom() - position.y() < kEdge;
-    if (!nearTop && !nearBottom) {
-        stop();
+    const int y = position.y();
+    if (y <= area.top() + kEdge)
+        startScrolling(Up);
+    else if (y >= area.bottom() - kEdge)
+        startScrolling(Down);
+    else
+        stopScrolling();
+}
+
+void AutoScrollDetector::startScrolling(Direction direction)
+{
+    // A sequence under way keeps its pace and takes the new direction.
+    direction_ = direction;
+    if (active_)
         return;
-    }
-    up_ = nearTop;
-    if (scrolling_)
+    if (!waitTimer_->isActive() && !repeatTimer_->isActive())
+        waitTimer_->start();
+    active_ = true;
+}
+
+void AutoScrollDetector::stopScrolling()
+{
+    if (!active_)
         return;
-    scrolling_ = true;
-    waitTimer_->start();
+    active_ = false;
+    repeatTimer_->stop();
+    waitTimer_->stop();
+}
+
+void AutoScrollDetector::onWaitingPeriodElapsed()
+{
     repeatTimer_->start();
 }
 
-void AutoScrollDetector::stop()
+void AutoScrollDetector::onRepeaterTimeout()
 {
-    if (!scrolling_)
-        return;
-    scrolling_ = false;
-    waitTimer_->stop();
-    repeatTimer_->stop();
-}
-
-void AutoScrollDetector::tick()
-{
-    if (waitTimer_->isActive())
-        return;
-    if (up_)
+    if (direction_ == Up)
         emit scrollUp();
     else
         emit scrollDown();

@@ -6,29 +6,35 @@
 class QTimer;
 
 // Scrolls a view while a drag hovers near its top or bottom edge: after a
-// second of waiting, scrollUp() or scrollDown() every 250 ms.
+// second of waiting, then every 250 ms, scrollUp() or scrollDown().
 class AutoScrollDetector : public QObject
 {
     Q_OBJECT
 
 public:
+    enum Direction { Up = 0, Down = 2 };
+
     explicit AutoScrollDetector(QObject* parent = nullptr);
 
-    // Within 20 px of the viewport's top or bottom edge sets the direction and
-    // starts the wait unless scrolling is on; anywhere else stops.
-    void onDragMove(const QRect& viewport, const QPoint& position);
-    void stop();
-    bool isScrolling() const { return scrolling_; }
+    // Within 20 px of the area's first or last row sets the direction and
+    // starts the wait unless a sequence is under way; anywhere else stops.
+    void onDragMove(const QRect& area, const QPoint& position);
+    void startScrolling(Direction direction);
+    void stopScrolling();
+    void stop() { stopScrolling(); }
+    bool isScrolling() const { return active_; }
+    Direction direction() const { return direction_; }
 
 signals:
     void scrollUp();
     void scrollDown();
 
 private:
-    void tick();
+    void onWaitingPeriodElapsed();
+    void onRepeaterTimeout();
 
     QTimer* waitTimer_;
     QTimer* repeatTimer_;
-    bool scrolling_ = false;
-    bool up_ = false;
+    bool active_ = false;
+    Direction direction_ = Down;
 };

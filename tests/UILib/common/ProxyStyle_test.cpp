@@ -61,4 +61,52 @@ TEST(AutoScrollDetector, ScrollsAfterTheWaitNearAnEdgeOnly)
     EXPECT_FALSE(detector.isScrolling());
 }
 
+TEST(AutoScrollDetector, TheEdgeZonesAreTwentyPixelsDeepBothEndsIncluded)
+{
+    // A visible area 300 high: rows 0..299.
+    const QRect area(0, 0, 200, 300);
+    struct Case
+    {
+        int y;
+        bool scrolls;
+        AutoScrollDetector::Direction direction;
+    };
+    const Case cases[] = {
+        {0, true, AutoScrollDetector::Up},      {20, true, AutoScrollDetector::Up},
+        {21, false, AutoScrollDetector::Down},  {150, false, AutoScrollDetector::Down},
+        {278, false, AutoScrollDetector::Down}, {279, true, AutoScrollDetector::Down},
+        {299, true, AutoScrollDetector::Down},
+    };
+    for (const Case& c : cases) {
+        AutoScrollDetector detector;
+        detector.onDragMove(area, QPoint(50, c.y));
+        EXPECT_EQ(detector.isScrolling(), c.scrolls) << "y " << c.y;
+        if (c.scrolls)
+            EXPECT_EQ(detector.direction(), c.direction) << "y " << c.y;
+    }
+}
+
+TEST(AutoScrollDetector, TheFirstStepComesAQuarterSecondAfterTheWaitAndLeavingEarlyGivesNone)
+{
+    const QRect area(0, 0, 200, 300);
+    AutoScrollDetector detector;
+    QSignalSpy up(&detector, &AutoScrollDetector::scrollUp);
+    detector.onDragMove(area, QPoint(50, 10));
+    detector.onDragMove(area, QPoint(50, 15));
+    // Timers only ever fire late, so nothing may have come at 1100 ms.
+    QTest::qWait(1100);
+    EXPECT_EQ(up.count(), 0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&up] { return up.count() >= 1; }, 1000));
+    detector.stopScrolling();
+
+    AutoScrollDetector early;
+    QSignalSpy down(&early, &AutoScrollDetector::scrollDown);
+    early.onDragMove(area, QPoint(50, 290));
+    QTest::qWait(600);
+    early.onDragMove(area, QPoint(50, 150));
+    QTest::qWait(1000);
+    EXPECT_EQ(down.count(), 0);
+    EXPECT_FALSE(early.isScrolling());
+}
+
 } // namespace
