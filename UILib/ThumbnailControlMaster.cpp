@@ -12,6 +12,7 @@
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataRotatorGraphicsWidget.h"
 #include "ShowInShell.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -298,8 +299,11 @@ ThumbnailControlFrame* ThumbnailControlMaster::createControlFrame()
     auto* frame = new ThumbnailControlFrame(this, frameParent_);
     frame->setModel(model_);
     freeFrames_.append(frame);
-    connect(frame->metadataWidget(), &ClickableGraphicsWidget::clicked, this,
-            [this] { emit metadataClicked(metadataValue_); });
+    // Every frame of the view shows the one field chosen on any of them.
+    MetadataRotatorGraphicsWidget* metadata = frame->metadataWidget();
+    metadata->setValue(metadataValue_);
+    connect(metadata, &MetadataRotatorGraphicsWidget::clicked, this, &ThumbnailControlMaster::metadataClicked);
+    connect(this, &ThumbnailControlMaster::metadataClicked, metadata, &MetadataRotatorGraphicsWidget::setValue);
     connect(frame, &ThumbnailControlFrame::setFlag, this, [this, frame](FlagPicker::FlagState flag) {
         applyTagging(frame, [&](MediaItemsSelectionModel* selection, bool many) {
             return many ? selection->setFlagState(flag, true) : selection->setFlagState(QModelIndex(frame->index()), flag);

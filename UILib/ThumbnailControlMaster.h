@@ -26,6 +26,7 @@ class FolderItemsModel;
 class KeywordManager;
 class ExternalEditorModel;
 class MediaItemsModel;
+class MetadataRotatorGraphicsWidget;
 class MediaItemsSelectionModel;
 class QAction;
 class QActionGroup;
@@ -251,7 +252,7 @@ private:
     QString contextSettingId_;
     QPointer<ThumbnailControlFrame> contextFrame_;
     QPointer<QWidget> menuParent_;
-    QPointer<ClickableGraphicsWidget> inlineEditor_;
+    QPointer<MetadataRotatorGraphicsWidget> inlineEditor_;
     QPersistentModelIndex editingIndex_;
     QMetaObject::Connection currentWatch_;
     // The copies an "Edit Copy in" export was asked to write, and the

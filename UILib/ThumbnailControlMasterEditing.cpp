@@ -18,6 +18,7 @@
 #include "LvMessageBox.h"
 #include "MediaItem.h"
 #include "MediaItemsModel.h"
+#include "MetadataRotatorGraphicsWidget.h"
 #include "PlatformHelpers.h"
 #include "SequenceGenerator.h"
 #include "ThumbnailControlFrame.h"
@@ -205,7 +206,7 @@ void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailCont
         editingIndex_ = QPersistentModelIndex(index);
         inlineEditor_ = frame->metadataWidget();
         // The line edits the bare file name.
-        inlineEditor_->setText(index.data(MediaItemsModel::FileNameRole).toString(), Qt::ElideNone);
+        inlineEditor_->setAppendCopyName(false);
         inlineEditor_->setEditingMode(true);
         EditableGraphicsTextItem* text = inlineEditor_->textItem();
         QTextCursor cursor(text->document());
@@ -220,7 +221,7 @@ void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailCont
     QWidget* window = QApplication::activeWindow();
     LvInputDialog dialog(window, Qt::Window | Qt::FramelessWindowHint);
     const QString value = isCopy ? index.data(MediaItemsModel::CopyNameRole).toString()
-                                 : index.data(MediaItemsModel::FileNameRole).toString();
+                                 : index.data(MediaItemsModel::sortRole(MediaItemsModel::FileNameRole)).toString();
     dialog.setLabelText(isCopy ? tr("Copy Name:") : tr("Filename:"));
     dialog.setTextValue(value);
     // Centred above the pointer, kept on the screen.
@@ -248,10 +249,11 @@ void ThumbnailControlMaster::startRename(const QModelIndex& index, ThumbnailCont
 
 void ThumbnailControlMaster::onMetadataEditingFinished(bool committed, const QString& newText)
 {
-    auto* editor = qobject_cast<ClickableGraphicsWidget*>(sender());
+    auto* editor = qobject_cast<MetadataRotatorGraphicsWidget*>(sender());
     if (!editor || editor != inlineEditor_)
         return;
     const QPersistentModelIndex index = editingIndex_;
+    inlineEditor_->setAppendCopyName(true);
     inlineEditor_ = nullptr;
     editingIndex_ = QPersistentModelIndex();
     if (committed)

@@ -7,6 +7,7 @@
 #include "GraphicsSpacerItem.h"
 #include "HiDpiPixmap.h"
 #include "MediaItem.h"
+#include "MetadataRotatorGraphicsWidget.h"
 #include "StyleManager.h"
 #include "ThumbnailFrameHost.h"
 
@@ -108,7 +109,7 @@ void ThumbnailControlFrame::build()
     hoverBrush_ = QBrush(QColor(255, 255, 255, 51));
     currentHoverBrush_ = QBrush(QColor(255, 255, 255, 102));
 
-    metadata_ = new ClickableGraphicsWidget(this);
+    metadata_ = new MetadataRotatorGraphicsWidget(this);
     metadata_->setTextColor(textColor_);
     metadata_->setHoverTextColor(activeTextColor_);
     metadata_->setEditingTextColor(textColor_);
@@ -390,6 +391,7 @@ void ThumbnailControlFrame::setModel(QAbstractItemModel* model)
     if (modelConnection_)
         disconnect(modelConnection_);
     model_ = model;
+    metadata_->setModel(model);
     if (model)
         modelConnection_ = connect(model, &QAbstractItemModel::dataChanged, this,
                                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -399,6 +401,7 @@ void ThumbnailControlFrame::setModel(QAbstractItemModel* model)
 void ThumbnailControlFrame::setIndex(const QPersistentModelIndex& index)
 {
     index_ = index;
+    metadata_->setIndex(model_ ? index : QPersistentModelIndex());
     if (!index.isValid() || !model_) {
         reset();
         return;
@@ -406,7 +409,6 @@ void ThumbnailControlFrame::setIndex(const QPersistentModelIndex& index)
     readFlag();
     readRating();
     readColorLabel();
-    metadata_->setText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight);
     updateVirtualCopy();
     updateConvertible();
     updateControlVisibility();
@@ -498,7 +500,6 @@ void ThumbnailControlFrame::onDataChanged(const QModelIndex& topLeft, const QMod
         updateVirtualCopy();
     }
     if (full) {
-        metadata_->setText(index_.data(Qt::DisplayRole).toString(), Qt::ElideRight);
         updateConvertible();
         updateControlVisibility();
     }

@@ -14,6 +14,7 @@ class ClickableGraphicsWidget;
 class ColorLabelPickerGraphicsWidget;
 class FlagPickerGraphicsWidget;
 class GraphicsSpacerItem;
+class MetadataRotatorGraphicsWidget;
 class QAbstractItemModel;
 class QGraphicsLinearLayout;
 class QPixmap;
@@ -49,7 +50,7 @@ public:
     QAbstractItemModel* model() const { return model_; }
     void setIndex(const QPersistentModelIndex& index);
     const QPersistentModelIndex& index() const { return index_; }
-    ClickableGraphicsWidget* metadataWidget() const { return metadata_; }
+    MetadataRotatorGraphicsWidget* metadataWidget() const { return metadata_; }
     bool isMetadataVisible() const;
 
     // The cell's size; the controls lay out over it at once.
@@ -150,7 +151,7 @@ private:
     QBrush hoverBrush_;
     QBrush currentHoverBrush_;
 
-    ClickableGraphicsWidget* metadata_ = nullptr;
+    MetadataRotatorGraphicsWidget* metadata_ = nullptr;
     GraphicsSpacerItem* metadataFiller_ = nullptr;
     GraphicsSpacerItem* rotateGap_ = nullptr;
     GraphicsSpacerItem* flipGap_ = nullptr;

@@ -17,6 +17,7 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "MediaItemsSelectionModel.h"
+#include "MetadataRotatorGraphicsWidget.h"
 #include "SequenceGenerator.h"
 #include "ExternalEditorDefinition.h"
 #include "SharedSettings.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QScreen>
@@ -204,6 +206,54 @@ TEST_F(ThumbnailMasterTest, TheMetadataChoiceIsSharedAndKeptPerView)
     delete again;
     ThumbnailControlMaster filmstrip(QStringLiteral("Filmstrip"), nullptr);
     EXPECT_EQ(filmstrip.metadataValue(), 270);
+}
+
+// Each frame's metadata line shows the view's chosen field; a click on one
+// line steps every line of the view to the next field, frames made later
+// included, and a rename in place goes back to file names.
+TEST_F(ThumbnailMasterTest, AClickOnOneMetadataLineStepsTheFieldOfEveryFrame)
+{
+    emit master.metadataClicked(MediaItemsModel::FileNameRole);
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    view.resize(500, 400);
+    bool wasNew = false;
+    ThumbnailControlFrame* first = master.reserveControlFrame(model.index(0, 0), wasNew);
+    ThumbnailControlFrame* second = master.reserveControlFrame(model.index(1, 0), wasNew);
+    scene.addItem(first);
+    scene.addItem(second);
+    first->setFixedSize(QSizeF(200, 300));
+    second->setFixedSize(QSizeF(200, 300));
+    second->setPos(220, 0);
+    view.setSceneRect(0, 0, 440, 320);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(first->isMetadataVisible());
+    EXPECT_EQ(first->metadataWidget()->text(), QStringLiteral("IMG_1.CR2"));
+    EXPECT_EQ(second->metadataWidget()->text(), QStringLiteral("IMG_2.JPG"));
+
+    MetadataRotatorGraphicsWidget* line = second->metadataWidget();
+    const QPoint onLine = view.mapFromScene(line->mapToScene(line->boundingRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, onLine);
+    EXPECT_EQ(master.metadataValue(), int(MediaItemsModel::DimensionsRole));
+    EXPECT_EQ(first->metadataWidget()->value(), int(MediaItemsModel::DimensionsRole));
+    EXPECT_EQ(second->metadataWidget()->value(), int(MediaItemsModel::DimensionsRole));
+    EXPECT_NE(first->metadataWidget()->text(), QStringLiteral("IMG_1.CR2"));
+    ThumbnailControlFrame* later = master.reserveControlFrame(model.index(2, 0), wasNew);
+    EXPECT_TRUE(wasNew);
+    EXPECT_EQ(later->metadataWidget()->value(), int(MediaItemsModel::DimensionsRole));
+
+    master.renameCurrent();
+    EXPECT_EQ(master.metadataValue(), int(MediaItemsModel::FileNameRole));
+    EXPECT_EQ(second->metadataWidget()->value(), int(MediaItemsModel::FileNameRole));
+    ASSERT_TRUE(first->metadataWidget()->isEditingMode());
+    EXPECT_EQ(first->metadataWidget()->textItem()->toPlainText(), QStringLiteral("IMG_1.CR2"));
+    first->metadataWidget()->cancelEditing();
+    for (ThumbnailControlFrame* frame : {first, second, later}) {
+        master.releaseControlFrame(frame);
+        if (frame->scene())
+            scene.removeItem(frame);
+    }
 }
 
 TEST_F(ThumbnailMasterTest, TheMenuFollowsTheItemAndThePlaceBrowsed)
@@ -553,7 +603,7 @@ TEST_F(ThumbnailMasterTest, RenameSelectsTheBaseNameAndMovingOnCommitsTheTypedNa
     frame->setFixedSize(QSizeF(200, 300));
     ASSERT_TRUE(frame->isMetadataVisible());
     master.renameCurrent();
-    ClickableGraphicsWidget* line = frame->metadataWidget();
+    auto* line = frame->metadataWidget();
     ASSERT_TRUE(line->isEditingMode());
     EXPECT_EQ(line->textItem()->textCursor().selectedText(), QStringLiteral("IMG_0012"));
     line->textItem()->setPlainText(QStringLiteral("Beach.CR2"));
