@@ -236,7 +236,9 @@ void CenterGrid::onEmptyMenuRequested(const QPoint& pos)
 {
     if (!master_ || !model_)
         return;
-    master_->showContextMenu(emptyPage_, emptyPage_->mapToGlobal(pos), model_->selectionModel()->currentIndex(),
+    // A page reaching past the screens' edge still opens its menu on one.
+    const QPoint global = ThumbnailControlMaster::nearestPointOnScreen(emptyPage_->mapToGlobal(pos));
+    master_->showContextMenu(emptyPage_, global, model_->selectionModel()->currentIndex(),
                              master_->customizeControlsAction(), nullptr, nullptr, QString());
 }
 

@@ -88,6 +88,11 @@ QPoint onAScreen(const QPoint& point)
 
 } // namespace
 
+QPoint ThumbnailControlMaster::nearestPointOnScreen(const QPoint& globalPos)
+{
+    return onAScreen(globalPos);
+}
+
 ThumbnailControlMaster::ThumbnailControlMaster(const QString& name, VideoPlayer* videoPlayer, QObject* parent)
     : QObject(parent)
     , name_(name)
@@ -418,7 +423,7 @@ bool ThumbnailControlMaster::isPartOfMultipleSelection(const QModelIndex& index)
 void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& globalPos,
                                              const QPersistentModelIndex& index, ThumbnailControlFrame* frame)
 {
-    showContextMenu(parent, onAScreen(globalPos), QModelIndex(index), nullptr, nullptr, frame, QString());
+    showContextMenu(parent, nearestPointOnScreen(globalPos), QModelIndex(index), nullptr, nullptr, frame, QString());
 }
 
 bool ThumbnailControlMaster::showBackgroundContextMenu(QWidget* parent, const QPoint& globalPos,
@@ -426,7 +431,7 @@ bool ThumbnailControlMaster::showBackgroundContextMenu(QWidget* parent, const QP
 {
     if (!customizeControls_)
         return false;
-    showContextMenu(parent, onAScreen(globalPos), current, customizeControls_, nullptr, nullptr, QString());
+    showContextMenu(parent, nearestPointOnScreen(globalPos), current, customizeControls_, nullptr, nullptr, QString());
     return true;
 }
 
@@ -483,7 +488,7 @@ void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& glob
         menu.addAction(last);
     }
     if (menuInspector_)
-        menuInspector_(&menu);
+        menuInspector_(&menu, globalPos);
     else
         menu.exec(globalPos);
     editInMenu_->disconnect(this);

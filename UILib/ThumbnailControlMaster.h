@@ -97,8 +97,19 @@ public:
     // "Customize Controls...", `extraAction` goes above it.
     void showContextMenu(QWidget* parent, const QPoint& globalPos, const QModelIndex& index, QAction* lastAction,
                          QAction* extraAction, ThumbnailControlFrame* frame, const QString& settingId);
-    // Called with the menu built and before it runs (tests read it there).
-    void setMenuInspector(std::function<void(QMenu*)> inspector) { menuInspector_ = std::move(inspector); }
+    // Called with the menu built and where it would open, in its place
+    // (tests read it there).
+    void setMenuInspector(std::function<void(QMenu*, const QPoint&)> inspector) { menuInspector_ = std::move(inspector); }
+    void setMenuInspector(std::function<void(QMenu*)> inspector)
+    {
+        if (inspector)
+            menuInspector_ = [inspector](QMenu* menu, const QPoint&) { inspector(menu); };
+        else
+            menuInspector_ = nullptr;
+    }
+    void setMenuInspector(std::nullptr_t) { menuInspector_ = nullptr; }
+    // The point on the screens nearest to a global position.
+    static QPoint nearestPointOnScreen(const QPoint& globalPos);
     // The texts of a menu's entries, submenus as "Title >", separators as "-".
     static QStringList actionTexts(const QMenu* menu);
     QAction* action(const QString& key) const { return actions_.value(key); }
@@ -243,7 +254,7 @@ private:
     std::function<void(const QString&)> openPreferences_;
     std::function<bool()> deleteKeyTaken_;
     std::function<bool()> auditioning_;
-    std::function<void(QMenu*)> menuInspector_;
+    std::function<void(QMenu*, const QPoint&)> menuInspector_;
     bool standalone_ = true;
     bool fileOperationInProgress_ = false;
     int metadataValue_ = 258;

@@ -16,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -141,4 +146,40 @@ TEST_F(CenterGridTest, TheOuterScrollBarFollowsItsControlAndStaysOutOfThePicture
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(page.renderToPixmap().width() / withBar.devicePixelRatio(), 400);
     page.grab().save(UiGrab::keptPath(QStringLiteral("preview-centergrid")));
+}
+
+// A right click on the empty page of a window that reaches past the
+// screen's corner opens the thumbnail menu on the screen, at the nearest
+// point to the click.
+TEST_F(CenterGridTest, TheEmptyPagesMenuOpensOnTheScreenNearestTheClick)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    CenterGrid page;
+    page.initialize(services());
+    page.resize(300, 300);
+    page.move(screen.right() - 100, screen.bottom() - 100);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(page.stack()->currentIndex(), 1);
+    QWidget* empty = page.findChild<QWidget*>(QStringLiteral("emptyPage"));
+    ASSERT_NE(empty, nullptr);
+
+    QPoint opened(-1, -1);
+    page.controlMaster()->setMenuInspector([&](QMenu* menu, const QPoint& at) {
+        ASSERT_NE(menu, nullptr);
+        opened = at;
+    });
+    const QPoint local(250, 260);
+    const QPoint global = empty->mapToGlobal(local);
+    ASSERT_FALSE(screen.contains(global));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, local, global);
+    QApplication::sendEvent(empty, &click);
+    EXPECT_EQ(opened, QPoint(screen.right(), screen.bottom()));
+
+    // Inside the screen the menu opens where the click was.
+    const QPoint inside(20, 20);
+    QContextMenuEvent near(QContextMenuEvent::Mouse, inside, empty->mapToGlobal(inside));
+    QApplication::sendEvent(empty, &near);
+    EXPECT_EQ(opened, empty->mapToGlobal(inside));
+    page.controlMaster()->setMenuInspector(nullptr);
 }
