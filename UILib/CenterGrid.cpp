@@ -13,6 +13,7 @@
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailPageServices.h"
+#include "WindowUtils.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -237,7 +238,7 @@ void CenterGrid::onEmptyMenuRequested(const QPoint& pos)
     if (!master_ || !model_)
         return;
     // A page reaching past the screens' edge still opens its menu on one.
-    const QPoint global = ThumbnailControlMaster::nearestPointOnScreen(emptyPage_->mapToGlobal(pos));
+    const QPoint global = nearestPointOnAScreen(emptyPage_->mapToGlobal(pos));
     master_->showContextMenu(emptyPage_, global, model_->selectionModel()->currentIndex(),
                              master_->customizeControlsAction(), nullptr, nullptr, QString());
 }

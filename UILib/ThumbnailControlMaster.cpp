@@ -20,6 +20,7 @@
 #include "StyleManager.h"
 #include "ThumbnailControlFrame.h"
 #include "VideoPlayer.h"
+#include "WindowUtils.h"
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -27,8 +28,6 @@
 #include <QGraphicsRectItem>
 #include <QMenu>
 #include <QPen>
-#include <QScreen>
-#include <QGuiApplication>
 
 namespace {
 
@@ -65,33 +64,7 @@ private:
     QList<QKeySequence> keys_;
 };
 
-QPoint onAScreen(const QPoint& point)
-{
-    const QScreen* nearest = nullptr;
-    qint64 best = -1;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->geometry();
-        if (area.contains(point))
-            return point;
-        const QPoint clamped(qBound(area.left(), point.x(), area.right()), qBound(area.top(), point.y(), area.bottom()));
-        const qint64 distance = qint64((clamped - point).manhattanLength());
-        if (best < 0 || distance < best) {
-            best = distance;
-            nearest = screen;
-        }
-    }
-    if (!nearest)
-        return point;
-    const QRect area = nearest->geometry();
-    return QPoint(qBound(area.left(), point.x(), area.right()), qBound(area.top(), point.y(), area.bottom()));
-}
-
 } // namespace
-
-QPoint ThumbnailControlMaster::nearestPointOnScreen(const QPoint& globalPos)
-{
-    return onAScreen(globalPos);
-}
 
 ThumbnailControlMaster::ThumbnailControlMaster(const QString& name, VideoPlayer* videoPlayer, QObject* parent)
     : QObject(parent)
@@ -423,7 +396,7 @@ bool ThumbnailControlMaster::isPartOfMultipleSelection(const QModelIndex& index)
 void ThumbnailControlMaster::showContextMenu(QWidget* parent, const QPoint& globalPos,
                                              const QPersistentModelIndex& index, ThumbnailControlFrame* frame)
 {
-    showContextMenu(parent, nearestPointOnScreen(globalPos), QModelIndex(index), nullptr, nullptr, frame, QString());
+    showContextMenu(parent, nearestPointOnAScreen(globalPos), QModelIndex(index), nullptr, nullptr, frame, QString());
 }
 
 bool ThumbnailControlMaster::showBackgroundContextMenu(QWidget* parent, const QPoint& globalPos,
@@ -431,7 +404,7 @@ bool ThumbnailControlMaster::showBackgroundContextMenu(QWidget* parent, const QP
 {
     if (!customizeControls_)
         return false;
-    showContextMenu(parent, nearestPointOnScreen(globalPos), current, customizeControls_, nullptr, nullptr, QString());
+    showContextMenu(parent, nearestPointOnAScreen(globalPos), current, customizeControls_, nullptr, nullptr, QString());
     return true;
 }
 

@@ -108,8 +108,6 @@ public:
             menuInspector_ = nullptr;
     }
     void setMenuInspector(std::nullptr_t) { menuInspector_ = nullptr; }
-    // The point on the screens nearest to a global position.
-    static QPoint nearestPointOnScreen(const QPoint& globalPos);
     // The texts of a menu's entries, submenus as "Title >", separators as "-".
     static QStringList actionTexts(const QMenu* menu);
     QAction* action(const QString& key) const { return actions_.value(key); }

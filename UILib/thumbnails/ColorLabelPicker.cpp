@@ -1,6 +1,7 @@
 #include "ColorLabelPicker.h"
 
 #include "RotatorButton.h"
+#include "WindowUtils.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -177,5 +178,5 @@ void ColorLabelPicker::onClicked(int value)
 
 void ColorLabelPicker::contextMenuEvent(QContextMenuEvent* event)
 {
-    rotator_->showMenu(this, event->globalPos());
+    rotator_->showMenu(this, nearestPointOnAScreen(event->globalPos()));
 }

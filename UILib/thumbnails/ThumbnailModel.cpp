@@ -1,5 +1,6 @@
 #include "ThumbnailModel.h"
 
+#include "Analytics.h"
 #include "ColorLabelPicker.h"
 #include "CopyPaster.h"
 #include "HiDpiPixmap.h"
@@ -588,19 +589,23 @@ void ThumbnailModel::turnRendered(int newOrientation, const QTransform& transfor
 void ThumbnailModel::onRotateLeft()
 {
     turnRendered(rotatedLeft(orientation()), QTransform().rotate(-90));
+    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Left"));
 }
 
 void ThumbnailModel::onRotateRight()
 {
     turnRendered(rotatedRight(orientation()), QTransform().rotate(90));
+    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Right"));
 }
 
 void ThumbnailModel::onFlipHorizontally()
 {
     turnRendered(flippedHorizontally(orientation()), QTransform::fromScale(-1, 1));
+    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Horizontally"));
 }
 
 void ThumbnailModel::onFlipVertically()
 {
     turnRendered(flippedVertically(orientation()), QTransform::fromScale(1, -1));
+    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Vertically"));
 }

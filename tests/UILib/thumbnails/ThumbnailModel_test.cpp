@@ -1,6 +1,7 @@
 // One thumbnail's renders: the small speculative request while hidden, the
 // cached pixmap on reveal, the detailed render after an embedded one, hiding
 // cancels, and rotations that write the orientation and turn the pixmap.
+#include "Analytics.h"
 #include "FakeRequestServer.h"
 #include "MediaItem.h"
 #include "RenderManager.h"
@@ -155,6 +156,31 @@ TEST_F(ThumbnailModelTest, ARotationWritesTheOrientationAndTurnsThePixmap)
     EXPECT_EQ(thumbnail->renderedPixmap().size(), QSize(193, 290));
     thumbnail->onFlipHorizontally();
     EXPECT_EQ(items.index(0, 0).data(273).toInt(), 4);
+}
+
+// Every turn from a thumbnail is a usage event of its own.
+TEST_F(ThumbnailModelTest, EachTurnIsRecordedAsATransformEvent)
+{
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
+    const struct
+    {
+        void (ThumbnailModel::*turn)();
+        const char* name;
+    } turns[] = {
+        {&ThumbnailModel::onRotateLeft, "Rotate Left"},
+        {&ThumbnailModel::onRotateRight, "Rotate Right"},
+        {&ThumbnailModel::onFlipHorizontally, "Flip Horizontally"},
+        {&ThumbnailModel::onFlipVertically, "Flip Vertically"},
+    };
+    for (const auto& turn : turns) {
+        events.clear();
+        (thumbnail.get()->*turn.turn)();
+        ASSERT_EQ(events.count(), 1) << turn.name;
+        EXPECT_EQ(events.first().at(0).toString(), QStringLiteral("Transform"));
+        EXPECT_EQ(events.first().at(1).toString(), QLatin1String(turn.name));
+    }
+    Analytics::destroyInstance();
 }
 
 TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
