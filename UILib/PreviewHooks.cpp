@@ -1,5 +1,7 @@
 #include "PreviewHooks.h"
 
+#include "ThumbnailModel.h"
+
 namespace {
 
 struct Answers {
@@ -56,7 +58,12 @@ void PreviewHooks::setAlignmentGridShown(std::function<bool()> answer)
 {
     answers().alignmentGridShown = std::move(answer);
 }
-void PreviewHooks::setCropToolActive(std::function<bool()> answer) { answers().cropToolActive = std::move(answer); }
+void PreviewHooks::setCropToolActive(std::function<bool()> answer)
+{
+    // While the tool has the image, its thumbnails keep their orientation.
+    ThumbnailModel::setTurnsRefused(answer);
+    answers().cropToolActive = std::move(answer);
+}
 void PreviewHooks::setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer)
 {
     answers().statusIcon = std::move(answer);
@@ -69,4 +76,8 @@ void PreviewHooks::setFinishCropTool(std::function<void()> action)
 {
     answers().finishCropTool = std::move(action);
 }
-void PreviewHooks::reset() { answers() = Answers(); }
+void PreviewHooks::reset()
+{
+    answers() = Answers();
+    ThumbnailModel::setTurnsRefused(nullptr);
+}

@@ -568,44 +568,60 @@ void ThumbnailModel::flipRelation(int from, int to, bool& horizontal, bool& vert
     vertical = to == flippedVertically(from);
 }
 
-void ThumbnailModel::turnRendered(int newOrientation, const QTransform& transform)
+namespace {
+
+std::function<bool()>& turnsRefused()
 {
-    if (!m_itemsModel)
-        return;
+    static std::function<bool()> answer;
+    return answer;
+}
+
+} // namespace
+
+void ThumbnailModel::setTurnsRefused(std::function<bool()> answer)
+{
+    turnsRefused() = std::move(answer);
+}
+
+bool ThumbnailModel::turnRendered(int newOrientation, const QTransform& transform)
+{
+    if (!m_itemsModel || (turnsRefused() && turnsRefused()()))
+        return false;
     // The item turns even before its thumbnail has come: a turn asked for
     // at once is not lost. The render that comes shows it.
     m_itemsModel->setData(m_index, newOrientation, OrientationRole);
     // A preview is not turned: the render that comes shows the turn.
     dropEmbeddedPreview();
     if (m_rendered.isNull())
-        return;
+        return true;
     // Shown turned at once; the new render follows.
     const double ratio = m_rendered.devicePixelRatio();
     m_rendered = m_rendered.transformed(transform, Qt::SmoothTransformation);
     m_rendered.setDevicePixelRatio(ratio);
     updateDisplayPixmap();
+    return true;
 }
 
 void ThumbnailModel::onRotateLeft()
 {
-    turnRendered(rotatedLeft(orientation()), QTransform().rotate(-90));
-    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Left"));
+    if (turnRendered(rotatedLeft(orientation()), QTransform().rotate(-90)))
+        Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Left"));
 }
 
 void ThumbnailModel::onRotateRight()
 {
-    turnRendered(rotatedRight(orientation()), QTransform().rotate(90));
-    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Right"));
+    if (turnRendered(rotatedRight(orientation()), QTransform().rotate(90)))
+        Analytics::track(QStringLiteral("Transform"), QStringLiteral("Rotate Right"));
 }
 
 void ThumbnailModel::onFlipHorizontally()
 {
-    turnRendered(flippedHorizontally(orientation()), QTransform::fromScale(-1, 1));
-    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Horizontally"));
+    if (turnRendered(flippedHorizontally(orientation()), QTransform::fromScale(-1, 1)))
+        Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Horizontally"));
 }
 
 void ThumbnailModel::onFlipVertically()
 {
-    turnRendered(flippedVertically(orientation()), QTransform::fromScale(1, -1));
-    Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Vertically"));
+    if (turnRendered(flippedVertically(orientation()), QTransform::fromScale(1, -1)))
+        Analytics::track(QStringLiteral("Transform"), QStringLiteral("Flip Vertically"));
 }

@@ -11,6 +11,8 @@
 #include <QSizeF>
 #include <QUuid>
 
+#include <functional>
+
 class CopyPaster;
 class QAbstractItemModel;
 class ThumbnailControlState;
@@ -95,6 +97,9 @@ public:
     static int flippedHorizontally(int orientation);
     static int flippedVertically(int orientation);
     static void flipRelation(int from, int to, bool& horizontal, bool& vertical);
+    // Asked before every turn or flip: true refuses it (the crop and rotate
+    // tool has the image). None installed: never refused.
+    static void setTurnsRefused(std::function<bool()> answer);
 
 public slots:
     void setCurrent(bool current);
@@ -122,7 +127,7 @@ private:
     void requestEmbeddedPreview(const QRect& area, int orientation);
     void cancelEmbeddedPreview();
     void dropEmbeddedPreview();
-    void turnRendered(int newOrientation, const QTransform& transform);
+    bool turnRendered(int newOrientation, const QTransform& transform);
     int orientation() const;
 
     QPointer<QAbstractItemModel> m_itemsModel;

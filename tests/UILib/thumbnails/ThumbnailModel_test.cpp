@@ -183,6 +183,26 @@ TEST_F(ThumbnailModelTest, EachTurnIsRecordedAsATransformEvent)
     Analytics::destroyInstance();
 }
 
+// While the crop and rotate tool has the image, no thumbnail turns.
+TEST_F(ThumbnailModelTest, TurnsAreRefusedWhileTheCropToolIsOpen)
+{
+    thumbnail->setRevealed(true);
+    answer(QSize(290, 193), false);
+    bool cropping = true;
+    ThumbnailModel::setTurnsRefused([&cropping] { return cropping; });
+    thumbnail->onRotateLeft();
+    thumbnail->onRotateRight();
+    thumbnail->onFlipHorizontally();
+    thumbnail->onFlipVertically();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 1);
+    EXPECT_EQ(thumbnail->renderedPixmap().size(), QSize(290, 193));
+    cropping = false;
+    thumbnail->onRotateRight();
+    EXPECT_EQ(items.index(0, 0).data(273).toInt(), 6);
+    EXPECT_EQ(thumbnail->renderedPixmap().size(), QSize(193, 290));
+    ThumbnailModel::setTurnsRefused(nullptr);
+}
+
 TEST(ThumbnailModelOrientation, TablesTurnAndFlipEveryOrientation)
 {
     const int left[] = {8, 8, 7, 6, 5, 2, 1, 4, 3};
