@@ -3,8 +3,10 @@
 // "Scrollbar" control, and the page picture without that bar.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
 #include "CenterGrid.h"
+#include "FilterSortPresetManager.h"
 #include "FilterSortSettings.h"
 #include "MediaItemsCountTracker.h"
+#include "Preset.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailControlMaster.h"
@@ -19,9 +21,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -182,4 +186,38 @@ TEST_F(CenterGridTest, TheEmptyPagesMenuOpensOnTheScreenNearestTheClick)
     QApplication::sendEvent(empty, &near);
     EXPECT_EQ(opened, empty->mapToGlobal(inside));
     page.controlMaster()->setMenuInspector(nullptr);
+}
+
+// Nothing passes an active filter: the page says so and its link, a click
+// on which resets the filter through the default filter preset.
+TEST_F(CenterGridTest, AnEmptyFilteredResultOffersToResetTheFilter)
+{
+    FilterSortSettings* filters = model.filterSortSettings();
+    ASSERT_NE(filters, nullptr);
+    Preset* defaults = filters->presetManager()->defaultPreset();
+    ASSERT_NE(defaults, nullptr);
+    ASSERT_NE(defaults->action(), nullptr);
+    filters->setSearchText(QStringLiteral("nothing matches this"));
+    deliverQueuedEvents();
+    CenterGrid page;
+    page.initialize(services());
+    page.resize(400, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(page.stack()->currentIndex(), 1);
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("No images matching filter"));
+    auto* link = page.findChild<QLabel*>(QStringLiteral("clearFilterLabel"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_EQ(link->text(), QStringLiteral("Reset filter (%1)")
+                                .arg(defaults->action()->shortcut().toString(QKeySequence::NativeText)));
+
+    QSignalSpy reset(defaults->action(), &QAction::triggered);
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+    EXPECT_EQ(reset.count(), 1);
+    // Scanning takes the message over and hides the link.
+    page.onStartedScanning();
+    EXPECT_EQ(page.emptyMessage(), QStringLiteral("Scanning..."));
+    EXPECT_FALSE(link->isVisible());
+    filters->setSearchText(QString());
 }
