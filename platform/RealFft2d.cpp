@@ -59,10 +59,12 @@ PlanPair makePlans(int height, int width)
     return plans;
 }
 
+// Kept for the whole run and never torn down: the plans stay reachable
+// through it to the end, and no plan is destroyed after FFTW's own state.
 std::map<std::pair<int, int>, PlanPair>& planStore()
 {
-    static std::map<std::pair<int, int>, PlanPair> store;
-    return store;
+    static auto* store = new std::map<std::pair<int, int>, PlanPair>;
+    return *store;
 }
 
 } // namespace
