@@ -31,6 +31,10 @@ public:
     }
     void TearDown() override
     {
+        // What the last test handed to deleteLater goes while the
+        // application is still there (the leak checks see the rest).
+        if (QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app_.reset();
         home_.reset();
     }
