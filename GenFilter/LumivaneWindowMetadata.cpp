@@ -87,12 +87,6 @@ void LumivaneWindow::createMetadata()
                 [this](const QModelIndexList& indexes, const QSet<QString>& ids, bool asCopy, bool applyName) {
                     onSelectSetting(indexes, ids, asCopy, applyName);
                 });
-        // The browser's filter bar belongs to the grid; until it takes a
-        // keyword, the request is said in the log.
-        connect(m_metadataPanel, &MetadataPanel::filterByKeywordRequested, this, [this](const VirtualPath& keyword) {
-            passOver(QStringLiteral("MetadataPanel filter by keyword"), QStringLiteral("the filter bar's keyword filter"));
-            LogToConsole(QStringLiteral("FilterWindow: filter by %1 not applied").arg(keyword.displayString()));
-        });
         if (m_foldersPanel) {
             FolderView* folders = m_foldersPanel->folderView();
             m_metadataPanel->setFolderItemsModel(folders->folderModel());

@@ -528,6 +528,7 @@ void MediaItemsModel::startSearch(const UniPath& scope)
     const VirtualPath path
         = scope.kind() == UniPath::FolderPath ? VirtualPath::parseFolder(scope.folder()) : scope.virtualPath();
     SearchTextParser request(m_filterSortSettings->searchText());
+    request.setKeywords(m_filterSortSettings->keywords());
     bool more = false;
     m_pool->searchMediaItems(request, path, scope.flag() != 0, &more);
     emit searchStarted();

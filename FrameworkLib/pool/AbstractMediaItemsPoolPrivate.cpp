@@ -108,7 +108,7 @@ QPair<QSet<QUuid>, bool> AbstractMediaItemsPoolPrivate::searchMediaItems(const S
 
 bool AbstractMediaItemsPoolPrivate::isSearchable(const SearchTextParser& search, const VirtualPath& scope)
 {
-    const bool asksSomething = !search.text().isEmpty() || !search.properties().isEmpty();
+    const bool asksSomething = !search.text().isEmpty() || !search.properties().isEmpty() || !search.keywords().isEmpty();
     return asksSomething && !scope.isEmpty() && !(scope.isDynamic() && search.text().isEmpty());
 }
 

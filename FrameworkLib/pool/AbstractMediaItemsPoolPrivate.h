@@ -76,8 +76,8 @@ public:
     virtual QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& search, const VirtualPath& scope,
                                                       bool recursive, bool urgent, MediaItemsWatcher* watcher,
                                                       QUuid* searchId = nullptr);
-    // Whether a search of the scope can run: it asks for words or
-    // criteria, and the scope names a folder or path (a smart collection
+    // Whether a search of the scope can run: it asks for words, criteria
+    // or keywords, and the scope names a folder or path (a smart collection
     // only with words to look for).
     static bool isSearchable(const SearchTextParser& search, const VirtualPath& scope);
 

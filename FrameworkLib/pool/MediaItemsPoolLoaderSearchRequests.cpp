@@ -147,7 +147,8 @@ QSet<QUuid> MediaItemsPoolLoader::searchRequestEdits(const std::shared_ptr<DBThr
 // makes the report a failure.
 bool MediaItemsPoolLoader::search(MediaItemsRequest& request)
 {
-    if (request.searchText.text().isNull() || request.isCancelled())
+    const bool asks = !request.searchText.text().isNull() || !request.searchVirtualPaths.isEmpty();
+    if (!asks || request.isCancelled())
         return true;
     auto db = m_thread.lock();
     if (!db) {

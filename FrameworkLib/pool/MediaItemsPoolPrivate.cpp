@@ -786,6 +786,7 @@ QPair<QSet<QUuid>, bool> MediaItemsPoolPrivate::searchMediaItems(const SearchTex
     request.path = scope;
     request.recursive = recursive;
     request.searchText = search;
+    request.searchVirtualPaths = search.keywords();
     request.requestId = QUuid::createUuid();
     request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
     if (watcher)

@@ -1,5 +1,6 @@
 #include "KeywordsExtendedWidget.h"
 
+#include "FilterSortSettings.h"
 #include "KeywordChangeQueue.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
@@ -293,12 +294,9 @@ void KeywordsExtendedWidget::connectFullForm(bool on)
                                     &KeywordsExtendedWidget::onContextKeywordMenuRequested);
     formConnections_ << connect(current_, &KeywordFlowWidget::createKeywordCollectionRequested, this,
                                 &KeywordsExtendedWidget::createKeywordCollectionRequested);
-    // The browser filters by one keyword at a time.
-    formConnections_ << connect(current_, &KeywordFlowWidget::filterByKeywordsRequested, this,
-                                [this](const QSet<VirtualPath>& keywords) {
-                                    if (!keywords.isEmpty())
-                                        emit filterByKeywordRequested(*keywords.cbegin());
-                                });
+    for (KeywordFlowWidget* flow : {current_, recent_, all_})
+        formConnections_ << connect(flow, &KeywordFlowWidget::filterByKeywordsRequested, this,
+                                    &KeywordsExtendedWidget::onFilterByKeywordsRequested);
     // What a drop in the set view decided, done in the library.
     formConnections_ << connect(sets_, &KeywordSetView::moveKeywordRequested, this,
                                 [this](const VirtualPath& from, const VirtualPath& to) {
@@ -328,11 +326,12 @@ void KeywordsExtendedWidget::setPopoverMode(bool on)
     current_->setSingleImage(on);
 }
 
-void KeywordsExtendedWidget::initialize(KeywordManager* manager)
+void KeywordsExtendedWidget::initialize(KeywordManager* manager, FilterSortSettings* filters)
 {
     if (manager_ || !manager)
         return;
     manager_ = manager;
+    filters_ = filters;
     current_->setKeywordManager(manager);
     recent_->setOrderedKeywords(manager->recents());
     const VirtualPathList all = manager->allKeywords();
@@ -367,6 +366,15 @@ void KeywordsExtendedWidget::deinitialize()
     sets_->setModel(nullptr);
     current_->setKeywordManager(nullptr);
     manager_ = nullptr;
+    filters_ = nullptr;
+}
+
+void KeywordsExtendedWidget::onFilterByKeywordsRequested(const QSet<VirtualPath>& keywords)
+{
+    if (!filters_ || keywords.isEmpty())
+        return;
+    filters_->resetToDefaults();
+    filters_->setKeywords(keywords);
 }
 
 void KeywordsExtendedWidget::setCurrentKeywords(const QSet<VirtualPath>& keywords)

@@ -2,12 +2,14 @@
 
 #include "VirtualPath.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
 
+class FilterSortSettings;
 class KeywordChangeQueue;
 class KeywordFlowWidget;
 class KeywordManager;
@@ -40,8 +42,10 @@ public:
     explicit KeywordsExtendedWidget(const QString& name, QWidget* parent = nullptr);
     ~KeywordsExtendedWidget() override;
 
-    // Binds the library; a second call keeps the first manager.
-    void initialize(KeywordManager* manager);
+    // Binds the library; a second call keeps the first manager. With the
+    // browser's filter settings, "Filter By" narrows the browser to the
+    // chosen keywords; without (the popover), it does nothing.
+    void initialize(KeywordManager* manager, FilterSortSettings* filters = nullptr);
     void deinitialize();
     void setCurrentKeywords(const QSet<VirtualPath>& keywords);
     // The keywords the current images carry.
@@ -70,8 +74,6 @@ signals:
     void removeKeywordsRequested(QSet<VirtualPath> keywords);
     // The host makes the smart collection of the images carrying keyword.
     void createKeywordCollectionRequested(VirtualPath keyword);
-    // The host narrows the browser to the images carrying keyword.
-    void filterByKeywordRequested(VirtualPath keyword);
 
 public slots:
     // The entries of the sets menu.
@@ -82,6 +84,9 @@ public slots:
                                 const QPoint& globalPos, const QRect& itemGlobalRect);
     void onContextKeywordMenuRequested(const VirtualPath& keyword, int ancestorType, const QString& ancestorText,
                                        const QPoint& globalPos, const QRect& itemGlobalRect);
+    // The browser's filters back to their default preset, then only the
+    // images carrying every one of the keywords.
+    void onFilterByKeywordsRequested(const QSet<VirtualPath>& keywords);
 
 protected:
     // Escape in the add line empties it.
@@ -114,6 +119,7 @@ private:
     void onFilter(const QString& text);
 
     KeywordManager* manager_ = nullptr;
+    QPointer<FilterSortSettings> filters_;
     KeywordFlowWidget* current_;
     KeywordFlowWidget* recent_;
     KeywordFlowWidget* all_;

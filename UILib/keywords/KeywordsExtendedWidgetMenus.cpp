@@ -56,7 +56,8 @@ void KeywordsExtendedWidget::buildContextActions()
     connect(createCollectionAction_, &QAction::triggered, this,
             [this] { emit createKeywordCollectionRequested(context_.keyword); });
     filterByAction_ = new QAction(tr("Filter By"), this);
-    connect(filterByAction_, &QAction::triggered, this, [this] { emit filterByKeywordRequested(context_.keyword); });
+    connect(filterByAction_, &QAction::triggered, this,
+            [this] { onFilterByKeywordsRequested(QSet<VirtualPath>{ context_.keyword }); });
     deleteKeywordAction_ = make(tr("Delete"), &KeywordsExtendedWidget::contextDeleteKeyword);
     removeFromSetAction_ = make(tr("Remove from Set"), &KeywordsExtendedWidget::contextRemoveKeywordFromSet);
     addToSetMenu_ = new QMenu(tr("Add to Set"), this);

@@ -263,8 +263,6 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         });
         connect(library_, &KeywordsExtendedWidget::createKeywordCollectionRequested, this,
                 &MetadataPanel::onCreateKeywordCollectionRequested);
-        connect(library_, &KeywordsExtendedWidget::filterByKeywordRequested, this,
-                &MetadataPanel::filterByKeywordRequested);
         keywordChips_ = library_->currentKeywords();
         library_->setVirginScan(virginScan_);
         grid->addWidget(library_, next++, 0, 1, 2);
@@ -280,6 +278,8 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         chips->setCollection(role != Roles::KeywordsRole);
         connect(chips, &KeywordFlowWidget::removeKeywordsRequested, this,
                 [this, role](const QSet<VirtualPath>& paths) { removeFromSelection(role, paths); });
+        // A collection chip's menu shows that collection in the browser.
+        connect(chips, &KeywordFlowWidget::jumpToCollectionRequested, this, &MetadataPanel::jumpToVirtualPath);
         grid->addWidget(chips, next++, 1);
         (role == Roles::KeywordsRole ? keywordChips_ : collectionChips_) = chips;
     }
@@ -295,14 +295,25 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
 void MetadataPanel::setKeywordManager(KeywordManager* manager)
 {
     keywords_ = manager;
-    if (library_)
-        library_->initialize(manager);
+    bindLibrary();
+}
+
+void MetadataPanel::bindLibrary()
+{
+    if (!library_)
+        return;
+    library_->deinitialize();
+    if (keywords_)
+        library_->initialize(keywords_, model_ ? model_->filterSortSettings() : nullptr);
 }
 
 void MetadataPanel::setModel(MediaItemsModel* model)
 {
     detach();
+    const bool changed = model != model_;
     model_ = model;
+    if (changed && keywords_)
+        bindLibrary();
     if (expanded())
         attach();
 }

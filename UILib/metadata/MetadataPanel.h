@@ -85,8 +85,6 @@ signals:
     void selectSetting(QModelIndexList modelIndexes, QSet<QString> settingIds, bool asVirtualCopy, bool applyName);
     // The window shows this virtual path (a collection) in the browser.
     void jumpToVirtualPath(VirtualPath path);
-    // The browser should show only the images carrying keyword.
-    void filterByKeywordRequested(VirtualPath keyword);
     // A short notice for the window's status line.
     void notificationRequested(QString text, int milliseconds);
 
@@ -131,6 +129,9 @@ private:
     void addRow(int role, QWidget* editor, bool divider);
     QLineEdit* lineEdit(int role);
     void attach();
+    // The keyword library follows the keyword manager and the model's
+    // browser filters ("Filter By").
+    void bindLibrary();
     void detach();
     void onExpandedChanged(bool expanded);
     QModelIndex currentIndex() const;

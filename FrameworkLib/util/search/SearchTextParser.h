@@ -2,6 +2,7 @@
 
 #include "MediaItemPropertyID.h"
 #include "SearchValue.h"
+#include "VirtualPath.h"
 
 #include <QHash>
 #include <QString>
@@ -28,6 +29,10 @@ public:
     // The quoted phrases, lower-case, without their outer quotes.
     const QStringList& exactTokens() const { return m_exactTokens; }
     const QHash<MediaItemPropertyID, SearchValue>& properties() const { return m_properties; }
+    // The keyword paths a found item must also be filed under (the
+    // browser's keyword filter); they travel with the text, not in it.
+    const VirtualPathSet& keywords() const { return m_keywords; }
+    void setKeywords(const VirtualPathSet& keywords) { m_keywords = keywords; }
 
     // Each returns the text without what it found; a value comes with
     // *found true only.
@@ -48,4 +53,5 @@ private:
     QStringList m_tokens;
     QStringList m_exactTokens;
     QHash<MediaItemPropertyID, SearchValue> m_properties;
+    VirtualPathSet m_keywords;
 };

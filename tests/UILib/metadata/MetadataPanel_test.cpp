@@ -19,6 +19,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingWidget.h"
 #include "UiGrab.h"
+#include "UiTestApplication.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "ShortcutManager.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QJsonArray>
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,6 +332,25 @@ QStringList entryTexts(QMenu* menu)
     return texts;
 }
 
+// Right-clicks the chip; the entries of the menu that opens come back, and
+// the named one is clicked (none: the menu closes).
+QStringList chipMenu(KeywordWidget* chip, const QString& choice)
+{
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&](QMenu* menu) {
+        shown = entryTexts(menu);
+        QAction* action = choice.isEmpty() ? nullptr : entry(menu, choice);
+        if (action)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        else
+            menu->close();
+    });
+    const QPoint at = chip->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, chip->mapToGlobal(at));
+    QApplication::sendEvent(chip, &event);
+    return shown;
+}
+
 } // namespace
 
 // A metadata preset from the Copyright row's gear writes only its filled
@@ -466,6 +488,24 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     EXPECT_FALSE(addToSet->isEnabled());
 }
 
+// A chip of the current image's collections jumps to its collection.
+TEST_F(MetadataPanelTest, ACollectionChipsMenuJumpsToTheCollection)
+{
+    CollectionManager collections(keywordFolder.path(), &model);
+    panel->setCollectionManager(&collections);
+    type(Roles::CollectionsRole, QStringLiteral("Trips > Rome"));
+    const VirtualPath rome(VirtualPath::CollectionScheme, QStringList{ "Trips", "Rome" });
+    auto* chips = panel->findChild<KeywordFlowWidget*>(QStringLiteral("collectionChips"));
+    ASSERT_NE(chips, nullptr);
+    ASSERT_TRUE(waitFor([&] { return chips->chipFor(rome) != nullptr; }));
+    QSignalSpy jumped(panel.get(), &MetadataPanel::jumpToVirtualPath);
+    EXPECT_EQ(chipMenu(chips->chipFor(rome), QStringLiteral("Jump to Collection")),
+              (QStringList{ "Trips > Rome", "-", "Remove", "Jump to Collection" }));
+    ASSERT_EQ(jumped.count(), 1);
+    EXPECT_EQ(jumped.first().first().value<VirtualPath>(), rome);
+    panel->setCollectionManager(nullptr);
+}
+
 // The batch editor of the copy and monitor dialogs: what is typed changes
 // the batch only; the library gets the new keywords and collections when
 // the host takes the batch.
@@ -490,6 +530,11 @@ TEST_F(MetadataPanelTest, TheBatchEditorCreatesTypedKeywordsAndCollectionsOnlyWh
     deliverQueuedEvents();
     EXPECT_FALSE(keywords->containsKeyword(kw({ "Sky", "Blue" })));
     EXPECT_FALSE(collections.containsCollection(rome));
+    // Inside a dialog no browser can show the collection: no jump.
+    auto* collectionChips = editor.findChild<KeywordFlowWidget*>(QStringLiteral("collectionFlowWidget"));
+    ASSERT_NE(collectionChips, nullptr);
+    ASSERT_TRUE(waitFor([&] { return collectionChips->chipFor(rome) != nullptr; }));
+    EXPECT_EQ(chipMenu(collectionChips->chipFor(rome), QString()), (QStringList{ "Trips > Rome", "-", "Remove" }));
     editor.createTypedEntries();
     EXPECT_TRUE(waitFor([&] { return keywords->containsKeyword(kw({ "Sky", "Blue" })) && keywords->containsKeyword(kw({ "Sea" })); }));
     EXPECT_TRUE(waitFor([&] { return collections.containsCollection(rome); }));

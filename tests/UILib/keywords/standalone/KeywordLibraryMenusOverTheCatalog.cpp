@@ -3,6 +3,7 @@
 // and Travel > Italy, sets Travel and Colors. A program of its own, since
 // the catalog of a process is opened once.
 #include "DBManager.h"
+#include "FilterSortSettings.h"
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
 #include "KeywordParentPopover.h"
@@ -230,6 +231,37 @@ TEST_F(KeywordLibraryMenus, AddToSetAndARightClickOnAChip)
     keywordMenu(kw({ "Places", "Europe", "Rome" }), 3, QStringLiteral("Colors"), QStringLiteral("Remove from Set"));
     EXPECT_TRUE(waitFor([&] { return !manager->keywordsOfSet(QStringLiteral("Colors")).contains(kw({ "Places", "Europe", "Rome" })); }));
     EXPECT_TRUE(manager->containsKeyword(kw({ "Places", "Europe", "Rome" })));
+}
+
+// "Filter By" on a library chip returns the browser's filters to their
+// default preset, then asks for that keyword alone; bound without filters
+// (the popover), the entry changes nothing.
+TEST_F(KeywordLibraryMenus, FilterByNarrowsTheBoundBrowserFiltersToTheKeyword)
+{
+    FilterSortSettings filters;
+    filters.setSearchText(QStringLiteral("boats"));
+    filters.setKeywords({ kw({ "Sea" }) });
+    library->setView(KeywordsExtendedWidget::AllView);
+    deliver();
+    const VirtualPath rome = kw({ "Places", "Europe", "Rome" });
+    const auto rightClickRome = [&] {
+        KeywordWidget* chip = library->allKeywords()->chipFor(rome);
+        ASSERT_NE(chip, nullptr);
+        const QPoint at = chip->mapTo(library->allKeywords(), chip->rect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, library->allKeywords()->mapToGlobal(at));
+        QApplication::sendEvent(library->allKeywords(), &event);
+    };
+    choice = QStringLiteral("Filter By");
+    rightClickRome();
+    EXPECT_EQ(filters.keywords(), QSet<VirtualPath>{ kw({ "Sea" }) });
+
+    library->deinitialize();
+    library->initialize(manager, &filters);
+    library->setView(KeywordsExtendedWidget::AllView);
+    deliver();
+    rightClickRome();
+    EXPECT_EQ(filters.keywords(), QSet<VirtualPath>{ rome });
+    EXPECT_EQ(filters.searchText(), QString());
 }
 
 TEST_F(KeywordLibraryMenus, TheParentPopoverMovesAKeywordUnderTheClickedOne)
