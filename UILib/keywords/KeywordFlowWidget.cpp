@@ -35,7 +35,7 @@ KeywordFlowWidget::KeywordFlowWidget(QWidget* parent)
     , flow_(new FlowLayout(0, 2, 2))
     , limitLabel_(new QLabel(tr("Results limited - apply a filter"), this))
     , ancestorText_(tr("All"))
-    , dragRunner_([](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction); })
+    , dragRunner_([](QDrag* drag, Qt::DropActions actions) { drag->exec(actions); })
     , deleteGrabber_(new ContextGrabber(nullptr, QStringLiteral("Delete"), this))
 {
     connect(deleteGrabber_, &ContextGrabber::actionRequested, this, &KeywordFlowWidget::removeSelected);
@@ -401,5 +401,6 @@ void KeywordFlowWidget::onDrag(KeywordWidget* chip)
 {
     auto* drag = new QDrag(chip);
     prepareKeywordDrag(*drag, fontMetrics(), chip->keyword(), ancestorType_, ancestorText_);
-    dragRunner_(drag);
+    // Only a move: a drop files the keyword elsewhere in the library.
+    dragRunner_(drag, Qt::MoveAction);
 }

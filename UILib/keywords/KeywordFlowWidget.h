@@ -31,8 +31,8 @@ class KeywordFlowWidget : public QWidget
 public:
     static constexpr int ResultsLimit = 100;
     using LessThan = std::function<bool(const VirtualPath&, const VirtualPath&)>;
-    // Runs a prepared drag; by default QDrag::exec.
-    using DragRunner = std::function<void(QDrag*)>;
+    // Runs a prepared drag offering the actions; by default QDrag::exec.
+    using DragRunner = std::function<void(QDrag*, Qt::DropActions)>;
 
     explicit KeywordFlowWidget(QWidget* parent = nullptr);
     ~KeywordFlowWidget() override;

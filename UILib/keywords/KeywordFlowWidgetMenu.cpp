@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaMethod>
 
 void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos)
 {
@@ -33,7 +34,8 @@ void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos
             connect(sets, &QMenu::aboutToShow, this, [this, sets, targets] { fillAddToSetMenu(sets, targets); });
         }
     }
-    if (collection_)
+    // Only where a host can show the collection (not in a dialog's editor).
+    if (collection_ && isSignalConnected(QMetaMethod::fromSignal(&KeywordFlowWidget::jumpToCollectionRequested)))
         menu.addAction(tr("Jump to Collection"), this, [this, keyword] { emit jumpToCollectionRequested(keyword); });
     menu.exec(nearestPointOnAScreen(globalPos));
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,9 +22,9 @@ KeywordWidget::KeywordWidget(QWidget* parent)
     remove_->setObjectName(QStringLiteral("removeButton"));
     // One icon for every chip of the process.
     static const QIcon removeIcon = [] {
+        // Lighter under the pointer.
         QIcon icon(QStringLiteral(":/res/clear.png"));
-        if (QFile::exists(QStringLiteral(":/res/clear-active.png")))
-            icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
+        icon.addFile(QStringLiteral(":/res/clear-active.png"), QSize(), QIcon::Active);
         return icon;
     }();
     remove_->setIcon(removeIcon);

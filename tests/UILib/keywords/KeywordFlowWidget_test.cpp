@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,11 @@ TEST(KeywordFlowWidget, ChecksAskToAddOrRemoveAndADragCarriesThePayload)
     flow.setOrderedKeywords({ kw({ "Sky", "Blue" }), kw({ "Sea" }) });
     flow.setCheckedKeywords({ kw({ "Sea" }) });
     QByteArray dragged;
-    flow.setDragRunner([&](QDrag* drag) { dragged = drag->mimeData()->data(QStringLiteral("application/json")); });
+    Qt::DropActions offered;
+    flow.setDragRunner([&](QDrag* drag, Qt::DropActions actions) {
+        dragged = drag->mimeData()->data(QStringLiteral("application/json"));
+        offered = actions;
+    });
     flow.resize(600, 200);
     flow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&flow));
@@ -189,6 +194,8 @@ TEST(KeywordFlowWidget, ChecksAskToAddOrRemoveAndADragCarriesThePayload)
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(chip, &move);
     EXPECT_EQ(dragged, QByteArray(R"({"dragType":"keyword","keyword":["Sky","Blue"],"setName":"Recent","setType":1})"));
+    // A move is the one action offered.
+    EXPECT_EQ(offered, Qt::DropActions(Qt::MoveAction));
 }
 
 namespace {
@@ -323,6 +330,9 @@ TEST(KeywordFlowWidget, TheChipMenuActsOnTheChipOrTheSelection)
               (QStringList{ "Places > Europe > Rome (off)", "-", "Remove" }));
     flow.setSingleImage(false);
     flow.setCollection(true);
+    // With nothing to show a collection (a dialog's editor), no jump.
+    EXPECT_EQ(rightClick(flow.chipFor(rome), [](QMenu* menu) { menu->close(); }),
+              (QStringList{ "Places > Europe > Rome (off)", "-", "Remove" }));
     QSignalSpy jumped(&flow, &KeywordFlowWidget::jumpToCollectionRequested);
     EXPECT_EQ(rightClick(flow.chipFor(kw({ "Sea" })), [](QMenu* menu) { clickEntry(menu, QStringLiteral("Jump to Collection")); }),
               (QStringList{ "3 collections (off)", "-", "Remove", "Jump to Collection" }));
@@ -338,4 +348,40 @@ TEST(KeywordFlowWidget, TheChipMenuActsOnTheChipOrTheSelection)
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.first().first().value<VirtualPath>(), rome);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+namespace {
+
+// The summed brightness of the visible pixels.
+qint64 lightness(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y)) * qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+} // namespace
+
+// A chip's remove button lightens while the pointer is over it.
+TEST(KeywordFlowWidget, TheRemoveButtonLightensUnderThePointer)
+{
+    KeywordFlowWidget flow;
+    flow.setOrderedKeywords({ kw({ "Sea" }) });
+    flow.resize(300, 80);
+    flow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&flow));
+    auto* button = flow.chipFor(kw({ "Sea" }))->findChild<QToolButton*>(QStringLiteral("removeButton"));
+    ASSERT_TRUE(button && button->isVisible());
+    const QSize size = button->iconSize();
+    EXPECT_GT(lightness(button->icon().pixmap(size, QIcon::Active).toImage()),
+              lightness(button->icon().pixmap(size, QIcon::Normal).toImage()) * 3 / 2);
+    const qint64 away = lightness(button->grab().toImage());
+    QTest::mouseMove(flow.windowHandle(), QPoint(1, 70));
+    QTest::mouseMove(flow.windowHandle(), button->mapTo(&flow, button->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); }, 2000));
+    button->repaint();
+    EXPECT_GT(lightness(button->grab().toImage()), away);
 }
