@@ -116,7 +116,16 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
     keywordsRow->addWidget(removeKeywordsCheckBox_);
     keywordsRow->addWidget(removeKeywordsPicklist_);
     keywordsRow->addWidget(selectSetsWidget_, 1);
-    keywordsRow->addStretch(1);
+    // Holds the row's width while the sets field is hidden, so the section
+    // does not narrow when "All Keywords" is chosen.
+    removeKeywordsSpacer_ = new QWidget(this);
+    removeKeywordsSpacer_->setObjectName(QStringLiteral("removeKeywordsSpacer"));
+    removeKeywordsSpacer_->setMinimumWidth(123);
+    auto* spacerLayout = new QHBoxLayout(removeKeywordsSpacer_);
+    spacerLayout->setSpacing(0);
+    spacerLayout->setContentsMargins(0, 0, 0, 0);
+    spacerLayout->addStretch(1);
+    keywordsRow->addWidget(removeKeywordsSpacer_, 1);
     layout->addLayout(keywordsRow);
 
     auto* watermarkRow = new QHBoxLayout;
@@ -322,6 +331,7 @@ void MetadataExportWidget::setRemoveKeywordSets(const QSet<QString>& sets)
 {
     removeKeywordSets_ = sets;
     selectSetsWidget_->setVisible(removeKeywordsCheckBox_->isChecked() && removeKeywordsPicklist_->currentIndex() == 1);
+    removeKeywordsSpacer_->setVisible(removeKeywordsPicklist_->currentIndex() == 0);
     setsLineEdit_->setText(sortedNames(sets).join(QStringLiteral(", ")));
 }
 

@@ -93,6 +93,7 @@ private:
     QCheckBox* removeKeywordsCheckBox_;
     PicklistWidget* removeKeywordsPicklist_;
     QWidget* selectSetsWidget_;
+    QWidget* removeKeywordsSpacer_;
     QLineEdit* setsLineEdit_;
     QToolButton* setsMenuButton_;
     QMenu* setsMenu_;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -313,4 +314,48 @@ TEST(MetadataExportWidget, AClickAnywhereOnTheSetsFieldOpensTheSetsMenu)
     const QPoint at = field->mapTo(&widget, QPoint(10, field->height() / 2));
     QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(shown, QStringList{ "No Sets Defined" });
+}
+
+// Choosing "All Keywords" hides the sets field; the row keeps at least the
+// width it had with the field, so the section does not narrow.
+TEST(MetadataExportWidget, TheKeywordsRowKeepsItsWidthWhenTheSetsFieldHides)
+{
+    MetadataExportWidget widget;
+    ImageSaveOptions options;
+    options.keywordStrip = true;
+    options.keywordStripSets = QStringList{ QStringLiteral("Travel") };
+    widget.setSaveOptions(options);
+    widget.resize(500, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* sets = widget.findChild<QWidget*>("selectSetsWidget");
+    auto* picklist = widget.findChild<PicklistWidget*>("removeKeywordsPicklist");
+    ASSERT_TRUE(sets && picklist && sets->isVisible());
+    QLayout* row = nullptr;
+    for (int i = 0; i < widget.layout()->count() && !row; ++i) {
+        QLayout* candidate = widget.layout()->itemAt(i)->layout();
+        if (candidate && candidate->indexOf(picklist) >= 0)
+            row = candidate;
+    }
+    ASSERT_NE(row, nullptr);
+    const int withField = row->minimumSize().width();
+    UiTestApplication::answerNextPopup<QMenu>([](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("All Keywords"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    EXPECT_EQ(picklist->currentIndex(), 0);
+    EXPECT_FALSE(sets->isVisible());
+    EXPECT_TRUE(widget.removeKeywordSets().isEmpty());
+    EXPECT_GE(row->minimumSize().width(), withField);
+    // Back to "Keywords in Sets": the field returns, empty.
+    UiTestApplication::answerNextPopup<QMenu>([](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Keywords in Sets"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QTest::mouseClick(picklist, Qt::LeftButton);
+    EXPECT_TRUE(sets->isVisible());
+    EXPECT_TRUE(widget.findChild<QLineEdit*>("setsLineEdit")->text().isEmpty());
 }
