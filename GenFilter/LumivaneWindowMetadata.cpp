@@ -70,6 +70,11 @@ void LumivaneWindow::createMetadata()
         }
         connect(m_metadataPanel, &MetadataPanel::cropRotateClicked, this,
                 &LumivaneWindow::onMetadataPanelCropRotateClicked);
+        // From a virtual copy's row to its master, as the grid's command does.
+        connect(m_metadataPanel, &MetadataPanel::jumpToMasterClicked, this, [this, model] {
+            if (QItemSelectionModel* selection = model ? model->selectionModel() : nullptr)
+                onJumpToMaster(selection->currentIndex());
+        });
         connect(m_metadataPanel, &MetadataPanel::renameRefused, this,
                 [this](const QString& reason) { showUIActionNotification(reason, 3000); });
         connect(m_metadataPanel, &MetadataPanel::notificationRequested, this,

@@ -168,6 +168,14 @@ void MetadataPanel::buildRows()
             if (row.role == Roles::CollectionsRole)
                 edit->setPlaceholderText(tr("Specify Collections"));
             editor = edit;
+        } else if (row.role == Roles::ExposureTimeRole || row.role == Roles::FStopRole) {
+            // Rich text: the exposure's fraction set as a fraction, an
+            // italic f-number sign.
+            auto* label = new QLabel(contents_);
+            label->setProperty("DataField", true);
+            label->setTextFormat(Qt::RichText);
+            label->setFixedHeight(label->fontMetrics().height() + 4);
+            editor = label;
         } else {
             auto* label = new ElidedLabel(contents_);
             label->setElideMode(Qt::ElideMiddle);
@@ -235,6 +243,25 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         cropRotate_->setEnabled(false);
         connect(cropRotate_, &QToolButton::clicked, this, &MetadataPanel::cropRotateClicked);
         grid->addWidget(withButton(editor, cropRotate_), line, 1);
+    } else if (role == Roles::CopyNameRole && standalone_) {
+        // A virtual copy's row leads to its master.
+        jumpToMaster_ = new QToolButton(contents_);
+        jumpToMaster_->setObjectName(QStringLiteral("jumpToMasterButton"));
+        jumpToMaster_->setToolTip(tr("Jump to the master image"));
+        QIcon icon;
+        icon.addFile(QStringLiteral("res:RightArrow_Normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(QStringLiteral("res:RightArrow_Disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
+        icon.addFile(QStringLiteral("res:RightArrow_Hover.png"), QSize(), QIcon::Active, QIcon::Off);
+        jumpToMaster_->setIcon(icon);
+        jumpToMaster_->setIconSize(QSize(18, 18));
+        jumpToMaster_->setAutoRaise(true);
+        jumpToMaster_->setFocusPolicy(Qt::ClickFocus);
+        jumpToMaster_->setFixedSize(22, 22);
+        jumpToMaster_->hide();
+        connect(jumpToMaster_, &QToolButton::clicked, this, &MetadataPanel::jumpToMasterClicked);
+        QWidget* box = withButton(editor, jumpToMaster_);
+        box->layout()->setSpacing(4);
+        grid->addWidget(box, line, 1);
     } else if (role == Roles::CopyrightStringRole && metadataActionButton_) {
         grid->addWidget(withButton(editor, metadataActionButton_), line, 1);
     } else if (role == Roles::KeywordsRole && keywordMenu_) {
@@ -434,13 +461,24 @@ void MetadataPanel::updateRow(int role)
                 collectionChips_->setKeywords(paths);
         } else {
             edit->setText(current.isValid() ? model_->data(current, role).toString() : QString());
-            edit->setCursorPosition(0);
+            // A long path keeps its end (the folder) in view.
+            if (role == Roles::PathRole) {
+                edit->setCursorPosition(edit->text().size());
+                edit->setToolTip(edit->text());
+            } else {
+                edit->setCursorPosition(0);
+            }
         }
         // A virtual copy's file belongs to its master.
         if (role == Roles::FileNameRole && current.isValid())
             edit->setReadOnly(model_->data(current, Roles::IsVirtualCopyRole).toBool());
-        if (role == Roles::CopyNameRole && current.isValid())
-            edit->setReadOnly(!model_->data(current, Roles::IsVirtualCopyRole).toBool());
+        if (role == Roles::CopyNameRole) {
+            const bool copy = current.isValid() && model_->data(current, Roles::IsVirtualCopyRole).toBool();
+            if (current.isValid())
+                edit->setReadOnly(!copy);
+            if (jumpToMaster_)
+                jumpToMaster_->setVisible(copy);
+        }
         return;
     }
     if (auto* flag = qobject_cast<FlagPicker*>(editor)) {
@@ -461,6 +499,10 @@ void MetadataPanel::updateRow(int role)
     }
     if (role == Roles::CaptureTimeRole && adjustCaptureTime_)
         adjustCaptureTime_->setEnabled(current.isValid() && AdjustCaptureTime::canAdjust(model_));
+    if (auto* label = qobject_cast<QLabel*>(editor)) {
+        label->setText(current.isValid() ? model_->displayText(current, role, true, true) : QString());
+        return;
+    }
     if (auto* label = qobject_cast<ElidedLabel*>(editor)) {
         const QString text = current.isValid() ? model_->displayText(current, role, false, false) : QString();
         label->setText(text);

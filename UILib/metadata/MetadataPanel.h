@@ -77,6 +77,8 @@ public:
 
 signals:
     void cropRotateClicked();
+    // The window makes the current virtual copy's master current.
+    void jumpToMasterClicked();
     void adjustCaptureTimeClicked();
     // A typed file name was refused; the text says why.
     void renameRefused(QString reason);
@@ -152,6 +154,7 @@ private:
     QHash<int, QWidget*> editors_;
     QToolButton* adjustCaptureTime_ = nullptr;
     QToolButton* cropRotate_ = nullptr;
+    QToolButton* jumpToMaster_ = nullptr;
     KeywordsExtendedWidget* library_ = nullptr;
     KeywordFlowWidget* keywordChips_ = nullptr;
     KeywordFlowWidget* collectionChips_ = nullptr;

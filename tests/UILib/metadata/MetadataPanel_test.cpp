@@ -13,6 +13,7 @@
 #include "MetadataPreset.h"
 #include "MetadataPresetManager.h"
 #include "MediaItemsSelectionModel.h"
+#include "MediaItemPropertyID.h"
 #include "MetaDataIO.h"
 #include "MetadataPanel.h"
 #include "SidecarWriter.h"
@@ -486,6 +487,51 @@ TEST_F(MetadataPanelTest, TheKeywordMenuCopiesRemovesAndCollectsTheCurrentKeywor
     EXPECT_TRUE(waitFor([&] { return panel->keywordLibrary()->currentKeywords()->keywords().isEmpty(); }));
     QMetaObject::invokeMethod(menu, "aboutToShow");
     EXPECT_FALSE(addToSet->isEnabled());
+}
+
+// The path row keeps the folder's end in view and names the whole path; the
+// exposure and f-stop rows are rich text; a virtual copy's row leads to its
+// master, a master's does not.
+TEST_F(MetadataPanelTest, ThePathExposureAndCopyRowsShowTheCurrentImageAsTheyShould)
+{
+    items.at(0)->setMasterId(items.at(0)->id());
+    items.at(0)->setProperty(MPR_ExposureTime, QStringLiteral("1/250 s"));
+    items.at(0)->setProperty(MPR_FStop, 5.6f);
+    auto copy = browserItem(folder.filePath(QStringLiteral("IMG_0.jpg")));
+    copy->setMasterId(items.at(0)->id());
+    model.appendMediaItem(copy);
+    deliverQueuedEvents();
+    selection->setCurrentIndex(model.index(3, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    QLineEdit* path = edit(Roles::PathRole);
+    ASSERT_NE(path, nullptr);
+    EXPECT_FALSE(path->text().isEmpty());
+    EXPECT_EQ(path->cursorPosition(), path->text().size());
+    EXPECT_EQ(path->toolTip(), path->text());
+    auto* exposure = qobject_cast<QLabel*>(panel->editorFor(Roles::ExposureTimeRole));
+    auto* stop = qobject_cast<QLabel*>(panel->editorFor(Roles::FStopRole));
+    ASSERT_TRUE(exposure && stop);
+    EXPECT_EQ(exposure->text(), QStringLiteral("<sup>1</sup>/<sub>250</sub> sec"));
+    EXPECT_EQ(stop->text(), QStringLiteral("<i>\u0192</i> / 5.6"));
+    EXPECT_TRUE(exposure->property("DataField").toBool());
+    UiGrab::of(*panel, QStringLiteral("metadata-panel-exposure"));
+
+    auto* jump = panel->findChild<QToolButton*>(QStringLiteral("jumpToMasterButton"));
+    ASSERT_NE(jump, nullptr);
+    EXPECT_FALSE(jump->isVisible());
+    QSignalSpy jumped(panel.get(), &MetadataPanel::jumpToMasterClicked);
+    selection->setCurrentIndex(model.index(3, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(jump->isVisible());
+    UiGrab::of(*panel, QStringLiteral("metadata-panel-virtual-copy"));
+    EXPECT_EQ(jump->toolTip(), QStringLiteral("Jump to the master image"));
+    QTest::mouseClick(jump, Qt::LeftButton);
+    EXPECT_EQ(jumped.count(), 1);
+    // Nothing current: the rich rows empty.
+    selection->clear();
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    EXPECT_TRUE(exposure->text().isEmpty());
+    EXPECT_FALSE(jump->isVisible());
 }
 
 // A chip of the current image's collections jumps to its collection.
