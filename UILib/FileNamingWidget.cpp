@@ -1,13 +1,14 @@
 #include "FileNamingWidget.h"
 
+#include "ExportSectionParts.h"
 #include "FileNamingConfigurator.h"
 #include "FileNamingPresetManager.h"
 #include "FileNamingSettings.h"
 #include "GearButton.h"
 #include "ImageMediaItem.h"
+#include "PicklistWidget.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +57,7 @@ FileNamingWidget::FileNamingWidget(QWidget* parent)
     upperCaseCheckBox_ = new QCheckBox(tr("Upper Case"), this);
     upperCaseCheckBox_->setObjectName(QStringLiteral("upperCaseCheckBox"));
     extensionsLayout->addWidget(upperCaseCheckBox_);
-    longExtensionsPicklist_ = new QComboBox(this);
-    longExtensionsPicklist_->setObjectName(QStringLiteral("longExtensionsPicklist"));
+    longExtensionsPicklist_ = ExportSectionParts::flatPicklist(this, "longExtensionsPicklist");
     longExtensionsPicklist_->addItem(QStringLiteral(".jpg / .tif"), false);
     longExtensionsPicklist_->addItem(QStringLiteral(".jpeg / .tiff"), true);
     extensionsLayout->addWidget(longExtensionsPicklist_);
@@ -72,8 +72,7 @@ FileNamingWidget::FileNamingWidget(QWidget* parent)
     auto* label_4 = new QLabel(tr("If File Exists:"), conflictOptionHolder_);
     label_4->setObjectName(QStringLiteral("label_4"));
     conflictOptionLayout->addWidget(label_4);
-    conflictOptionsPicklist_ = new QComboBox(conflictOptionHolder_);
-    conflictOptionsPicklist_->setObjectName(QStringLiteral("conflictOptionsPicklist"));
+    conflictOptionsPicklist_ = ExportSectionParts::flatPicklist(conflictOptionHolder_, "conflictOptionsPicklist");
     for (const auto& option : FileNamingSettings::conflictOptions())
         conflictOptionsPicklist_->addItem(option.second, option.first);
     conflictOptionLayout->addWidget(conflictOptionsPicklist_);
@@ -89,9 +88,9 @@ FileNamingWidget::FileNamingWidget(QWidget* parent)
     connect(presetMenu_, &QMenu::aboutToHide, this, &FileNamingWidget::onFileNamingMenuAboutToHide);
     connect(upperCaseCheckBox_, &QCheckBox::clicked, this, &FileNamingWidget::onUpperCaseExtensionsCheckBoxClicked);
     // Only the user's choices write back, not those made from the settings.
-    connect(longExtensionsPicklist_, QOverload<int>::of(&QComboBox::activated), this,
+    connect(longExtensionsPicklist_, &PicklistWidget::currentIndexEdited, this,
             &FileNamingWidget::onLongExtensionsPicklistEdited);
-    connect(conflictOptionsPicklist_, QOverload<int>::of(&QComboBox::activated), this,
+    connect(conflictOptionsPicklist_, &PicklistWidget::currentIndexEdited, this,
             &FileNamingWidget::onConflictOptionsPicklistEdited);
     fileNamingConfigurator_->setExampleMediaItem(*example_);
 }

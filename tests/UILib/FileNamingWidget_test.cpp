@@ -1,9 +1,14 @@
 // The naming editor: the example name and the extension choices.
 #include "FileNamingSettings.h"
 #include "FileNamingWidget.h"
+#include "PicklistWidget.h"
+#include "UiGrab.h"
+#include "UiTestApplication.h"
 
 #include <QCheckBox>
-#include <QComboBox>
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 #include <QLabel>
 #include <QToolButton>
 
@@ -18,16 +23,26 @@ TEST(FileNamingWidget, TheExampleFollowsTheTemplateAndItsExtensions)
     settings.appendComponent(FileNamingSettings::customTextComponent("_trip"));
     FileNamingWidget widget;
     auto* example = widget.findChild<QLabel*>("exampleLabel");
-    auto* extensions = widget.findChild<QComboBox*>("longExtensionsPicklist");
+    // Flat picklists, as the other sections show their choices.
+    auto* extensions = widget.findChild<PicklistWidget*>("longExtensionsPicklist");
+    ASSERT_NE(extensions, nullptr);
+    ASSERT_NE(widget.findChild<PicklistWidget*>("conflictOptionsPicklist"), nullptr);
     EXPECT_TRUE(widget.findChild<QToolButton*>("fileNamingPresetButton")->isHidden());
     widget.setFileNamingSettings(&settings);
     EXPECT_EQ(example->text(), "Example: Photo_001_trip.jpg");
 
     // The user's choice of the long form is stored and named by.
-    extensions->setCurrentIndex(1);
-    emit extensions->activated(1);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    UiTestApplication::answerNextPopup<QMenu>([](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral(".jpeg / .tiff"))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QTest::mouseClick(extensions, Qt::LeftButton);
     EXPECT_TRUE(settings.longExtensions());
     EXPECT_EQ(example->text(), "Example: Photo_001_trip.jpeg");
+    UiGrab::of(widget, QStringLiteral("file-naming-widget"));
     settings.setUpperCaseExtensions(true);
     EXPECT_TRUE(widget.findChild<QCheckBox*>("upperCaseCheckBox")->isChecked());
     EXPECT_EQ(extensions->itemText(0), ".JPG / .TIF");
