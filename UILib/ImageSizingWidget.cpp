@@ -142,13 +142,17 @@ ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
     megapixelsLineEdit_ = box(megapixelsPage, "megapixelsLineEdit", 60);
     megapixelsLineEdit_->setValidator(decimalValidator_);
     row->addWidget(megapixelsLineEdit_);
-    row->addWidget(new QLabel(tr("megapixels"), megapixelsPage));
+    megapixelsLabel_ = new QLabel(tr("megapixels"), megapixelsPage);
+    megapixelsLabel_->setObjectName(QStringLiteral("megapixelsLabel"));
+    row->addWidget(megapixelsLabel_);
     row->addStretch(1);
     QWidget* percentagePage = page(resizeStack_, "percentagePage", row);
     percentageLineEdit_ = box(percentagePage, "percentageLineEdit", 40);
     percentageLineEdit_->setValidator(percentageValidator_);
     row->addWidget(percentageLineEdit_);
-    row->addWidget(new QLabel(QStringLiteral("%"), percentagePage));
+    percentageLabel_ = new QLabel(QStringLiteral("%"), percentagePage);
+    percentageLabel_->setObjectName(QStringLiteral("percentageLabel"));
+    row->addWidget(percentageLabel_);
     row->addStretch(1);
     resizeStack_->setCurrentIndex(DimensionsPage);
     layout->addWidget(resizeStack_);
@@ -508,7 +512,8 @@ void ImageSizingWidget::enableResizeControls()
     const bool on = isResizeEnabled();
     for (QWidget* w : std::initializer_list<QWidget*>{resizeTypePicklist_, widthLineEdit_, linkButton_,
                                                       heightLineEdit_, sizeUnitPicklist_, matchOrientationCheckBox_,
-                                                      megapixelsLineEdit_, percentageLineEdit_})
+                                                      megapixelsLineEdit_, megapixelsLabel_, percentageLineEdit_,
+                                                      percentageLabel_})
         w->setEnabled(on);
     enlargeMessageLabel_->setVisible(on);
 }

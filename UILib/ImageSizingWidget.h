@@ -104,7 +104,9 @@ private:
     PicklistWidget* sizeUnitPicklist_;
     QCheckBox* matchOrientationCheckBox_;
     QLineEdit* megapixelsLineEdit_;
+    QLabel* megapixelsLabel_;
     QLineEdit* percentageLineEdit_;
+    QLabel* percentageLabel_;
     QLabel* enlargeMessageLabel_;
     ResolutionWidget* resolutionWidget_;
     QIntValidator* pixelValidator_;

@@ -212,6 +212,31 @@ TEST(ImageSizingWidget, PercentagesAndZeroLengthsStayUsable)
     EXPECT_EQ(warnings.texts, QStringList{"Bad Width: Width must be more than 0"});
 }
 
+// "Resize to Fit" greys the size entries together with their unit labels.
+TEST(ImageSizingWidget, TheUnitLabelsFollowResizeToFit)
+{
+    ImageSizingWidget widget;
+    ImageSaveOptions options;
+    options.enableResize = true;
+    options.resizeType = 3;
+    options.resizeMegapixels = 2;
+    widget.setSettings(options);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* resize = widget.findChild<QCheckBox*>("resizeEnableCheckBox");
+    ASSERT_TRUE(resize && resize->isChecked());
+    const QStringList names{ "megapixelsLineEdit", "megapixelsLabel", "percentageLineEdit", "percentageLabel" };
+    for (bool on : { false, true }) {
+        QTest::mouseClick(resize, Qt::LeftButton, {}, QPoint(6, resize->height() / 2));
+        ASSERT_EQ(resize->isChecked(), on);
+        for (const QString& name : names) {
+            QWidget* control = widget.findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            EXPECT_EQ(control->isEnabled(), on) << name.toStdString();
+        }
+    }
+}
+
 TEST(FileTypeWidget, TheMediaTypeIsAViewOfTheRadius)
 {
     FileTypeWidget widget;
