@@ -34,6 +34,34 @@ namespace {
 
 using Roles = MediaItemsModel;
 
+// The pictures of a row button for the normal, disabled and active modes;
+// an empty name leaves that mode to Qt.
+struct RowButtonPictures
+{
+    QString normal;
+    QString disabled;
+    QString active;
+};
+
+// A 22 x 22 button at the end of a row, as the panel's rows carry them.
+QToolButton* rowButton(QWidget* parent, const char* name, const QString& toolTip, const RowButtonPictures& pictures)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(toolTip);
+    QIcon icon;
+    icon.addFile(pictures.normal, QSize(), QIcon::Normal, QIcon::Off);
+    if (!pictures.disabled.isEmpty())
+        icon.addFile(pictures.disabled, QSize(), QIcon::Disabled, QIcon::Off);
+    icon.addFile(pictures.active, QSize(), QIcon::Active, QIcon::Off);
+    button->setIcon(icon);
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setFixedSize(22, 22);
+    return button;
+}
+
 const char* const kRole = "Role";
 
 // The rows in order: role, editable in the standalone form, standalone
@@ -228,35 +256,17 @@ void MetadataPanel::addRow(int role, QWidget* editor, bool divider)
         grid->addWidget(holder, line, 1);
     } else if (role == Roles::DimensionsRole && standalone_) {
         // The dimensions row leads to the tool that changes them.
-        cropRotate_ = new QToolButton(contents_);
-        cropRotate_->setObjectName(QStringLiteral("cropRotateButton"));
-        cropRotate_->setToolTip(tr("Jump to the Crop and Rotate panel"));
-        QIcon icon;
-        icon.addFile(QStringLiteral("res:crop-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
         // No disabled crop picture ships; Qt greys the normal one.
-        icon.addFile(QStringLiteral("res:crop-active.png"), QSize(), QIcon::Active, QIcon::Off);
-        cropRotate_->setIcon(icon);
-        cropRotate_->setIconSize(QSize(18, 18));
-        cropRotate_->setAutoRaise(true);
-        cropRotate_->setFocusPolicy(Qt::ClickFocus);
-        cropRotate_->setFixedSize(22, 22);
+        cropRotate_ = rowButton(contents_, "cropRotateButton", tr("Jump to the Crop and Rotate panel"),
+                                { "res:crop-normal.png", QString(), "res:crop-active.png" });
         cropRotate_->setEnabled(false);
         connect(cropRotate_, &QToolButton::clicked, this, &MetadataPanel::cropRotateClicked);
         grid->addWidget(withButton(editor, cropRotate_), line, 1);
     } else if (role == Roles::CopyNameRole && standalone_) {
         // A virtual copy's row leads to its master.
-        jumpToMaster_ = new QToolButton(contents_);
-        jumpToMaster_->setObjectName(QStringLiteral("jumpToMasterButton"));
-        jumpToMaster_->setToolTip(tr("Jump to the master image"));
-        QIcon icon;
-        icon.addFile(QStringLiteral("res:RightArrow_Normal.png"), QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(QStringLiteral("res:RightArrow_Disabled.png"), QSize(), QIcon::Disabled, QIcon::Off);
-        icon.addFile(QStringLiteral("res:RightArrow_Hover.png"), QSize(), QIcon::Active, QIcon::Off);
-        jumpToMaster_->setIcon(icon);
-        jumpToMaster_->setIconSize(QSize(18, 18));
-        jumpToMaster_->setAutoRaise(true);
-        jumpToMaster_->setFocusPolicy(Qt::ClickFocus);
-        jumpToMaster_->setFixedSize(22, 22);
+        jumpToMaster_ = rowButton(contents_, "jumpToMasterButton", tr("Jump to the master image"),
+                                  { "res:RightArrow_Normal.png", "res:RightArrow_Disabled.png",
+                                    "res:RightArrow_Hover.png" });
         jumpToMaster_->hide();
         connect(jumpToMaster_, &QToolButton::clicked, this, &MetadataPanel::jumpToMasterClicked);
         QWidget* box = withButton(editor, jumpToMaster_);
