@@ -19,8 +19,8 @@ ImportLUTs::ImportLUTs(const QStringList& categories, const QStringList& files, 
     resize(500, 389);
     setMinimumSize(500, 350);
     form_ = new LookImportForm(this, objectName(), QStringLiteral("LUTTable"), categories_, tr("My LUTs"));
-    form_->addPicklistRow(tr("Color Space:"), colorSpacePicklist_);
-    QWidget* interpolationRow = form_->addPicklistRow(tr("Interpolation Method:"), interpolationMethodPicklist_);
+    form_->addPicklistRow(tr("Color Space:"), colorSpacePicklist_, "colorSpace");
+    QWidget* interpolationRow = form_->addPicklistRow(tr("Interpolation Method:"), interpolationMethodPicklist_, "interpolationMethod");
     colorSpacePicklist_->addItem(tr("sRGB"), ColorManager::kSRGB);
     colorSpacePicklist_->addItem(tr("Adobe RGB (1998)"), ColorManager::kAdobeRGB);
     colorSpacePicklist_->addItem(tr("ProPhoto RGB"), ColorManager::kProPhotoRGB);

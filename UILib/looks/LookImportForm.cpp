@@ -39,6 +39,7 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     auto* holderLayout = new QVBoxLayout;
     holderLayout->setSpacing(4);
     QWidget* holder = boxed(dialog, holderLayout);
+    holder->setObjectName(QStringLiteral("holder"));
     holder->setProperty(kind.toLatin1().constData(), true);
     outer->addWidget(holder);
 
@@ -46,20 +47,25 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     controlsLayout->setSpacing(12);
     controlsLayout->setContentsMargins(20, 20, 20, 20);
     QWidget* controls = boxed(holder, controlsLayout);
+    controls->setObjectName(QStringLiteral("controlsHolder"));
     controls->setProperty("OverlayControls", true);
     holderLayout->addWidget(controls);
     auto* leftLayout = new QVBoxLayout;
     leftLayout->setSpacing(0);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    controlsLayout->addWidget(boxed(controls, leftLayout), 1);
+    QWidget* left = boxed(controls, leftLayout);
+    left->setObjectName(QStringLiteral("leftHolder"));
+    controlsLayout->addWidget(left, 1);
 
     auto* selectLayout = new QVBoxLayout;
     selectLayout->setSpacing(4);
     selectLayout->setContentsMargins(0, 0, 0, 0);
     QWidget* select = boxed(controls, selectLayout);
+    select->setObjectName(QStringLiteral("selectHolder"));
     select->setProperty("Section", true);
     leftLayout->addWidget(select);
     table = new QTableWidget(0, 2, select);
+    table->setObjectName(QStringLiteral("tableWidget"));
     table->setProperty(tableKind.toLatin1().constData(), true);
     table->setHorizontalHeaderLabels({tr("File"), tr("Name")});
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,6 +79,7 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     infoLayout->setContentsMargins(0, 0, 0, 0);
     infoLayout->addStretch();
     auto* renameInfo = new QLabel(tr("Double-click in Name column to rename"));
+    renameInfo->setObjectName(QStringLiteral("renameInfoLabel"));
     renameInfo->setProperty("Information", true);
     infoLayout->addWidget(renameInfo);
     selectLayout->addWidget(boxed(select, infoLayout));
@@ -80,9 +87,12 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     settingsLayout_ = new QVBoxLayout;
     settingsLayout_->setSpacing(4);
     settingsLayout_->setContentsMargins(0, 4, 0, 0);
-    leftLayout->addWidget(boxed(controls, settingsLayout_));
-    QWidget* categoryRow = addPicklistRow(tr("Category:"), categoryPicklist);
+    QWidget* settings = boxed(controls, settingsLayout_);
+    settings->setObjectName(QStringLiteral("settingsHolder"));
+    leftLayout->addWidget(settings);
+    QWidget* categoryRow = addPicklistRow(tr("Category:"), categoryPicklist, "category");
     categoryLineEdit = new QLineEdit(categoryRow);
+    categoryLineEdit->setObjectName(QStringLiteral("categoryLineEdit"));
     categorySpacer = categoryRow->layout()->itemAt(2)->widget();
     static_cast<QHBoxLayout*>(categoryRow->layout())->insertWidget(2, categoryLineEdit);
 
@@ -91,17 +101,22 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     buttonLayout->setContentsMargins(0, 8, 0, 0);
     buttonLayout->addStretch();
     busyWidget = new BusyWidget;
+    busyWidget->setObjectName(QStringLiteral("busyWidget"));
     busyWidget->setInitialDelay(0);
     busyWidget->setIconHeight(22);
     busyWidget->setFixedSize(22, 22);
     buttonLayout->addWidget(busyWidget);
     cancelButton = new LvPushButton(tr("Cancel"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     importButton = new LvPushButton(tr("Import"));
+    importButton->setObjectName(QStringLiteral("importButton"));
     for (QPushButton* button : {cancelButton, importButton}) {
         button->setFlat(true);
         buttonLayout->addWidget(button);
     }
-    holderLayout->addWidget(boxed(holder, buttonLayout));
+    QWidget* buttons = boxed(holder, buttonLayout);
+    buttons->setObjectName(QStringLiteral("buttonHolder"));
+    holderLayout->addWidget(buttons);
     importButton->setDefault(true);
 
     for (int i = 0; i < categories_.size(); ++i)
@@ -119,18 +134,22 @@ LookImportForm::LookImportForm(QDialog* dialog, const QString& kind, const QStri
     connect(cancelButton, &QPushButton::clicked, dialog_, &QDialog::reject);
 }
 
-QWidget* LookImportForm::addPicklistRow(const QString& label, PicklistWidget*& picklist)
+QWidget* LookImportForm::addPicklistRow(const QString& label, PicklistWidget*& picklist, const char* name)
 {
+    const QString stem = QLatin1String(name);
     auto* layout = new QHBoxLayout;
     layout->setSpacing(4);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* row = boxed(dialog_, layout);
+    row->setObjectName(stem + QStringLiteral("Holder"));
     layout->addWidget(new QLabel(label, row));
     picklist = new PicklistWidget(row);
+    picklist->setObjectName(stem + QStringLiteral("Picklist"));
     picklist->setProperty("autoDefault", false);
     picklist->setProperty("flat", true);
     layout->addWidget(picklist);
     auto* spacer = new QWidget(row);
+    spacer->setObjectName(stem + QStringLiteral("Spacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(spacer);
     settingsLayout_->addWidget(row);

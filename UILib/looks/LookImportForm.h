@@ -35,8 +35,9 @@ public:
 
     // Rows further settings go into, below the category row.
     QVBoxLayout* settingsLayout() const { return settingsLayout_; }
-    // A "Label:" picklist row like the category's.
-    QWidget* addPicklistRow(const QString& label, PicklistWidget*& picklist);
+    // A "Label:" picklist row like the category's; name gives the row, its
+    // picklist and spacer their object names ("<name>Holder", ...).
+    QWidget* addPicklistRow(const QString& label, PicklistWidget*& picklist, const char* name);
 
     // The dialog's size from its settings group (its object name), or its
     // minimum; written back by saveGeometry.

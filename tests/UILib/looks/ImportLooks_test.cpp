@@ -91,6 +91,11 @@ TEST(ImportDCPs, ListsEveryFileAndProposesItsBaseName)
     };
     ImportDCPs dialog({QStringLiteral("Portraits"), QStringLiteral("Landscapes")}, files);
     ASSERT_TRUE(loaded(dialog));
+    // The form's parts carry the names the style sheet may select on.
+    for (const char* name : {"holder", "controlsHolder", "leftHolder", "selectHolder", "tableWidget", "renameInfoLabel",
+                             "settingsHolder", "categoryHolder", "categoryPicklist", "categoryLineEdit",
+                             "categorySpacer", "buttonHolder", "busyWidget", "cancelButton", "importButton"})
+        EXPECT_NE(dialog.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     QTableWidget* table = dialog.form()->table;
     ASSERT_EQ(table->rowCount(), 5);
     EXPECT_EQ(dialog.validFlags(), QList<bool>({true, true, false, false, false}));
