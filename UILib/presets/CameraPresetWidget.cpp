@@ -2,6 +2,7 @@
 
 #include "CameraPreset.h"
 #include "CameraPresetManager.h"
+#include "ClickableWidget.h"
 #include "DCPPreset.h"
 #include "DCPPresetManager.h"
 #include "LUTPresetManager.h"
@@ -43,6 +44,24 @@ QToolButton* menuButton(const char* name, QMenu* menu, QWidget* parent)
     button->setAutoRaise(true);
     button->setMenu(menu);
     return button;
+}
+
+// The field and its button as one target: a click anywhere on the field
+// opens the button's menu.
+ClickableWidget* chooserControls(const char* name, QLineEdit* field, QToolButton* button, QWidget* parent)
+{
+    auto* controls = new ClickableWidget(parent);
+    controls->setObjectName(QLatin1String(name));
+    auto* layout = new QHBoxLayout(controls);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field->setParent(controls);
+    button->setParent(controls);
+    field->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(field, 1);
+    layout->addWidget(button);
+    QObject::connect(controls, &ClickableWidget::clicked, button, &QAbstractButton::click);
+    return controls;
 }
 
 QHBoxLayout* row(QVBoxLayout* column, int indent)
@@ -140,12 +159,12 @@ CameraPresetWidget::CameraPresetWidget(DCPPresetManager* dcpManager, LUTPresetMa
     QHBoxLayout* fourth = row(column, 16);
     fourth->addWidget(applyType_);
     fourth->addSpacing(8);
-    fourth->addWidget(renderingPreset_, 1);
-    fourth->addWidget(presetsButton_);
+    renderingControls_ = chooserControls("presetControls", renderingPreset_, presetsButton_, this);
+    partialControls_ = chooserControls("partialControls", partialPreset_, partialButton_, this);
+    fourth->addWidget(renderingControls_, 1);
     fourth->addWidget(dcp_, 1);
     fourth->addWidget(lut_, 1);
-    fourth->addWidget(partialPreset_, 1);
-    fourth->addWidget(partialButton_);
+    fourth->addWidget(partialControls_, 1);
 
     removeButton_ = new QToolButton(this);
     removeButton_->setObjectName(QStringLiteral("removeButton"));
@@ -297,12 +316,10 @@ void CameraPresetWidget::showRule()
 void CameraPresetWidget::showApplyControls()
 {
     const int type = applyType_->currentData().toInt();
-    renderingPreset_->setVisible(type == CameraPreset::ApplyRenderingPreset);
-    presetsButton_->setVisible(type == CameraPreset::ApplyRenderingPreset);
+    renderingControls_->setVisible(type == CameraPreset::ApplyRenderingPreset);
     dcp_->setVisible(type == CameraPreset::ApplyDcpProfile);
     lut_->setVisible(type == CameraPreset::ApplyLut);
-    partialPreset_->setVisible(type == CameraPreset::ApplyPartialPreset);
-    partialButton_->setVisible(type == CameraPreset::ApplyPartialPreset);
+    partialControls_->setVisible(type == CameraPreset::ApplyPartialPreset);
 }
 
 void CameraPresetWidget::rebuildPresetsMenu()

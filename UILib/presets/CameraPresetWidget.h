@@ -64,11 +64,13 @@ private:
     QComboBox* applyType_;
     QLineEdit* renderingPreset_;
     QToolButton* presetsButton_;
+    QWidget* renderingControls_;
     QMenu* presetsMenu_;
     QComboBox* dcp_;
     QComboBox* lut_;
     QLineEdit* partialPreset_;
     QToolButton* partialButton_;
+    QWidget* partialControls_;
     QMenu* partialMenu_;
     QHash<int, QActionGroup*> partialGroups_;
     QToolButton* removeButton_;

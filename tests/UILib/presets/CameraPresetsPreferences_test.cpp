@@ -20,6 +20,7 @@
 #include "SettingsManager.h"
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -29,7 +30,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -228,6 +232,48 @@ TEST_F(CameraPresetsPageTest, APartialPresetIsChosenFromItsMenuAndAModelRuleList
     EXPECT_TRUE(editor.validate());
     EXPECT_TRUE(asked.isEmpty());
     UiGrab::of(editor, "partial");
+}
+
+// The chosen preset's field is read-only: a click anywhere on it opens the
+// menu of its button, as a click on the button does.
+TEST_F(CameraPresetsPageTest, AClickOnAChosenPresetsFieldOpensItsMenu)
+{
+    const struct
+    {
+        int applyType;
+        const char* field;
+        const char* button;
+    } cases[] = {{CameraPreset::ApplyRenderingPreset, "presetLineEdit", "presetsToolButton"},
+                 {CameraPreset::ApplyPartialPreset, "partialLineEdit", "partialToolButton"}};
+    for (const auto& c : cases) {
+        CameraPreset* edited = rule(QStringLiteral("EOS R5"));
+        edited->setApplyType(c.applyType);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        auto* field = editor.findChild<QLineEdit*>(QLatin1String(c.field));
+        auto* button = editor.findChild<QToolButton*>(QLatin1String(c.button));
+        ASSERT_TRUE(field && button) << c.field;
+        ASSERT_TRUE(field->isVisible()) << c.field;
+        QWidget* opened = nullptr;
+        // The menu runs its own loop; it is looked at and closed from there.
+        std::function<void()> closeWhenOpen = [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup;
+                popup->close();
+            } else if (!opened) {
+                QTimer::singleShot(10, closeWhenOpen);
+            }
+        };
+        QTimer::singleShot(10, closeWhenOpen);
+        // Where the pointer is, the field lets the click through to its row.
+        QWidget* under = editor.childAt(field->mapTo(&editor, field->rect().center()));
+        ASSERT_TRUE(under) << c.field;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(field->mapToGlobal(field->rect().center())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 2000)) << c.field;
+        EXPECT_EQ(opened, button->menu()) << c.field;
+        EXPECT_TRUE(field->text().isEmpty()) << c.field;
+    }
 }
 
 TEST_F(CameraPresetsPageTest, TheRenderingPresetReadsCategoryAndNameOrSaysItIsMissing)
