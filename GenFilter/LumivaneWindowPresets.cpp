@@ -55,6 +55,9 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowserPanel->registerShortcut(QKeySequence());
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
+    // Files dropped on the browser are imported, as anywhere in the window.
+    m_presetBrowser->scene()->setFileImport(&FilterWindow::isFileDrop,
+                                            [this](const QList<QUrl>& urls) { return urlsDropped(urls); });
     connect(m_presetBrowser, &SettingsWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(m_presetBrowser, &SettingsWidget::LoadNeutralSetting, this, [this] { LoadNeutralSettings(true); });
     connect(m_presetBrowser, &SettingsWidget::requestDockOpen, m_presetBrowserPanel, &ControlPanel::requestDockOpen);

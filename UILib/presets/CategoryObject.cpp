@@ -1,5 +1,8 @@
 #include "CategoryObject.h"
 
+#include "SettingsScene.h"
+
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
@@ -12,6 +15,22 @@ constexpr int kHeaderHeight = 22;
 CategoryObject::CategoryObject(const QString& name, bool recent) : name_(name), recent_(recent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    // Files dropped on a header are imported.
+    setAcceptDrops(true);
+}
+
+void CategoryObject::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (auto* browser = qobject_cast<SettingsScene*>(scene()))
+        browser->takeFileDrag(event);
+    else
+        event->ignore();
+}
+
+void CategoryObject::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (auto* browser = qobject_cast<SettingsScene*>(scene()))
+        browser->dropFiles(event);
 }
 
 QRectF CategoryObject::boundingRect() const

@@ -49,7 +49,23 @@ SettingThumbnail::SettingThumbnail(SettingsScene* scene, const QString& settingI
 {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
+    // Files dropped here are imported; presets are not taken.
+    setAcceptDrops(true);
     setDescription(QString());
+}
+
+void SettingThumbnail::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (browser_)
+        browser_->takeFileDrag(event);
+    else
+        event->ignore();
+}
+
+void SettingThumbnail::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (browser_)
+        browser_->dropFiles(event);
 }
 
 quint64 SettingThumbnail::nextGeneration()
@@ -185,7 +201,7 @@ void SettingThumbnail::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     auto* drag = new QDrag(source ? static_cast<QObject*>(source) : static_cast<QObject*>(this));
     drag->setMimeData(PresetDragData::mimeData(settingId_));
     drag->setPixmap(dragPixmap());
-    drag->exec(Qt::CopyAction);
+    drag->exec(Qt::MoveAction);
 }
 
 QPixmap SettingThumbnail::dragPixmap() const

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPen>
@@ -354,6 +356,9 @@ void SettingsScene::setCurrentSetting(const QString& settingId, bool noApply, bo
     pendingHoverId_.clear();
     if (!hoverEnabled_)
         enableDelayedHovering();
+    // Without an image to show it on, a preset is neither chosen nor applied.
+    if (!canRender())
+        return;
     SettingThumbnail* thumb = settings_.value(settingId);
     // A preset whose file does not read can be neither shown nor applied.
     if (!thumb || thumb->isUnreadable())
@@ -527,7 +532,7 @@ void SettingsScene::setHoverPreviewAllowed(bool allowed)
 void SettingsScene::startHoverPreview(const QString& settingId)
 {
     // The preview area shows the auditioned presets, not a hovered one.
-    if (!hoverPreviewAllowed_ || isAuditioning())
+    if (!hoverPreviewAllowed_ || isAuditioning() || !canRender())
         return;
     if (!hoverEnabled_) {
         pendingHoverId_ = settingId;
@@ -575,7 +580,8 @@ void SettingsScene::startHoverPreview(const QString& settingId)
 
 void SettingsScene::endHoverPreview()
 {
-    if (isAuditioning() && !hoverPreviewActive_)
+    // A preview already on the image is always taken off again.
+    if ((isAuditioning() || !canRender()) && !hoverPreviewActive_)
         return;
     if (hoverPreviewActive_) {
         if (window())
@@ -849,6 +855,33 @@ void SettingsScene::showUser()
 void SettingsScene::showRecent()
 {
     setFilterMode(RecentlyUsed, filterValue_);
+}
+
+void SettingsScene::setFileImport(std::function<bool(const QMimeData*)> accepts,
+                                  std::function<bool(const QList<QUrl>&)> import)
+{
+    acceptsFiles_ = std::move(accepts);
+    importFiles_ = std::move(import);
+}
+
+void SettingsScene::takeFileDrag(QGraphicsSceneDragDropEvent* event) const
+{
+    const QMimeData* data = event->mimeData();
+    if (!standalone_ || !importFiles_ || !data || !data->hasUrls() || (acceptsFiles_ && !acceptsFiles_(data))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+}
+
+void SettingsScene::dropFiles(QGraphicsSceneDragDropEvent* event)
+{
+    takeFileDrag(event);
+    if (!event->isAccepted())
+        return;
+    if (!importFiles_(event->mimeData()->urls()))
+        LogToConsole(QStringLiteral("SettingsScene: the files dropped on the preset browser were not imported"));
 }
 
 void SettingsScene::setStandalone(bool standalone)

@@ -13,11 +13,14 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
 class CategoryObject;
 class EditWindowServices;
+class QGraphicsSceneDragDropEvent;
+class QMimeData;
 #include <QAction>
 class QGraphicsRectItem;
 class QTimer;
@@ -147,6 +150,15 @@ public:
     // offer: their copies never pass.
     void setStandalone(bool standalone);
     bool isStandalone() const { return standalone_; }
+    // Files dropped on a category or a tile go to the window's import, and
+    // only on its own: a host hands over its images itself. accepts tells
+    // which drags carry files to import.
+    void setFileImport(std::function<bool(const QMimeData*)> accepts,
+                       std::function<bool(const QList<QUrl>&)> import);
+    // For the categories and tiles: a drag of files is taken (to be linked),
+    // any other is left alone.
+    void takeFileDrag(QGraphicsSceneDragDropEvent* event) const;
+    void dropFiles(QGraphicsSceneDragDropEvent* event);
     // With solo mode on, opening a category closes the others. The action
     // is the window's; not owned.
     void setSoloModeAction(QAction* action);
@@ -290,6 +302,8 @@ private:
     QHash<QString, bool> savedExpansion_;
     int filterMode_ = AllPresets;
     bool standalone_ = false;
+    std::function<bool(const QMimeData*)> acceptsFiles_;
+    std::function<bool(const QList<QUrl>&)> importFiles_;
     bool applyingFilter_ = false;
     int filterValue_;
     QList<CategoryObject*> autoExpanded_;

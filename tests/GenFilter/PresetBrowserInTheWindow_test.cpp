@@ -81,6 +81,8 @@ TEST(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndoSt
     CategoryObject* looks = panel.scene()->category(QStringLiteral("Looks"));
     ASSERT_TRUE(looks);
     looks->setExpanded(true);
+    // As the window does: presets are tried on its current image.
+    panel.setMediaItem(items.at(0));
     QCoreApplication::processEvents();
     const int steps = undoer.undoCount();
     QTest::mouseClick(panel.view()->viewport(), Qt::LeftButton, {},

@@ -38,6 +38,8 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
@@ -151,6 +153,9 @@ protected:
         scene_ = panel_->scene();
         scene_->setViewWidth(350);
         scene_->setImageSize(QSize(400, 300));
+        // Presets are chosen and previewed on the image the window shows.
+        scene_->setRequestServer(&cache_);
+        scene_->setCurrentItem(anImage());
     }
 
     // Twelve factory presets P00 .. P11 in a panel inside a scroll area that
@@ -163,6 +168,8 @@ protected:
         library_ = std::make_unique<SettingsManager>(factory_, user_);
         ASSERT_TRUE(UiTestApplication::waitUntil([this] { return !library_->isVerifying(); }, 10000));
         panel = new SettingsWidget(library_.get(), &window_);
+        panel->scene()->setRequestServer(&cache_);
+        panel->scene()->setCurrentItem(anImage());
         area.setWidget(panel);
         area.setWidgetResizable(true);
         area.resize(380, 200);
@@ -178,6 +185,7 @@ protected:
     QTemporaryDir root_;
     QString factory_, user_;
     Window window_;
+    FakeRequestServer cache_;
     std::unique_ptr<SettingsManager> library_;
     std::unique_ptr<SettingsWidget> panel_;
     SettingsScene* scene_ = nullptr;
@@ -275,6 +283,149 @@ TEST_F(SettingsSceneTest, AClickAppliesThePresetWithOneUndoStepAndAnUnreadableOn
     QFile again(factory_ + "/Looks__Broken.r1o");
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("no preset"));
+}
+
+// With no image the presets could be shown on, a click on a tile and a
+// rest on it change nothing; the same gestures work once there is one.
+TEST_F(SettingsSceneTest, WithoutAnImageToShowAClickOrARestOnATileDoesNothing)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    auto damaged = anImage();
+    damaged->setMediaFileValidity(1);
+    const struct
+    {
+        const char* what;
+        std::shared_ptr<ImageMediaItem> image;
+        bool applies;
+    } cases[] = {
+        {"image", anImage(), true},
+        {"no image", nullptr, false},
+        {"image that cannot be rendered", damaged, false},
+    };
+    for (const auto& c : cases) {
+        scene_->setCurrentItem(c.image);
+        scene_->clearSelection();
+        QTest::mouseMove(panel_->view()->viewport(), QPoint(2, panel_->view()->viewport()->height() - 2));
+        scene_->endHoverPreview();
+        window_.calls.clear();
+        QSignalSpy undo(scene_, &SettingsScene::AddUndoStep);
+        QSignalSpy sent(library_.get(), &SettingsManager::newParametersFromSettingsManager);
+        const QPoint onTile = viewPoint(scene_->thumbnail(warm));
+
+        QTest::mouseMove(panel_->view()->viewport(), onTile);
+        QTest::qWait(900);
+        EXPECT_EQ(scene_->isHoverPreviewing(), c.applies) << c.what;
+        EXPECT_EQ(window_.calls, c.applies ? QStringList{"begin"} : QStringList()) << c.what;
+        EXPECT_EQ(sent.size(), c.applies ? 1 : 0) << c.what;
+
+        QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {}, onTile);
+        EXPECT_EQ(undo.size(), c.applies ? 1 : 0) << c.what;
+        EXPECT_EQ(sent.size(), c.applies ? 2 : 0) << c.what;
+        EXPECT_EQ(scene_->selectedKey(), c.applies ? warm : QString()) << c.what;
+    }
+}
+
+// Files dragged over a category's header, a tile's picture or its caption
+// are taken to be linked and handed to the import, only when the program
+// runs on its own; a preset dragged over the browser is not taken.
+TEST_F(SettingsSceneTest, FilesDroppedOnACategoryOrATileAreImportedOnlyOnItsOwn)
+{
+    writeLooks({"Warm"});
+    start();
+    QList<QUrl> imported;
+    int imports = 0;
+    scene_->setFileImport([](const QMimeData* data) { return !data->hasFormat(QStringLiteral("x-lumivane/type")); },
+                          [&](const QList<QUrl>& urls) {
+                              imported = urls;
+                              ++imports;
+                              return true;
+                          });
+    SettingThumbnail* tile = scene_->thumbnail(QStringLiteral(">/Looks__Warm.r1o"));
+    ASSERT_TRUE(tile);
+    QGraphicsView* view = panel_->view();
+    const QRectF picture = tile->mapRectToScene(QRectF(QPointF(0, 0), QSizeF(tile->tileSize())));
+    const QPoint onPicture = view->mapFromScene(picture.center());
+    const QPoint onCaption = view->mapFromScene(QPointF(picture.center().x(), tile->sceneBoundingRect().bottom() - 2));
+    const QPoint onHeader = view->mapFromScene(scene_->category(QStringLiteral("Looks"))->sceneBoundingRect().center());
+    const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/photos/a.jpg")),
+                            QUrl::fromLocalFile(QStringLiteral("/photos/b.cr2"))};
+    enum Payload { Files, OwnItems, Preset };
+    const struct
+    {
+        const char* what;
+        bool standalone;
+        Payload payload;
+        QPoint at;
+        bool taken;
+    } cases[] = {
+        {"files on the header", true, Files, onHeader, true},
+        {"files on the picture", true, Files, onPicture, true},
+        {"files on the caption", true, Files, onCaption, true},
+        {"files in a host", false, Files, onPicture, false},
+        {"the program's own items", true, OwnItems, onPicture, false},
+        {"a preset", true, Preset, onPicture, false},
+    };
+    for (const auto& c : cases) {
+        panel_->setStandalone(c.standalone);
+        imported.clear();
+        imports = 0;
+        std::unique_ptr<QMimeData> data(c.payload == Preset ? PresetDragData::mimeData(tile->settingId())
+                                                            : new QMimeData);
+        if (c.payload != Preset)
+            data->setUrls(files);
+        if (c.payload == OwnItems)
+            data->setData(QStringLiteral("x-lumivane/type"), QByteArray("thumbnail"));
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(c.at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(c.at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        EXPECT_EQ(move.isAccepted(), c.taken) << c.what;
+        if (c.taken)
+            EXPECT_EQ(move.dropAction(), Qt::LinkAction) << c.what;
+        QDropEvent drop(c.at, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        EXPECT_EQ(imports, c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(imported, c.taken ? files : QList<QUrl>()) << c.what;
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view->viewport(), &leave);
+    }
+    // Dropping files applies no preset.
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
+}
+
+// The preset a drag carries away is not left previewed on the image; a
+// move of the pressed pointer short of the drag distance keeps the preview.
+TEST_F(SettingsSceneTest, DraggingATileEndsItsHoverPreviewFirst)
+{
+    writeLooks({"Warm"});
+    start();
+    const QString warm = QStringLiteral(">/Looks__Warm.r1o");
+    QWidget* viewport = panel_->view()->viewport();
+    const QPoint onTile = viewPoint(scene_->thumbnail(warm));
+    QTest::mouseMove(viewport, onTile);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return scene_->isHoverPreviewing(); }, 3000));
+    window_.calls.clear();
+    const int distance = QApplication::startDragDistance();
+
+    // Moves with the left button held, as the pointer sends them.
+    const auto dragTo = [viewport](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onTile);
+    dragTo(onTile + QPoint(distance - 1, 0));
+    EXPECT_TRUE(scene_->isHoverPreviewing());
+    EXPECT_TRUE(window_.calls.isEmpty());
+    dragTo(onTile + QPoint(distance + 1, 0));
+    EXPECT_FALSE(scene_->isHoverPreviewing());
+    EXPECT_EQ(window_.calls, QStringList{"end"});
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onTile + QPoint(distance + 1, 0));
+    // A drag is no click: nothing is applied.
+    EXPECT_TRUE(scene_->selectedKey().isEmpty());
 }
 
 TEST_F(SettingsSceneTest, TheSelectionFrameIsFilledBehindThePictureAndABarBehindANameOnly)
@@ -788,6 +939,7 @@ TEST_F(SettingsSceneTest, APresetsMenuFollowsItsKindAndNewLayerAddsALayerBeforeA
         return texts;
     };
     // Without an image to try them on, the image entries are off.
+    scene_->setCurrentItem(nullptr);
     EXPECT_EQ(entries("Warm"), (QStringList{"Save to User Preset", "New Layer with Preset (off)",
                                             "New Virtual Copy with Preset (off)", "Audition Preset (off)"}));
     FakeRequestServer server;
