@@ -55,6 +55,7 @@ public:
     DropTarget() { setAcceptDrops(true); }
     QStringList formats;
     QByteArray json;
+    Qt::DropActions offered;
     bool dropped = false;
 
 protected:
@@ -64,6 +65,7 @@ protected:
     {
         formats = event->mimeData()->formats();
         json = event->mimeData()->data(QStringLiteral("application/json"));
+        offered = event->possibleActions();
         dropped = true;
         event->acceptProposedAction();
     }
@@ -178,6 +180,11 @@ TEST_F(PresetBrowserOnTwoScreens, ATileDraggedWithThePointerReachesAWindowOnTheO
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
     const QString amber = QStringLiteral(">/Looks__Amber.r1o");
+    // An image to apply presets to, so that a click would have done so.
+    auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(400, 300));
+    image->setFolder(QStringLiteral("/photos"));
+    image->setFileName(QStringLiteral("IMG_0001.JPG"));
+    panel_->scene()->setCurrentItem(image);
     SettingThumbnail* tile = panel_->scene()->thumbnail(amber);
     ASSERT_TRUE(tile);
     QGraphicsView* view = panel_->view();
@@ -203,6 +210,8 @@ TEST_F(PresetBrowserOnTwoScreens, ATileDraggedWithThePointerReachesAWindowOnTheO
     EXPECT_EQ(target.json, QByteArray(R"({"dragType":"preset","settingId":">/Looks__Amber.r1o"})"));
     const auto known = [this](const QString& id) { return panel_->scene()->thumbnail(id) != nullptr; };
     EXPECT_EQ(PresetDragData::decode(target.json, known), amber);
+    // The preset is moved to where it is dropped.
+    EXPECT_EQ(target.offered, Qt::DropActions(Qt::MoveAction));
     // A click would have applied it; a drag leaves the selection alone.
     EXPECT_TRUE(panel_->scene()->selectedKey().isEmpty());
 }
