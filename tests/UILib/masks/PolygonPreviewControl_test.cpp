@@ -289,7 +289,12 @@ TEST_F(PolygonPreviewControlTest, APressNearAnotherPolygonsLastPointMakesItCurre
     control->setRegion(region, 0);
     QSignalSpy changes(control, &PolygonPreviewControl::segmentationChanged);
     QSignalSpy current(control, &PolygonPreviewControl::currentRowChanged);
-    run({ { Press, QPointF(352, 276) }, { Move, QPointF(300, 200) }, { Release, QPointF(300, 200) } });
+    run({ { Press, QPointF(352, 276) } });
+    // The other entry is held in the closed hand until the release.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    run({ { Move, QPointF(300, 200) }, { Release, QPointF(300, 200) } });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(control->currentRow(), 1);
     ASSERT_EQ(current.count(), 1);
