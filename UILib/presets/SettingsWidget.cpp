@@ -38,6 +38,18 @@ namespace {
 // The host adapter's launch mode of the catalog program itself.
 constexpr int kStandaloneLaunchMode = 1;
 
+// The "<name>_normal", "_active" and, when it has one, "_disabled" pictures
+// of a tool button, each with its @2x twin.
+QIcon stateIcon(const QString& name, bool withDisabled)
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/res/%1_normal.png").arg(name), QSize(), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/res/%1_active.png").arg(name), QSize(), QIcon::Active);
+    if (withDisabled)
+        icon.addFile(QStringLiteral(":/res/%1_disabled.png").arg(name), QSize(), QIcon::Disabled);
+    return icon;
+}
+
 } // namespace
 
 SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* window, QWidget* parent)
@@ -122,7 +134,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
             });
     auto* remove = new QToolButton(toolbar_);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    remove->setText(QStringLiteral("\u2212"));
+    remove->setIcon(stateIcon(QStringLiteral("minus"), true));
+    remove->setIconSize(QSize(18, 18));
     remove->setToolTip(tr("Delete the selected preset"));
     remove->setAutoRaise(true);
     remove->setFixedSize(22, 22);
@@ -132,7 +145,8 @@ SettingsWidget::SettingsWidget(SettingsManager* library, EditWindowServices* win
     });
     auto* add = new QToolButton(toolbar_);
     add->setObjectName(QStringLiteral("addButton"));
-    add->setText(QStringLiteral("+"));
+    add->setIcon(stateIcon(QStringLiteral("plus"), false));
+    add->setIconSize(QSize(18, 18));
     add->setAutoRaise(true);
     add->setFixedSize(22, 22);
     QAction* save = ShortcutManager::instance() ? ShortcutManager::instance()->actionForWindow(

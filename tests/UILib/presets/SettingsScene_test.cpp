@@ -1033,6 +1033,26 @@ TEST_F(SettingsSceneTest, TheSidePanelsBarHoldsStyleExpandDeleteAndAddAndTheAddT
         EXPECT_EQ(order.at(i + 1)->x() - order.at(i)->geometry().right() - 1, gaps[i]) << i;
     EXPECT_FALSE(panel_->searchField()->parentWidget()->isAncestorOf(panel_->styleRotator()));
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete the selected preset"));
+    // The shipped pictures of each state, at 18 x 18.
+    const struct
+    {
+        QToolButton* button;
+        const char* picture;
+        QIcon::Mode mode;
+    } pictures[] = {{remove, "minus_normal", QIcon::Normal}, {remove, "minus_active", QIcon::Active},
+                    {remove, "minus_disabled", QIcon::Disabled}, {add, "plus_normal", QIcon::Normal},
+                    {add, "plus_active", QIcon::Active}};
+    for (const auto& p : pictures) {
+        EXPECT_TRUE(p.button->text().isEmpty()) << p.picture;
+        EXPECT_EQ(p.button->iconSize(), QSize(18, 18)) << p.picture;
+        const QImage shipped(QStringLiteral(":/res/%1.png").arg(QLatin1String(p.picture)));
+        ASSERT_FALSE(shipped.isNull()) << p.picture;
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/res/%1@2x.png").arg(QLatin1String(p.picture)))) << p.picture;
+        const QImage shown = p.button->icon().pixmap(QSize(18, 18), p.mode).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), shipped.convertToFormat(QImage::Format_ARGB32))
+            << p.picture;
+    }
+    bar->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/preset-browser-bar.png"));
 
     const QString key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N).toString(QKeySequence::NativeText);
     EXPECT_EQ(add->toolTip(), QStringLiteral("Create a new preset (%1)").arg(key));
