@@ -6,6 +6,7 @@
 #include "SegmentationModel.h"
 #include "StyleManager.h"
 
+#include <QBitmap>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,16 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// The hue opposite a colour: what an entry leaves out shows in it.
-QColor opposite(const QColor& colour)
-{
-    if (colour.hsvSaturation() <= 0)
-        return colour;
-    QColor result = colour;
-    result.setHsvF(std::fmod(std::max(0.0, colour.hsvHueF()) + 0.5, 1.0), colour.hsvSaturationF(), colour.valueF());
-    return result;
-}
 
 // Above this many points an outline is drawn plainly.
 constexpr int kDetailedOutline = 300;
@@ -525,149 +516,149 @@ void PolygonPreviewControl::arrowActionRequested(int key, Qt::KeyboardModifiers 
     emit segmentationChanged(tr("Points moved"), false);
 }
 
-void PolygonPreviewControl::paintEntry(QPainter* painter, int row, const QRectF& image)
+QColor PolygonPreviewControl::overlayTone(double alpha) const
+{
+    QColor tone = colour;
+    tone.setAlphaF(std::clamp(alpha, 0.0, 1.0));
+    return tone;
+}
+
+void PolygonPreviewControl::paintMarkerSymbol(QPainter* painter, const QPointF& at, int subType) const
+{
+    QVector<QLineF> lines;
+    if (subType == CoordinatePolygon::Include)
+        lines = {QLineF(at.x() - 3, at.y(), at.x() + 3, at.y()), QLineF(at.x(), at.y() - 3, at.x(), at.y() + 3)};
+    else if (subType == CoordinatePolygon::Exclude)
+        lines = {QLineF(at + QPointF(-3, -3), at + QPointF(3, 3)), QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
+    else if (subType == CoordinatePolygon::Border)
+        lines = {QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
+    if (lines.isEmpty())
+        return;
+    QColor dark = QColor::fromHsvF(std::max(0.0, colour.hsvHueF()), 0.7, 0.5);
+    dark.setAlphaF(0.9);
+    painter->setPen(QPen(dark, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawLines(lines);
+    painter->setPen(QPen(overlayTone(0.9)));
+    painter->drawLines(lines);
+}
+
+void PolygonPreviewControl::paintEntry(QPainter* painter, int row, const QRectF& image, bool highlighted)
 {
     const QModelIndex index = polygons->index(row, 0);
     const CoordinatePolygon* polygon = segmentation.polygons().value(row);
     if (!polygon)
         return;
-    const bool current = row == currentRow();
-    if (polygon->type() == CoordinatePolygon::MarkerType && polygon->subType() == CoordinatePolygon::Lasso) {
-        // A lasso is a dashed freehand line: what it traced is the polygon.
-        // Thin lines without smoothing: it holds thousands of points and
-        // repaints at every move.
-        const QPolygonF shape = polygons->polygonF(index, image);
-        painter->save();
+    const QPolygonF shape = QPolygonF::fromList(polygons->points(index, image));
+    if (shape.isEmpty())
+        return;
+    const bool marker = polygon->type() == CoordinatePolygon::MarkerType;
+    const int subType = polygon->subType();
+    // A traced outline holds thousands of points and repaints at every
+    // move: drawn without smoothing.
+    painter->save();
+    if (polygon->coordinateCount() > kDetailedOutline)
         painter->setRenderHint(QPainter::Antialiasing, false);
+    if (!highlighted) {
+        painter->setPen(QPen(overlayTone(opacity * 0.8 + 0.2), 1));
         painter->setBrush(Qt::NoBrush);
-        QPen under(QColor(0, 0, 0, 160), 1);
-        under.setCosmetic(true);
-        painter->setPen(under);
-        painter->drawPolyline(shape.translated(1.0 / std::max(0.001, painter->transform().m11()), 0));
-        QPen dashed(Qt::white, 1, Qt::DashLine);
-        dashed.setCosmetic(true);
-        painter->setPen(dashed);
-        painter->drawPolyline(shape);
+        QPolygonF line = shape;
+        if (!marker && polygon->polygonComplete())
+            line << shape.first();
+        painter->drawPolyline(line);
+        const QPointF anchor = marker ? shape.first() : shape.last();
+        painter->drawEllipse(anchor, 6, 6);
+        if (marker)
+            paintMarkerSymbol(painter, anchor, subType);
         painter->restore();
         return;
     }
-    if (polygon->type() == CoordinatePolygon::MarkerType) {
-        // A marker is its stroke: include in the overlay colour, exclude in
-        // the opposite hue, a border in white.
-        QColor fill = polygon->subType() == CoordinatePolygon::Include ? colour
-            : polygon->subType() == CoordinatePolygon::Exclude         ? opposite(colour)
-                                                                       : QColor(Qt::white);
-        fill.setAlphaF((current ? 0.6 : 0.4) * opacity);
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        polygons->paint(painter, index, image, true);
-        if (polygon->subType() != CoordinatePolygon::Border && polygon->coordinateCount() > 0) {
-            // The padding round the stroke, as a thin outline.
-            QPen pad(QColor(255, 255, 255, int(160 * opacity)), 1, Qt::DotLine);
-            pad.setCosmetic(true);
-            painter->setPen(pad);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(polygons->outline(index, image, false));
-        }
-        painter->restore();
-        if (polygon->coordinateCount() > 0) {
-            // Its handle: the first point.
-            const QPointF first = CoordinatePolygon::fromNormalized(image, polygon->coordinateAt(0)._coordinate);
-            painter->setPen(QPen(Qt::black, 1.0));
-            painter->setBrush(current ? colour : QColor(Qt::white));
-            painter->drawEllipse(first, 4, 4);
-        }
-        return;
-    }
-    const QPolygonF shape = polygons->polygonF(index, image);
-    const bool complete = polygon->polygonComplete();
-    const QColor tone = polygon->isInclude() ? colour : opposite(colour);
-    if (polygon->coordinateCount() > kDetailedOutline) {
-        // A traced outline of thousands of points: thin lines and no
-        // smoothing, as the lasso, since wide smoothed strokes cost a frame.
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        if (complete) {
-            QColor fill = tone;
-            fill.setAlphaF(0.3 * opacity);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawPolygon(shape);
-        }
+    const QColor fill = overlayTone(opacity * 0.5 + 0.05);
+    const QColor halfFill = overlayTone((opacity * 0.5 + 0.05) / 2);
+    const QPen solidOutline(overlayTone(opacity * 0.3 + 0.7), 1);
+    QPen dashedOutline = solidOutline;
+    dashedOutline.setStyle(Qt::DashLine);
+    const QRect aligned = image.toAlignedRect();
+    // Overlapping pieces of an area are covered once: they go through a
+    // one-bit mask drawn in the fill's colour.
+    const auto fillArea = [&](bool unpadded, const QColor& tone) {
+        if (aligned.isEmpty())
+            return;
+        QBitmap mask(aligned.size());
+        mask.fill(Qt::color0);
+        QPainter bits(&mask);
+        bits.translate(-aligned.topLeft());
+        bits.setPen(Qt::NoPen);
+        bits.setBrush(Qt::color1);
+        bits.setBackgroundMode(Qt::TransparentMode);
+        polygons->paint(&bits, index, image, unpadded);
+        bits.end();
+        painter->setPen(tone);
+        painter->setBackgroundMode(Qt::TransparentMode);
+        painter->drawPixmap(aligned.topLeft(), mask);
+    };
+    const bool padded = marker && (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude)
+                        && polygon->borderPaddingWidth() > 0;
+    if (padded) {
+        fillArea(false, halfFill);
+        painter->setPen(dashedOutline);
         painter->setBrush(Qt::NoBrush);
-        QPen under(QColor(0, 0, 0, 160), 1);
-        under.setCosmetic(true);
-        painter->setPen(under);
-        QPolygonF outline = shape;
-        if (complete && !shape.isEmpty())
-            outline << shape.first();
-        painter->drawPolyline(outline.translated(1, 1));
-        QPen line(tone, 1);
-        line.setCosmetic(true);
-        painter->setPen(line);
-        painter->drawPolyline(outline);
-        painter->restore();
+        painter->drawPath(polygons->outline(index, image, false));
+    }
+    if (marker && subType == CoordinatePolygon::Lasso) {
+        // The traced outline, closed, less its closing point.
+        QPolygonF traced = polygons->polygonF(index, image);
+        if (traced.size() >= 2)
+            traced.removeLast();
+        painter->setPen(dashedOutline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(traced);
     } else {
-    painter->setPen(QPen(QColor(0, 0, 0, 160), 3.0));
-    painter->setBrush(Qt::NoBrush);
-    if (complete)
-        painter->drawPolygon(shape);
-    else
-        painter->drawPolyline(shape);
-    painter->setPen(QPen(tone, current ? 2.0 : 1.5));
-    if (complete) {
-        QColor fill = tone;
-        fill.setAlphaF(0.3 * opacity);
-        painter->setBrush(fill);
-        painter->drawPolygon(shape);
-        if (interior) {
-            // The inner half of a wide line: an outline inside the edge.
-            painter->save();
-            QPainterPath inside;
-            inside.addPolygon(shape);
-            painter->setClipPath(inside, Qt::IntersectClip);
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(QColor(0, 0, 0, int(200 * opacity)), 4.0));
-            painter->drawPolygon(shape);
-            painter->restore();
+        fillArea(true, padded ? halfFill : fill);
+        painter->setBrush(Qt::NoBrush);
+        if (!padded || interior) {
+            painter->setPen(padded ? dashedOutline : solidOutline);
+            painter->drawPath(polygons->outline(index, image, true));
         }
-    } else
-        painter->drawPolyline(shape);
     }
-    // The points: the selected ones filled, the current one larger; freehand
-    // samples have no handle. Batched and without smoothing: a traced
-    // outline holds thousands of points and repaints at every move.
+    if (!marker) {
+        painter->setPen(QPen(overlayTone(0.4), 1));
+        painter->drawPolyline(shape);
+        if (polygon->polygonComplete() && shape.size() >= 3) {
+            painter->setPen(QPen(overlayTone(0.7), 1, Qt::DashLine));
+            painter->drawLine(shape.last(), shape.first());
+        }
+    }
+    // The handles: the current point larger, the selected ones filled, a
+    // polygon's last point (where new points go) ringed twice more.
+    QColor ringTone = QColor::fromHsvF(std::max(0.0, colour.hsvHueF()), 0.7, 0.5, 1.0);
+    ringTone.setAlphaF(0.9);
+    const QPen ring(ringTone, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const QPen handle(overlayTone(0.9));
     const QItemSelectionModel* selection = polygons->coordinateSelectionModel();
-    QVector<QRectF> plain;
-    QVector<QRectF> chosen;
-    plain.reserve(polygon->coordinateCount());
-    QRectF currentBox;
-    for (int i = 0; i < polygon->coordinateCount(); ++i) {
+    const int last = polygon->coordinateCount() - 1;
+    for (int i = 0; i <= last; ++i) {
         const CoordinateData& c = polygon->coordinateAt(i);
         if (c._isGrouped)
             continue;
-        const QPointF p = CoordinatePolygon::fromNormalized(image, c._coordinate);
-        if (!current) {
-            plain.append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
-            continue;
-        }
+        const QPointF at = CoordinatePolygon::fromNormalized(image, c._coordinate);
         const QModelIndex coordinate = polygons->index(i, 0, index);
-        if (selection->currentIndex() == coordinate)
-            currentBox = QRectF(p - QPointF(4.5, 4.5), QSizeF(9, 9));
-        else
-            (selection->isSelected(coordinate) ? chosen : plain).append(QRectF(p - QPointF(3, 3), QSizeF(6, 6)));
-    }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(Qt::black, 1.0));
-    painter->setBrush(Qt::white);
-    painter->drawRects(plain);
-    painter->setBrush(tone);
-    painter->drawRects(chosen);
-    if (!currentBox.isNull()) {
-        painter->setBrush(selection->isSelected(selection->currentIndex()) ? tone : QColor(Qt::white));
-        painter->drawRect(currentBox);
+        const double h = selection->currentIndex() == coordinate ? 7 : 5;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(ring);
+        painter->drawEllipse(at, h + 1, h + 1);
+        painter->setPen(handle);
+        if (selection->isSelected(coordinate))
+            painter->setBrush(overlayTone(0.7));
+        painter->drawEllipse(at, h, h);
+        painter->setBrush(Qt::NoBrush);
+        if (marker) {
+            paintMarkerSymbol(painter, at, subType);
+        } else if (i == last) {
+            painter->setPen(ring);
+            painter->drawEllipse(at, h + 3, h + 3);
+            painter->setPen(handle);
+            painter->drawEllipse(at, h + 2, h + 2);
+        }
     }
     painter->restore();
 }
@@ -679,35 +670,35 @@ void PolygonPreviewControl::paint(QPainter* painter, const QStyleOptionGraphicsI
     if (image.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing, true);
-    for (int row = 0; row < polygons->rowCount(); ++row)
-        paintEntry(painter, row, image);
-    if (overrideIndex >= 0 && overrideIndex < polygons->rowCount()) {
-        // The entry hovered in the chooser's menu stands out.
-        const QModelIndex entry = polygons->index(overrideIndex, 0);
-        painter->save();
+    // The lasso's results follow it: entries after it carrying its
+    // identifier stand out with it.
+    const int lasso = polygons->lassoMarkerRow();
+    const QItemSelectionModel* entries = polygons->polygonSelectionModel();
+    int lassoIdentifier = -1;
+    for (int row = 0; row < polygons->rowCount(); ++row) {
+        const QModelIndex entry = polygons->index(row, 0);
+        const bool highlighted = (overrideIndex != -1 && row == overrideIndex) || entries->isSelected(entry)
+                                 || (lassoIdentifier != -1
+                                     && polygons->data(entry, SegmentationModel::SegmentationIdentifier).toInt()
+                                            == lassoIdentifier);
+        paintEntry(painter, row, image, highlighted);
+        if (row == lasso)
+            lassoIdentifier = polygons->data(entry, SegmentationModel::SegmentationIdentifier).toInt();
+    }
+    if (rubberBand && !rubberBandEnd.isNull()) {
+        static const QPen bandA(QColor(192, 192, 192, 128), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        static const QPen bandB(QColor(64, 64, 64, 128), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        const QRectF band = QRectF(pressPosition, rubberBandEnd).normalized();
         painter->setBrush(Qt::NoBrush);
-        for (const auto& pen : { QPen(QColor(0, 0, 0, 200), 4.0), QPen(Qt::white, 2.0) }) {
-            QPen line = pen;
-            line.setCosmetic(true);
-            painter->setPen(line);
-            if (polygons->data(entry, SegmentationModel::SegmentationType).toInt() == CoordinatePolygon::MarkerType)
-                painter->drawPath(polygons->outline(entry, image, true));
-            else
-                painter->drawPolygon(polygons->polygonF(entry, image));
-        }
-        painter->restore();
+        painter->setPen(bandA);
+        painter->drawRect(band);
+        painter->setPen(bandB);
+        painter->drawRect(band);
     }
     if (hovering && paintsMarkerBrush())
         paintMarkerBrush(painter, image);
     else if (hovering && freehandMode && QGraphicsItem::cursor().shape() == Qt::BlankCursor)
         paintFreehandBrush(painter, image);
-    if (rubberBand) {
-        QPen pen(Qt::white, 1, Qt::DashLine);
-        pen.setCosmetic(true);
-        painter->setPen(pen);
-        painter->setBrush(QColor(255, 255, 255, 40));
-        painter->drawRect(QRectF(pressPosition, rubberBandEnd).normalized());
-    }
 }
 
 double PolygonPreviewControl::currentWidth() const

@@ -219,7 +219,12 @@ private:
     void enterFreehandMode();
     void leaveFreehandMode();
     void paintFreehandBrush(QPainter* painter, const QRectF& image);
-    void paintEntry(QPainter* painter, int row, const QRectF& image);
+    void paintEntry(QPainter* painter, int row, const QRectF& image, bool highlighted);
+    // A marker's sign at its point: a plus to include, a cross to exclude,
+    // a rising stroke for a border; none for a lasso.
+    void paintMarkerSymbol(QPainter* painter, const QPointF& at, int subType) const;
+    // The overlay colour at that opacity.
+    QColor overlayTone(double alpha) const;
 
     SegmentationRegion segmentation;
     SegmentationModel* polygons = nullptr;

@@ -696,6 +696,68 @@ TEST_F(PolygonPreviewControlTest, TheSelectionPaintsItsPointsAndMarkers)
     EXPECT_NE(grab.pixelColor(320, 210), grab.pixelColor(360, 120));
 }
 
+// The current entry drawn on its own, on a transparent picture: its area
+// in the fill's opacity from the overlay opacity, round handles of radius
+// 5 with a ring, 7 for the current point, two more rings at the last point
+// (where new points go); entries that are not current are a line only.
+TEST_F(PolygonPreviewControlTest, TheCurrentEntryShowsItsAreaAndRoundHandlesInTheOverlaysOpacity)
+{
+    SegmentationRegion region;
+    addPolygon(region, kTriangle, true);
+    addPolygon(region, { QPointF(320, 200), QPointF(380, 200), QPointF(350, 280) }, true);
+    control->setRegion(region, 0);
+    control->setOverlayColor(QColor(0, 128, 255));
+    const auto drawn = [this] {
+        QImage picture(400, 300, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        control->paint(&painter, nullptr, nullptr);
+        return picture;
+    };
+    const auto alphaAt = [](const QImage& picture, const QPointF& p) {
+        return qAlpha(picture.pixel(int(std::floor(p.x())), int(std::floor(p.y()))));
+    };
+    // Inside the band of the triangle's top edge, clear of its lines.
+    for (const double opacity : { 0.75, 0.3 }) {
+        control->setOverlayOpacity(opacity);
+        const QImage picture = drawn();
+        const int fill = qRound(255 * (opacity * 0.5 + 0.05));
+        for (const QPointF& p : { QPointF(150.5, 98.5), QPointF(250.5, 101.5) })
+            EXPECT_NEAR(alphaAt(picture, p), fill, 1) << opacity << " at " << p.x() << "," << p.y();
+        EXPECT_EQ(qRed(picture.pixel(150, 98)), 0) << opacity;
+        // The other entry has no area, only its line.
+        EXPECT_EQ(alphaAt(picture, QPointF(350.5, 202.5)), 0) << opacity;
+        EXPECT_GT(std::max(alphaAt(picture, QPointF(350.5, 199.5)), alphaAt(picture, QPointF(350.5, 200.5))), 0)
+            << opacity;
+    }
+    control->setOverlayOpacity(0.75);
+    const QPointF upLeft = QPointF(-1, -1) / std::sqrt(2.0);
+    const QPointF down(0, 1);
+    const struct
+    {
+        const char* what;
+        bool currentFirst;
+        QPointF point, outward;
+        double ring, clear;
+    } handles[] = {
+        { "a point", false, kTriangle[0], upLeft, 6, 9.5 },
+        { "the current point", true, kTriangle[0], upLeft, 8, 10.5 },
+        { "the last point", false, kTriangle[2], down, 8.5, 10.5 },
+        { "the other entry's last point", false, QPointF(350, 280), down, 6, 9.5 },
+    };
+    for (const auto& h : handles) {
+        QItemSelectionModel* points = control->model()->coordinateSelectionModel();
+        points->clear();
+        if (h.currentFirst)
+            points->setCurrentIndex(control->model()->index(0, 0, control->model()->index(0, 0)),
+                                    QItemSelectionModel::NoUpdate);
+        const QImage picture = drawn();
+        EXPECT_GT(alphaAt(picture, h.point + h.outward * h.ring), 0) << h.what;
+        EXPECT_EQ(alphaAt(picture, h.point + h.outward * h.clear), 0) << h.what;
+    }
+    drawn().save(UiGrab::keptPath(QStringLiteral("masks-polygon-look")));
+}
+
 } // namespace
 
 namespace {
