@@ -22,6 +22,7 @@
 #include "PresetComboBox.h"
 #include "SliderControl.h"
 #include "SliderEditBox.h"
+#include "TransformPreviewControl.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -80,6 +81,16 @@ SliderControl* sliderOf(QWidget* widget)
 bool isShowOriginalKey(int key)
 {
     return key == Qt::Key_Space || key == Qt::Key_Backslash;
+}
+
+// The crop overlay under the keyboard takes Space for panning.
+bool spacePansTheCrop(int key, const QWidget* focus)
+{
+    const auto* view = qobject_cast<const QGraphicsView*>(focus);
+    if (key != Qt::Key_Space || !view || !view->scene())
+        return false;
+    const auto* overlay = dynamic_cast<const TransformPreviewControl*>(view->scene()->focusItem());
+    return overlay && overlay->pansWithSpace();
 }
 
 // Where typed characters go: Space and Backslash are theirs, and a
@@ -240,7 +251,7 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
             return true;
         }
     }
-    if (isShowOriginalKey(key->key())) {
+    if (isShowOriginalKey(key->key()) && !spacePansTheCrop(key->key(), focus)) {
         const bool typed = takesText(focus) && !qobject_cast<SliderEditBox*>(focus);
         if (key->isAutoRepeat())
             return !takesText(focus);
@@ -284,7 +295,7 @@ bool FilterWindow::filterKeyRelease(QKeyEvent* key)
     QWidget* focus = QApplication::focusWidget();
     if (key->isAutoRepeat())
         return !takesText(focus);
-    if (takesText(focus) && !qobject_cast<SliderEditBox*>(focus))
+    if ((takesText(focus) && !qobject_cast<SliderEditBox*>(focus)) || spacePansTheCrop(key->key(), focus))
         return false;
     if (!isInPreviewToolBusy() && showOriginalActive())
         setShowOriginal(false);

@@ -36,6 +36,9 @@ public:
     // False, and nothing shown, outside a MainScene.
     bool setToolActive(bool active);
     bool isToolActive() const { return toolActive; }
+    // Space held pans the view over the crop, where elsewhere it shows the
+    // original.
+    bool pansWithSpace() const { return toolActive && !quadEditing; }
     // The preview picture without the transform.
     void setImage(const QImage& image);
     // The picture warped on a canvas three times its size each way, the

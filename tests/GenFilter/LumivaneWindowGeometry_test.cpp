@@ -209,7 +209,7 @@ TEST_F(LumivaneWindowGeometry, F2OpensCropAndTransformAndClosingCommitsBothImage
     shortcut("cropTool")->trigger();
 }
 
-TEST_F(LumivaneWindowGeometry, LettingSpaceGoShowsTheCursorOfTheZoneUnderThePointer)
+TEST_F(LumivaneWindowGeometry, SpaceHeldOverTheCropPansAndLettingGoShowsTheCursorOfTheZoneUnderThePointer)
 {
     shortcut("cropTool")->trigger();
     TransformPreviewControl* overlay = window_.transformControl()->previewControl();
@@ -221,18 +221,24 @@ TEST_F(LumivaneWindowGeometry, LettingSpaceGoShowsTheCursorOfTheZoneUnderThePoin
     const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(overlay->mapToScene(middle)));
     QCursor::setPos(global);
     ASSERT_EQ(QCursor::pos(), global);
-    // The window keeps Space for showing the original: the overlay gets it
-    // only with the window's key filter out of the way.
-    MainScene* scene = window_.previewArea()->mainView()->scene();
-    qApp->removeEventFilter(&window_);
-    auto send = [&](QEvent::Type type) {
-        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier);
-        QCoreApplication::sendEvent(scene, &event);
-    };
-    send(QEvent::KeyPress);
-    EXPECT_EQ(overlay->zoneAt(middle), int(ZonePan));
-    send(QEvent::KeyRelease);
-    qApp->installEventFilter(&window_);
+    // Over the crop Space pans; elsewhere it shows the original, which the
+    // preview does not show under the crop tool.
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 2000));
+    ASSERT_EQ(view->scene()->focusItem(), static_cast<QGraphicsItem*>(overlay));
+    const struct
+    {
+        Qt::Key key;
+        bool pans;
+    } keys[] = {{Qt::Key_Space, true}, {Qt::Key_Backslash, false}};
+    for (const auto& k : keys) {
+        QTest::keyPress(view, k.key);
+        EXPECT_EQ(overlay->zoneAt(middle) == int(ZonePan), k.pans) << k.key;
+        EXPECT_FALSE(window_.previewArea()->showOriginal()) << k.key;
+        QTest::keyRelease(view, k.key);
+        EXPECT_FALSE(window_.previewArea()->showOriginal()) << k.key;
+        EXPECT_EQ(overlay->zoneAt(middle), int(ZoneInside)) << k.key;
+    }
     ASSERT_TRUE(overlay->QGraphicsItem::hasCursor());
     EXPECT_EQ(overlay->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
     shortcut("cropTool")->trigger();
