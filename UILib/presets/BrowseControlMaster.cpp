@@ -16,13 +16,14 @@ BrowseControlFrame* BrowseControlMaster::takeControlFrame(QGraphicsItem* parent)
         frame = new BrowseControlFrame;
         ++created_;
     }
+    controlFramesOut_.insert(frame);
     frame->setParentItem(parent);
     return frame;
 }
 
 void BrowseControlMaster::recycleControlFrame(BrowseControlFrame* frame)
 {
-    if (!frame)
+    if (!controlFramesOut_.remove(frame))
         return;
     frame->setIndex(QModelIndex());
     frame->setPixmap(QPixmap());
@@ -36,13 +37,14 @@ BrowseCategoryControlFrame* BrowseControlMaster::takeCategoryFrame(QGraphicsItem
 {
     BrowseCategoryControlFrame* frame = categoryFrames_.isEmpty() ? new BrowseCategoryControlFrame
                                                                   : categoryFrames_.takeLast();
+    categoryFramesOut_.insert(frame);
     frame->setParentItem(parent);
     return frame;
 }
 
 void BrowseControlMaster::recycleCategoryFrame(BrowseCategoryControlFrame* frame)
 {
-    if (!frame)
+    if (!categoryFramesOut_.remove(frame))
         return;
     frame->setIndex(QModelIndex());
     frame->disconnect();

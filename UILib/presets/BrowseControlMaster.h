@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 class BrowseCategoryControlFrame;
@@ -15,7 +16,9 @@ class BrowseControlMaster : public QObject
     Q_OBJECT
 
 public:
-    // parking: the hidden item the parked frames live under.
+    // parking: the hidden item the parked frames live under. A frame given
+    // back that is not out (given back already, or never handed out) is
+    // left alone.
     BrowseControlMaster(QGraphicsItem* parking, QObject* parent = nullptr);
 
     BrowseControlFrame* takeControlFrame(QGraphicsItem* parent);
@@ -30,5 +33,7 @@ private:
     QGraphicsItem* parking_;
     QVector<BrowseControlFrame*> controlFrames_;
     QVector<BrowseCategoryControlFrame*> categoryFrames_;
+    QSet<BrowseControlFrame*> controlFramesOut_;
+    QSet<BrowseCategoryControlFrame*> categoryFramesOut_;
     int created_ = 0;
 };

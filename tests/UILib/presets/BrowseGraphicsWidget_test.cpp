@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsRectItem>
+
 #include <cmath>
 
 #include <QAbstractButton>
@@ -230,6 +232,35 @@ TEST_F(BrowseGridTest, OnlyRevealedCellsOwnFramesAndThePoolIsReused)
     EXPECT_EQ(grid.cellSize().height(), 43);
     grid.setColumns(11);
     EXPECT_EQ(grid.columns(), 7);
+}
+
+// A frame given back twice, or one the pool never handed out, is parked
+// once at most: it is never handed out to two cells.
+TEST(BrowseControlMaster, AFrameGivenBackTwiceOrNeverHandedOutIsParkedOnce)
+{
+    QGraphicsRectItem parking;
+    QGraphicsRectItem grid;
+    BrowseControlMaster master(&parking);
+    BrowseControlFrame* first = master.takeControlFrame(&grid);
+    master.recycleControlFrame(first);
+    master.recycleControlFrame(first);
+    EXPECT_EQ(master.parkedControlFrames(), 1);
+    BrowseControlFrame* again = master.takeControlFrame(&grid);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(master.takeControlFrame(&grid), first);
+    auto* stranger = new BrowseControlFrame;
+    stranger->setParentItem(&grid);
+    master.recycleControlFrame(stranger);
+    master.recycleControlFrame(nullptr);
+    EXPECT_EQ(master.parkedControlFrames(), 0);
+    EXPECT_EQ(stranger->parentItem(), &grid);
+
+    BrowseCategoryControlFrame* header = master.takeCategoryFrame(&grid);
+    master.recycleCategoryFrame(header);
+    master.recycleCategoryFrame(header);
+    BrowseCategoryControlFrame* next = master.takeCategoryFrame(&grid);
+    EXPECT_EQ(next, header);
+    EXPECT_NE(master.takeCategoryFrame(&grid), header);
 }
 
 TEST_F(BrowseGridTest, ACollapsedCategoryTakesOnlyItsHeader)
