@@ -786,28 +786,62 @@ void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& im
 {
     // The stroke's width and, for markers that take or leave out an area,
     // the padding round it: both in hundredths of the image's diagonal.
-    const double diagonal = std::hypot(image.width(), image.height());
+    const double unit = std::hypot(image.width(), image.height()) / 100.0;
     const int subType = effectiveMarkerSubType();
-    const double width = markerWidth * diagonal / 100.0;
+    const double r = markerWidth * unit / 2.0;
+    const QPair<QColor, QColor> tones = brushTones();
+    const QPen text(tones.first, 1.4);
+    const QPen accent(tones.second, 1.4);
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    for (const auto& pen : { QPen(QColor(0, 0, 0, 160), 3.0), QPen(Qt::white, 1.0) }) {
-        QPen circle = pen;
-        circle.setCosmetic(true);
-        painter->setPen(circle);
-        painter->drawEllipse(hoverPosition, width / 2, width / 2);
+    painter->setPen(accent);
+    painter->drawEllipse(hoverPosition, r + 1, r + 1);
+    painter->setPen(text);
+    painter->drawEllipse(hoverPosition, r, r);
+    if (subType != CoordinatePolygon::Border && markerPadding > 0) {
+        const double padded = r + unit * markerPadding * 0.5;
+        QColor light = tones.second.lighter(150);
+        light.setAlphaF(0.7);
+        QPen outer(light, 1.4, Qt::DashLine);
+        painter->setPen(outer);
+        painter->drawEllipse(hoverPosition, padded + 1, padded + 1);
+        QColor soft = tones.first;
+        soft.setAlphaF(0.7);
+        painter->setPen(QPen(soft, 1.4, Qt::DashLine));
+        painter->drawEllipse(hoverPosition, padded, padded);
     }
-    if (subType == CoordinatePolygon::Include || subType == CoordinatePolygon::Exclude) {
-        const double padded = width + markerPadding * diagonal / 100.0;
-        // Dark under light dots: seen over bright and dark pictures alike.
-        for (const auto& pen : { QPen(QColor(0, 0, 0, 120), 1.0), QPen(Qt::white, 1.0, Qt::DotLine) }) {
-            QPen ring = pen;
-            ring.setCosmetic(true);
-            painter->setPen(ring);
-            painter->drawEllipse(hoverPosition, padded / 2, padded / 2);
-        }
+    // The kind of marker the stroke makes, at the pointer.
+    const QPointF c = hoverPosition;
+    QVector<QLineF> glyph;
+    if (subType == CoordinatePolygon::Border)
+        glyph = {QLineF(c + QPointF(-3, 3), c + QPointF(3, -3))};
+    else if (subType == CoordinatePolygon::Include)
+        glyph = {QLineF(c.x() - 3, c.y(), c.x() + 3, c.y()), QLineF(c.x(), c.y() - 3, c.x(), c.y() + 3)};
+    else if (subType == CoordinatePolygon::Exclude)
+        glyph = {QLineF(c + QPointF(-3, -3), c + QPointF(3, 3)), QLineF(c + QPointF(-3, 3), c + QPointF(3, -3))};
+    if (!glyph.isEmpty()) {
+        painter->setPen(QPen(tones.second, 3));
+        painter->drawLines(glyph);
+        painter->setPen(QPen(tones.first, 1));
+        painter->drawLines(glyph);
     }
     painter->restore();
+}
+
+QPair<QColor, QColor> PolygonPreviewControl::brushTones()
+{
+    // Read once: the style's text colour over its accent.
+    static const QPair<QColor, QColor> tones = [] {
+        StyleManager* style = StyleManager::instance();
+        const QColor text = style && style->color(QStringLiteral("Text")).isValid()
+            ? style->color(QStringLiteral("Text"))
+            : QColor(Qt::white);
+        const QColor accent = style && style->color(QStringLiteral("COLOR8")).isValid()
+            ? style->color(QStringLiteral("COLOR8"))
+            : QColor(Qt::black);
+        return qMakePair(text, accent);
+    }();
+    return tones;
 }
 
 void PolygonPreviewControl::setOverrideIndex(int index)
@@ -901,12 +935,8 @@ double PolygonPreviewControl::freehandBrushRadius(const QRectF& image) const
 
 void PolygonPreviewControl::paintFreehandBrush(QPainter* painter, const QRectF& image)
 {
-    StyleManager* style = StyleManager::instance();
-    const QColor text = style && style->color(QStringLiteral("Text")).isValid() ? style->color(QStringLiteral("Text"))
-                                                                                  : QColor(Qt::white);
-    const QColor accent = style && style->color(QStringLiteral("COLOR8")).isValid()
-        ? style->color(QStringLiteral("COLOR8"))
-        : QColor(Qt::black);
+    const QColor text = brushTones().first;
+    const QColor accent = brushTones().second;
     const double r = freehandBrushRadius(image);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QItemSelectionModel>
 #include <QModelIndex>
+#include <QPair>
 
 #include <functional>
 
@@ -223,6 +224,9 @@ private:
     // A marker's sign at its point: a plus to include, a cross to exclude,
     // a rising stroke for a border; none for a lasso.
     void paintMarkerSymbol(QPainter* painter, const QPointF& at, int subType) const;
+    // The brush circle's pens: the style's "Text" colour and its "COLOR8"
+    // accent.
+    static QPair<QColor, QColor> brushTones();
     // The overlay colour at that opacity.
     QColor overlayTone(double alpha) const;
 

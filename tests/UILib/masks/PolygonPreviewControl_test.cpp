@@ -380,6 +380,11 @@ TEST_F(PolygonPreviewControlTest, TheMarkerBrushIsPaintedInPlaceOfThePointerAtIt
     const QColor background = shown.pixelColor(at(QPointF(200, 200)));
     EXPECT_NE(shown.pixelColor(at(QPointF(205, 150))), background);
     EXPECT_EQ(shown.pixelColor(at(QPointF(215, 150))), background);
+    // The padding ring 30 out, and the include sign (a plus) at the pointer.
+    EXPECT_NE(shown.pixelColor(at(QPointF(230, 150))), background);
+    EXPECT_NE(shown.pixelColor(at(QPointF(200, 150))), background);
+    EXPECT_NE(shown.pixelColor(at(QPointF(200, 152))), background);
+    EXPECT_EQ(shown.pixelColor(at(QPointF(202, 152))), background);
     // The polygon tools show the pointer again.
     control->setInclude(true);
     QTest::mouseMove(view.viewport(), at(QPointF(201, 150)));
