@@ -55,6 +55,9 @@ void LumivaneWindow::createPresetBrowser()
     m_presetBrowserPanel->registerShortcut(QKeySequence());
     // On its own the program keeps no recently used presets to offer.
     m_presetBrowser->setStandalone(launchMode() == IHostAdapter::Standalone);
+    m_presetBrowser->scene()->setPreviewColorProfile([this] {
+        return previewArea() ? previewArea()->colorProfile() : ColorManager::ColorProfilePtr();
+    });
     // Files dropped on the browser are imported, as anywhere in the window.
     m_presetBrowser->scene()->setFileImport(&FilterWindow::isFileDrop,
                                             [this](const QList<QUrl>& urls) { return urlsDropped(urls); });

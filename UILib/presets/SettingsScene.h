@@ -111,6 +111,12 @@ public:
     void updateSetting(const QString& key);
     void setThumbnailColorProfile(ColorManager::ColorProfilePtr profile) { thumbnailProfile_ = std::move(profile); }
     ColorManager::ColorProfilePtr thumbnailColorProfile() const { return thumbnailProfile_; }
+    // The preview area's profile, which renders take while the browser has
+    // none of its own (before it is first on a screen).
+    void setPreviewColorProfile(std::function<ColorManager::ColorProfilePtr()> profile)
+    {
+        previewProfile_ = std::move(profile);
+    }
     QPixmap plainImage() const { return plainImage_; }
     QTimer* plainImageTimer() const { return plainImageTimer_; }
     QTimer* visibleUpdateTimer() const { return visibleUpdateTimer_; }
@@ -315,5 +321,7 @@ private:
     QTimer* plainImageTimer_ = nullptr;
     QTimer* visibleUpdateTimer_ = nullptr;
     ColorManager::ColorProfilePtr thumbnailProfile_;
+    std::function<ColorManager::ColorProfilePtr()> previewProfile_;
+    ColorManager::ColorProfilePtr renderProfile() const;
     bool widthKnown_ = false;
 };

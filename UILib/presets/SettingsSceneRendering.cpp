@@ -110,6 +110,13 @@ const MediaParams* SettingsScene::shownItemParams() const
     return image ? &image->params() : nullptr;
 }
 
+ColorManager::ColorProfilePtr SettingsScene::renderProfile() const
+{
+    if (thumbnailProfile_ || !previewProfile_)
+        return thumbnailProfile_;
+    return previewProfile_();
+}
+
 bool SettingsScene::canRender() const
 {
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(currentItem_);
@@ -160,7 +167,7 @@ void SettingsScene::setCurrentItem(const MediaItemPtr& item)
     plainImageRequest_.maxChannelValue = 255;
     plainImageRequest_.devicePixelRatio = ratio;
     plainImageRequest_.toImage = true;
-    plainImageRequest_.displayProfile = thumbnailProfile_;
+    plainImageRequest_.displayProfile = renderProfile();
     if (!canRender()) {
         setPlaceholderPlainImage(display);
         refreshAllThumbnails();
@@ -338,7 +345,7 @@ void SettingsScene::updateThumbnail(SettingThumbnail* thumb)
         request.maxChannelValue = 255;
         request.devicePixelRatio = devicePixelRatio();
         request.toImage = true;
-        request.displayProfile = thumbnailProfile_;
+        request.displayProfile = renderProfile();
         // Results are matched by key and generation, never by address.
         const QVariant id = QVariantList{thumb->settingId(), QVariant(thumb->nextGeneration())};
         const auto copy = detachedImage(currentItem_);

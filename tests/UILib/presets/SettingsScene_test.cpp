@@ -405,6 +405,8 @@ TEST_F(SettingsSceneTest, DraggingATileEndsItsHoverPreviewFirst)
     const QString warm = QStringLiteral(">/Looks__Warm.r1o");
     QWidget* viewport = panel_->view()->viewport();
     const QPoint onTile = viewPoint(scene_->thumbnail(warm));
+    // From outside the tile onto it, as the pointer comes.
+    QTest::mouseMove(viewport, QPoint(2, viewport->height() - 2));
     QTest::mouseMove(viewport, onTile);
     ASSERT_TRUE(UiTestApplication::waitUntil([this] { return scene_->isHoverPreviewing(); }, 3000));
     window_.calls.clear();
@@ -426,6 +428,33 @@ TEST_F(SettingsSceneTest, DraggingATileEndsItsHoverPreviewFirst)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, onTile + QPoint(distance + 1, 0));
     // A drag is no click: nothing is applied.
     EXPECT_TRUE(scene_->selectedKey().isEmpty());
+}
+
+// Renders take the browser's own screen profile; while it has none yet,
+// the preview area's.
+TEST_F(SettingsSceneTest, RendersTakeThePreviewAreasProfileUntilTheBrowserHasItsOwn)
+{
+    writeLooks({"Warm"});
+    start();
+    const ColorManager::ColorProfilePtr adobe = ColorManager::createAdobeRGBProfile();
+    scene_->setPreviewColorProfile([adobe] { return adobe; });
+    const ColorManager::ColorProfilePtr own = scene_->thumbnailColorProfile();
+    ASSERT_TRUE(own);
+    const struct
+    {
+        const char* what;
+        ColorManager::ColorProfilePtr browsers;
+        ColorManager::ColorProfilePtr expected;
+    } cases[] = {{"none of its own", nullptr, adobe}, {"its own", own, own}};
+    for (const auto& c : cases) {
+        scene_->setThumbnailColorProfile(c.browsers);
+        cache_.submitted.clear();
+        scene_->setCurrentItem(anImage());
+        scene_->updateVisibleThumbnails();
+        ASSERT_TRUE(UiTestApplication::waitUntil([this] { return cache_.submitted.size() >= 2; }, 3000)) << c.what;
+        for (const FakeRequestServer::Submitted& each : cache_.submitted)
+            EXPECT_EQ(each.request.displayProfile, c.expected) << c.what;
+    }
 }
 
 TEST_F(SettingsSceneTest, TheSelectionFrameIsFilledBehindThePictureAndABarBehindANameOnly)
