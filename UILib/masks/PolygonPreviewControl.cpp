@@ -523,15 +523,20 @@ QColor PolygonPreviewControl::overlayTone(double alpha) const
     return tone;
 }
 
+QVector<QLineF> PolygonPreviewControl::markerSign(const QPointF& at, int subType)
+{
+    if (subType == CoordinatePolygon::Include)
+        return {QLineF(at.x() - 3, at.y(), at.x() + 3, at.y()), QLineF(at.x(), at.y() - 3, at.x(), at.y() + 3)};
+    if (subType == CoordinatePolygon::Exclude)
+        return {QLineF(at + QPointF(-3, -3), at + QPointF(3, 3)), QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
+    if (subType == CoordinatePolygon::Border)
+        return {QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
+    return {};
+}
+
 void PolygonPreviewControl::paintMarkerSymbol(QPainter* painter, const QPointF& at, int subType) const
 {
-    QVector<QLineF> lines;
-    if (subType == CoordinatePolygon::Include)
-        lines = {QLineF(at.x() - 3, at.y(), at.x() + 3, at.y()), QLineF(at.x(), at.y() - 3, at.x(), at.y() + 3)};
-    else if (subType == CoordinatePolygon::Exclude)
-        lines = {QLineF(at + QPointF(-3, -3), at + QPointF(3, 3)), QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
-    else if (subType == CoordinatePolygon::Border)
-        lines = {QLineF(at + QPointF(-3, 3), at + QPointF(3, -3))};
+    const QVector<QLineF> lines = markerSign(at, subType);
     if (lines.isEmpty())
         return;
     QColor dark = QColor::fromHsvF(std::max(0.0, colour.hsvHueF()), 0.7, 0.5);
@@ -811,14 +816,7 @@ void PolygonPreviewControl::paintMarkerBrush(QPainter* painter, const QRectF& im
         painter->drawEllipse(hoverPosition, padded, padded);
     }
     // The kind of marker the stroke makes, at the pointer.
-    const QPointF c = hoverPosition;
-    QVector<QLineF> glyph;
-    if (subType == CoordinatePolygon::Border)
-        glyph = {QLineF(c + QPointF(-3, 3), c + QPointF(3, -3))};
-    else if (subType == CoordinatePolygon::Include)
-        glyph = {QLineF(c.x() - 3, c.y(), c.x() + 3, c.y()), QLineF(c.x(), c.y() - 3, c.x(), c.y() + 3)};
-    else if (subType == CoordinatePolygon::Exclude)
-        glyph = {QLineF(c + QPointF(-3, -3), c + QPointF(3, 3)), QLineF(c + QPointF(-3, 3), c + QPointF(3, -3))};
+    const QVector<QLineF> glyph = markerSign(hoverPosition, subType);
     if (!glyph.isEmpty()) {
         painter->setPen(QPen(tones.second, 3));
         painter->drawLines(glyph);

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QItemSelectionModel>
 #include <QModelIndex>
+#include <QLineF>
 #include <QPair>
+#include <QVector>
 
 #include <functional>
 
@@ -224,6 +226,8 @@ private:
     // A marker's sign at its point: a plus to include, a cross to exclude,
     // a rising stroke for a border; none for a lasso.
     void paintMarkerSymbol(QPainter* painter, const QPointF& at, int subType) const;
+    // The sign's strokes, 3 units out from its point.
+    static QVector<QLineF> markerSign(const QPointF& at, int subType);
     // The brush circle's pens: the style's "Text" colour and its "COLOR8"
     // accent.
     static QPair<QColor, QColor> brushTones();
