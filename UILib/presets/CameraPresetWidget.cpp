@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -418,8 +419,6 @@ bool CameraPresetWidget::validate()
     case CameraPreset::EmptyRenderingPreset:
         title = tr("Empty Rendering Preset");
         text = tr("Rendering Preset cannot be empty");
-        // Focused, not opened: a menu's own event loop inside a validation
-        // would run while the dialog decides whether to close.
         focus = presetsButton_;
         break;
     default:
@@ -433,7 +432,14 @@ bool CameraPresetWidget::validate()
     box.button(QMessageBox::Discard)->setText(tr("Remove incomplete rule"));
     box.setDefaultButton(QMessageBox::Ok);
     removalChosen_ = box.exec() == QMessageBox::Discard;
-    if (focus && !removalChosen_)
-        focus->setFocus(Qt::OtherFocusReason);
+    if (!focus || removalChosen_)
+        return false;
+    focus->setFocus(Qt::OtherFocusReason);
+    // The preset to choose is offered at once; the menu opens once the
+    // dialog has settled that it stays, so its loop never runs inside that.
+    if (focus == presetsButton_ || focus == partialButton_) {
+        auto* button = static_cast<QToolButton*>(focus);
+        QTimer::singleShot(0, button, [button] { button->click(); });
+    }
     return false;
 }

@@ -276,6 +276,48 @@ TEST_F(CameraPresetsPageTest, AClickOnAChosenPresetsFieldOpensItsMenu)
     }
 }
 
+// A rule whose preset is not chosen yet says so and then opens the menu to
+// choose it from, once the question is answered.
+TEST_F(CameraPresetsPageTest, AMissingPresetIsReportedAndItsMenuOpensAfterwards)
+{
+    const struct
+    {
+        int applyType;
+        const char* button;
+        const char* asked;
+    } cases[] = {{CameraPreset::ApplyRenderingPreset, "presetsToolButton",
+                  "Empty Rendering Preset: Rendering Preset cannot be empty"},
+                 {CameraPreset::ApplyPartialPreset, "partialToolButton",
+                  "Empty Partial Preset: Partial Preset cannot be empty"}};
+    answer = QMessageBox::Ok;
+    for (const auto& c : cases) {
+        asked.clear();
+        CameraPreset* edited = rule(QStringLiteral("EOS R5"));
+        edited->setApplyType(c.applyType);
+        CameraPresetWidget editor(nullptr, nullptr, edited);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        auto* button = editor.findChild<QToolButton*>(QLatin1String(c.button));
+        ASSERT_TRUE(button) << c.button;
+        QWidget* opened = nullptr;
+        std::function<void()> closeWhenOpen = [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup;
+                popup->close();
+            } else if (!opened) {
+                QTimer::singleShot(10, closeWhenOpen);
+            }
+        };
+        EXPECT_FALSE(editor.validate()) << c.button;
+        EXPECT_EQ(asked, QStringList{QLatin1String(c.asked)}) << c.button;
+        // Nothing is open while the validation returns.
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.button;
+        QTimer::singleShot(10, closeWhenOpen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 2000)) << c.button;
+        EXPECT_EQ(opened, button->menu()) << c.button;
+    }
+}
+
 TEST_F(CameraPresetsPageTest, TheRenderingPresetReadsCategoryAndNameOrSaysItIsMissing)
 {
     registerEditParameters();
