@@ -33,9 +33,30 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <functional>
-
 namespace {
+
+// Closes the next popup to open (a menu runs its own loop) and keeps
+// which one it was.
+class PopupWatch
+{
+public:
+    PopupWatch()
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup;
+                poll_.stop();
+                popup->close();
+            }
+        });
+        poll_.start();
+    }
+    QWidget* opened = nullptr;
+
+private:
+    QTimer poll_;
+};
 
 class CameraPresetsPageTest : public ::testing::Test
 {
@@ -255,23 +276,13 @@ TEST_F(CameraPresetsPageTest, AClickOnAChosenPresetsFieldOpensItsMenu)
         auto* button = editor.findChild<QToolButton*>(QLatin1String(c.button));
         ASSERT_TRUE(field && button) << c.field;
         ASSERT_TRUE(field->isVisible()) << c.field;
-        QWidget* opened = nullptr;
-        // The menu runs its own loop; it is looked at and closed from there.
-        std::function<void()> closeWhenOpen = [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                opened = popup;
-                popup->close();
-            } else if (!opened) {
-                QTimer::singleShot(10, closeWhenOpen);
-            }
-        };
-        QTimer::singleShot(10, closeWhenOpen);
+        PopupWatch watch;
         // Where the pointer is, the field lets the click through to its row.
         QWidget* under = editor.childAt(field->mapTo(&editor, field->rect().center()));
         ASSERT_TRUE(under) << c.field;
         QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(field->mapToGlobal(field->rect().center())));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 2000)) << c.field;
-        EXPECT_EQ(opened, button->menu()) << c.field;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.opened != nullptr; }, 2000)) << c.field;
+        EXPECT_EQ(watch.opened, button->menu()) << c.field;
         EXPECT_TRUE(field->text().isEmpty()) << c.field;
     }
 }
@@ -299,22 +310,13 @@ TEST_F(CameraPresetsPageTest, AMissingPresetIsReportedAndItsMenuOpensAfterwards)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
         auto* button = editor.findChild<QToolButton*>(QLatin1String(c.button));
         ASSERT_TRUE(button) << c.button;
-        QWidget* opened = nullptr;
-        std::function<void()> closeWhenOpen = [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                opened = popup;
-                popup->close();
-            } else if (!opened) {
-                QTimer::singleShot(10, closeWhenOpen);
-            }
-        };
         EXPECT_FALSE(editor.validate()) << c.button;
         EXPECT_EQ(asked, QStringList{QLatin1String(c.asked)}) << c.button;
         // Nothing is open while the validation returns.
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.button;
-        QTimer::singleShot(10, closeWhenOpen);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 2000)) << c.button;
-        EXPECT_EQ(opened, button->menu()) << c.button;
+        PopupWatch watch;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.opened != nullptr; }, 2000)) << c.button;
+        EXPECT_EQ(watch.opened, button->menu()) << c.button;
     }
 }
 
