@@ -1975,12 +1975,7 @@ void AmplonDialog::markModified()
     if (!general->currentParameters.value(keys::SettingModified, false).toBool())
     {
         general->currentParameters.insert(keys::SettingModified, true);
-        for (SettingsTreeWidget* list : {factorySettings, userSettings})
-        {
-            QSignalBlocker const blocker(list);
-            list->setCurrentItem(nullptr);
-            list->clearSelection();
-        }
+        clearSettingLists();
     }
     UpdateWindowTitle();
 }

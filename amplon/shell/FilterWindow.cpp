@@ -704,6 +704,8 @@ void FilterWindow::loadUndoEntry()
     undoing = true;
     general->loadSettingAndNotify(entry);
     general->currentParameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
+    // The lists show the setting the entry was made from.
+    showCurrentSettingInLists();
 }
 
 void FilterWindow::Undo()
@@ -817,7 +819,11 @@ void FilterWindow::markModified()
 {
     GeneralFilter* general = GeneralFilter::instance();
     if (general && !copyingToControls)
+    {
         general->currentParameters.insert(keys::SettingModified, true);
+        // A changed setting is none of the lists' entries.
+        clearSettingLists();
+    }
     UpdateWindowTitle();
 }
 
@@ -1388,18 +1394,34 @@ void FilterWindow::ReloadSettingTrees()
     // Another image may have no setting of the lists: none stays selected
     // from the image before.
     for (SettingsTreeWidget* list : {factory, user})
-        if (list)
-        {
-            if (list->folder().isEmpty() || !list->folder().endsWith(QLatin1Char('/') + general->filter->filterName()))
-                list->setModeName(general->filter->filterName());
-            // Only a list with a current entry is cleared: one never
-            // touched keeps offering its first entry to the keyboard.
-            if (!list->currentItem())
-                continue;
-            QSignalBlocker const quiet(list);
-            list->setCurrentItem(nullptr);
-            list->clearSelection();
-        }
+        if (list && (list->folder().isEmpty() ||
+                     !list->folder().endsWith(QLatin1Char('/') + general->filter->filterName())))
+            list->setModeName(general->filter->filterName());
+    showCurrentSettingInLists();
+}
+
+void FilterWindow::clearSettingLists()
+{
+    for (SettingsTreeWidget* list : {factorySettingsList(), userSettingsList()})
+    {
+        // Only a list with a current entry is cleared: one never touched
+        // keeps offering its first entry to the keyboard.
+        if (!list || !list->currentItem())
+            continue;
+        QSignalBlocker const quiet(list);
+        list->setCurrentItem(nullptr);
+        list->clearSelection();
+    }
+}
+
+void FilterWindow::showCurrentSettingInLists()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    clearSettingLists();
+    SettingsTreeWidget* factory = factorySettingsList();
+    SettingsTreeWidget* user = userSettingsList();
     // Only shown, never loaded again: the current parameters are the
     // image's own (its crop among them), which the setting's file is not.
     // A modified setting is not left selected.

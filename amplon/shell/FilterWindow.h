@@ -453,6 +453,8 @@ protected:
     virtual void CopyParametersToSelection() {}
     // The setting shown is now modified: "SEmo" and the title.
     virtual void markModified();
+    // No entry of either settings list is current.
+    void clearSettingLists();
     // After the last used setting, or the neutral one, was loaded.
     virtual void OnLastSettingsLoaded() {}
     virtual void OnNeutralSettingsLoaded() {}
@@ -496,6 +498,8 @@ protected:
 
 private:
     void loadUndoEntry();
+    // The current setting chosen in its own list, without loading it.
+    void showCurrentSettingInLists();
     // The neutral setting, unless another setting was loaded since then;
     // retitled, the title names the setting as the hook left it.
     void loadNeutralSettingsSince(quint64 loadsBefore, bool retitled);

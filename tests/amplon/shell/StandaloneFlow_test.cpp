@@ -617,6 +617,47 @@ TEST_F(StandaloneFlowTest, UndoAndRedoWalkTheFinishedChanges)
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("375 250"));
 }
 
+// Undoing a change goes back to the setting it was made on: "Your
+// settings" shows that setting chosen again and the title names it
+// unmodified; redoing the change leaves no setting chosen.
+TEST_F(StandaloneFlowTest, UndoAndRedoShowTheRestoredSettingInItsList)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QString const folder = run.filter->userSettingsFolder() + "/Amplon";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FilterParameters mine = emptySettingParameters();
+    SettingFiles::setSettingTexts(mine, "Mine", "", "");
+    mine.insert(keys::SharpenAmount, 40);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/Mine.r1o", mine, "Amplon"));
+    d.userSettings->PopulateList();
+    ASSERT_TRUE(UiWait([&] { return !d.userSettings->isListing(); }));
+    QTreeWidgetItem* item = d.userSettings->findSettingItem("Mine", "");
+    ASSERT_TRUE(item);
+    d.userSettings->scrollToItem(item);
+    QTest::mouseClick(d.userSettings->viewport(), Qt::LeftButton, {}, d.userSettings->visualItemRect(item).center());
+    ASSERT_EQ(d.userSettings->currentItem(), item);
+    QString const unmodified = QStringLiteral("Lumivane Software Amplon 3 | Amplon | Mine");
+    ASSERT_EQ(d.windowTitle(), unmodified) << d.windowTitle().toStdString();
+
+    TypeInto(d.sizeView->widthField, "450");
+    ASSERT_EQ(d.windowTitle(), unmodified + " (modified)") << d.windowTitle().toStdString();
+    ASSERT_EQ(d.userSettings->currentItem(), nullptr);
+
+    d.activateWindow();
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 300.0);
+    EXPECT_EQ(d.windowTitle(), unmodified) << d.windowTitle().toStdString();
+    ASSERT_TRUE(d.userSettings->currentItem());
+    EXPECT_EQ(d.userSettings->currentItem()->text(0), QStringLiteral("Mine"));
+
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), 450.0);
+    EXPECT_EQ(d.windowTitle(), unmodified + " (modified)") << d.windowTitle().toStdString();
+    EXPECT_EQ(d.userSettings->currentItem(), nullptr);
+    QFile::remove(folder + "/Mine.r1o");
+}
+
 // Period and comma step through the built-in settings, except in a field,
 // where they are typed.
 TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
