@@ -1,24 +1,49 @@
 #include "FakeThumbnailList.h"
+#include "ColorLabelPicker.h"
 #include "InfoOverlay.h"
 #include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
+#include "StyleManager.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kFileName = 258;
 constexpr int kCopyName = 263;
 constexpr int kDimensions = 267;
+
+// The largest difference of any premultiplied channel of two images of one
+// size; 255 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(j))[i];
+            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(j))[i];
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
 
 // An active overlay over one row: file name, dimensions, rating 3, a pick flag.
 class InfoOverlayTest : public ::testing::Test
@@ -127,6 +152,44 @@ TEST_F(InfoOverlayTest, RepeatsDoNothingAndHidingClearsFirst)
     EXPECT_EQ(order, (QStringList{"update", "state"}));
     EXPECT_EQ(InfoOverlay::displayStateText(1), QStringLiteral("Info Overlay Shown"));
     EXPECT_EQ(InfoOverlay::displayStateText(7), QStringLiteral("Info Overlay Hidden"));
+}
+
+TEST_F(InfoOverlayTest, TheIconsAreTheShippedPicturesAndTheLabelsSquares)
+{
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    model.setData(model.index(0, 0), 2, InfoOverlay::kRatingRole);
+    model.setData(model.index(0, 0), 2, InfoOverlay::kFlagRole);
+    struct Case {
+        qreal ratio;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{1.0, ""}, Case{2.0, "@2x"}, Case{1.5, "@2x"}}) {
+        overlay.setDevicePixelRatio(c.ratio);
+        // Icons only: no text line reaches into the row.
+        overlay.setFields({InfoOverlay::kRatingRole, InfoOverlay::kColorLabelRole, InfoOverlay::kFlagRole});
+        const QImage rendered = overlay.renderedPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QList<QPoint> at = overlay.iconPositions();
+        ASSERT_EQ(at.size(), 7) << c.ratio;
+        const auto shipped = [&](const char* name) {
+            return QImage(QStringLiteral(":/res/%1-20x20%2.png").arg(QLatin1String(name), QLatin1String(c.suffix)));
+        };
+        const qreal dense = QLatin1String(c.suffix).isEmpty() ? 1 : 2;
+        const QImage square = ColorLabelPicker::colorLabelIcon(3, false).pixmap(QSize(20, 20) * dense).toImage();
+        // Two filled stars, three empty ones, the green square, the reject flag.
+        const QImage expected[] = {shipped("star-on"),  shipped("star-on"), shipped("star-off"), shipped("star-off"),
+                                   shipped("star-off"), square,            shipped("flag-off")};
+        for (int i = 0; i < at.size(); ++i) {
+            const QImage want = expected[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(want.isNull()) << i;
+            if (c.ratio != dense)
+                continue;  // drawn scaled: only the placement is pinned
+            const QImage got = rendered.copy(QRect(at[i] * c.ratio, want.size()));
+            EXPECT_LE(largestDifference(got, want), 2) << "icon " << i << " at ratio " << c.ratio;
+        }
+    }
+    QDir::setSearchPaths(QStringLiteral("res"), before);
 }
 
 // The crop tool as the overlay sees it: a step of crop or rotation.

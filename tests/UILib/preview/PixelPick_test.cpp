@@ -8,9 +8,11 @@
 #include "PixelPicker.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
+#include "StyleManager.h"
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -19,10 +21,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace {
+
+// The largest difference of any premultiplied channel of two images of one
+// size; 255 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(j))[i];
+            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(j))[i];
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
 
 // An 8-bit RGB buffer of w x h whose pixels come from colour(x, y).
 BFImageBufferPtr rgbBuffer(int w, int h, const std::function<QRgb(int, int)>& colour)
@@ -284,6 +307,29 @@ TEST_F(PixelPickTest, EscapeAndPausingEndPicking)
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
     handler->cancelPicking();
+}
+
+TEST_F(PixelPickTest, TheEyedropperIsTheStylesDropperPictureWithItsTipAsHotSpot)
+{
+    // The image folder as the style manager sets it up at start.
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    handler = std::make_unique<PixelPickHandler>(&server, &selection, widget.get());
+    const QImage dropper(QStringLiteral(":/res/eyedropper_white_16_normal.png"));
+    ASSERT_FALSE(dropper.isNull());
+    handler->startPicking(PixelPickHandler::Eyedropper);
+    const QCursor* cursor = QApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor->hotSpot(), QPoint(0, 15));
+    EXPECT_LE(largestDifference(cursor->pixmap().toImage(), dropper), 2);
+    handler->cancelPicking();
+    handler->startPicking(PixelPickHandler::Cross);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    handler->cancelPicking();
+    QDir::setSearchPaths(QStringLiteral("res"), before);
 }
 
 TEST_F(PixelPickTest, LateOrMalformedResultsAreIgnored)
