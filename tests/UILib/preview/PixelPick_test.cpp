@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -387,6 +388,37 @@ TEST(PixelPickerTest, TransparentPixelsShowTheCheckerboardAndBusyShowsTheDisc)
     picker.setBusy(true);
     shot = picker.grab().toImage();
     EXPECT_EQ(shot.pixel(int(30 * r), int(71 * r)) & 0xffffff, 0x777777u);
+}
+
+TEST(PixelPickerTest, BusyShowsTheStylesActivityPictureAtHalfSizeInTheCentre)
+{
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    PixelPicker picker;
+    picker.setBusy(true);
+    const QImage shot = picker.grab().toImage();
+    const qreal r = shot.devicePixelRatio();
+    // The grey disc with the shipped picture, half its pixel size, centred.
+    const bool dense = r > 1;
+    QImage activity(dense ? QStringLiteral(":/res/activity@2x.png") : QStringLiteral(":/res/activity.png"));
+    ASSERT_FALSE(activity.isNull());
+    activity = activity.scaledToHeight(activity.height() / 2, Qt::FastTransformation);
+    activity.setDevicePixelRatio(dense ? 2 : 1);
+    QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(r);
+    expected.fill(shot.pixel(int(30 * r), int(71 * r)));
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(71.5, 71.5);
+        const QSizeF logical = QSizeF(activity.size()) / activity.devicePixelRatio();
+        EXPECT_EQ(logical, QSizeF(20, 20));
+        painter.drawImage(QPointF(-0.5 * logical.width(), -0.5 * logical.height()), activity);
+    }
+    const QRect centre(int(56 * r), int(56 * r), int(31 * r), int(31 * r));
+    EXPECT_LE(largestDifference(shot.copy(centre), expected.copy(centre)), 8);
+    QDir::setSearchPaths(QStringLiteral("res"), before);
 }
 
 TEST(PixelPickerTest, TheActivityTurnsOnlyWhileBusyAndShown)
