@@ -91,11 +91,12 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     setObjectName(QStringLiteral("MetadataEditBar"));
     // One row of controls: the bar never takes the preview's height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(28);
+    setFixedHeight(kBarHeight);
     setProperty("FixedTopDock", true);
     setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     videoHolder_ = new QWidget(this);
     videoHolder_->setObjectName(QStringLiteral("videoHolder"));

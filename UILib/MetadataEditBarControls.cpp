@@ -117,6 +117,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("holder"));
     holder->setProperty("FixedTopDock", true);
+    holder->setFixedHeight(kBarHeight);
     auto* holderRow = new QHBoxLayout(holder);
     holderRow->setObjectName(QStringLiteral("horizontalLayout"));
     holderRow->setSpacing(0);
@@ -132,7 +133,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     auto* row = new QHBoxLayout(contents);
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setSpacing(0);
-    row->setContentsMargins(4, 0, 4, 0);
+    row->setContentsMargins(8, 4, 8, 5);
     auto* scrollButtons = new ScrollButtons(holder);
     scrollButtons->setObjectName(QStringLiteral("scrollButtons"));
     holderRow->addWidget(scrollArea, 1);

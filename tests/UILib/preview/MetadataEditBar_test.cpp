@@ -65,7 +65,7 @@ TEST_F(EditBarTest, TheTransportShowsOnlyInThePreviewModeForAVideo)
     EXPECT_FALSE(bar.isVideoControlsVisible());
     bar.setMode(1);
     EXPECT_TRUE(bar.isVideoControlsVisible());
-    bar.resize(320, 28);
+    bar.resize(320, 40);
     bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-video")));
     selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);
     EXPECT_FALSE(bar.isVideoControlsVisible());
@@ -160,7 +160,7 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     }
     area.setLayout(MainWidget::Quad);
     EXPECT_TRUE(shown("linkViewsHolder"));
-    bar.resize(700, 28);
+    bar.resize(700, 40);
     bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-combined")));
     // A video in the preview mode takes the before/after strip's place.
     bar.setMode(1);
@@ -170,6 +170,23 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     area.setLayout(MainWidget::Single);
 }
 
+TEST_F(EditBarTest, TheBarIsFortyPixelsHighWithItsControlsInsetEightFromTheLeft)
+{
+    bar.setMode(2);
+    bar.resize(900, 10);
+    bar.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(child<QWidget>("holder")->height(), 40);
+    // The first control, the increase button, after the 8-pixel left inset;
+    // the row runs from 4 below the top to 5 above the bottom.
+    auto* first = child<QWidget>("increaseColumnsButton");
+    const QRect placed(first->mapTo(&bar, QPoint(0, 0)), first->size());
+    EXPECT_EQ(placed.left(), 8);
+    EXPECT_GE(placed.top(), 4);
+    EXPECT_LE(placed.bottom(), 40 - 5 - 1);
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-height")));
+}
 
 // The bar's own right click offers "Customize Workspaces..." only while the
 // preferences have a "Controls" page.
