@@ -10,6 +10,8 @@
 #include "VideoPlayer.h"
 #include "VolumePopover.h"
 
+#include <HiDpiPixmap.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -70,15 +72,19 @@ const QPixmap& statusPixmap(int which)
     if (!made) {
         made = true;
         pixmaps[0] = QPixmap();
-        QPixmap activity(20, 20);
-        activity.fill(Qt::transparent);
-        QPainter painter(&activity);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 2));
-        painter.drawArc(QRectF(3, 3, 14, 14), 90 * 16, 270 * 16);
-        painter.end();
-        pixmaps[1] = activity;
-        pixmaps[2] = QPixmap(QStringLiteral(":/res/warning.png"));
+        pixmaps[1] = loadHiDpiPixmap(QStringLiteral("res:activity.png"));
+        if (pixmaps[1].isNull()) {
+            // No image folder set up: a ring says the same.
+            QPixmap activity(20, 20);
+            activity.fill(Qt::transparent);
+            QPainter painter(&activity);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 2));
+            painter.drawArc(QRectF(3, 3, 14, 14), 90 * 16, 270 * 16);
+            painter.end();
+            pixmaps[1] = activity;
+        }
+        pixmaps[2] = loadHiDpiPixmap(QStringLiteral("res:warning.png"));
     }
     return pixmaps[qBound(0, which, 2)];
 }

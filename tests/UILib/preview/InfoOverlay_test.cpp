@@ -1,5 +1,6 @@
-#include "FakeThumbnailList.h"
 #include "ColorLabelPicker.h"
+#include "FakeThumbnailList.h"
+#include "ImageDifference.h"
 #include "InfoOverlay.h"
 #include "MainGraphicsView.h"
 #include "MainView.h"
@@ -17,33 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 constexpr int kFileName = 258;
 constexpr int kCopyName = 263;
 constexpr int kDimensions = 267;
-
-// The largest difference of any premultiplied channel of two images of one
-// size; 255 when the sizes differ.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int largest = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(j))[i];
-            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(j))[i];
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
 
 // An active overlay over one row: file name, dimensions, rating 3, a pick flag.
 class InfoOverlayTest : public ::testing::Test

@@ -2,6 +2,7 @@
 // the time text, the slider following the player without seeking it, and
 // the media-status table.
 #include "BeforeAfterWidget.h"
+#include "ImageDifference.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "PreferencesManager.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,14 +107,24 @@ TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
     EXPECT_TRUE(play->isEnabled());
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_EQ(child<QLineEdit>("videoTimeLineEdit")->text(), QStringLiteral("0:00"));
-    bar.onMediaStatusChanged(QMediaPlayer::BufferingMedia);
-    EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+    // The style's pictures, each as shipped (the twin on a dense screen).
+    const bool dense = qApp->devicePixelRatio() > 1;
+    const auto shipped = [&](const char* name) {
+        return QImage(QStringLiteral(":/res/%1%2.png").arg(QLatin1String(name), QLatin1String(dense ? "@2x" : "")));
+    };
+    const auto shows = [&](const QImage& expected) {
+        return !expected.isNull() && largestDifference(status->pixmap(Qt::ReturnByValue).toImage(), expected) <= 2;
+    };
+    for (const auto status : {QMediaPlayer::LoadingMedia, QMediaPlayer::StalledMedia, QMediaPlayer::BufferingMedia}) {
+        bar.onMediaStatusChanged(status);
+        EXPECT_TRUE(shows(shipped("activity"))) << status;
+    }
     for (const int mode : {VideoPlayer::Inline, VideoPlayer::External}) {
         player->setVideoMode(mode);
         bar.onMediaStatusChanged(QMediaPlayer::InvalidMedia);
         EXPECT_EQ(play->isEnabled(), mode == VideoPlayer::External);
         EXPECT_FALSE(slider->isEnabled());
-        EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_TRUE(shows(shipped("warning")));
     }
     bar.onMediaStatusChanged(QMediaPlayer::NoMedia);
     EXPECT_TRUE(child<QLineEdit>("videoTimeLineEdit")->text().isEmpty());

@@ -1,4 +1,5 @@
 #include "FakeThumbnailList.h"
+#include "ImageDifference.h"
 #include "ImageIO2.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -22,31 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
 namespace {
-
-// The largest difference of any premultiplied channel of two images of one
-// size; 255 when the sizes differ.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int largest = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = reinterpret_cast<const QRgb*>(x.constScanLine(j))[i];
-            const QRgb q = reinterpret_cast<const QRgb*>(y.constScanLine(j))[i];
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
 
 // An 8-bit RGB buffer of w x h whose pixels come from colour(x, y).
 BFImageBufferPtr rgbBuffer(int w, int h, const std::function<QRgb(int, int)>& colour)
