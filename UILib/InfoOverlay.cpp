@@ -222,7 +222,10 @@ void InfoOverlay::updateText()
         return;
     QString text;
     if (m_index.isValid()) {
-        text = overlayText(m_index, m_fields);
+        // The browser's model words each field as every other view does
+        // (dimensions, times, exposure); a plain model gives its texts.
+        auto* items = qobject_cast<const MediaItemsModel*>(m_index.model());
+        text = items ? items->toolTipFor(m_index, m_fields, true) : overlayText(m_index, m_fields);
         if (hasIconField()) {
             // Room for the icon row under the text.
             if (!text.isEmpty())

@@ -1,5 +1,6 @@
 #include "ColorLabelPicker.h"
 #include "FakeThumbnailList.h"
+#include "ImageMediaItem.h"
 #include "ImageDifference.h"
 #include "InfoOverlay.h"
 #include "MainGraphicsView.h"
@@ -7,6 +8,7 @@
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
 #include "StyleManager.h"
 #include "WaitFor.h"
 
@@ -200,6 +202,27 @@ TEST_F(InfoOverlayTest, EachCropStepRefreshesTheDimensionsLineWhileShown)
     QSignalSpy updates(&overlay, &InfoOverlay::needsUpdate);
     emit crop.AddUndoStep(QStringLiteral("Crop"));
     EXPECT_EQ(updates.size(), 0) << "the brief state is left alone";
+}
+
+// Over the browser's model each field reads as the model words it: the
+// size as "W x H", the file name with its copy name.
+TEST(InfoOverlayOverTheBrowsersModel, EachFieldReadsAsTheModelWordsIt)
+{
+    SimpleMediaItemsModel model;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    item->mediaFile().setPath(FilePathString(QStringLiteral("/photos/"), QStringLiteral("IMG_0007.jpg")));
+    model.appendMediaItem(item);
+    InfoOverlay overlay;
+    overlay.setModel(&model);
+    overlay.setFields({kFileName, kDimensions});
+    overlay.setActive(true);
+    overlay.setDisplayState(InfoOverlay::InfoOverlayShown);
+    overlay.setIndex(model.index(0, 0));
+    const QString text = overlay.text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<span style='font-size: 24px'>IMG_0007.jpg<br /></span>\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<span style='font-size: 18px'>6000 x 4000<br />\n</span>")))
+        << text.toStdString();
 }
 
 TEST(InfoOverlayInTheView, TheViewPaintsTheBlockAtEightEight)
