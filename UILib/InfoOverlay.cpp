@@ -28,14 +28,9 @@ QColor styleColour(const QString& name, const QColor& fallback)
 enum class Icon { StarOff, StarOn, FlagUnset, FlagPick, FlagReject, Square };
 
 // Stand-ins for the shipped pictures where the image folder is not set up:
-// 20 x 20 logical pixels, drawn once per kind and density.
+// 20 x 20 logical pixels.
 QPixmap drawnIcon(Icon kind, int label, bool dense)
 {
-    static QHash<QString, QPixmap> made;
-    const QString key = QStringLiteral("%1-%2-%3").arg(int(kind)).arg(label).arg(dense);
-    auto found = made.constFind(key);
-    if (found != made.constEnd())
-        return *found;
     const qreal ratio = dense ? 2 : 1;
     QPixmap pixmap(int(kIconSize * ratio), int(kIconSize * ratio));
     pixmap.setDevicePixelRatio(ratio);
@@ -80,7 +75,6 @@ QPixmap drawnIcon(Icon kind, int label, bool dense)
     }
     }
     painter.end();
-    made.insert(key, pixmap);
     return pixmap;
 }
 
@@ -104,7 +98,8 @@ QString shippedName(Icon kind)
 }
 
 // The overlay's icons: the shipped pictures of the style's image folder,
-// the colour squares every label control shows; loaded once per process.
+// the colour squares every label control shows; made once per process (the
+// folder is set up before any window shows).
 QPixmap icon(Icon kind, int label, bool dense)
 {
     static QHash<QString, QPixmap> loaded;
@@ -123,7 +118,7 @@ QPixmap icon(Icon kind, int label, bool dense)
             pixmap.setDevicePixelRatio(ratio);
     }
     if (pixmap.isNull())
-        return drawnIcon(kind, label, dense);
+        pixmap = drawnIcon(kind, label, dense);
     loaded.insert(key, pixmap);
     return pixmap;
 }
