@@ -293,7 +293,11 @@ void MainView::load(ThumbnailModel* thumbnail, const QPixmap& placeholder)
     updateFilenameLabel();
     if (!m_auditioningSettingId.isEmpty()) {
         m_scene->setAuditionSettingId(m_auditioningSettingId);
-    } else if (!m_awaitingPreset && !m_auditionReference) {
+    } else if (m_auditionReference) {
+        m_cancelButton->show();
+        showNormalButtons(false);
+    } else if (!m_awaitingPreset) {
+        m_cancelButton->hide();
         showNormalButtons(true);
     }
     updateHighlightState();
@@ -309,6 +313,7 @@ void MainView::unload(bool keep)
     m_filenameLabel->clear();
     m_presetLabel->clear();
     showNormalButtons(false);
+    m_cancelButton->hide();
     if (!m_auditioningSettingId.isEmpty()) {
         m_auditioningSettingId.clear();
         m_auditionStartTime = -1;

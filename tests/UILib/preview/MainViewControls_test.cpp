@@ -167,6 +167,11 @@ TEST_F(MainViewControlsTest, EachAuditionStateShowsItsButtons)
     EXPECT_EQ(shownButtons(), (QStringList{"beforeAfterButton", "auditionButton", "pinButton"}));
     view()->setAuditionReference(true);
     EXPECT_EQ(shownButtons(), QStringList{"cancelButton"});
+    // Emptied, the reference view shows no button; a new image brings Cancel back.
+    view()->unload(false);
+    EXPECT_EQ(shownButtons(), QStringList());
+    view()->load(list.at(2), QPixmap());
+    EXPECT_EQ(shownButtons(), QStringList{"cancelButton"});
     view()->setAuditionReference(false);
     view()->setAwaitingPreset(true);
     EXPECT_EQ(shownButtons(), QStringList());
