@@ -5,6 +5,7 @@
 #include "MainWidget.h"
 #include "MediaItem.h"
 #include "PreferencesManager.h"
+#include "ProxyStyle.h"
 #include "PlatformHelpers.h"
 #include "VideoDialog.h"
 #include "VideoPlayer.h"
@@ -120,6 +121,10 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     playerSlider_ = new QSlider(Qt::Horizontal, videoHolder_);
     playerSlider_->setObjectName(QStringLiteral("playerSlider"));
     playerSlider_->setFixedWidth(100);
+    // A click on the track goes straight to that point of the video.
+    auto* sliderStyle = new ProxyStyle;
+    sliderStyle->setParent(this);
+    playerSlider_->setStyle(sliderStyle);
     timeEdit_ = new QLineEdit(videoHolder_);
     timeEdit_->setObjectName(QStringLiteral("videoTimeLineEdit"));
     // 40 px, or what "00:00" needs in this font.

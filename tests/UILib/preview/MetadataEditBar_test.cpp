@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -96,6 +97,27 @@ TEST_F(EditBarTest, APositionTickMovesTheSliderWithoutSeeking)
     EXPECT_EQ(slider->maximum(), 17000);
     bar.onDurationChanged(60000);
     EXPECT_EQ(slider->maximum(), 60000);
+}
+
+TEST_F(EditBarTest, AClickOnThePositionTrackGoesStraightThere)
+{
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    bar.setMode(1);
+    bar.resize(400, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.onMediaStatusChanged(QMediaPlayer::LoadedMedia);
+    auto* slider = child<QSlider>("playerSlider");
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->maximum(), 10000);
+    // Nine tenths along the track, far from the handle at the start. A
+    // player without a playable medium would answer the seek at once with
+    // position 0; a real one reports the new position later.
+    QObject::disconnect(player.get(), &QMediaPlayer::positionChanged, &bar, nullptr);
+    QSignalSpy moved(slider, &QSlider::valueChanged);
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 9 / 10, slider->height() / 2));
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_NEAR(moved.first().first().toInt(), 9000, 800);
 }
 
 TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
