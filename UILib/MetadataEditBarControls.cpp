@@ -153,6 +153,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     layoutLabel_->setObjectName(QStringLiteral("layoutLabel"));
     layoutPicklist_ = new PicklistWidget(this);
     layoutPicklist_->setObjectName(QStringLiteral("layoutPicklist"));
+    layoutPicklist_->setFlat(true);
     layoutPicklist_->setToolTip(tr("Layout multiple images side-by-side"));
     linkViewsHolder_ = new QWidget(this);
     linkViewsHolder_->setObjectName(QStringLiteral("linkViewsHolder"));
