@@ -411,9 +411,9 @@ void MetadataEditBar::updateVolumeIcon()
 {
     const bool muted = player_ && player_->isMuted();
     QIcon icon;
-    icon.addFile(muted ? QStringLiteral(":/res/volume-muted-normal.png") : QStringLiteral(":/res/volume-normal.png"),
+    icon.addFile(muted ? QStringLiteral("res:volume-muted-normal.png") : QStringLiteral("res:volume-normal.png"),
                  QSize(), QIcon::Normal);
-    icon.addFile(muted ? QStringLiteral(":/res/volume-muted-active.png") : QStringLiteral(":/res/volume-active.png"),
+    icon.addFile(muted ? QStringLiteral("res:volume-muted-active.png") : QStringLiteral("res:volume-active.png"),
                  QSize(), QIcon::Active);
     volumeButton_->setIcon(icon);
 }

@@ -93,8 +93,9 @@ QIcon columnsIcon(bool moreColumns)
 QIcon resourceIcon(const char* normal, const char* active)
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(normal)), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(active)), QSize(), QIcon::Active, QIcon::Off);
+    // Through the style's image folder, which may bring its own pictures.
+    icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(normal)), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(active)), QSize(), QIcon::Active, QIcon::Off);
     return icon;
 }
 

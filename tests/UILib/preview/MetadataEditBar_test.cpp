@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -118,6 +120,37 @@ TEST_F(EditBarTest, AClickOnThePositionTrackGoesStraightThere)
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 9 / 10, slider->height() / 2));
     ASSERT_FALSE(moved.isEmpty());
     EXPECT_NEAR(moved.first().first().toInt(), 9000, 800);
+}
+
+// A style folder ahead of the built-in images, as the style manager sets
+// it, brings its own pictures to the turn and volume buttons.
+TEST(EditBarPictures, TheTurnAndVolumeButtonsTakeTheStylesPictures)
+{
+    QTemporaryDir styleFolder;
+    ASSERT_TRUE(styleFolder.isValid());
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {styleFolder.path(), QStringLiteral(":/res")});
+    const struct {
+        const char* file;
+        const char* button;
+        QRgb colour;
+    } pictures[] = {{"rotate-left-normal-20x20.png", "rotateLeft", qRgb(255, 0, 0)},
+                    {"flip-v-20x20-normal.png", "flipVertical", qRgb(0, 0, 255)},
+                    {"volume-normal.png", "volumeButton", qRgb(0, 255, 0)}};
+    for (const auto& picture : pictures) {
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(picture.colour);
+        ASSERT_TRUE(image.save(QDir(styleFolder.path()).filePath(QLatin1String(picture.file))));
+    }
+    MetadataEditBar bar;
+    for (const auto& picture : pictures) {
+        auto* button = bar.findChild<QToolButton*>(QLatin1String(picture.button));
+        ASSERT_NE(button, nullptr) << picture.button;
+        const QImage shown = button->icon().pixmap(20, 20).toImage();
+        ASSERT_FALSE(shown.isNull()) << picture.button;
+        EXPECT_EQ(shown.pixel(10, 10), picture.colour) << picture.button;
+    }
+    QDir::setSearchPaths(QStringLiteral("res"), before);
 }
 
 TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
