@@ -51,12 +51,11 @@ void LumivaneWindow::createPreviewServices()
                 &PreCacheSpeculator::longDelayAdjustQueue);
     }
     connect(this, &FilterWindow::itemInvalidated, m_preCacheSpeculator, &PreCacheSpeculator::onItemInvalidated);
-    if (ThumbnailGroupView* grid = gridView()) {
+    // The follower also holds the grid's detailed renders back while the
+    // preview's pre-cache renders.
+    if (ThumbnailGroupView* grid = gridView())
         new ThumbnailViewSpeculation(grid, m_preCacheSpeculator);
-        // The grid's detailed renders wait while the preview's pre-cache renders.
-        connect(m_preCacheSpeculator, &PreCacheSpeculator::renderingChanged, grid,
-                &ThumbnailGroupView::onSpeculatorRenderingChanged);
-    } else
+    else
         passOver(QStringLiteral("PreCacheSpeculator view"), QStringLiteral("the grid"));
 }
 

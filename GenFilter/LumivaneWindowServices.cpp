@@ -30,6 +30,7 @@
 #include "PreCacheSpeculator.h"
 #include "RenderManager.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailViewSpeculation.h"
 #include "ThumbnailWidget.h"
 #include "TransformParameterControl.h"
 #include "TransformPreviewControl.h"
@@ -161,10 +162,21 @@ void LumivaneWindow::connectPreCacheViews()
         passOver(QStringLiteral("PreCacheSpeculator filmstrip"), QStringLiteral("the filmstrip"));
         return;
     }
-    connect(m_preCacheSpeculator, &PreCacheSpeculator::renderingChanged, strip,
-            &ThumbnailGroupView::onSpeculatorRenderingChanged);
-    connect(m_preCacheSpeculator, &PreCacheSpeculator::detailedRenderingCompleteForItem, strip,
-            &ThumbnailGroupView::onDetailedRenderingCompleteForItem);
+    // The plans follow the view the user steps through: the grid on its
+    // page, the strip on the single-image page that shows it.
+    auto* stripFollower =
+        new ThumbnailViewSpeculation(strip, m_preCacheSpeculator, ThumbnailViewSpeculation::Filmstrip);
+    QPointer<ThumbnailViewSpeculation> gridFollower =
+        gridView() ? gridView()->findChild<ThumbnailViewSpeculation*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QPointer<FilmstripDock> dock = m_filmstripDock;
+    const auto stripWanted = [this, dock] { return centralPage() == PreviewPage && dock && dock->isVisible(); };
+    stripFollower->setFollowWhenReady(stripWanted);
+    connect(this, &FilterWindow::isGridChanged, stripFollower, [stripFollower, gridFollower, stripWanted](bool isGrid) {
+        if (isGrid && gridFollower)
+            gridFollower->follow();
+        else if (!isGrid && stripWanted())
+            stripFollower->follow();
+    });
 }
 
 void LumivaneWindow::connectLibraryServices()

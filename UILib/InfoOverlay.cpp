@@ -1,5 +1,6 @@
 #include "InfoOverlay.h"
 
+#include "ColorLabelPicker.h"
 #include "MediaItemsModel.h"
 #include "StyleManager.h"
 
@@ -24,23 +25,12 @@ QColor styleColour(const QString& name, const QColor& fallback)
     return styled.isValid() ? styled : fallback;
 }
 
-int colourLabelNumber(const QString& name)
-{
-    static const QStringList names = {QStringLiteral("Red"), QStringLiteral("Yellow"), QStringLiteral("Green"),
-                                      QStringLiteral("Blue"), QStringLiteral("Purple")};
-    return names.indexOf(name) + 1;  // 0: none
-}
-
 enum class Icon { StarOff, StarOn, FlagUnset, FlagPick, FlagReject, Square };
 
-// The overlay's icons, drawn once per kind and density: 20 x 20 logical pixels.
-QPixmap icon(Icon kind, int label, bool dense)
+// Stand-ins for the shipped pictures where the image folder is not set up:
+// 20 x 20 logical pixels.
+QPixmap drawnIcon(Icon kind, int label, bool dense)
 {
-    static QHash<QString, QPixmap> made;
-    const QString key = QStringLiteral("%1-%2-%3").arg(int(kind)).arg(label).arg(dense);
-    auto found = made.constFind(key);
-    if (found != made.constEnd())
-        return *found;
     const qreal ratio = dense ? 2 : 1;
     QPixmap pixmap(int(kIconSize * ratio), int(kIconSize * ratio));
     pixmap.setDevicePixelRatio(ratio);
@@ -85,7 +75,51 @@ QPixmap icon(Icon kind, int label, bool dense)
     }
     }
     painter.end();
-    made.insert(key, pixmap);
+    return pixmap;
+}
+
+QString shippedName(Icon kind)
+{
+    switch (kind) {
+    case Icon::StarOff:
+        return QStringLiteral("star-off");
+    case Icon::StarOn:
+        return QStringLiteral("star-on");
+    case Icon::FlagUnset:
+        return QStringLiteral("flag-unset");
+    case Icon::FlagPick:
+        return QStringLiteral("flag-on");
+    case Icon::FlagReject:
+        return QStringLiteral("flag-off");
+    case Icon::Square:
+        break;
+    }
+    return QString();
+}
+
+// The overlay's icons: the shipped pictures of the style's image folder,
+// the colour squares every label control shows; made once per process (the
+// folder is set up before any window shows).
+QPixmap icon(Icon kind, int label, bool dense)
+{
+    static QHash<QString, QPixmap> loaded;
+    const QString key = QStringLiteral("%1-%2-%3").arg(int(kind)).arg(label).arg(dense);
+    auto found = loaded.constFind(key);
+    if (found != loaded.constEnd())
+        return *found;
+    const qreal ratio = dense ? 2 : 1;
+    QPixmap pixmap;
+    if (kind == Icon::Square) {
+        pixmap = ColorLabelPicker::colorLabelIcon(label, false).pixmap(QSize(kIconSize, kIconSize) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+    } else {
+        pixmap.load(QStringLiteral("res:%1-20x20%2.png").arg(shippedName(kind), dense ? QStringLiteral("@2x") : QString()));
+        if (!pixmap.isNull())
+            pixmap.setDevicePixelRatio(ratio);
+    }
+    if (pixmap.isNull())
+        pixmap = drawnIcon(kind, label, dense);
+    loaded.insert(key, pixmap);
     return pixmap;
 }
 
@@ -183,7 +217,10 @@ void InfoOverlay::updateText()
         return;
     QString text;
     if (m_index.isValid()) {
-        text = overlayText(m_index, m_fields);
+        // The browser's model words each field as every other view does
+        // (dimensions, times, exposure); a plain model gives its texts.
+        auto* items = qobject_cast<const MediaItemsModel*>(m_index.model());
+        text = items ? items->toolTipFor(m_index, m_fields, true) : overlayText(m_index, m_fields);
         if (hasIconField()) {
             // Room for the icon row under the text.
             if (!text.isEmpty())
@@ -264,7 +301,7 @@ void InfoOverlay::drawIcons(QPainter& painter)
                 place(star, star.width());
             }
         } else if (role == kColorLabelRole) {
-            const int label = colourLabelNumber(value.toString());
+            const int label = ColorLabelPicker::colorLabelFromString(value.toString());
             place(icon(Icon::Square, label, dense), icon(Icon::Square, 0, dense).width());
         } else {
             const int flag = value.toInt();

@@ -134,7 +134,6 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     bar->addStretch();
     m_beforeAfterButton = addBarButton(QStringLiteral("beforeAfterButton"), QString(), tr("Before/After toggle"));
     m_beforeAfterButton->setCheckable(true);
-    m_beforeAfterButton->setIcon(barIcon(BarIcon::Split, false));
     m_auditionButton = addBarButton(QStringLiteral("auditionButton"), QString(), tr("Audition presets with this image"));
     m_pinButton = addBarButton(QStringLiteral("pinButton"), QString(), tr("Pin this image to this view"));
     m_pinButton->setCheckable(true);
@@ -294,7 +293,11 @@ void MainView::load(ThumbnailModel* thumbnail, const QPixmap& placeholder)
     updateFilenameLabel();
     if (!m_auditioningSettingId.isEmpty()) {
         m_scene->setAuditionSettingId(m_auditioningSettingId);
-    } else if (!m_awaitingPreset && !m_auditionReference) {
+    } else if (m_auditionReference) {
+        m_cancelButton->show();
+        showNormalButtons(false);
+    } else if (!m_awaitingPreset) {
+        m_cancelButton->hide();
         showNormalButtons(true);
     }
     updateHighlightState();
@@ -310,6 +313,7 @@ void MainView::unload(bool keep)
     m_filenameLabel->clear();
     m_presetLabel->clear();
     showNormalButtons(false);
+    m_cancelButton->hide();
     if (!m_auditioningSettingId.isEmpty()) {
         m_auditioningSettingId.clear();
         m_auditionStartTime = -1;
@@ -547,6 +551,8 @@ void MainView::updateHighlightState()
         repolishBar(true);
     }
     const bool current = m_thumbnail && m_thumbnail->isCurrent();
+    // The drawn icons follow the bar's light or dark ground.
+    m_beforeAfterButton->setIcon(barIcon(BarIcon::Split, current));
     m_auditionButton->setIcon(barIcon(BarIcon::Audition, current));
     m_pinButton->setIcon(barIcon(BarIcon::Pin, current));
 }

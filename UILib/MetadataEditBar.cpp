@@ -5,10 +5,13 @@
 #include "MainWidget.h"
 #include "MediaItem.h"
 #include "PreferencesManager.h"
+#include "ProxyStyle.h"
 #include "PlatformHelpers.h"
 #include "VideoDialog.h"
 #include "VideoPlayer.h"
 #include "VolumePopover.h"
+
+#include <HiDpiPixmap.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,15 +73,19 @@ const QPixmap& statusPixmap(int which)
     if (!made) {
         made = true;
         pixmaps[0] = QPixmap();
-        QPixmap activity(20, 20);
-        activity.fill(Qt::transparent);
-        QPainter painter(&activity);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 2));
-        painter.drawArc(QRectF(3, 3, 14, 14), 90 * 16, 270 * 16);
-        painter.end();
-        pixmaps[1] = activity;
-        pixmaps[2] = QPixmap(QStringLiteral(":/res/warning.png"));
+        pixmaps[1] = loadHiDpiPixmap(QStringLiteral("res:activity.png"));
+        if (pixmaps[1].isNull()) {
+            // No image folder set up: a ring says the same.
+            QPixmap activity(20, 20);
+            activity.fill(Qt::transparent);
+            QPainter painter(&activity);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 2));
+            painter.drawArc(QRectF(3, 3, 14, 14), 90 * 16, 270 * 16);
+            painter.end();
+            pixmaps[1] = activity;
+        }
+        pixmaps[2] = loadHiDpiPixmap(QStringLiteral("res:warning.png"));
     }
     return pixmaps[qBound(0, which, 2)];
 }
@@ -91,11 +98,12 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     setObjectName(QStringLiteral("MetadataEditBar"));
     // One row of controls: the bar never takes the preview's height.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(28);
+    setFixedHeight(kBarHeight);
     setProperty("FixedTopDock", true);
     setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     videoHolder_ = new QWidget(this);
     videoHolder_->setObjectName(QStringLiteral("videoHolder"));
@@ -113,6 +121,10 @@ MetadataEditBar::MetadataEditBar(QWidget* parent)
     playerSlider_ = new QSlider(Qt::Horizontal, videoHolder_);
     playerSlider_->setObjectName(QStringLiteral("playerSlider"));
     playerSlider_->setFixedWidth(100);
+    // A click on the track goes straight to that point of the video.
+    auto* sliderStyle = new ProxyStyle;
+    sliderStyle->setParent(this);
+    playerSlider_->setStyle(sliderStyle);
     timeEdit_ = new QLineEdit(videoHolder_);
     timeEdit_->setObjectName(QStringLiteral("videoTimeLineEdit"));
     // 40 px, or what "00:00" needs in this font.
@@ -399,9 +411,9 @@ void MetadataEditBar::updateVolumeIcon()
 {
     const bool muted = player_ && player_->isMuted();
     QIcon icon;
-    icon.addFile(muted ? QStringLiteral(":/res/volume-muted-normal.png") : QStringLiteral(":/res/volume-normal.png"),
+    icon.addFile(muted ? QStringLiteral("res:volume-muted-normal.png") : QStringLiteral("res:volume-normal.png"),
                  QSize(), QIcon::Normal);
-    icon.addFile(muted ? QStringLiteral(":/res/volume-muted-active.png") : QStringLiteral(":/res/volume-active.png"),
+    icon.addFile(muted ? QStringLiteral("res:volume-muted-active.png") : QStringLiteral("res:volume-active.png"),
                  QSize(), QIcon::Active);
     volumeButton_->setIcon(icon);
 }

@@ -43,6 +43,8 @@ class MetadataEditBar : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int kBarHeight = 40;
+
     explicit MetadataEditBar(QWidget* parent = nullptr);
     ~MetadataEditBar() override;
 

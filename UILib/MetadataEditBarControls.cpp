@@ -93,8 +93,9 @@ QIcon columnsIcon(bool moreColumns)
 QIcon resourceIcon(const char* normal, const char* active)
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(normal)), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/res/%1.png").arg(QLatin1String(active)), QSize(), QIcon::Active, QIcon::Off);
+    // Through the style's image folder, which may bring its own pictures.
+    icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(normal)), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral("res:%1.png").arg(QLatin1String(active)), QSize(), QIcon::Active, QIcon::Off);
     return icon;
 }
 
@@ -117,6 +118,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("holder"));
     holder->setProperty("FixedTopDock", true);
+    holder->setFixedHeight(kBarHeight);
     auto* holderRow = new QHBoxLayout(holder);
     holderRow->setObjectName(QStringLiteral("horizontalLayout"));
     holderRow->setSpacing(0);
@@ -132,7 +134,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     auto* row = new QHBoxLayout(contents);
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setSpacing(0);
-    row->setContentsMargins(4, 0, 4, 0);
+    row->setContentsMargins(8, 4, 8, 5);
     auto* scrollButtons = new ScrollButtons(holder);
     scrollButtons->setObjectName(QStringLiteral("scrollButtons"));
     holderRow->addWidget(scrollArea, 1);
@@ -152,6 +154,7 @@ void MetadataEditBar::assembleRow(QHBoxLayout* bar)
     layoutLabel_->setObjectName(QStringLiteral("layoutLabel"));
     layoutPicklist_ = new PicklistWidget(this);
     layoutPicklist_->setObjectName(QStringLiteral("layoutPicklist"));
+    layoutPicklist_->setFlat(true);
     layoutPicklist_->setToolTip(tr("Layout multiple images side-by-side"));
     linkViewsHolder_ = new QWidget(this);
     linkViewsHolder_->setObjectName(QStringLiteral("linkViewsHolder"));

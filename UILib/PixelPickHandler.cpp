@@ -48,7 +48,7 @@ PixelPickHandler::PixelPickHandler(RequestServer* server, QItemSelectionModel* s
     : QObject(parent), m_server(server), m_selection(selection), m_preview(preview)
 {
     m_magnifier = new PixelPicker;
-    const QPixmap dropper = loadHiDpiPixmap(QStringLiteral(":/eyedropper_white_16_normal.png"));
+    const QPixmap dropper = loadHiDpiPixmap(QStringLiteral("res:eyedropper_white_16_normal.png"));
     m_cursors.insert(Eyedropper, dropper.isNull() ? QCursor(Qt::CrossCursor) : QCursor(dropper, 0, 15));
     m_cursors.insert(Cross, QCursor(Qt::CrossCursor));
     if (server)

@@ -2,6 +2,8 @@
 
 #include "StyleManager.h"
 
+#include <HiDpiPixmap.h>
+
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +45,13 @@ PixelPicker::PixelPicker(QWidget* parent)
     m_sample.fill(discGrey());
     m_busyDisc = QPixmap(kSize, kSize);
     m_busyDisc.fill(discGrey());
+    // The style's activity picture at half its pixel size; where no image
+    // folder is set up a ring is drawn instead.
+    const QPixmap activity = loadHiDpiPixmap(QStringLiteral("res:activity.png"));
+    if (!activity.isNull()) {
+        m_activity = activity.scaledToHeight(activity.height() / 2, Qt::FastTransformation);
+        m_activity.setDevicePixelRatio(activity.devicePixelRatio());
+    }
     m_busyTimer = new QTimer(this);
     m_busyTimer->setInterval(kBusyInterval);
     connect(m_busyTimer, &QTimer::timeout, this, &PixelPicker::stepBusyAnimation);
@@ -136,9 +145,15 @@ void PixelPicker::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(QPointF(1, 1), QPointF(width() - 2, height() - 2)));
     if (!m_busy)
         return;
-    // The activity symbol: a three-quarter ring, turned by the animation.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.translate(width() * 0.5, height() * 0.5);
     painter.rotate(m_angle);
+    if (!m_activity.isNull()) {
+        const qreal w = m_activity.width() / m_activity.devicePixelRatio();
+        const qreal h = m_activity.height() / m_activity.devicePixelRatio();
+        painter.drawPixmap(QPointF(-0.5 * w, -0.5 * h), m_activity);
+        return;
+    }
     painter.setPen(QPen(QColor(0xd8, 0xd8, 0xd8), 3, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(QRectF(-12, -12, 24, 24), 0, 270 * 16);
 }

@@ -47,6 +47,7 @@ private:
     QImage m_sample;
     QPixmap m_magnified;
     QPixmap m_busyDisc;
+    QPixmap m_activity;
     QTimer* m_busyTimer = nullptr;
     double m_angle = 0;
     bool m_busy = false;

@@ -53,6 +53,8 @@ public:
     void attachGridView(SpeculationView* view);
     void attachFilmstripView(SpeculationView* view);
     void detachFromView();
+    // The view whose reveals the plans follow; null when none.
+    SpeculationView* followedView() const { return activeView_; }
 
     const QList<PreCacheEntry>& queue() const { return queue_; }
     bool isRendering() const { return rendering_; }

@@ -1,5 +1,6 @@
 #include "PreviewHooks.h"
 
+#include "ImageMediaItem.h"
 #include "ThumbnailModel.h"
 
 namespace {
@@ -38,7 +39,8 @@ bool PreviewHooks::cropToolActive()
 
 QPixmap PreviewHooks::statusIcon(const ImageMediaItem& item)
 {
-    return answers().statusIcon ? answers().statusIcon(item) : QPixmap();
+    // Without a window's own answer, the badge the thumbnails show.
+    return answers().statusIcon ? answers().statusIcon(item) : item.validityBadge();
 }
 
 void PreviewHooks::restartCropTool()

@@ -6,20 +6,52 @@
 
 #include <QEvent>
 
-ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator)
-    : QObject(view), m_view(view), m_speculator(speculator)
+ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator,
+                                                   Kind kind)
+    : QObject(view), m_view(view), m_speculator(speculator), m_kind(kind)
 {
-    connect(view, &ThumbnailGroupView::readyForSpeculation, speculator, &PreCacheSpeculator::onReadyForSpeculation);
-    connect(view, &ThumbnailGroupView::thumbnailRevealChanged, speculator,
-            &PreCacheSpeculator::onThumbnailRevealChanged);
-    // The grid's detailed renders wait while the pre-cache renders.
+    // Only the followed view's readiness and reveals reach the plans.
+    connect(view, &ThumbnailGroupView::readyForSpeculation, this, [this] {
+        if (isFollowed())
+            m_speculator->onReadyForSpeculation();
+        else if (m_followWhenReady && m_followWhenReady())
+            follow();
+    });
+    connect(view, &ThumbnailGroupView::thumbnailRevealChanged, this, [this](ThumbnailModel* thumbnail, bool revealed) {
+        if (isFollowed())
+            m_speculator->onThumbnailRevealChanged(thumbnail, revealed);
+    });
+    // The view's detailed renders wait while the pre-cache renders.
     connect(speculator, &PreCacheSpeculator::renderingChanged, view, &ThumbnailGroupView::onSpeculatorRenderingChanged);
     connect(speculator, &PreCacheSpeculator::detailedRenderingCompleteForItem, view,
             &ThumbnailGroupView::onDetailedRenderingCompleteForItem);
-    speculator->attachGridView(this);
+    if (kind == Filmstrip)
+        return;
     view->installEventFilter(this);
-    if (view->isVisible())
-        view->onShown();
+    follow();
+}
+
+void ThumbnailViewSpeculation::follow()
+{
+    if (!m_speculator || !m_view || isFollowed())
+        return;
+    if (m_kind == Grid)
+        m_speculator->attachGridView(this);
+    else
+        m_speculator->attachFilmstripView(this);
+    // A view already on screen says it is ready once more, for this follower.
+    if (m_view->isVisible())
+        m_view->onShown();
+}
+
+ThumbnailGroupView* ThumbnailViewSpeculation::view() const
+{
+    return m_view;
+}
+
+bool ThumbnailViewSpeculation::isFollowed() const
+{
+    return m_speculator && m_speculator->followedView() == this;
 }
 
 bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
@@ -39,7 +71,8 @@ ThumbnailViewSpeculation::~ThumbnailViewSpeculation()
     if (m_speculator) {
         if (QObject* view = parent())
             disconnect(m_speculator, nullptr, view, nullptr);
-        m_speculator->detachFromView();
+        if (isFollowed())
+            m_speculator->detachFromView();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class PreCacheSpeculator;
 class ThumbnailGroupView;
 
@@ -16,9 +18,19 @@ class ThumbnailViewSpeculation : public QObject, public SpeculationView
     Q_OBJECT
 
 public:
-    // A child of the view; the speculator follows it from now on.
-    ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator);
+    // A child of the view. The grid is followed from now on; a filmstrip
+    // once follow() is called, while its page is shown.
+    enum Kind { Grid, Filmstrip };
+    ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator, Kind kind = Grid);
     ~ThumbnailViewSpeculation() override;
+
+    // The speculator plans from this view's selection and reveals; the
+    // other view's reveals no longer count.
+    void follow();
+    bool isFollowed() const;
+    // When the view says it is ready and this answers yes, it is followed.
+    void setFollowWhenReady(std::function<bool()> wanted) { m_followWhenReady = std::move(wanted); }
+    ThumbnailGroupView* view() const;
 
     QList<ThumbnailModel*> selectedThumbnails() const override;
     QList<ThumbnailModel*> revealedThumbnails() const override;
@@ -33,4 +45,6 @@ protected:
 private:
     QPointer<ThumbnailGroupView> m_view;
     QPointer<PreCacheSpeculator> m_speculator;
+    Kind m_kind;
+    std::function<bool()> m_followWhenReady;
 };

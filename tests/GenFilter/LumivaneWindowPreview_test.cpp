@@ -21,6 +21,7 @@
 #include "SharedSettings.h"
 #include "BeforeAfterWidget.h"
 #include "PreCacheSpeculator.h"
+#include "ThumbnailViewSpeculation.h"
 #include "PreviewItem.h"
 #include "SimpleMediaItemsModel.h"
 #include "StarRatingGraphicsWidget.h"
@@ -310,6 +311,47 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
     EXPECT_TRUE(speculator->isPaused());
     emit brush->strokeInProgressChanged(false);
     EXPECT_FALSE(speculator->isPaused());
+}
+
+// On the single-image page with the filmstrip the pre-cache follows the
+// strip the user steps through; back on the grid page, the grid.
+TEST_F(LumivaneWindowPreview, ThePreCacheFollowsTheStripOnTheImagePageAndTheGridOnItsPage)
+{
+    PreCacheSpeculator* speculator = window_.preCacheSpeculator();
+    ASSERT_NE(speculator, nullptr);
+    FilmstripDock* dock = window_.filmstripDock();
+    ASSERT_NE(dock, nullptr);
+    const auto followed = [&]() -> ThumbnailGroupView* {
+        auto* follower = dynamic_cast<ThumbnailViewSpeculation*>(speculator->followedView());
+        return follower ? follower->view() : nullptr;
+    };
+    EXPECT_EQ(followed(), window_.gridView());
+    // The strip shown over the preview page (as the layout with a strip does).
+    dock->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(followed(), window_.gridView()) << "the grid page is still in front";
+    // Only plans made while the strip is followed.
+    QList<QUuid> planned;
+    speculator->setHandOver([&](const QList<PreCacheEntry>& plan) {
+        if (followed() != dock->filmstrip() || plan.isEmpty())
+            return;
+        planned.clear();
+        for (const PreCacheEntry& entry : plan)
+            planned << entry.item->id();
+    });
+    QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1));
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::PreviewPage; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return followed() == dock->filmstrip(); }, 5000));
+    // The strip's plan starts at the current image and takes its neighbours.
+    ASSERT_TRUE(waitFor([&] { return !planned.isEmpty(); }, 5000));
+    EXPECT_EQ(planned.first(), items_.at(1)->id());
+    EXPECT_TRUE(planned.contains(items_.at(2)->id()));
+    window_.gridAction()->trigger();
+    ASSERT_EQ(window_.centralPage(), FilterWindow::GridPage);
+    EXPECT_EQ(followed(), window_.gridView());
+    speculator->setHandOver(nullptr);
+    dock->hide();
 }
 
 TEST_F(LumivaneWindowPreview, TheEditBarShowsWhatTheSelectionSharesAndTagsItAll)

@@ -1,18 +1,25 @@
+#include "ColorLabelPicker.h"
 #include "FakeThumbnailList.h"
+#include "ImageMediaItem.h"
+#include "ImageDifference.h"
 #include "InfoOverlay.h"
 #include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
 #include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "StyleManager.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -129,6 +136,44 @@ TEST_F(InfoOverlayTest, RepeatsDoNothingAndHidingClearsFirst)
     EXPECT_EQ(InfoOverlay::displayStateText(7), QStringLiteral("Info Overlay Hidden"));
 }
 
+TEST_F(InfoOverlayTest, TheIconsAreTheShippedPicturesAndTheLabelsSquares)
+{
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    model.setData(model.index(0, 0), 2, InfoOverlay::kRatingRole);
+    model.setData(model.index(0, 0), 2, InfoOverlay::kFlagRole);
+    struct Case {
+        qreal ratio;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{1.0, ""}, Case{2.0, "@2x"}, Case{1.5, "@2x"}}) {
+        overlay.setDevicePixelRatio(c.ratio);
+        // Icons only: no text line reaches into the row.
+        overlay.setFields({InfoOverlay::kRatingRole, InfoOverlay::kColorLabelRole, InfoOverlay::kFlagRole});
+        const QImage rendered = overlay.renderedPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QList<QPoint> at = overlay.iconPositions();
+        ASSERT_EQ(at.size(), 7) << c.ratio;
+        const auto shipped = [&](const char* name) {
+            return QImage(QStringLiteral(":/res/%1-20x20%2.png").arg(QLatin1String(name), QLatin1String(c.suffix)));
+        };
+        const qreal dense = QLatin1String(c.suffix).isEmpty() ? 1 : 2;
+        const QImage square = ColorLabelPicker::colorLabelIcon(3, false).pixmap(QSize(20, 20) * dense).toImage();
+        // Two filled stars, three empty ones, the green square, the reject flag.
+        const QImage expected[] = {shipped("star-on"),  shipped("star-on"), shipped("star-off"), shipped("star-off"),
+                                   shipped("star-off"), square,            shipped("flag-off")};
+        for (int i = 0; i < at.size(); ++i) {
+            const QImage want = expected[i].convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(want.isNull()) << i;
+            if (c.ratio != dense)
+                continue;  // drawn scaled: only the placement is pinned
+            const QImage got = rendered.copy(QRect(at[i] * c.ratio, want.size()));
+            EXPECT_LE(largestDifference(got, want), 2) << "icon " << i << " at ratio " << c.ratio;
+        }
+    }
+    QDir::setSearchPaths(QStringLiteral("res"), before);
+}
+
 // The crop tool as the overlay sees it: a step of crop or rotation.
 class CropSteps : public QObject
 {
@@ -157,6 +202,27 @@ TEST_F(InfoOverlayTest, EachCropStepRefreshesTheDimensionsLineWhileShown)
     QSignalSpy updates(&overlay, &InfoOverlay::needsUpdate);
     emit crop.AddUndoStep(QStringLiteral("Crop"));
     EXPECT_EQ(updates.size(), 0) << "the brief state is left alone";
+}
+
+// Over the browser's model each field reads as the model words it: the
+// size as "W x H", the file name with its copy name.
+TEST(InfoOverlayOverTheBrowsersModel, EachFieldReadsAsTheModelWordsIt)
+{
+    SimpleMediaItemsModel model;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    item->mediaFile().setPath(FilePathString(QStringLiteral("/photos/"), QStringLiteral("IMG_0007.jpg")));
+    model.appendMediaItem(item);
+    InfoOverlay overlay;
+    overlay.setModel(&model);
+    overlay.setFields({kFileName, kDimensions});
+    overlay.setActive(true);
+    overlay.setDisplayState(InfoOverlay::InfoOverlayShown);
+    overlay.setIndex(model.index(0, 0));
+    const QString text = overlay.text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<span style='font-size: 24px'>IMG_0007.jpg<br /></span>\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<span style='font-size: 18px'>6000 x 4000<br />\n</span>")))
+        << text.toStdString();
 }
 
 TEST(InfoOverlayInTheView, TheViewPaintsTheBlockAtEightEight)

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 namespace {
 
 // View 1 of a two-view area: its bar is shown, and it shows item 1 of a
@@ -67,6 +71,43 @@ TEST_F(MainViewControlsTest, TheBarColourFollowsCurrentAndSelected)
     EXPECT_EQ(widget->views().at(0)->highlightState(), 2);
     view()->unload(false);
     EXPECT_EQ(view()->highlightState(), 0);
+}
+
+TEST_F(MainViewControlsTest, TheStyleColoursTheBarByItsState)
+{
+    // The shipped palette: unselected, selected and current backgrounds.
+    struct Case {
+        std::function<void()> step;
+        QRgb background;
+    };
+    const Case cases[] = {
+        {[] {}, qRgb(0x1d, 0x1d, 0x1d)},
+        {[&] { list.select({0, 1}); }, qRgb(0x77, 0x77, 0x77)},
+        {[&] { list.makeCurrent(1); }, qRgb(0xd8, 0xd8, 0xd8)},
+    };
+    view()->setControlsVisible(true);
+    for (const Case& c : cases) {
+        c.step();
+        QCoreApplication::processEvents();
+        const QImage bar = view()->controls()->grab().toImage();
+        ASSERT_FALSE(bar.isNull());
+        // The empty stretch between the labels and the buttons.
+        const QRgb shown = bar.pixel(bar.width() / 2, bar.height() / 2) & 0xffffff;
+        EXPECT_EQ(shown, c.background & 0xffffff) << "state " << view()->highlightState() << " shows " << std::hex << shown;
+        // Every shown button's icon stands out from the ground.
+        for (const char* name : {"beforeAfterButton", "auditionButton", "pinButton"}) {
+            const qreal r = bar.devicePixelRatio();
+            const QRect at = button(name)->geometry();
+            const QImage icon = bar.copy(QRect(at.topLeft() * r, at.size() * r));
+            int contrast = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    contrast = std::max(contrast, std::abs(qGray(icon.pixel(x, y)) - qGray(c.background)));
+            EXPECT_GE(contrast, 80) << name << " in state " << view()->highlightState();
+        }
+    }
+    const QFont current = view()->findChild<QLabel*>(QStringLiteral("filenameLabel"))->font();
+    EXPECT_TRUE(current.bold());
 }
 
 TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour)
@@ -125,6 +166,11 @@ TEST_F(MainViewControlsTest, EachAuditionStateShowsItsButtons)
 {
     EXPECT_EQ(shownButtons(), (QStringList{"beforeAfterButton", "auditionButton", "pinButton"}));
     view()->setAuditionReference(true);
+    EXPECT_EQ(shownButtons(), QStringList{"cancelButton"});
+    // Emptied, the reference view shows no button; a new image brings Cancel back.
+    view()->unload(false);
+    EXPECT_EQ(shownButtons(), QStringList());
+    view()->load(list.at(2), QPixmap());
     EXPECT_EQ(shownButtons(), QStringList{"cancelButton"});
     view()->setAuditionReference(false);
     view()->setAwaitingPreset(true);

@@ -2,6 +2,7 @@
 // the time text, the slider following the player without seeking it, and
 // the media-status table.
 #include "BeforeAfterWidget.h"
+#include "ImageDifference.h"
 #include "MainWidget.h"
 #include "MetadataEditBar.h"
 #include "PreferencesManager.h"
@@ -14,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QItemSelectionModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -65,7 +70,7 @@ TEST_F(EditBarTest, TheTransportShowsOnlyInThePreviewModeForAVideo)
     EXPECT_FALSE(bar.isVideoControlsVisible());
     bar.setMode(1);
     EXPECT_TRUE(bar.isVideoControlsVisible());
-    bar.resize(320, 28);
+    bar.resize(320, 40);
     bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-video")));
     selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::NoUpdate);
     EXPECT_FALSE(bar.isVideoControlsVisible());
@@ -96,6 +101,58 @@ TEST_F(EditBarTest, APositionTickMovesTheSliderWithoutSeeking)
     EXPECT_EQ(slider->maximum(), 60000);
 }
 
+TEST_F(EditBarTest, AClickOnThePositionTrackGoesStraightThere)
+{
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+    bar.setMode(1);
+    bar.resize(400, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.onMediaStatusChanged(QMediaPlayer::LoadedMedia);
+    auto* slider = child<QSlider>("playerSlider");
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->maximum(), 10000);
+    // Nine tenths along the track, far from the handle at the start. A
+    // player without a playable medium would answer the seek at once with
+    // position 0; a real one reports the new position later.
+    QObject::disconnect(player.get(), &QMediaPlayer::positionChanged, &bar, nullptr);
+    QSignalSpy moved(slider, &QSlider::valueChanged);
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 9 / 10, slider->height() / 2));
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_NEAR(moved.first().first().toInt(), 9000, 800);
+}
+
+// A style folder ahead of the built-in images, as the style manager sets
+// it, brings its own pictures to the turn and volume buttons.
+TEST(EditBarPictures, TheTurnAndVolumeButtonsTakeTheStylesPictures)
+{
+    QTemporaryDir styleFolder;
+    ASSERT_TRUE(styleFolder.isValid());
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {styleFolder.path(), QStringLiteral(":/res")});
+    const struct {
+        const char* file;
+        const char* button;
+        QRgb colour;
+    } pictures[] = {{"rotate-left-normal-20x20.png", "rotateLeft", qRgb(255, 0, 0)},
+                    {"flip-v-20x20-normal.png", "flipVertical", qRgb(0, 0, 255)},
+                    {"volume-normal.png", "volumeButton", qRgb(0, 255, 0)}};
+    for (const auto& picture : pictures) {
+        QImage image(20, 20, QImage::Format_ARGB32);
+        image.fill(picture.colour);
+        ASSERT_TRUE(image.save(QDir(styleFolder.path()).filePath(QLatin1String(picture.file))));
+    }
+    MetadataEditBar bar;
+    for (const auto& picture : pictures) {
+        auto* button = bar.findChild<QToolButton*>(QLatin1String(picture.button));
+        ASSERT_NE(button, nullptr) << picture.button;
+        const QImage shown = button->icon().pixmap(20, 20).toImage();
+        ASSERT_FALSE(shown.isNull()) << picture.button;
+        EXPECT_EQ(shown.pixel(10, 10), picture.colour) << picture.button;
+    }
+    QDir::setSearchPaths(QStringLiteral("res"), before);
+}
+
 TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
 {
     auto* play = child<QToolButton>("playButton");
@@ -105,14 +162,24 @@ TEST_F(EditBarTest, TheMediaStatusDecidesWhatIsEnabled)
     EXPECT_TRUE(play->isEnabled());
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_EQ(child<QLineEdit>("videoTimeLineEdit")->text(), QStringLiteral("0:00"));
-    bar.onMediaStatusChanged(QMediaPlayer::BufferingMedia);
-    EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+    // The style's pictures, each as shipped (the twin on a dense screen).
+    const bool dense = qApp->devicePixelRatio() > 1;
+    const auto shipped = [&](const char* name) {
+        return QImage(QStringLiteral(":/res/%1%2.png").arg(QLatin1String(name), QLatin1String(dense ? "@2x" : "")));
+    };
+    const auto shows = [&](const QImage& expected) {
+        return !expected.isNull() && largestDifference(status->pixmap(Qt::ReturnByValue).toImage(), expected) <= 2;
+    };
+    for (const auto status : {QMediaPlayer::LoadingMedia, QMediaPlayer::StalledMedia, QMediaPlayer::BufferingMedia}) {
+        bar.onMediaStatusChanged(status);
+        EXPECT_TRUE(shows(shipped("activity"))) << status;
+    }
     for (const int mode : {VideoPlayer::Inline, VideoPlayer::External}) {
         player->setVideoMode(mode);
         bar.onMediaStatusChanged(QMediaPlayer::InvalidMedia);
         EXPECT_EQ(play->isEnabled(), mode == VideoPlayer::External);
         EXPECT_FALSE(slider->isEnabled());
-        EXPECT_FALSE(status->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_TRUE(shows(shipped("warning")));
     }
     bar.onMediaStatusChanged(QMediaPlayer::NoMedia);
     EXPECT_TRUE(child<QLineEdit>("videoTimeLineEdit")->text().isEmpty());
@@ -160,7 +227,7 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     }
     area.setLayout(MainWidget::Quad);
     EXPECT_TRUE(shown("linkViewsHolder"));
-    bar.resize(700, 28);
+    bar.resize(700, 40);
     bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-combined")));
     // A video in the preview mode takes the before/after strip's place.
     bar.setMode(1);
@@ -170,6 +237,23 @@ TEST_F(EditBarTest, EachModeShowsItsControls)
     area.setLayout(MainWidget::Single);
 }
 
+TEST_F(EditBarTest, TheBarIsFortyPixelsHighWithItsControlsInsetEightFromTheLeft)
+{
+    bar.setMode(2);
+    bar.resize(900, 10);
+    bar.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(child<QWidget>("holder")->height(), 40);
+    // The first control, the increase button, after the 8-pixel left inset;
+    // the row runs from 4 below the top to 5 above the bottom.
+    auto* first = child<QWidget>("increaseColumnsButton");
+    const QRect placed(first->mapTo(&bar, QPoint(0, 0)), first->size());
+    EXPECT_EQ(placed.left(), 8);
+    EXPECT_GE(placed.top(), 4);
+    EXPECT_LE(placed.bottom(), 40 - 5 - 1);
+    bar.grab().save(UiGrab::keptPath(QStringLiteral("preview-editbar-height")));
+}
 
 // The bar's own right click offers "Customize Workspaces..." only while the
 // preferences have a "Controls" page.

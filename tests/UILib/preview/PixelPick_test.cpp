@@ -1,4 +1,5 @@
 #include "FakeThumbnailList.h"
+#include "ImageDifference.h"
 #include "ImageIO2.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
@@ -8,12 +9,15 @@
 #include "PixelPicker.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
+#include "StyleManager.h"
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -286,6 +290,29 @@ TEST_F(PixelPickTest, EscapeAndPausingEndPicking)
     handler->cancelPicking();
 }
 
+TEST_F(PixelPickTest, TheEyedropperIsTheStylesDropperPictureWithItsTipAsHotSpot)
+{
+    // The image folder as the style manager sets it up at start.
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    handler = std::make_unique<PixelPickHandler>(&server, &selection, widget.get());
+    const QImage dropper(QStringLiteral(":/res/eyedropper_white_16_normal.png"));
+    ASSERT_FALSE(dropper.isNull());
+    handler->startPicking(PixelPickHandler::Eyedropper);
+    const QCursor* cursor = QApplication::overrideCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor->hotSpot(), QPoint(0, 15));
+    EXPECT_LE(largestDifference(cursor->pixmap().toImage(), dropper), 2);
+    handler->cancelPicking();
+    handler->startPicking(PixelPickHandler::Cross);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    handler->cancelPicking();
+    QDir::setSearchPaths(QStringLiteral("res"), before);
+}
+
 TEST_F(PixelPickTest, LateOrMalformedResultsAreIgnored)
 {
     selection.setCurrentIndex(list.model.index(0, 0), QItemSelectionModel::NoUpdate);
@@ -341,6 +368,37 @@ TEST(PixelPickerTest, TransparentPixelsShowTheCheckerboardAndBusyShowsTheDisc)
     picker.setBusy(true);
     shot = picker.grab().toImage();
     EXPECT_EQ(shot.pixel(int(30 * r), int(71 * r)) & 0xffffff, 0x777777u);
+}
+
+TEST(PixelPickerTest, BusyShowsTheStylesActivityPictureAtHalfSizeInTheCentre)
+{
+    StyleManager::initResources();
+    const QStringList before = QDir::searchPaths(QStringLiteral("res"));
+    QDir::setSearchPaths(QStringLiteral("res"), {QStringLiteral(":/res")});
+    PixelPicker picker;
+    picker.setBusy(true);
+    const QImage shot = picker.grab().toImage();
+    const qreal r = shot.devicePixelRatio();
+    // The grey disc with the shipped picture, half its pixel size, centred.
+    const bool dense = r > 1;
+    QImage activity(dense ? QStringLiteral(":/res/activity@2x.png") : QStringLiteral(":/res/activity.png"));
+    ASSERT_FALSE(activity.isNull());
+    activity = activity.scaledToHeight(activity.height() / 2, Qt::FastTransformation);
+    activity.setDevicePixelRatio(dense ? 2 : 1);
+    QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(r);
+    expected.fill(shot.pixel(int(30 * r), int(71 * r)));
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(71.5, 71.5);
+        const QSizeF logical = QSizeF(activity.size()) / activity.devicePixelRatio();
+        EXPECT_EQ(logical, QSizeF(20, 20));
+        painter.drawImage(QPointF(-0.5 * logical.width(), -0.5 * logical.height()), activity);
+    }
+    const QRect centre(int(56 * r), int(56 * r), int(31 * r), int(31 * r));
+    EXPECT_LE(largestDifference(shot.copy(centre), expected.copy(centre)), 8);
+    QDir::setSearchPaths(QStringLiteral("res"), before);
 }
 
 TEST(PixelPickerTest, TheActivityTurnsOnlyWhileBusyAndShown)

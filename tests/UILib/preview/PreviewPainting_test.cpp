@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "PreviewFixture.h"
 
 #include "PreviewHooks.h"
@@ -71,6 +72,40 @@ TEST_F(PreviewPainting, AnImageWithAlphaShowsTheGridUnderIt)
     EXPECT_TRUE(under == qRgb(204, 204, 204) || under == qRgb(153, 153, 153)) << std::hex << under;
     // Outside the image the view's black stays.
     EXPECT_NE(at(shown, 10, 20), qRgb(204, 204, 204));
+}
+
+TEST_F(PreviewPainting, ADamagedFileShowsOnlyItsBadgeInTheMiddleOfTheView)
+{
+    const QImage badge(QStringLiteral(":/res/corrupt.png"));
+    ASSERT_FALSE(badge.isNull());
+    auto damaged = image(4000, 3000);
+    // The reader found the file invalid; the catalog hands the code to both.
+    damaged->mediaFile().setValidity(1);
+    damaged->setMediaFileValidity(1);
+    ASSERT_FALSE(damaged->isRenderable());
+    const int before = server.submitted.size();
+    scene->setMediaItem(damaged, QPixmap());
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+    EXPECT_EQ(server.submitted.size(), before) << "nothing to render";
+    const QImage shown = grabbed();
+    // Centred on the 1000 x 800 widget: (999 / 2 - width / 2, 799 / 2 - height / 2).
+    const QPoint corner(499 - badge.width() / 2, 399 - badge.height() / 2);
+    if (d() == 1) {
+        QImage expected(badge.size(), QImage::Format_RGB32);
+        expected.fill(shown.pixel(5, 5));
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, badge);
+        painter.end();
+        EXPECT_LE(largestDifference(shown.copy(QRect(corner, badge.size())), expected), 2);
+    }
+    // Whatever the ratio, the badge is there and the rest is the ground.
+    int marked = 0;
+    for (int y = corner.y(); y < corner.y() + badge.height(); ++y)
+        for (int x = corner.x(); x < corner.x() + badge.width(); ++x)
+            marked += at(shown, x, y) != at(shown, 5, 5) ? 1 : 0;
+    EXPECT_GT(marked, badge.width() * badge.height() / 10);
+    EXPECT_EQ(at(shown, 100, 100), at(shown, 5, 5));
 }
 
 TEST_F(PreviewPainting, AFailedRenderLeavesTheLastPictureOnScreen)
