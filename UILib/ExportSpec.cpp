@@ -1,5 +1,6 @@
 #include "ExportSpec.h"
 
+#include "ChildSignals.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "IconToolButton.h"
@@ -160,7 +161,10 @@ ExportSpec::ExportSpec(ExportPresetManager* manager, int row, QWidget* parent)
     showNumberAndButtons();
 }
 
-ExportSpec::~ExportSpec() = default;
+ExportSpec::~ExportSpec()
+{
+    ChildSignals::cutFrom(this);
+}
 
 QString ExportSpec::name() const
 {

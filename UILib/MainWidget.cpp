@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "ChildSignals.h"
 #include "ThumbnailControlMaster.h"
 
 #include "InfoOverlay.h"
@@ -83,6 +84,7 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
 
 MainWidget::~MainWidget()
 {
+    ChildSignals::cutFrom(this);
     // A warning still open outlives the area; its end reaches nothing here.
     if (Notification* warning = m_warningNotification)
         disconnect(warning, nullptr, this, nullptr);

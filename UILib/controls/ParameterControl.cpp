@@ -1,11 +1,17 @@
 #include "ParameterControl.h"
 
+#include "ChildSignals.h"
 #include "ParameterRegistry.h"
 
 ParameterControl::ParameterControl(QWidget* parent) : QWidget(parent)
 {
     static const int registered = qRegisterMetaType<QList<QPair<int, QVariant> > >();
     Q_UNUSED(registered)
+}
+
+ParameterControl::~ParameterControl()
+{
+    ChildSignals::cutFrom(this);
 }
 
 void ParameterControl::ResetToDefaults()

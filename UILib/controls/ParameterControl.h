@@ -17,6 +17,9 @@ class ParameterControl : public QWidget
 
 public:
     explicit ParameterControl(QWidget* parent = nullptr);
+    // A control's own children (edit boxes, pick buttons) signal no slot of
+    // it once it is being destroyed.
+    ~ParameterControl() override;
 
     // The four-character keys the control edits, in the control's order.
     virtual QVector<int> GetParameterKeys() const = 0;

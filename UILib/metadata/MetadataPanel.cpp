@@ -1,5 +1,6 @@
 #include "MetadataPanel.h"
 
+#include "ChildSignals.h"
 #include "ShortcutManager.h"
 
 #include "AdjustCaptureTime.h"
@@ -146,6 +147,7 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
 
 MetadataPanel::~MetadataPanel()
 {
+    ChildSignals::cutFrom(this);
     detach();
 }
 

@@ -1,5 +1,6 @@
 #include "MetadataWidget.h"
 
+#include "ChildSignals.h"
 #include "CollectionManager.h"
 #include "CollectionsPool.h"
 #include "FolderItemsModel.h"
@@ -91,7 +92,10 @@ MetadataWidget::MetadataWidget(QWidget* parent)
     QMetaObject::connectSlotsByName(this);
 }
 
-MetadataWidget::~MetadataWidget() = default;
+MetadataWidget::~MetadataWidget()
+{
+    ChildSignals::cutFrom(this);
+}
 
 void MetadataWidget::buildForm()
 {
