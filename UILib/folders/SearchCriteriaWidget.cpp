@@ -19,6 +19,7 @@
 #include "KeywordsPool.h"
 #include "KeywordsPopover.h"
 #include "SVDVirtualPaths.h"
+#include "StarRatingWidget.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -39,7 +40,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -119,11 +119,11 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
-             MPR_Path, MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
-             MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
-             MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
-             MPR_IsVirtualCopy };
+    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_FileName, MPR_Name, MPR_Path, MPR_EditedCaptureTime,
+             MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName, MPR_ExposureTime, MPR_FStop, MPR_ISO,
+             MPR_FocalLength, MPR_CopyrightString, MPR_ContactName, MPR_ContactEMail, MPR_ContactAddress, MPR_Title,
+             MPR_Description, MPR_Keywords, MPR_Collections, MPR_EditTime, MPR_HasEdits, MPR_IsVirtualCopy,
+             MPR_FullText };
 }
 
 QString SearchCriteriaWidget::propertyName(qint64 property)
@@ -133,7 +133,7 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_StarRating: return tr("Rating");
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
-    case MPR_FileName: return tr("File Name");
+    case MPR_FileName: return tr("Filename");
     case MPR_Name: return tr("Copy Name");
     case MPR_ColorLabel: return tr("Color");
     case MPR_Path: return tr("Path");
@@ -145,11 +145,11 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_Title: return tr("Title");
     case MPR_Description: return tr("Caption");
     case MPR_CopyrightString: return tr("Copyright");
-    case MPR_ContactName: return tr("Creator");
+    case MPR_ContactName: return tr("Name");
     case MPR_CameraMake: return tr("Camera Make");
     case MPR_CameraModel: return tr("Camera Model");
     case MPR_LensName: return tr("Lens");
-    case MPR_FullText: return tr("Any Text");
+    case MPR_FullText: return tr("Any Searchable Text");
     case MPR_ExposureTime: return tr("Exposure Time");
     case MPR_FStop: return tr("F-Stop");
     case MPR_ISO: return tr("ISO");
@@ -176,15 +176,18 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     layout->setSpacing(4);
     property_ = new QComboBox(this);
     property_->setObjectName(QStringLiteral("propertyPicklist"));
-    for (qint64 property : editableProperties())
+    for (qint64 property : editableProperties()) {
         property_->addItem(propertyName(property), property);
+        // The list falls into when, how and about what.
+        if (property == MPR_EditedCaptureTime || property == MPR_FocalLength || property == MPR_Collections)
+            property_->insertSeparator(property_->count());
+    }
     comparison_ = new QComboBox(this);
     comparison_->setObjectName(QStringLiteral("comparisonPicklist"));
     values_ = new QStackedWidget(this);
-    rating_ = new QSpinBox(values_);
-    rating_->setObjectName(QStringLiteral("ratingSpinBox"));
-    rating_->setRange(0, 5);
-    rating_->setSuffix(tr(" stars"));
+    rating_ = new StarRatingWidget(values_);
+    rating_->setObjectName(QStringLiteral("starWidget"));
+    rating_->setToolTip(tr("Select a rating to compare against"));
     text_ = new QLineEdit(values_);
     text_->setObjectName(QStringLiteral("textLineEdit"));
     keptLabel_ = new QLabel(values_);
@@ -198,11 +201,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     auto* ratingToLayout = new QHBoxLayout(ratingTo_);
     ratingToLayout->setContentsMargins(0, 0, 0, 0);
     ratingToLayout->addWidget(new QLabel(tr("to"), ratingTo_));
-    toRating_ = new QSpinBox(ratingTo_);
-    toRating_->setObjectName(QStringLiteral("toRatingSpinBox"));
-    toRating_->setRange(0, 5);
-    toRating_->setValue(5);
-    toRating_->setSuffix(tr(" stars"));
+    toRating_ = new StarRatingWidget(ratingTo_);
+    toRating_->setObjectName(QStringLiteral("toStarWidget"));
+    toRating_->setToolTip(tr("Select a rating to compare against"));
+    toRating_->setStarRating(5);
     ratingToLayout->addWidget(toRating_);
     ratingLayout->addWidget(ratingTo_);
     ratingLayout->addStretch();
@@ -279,7 +281,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     browseFolder_->setFixedSize(24, 24);
     browseFolder_->setToolTip(tr("Select a folder"));
     browseFolder_->setAutoRaise(true);
-    browseFolder_->setText(QStringLiteral("\u2026"));
+    browseFolder_->setIcon(QIcon(QStringLiteral("res:folder.png")));
     folderLayout->addWidget(folder_, 1);
     folderLayout->addWidget(browseFolder_);
     connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);
@@ -300,7 +302,14 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(collectionsPanel_);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
-    remove_->setText(QStringLiteral("\u2212"));
+    QIcon trash;
+    trash.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal);
+    trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
+    remove_->setIcon(trash);
+    remove_->setIconSize(QSize(18, 18));
+    remove_->setFixedSize(22, 22);
+    remove_->setProperty("MenuIndicator", false);
     remove_->setToolTip(tr("Remove this item"));
     remove_->setAutoRaise(true);
     layout->addWidget(property_);
@@ -317,17 +326,17 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         if (range->hasLower && range->hasUpper && range->lower == range->upper && range->lowerInclusive
             && range->upperInclusive) {
             comparison = Exactly;
-            rating_->setValue(range->lower.toInt());
+            rating_->setStarRating(range->lower.toInt());
         } else if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
             comparison = AtLeast;
-            rating_->setValue(range->lower.toInt());
+            rating_->setStarRating(range->lower.toInt());
         } else if (range->hasUpper && !range->hasLower && range->upperInclusive) {
             comparison = AtMost;
-            rating_->setValue(range->upper.toInt());
+            rating_->setStarRating(range->upper.toInt());
         } else if (range->hasLower && range->hasUpper && range->lowerInclusive && range->upperInclusive) {
             comparison = InRange;
-            rating_->setValue(range->lower.toInt());
-            toRating_->setValue(range->upper.toInt());
+            rating_->setStarRating(range->lower.toInt());
+            toRating_->setStarRating(range->upper.toInt());
         } else {
             comparison = -1;
         }
@@ -435,7 +444,34 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         numberTo_->setVisible(range);
         showKeywordEntry();
     });
+    connect(property_, QOverload<int>::of(&QComboBox::activated), this, &SearchCriteriaWidget::onPropertyChosen);
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
+}
+
+void SearchCriteriaWidget::onPropertyChosen()
+{
+    const qint64 property = property_->currentData().toLongLong();
+    QWidget* focus = nullptr;
+    if (isNumberProperty(property)) {
+        number_->clear();
+        toNumber_->clear();
+        focus = number_;
+    } else if (property == MPR_ExposureTime) {
+        exposure_->clear();
+        focus = exposure_;
+    } else if (isDateProperty(property)) {
+        from_->clear();
+        focus = from_;
+    } else if (property == MPR_Keywords) {
+        focus = keywordsEdit_;
+    } else if (property == MPR_Collections) {
+        focus = collectionsEdit_;
+    } else if (values_->currentWidget() == text_) {
+        text_->clear();
+        focus = text_;
+    }
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 bool SearchCriteriaWidget::isKept() const
@@ -453,6 +489,7 @@ void SearchCriteriaWidget::updateVisibility()
     const bool rating = isRating();
     const int previous = comparison_->currentData().isValid() ? comparison_->currentData().toInt() : -1;
     comparison_->clear();
+    int initial = -1;
     comparison_->setVisible(!isKept());
     if (isKept()) {
         values_->setCurrentWidget(keptLabel_);
@@ -472,10 +509,10 @@ void SearchCriteriaWidget::updateVisibility()
             comparison_->addItem(tr("none of"), NoneOf);
         }
     } else if (rating) {
-        comparison_->addItem(tr("is at least"), AtLeast);
-        comparison_->addItem(tr("is at most"), AtMost);
-        comparison_->addItem(tr("is"), Exactly);
-        comparison_->addItem(tr("is in the range"), InRange);
+        comparison_->addItem(tr("equal to"), Exactly);
+        comparison_->addItem(tr("at least"), AtLeast);
+        comparison_->addItem(tr("at most"), AtMost);
+        comparison_->addItem(tr("in the range"), InRange);
     } else if (isNumberProperty(property_->currentData().toLongLong())) {
         const qint64 property = property_->currentData().toLongLong();
         comparison_->addItem(tr("equal to"), Exactly);
@@ -513,14 +550,17 @@ void SearchCriteriaWidget::updateVisibility()
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
         comparison_->addItem(tr("is"), ExposureIs);
     } else {
-        comparison_->addItem(tr("contains"), Contains);
-        comparison_->addItem(tr("does not contain"), NotContains);
+        initial = Contains;
         comparison_->addItem(tr("is"), Is);
         comparison_->addItem(tr("is not"), IsNot);
+        comparison_->addItem(tr("contains"), Contains);
+        comparison_->addItem(tr("doesn't contain"), NotContains);
         comparison_->addItem(tr("starts with"), StartsWith);
         comparison_->addItem(tr("ends with"), EndsWith);
     }
-    comparison_->setCurrentIndex(qMax(0, comparison_->findData(previous)));
+    // A new kind of criterion starts at its first operator; text at "contains".
+    const int kept = comparison_->findData(previous);
+    comparison_->setCurrentIndex(kept >= 0 ? kept : qMax(0, comparison_->findData(initial)));
     const qint64 property = property_->currentData().toLongLong();
     QWidget* shown = text_;
     if (rating)
@@ -573,15 +613,15 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     term.property = property_->currentData().toLongLong();
     const int comparison = comparison_->currentData().toInt();
     if (isRating()) {
-        const QVariant stars(rating_->value());
+        const QVariant stars(rating_->starRating());
         if (comparison == AtMost)
             term.value = SearchValue(std::make_unique<SVDRange>(QVariant(), false, false, stars, true, true));
         else if (comparison == Exactly)
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, stars, true, true));
         else if (comparison == InRange)
-            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->value(), toRating_->value())),
+            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->starRating(), toRating_->starRating())),
                                                                 true, true,
-                                                                QVariant(qMax(rating_->value(), toRating_->value())),
+                                                                QVariant(qMax(rating_->starRating(), toRating_->starRating())),
                                                                 true, true));
         else
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, QVariant(), false, false));

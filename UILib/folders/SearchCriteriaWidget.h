@@ -21,7 +21,7 @@ class QTimer;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
+class StarRatingWidget;
 class QStackedWidget;
 class QToolButton;
 
@@ -58,9 +58,9 @@ public:
 
     QComboBox* propertyPicker() const { return property_; }
     QComboBox* comparisonPicker() const { return comparison_; }
-    QSpinBox* ratingBox() const { return rating_; }
+    StarRatingWidget* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
-    QSpinBox* toRatingBox() const { return toRating_; }
+    StarRatingWidget* toRatingBox() const { return toRating_; }
     QLineEdit* numberEdit() const { return number_; }
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
@@ -104,6 +104,9 @@ public slots:
 
 private:
     bool isRating() const;
+    // The user picked another kind of criterion: its value field, emptied,
+    // takes the focus.
+    void onPropertyChosen();
     QWidget* buildPathPanel(bool keywords);
     void showKeywordEntry();
     // Adds what the field holds to the criterion's chips and empties it;
@@ -124,10 +127,10 @@ private:
     QComboBox* property_ = nullptr;
     QComboBox* comparison_ = nullptr;
     QStackedWidget* values_ = nullptr;
-    QSpinBox* rating_ = nullptr;
+    StarRatingWidget* rating_ = nullptr;
     QLineEdit* text_ = nullptr;
     QLabel* keptLabel_ = nullptr;
-    QSpinBox* toRating_ = nullptr;
+    StarRatingWidget* toRating_ = nullptr;
     QWidget* ratingRange_ = nullptr;
     QWidget* ratingTo_ = nullptr;
     QWidget* numberPanel_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
+#include "StarRatingWidget.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -87,9 +89,9 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "true"},
         {"virtual copy", simple(MPR_IsVirtualCopy, false), "is",
          [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "false"},
-        {"rating range", range(MPR_StarRating, 2, 4), "is in the range",
+        {"rating range", range(MPR_StarRating, 2, 4), "in the range",
          [](const SearchCriteriaWidget& row) {
-             return QString::number(row.ratingBox()->value()) + '|' + QString::number(row.toRatingBox()->value());
+             return QString::number(row.ratingBox()->starRating()) + '|' + QString::number(row.toRatingBox()->starRating());
          },
          "2|4"},
         {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
@@ -119,7 +121,7 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "0042"},
         {"email", text(MPR_ContactEMail, "studio", StringMatchMode::Contains), "contains",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "studio"},
-        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "does not contain",
+        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "doesn't contain",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Reykjav\u00edk"},
         {"capture time", range(MPR_EditedCaptureTime, QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC),
                                QDateTime(QDate(2026, 3, 2), QTime(19, 30, 15), Qt::UTC)),
@@ -158,6 +160,80 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
         EXPECT_EQ(back.property, c.term.property);
         EXPECT_TRUE(MediaItemsQuery::equalSearchValues(back.value, c.term.value)) << back.value.toText().toStdString();
     }
+}
+
+// The kinds of criteria in the picker's order with its three separators,
+// and the operators of a text, a number and a rating criterion.
+TEST(SearchCriteriaWidget, ThePickersListTheKindsAndOperatorsInTheirOrder)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr, nullptr);
+    const auto entries = [](const QComboBox* picker) {
+        QStringList all;
+        for (int i = 0; i < picker->count(); ++i)
+            all << (picker->itemData(i).isValid() ? picker->itemText(i) : QStringLiteral("--"));
+        return all;
+    };
+    EXPECT_EQ(entries(row.propertyPicker()).join('\n').toStdString(),
+              QStringList({"Flag", "Rating", "Color", "Filename", "Copy Name", "Path", "Capture Time", "--",
+                           "Camera Make", "Camera Model", "Camera Serial", "Lens", "Exposure Time", "F-Stop", "ISO",
+                           "Focal Length", "--", "Copyright", "Name", "Email", "Address", "Title", "Caption",
+                           "Keywords", "Collections", "--", "Edit Time", "Has Edits", "Is Virtual Copy",
+                           "Any Searchable Text"})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(entries(row.comparisonPicker()),
+              QStringList({"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}));
+    const struct
+    {
+        qint64 property;
+        QStringList operators;
+        QString initial;
+    } kinds[] = {
+        {MPR_ISO, {"equal to", "at least", "at most", "in the range"}, "equal to"},
+        {MPR_StarRating, {"equal to", "at least", "at most", "in the range"}, "equal to"},
+        {MPR_Keywords, {"contain any of", "contain all of", "contain none of", "are empty", "are not empty"},
+         "contain any of"},
+        {MPR_Collections, {"any of", "all of", "none of"}, "any of"},
+        {MPR_PickFlag, {"any of", "none of"}, "any of"},
+        {MPR_CameraMake, {"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}, "contains"},
+    };
+    for (const auto& kind : kinds) {
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
+        EXPECT_EQ(entries(row.comparisonPicker()), kind.operators) << kind.property;
+        EXPECT_EQ(row.comparisonPicker()->currentText(), kind.initial) << kind.property;
+    }
+}
+
+// Picking another kind from the keyboard empties its value field and puts
+// the cursor there, ready to type.
+TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* words = new SearchCriteriaWidget(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr,
+                                           nullptr, &window);
+    auto* number = new SearchCriteriaWidget(simple(MPR_ISO, 3200), nullptr, nullptr, nullptr, &window);
+    layout->addWidget(words);
+    layout->addWidget(number);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    words->propertyPicker()->setFocus();
+    QTest::keyClick(words->propertyPicker(), Qt::Key_Down);
+    EXPECT_EQ(words->propertyPicker()->currentText(), QStringLiteral("Caption"));
+    EXPECT_TRUE(words->textEdit()->text().isEmpty());
+    EXPECT_TRUE(words->textEdit()->hasFocus());
+
+    number->propertyPicker()->setFocus();
+    QTest::keyClick(number->propertyPicker(), Qt::Key_Down);
+    EXPECT_EQ(number->propertyPicker()->currentText(), QStringLiteral("Focal Length"));
+    EXPECT_TRUE(number->numberEdit()->text().isEmpty());
+    EXPECT_TRUE(number->numberEdit()->hasFocus());
+    // Setting a kind from code leaves the value alone.
+    number->numberEdit()->setText(QStringLiteral("35"));
+    number->propertyPicker()->setCurrentIndex(number->propertyPicker()->findData(qint64(MPR_FStop)));
+    EXPECT_EQ(number->numberEdit()->text(), QStringLiteral("35"));
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
