@@ -4,6 +4,7 @@
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
 #include "SVDBool.h"
+#include "SVDFullText.h"
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
@@ -323,11 +324,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     const auto* text = dynamic_cast<const SVDString*>(data);
     int comparison = AtLeast;
     if (term.property == MPR_StarRating && range && (range->hasLower || range->hasUpper)) {
-        if (range->hasLower && range->hasUpper && range->lower == range->upper && range->lowerInclusive
-            && range->upperInclusive) {
-            comparison = Exactly;
-            rating_->setStarRating(range->lower.toInt());
-        } else if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
+        if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
             comparison = AtLeast;
             rating_->setStarRating(range->lower.toInt());
         } else if (range->hasUpper && !range->hasLower && range->upperInclusive) {
@@ -340,6 +337,13 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         } else {
             comparison = -1;
         }
+    } else if (term.property == MPR_StarRating && dynamic_cast<const SVDSimple*>(data)
+               && !static_cast<const SVDSimple*>(data)->negated) {
+        comparison = Exactly;
+        rating_->setStarRating(static_cast<const SVDSimple*>(data)->value.toInt());
+    } else if (term.property == MPR_FullText && dynamic_cast<const SVDFullText*>(data)) {
+        comparison = Contains;
+        text_->setText(static_cast<const SVDFullText*>(data)->text);
     } else if (term.property == MPR_PickFlag && dynamic_cast<const SVDIntSet*>(data)) {
         const auto* set = static_cast<const SVDIntSet*>(data);
         comparison = set->negated ? FlagNoneOf : FlagAnyOf;
@@ -398,7 +402,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
                && term.property != MPR_ExposureTime
                && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && term.property != MPR_Path
-               && text
+               && term.property != MPR_FullText && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -549,6 +553,8 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("from"), DateFrom);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
         comparison_->addItem(tr("is"), ExposureIs);
+    } else if (property_->currentData().toLongLong() == MPR_FullText) {
+        comparison_->addItem(tr("contains"), Contains);
     } else {
         initial = Contains;
         comparison_->addItem(tr("is"), Is);
@@ -617,7 +623,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         if (comparison == AtMost)
             term.value = SearchValue(std::make_unique<SVDRange>(QVariant(), false, false, stars, true, true));
         else if (comparison == Exactly)
-            term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, stars, true, true));
+            term.value = SearchValue(std::make_unique<SVDSimple>(stars, false));
         else if (comparison == InRange)
             term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->starRating(), toRating_->starRating())),
                                                                 true, true,
@@ -694,6 +700,11 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         term.value = SearchValue(std::make_unique<SVDVirtualPaths>(shownPaths(term.property), mode));
         return term;
     }
+    if (term.property == MPR_FullText) {
+        // The catalog answers free text through its word index only.
+        term.value = SearchValue(std::make_unique<SVDFullText>(text_->text().trimmed()));
+        return term;
+    }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
                                                    { NotContains, StringMatchMode::NotContains },
                                                    { Is, StringMatchMode::Equal },
@@ -768,10 +779,12 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
             LvMessageBox::warning(dialog, tr("Empty Keywords"), tr("Keywords cannot be empty"));
         else
             LvMessageBox::warning(dialog, tr("Empty Collections"), tr("Collections cannot be empty"));
+        (property == MPR_Keywords ? keywordsEdit_ : collectionsEdit_)->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (text_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
+        text_->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;

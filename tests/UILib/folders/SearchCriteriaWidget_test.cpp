@@ -5,6 +5,7 @@
 #include "MediaItemPropertyID.h"
 #include "FlagMultiSelect.h"
 #include "SVDBool.h"
+#include "SVDFullText.h"
 #include "SVDIntSet.h"
 #include "SVDPaths.h"
 #include "SVDRange.h"
@@ -94,6 +95,10 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
              return QString::number(row.ratingBox()->starRating()) + '|' + QString::number(row.toRatingBox()->starRating());
          },
          "2|4"},
+        {"rating equal", simple(MPR_StarRating, 3), "equal to",
+         [](const SearchCriteriaWidget& row) { return QString::number(row.ratingBox()->starRating()); }, "3"},
+        {"any text", {MPR_FullText, SearchValue(std::make_unique<SVDFullText>(QStringLiteral("glacier ice")))},
+         "contains", [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "glacier ice"},
         {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
          "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); },
          "2"},
@@ -234,6 +239,41 @@ TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
     number->numberEdit()->setText(QStringLiteral("35"));
     number->propertyPicker()->setCurrentIndex(number->propertyPicker()->findData(qint64(MPR_FStop)));
     EXPECT_EQ(number->numberEdit()->text(), QStringLiteral("35"));
+}
+
+// Free text typed into a row is a full-text value, the only kind the
+// catalog's word index answers; a rating "equal to" is one value; a stored
+// one-point range stays editable as a range.
+TEST(SearchCriteriaWidget, FreeTextAndAnEqualRatingAreStoredAsTheCatalogAsksThem)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_FullText)));
+    EXPECT_EQ(row.comparisonPicker()->count(), 1);
+    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("contains"));
+    row.textEdit()->setText(QStringLiteral("  north lights "));
+    Term typed = row.term();
+    EXPECT_EQ(typed.property, qint64(MPR_FullText));
+    ASSERT_NE(dynamic_cast<const SVDFullText*>(typed.value.data()), nullptr);
+    EXPECT_EQ(static_cast<const SVDFullText*>(typed.value.data())->text, QStringLiteral("north lights"));
+    row.textEdit()->clear();
+    {
+        RecordedBoxes boxes;
+        EXPECT_FALSE(row.validate(nullptr));
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_StarRating)));
+    row.comparisonPicker()->setCurrentIndex(row.comparisonPicker()->findText(QStringLiteral("equal to")));
+    row.ratingBox()->setStarRating(4);
+    typed = row.term();
+    const auto* one = dynamic_cast<const SVDSimple*>(typed.value.data());
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->value.toInt(), 4);
+
+    SearchCriteriaWidget old(range(MPR_StarRating, 3, 3), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(old.propertyPicker()->isEnabled());
+    EXPECT_EQ(old.comparisonPicker()->currentText(), QStringLiteral("in the range"));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(old.term().value, range(MPR_StarRating, 3, 3).value));
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
