@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
+#include "ControlPanel.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QPixmap>
 #include <QSettings>
 #include <QStyle>
@@ -27,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -77,16 +81,19 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_visibility->setAutoRaise(true);
     row->addWidget(m_visibility);
     // The layer's picture and its mask, at the panel's thumbnail size.
-    m_thumbnail = new QLabel(m_body);
+    // Checked, they say whether the adjustments or the mask are edited.
+    m_thumbnail = new QToolButton(m_body);
     m_thumbnail->setObjectName(QStringLiteral("thumbnailButton"));
-    m_thumbnail->setProperty("LayerThumbnail", true);
-    m_thumbnail->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_thumbnail);
-    m_mask = new QLabel(m_body);
+    m_mask = new QToolButton(m_body);
     m_mask->setObjectName(QStringLiteral("maskButton"));
-    m_mask->setProperty("LayerThumbnail", true);
-    m_mask->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_mask);
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setCheckable(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setProperty("MenuIndicator", false);
+        button->setProperty("LayerThumbnail", true);
+        row->addWidget(button);
+    }
     m_linkButton = new QToolButton(m_body);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
     m_linkButton->setFixedSize(28, 28);
@@ -142,6 +149,10 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
             emit cropRotateVisibilityChanged();
     });
     connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
+    connect(m_thumbnail, &QToolButton::clicked, this, &LayersComponent::onThumbnailButtonClicked);
+    connect(m_mask, &QToolButton::clicked, this, &LayersComponent::onMaskButtonClicked);
+    if (QAction* brush = brushPanelAction())
+        connect(brush, &QAction::toggled, this, &LayersComponent::updateSelectState);
     if (model) {
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -196,20 +207,109 @@ void LayersComponent::refresh()
     const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
     setFixedHeight(height + kRowPadding);
     const QSize size(height, height);
-    for (QLabel* label : {m_thumbnail, m_mask}) {
-        label->setFixedSize(size);
-        const QPixmap pixmap =
-            m_index.data(label == m_thumbnail ? LayersTableModel::LayerThumbnailRole : LayersTableModel::MaskThumbnailRole)
-                .value<QPixmap>();
-        label->setPixmap(pixmap.isNull() ? QPixmap()
-                                         : pixmap.scaled(size * label->devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation));
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setIconSize(size);
+        button->setFixedSize(size + QSize(4, 4));
+        setThumbnailIcon(button,
+                         m_index.data(button == m_thumbnail ? LayersTableModel::LayerThumbnailRole
+                                                            : LayersTableModel::MaskThumbnailRole)
+                             .value<QPixmap>(),
+                         size);
     }
     // The crop layer has no picture or mask of its own.
     m_thumbnail->setVisible(!isCropAndTransform());
     m_mask->setVisible(!isCropAndTransform());
     m_menuButton->setVisible(!isCropAndTransform());
     updateLinkButton();
+    updateSelectState();
+}
+
+void LayersComponent::setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size)
+{
+    // A square of the icon size, the picture fitted and centred in it; an
+    // empty square while there is no picture.
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap canvas(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        const float fit = float(std::min(double(canvas.width()) / picture.width(),
+                                         double(canvas.height()) / picture.height()));
+        const QPixmap scaled = picture.scaled(int(picture.width() * fit), int(picture.height() * fit),
+                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QRect outer = canvas.rect();
+        const QRect inner = scaled.rect();
+        const int x = qRound(((outer.left() + outer.right()) / 2 - (inner.right() - inner.left()) / 2) / ratio);
+        const int y = qRound(((outer.top() + outer.bottom()) / 2 - (inner.bottom() - inner.top()) / 2) / ratio);
+        QPainter painter(&canvas);
+        QPixmap placed = scaled;
+        placed.setDevicePixelRatio(ratio);
+        painter.drawPixmap(QPoint(x, y), placed);
+    }
+    button->setIcon(QIcon(canvas));
+}
+
+QAction* LayersComponent::brushPanelAction() const
+{
+    return m_panel ? m_panel->brushPanelAction() : nullptr;
+}
+
+void LayersComponent::updateSelectState()
+{
+    const bool current = m_model && m_index.isValid() && m_model->currentLayer() == m_index.row();
+    QAction* brush = brushPanelAction();
+    const bool masking = brush && brush->isChecked();
+    m_thumbnail->setChecked(current && !masking);
+    m_mask->setChecked(current && masking);
+}
+
+bool LayersComponent::undoClickWhileToolPanelMoves(QToolButton* button, bool checked)
+{
+    QAction* brush = brushPanelAction();
+    auto* toolPanel = brush ? qobject_cast<ControlPanel*>(qvariant_cast<QObject*>(brush->property("ToolbarControlPanel")))
+                            : nullptr;
+    if (!toolPanel || toolPanel->animation()->state() != QAbstractAnimation::Running)
+        return false;
+    button->setChecked(!checked);
+    return true;
+}
+
+void LayersComponent::onThumbnailButtonClicked(bool checked)
+{
+    if (!m_model || !m_index.isValid() || undoClickWhileToolPanelMoves(m_thumbnail, checked))
+        return;
+    QAction* brush = brushPanelAction();
+    const bool current = m_model->currentLayer() == row();
+    // The current layer's adjustments stay chosen when clicked again.
+    if (!checked && current && !(brush && brush->isChecked())) {
+        m_thumbnail->setChecked(true);
+        return;
+    }
+    if (!current)
+        m_model->setCurrentLayer(row());
+    emit grabDeleteContext();
+    if (brush && brush->isChecked() == checked)
+        brush->trigger();
+    updateSelectState();
+}
+
+void LayersComponent::onMaskButtonClicked(bool checked)
+{
+    if (!m_model || !m_index.isValid() || undoClickWhileToolPanelMoves(m_mask, checked))
+        return;
+    Analytics::track(QStringLiteral("Layers"), QStringLiteral("Mask Clicked"));
+    QAction* brush = brushPanelAction();
+    const bool current = m_model->currentLayer() == row();
+    if (!checked && current && brush && brush->isChecked()) {
+        m_mask->setChecked(true);
+        return;
+    }
+    if (!current)
+        m_model->setCurrentLayer(row());
+    emit grabDeleteContext();
+    if (brush && brush->isChecked() != checked)
+        brush->trigger();
+    updateSelectState();
 }
 
 void LayersComponent::setDropIndicator(int kind)
@@ -384,11 +484,11 @@ void LayersComponent::buildMenus()
     connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::onMaskMenuAboutToShow);
     connect(m_linkMenu, &QMenu::aboutToShow, this, &LayersComponent::onLinkedMaskMenuAboutToShow);
     connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::onLayerMenuAboutToShow);
-    for (QLabel* label : {m_thumbnail, m_mask}) {
-        label->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* menu = label == m_thumbnail ? m_adjustmentsMenu : m_maskMenu;
-        connect(label, &QWidget::customContextMenuRequested, this,
-                [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        QMenu* menu = button == m_thumbnail ? m_adjustmentsMenu : m_maskMenu;
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [button, menu](const QPoint& at) { menu->popup(button->mapToGlobal(at)); });
     }
     updateLinkButton();
 }

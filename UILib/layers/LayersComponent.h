@@ -39,8 +39,9 @@ public:
     QToolButton* visibilityButton() const { return m_visibility; }
     QToolButton* opacityButton() const { return m_opacity; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* thumbnailLabel() const { return m_thumbnail; }
-    QLabel* maskLabel() const { return m_mask; }
+    QModelIndex modelIndex() const { return m_index; }
+    QToolButton* thumbnailButton() const { return m_thumbnail; }
+    QToolButton* maskButton() const { return m_mask; }
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
     OpacityPopover* opacityPopover() const { return m_popover; }
@@ -90,6 +91,11 @@ private slots:
     void startMasking();
     void stopMasking();
     void cancelMasking();
+    // Checked: the current row's adjustments, or its mask while the brush
+    // edits it.
+    void updateSelectState();
+    void onThumbnailButtonClicked(bool checked);
+    void onMaskButtonClicked(bool checked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +109,10 @@ private:
     static bool showLinkedMaskOptions();
     void endNameEdit(bool commit);
     int row() const { return m_index.row(); }
+    QAction* brushPanelAction() const;
+    // A click while the brush's tool panel slides is taken back.
+    bool undoClickWhileToolPanelMoves(QToolButton* button, bool checked);
+    void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;
@@ -112,8 +122,8 @@ private:
     QWidget* m_body;
     QToolButton* m_visibility;
     QLabel* m_name;
-    QLabel* m_thumbnail;
-    QLabel* m_mask;
+    QToolButton* m_thumbnail;
+    QToolButton* m_mask;
     QToolButton* m_opacity;
     QPointer<OpacityPopover> m_popover;
     QMenu* m_layerMenu = nullptr;

@@ -43,6 +43,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     , m_model(new LayersTableModel(itemsModel, renderManager, brushPanelAction, this))
     , m_content(new QWidget)
     , m_thumbnailSizes(new QActionGroup(this))
+    , m_brushPanelAction(brushPanelAction)
     , m_deleteGrabber(new ContextGrabber(nullptr, QStringLiteral("Delete"), this))
 {
     registerShortcut(QKeySequence());

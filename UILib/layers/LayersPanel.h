@@ -57,6 +57,8 @@ public:
 
     LayersTableModel* layersModel() const { return m_model; }
     QActionGroup* thumbnailSizeActions() const { return m_thumbnailSizes; }
+    // Checked while the brush edits the current layer's mask.
+    QAction* brushPanelAction() const { return m_brushPanelAction; }
     // The rows in model order (index i is model row i).
     QList<LayersComponent*> rows() const { return m_rows; }
     QToolButton* addLayerButton() const { return m_addButton; }
@@ -130,6 +132,7 @@ private:
     QToolButton* m_menuButton;
     QMenu* m_menu;
     QActionGroup* m_thumbnailSizes;
+    QPointer<QAction> m_brushPanelAction;
     QAction* m_newFromClipboard;
     QScrollArea* m_listArea;
     QWidget* m_layersWidget;

@@ -54,6 +54,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QSettings>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -341,7 +342,8 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
     medium->trigger();
     EXPECT_EQ(panel->listArea()->height(), 3 * 65);
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
-    EXPECT_EQ(panel->rows().at(0)->thumbnailLabel()->size(), QSize(60, 60));
+    EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->iconSize(), QSize(60, 60));
+    EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->size(), QSize(64, 64));
     QTest::qWait(300);
     panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
 }
@@ -749,8 +751,8 @@ TEST_F(LayersPanelInTheWindow, PasteEntriesFollowTheLayerClipboardAndTheThumbnai
     {
         QWidget* target;
         QMenu* menu;
-    } clicks[] = {{row->thumbnailLabel(), row->adjustmentsMenu()},
-                  {row->maskLabel(), row->maskMenu()},
+    } clicks[] = {{row->thumbnailButton(), row->adjustmentsMenu()},
+                  {row->maskButton(), row->maskMenu()},
                   {row->nameLabel(), row->layerMenu()}};
     for (const auto& click : clicks) {
         const QPoint at = click.target->rect().center();
@@ -812,14 +814,14 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
     ASSERT_FALSE(showsMask());
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(row->maskLabel(), &enter);
+    QApplication::sendEvent(row->maskButton(), &enter);
     QTest::qWait(300);
-    QApplication::sendEvent(row->maskLabel(), &leave);
+    QApplication::sendEvent(row->maskButton(), &leave);
     QTest::qWait(1000);
     EXPECT_FALSE(row->isMaskPreviewActive());
     EXPECT_FALSE(showsMask());
 
-    QApplication::sendEvent(row->maskLabel(), &enter);
+    QApplication::sendEvent(row->maskButton(), &enter);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->isMaskPreviewActive(); }, 3000));
     EXPECT_TRUE(showsMask());
     EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
@@ -829,6 +831,60 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
     // The menu took the hover's place: no preview comes back by itself.
     QTest::qWait(1200);
     EXPECT_FALSE(row->isMaskPreviewActive());
+}
+
+// The checked thumbnail says what the brush edits: a click on a row's mask
+// makes that row current and starts editing its mask, a click on its
+// adjustments picture goes back; the checked one stays checked when
+// clicked again.
+TEST_F(LayersPanelInTheWindow, ThumbnailAndMaskButtonsChooseBetweenAdjustmentsAndMask)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    QAction* brush = panel->brushPanelAction();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_FALSE(brush->isChecked());
+    auto* tools = qobject_cast<ControlPanel*>(qvariant_cast<QObject*>(brush->property("ToolbarControlPanel")));
+    const auto click = [&](QToolButton* button) {
+        // A click while the brush's panel slides is taken back: wait it out.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tools || tools->animation()->state() != QAbstractAnimation::Running; }, 3000));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto states = [&] {
+        QString text;
+        for (LayersComponent* row : panel->rows())
+            text += QString(row->thumbnailButton()->isChecked() ? 'T' : '-')
+                    + QString(row->maskButton()->isChecked() ? 'M' : '-') + ' ';
+        return text.trimmed();
+    };
+    LayersComponent* other = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() != layers()->currentLayer())
+            other = row;
+    ASSERT_NE(other, nullptr);
+
+    click(other->maskButton());
+    EXPECT_EQ(layers()->currentLayer(), other->modelIndex().row());
+    EXPECT_TRUE(brush->isChecked());
+    EXPECT_TRUE(other->maskButton()->isChecked());
+    EXPECT_FALSE(other->thumbnailButton()->isChecked());
+    click(other->maskButton());
+    EXPECT_TRUE(brush->isChecked()) << states().toStdString();
+    EXPECT_TRUE(other->maskButton()->isChecked());
+
+    click(other->thumbnailButton());
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_TRUE(other->thumbnailButton()->isChecked());
+    EXPECT_FALSE(other->maskButton()->isChecked());
+    click(other->thumbnailButton());
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_TRUE(other->thumbnailButton()->isChecked());
+    // Only the current row shows a choice.
+    int checkedRows = 0;
+    for (LayersComponent* row : panel->rows())
+        checkedRows += row->thumbnailButton()->isChecked() || row->maskButton()->isChecked();
+    EXPECT_EQ(checkedRows, 1) << states().toStdString();
 }
 
 // The crop-and-transform row may always be deleted and offers nothing else;
