@@ -8,11 +8,13 @@
 #include "LogToConsole.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
+#include "ClickableLabel.h"
 #include "ControlPanel.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -103,14 +105,44 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_linkButton->setProperty("MenuIndicator", false);
     m_linkButton->hide();
     row->addWidget(m_linkButton);
-    m_name = new QLabel(m_body);
+    // The name, and the opacity beside it or, on tall rows, under it.
+    auto* nameArea = new QWidget(m_body);
+    nameArea->setObjectName(QStringLiteral("nameArea"));
+    m_nameRow = new QHBoxLayout(nameArea);
+    m_nameRow->setObjectName(QStringLiteral("nameHorizontalLayout"));
+    m_nameRow->setContentsMargins(0, 0, 0, 0);
+    m_nameRow->setSpacing(4);
+    auto* nameInner = new QWidget(nameArea);
+    nameInner->setObjectName(QStringLiteral("nameInnerArea"));
+    m_nameColumn = new QVBoxLayout(nameInner);
+    m_nameColumn->setObjectName(QStringLiteral("nameVerticalLayout"));
+    m_nameColumn->setContentsMargins(0, 0, 0, 0);
+    m_nameColumn->setSpacing(0);
+    m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_name = new QLabel(nameInner);
     m_name->setObjectName(QStringLiteral("nameLabel"));
-    row->addWidget(m_name, 1);
-    m_opacity = new QToolButton(m_body);
+    m_nameColumn->addWidget(m_name);
+    m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_nameRow->addWidget(nameInner, 1);
+    m_opacityHolder = new QWidget(nameArea);
+    m_opacityHolder->setObjectName(QStringLiteral("opacityButtonHolder"));
+    auto* opacityRow = new QHBoxLayout(m_opacityHolder);
+    opacityRow->setObjectName(QStringLiteral("opacityHolderLayout"));
+    opacityRow->setContentsMargins(0, 0, 0, 0);
+    opacityRow->setSpacing(0);
+    m_opacityLabel = new ClickableLabel(m_opacityHolder);
+    m_opacityLabel->setObjectName(QStringLiteral("opacityLabel"));
+    m_opacityLabel->setText(tr("Opacity:"));
+    m_opacityLabel->hide();
+    opacityRow->addWidget(m_opacityLabel);
+    m_opacity = new QToolButton(m_opacityHolder);
     m_opacity->setObjectName(QStringLiteral("opacityButton"));
     m_opacity->setToolTip(tr("Adjust layer opacity"));
     m_opacity->setAutoRaise(true);
-    row->addWidget(m_opacity);
+    opacityRow->addWidget(m_opacity);
+    opacityRow->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_nameRow->addWidget(m_opacityHolder);
+    row->addWidget(nameArea, 1);
     m_menuButton = new QToolButton(m_body);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setFixedSize(20, 20);
@@ -149,6 +181,7 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
             emit cropRotateVisibilityChanged();
     });
     connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
+    connect(m_opacityLabel, &ClickableLabel::pressed, this, &LayersComponent::showOpacityPopover);
     connect(m_thumbnail, &QToolButton::clicked, this, &LayersComponent::onThumbnailButtonClicked);
     connect(m_mask, &QToolButton::clicked, this, &LayersComponent::onMaskButtonClicked);
     if (QAction* brush = brushPanelAction())
@@ -199,6 +232,7 @@ void LayersComponent::refresh()
     const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
     m_opacity->setText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
     m_opacity->setVisible(!isCropAndTransform());
+    placeOpacity(!isCropAndTransform() && m_model->thumbnailSize().height() >= 50);
     const bool current = m_model->currentLayer() == m_index.row();
     if (property("IsCurrentLayer").toBool() != current) {
         setProperty("IsCurrentLayer", current);
@@ -222,6 +256,22 @@ void LayersComponent::refresh()
     m_menuButton->setVisible(!isCropAndTransform());
     updateLinkButton();
     updateSelectState();
+}
+
+void LayersComponent::placeOpacity(bool underName)
+{
+    // Tall thumbnails leave room for the opacity, labelled, under the name.
+    const bool placedUnder = m_nameColumn->indexOf(m_opacityHolder) >= 0;
+    if (underName != placedUnder) {
+        if (underName) {
+            m_nameRow->removeWidget(m_opacityHolder);
+            m_nameColumn->insertWidget(2, m_opacityHolder);
+        } else {
+            m_nameColumn->removeWidget(m_opacityHolder);
+            m_nameRow->addWidget(m_opacityHolder);
+        }
+    }
+    m_opacityLabel->setVisible(underName);
 }
 
 void LayersComponent::setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size)
@@ -664,7 +714,7 @@ void LayersComponent::beginNameEdit()
 {
     if (!m_model || !m_index.isValid() || m_nameEditor || isCropAndTransform())
         return;
-    m_nameEditor = new QLineEdit(m_name->text(), m_body);
+    m_nameEditor = new QLineEdit(m_name->text(), m_name->parentWidget());
     m_nameEditor->setObjectName(QStringLiteral("nameEditor"));
     m_nameEditor->setGeometry(m_name->geometry());
     m_nameEditor->selectAll();

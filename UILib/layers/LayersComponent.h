@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClickableLabel;
 class LayersPanel;
+class QHBoxLayout;
+class QVBoxLayout;
 class LayersTableModel;
 class QActionGroup;
 class QFrame;
@@ -42,6 +45,7 @@ public:
     QModelIndex modelIndex() const { return m_index; }
     QToolButton* thumbnailButton() const { return m_thumbnail; }
     QToolButton* maskButton() const { return m_mask; }
+    ClickableLabel* opacityLabel() const { return m_opacityLabel; }
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
     OpacityPopover* opacityPopover() const { return m_popover; }
@@ -113,6 +117,7 @@ private:
     // A click while the brush's tool panel slides is taken back.
     bool undoClickWhileToolPanelMoves(QToolButton* button, bool checked);
     void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
+    void placeOpacity(bool underName);
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;
@@ -122,6 +127,10 @@ private:
     QWidget* m_body;
     QToolButton* m_visibility;
     QLabel* m_name;
+    QHBoxLayout* m_nameRow = nullptr;
+    QVBoxLayout* m_nameColumn = nullptr;
+    QWidget* m_opacityHolder = nullptr;
+    ClickableLabel* m_opacityLabel = nullptr;
     QToolButton* m_thumbnail;
     QToolButton* m_mask;
     QToolButton* m_opacity;

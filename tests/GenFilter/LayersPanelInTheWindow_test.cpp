@@ -25,6 +25,7 @@
 #include "StrokeList.h"
 #include "TransformParameters.h"
 #include "LayersComponent.h"
+#include "ClickableLabel.h"
 #include "UiGrab.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -344,6 +345,19 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
     EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->iconSize(), QSize(60, 60));
     EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->size(), QSize(64, 64));
+    // From a height of 50 the opacity sits under the name, labelled.
+    LayersComponent* tall = panel->rows().at(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityLabel()->isVisibleTo(tall); }, 2000));
+    EXPECT_EQ(tall->opacityLabel()->text(), QStringLiteral("Opacity:"));
+    const auto top = [&](QWidget* widget) { return widget->mapTo(tall, QPoint(0, 0)); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).y() > top(tall->nameLabel()).y(); }, 2000));
+    for (QAction* action : panel->thumbnailSizeActions()->actions())
+        if (action->property("thumbnailSize").toSize().height() < 50)
+            action->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityButton()->isVisibleTo(tall); }, 2000));
+    EXPECT_FALSE(tall->opacityLabel()->isVisibleTo(tall));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).x() > top(tall->nameLabel()).x(); }, 2000));
+    medium->trigger();
     QTest::qWait(300);
     panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
 }
