@@ -258,6 +258,14 @@ void LayersComponent::refresh()
     updateSelectState();
 }
 
+bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
+{
+    // Not in the empty space right of a short name.
+    const QPoint at = m_name->mapFromGlobal(globalPosition);
+    const int textWidth = m_name->fontMetrics().horizontalAdvance(m_name->text());
+    return m_name->rect().contains(at) && at.x() <= textWidth;
+}
+
 void LayersComponent::placeOpacity(bool underName)
 {
     // Tall thumbnails leave room for the opacity, labelled, under the name.
@@ -449,8 +457,13 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             endNameEdit(true);
         break;
     case QEvent::MouseButtonRelease:
-        if (m_pressed && m_model && m_index.isValid())
-            m_model->setCurrentLayer(m_index.row());
+        if (m_pressed && m_model && m_index.isValid()) {
+            // A click selects a row; on the current row's name it renames.
+            if (m_model->currentLayer() != row())
+                m_model->setCurrentLayer(row());
+            else if (isOnNameText(static_cast<QMouseEvent*>(event)->globalPos()))
+                beginNameEdit();
+        }
         m_pressed = false;
         break;
     default:

@@ -118,6 +118,7 @@ private:
     bool undoClickWhileToolPanelMoves(QToolButton* button, bool checked);
     void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
     void placeOpacity(bool underName);
+    bool isOnNameText(const QPoint& globalPosition) const;
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;

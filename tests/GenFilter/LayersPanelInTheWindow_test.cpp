@@ -362,6 +362,33 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
     panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
 }
 
+// A click on a row selects it; a click on the current row's name text
+// renames it, a click in the space right of a short name does not.
+TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* other = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() != layers()->currentLayer())
+            other = row;
+    ASSERT_NE(other, nullptr);
+    QLabel* name = other->nameLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
+    const QPoint onText(2, name->height() / 2);
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
+    EXPECT_EQ(layers()->currentLayer(), other->modelIndex().row());
+    EXPECT_FALSE(other->nameEditor()) << "the first click only selects";
+
+    const int textWidth = name->fontMetrics().horizontalAdvance(name->text());
+    ASSERT_LT(textWidth + 4, name->width()) << "a short name";
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(textWidth + 4, name->height() / 2));
+    EXPECT_FALSE(other->nameEditor()) << "right of the name";
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+}
+
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
 {
     LayersComponent* row = panel->rows().at(0);
