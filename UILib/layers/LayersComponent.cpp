@@ -143,6 +143,16 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     opacityRow->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_nameRow->addWidget(m_opacityHolder);
     row->addWidget(nameArea, 1);
+    // The crop-and-transform row opens its tool from here.
+    m_cropButton = new QToolButton(m_body);
+    m_cropButton->setObjectName(QStringLiteral("cropButton"));
+    m_cropButton->setFixedSize(28, 28);
+    m_cropButton->setIconSize(QSize(18, 18));
+    m_cropButton->setPopupMode(QToolButton::InstantPopup);
+    m_cropButton->setAutoRaise(true);
+    m_cropButton->setProperty("MenuIndicator", false);
+    m_cropButton->hide();
+    row->insertWidget(row->indexOf(nameArea), m_cropButton);
     m_menuButton = new QToolButton(m_body);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setFixedSize(20, 20);
@@ -254,8 +264,31 @@ void LayersComponent::refresh()
     m_thumbnail->setVisible(!isCropAndTransform());
     m_mask->setVisible(!isCropAndTransform());
     m_menuButton->setVisible(!isCropAndTransform());
+    updateCropButton();
     updateLinkButton();
     updateSelectState();
+}
+
+void LayersComponent::updateCropButton()
+{
+    // The window's command is found once the row is in the window.
+    QAction* tool = isCropAndTransform() && window() != this ? cropToolAction() : nullptr;
+    if (tool && m_cropButton->defaultAction() != tool)
+        m_cropButton->setDefaultAction(tool);
+    m_cropButton->setVisible(tool);
+}
+
+void LayersComponent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateCropButton();
+}
+
+QAction* LayersComponent::cropToolAction() const
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    // The manager says so in the log when the window has none.
+    return shortcuts ? shortcuts->actionForWindow(QStringLiteral("cropTool"), this) : nullptr;
 }
 
 bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
@@ -459,7 +492,11 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (m_pressed && m_model && m_index.isValid()) {
             // A click selects a row; on the current row's name it renames.
-            if (m_model->currentLayer() != row())
+            // The crop-and-transform row opens its tool instead.
+            if (isCropAndTransform()) {
+                if (QAction* tool = cropToolAction())
+                    tool->trigger();
+            } else if (m_model->currentLayer() != row())
                 m_model->setCurrentLayer(row());
             else if (isOnNameText(static_cast<QMouseEvent*>(event)->globalPos()))
                 beginNameEdit();

@@ -45,6 +45,7 @@ public:
     QModelIndex modelIndex() const { return m_index; }
     QToolButton* thumbnailButton() const { return m_thumbnail; }
     QToolButton* maskButton() const { return m_mask; }
+    QToolButton* cropButton() const { return m_cropButton; }
     ClickableLabel* opacityLabel() const { return m_opacityLabel; }
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
@@ -104,6 +105,7 @@ private slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showOpacityPopover();
@@ -119,6 +121,9 @@ private:
     void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
     void placeOpacity(bool underName);
     bool isOnNameText(const QPoint& globalPosition) const;
+    // The window's Crop Tool command, which opens the crop and transform tool.
+    QAction* cropToolAction() const;
+    void updateCropButton();
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;
@@ -132,6 +137,7 @@ private:
     QVBoxLayout* m_nameColumn = nullptr;
     QWidget* m_opacityHolder = nullptr;
     ClickableLabel* m_opacityLabel = nullptr;
+    QToolButton* m_cropButton = nullptr;
     QToolButton* m_thumbnail;
     QToolButton* m_mask;
     QToolButton* m_opacity;

@@ -35,6 +35,7 @@
 #include "MainWidget.h"
 #include "OpacityPopover.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "TipManager.h"
@@ -1020,6 +1021,30 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
     EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
     QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 2);
+}
+
+// The crop-and-transform row is not selected by a click: the click opens
+// the crop tool, as does the row's crop button.
+TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
+{
+    ASSERT_TRUE(turnWithCropRow());
+    LayersComponent* crop = panel->rows().at(1);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    QAction* tool = ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), &window);
+    ASSERT_NE(tool, nullptr);
+    QSignalSpy opened(tool, &QAction::triggered);
+    const int current = layers()->currentLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return crop->cropButton()->isVisibleTo(crop); }, 2000));
+    EXPECT_EQ(crop->cropButton()->defaultAction(), tool);
+    EXPECT_FALSE(crop->thumbnailButton()->isVisibleTo(crop));
+
+    QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(layers()->currentLayer(), current);
+    // The tool settles open, then closes again with its own command.
+    QTest::qWait(600);
+    tool->trigger();
+    QTest::qWait(600);
 }
 
 // The rows work with the window's own editing tools, and the brush paints on
