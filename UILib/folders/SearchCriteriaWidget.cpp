@@ -183,6 +183,8 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         if (property == MPR_EditedCaptureTime || property == MPR_FocalLength || property == MPR_Collections)
             property_->insertSeparator(property_->count());
     }
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("captionLabel"));
     comparison_ = new QComboBox(this);
     comparison_->setObjectName(QStringLiteral("comparisonPicklist"));
     values_ = new QStackedWidget(this);
@@ -261,7 +263,12 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     }
     from_->setDateTime(QDateTime(today, QTime(0, 0)));
     to_->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    auto* fromLabel = new QLabel(tr("from"), timePanel_);
+    fromLabel->setObjectName(QStringLiteral("label_9"));
+    fromLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLayout->addWidget(fromLabel, 0, 0);
     auto* toLabel = new QLabel(tr("to"), timePanel_);
+    toLabel->setObjectName(QStringLiteral("label_10"));
     toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     timeLayout->addWidget(from_, 0, 1);
     timeLayout->addWidget(toLabel, 1, 0);
@@ -314,9 +321,17 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     remove_->setToolTip(tr("Remove this item"));
     remove_->setAutoRaise(true);
     layout->addWidget(property_);
+    layout->addWidget(caption_);
     layout->addWidget(comparison_);
     layout->addWidget(values_, 1);
     layout->addWidget(remove_);
+    // Everything lines up with the first line of a value that takes two.
+    for (QWidget* side : {static_cast<QWidget*>(property_), static_cast<QWidget*>(caption_),
+                          static_cast<QWidget*>(comparison_), static_cast<QWidget*>(remove_)})
+        layout->setAlignment(side, Qt::AlignTop);
+    caption_->setMinimumHeight(comparison_->sizeHint().height());
+    for (QLayout* page : {static_cast<QLayout*>(numberLayout), static_cast<QLayout*>(timeLayout), static_cast<QLayout*>(folderLayout)})
+        page->setAlignment(Qt::AlignTop);
 
     // Load the term: what the row cannot edit stays as it came.
     const SearchValueData* data = term.value.data();
@@ -495,6 +510,7 @@ void SearchCriteriaWidget::updateVisibility()
     comparison_->clear();
     int initial = -1;
     comparison_->setVisible(!isKept());
+    caption_->setVisible(false);
     if (isKept()) {
         values_->setCurrentWidget(keptLabel_);
         return;
@@ -568,6 +584,12 @@ void SearchCriteriaWidget::updateVisibility()
     const int kept = comparison_->findData(previous);
     comparison_->setCurrentIndex(kept >= 0 ? kept : qMax(0, comparison_->findData(initial)));
     const qint64 property = property_->currentData().toLongLong();
+    // A kind with one way of comparing names it; a date range says "from"
+    // and "to" beside its fields.
+    const QString caption = captionFor(property);
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
+    comparison_->setVisible(comparison_->count() > 1);
     QWidget* shown = text_;
     if (rating)
         shown = ratingRange_;
@@ -594,6 +616,24 @@ void SearchCriteriaWidget::updateVisibility()
     ratingTo_->setVisible(range);
     numberTo_->setVisible(range);
     showKeywordEntry();
+}
+
+QString SearchCriteriaWidget::captionFor(qint64 property) const
+{
+    if (property == MPR_PickFlag || property == MPR_StarRating || property == MPR_ColorLabel
+        || property == MPR_ExposureTime || isBooleanProperty(property))
+        return tr("is");
+    if (isNumberProperty(property))
+        return tr("number is");
+    if (property == MPR_Collections)
+        return tr("contain");
+    if (property == MPR_Path)
+        return tr("starts with");
+    if (property == MPR_FullText)
+        return tr("contains");
+    if (property == MPR_Keywords || isDateProperty(property))
+        return QString();
+    return tr("text");
 }
 
 void SearchCriteriaWidget::showKeywordEntry()

@@ -58,6 +58,7 @@ public:
 
     QComboBox* propertyPicker() const { return property_; }
     QComboBox* comparisonPicker() const { return comparison_; }
+    QLabel* captionLabel() const { return caption_; }
     StarRatingWidget* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
     StarRatingWidget* toRatingBox() const { return toRating_; }
@@ -104,6 +105,8 @@ public slots:
 
 private:
     bool isRating() const;
+    // The words before the operator picker, or alone where there is one way.
+    QString captionFor(qint64 property) const;
     // The user picked another kind of criterion: its value field, emptied,
     // takes the focus.
     void onPropertyChosen();
@@ -125,6 +128,7 @@ private:
 
     MediaItemsQuery::Term kept_;
     QComboBox* property_ = nullptr;
+    QLabel* caption_ = nullptr;
     QComboBox* comparison_ = nullptr;
     QStackedWidget* values_ = nullptr;
     StarRatingWidget* rating_ = nullptr;

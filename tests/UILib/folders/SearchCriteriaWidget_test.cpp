@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSettings>
@@ -274,6 +275,37 @@ TEST(SearchCriteriaWidget, FreeTextAndAnEqualRatingAreStoredAsTheCatalogAsksThem
     EXPECT_TRUE(old.propertyPicker()->isEnabled());
     EXPECT_EQ(old.comparisonPicker()->currentText(), QStringLiteral("in the range"));
     EXPECT_TRUE(MediaItemsQuery::equalSearchValues(old.term().value, range(MPR_StarRating, 3, 3).value));
+}
+
+// The words before a criterion's operator, and for a kind with one way of
+// comparing the words alone; a date range reads "from" and "to".
+TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+    const struct
+    {
+        qint64 property;
+        const char* caption;
+        bool operators;
+    } kinds[] = {
+        {MPR_PickFlag, "is", true},        {MPR_StarRating, "is", true},       {MPR_ColorLabel, "is", true},
+        {MPR_Title, "text", true},         {MPR_ISO, "number is", true},       {MPR_ExposureTime, "is", false},
+        {MPR_Keywords, "", true},          {MPR_Collections, "contain", true}, {MPR_EditedCaptureTime, "", false},
+        {MPR_HasEdits, "is", false},       {MPR_Path, "starts with", false},   {MPR_FullText, "contains", false},
+    };
+    for (const auto& kind : kinds) {
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
+        EXPECT_EQ(row.captionLabel()->isVisibleTo(&row), *kind.caption != 0) << kind.property;
+        if (*kind.caption)
+            EXPECT_EQ(row.captionLabel()->text(), QLatin1String(kind.caption)) << kind.property;
+        EXPECT_EQ(row.comparisonPicker()->isVisibleTo(&row), kind.operators) << kind.property;
+    }
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_EditTime)));
+    auto* from = row.findChild<QLabel*>(QStringLiteral("label_9"));
+    auto* to = row.findChild<QLabel*>(QStringLiteral("label_10"));
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->text(), QStringLiteral("from"));
+    EXPECT_EQ(to->text(), QStringLiteral("to"));
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
