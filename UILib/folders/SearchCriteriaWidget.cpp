@@ -235,8 +235,19 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     numberLayout->addWidget(number_, 1);
     numberLayout->addWidget(numberSuffix_);
     numberLayout->addWidget(numberTo_, 1);
-    exposure_ = new QLineEdit(values_);
+    exposurePanel_ = new QWidget(values_);
+    exposurePanel_->setObjectName(QStringLiteral("exposureTimeWidget"));
+    auto* exposureLayout = new QHBoxLayout(exposurePanel_);
+    exposureLayout->setContentsMargins(0, 0, 0, 0);
+    exposureLayout->setSpacing(4);
+    exposureLayout->setAlignment(Qt::AlignTop);
+    exposure_ = new QLineEdit(exposurePanel_);
     exposure_->setObjectName(QStringLiteral("exposureTimeLineEdit"));
+    exposureLayout->addWidget(exposure_);
+    auto* seconds = new QLabel(tr("sec"), exposurePanel_);
+    seconds->setObjectName(QStringLiteral("exposureTimeSuffix"));
+    exposureLayout->addWidget(seconds);
+    exposureLayout->addStretch();
     exposure_->setPlaceholderText(tr("1/100"));
     exposure_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?(/\\d+)?")), exposure_));
@@ -302,7 +313,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
     values_->addWidget(numberPanel_);
-    values_->addWidget(exposure_);
+    values_->addWidget(exposurePanel_);
     values_->addWidget(boolean_);
     keywordsPanel_ = buildPathPanel(true);
     values_->addWidget(keywordsPanel_);
@@ -606,7 +617,7 @@ void SearchCriteriaWidget::updateVisibility()
     else if (property == MPR_Path)
         shown = folderPanel_;
     else if (property == MPR_ExposureTime)
-        shown = exposure_;
+        shown = exposurePanel_;
     else if (property == MPR_Keywords)
         shown = keywordsPanel_;
     else if (property == MPR_Collections)

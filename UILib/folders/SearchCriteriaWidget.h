@@ -144,6 +144,7 @@ private:
     QWidget* numberTo_ = nullptr;
     QLineEdit* toNumber_ = nullptr;
     QLabel* toNumberSuffix_ = nullptr;
+    QWidget* exposurePanel_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QComboBox* boolean_ = nullptr;
     QWidget* timePanel_ = nullptr;

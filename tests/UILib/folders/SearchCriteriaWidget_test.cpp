@@ -306,6 +306,11 @@ TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
     ASSERT_TRUE(from && to);
     EXPECT_EQ(from->text(), QStringLiteral("from"));
     EXPECT_EQ(to->text(), QStringLiteral("to"));
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_ExposureTime)));
+    auto* seconds = row.findChild<QLabel*>(QStringLiteral("exposureTimeSuffix"));
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_EQ(seconds->text(), QStringLiteral("sec"));
+    EXPECT_TRUE(seconds->isVisibleTo(&row));
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
