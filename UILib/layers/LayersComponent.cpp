@@ -265,8 +265,14 @@ void LayersComponent::refresh()
     m_mask->setVisible(!isCropAndTransform());
     m_menuButton->setVisible(!isCropAndTransform());
     updateCropButton();
+    updateVisibilityButton();
     updateLinkButton();
     updateSelectState();
+}
+
+void LayersComponent::updateVisibilityButton()
+{
+    m_visibility->setEnabled(!(isCropAndTransform() && m_panel && m_panel->isCropRowVisibilityLocked()));
 }
 
 void LayersComponent::updateCropButton()

@@ -84,6 +84,7 @@ signals:
 
 public slots:
     void updateLinkButton();
+    void updateVisibilityButton();
 
 private slots:
     void onThumbnailMenuAboutToShow();

@@ -186,6 +186,13 @@ LayersComponent* LayersPanel::createLayerRow(int row)
     return component;
 }
 
+void LayersPanel::setCropRowVisibilityLocked(bool locked)
+{
+    m_cropRowLocked = locked;
+    for (LayersComponent* row : qAsConst(m_rows))
+        row->updateVisibilityButton();
+}
+
 void LayersPanel::clearRows()
 {
     m_serial = 0;

@@ -1041,9 +1041,16 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
     QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(layers()->currentLayer(), current);
+    // While the crop and transform tool is open the row's toggle rests.
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    EXPECT_FALSE(panel->rows().at(1)->visibilityButton()->isEnabled());
     // The tool settles open, then closes again with its own command.
     QTest::qWait(600);
     tool->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !transform->isChecked(); }, 2000));
+    EXPECT_TRUE(panel->rows().at(1)->visibilityButton()->isEnabled());
     QTest::qWait(600);
 }
 
