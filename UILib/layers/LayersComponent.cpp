@@ -99,7 +99,10 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_linkButton = new QToolButton(m_body);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
     m_linkButton->setFixedSize(28, 28);
-    m_linkButton->setText(QStringLiteral("\u26AF"));
+    QIcon chain;
+    chain.addFile(QStringLiteral(":/res/chainlink-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    chain.addFile(QStringLiteral(":/res/chainlink-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    m_linkButton->setIcon(chain);
     m_linkButton->setPopupMode(QToolButton::InstantPopup);
     m_linkButton->setAutoRaise(true);
     m_linkButton->setProperty("MenuIndicator", false);

@@ -721,6 +721,7 @@ TEST_F(LayersPanelInTheWindow, ALayerBorrowsTheMaskOfALayerBelowThroughItsLinkMe
     ASSERT_TRUE(QTest::qWaitFor([&] { return trees->linkButton()->isVisibleTo(panel); }, 3000));
     EXPECT_EQ(trees->linkButton()->toolTip(), QStringLiteral("Linked to: Base"));
     EXPECT_EQ(trees->linkButton()->menu(), trees->linkMenu());
+    EXPECT_FALSE(trees->linkButton()->icon().pixmap(QSize(20, 20)).isNull()) << "the chain-link picture";
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         QTest::qWait(400);
