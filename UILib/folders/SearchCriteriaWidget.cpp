@@ -300,7 +300,11 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     browseFolder_->setFixedSize(24, 24);
     browseFolder_->setToolTip(tr("Select a folder"));
     browseFolder_->setAutoRaise(true);
-    browseFolder_->setIcon(QIcon(QStringLiteral("res:folder.png")));
+    QIcon folderIcon;
+    folderIcon.addFile(QStringLiteral("res:folder.png"), QSize(), QIcon::Normal);
+    folderIcon.addFile(QStringLiteral("res:folder.png"), QSize(), QIcon::Disabled);
+    folderIcon.addFile(QStringLiteral("res:folder_active.png"), QSize(), QIcon::Active);
+    browseFolder_->setIcon(folderIcon);
     folderLayout->addWidget(folder_, 1);
     folderLayout->addWidget(browseFolder_);
     connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);

@@ -311,6 +311,9 @@ TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
     ASSERT_NE(seconds, nullptr);
     EXPECT_EQ(seconds->text(), QStringLiteral("sec"));
     EXPECT_TRUE(seconds->isVisibleTo(&row));
+    // The folder button lights up under the pointer.
+    const QIcon folder = row.browseFolderButton()->icon();
+    EXPECT_NE(folder.pixmap(QSize(20, 20), QIcon::Active).toImage(), folder.pixmap(QSize(20, 20), QIcon::Normal).toImage());
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)
