@@ -124,18 +124,27 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
         tr("As each new image is detected, rename the file according to the specified File Naming Template"));
     layout->addWidget(autoSelect_);
 
-    auto* metadataBlock = new QWidget(this);
-    metadataBlock->setObjectName(QStringLiteral("metadataHolder"));
-    auto* metadataColumn = new QVBoxLayout(metadataBlock);
-    metadataColumn->setObjectName(QStringLiteral("verticalLayout_2"));
-    metadataColumn->setSpacing(0);
-    metadataColumn->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(metadataBlock);
-    auto* metadataRow = new QHBoxLayout;
-    metadataRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    metadataRow->setSpacing(4);
-    metadataRow->addWidget(applyMetadata_);
-    metadataRow->addStretch();
+    // An option block: its check box in a row of its own, what it sets below.
+    const auto block = [this, layout](const char* name, const char* columnName, const char* rowName,
+                                      QCheckBox* box, QHBoxLayout*& boxRow) {
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QLatin1String(name));
+        auto* column = new QVBoxLayout(holder);
+        column->setObjectName(QLatin1String(columnName));
+        column->setSpacing(0);
+        column->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(holder);
+        boxRow = new QHBoxLayout;
+        boxRow->setObjectName(QLatin1String(rowName));
+        boxRow->setSpacing(4);
+        boxRow->addWidget(box);
+        boxRow->addStretch();
+        column->addLayout(boxRow);
+        return column;
+    };
+    QHBoxLayout* metadataRow = nullptr;
+    QVBoxLayout* metadataColumn = block("metadataHolder", "verticalLayout_2", "horizontalLayout_4", applyMetadata_,
+                                        metadataRow);
     // The metadata presets: one fills every field of the batch.
     presetsMenu_ = new QMenu(this);
     presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
@@ -154,7 +163,6 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     presetsButton_->setIcon(gear);
     presetsButton_->setMenu(presetsMenu_);
     metadataRow->addWidget(presetsButton_);
-    metadataColumn->addLayout(metadataRow);
     connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
     connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
     if (PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr)
@@ -180,19 +188,8 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     metadataLayout->addWidget(divider);
     metadataColumn->addWidget(metadataHolder_);
 
-    auto* renameBlock = new QWidget(this);
-    renameBlock->setObjectName(QStringLiteral("renameHolder"));
-    auto* renameColumn = new QVBoxLayout(renameBlock);
-    renameColumn->setObjectName(QStringLiteral("verticalLayout_4"));
-    renameColumn->setSpacing(0);
-    renameColumn->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(renameBlock);
-    auto* renameRow = new QHBoxLayout;
-    renameRow->setObjectName(QStringLiteral("horizontalLayout_5"));
-    renameRow->setSpacing(4);
-    renameRow->addWidget(renameFiles_);
-    renameRow->addStretch();
-    renameColumn->addLayout(renameRow);
+    QHBoxLayout* renameRow = nullptr;
+    QVBoxLayout* renameColumn = block("renameHolder", "verticalLayout_4", "horizontalLayout_5", renameFiles_, renameRow);
     // The naming template, edited in place while "Rename Files" is on.
     // Renaming runs without the user, so what happens on a taken name is
     // not asked: a free name is always chosen.
