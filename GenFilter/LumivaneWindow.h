@@ -20,6 +20,7 @@ class BFRollUpMonitor;
 class BasicPanel;
 class AutoManager;
 class ScanPrioritizer;
+class ThumbnailScanPriorityView;
 class InPreviewRegionsControl;
 class KernelControl;
 class TextureBrowser;
@@ -844,13 +845,15 @@ private:
     void createAutoManager();
     AutoManager* m_autoManager = nullptr;
 
-    // Scan priorities: what the centre grid shows is read first
-    // (LumivaneWindowScanning.cpp).
+    // Scan priorities: what the grid or, while editing, the filmstrip shows
+    // is read first (LumivaneWindowScanning.cpp).
 public:
     ScanPrioritizer* scanPrioritizer() const { return m_scanPrioritizer; }
 
 private:
     void createScanPrioritizer();
+    // The prioritiser's side of a thumbnail view, made once per view.
+    ThumbnailScanPriorityView* scanPriorityViewOf(ThumbnailGroupView* view);
     ScanPrioritizer* m_scanPrioritizer = nullptr;
 
     // Assembly's last touches (LumivaneWindowLaunchFinish.cpp).

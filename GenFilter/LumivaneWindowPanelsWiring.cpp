@@ -124,6 +124,18 @@ void LumivaneWindow::connectLayersPanel()
     LayersTableModel* layers = panel ? panel->layersModel() : nullptr;
     if (!layers)
         return;
+    // The crop row's toggle rests while the crop tool works on the image or
+    // the transform is locked.
+    const auto lockCropRow = [this, panel] {
+        const TransformMinder* minder = transformMinder();
+        panel->setCropRowVisibilityLocked((m_cropAndTransformAction && m_cropAndTransformAction->isChecked())
+                                          || (minder && minder->isLocked()));
+    };
+    if (m_cropAndTransformAction)
+        connect(m_cropAndTransformAction, &QAction::toggled, panel, lockCropRow);
+    if (TransformMinder* minder = transformMinder())
+        connect(minder, &TransformMinder::lockedChanged, panel, lockCropRow);
+    lockCropRow();
     // Showing or hiding the crop changes the size the image has.
     connect(panel, &LayersPanel::cropRotateVisibilityChanged, this, [this] {
         if (m_metadataPanel)

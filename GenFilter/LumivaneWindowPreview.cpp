@@ -157,7 +157,7 @@ void LumivaneWindow::createThumbnailControls()
             connect(copy, &QAction::triggered, master, qOverload<>(&ThumbnailControlMaster::editSelectedCopies));
     }
     // The thumbnails in view carry the master's control frames.
-    gridView()->setFramePool(master, master);
+    master->serveView(gridView());
     if (previewArea())
         previewArea()->setControlMaster(master);
     // The bar over the preview: before/after, split and audition, and the

@@ -19,11 +19,26 @@ void LumivaneWindow::createScanPrioritizer()
         connect(selector, &AutoSelector::prioritizeForScanning, m_scanPrioritizer,
                 &ScanPrioritizer::prioritizeForScanning);
     if (ThumbnailGroupView* grid = gridView()) {
-        auto* view = new ThumbnailScanPriorityView(grid, m_scanPrioritizer);
-        connect(view, &ThumbnailScanPriorityView::visibleItemsChanged, m_scanPrioritizer,
-                &ScanPrioritizer::batchAdjustPriority);
-        m_scanPrioritizer->setView(view);
+        m_scanPrioritizer->setView(scanPriorityViewOf(grid));
+        // While an image is edited the filmstrip is what the user looks at.
+        connect(this, &FilterWindow::isGridChanged, m_scanPrioritizer, [this] {
+            ThumbnailGroupView* strip = centralPage() == PreviewPage ? filmstripView() : nullptr;
+            ThumbnailGroupView* shown = strip ? strip : gridView();
+            if (shown)
+                m_scanPrioritizer->setView(scanPriorityViewOf(shown));
+        });
     } else {
         passOver(QStringLiteral("ScanPrioritizer view"), QStringLiteral("the centre grid's scan priorities"));
     }
+}
+
+ThumbnailScanPriorityView* LumivaneWindow::scanPriorityViewOf(ThumbnailGroupView* view)
+{
+    for (auto* known : m_scanPrioritizer->findChildren<ThumbnailScanPriorityView*>(QString(), Qt::FindDirectChildrenOnly))
+        if (known->groupView() == view)
+            return known;
+    auto* made = new ThumbnailScanPriorityView(view, m_scanPrioritizer);
+    connect(made, &ThumbnailScanPriorityView::visibleItemsChanged, m_scanPrioritizer,
+            &ScanPrioritizer::batchAdjustPriority);
+    return made;
 }

@@ -19,6 +19,7 @@
 #include "StarRatingGraphicsWidget.h"
 #include "StyleManager.h"
 #include "ThumbnailControlFrame.h"
+#include "ThumbnailGroupView.h"
 #include "VideoPlayer.h"
 #include "WindowUtils.h"
 
@@ -737,6 +738,15 @@ QStringList ThumbnailControlMaster::actionTexts(const QMenu* menu)
 }
 
 // --- item and selection handlers ---
+
+void ThumbnailControlMaster::serveView(ThumbnailGroupView* view)
+{
+    view->setFramePool(this, this);
+    connect(this, &ThumbnailControlMaster::rotateLeft, view, &ThumbnailGroupView::onRotateModelIndexLeft);
+    connect(this, &ThumbnailControlMaster::rotateRight, view, &ThumbnailGroupView::onRotateModelIndexRight);
+    connect(this, &ThumbnailControlMaster::flipHorizontal, view, &ThumbnailGroupView::onFlipModelIndexHorizontal);
+    connect(this, &ThumbnailControlMaster::flipVertical, view, &ThumbnailGroupView::onFlipModelIndexVertical);
+}
 
 void ThumbnailControlMaster::emitForContext(void (ThumbnailControlMaster::*signal)(QModelIndex))
 {

@@ -36,6 +36,7 @@ class QWidget;
 class ThumbnailControlFrame;
 class VideoPlayer;
 class VirtualPath;
+class ThumbnailGroupView;
 
 // The companion of one thumbnail view ("CenterGrid" or "Filmstrip"): it
 // pools the thumbnails' control frames, keeps the metadata field their
@@ -56,6 +57,9 @@ public:
     void setVideoPlayer(VideoPlayer* videoPlayer);
     void setModel(MediaItemsModel* model);
     MediaItemsModel* model() const { return model_; }
+    // The view whose thumbnails carry this master's frames; the menu's turns
+    // of an unselected thumbnail reach it.
+    void serveView(ThumbnailGroupView* view);
     // The exporter "Edit Copy in" and the "Quick Export" menus run, and the
     // profiles those menus list.
     void setExporter(Exporter* exporter, ExportPresetManager* presets = nullptr);

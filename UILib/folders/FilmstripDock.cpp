@@ -76,7 +76,7 @@ void FilmstripDock::initialize(const ThumbnailPageServices& services)
     services.handTo(*m_master);
     connect(this, &FilmstripDock::fileOperationInProgressChanged, m_master,
             &ThumbnailControlMaster::setFileOperationInProgress);
-    m_strip->setFramePool(m_master, m_master);
+    m_master->serveView(m_strip);
     FilterSortSettings* filters = model->filterSortSettings();
     m_controlState = filters ? filters->filmstripState() : nullptr;
     m_strip->createGroup(false);

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +45,17 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     resize(524, 298);
     setSizeGripEnabled(true);
     setModal(false);
-    auto* outer = new QVBoxLayout(this);
+    auto* top = new QVBoxLayout(this);
+    top->setObjectName(QStringLiteral("topLayout"));
+    top->setSpacing(0);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("holder"));
+    holder->setProperty("FolderMonitor", true);
+    top->addWidget(holder);
+    auto* outer = new QVBoxLayout(holder);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(4);
     // The compact form: the header row alone, for a dialog kept beside the
     // work while shooting.
     auto* header = new QWidget(this);
@@ -76,11 +87,27 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     shortPathLabel_->hide();
     shortStopButton_->hide();
     outer->addWidget(header);
-    optionsHolder_ = new QWidget(this);
+    // The options scroll when the dialog is made small.
+    optionsArea_ = new QScrollArea(this);
+    optionsArea_->setObjectName(QStringLiteral("optionsScrollArea"));
+    optionsArea_->setMinimumSize(500, 180);
+    optionsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    optionsArea_->setWidgetResizable(true);
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setObjectName(QStringLiteral("verticalLayout_5"));
+    contentsLayout->setSpacing(0);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsHolder_ = new QWidget(contents);
     optionsHolder_->setObjectName(QStringLiteral("optionsHolder"));
-    outer->addWidget(optionsHolder_, 1);
+    contentsLayout->addWidget(optionsHolder_);
+    optionsArea_->setWidget(contents);
+    outer->addWidget(optionsArea_, 1);
     auto* layout = new QVBoxLayout(optionsHolder_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setObjectName(QStringLiteral("verticalLayout_3"));
+    layout->setSpacing(4);
+    layout->setContentsMargins(20, layout->contentsMargins().top(), 40, 20);
     folderLabel_ = new QLabel(this);
     folderLabel_->setObjectName(QStringLiteral("pathLabel"));
     layout->addWidget(folderLabel_);
@@ -97,11 +124,27 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
         tr("As each new image is detected, rename the file according to the specified File Naming Template"));
     layout->addWidget(autoSelect_);
 
-    auto* metadataRow = new QHBoxLayout;
-    metadataRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    metadataRow->setSpacing(4);
-    metadataRow->addWidget(applyMetadata_);
-    metadataRow->addStretch();
+    // An option block: its check box in a row of its own, what it sets below.
+    const auto block = [this, layout](const char* name, const char* columnName, const char* rowName,
+                                      QCheckBox* box, QHBoxLayout*& boxRow) {
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QLatin1String(name));
+        auto* column = new QVBoxLayout(holder);
+        column->setObjectName(QLatin1String(columnName));
+        column->setSpacing(0);
+        column->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(holder);
+        boxRow = new QHBoxLayout;
+        boxRow->setObjectName(QLatin1String(rowName));
+        boxRow->setSpacing(4);
+        boxRow->addWidget(box);
+        boxRow->addStretch();
+        column->addLayout(boxRow);
+        return column;
+    };
+    QHBoxLayout* metadataRow = nullptr;
+    QVBoxLayout* metadataColumn = block("metadataHolder", "verticalLayout_2", "horizontalLayout_4", applyMetadata_,
+                                        metadataRow);
     // The metadata presets: one fills every field of the batch.
     presetsMenu_ = new QMenu(this);
     presetsMenu_->setObjectName(QStringLiteral("metadataPresetsMenu"));
@@ -120,7 +163,6 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     presetsButton_->setIcon(gear);
     presetsButton_->setMenu(presetsMenu_);
     metadataRow->addWidget(presetsButton_);
-    layout->addLayout(metadataRow);
     connect(presetsMenu_, &QMenu::aboutToShow, this, &FolderMonitorDialog::fillPresetsMenu);
     connect(presetsMenu_, &QMenu::triggered, this, &FolderMonitorDialog::applyMetadataPreset);
     if (PresetManager* manager = monitor_ ? monitor_->metadataPresetManager() : nullptr)
@@ -144,15 +186,17 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
     divider->setFrameShadow(QFrame::Sunken);
     divider->setProperty("HorizontalDivider", true);
     metadataLayout->addWidget(divider);
-    layout->addWidget(metadataHolder_);
+    metadataColumn->addWidget(metadataHolder_);
 
-    layout->addWidget(renameFiles_);
+    QHBoxLayout* renameRow = nullptr;
+    QVBoxLayout* renameColumn = block("renameHolder", "verticalLayout_4", "horizontalLayout_5", renameFiles_, renameRow);
     // The naming template, edited in place while "Rename Files" is on.
     // Renaming runs without the user, so what happens on a taken name is
     // not asked: a free name is always chosen.
     fileNamingHolder_ = new QWidget(this);
     fileNamingHolder_->setObjectName(QStringLiteral("fileNamingWidgetHolder"));
     auto* namingLayout = new QVBoxLayout(fileNamingHolder_);
+    namingLayout->setObjectName(QStringLiteral("verticalLayout_6"));
     namingLayout->setContentsMargins(20, 4, 0, 0);
     namingLayout->setSpacing(0);
     fileNamingWidget_ = new FileNamingWidget(fileNamingHolder_);
@@ -163,7 +207,7 @@ FolderMonitorDialog::FolderMonitorDialog(FolderMonitor* monitor, QWidget* parent
         fileNamingWidget_->setExampleMediaItem(*sample);
     }
     namingLayout->addWidget(fileNamingWidget_);
-    layout->addWidget(fileNamingHolder_);
+    renameColumn->addWidget(fileNamingHolder_);
     example_ = new QLabel(this);
     example_->setObjectName(QStringLiteral("Information"));
     example_->setProperty("Information", true);
@@ -244,7 +288,7 @@ void FolderMonitorDialog::onMonitoringClicked()
         }
         fullSize_ = size();
     }
-    optionsHolder_->setVisible(full);
+    optionsArea_->setVisible(full);
     buttonHolder_->setVisible(full);
     shortPathLabel_->setVisible(!full);
     shortStopButton_->setVisible(!full);

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QAction;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 
 // The options of folder monitoring: select each new image, apply the batch
@@ -46,6 +47,7 @@ public:
     QPushButton* monitoringButton() const;
     QPushButton* shortStopButton() const;
     QWidget* optionsHolder() const { return optionsHolder_; }
+    QScrollArea* optionsArea() const { return optionsArea_; }
     // The size the full form comes back to; invalid until first made compact.
     QSize fullFormSize() const { return fullSize_; }
     // The template the editor shows and the monitor renames by.
@@ -99,6 +101,7 @@ private:
     QLabel* shortPathLabel_ = nullptr;
     LvPushButton* shortStopButton_ = nullptr;
     QWidget* optionsHolder_ = nullptr;
+    QScrollArea* optionsArea_ = nullptr;
     QWidget* buttonHolder_ = nullptr;
     QSize fullSize_ { -1, -1 };
     QPoint dragOffset_;

@@ -38,13 +38,13 @@ MigrationReport::MigrationReport(const QStringList& bookmarks, const QSet<Virtua
     auto* reportLayout = new QVBoxLayout(report);
     reportLayout->setSpacing(8);
     reportLayout->setContentsMargins(20, reportLayout->contentsMargins().top(), 40, 12);
-    auto* bookmarksSection = new QLabel(tr("Bookmarks sent for migration:"), report);
+    auto* bookmarksSection = new QLabel(tr("Bookmarks sent from Lightroom:"), report);
     bookmarksSection->setObjectName(QStringLiteral("bookmarksSectionLabel"));
     bookmarksSection->setProperty("Section", QVariant(true));
     m_bookmarks = new QLabel(report);
     m_bookmarks->setObjectName(QStringLiteral("bookmarksLabel"));
     m_bookmarks->setTextFormat(Qt::PlainText);
-    m_collectionsSection = new QLabel(tr("Collections sent for migration:"), report);
+    m_collectionsSection = new QLabel(tr("Collections sent from Lightroom:"), report);
     m_collectionsSection->setObjectName(QStringLiteral("collectionsSectionLabel"));
     m_collectionsSection->setProperty("Section", QVariant(true));
     m_collections = new QLabel(report);

@@ -4,6 +4,7 @@
 #include "LvMessageBox.h"
 #include "MediaItemPropertyID.h"
 #include "SVDBool.h"
+#include "SVDFullText.h"
 #include "SVDIntSet.h"
 #include "SVDRange.h"
 #include "SVDSimple.h"
@@ -19,6 +20,7 @@
 #include "KeywordsPool.h"
 #include "KeywordsPopover.h"
 #include "SVDVirtualPaths.h"
+#include "StarRatingWidget.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -39,7 +41,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -119,11 +120,11 @@ const int KeptProperty = -2;
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
 {
-    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_Keywords, MPR_Collections, MPR_FileName, MPR_Name,
-             MPR_Path, MPR_EditedCaptureTime, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName,
-             MPR_ContactEMail, MPR_ContactAddress, MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName,
-             MPR_FullText, MPR_ExposureTime, MPR_FStop, MPR_ISO, MPR_FocalLength, MPR_EditTime, MPR_HasEdits,
-             MPR_IsVirtualCopy };
+    return { MPR_PickFlag, MPR_StarRating, MPR_ColorLabel, MPR_FileName, MPR_Name, MPR_Path, MPR_EditedCaptureTime,
+             MPR_CameraMake, MPR_CameraModel, MPR_CameraSerial, MPR_LensName, MPR_ExposureTime, MPR_FStop, MPR_ISO,
+             MPR_FocalLength, MPR_CopyrightString, MPR_ContactName, MPR_ContactEMail, MPR_ContactAddress, MPR_Title,
+             MPR_Description, MPR_Keywords, MPR_Collections, MPR_EditTime, MPR_HasEdits, MPR_IsVirtualCopy,
+             MPR_FullText };
 }
 
 QString SearchCriteriaWidget::propertyName(qint64 property)
@@ -133,7 +134,7 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_StarRating: return tr("Rating");
     case MPR_Keywords: return tr("Keywords");
     case MPR_Collections: return tr("Collections");
-    case MPR_FileName: return tr("File Name");
+    case MPR_FileName: return tr("Filename");
     case MPR_Name: return tr("Copy Name");
     case MPR_ColorLabel: return tr("Color");
     case MPR_Path: return tr("Path");
@@ -145,11 +146,11 @@ QString SearchCriteriaWidget::propertyName(qint64 property)
     case MPR_Title: return tr("Title");
     case MPR_Description: return tr("Caption");
     case MPR_CopyrightString: return tr("Copyright");
-    case MPR_ContactName: return tr("Creator");
+    case MPR_ContactName: return tr("Name");
     case MPR_CameraMake: return tr("Camera Make");
     case MPR_CameraModel: return tr("Camera Model");
     case MPR_LensName: return tr("Lens");
-    case MPR_FullText: return tr("Any Text");
+    case MPR_FullText: return tr("Any Searchable Text");
     case MPR_ExposureTime: return tr("Exposure Time");
     case MPR_FStop: return tr("F-Stop");
     case MPR_ISO: return tr("ISO");
@@ -176,15 +177,20 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     layout->setSpacing(4);
     property_ = new QComboBox(this);
     property_->setObjectName(QStringLiteral("propertyPicklist"));
-    for (qint64 property : editableProperties())
+    for (qint64 property : editableProperties()) {
         property_->addItem(propertyName(property), property);
+        // The list falls into when, how and about what.
+        if (property == MPR_EditedCaptureTime || property == MPR_FocalLength || property == MPR_Collections)
+            property_->insertSeparator(property_->count());
+    }
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("captionLabel"));
     comparison_ = new QComboBox(this);
     comparison_->setObjectName(QStringLiteral("comparisonPicklist"));
     values_ = new QStackedWidget(this);
-    rating_ = new QSpinBox(values_);
-    rating_->setObjectName(QStringLiteral("ratingSpinBox"));
-    rating_->setRange(0, 5);
-    rating_->setSuffix(tr(" stars"));
+    rating_ = new StarRatingWidget(values_);
+    rating_->setObjectName(QStringLiteral("starWidget"));
+    rating_->setToolTip(tr("Select a rating to compare against"));
     text_ = new QLineEdit(values_);
     text_->setObjectName(QStringLiteral("textLineEdit"));
     keptLabel_ = new QLabel(values_);
@@ -198,11 +204,10 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     auto* ratingToLayout = new QHBoxLayout(ratingTo_);
     ratingToLayout->setContentsMargins(0, 0, 0, 0);
     ratingToLayout->addWidget(new QLabel(tr("to"), ratingTo_));
-    toRating_ = new QSpinBox(ratingTo_);
-    toRating_->setObjectName(QStringLiteral("toRatingSpinBox"));
-    toRating_->setRange(0, 5);
-    toRating_->setValue(5);
-    toRating_->setSuffix(tr(" stars"));
+    toRating_ = new StarRatingWidget(ratingTo_);
+    toRating_->setObjectName(QStringLiteral("toStarWidget"));
+    toRating_->setToolTip(tr("Select a rating to compare against"));
+    toRating_->setStarRating(5);
     ratingToLayout->addWidget(toRating_);
     ratingLayout->addWidget(ratingTo_);
     ratingLayout->addStretch();
@@ -230,8 +235,19 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     numberLayout->addWidget(number_, 1);
     numberLayout->addWidget(numberSuffix_);
     numberLayout->addWidget(numberTo_, 1);
-    exposure_ = new QLineEdit(values_);
+    exposurePanel_ = new QWidget(values_);
+    exposurePanel_->setObjectName(QStringLiteral("exposureTimeWidget"));
+    auto* exposureLayout = new QHBoxLayout(exposurePanel_);
+    exposureLayout->setContentsMargins(0, 0, 0, 0);
+    exposureLayout->setSpacing(4);
+    exposureLayout->setAlignment(Qt::AlignTop);
+    exposure_ = new QLineEdit(exposurePanel_);
     exposure_->setObjectName(QStringLiteral("exposureTimeLineEdit"));
+    exposureLayout->addWidget(exposure_);
+    auto* seconds = new QLabel(tr("sec"), exposurePanel_);
+    seconds->setObjectName(QStringLiteral("exposureTimeSuffix"));
+    exposureLayout->addWidget(seconds);
+    exposureLayout->addStretch();
     exposure_->setPlaceholderText(tr("1/100"));
     exposure_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?(/\\d+)?")), exposure_));
@@ -258,7 +274,12 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     }
     from_->setDateTime(QDateTime(today, QTime(0, 0)));
     to_->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    auto* fromLabel = new QLabel(tr("from"), timePanel_);
+    fromLabel->setObjectName(QStringLiteral("label_9"));
+    fromLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLayout->addWidget(fromLabel, 0, 0);
     auto* toLabel = new QLabel(tr("to"), timePanel_);
+    toLabel->setObjectName(QStringLiteral("label_10"));
     toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     timeLayout->addWidget(from_, 0, 1);
     timeLayout->addWidget(toLabel, 1, 0);
@@ -279,7 +300,11 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     browseFolder_->setFixedSize(24, 24);
     browseFolder_->setToolTip(tr("Select a folder"));
     browseFolder_->setAutoRaise(true);
-    browseFolder_->setText(QStringLiteral("\u2026"));
+    QIcon folderIcon;
+    folderIcon.addFile(QStringLiteral("res:folder.png"), QSize(), QIcon::Normal);
+    folderIcon.addFile(QStringLiteral("res:folder.png"), QSize(), QIcon::Disabled);
+    folderIcon.addFile(QStringLiteral("res:folder_active.png"), QSize(), QIcon::Active);
+    browseFolder_->setIcon(folderIcon);
     folderLayout->addWidget(folder_, 1);
     folderLayout->addWidget(browseFolder_);
     connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);
@@ -292,7 +317,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(text_);
     values_->addWidget(keptLabel_);
     values_->addWidget(numberPanel_);
-    values_->addWidget(exposure_);
+    values_->addWidget(exposurePanel_);
     values_->addWidget(boolean_);
     keywordsPanel_ = buildPathPanel(true);
     values_->addWidget(keywordsPanel_);
@@ -300,13 +325,28 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     values_->addWidget(collectionsPanel_);
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
-    remove_->setText(QStringLiteral("\u2212"));
+    QIcon trash;
+    trash.addFile(QStringLiteral(":/res/trash-icon-normal.png"), QSize(), QIcon::Normal);
+    trash.addFile(QStringLiteral(":/res/trash-icon-disabled.png"), QSize(), QIcon::Disabled);
+    trash.addFile(QStringLiteral(":/res/trash-icon-active.png"), QSize(), QIcon::Active);
+    remove_->setIcon(trash);
+    remove_->setIconSize(QSize(18, 18));
+    remove_->setFixedSize(22, 22);
+    remove_->setProperty("MenuIndicator", false);
     remove_->setToolTip(tr("Remove this item"));
     remove_->setAutoRaise(true);
     layout->addWidget(property_);
+    layout->addWidget(caption_);
     layout->addWidget(comparison_);
     layout->addWidget(values_, 1);
     layout->addWidget(remove_);
+    // Everything lines up with the first line of a value that takes two.
+    for (QWidget* side : {static_cast<QWidget*>(property_), static_cast<QWidget*>(caption_),
+                          static_cast<QWidget*>(comparison_), static_cast<QWidget*>(remove_)})
+        layout->setAlignment(side, Qt::AlignTop);
+    caption_->setMinimumHeight(comparison_->sizeHint().height());
+    for (QLayout* page : {static_cast<QLayout*>(numberLayout), static_cast<QLayout*>(timeLayout), static_cast<QLayout*>(folderLayout)})
+        page->setAlignment(Qt::AlignTop);
 
     // Load the term: what the row cannot edit stays as it came.
     const SearchValueData* data = term.value.data();
@@ -314,23 +354,26 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     const auto* text = dynamic_cast<const SVDString*>(data);
     int comparison = AtLeast;
     if (term.property == MPR_StarRating && range && (range->hasLower || range->hasUpper)) {
-        if (range->hasLower && range->hasUpper && range->lower == range->upper && range->lowerInclusive
-            && range->upperInclusive) {
-            comparison = Exactly;
-            rating_->setValue(range->lower.toInt());
-        } else if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
+        if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
             comparison = AtLeast;
-            rating_->setValue(range->lower.toInt());
+            rating_->setStarRating(range->lower.toInt());
         } else if (range->hasUpper && !range->hasLower && range->upperInclusive) {
             comparison = AtMost;
-            rating_->setValue(range->upper.toInt());
+            rating_->setStarRating(range->upper.toInt());
         } else if (range->hasLower && range->hasUpper && range->lowerInclusive && range->upperInclusive) {
             comparison = InRange;
-            rating_->setValue(range->lower.toInt());
-            toRating_->setValue(range->upper.toInt());
+            rating_->setStarRating(range->lower.toInt());
+            toRating_->setStarRating(range->upper.toInt());
         } else {
             comparison = -1;
         }
+    } else if (term.property == MPR_StarRating && dynamic_cast<const SVDSimple*>(data)
+               && !static_cast<const SVDSimple*>(data)->negated) {
+        comparison = Exactly;
+        rating_->setStarRating(static_cast<const SVDSimple*>(data)->value.toInt());
+    } else if (term.property == MPR_FullText && dynamic_cast<const SVDFullText*>(data)) {
+        comparison = Contains;
+        text_->setText(static_cast<const SVDFullText*>(data)->text);
     } else if (term.property == MPR_PickFlag && dynamic_cast<const SVDIntSet*>(data)) {
         const auto* set = static_cast<const SVDIntSet*>(data);
         comparison = set->negated ? FlagNoneOf : FlagAnyOf;
@@ -389,7 +432,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
                && !isBooleanProperty(term.property) && !isDateProperty(term.property)
                && term.property != MPR_ExposureTime
                && term.property != MPR_PickFlag && term.property != MPR_ColorLabel && term.property != MPR_Path
-               && text
+               && term.property != MPR_FullText && text
                && text->caseSensitivity == Qt::CaseInsensitive) {
         static const QHash<int, int> byMode { { int(StringMatchMode::Contains), Contains },
                                              { int(StringMatchMode::NotContains), NotContains },
@@ -435,7 +478,34 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         numberTo_->setVisible(range);
         showKeywordEntry();
     });
+    connect(property_, QOverload<int>::of(&QComboBox::activated), this, &SearchCriteriaWidget::onPropertyChosen);
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
+}
+
+void SearchCriteriaWidget::onPropertyChosen()
+{
+    const qint64 property = property_->currentData().toLongLong();
+    QWidget* focus = nullptr;
+    if (isNumberProperty(property)) {
+        number_->clear();
+        toNumber_->clear();
+        focus = number_;
+    } else if (property == MPR_ExposureTime) {
+        exposure_->clear();
+        focus = exposure_;
+    } else if (isDateProperty(property)) {
+        from_->clear();
+        focus = from_;
+    } else if (property == MPR_Keywords) {
+        focus = keywordsEdit_;
+    } else if (property == MPR_Collections) {
+        focus = collectionsEdit_;
+    } else if (values_->currentWidget() == text_) {
+        text_->clear();
+        focus = text_;
+    }
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 bool SearchCriteriaWidget::isKept() const
@@ -453,7 +523,9 @@ void SearchCriteriaWidget::updateVisibility()
     const bool rating = isRating();
     const int previous = comparison_->currentData().isValid() ? comparison_->currentData().toInt() : -1;
     comparison_->clear();
+    int initial = -1;
     comparison_->setVisible(!isKept());
+    caption_->setVisible(false);
     if (isKept()) {
         values_->setCurrentWidget(keptLabel_);
         return;
@@ -472,10 +544,10 @@ void SearchCriteriaWidget::updateVisibility()
             comparison_->addItem(tr("none of"), NoneOf);
         }
     } else if (rating) {
-        comparison_->addItem(tr("is at least"), AtLeast);
-        comparison_->addItem(tr("is at most"), AtMost);
-        comparison_->addItem(tr("is"), Exactly);
-        comparison_->addItem(tr("is in the range"), InRange);
+        comparison_->addItem(tr("equal to"), Exactly);
+        comparison_->addItem(tr("at least"), AtLeast);
+        comparison_->addItem(tr("at most"), AtMost);
+        comparison_->addItem(tr("in the range"), InRange);
     } else if (isNumberProperty(property_->currentData().toLongLong())) {
         const qint64 property = property_->currentData().toLongLong();
         comparison_->addItem(tr("equal to"), Exactly);
@@ -512,16 +584,27 @@ void SearchCriteriaWidget::updateVisibility()
         comparison_->addItem(tr("from"), DateFrom);
     } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
         comparison_->addItem(tr("is"), ExposureIs);
-    } else {
+    } else if (property_->currentData().toLongLong() == MPR_FullText) {
         comparison_->addItem(tr("contains"), Contains);
-        comparison_->addItem(tr("does not contain"), NotContains);
+    } else {
+        initial = Contains;
         comparison_->addItem(tr("is"), Is);
         comparison_->addItem(tr("is not"), IsNot);
+        comparison_->addItem(tr("contains"), Contains);
+        comparison_->addItem(tr("doesn't contain"), NotContains);
         comparison_->addItem(tr("starts with"), StartsWith);
         comparison_->addItem(tr("ends with"), EndsWith);
     }
-    comparison_->setCurrentIndex(qMax(0, comparison_->findData(previous)));
+    // A new kind of criterion starts at its first operator; text at "contains".
+    const int kept = comparison_->findData(previous);
+    comparison_->setCurrentIndex(kept >= 0 ? kept : qMax(0, comparison_->findData(initial)));
     const qint64 property = property_->currentData().toLongLong();
+    // A kind with one way of comparing names it; a date range says "from"
+    // and "to" beside its fields.
+    const QString caption = captionFor(property);
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
+    comparison_->setVisible(comparison_->count() > 1);
     QWidget* shown = text_;
     if (rating)
         shown = ratingRange_;
@@ -538,7 +621,7 @@ void SearchCriteriaWidget::updateVisibility()
     else if (property == MPR_Path)
         shown = folderPanel_;
     else if (property == MPR_ExposureTime)
-        shown = exposure_;
+        shown = exposurePanel_;
     else if (property == MPR_Keywords)
         shown = keywordsPanel_;
     else if (property == MPR_Collections)
@@ -548,6 +631,24 @@ void SearchCriteriaWidget::updateVisibility()
     ratingTo_->setVisible(range);
     numberTo_->setVisible(range);
     showKeywordEntry();
+}
+
+QString SearchCriteriaWidget::captionFor(qint64 property) const
+{
+    if (property == MPR_PickFlag || property == MPR_StarRating || property == MPR_ColorLabel
+        || property == MPR_ExposureTime || isBooleanProperty(property))
+        return tr("is");
+    if (isNumberProperty(property))
+        return tr("number is");
+    if (property == MPR_Collections)
+        return tr("contain");
+    if (property == MPR_Path)
+        return tr("starts with");
+    if (property == MPR_FullText)
+        return tr("contains");
+    if (property == MPR_Keywords || isDateProperty(property))
+        return QString();
+    return tr("text");
 }
 
 void SearchCriteriaWidget::showKeywordEntry()
@@ -573,15 +674,15 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     term.property = property_->currentData().toLongLong();
     const int comparison = comparison_->currentData().toInt();
     if (isRating()) {
-        const QVariant stars(rating_->value());
+        const QVariant stars(rating_->starRating());
         if (comparison == AtMost)
             term.value = SearchValue(std::make_unique<SVDRange>(QVariant(), false, false, stars, true, true));
         else if (comparison == Exactly)
-            term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, stars, true, true));
+            term.value = SearchValue(std::make_unique<SVDSimple>(stars, false));
         else if (comparison == InRange)
-            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->value(), toRating_->value())),
+            term.value = SearchValue(std::make_unique<SVDRange>(QVariant(qMin(rating_->starRating(), toRating_->starRating())),
                                                                 true, true,
-                                                                QVariant(qMax(rating_->value(), toRating_->value())),
+                                                                QVariant(qMax(rating_->starRating(), toRating_->starRating())),
                                                                 true, true));
         else
             term.value = SearchValue(std::make_unique<SVDRange>(stars, true, true, QVariant(), false, false));
@@ -652,6 +753,11 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
                                   : comparison == NoneOf ? SetMatchMode::None
                                                          : SetMatchMode::All;
         term.value = SearchValue(std::make_unique<SVDVirtualPaths>(shownPaths(term.property), mode));
+        return term;
+    }
+    if (term.property == MPR_FullText) {
+        // The catalog answers free text through its word index only.
+        term.value = SearchValue(std::make_unique<SVDFullText>(text_->text().trimmed()));
         return term;
     }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
@@ -728,10 +834,12 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
             LvMessageBox::warning(dialog, tr("Empty Keywords"), tr("Keywords cannot be empty"));
         else
             LvMessageBox::warning(dialog, tr("Empty Collections"), tr("Collections cannot be empty"));
+        (property == MPR_Keywords ? keywordsEdit_ : collectionsEdit_)->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (text_->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
+        text_->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;

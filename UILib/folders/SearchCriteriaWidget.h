@@ -21,7 +21,7 @@ class QTimer;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
+class StarRatingWidget;
 class QStackedWidget;
 class QToolButton;
 
@@ -58,9 +58,10 @@ public:
 
     QComboBox* propertyPicker() const { return property_; }
     QComboBox* comparisonPicker() const { return comparison_; }
-    QSpinBox* ratingBox() const { return rating_; }
+    QLabel* captionLabel() const { return caption_; }
+    StarRatingWidget* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
-    QSpinBox* toRatingBox() const { return toRating_; }
+    StarRatingWidget* toRatingBox() const { return toRating_; }
     QLineEdit* numberEdit() const { return number_; }
     QLineEdit* toNumberEdit() const { return toNumber_; }
     QLineEdit* exposureTimeEdit() const { return exposure_; }
@@ -104,6 +105,11 @@ public slots:
 
 private:
     bool isRating() const;
+    // The words before the operator picker, or alone where there is one way.
+    QString captionFor(qint64 property) const;
+    // The user picked another kind of criterion: its value field, emptied,
+    // takes the focus.
+    void onPropertyChosen();
     QWidget* buildPathPanel(bool keywords);
     void showKeywordEntry();
     // Adds what the field holds to the criterion's chips and empties it;
@@ -122,12 +128,13 @@ private:
 
     MediaItemsQuery::Term kept_;
     QComboBox* property_ = nullptr;
+    QLabel* caption_ = nullptr;
     QComboBox* comparison_ = nullptr;
     QStackedWidget* values_ = nullptr;
-    QSpinBox* rating_ = nullptr;
+    StarRatingWidget* rating_ = nullptr;
     QLineEdit* text_ = nullptr;
     QLabel* keptLabel_ = nullptr;
-    QSpinBox* toRating_ = nullptr;
+    StarRatingWidget* toRating_ = nullptr;
     QWidget* ratingRange_ = nullptr;
     QWidget* ratingTo_ = nullptr;
     QWidget* numberPanel_ = nullptr;
@@ -137,6 +144,7 @@ private:
     QWidget* numberTo_ = nullptr;
     QLineEdit* toNumber_ = nullptr;
     QLabel* toNumberSuffix_ = nullptr;
+    QWidget* exposurePanel_ = nullptr;
     QLineEdit* exposure_ = nullptr;
     QComboBox* boolean_ = nullptr;
     QWidget* timePanel_ = nullptr;

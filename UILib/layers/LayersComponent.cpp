@@ -8,10 +8,13 @@
 #include "LogToConsole.h"
 #include "OpacityPopover.h"
 #include "ShortcutManager.h"
+#include "ClickableLabel.h"
+#include "ControlPanel.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QPixmap>
 #include <QSettings>
 #include <QStyle>
@@ -27,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -77,33 +83,79 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_visibility->setAutoRaise(true);
     row->addWidget(m_visibility);
     // The layer's picture and its mask, at the panel's thumbnail size.
-    m_thumbnail = new QLabel(m_body);
+    // Checked, they say whether the adjustments or the mask are edited.
+    m_thumbnail = new QToolButton(m_body);
     m_thumbnail->setObjectName(QStringLiteral("thumbnailButton"));
-    m_thumbnail->setProperty("LayerThumbnail", true);
-    m_thumbnail->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_thumbnail);
-    m_mask = new QLabel(m_body);
+    m_mask = new QToolButton(m_body);
     m_mask->setObjectName(QStringLiteral("maskButton"));
-    m_mask->setProperty("LayerThumbnail", true);
-    m_mask->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_mask);
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setCheckable(true);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setProperty("MenuIndicator", false);
+        button->setProperty("LayerThumbnail", true);
+        row->addWidget(button);
+    }
     m_linkButton = new QToolButton(m_body);
     m_linkButton->setObjectName(QStringLiteral("linkButton"));
     m_linkButton->setFixedSize(28, 28);
-    m_linkButton->setText(QStringLiteral("\u26AF"));
+    QIcon chain;
+    chain.addFile(QStringLiteral(":/res/chainlink-normal.png"), QSize(), QIcon::Normal, QIcon::Off);
+    chain.addFile(QStringLiteral(":/res/chainlink-active.png"), QSize(), QIcon::Active, QIcon::Off);
+    m_linkButton->setIcon(chain);
     m_linkButton->setPopupMode(QToolButton::InstantPopup);
     m_linkButton->setAutoRaise(true);
     m_linkButton->setProperty("MenuIndicator", false);
     m_linkButton->hide();
     row->addWidget(m_linkButton);
-    m_name = new QLabel(m_body);
+    // The name, and the opacity beside it or, on tall rows, under it.
+    auto* nameArea = new QWidget(m_body);
+    nameArea->setObjectName(QStringLiteral("nameArea"));
+    m_nameRow = new QHBoxLayout(nameArea);
+    m_nameRow->setObjectName(QStringLiteral("nameHorizontalLayout"));
+    m_nameRow->setContentsMargins(0, 0, 0, 0);
+    m_nameRow->setSpacing(4);
+    auto* nameInner = new QWidget(nameArea);
+    nameInner->setObjectName(QStringLiteral("nameInnerArea"));
+    m_nameColumn = new QVBoxLayout(nameInner);
+    m_nameColumn->setObjectName(QStringLiteral("nameVerticalLayout"));
+    m_nameColumn->setContentsMargins(0, 0, 0, 0);
+    m_nameColumn->setSpacing(0);
+    m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_name = new QLabel(nameInner);
     m_name->setObjectName(QStringLiteral("nameLabel"));
-    row->addWidget(m_name, 1);
-    m_opacity = new QToolButton(m_body);
+    m_nameColumn->addWidget(m_name);
+    m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_nameRow->addWidget(nameInner, 1);
+    m_opacityHolder = new QWidget(nameArea);
+    m_opacityHolder->setObjectName(QStringLiteral("opacityButtonHolder"));
+    auto* opacityRow = new QHBoxLayout(m_opacityHolder);
+    opacityRow->setObjectName(QStringLiteral("opacityHolderLayout"));
+    opacityRow->setContentsMargins(0, 0, 0, 0);
+    opacityRow->setSpacing(0);
+    m_opacityLabel = new ClickableLabel(m_opacityHolder);
+    m_opacityLabel->setObjectName(QStringLiteral("opacityLabel"));
+    m_opacityLabel->setText(tr("Opacity:"));
+    m_opacityLabel->hide();
+    opacityRow->addWidget(m_opacityLabel);
+    m_opacity = new QToolButton(m_opacityHolder);
     m_opacity->setObjectName(QStringLiteral("opacityButton"));
     m_opacity->setToolTip(tr("Adjust layer opacity"));
     m_opacity->setAutoRaise(true);
-    row->addWidget(m_opacity);
+    opacityRow->addWidget(m_opacity);
+    opacityRow->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_nameRow->addWidget(m_opacityHolder);
+    row->addWidget(nameArea, 1);
+    // The crop-and-transform row opens its tool from here.
+    m_cropButton = new QToolButton(m_body);
+    m_cropButton->setObjectName(QStringLiteral("cropButton"));
+    m_cropButton->setFixedSize(28, 28);
+    m_cropButton->setIconSize(QSize(18, 18));
+    m_cropButton->setPopupMode(QToolButton::InstantPopup);
+    m_cropButton->setAutoRaise(true);
+    m_cropButton->setProperty("MenuIndicator", false);
+    m_cropButton->hide();
+    row->insertWidget(row->indexOf(nameArea), m_cropButton);
     m_menuButton = new QToolButton(m_body);
     m_menuButton->setObjectName(QStringLiteral("menuButton"));
     m_menuButton->setFixedSize(20, 20);
@@ -142,6 +194,11 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
             emit cropRotateVisibilityChanged();
     });
     connect(m_opacity, &QToolButton::clicked, this, &LayersComponent::showOpacityPopover);
+    connect(m_opacityLabel, &ClickableLabel::pressed, this, &LayersComponent::showOpacityPopover);
+    connect(m_thumbnail, &QToolButton::clicked, this, &LayersComponent::onThumbnailButtonClicked);
+    connect(m_mask, &QToolButton::clicked, this, &LayersComponent::onMaskButtonClicked);
+    if (QAction* brush = brushPanelAction())
+        connect(brush, &QAction::toggled, this, &LayersComponent::updateSelectState);
     if (model) {
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -188,6 +245,7 @@ void LayersComponent::refresh()
     const QVariant intensity = m_index.data(LayersTableModel::IntensityRole);
     m_opacity->setText(QStringLiteral("%1%").arg(intensity.isValid() ? qRound(intensity.toDouble()) : 100));
     m_opacity->setVisible(!isCropAndTransform());
+    placeOpacity(!isCropAndTransform() && m_model->thumbnailSize().height() >= 50);
     const bool current = m_model->currentLayer() == m_index.row();
     if (property("IsCurrentLayer").toBool() != current) {
         setProperty("IsCurrentLayer", current);
@@ -196,20 +254,162 @@ void LayersComponent::refresh()
     const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
     setFixedHeight(height + kRowPadding);
     const QSize size(height, height);
-    for (QLabel* label : {m_thumbnail, m_mask}) {
-        label->setFixedSize(size);
-        const QPixmap pixmap =
-            m_index.data(label == m_thumbnail ? LayersTableModel::LayerThumbnailRole : LayersTableModel::MaskThumbnailRole)
-                .value<QPixmap>();
-        label->setPixmap(pixmap.isNull() ? QPixmap()
-                                         : pixmap.scaled(size * label->devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation));
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setIconSize(size);
+        button->setFixedSize(size + QSize(4, 4));
+        setThumbnailIcon(button,
+                         m_index.data(button == m_thumbnail ? LayersTableModel::LayerThumbnailRole
+                                                            : LayersTableModel::MaskThumbnailRole)
+                             .value<QPixmap>(),
+                         size);
     }
     // The crop layer has no picture or mask of its own.
     m_thumbnail->setVisible(!isCropAndTransform());
     m_mask->setVisible(!isCropAndTransform());
     m_menuButton->setVisible(!isCropAndTransform());
+    updateCropButton();
+    updateVisibilityButton();
     updateLinkButton();
+    updateSelectState();
+}
+
+void LayersComponent::updateVisibilityButton()
+{
+    m_visibility->setEnabled(!(isCropAndTransform() && m_panel && m_panel->isCropRowVisibilityLocked()));
+}
+
+void LayersComponent::updateCropButton()
+{
+    // The window's command is found once the row is in the window.
+    QAction* tool = isCropAndTransform() && window() != this ? cropToolAction() : nullptr;
+    if (tool && m_cropButton->defaultAction() != tool)
+        m_cropButton->setDefaultAction(tool);
+    m_cropButton->setVisible(tool);
+}
+
+void LayersComponent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateCropButton();
+}
+
+QAction* LayersComponent::cropToolAction() const
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    // The manager says so in the log when the window has none.
+    return shortcuts ? shortcuts->actionForWindow(QStringLiteral("cropTool"), this) : nullptr;
+}
+
+bool LayersComponent::isOnNameText(const QPoint& globalPosition) const
+{
+    // Not in the empty space right of a short name.
+    const QPoint at = m_name->mapFromGlobal(globalPosition);
+    const int textWidth = m_name->fontMetrics().horizontalAdvance(m_name->text());
+    return m_name->rect().contains(at) && at.x() <= textWidth;
+}
+
+void LayersComponent::placeOpacity(bool underName)
+{
+    // Tall thumbnails leave room for the opacity, labelled, under the name.
+    const bool placedUnder = m_nameColumn->indexOf(m_opacityHolder) >= 0;
+    if (underName != placedUnder) {
+        if (underName) {
+            m_nameRow->removeWidget(m_opacityHolder);
+            m_nameColumn->insertWidget(2, m_opacityHolder);
+        } else {
+            m_nameColumn->removeWidget(m_opacityHolder);
+            m_nameRow->addWidget(m_opacityHolder);
+        }
+    }
+    m_opacityLabel->setVisible(underName);
+}
+
+void LayersComponent::setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size)
+{
+    // A square of the icon size, the picture fitted and centred in it; an
+    // empty square while there is no picture.
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap canvas(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        const float fit = float(std::min(double(canvas.width()) / picture.width(),
+                                         double(canvas.height()) / picture.height()));
+        const QPixmap scaled = picture.scaled(int(picture.width() * fit), int(picture.height() * fit),
+                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QRect outer = canvas.rect();
+        const QRect inner = scaled.rect();
+        const int x = qRound(((outer.left() + outer.right()) / 2 - (inner.right() - inner.left()) / 2) / ratio);
+        const int y = qRound(((outer.top() + outer.bottom()) / 2 - (inner.bottom() - inner.top()) / 2) / ratio);
+        QPainter painter(&canvas);
+        QPixmap placed = scaled;
+        placed.setDevicePixelRatio(ratio);
+        painter.drawPixmap(QPoint(x, y), placed);
+    }
+    button->setIcon(QIcon(canvas));
+}
+
+QAction* LayersComponent::brushPanelAction() const
+{
+    return m_panel ? m_panel->brushPanelAction() : nullptr;
+}
+
+void LayersComponent::updateSelectState()
+{
+    const bool current = m_model && m_index.isValid() && m_model->currentLayer() == m_index.row();
+    QAction* brush = brushPanelAction();
+    const bool masking = brush && brush->isChecked();
+    m_thumbnail->setChecked(current && !masking);
+    m_mask->setChecked(current && masking);
+}
+
+bool LayersComponent::undoClickWhileToolPanelMoves(QToolButton* button, bool checked)
+{
+    QAction* brush = brushPanelAction();
+    auto* toolPanel = brush ? qobject_cast<ControlPanel*>(qvariant_cast<QObject*>(brush->property("ToolbarControlPanel")))
+                            : nullptr;
+    if (!toolPanel || toolPanel->animation()->state() != QAbstractAnimation::Running)
+        return false;
+    button->setChecked(!checked);
+    return true;
+}
+
+void LayersComponent::onThumbnailButtonClicked(bool checked)
+{
+    if (!m_model || !m_index.isValid() || undoClickWhileToolPanelMoves(m_thumbnail, checked))
+        return;
+    QAction* brush = brushPanelAction();
+    const bool current = m_model->currentLayer() == row();
+    // The current layer's adjustments stay chosen when clicked again.
+    if (!checked && current && !(brush && brush->isChecked())) {
+        m_thumbnail->setChecked(true);
+        return;
+    }
+    if (!current)
+        m_model->setCurrentLayer(row());
+    emit grabDeleteContext();
+    if (brush && brush->isChecked() == checked)
+        brush->trigger();
+    updateSelectState();
+}
+
+void LayersComponent::onMaskButtonClicked(bool checked)
+{
+    if (!m_model || !m_index.isValid() || undoClickWhileToolPanelMoves(m_mask, checked))
+        return;
+    Analytics::track(QStringLiteral("Layers"), QStringLiteral("Mask Clicked"));
+    QAction* brush = brushPanelAction();
+    const bool current = m_model->currentLayer() == row();
+    if (!checked && current && brush && brush->isChecked()) {
+        m_mask->setChecked(true);
+        return;
+    }
+    if (!current)
+        m_model->setCurrentLayer(row());
+    emit grabDeleteContext();
+    if (brush && brush->isChecked() != checked)
+        brush->trigger();
+    updateSelectState();
 }
 
 void LayersComponent::setDropIndicator(int kind)
@@ -299,8 +499,17 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             endNameEdit(true);
         break;
     case QEvent::MouseButtonRelease:
-        if (m_pressed && m_model && m_index.isValid())
-            m_model->setCurrentLayer(m_index.row());
+        if (m_pressed && m_model && m_index.isValid()) {
+            // A click selects a row; on the current row's name it renames.
+            // The crop-and-transform row opens its tool instead.
+            if (isCropAndTransform()) {
+                if (QAction* tool = cropToolAction())
+                    tool->trigger();
+            } else if (m_model->currentLayer() != row())
+                m_model->setCurrentLayer(row());
+            else if (isOnNameText(static_cast<QMouseEvent*>(event)->globalPos()))
+                beginNameEdit();
+        }
         m_pressed = false;
         break;
     default:
@@ -384,11 +593,11 @@ void LayersComponent::buildMenus()
     connect(m_maskMenu, &QMenu::aboutToShow, this, &LayersComponent::onMaskMenuAboutToShow);
     connect(m_linkMenu, &QMenu::aboutToShow, this, &LayersComponent::onLinkedMaskMenuAboutToShow);
     connect(m_layerMenu, &QMenu::aboutToShow, this, &LayersComponent::onLayerMenuAboutToShow);
-    for (QLabel* label : {m_thumbnail, m_mask}) {
-        label->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* menu = label == m_thumbnail ? m_adjustmentsMenu : m_maskMenu;
-        connect(label, &QWidget::customContextMenuRequested, this,
-                [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
+    for (QToolButton* button : {m_thumbnail, m_mask}) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        QMenu* menu = button == m_thumbnail ? m_adjustmentsMenu : m_maskMenu;
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [button, menu](const QPoint& at) { menu->popup(button->mapToGlobal(at)); });
     }
     updateLinkButton();
 }
@@ -564,7 +773,7 @@ void LayersComponent::beginNameEdit()
 {
     if (!m_model || !m_index.isValid() || m_nameEditor || isCropAndTransform())
         return;
-    m_nameEditor = new QLineEdit(m_name->text(), m_body);
+    m_nameEditor = new QLineEdit(m_name->text(), m_name->parentWidget());
     m_nameEditor->setObjectName(QStringLiteral("nameEditor"));
     m_nameEditor->setGeometry(m_name->geometry());
     m_nameEditor->selectAll();

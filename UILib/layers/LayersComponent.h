@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClickableLabel;
 class LayersPanel;
+class QHBoxLayout;
+class QVBoxLayout;
 class LayersTableModel;
 class QActionGroup;
 class QFrame;
@@ -39,8 +42,11 @@ public:
     QToolButton* visibilityButton() const { return m_visibility; }
     QToolButton* opacityButton() const { return m_opacity; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* thumbnailLabel() const { return m_thumbnail; }
-    QLabel* maskLabel() const { return m_mask; }
+    QModelIndex modelIndex() const { return m_index; }
+    QToolButton* thumbnailButton() const { return m_thumbnail; }
+    QToolButton* maskButton() const { return m_mask; }
+    QToolButton* cropButton() const { return m_cropButton; }
+    ClickableLabel* opacityLabel() const { return m_opacityLabel; }
     QWidget* body() const { return m_body; }
     // The open opacity popover, or null.
     OpacityPopover* opacityPopover() const { return m_popover; }
@@ -78,6 +84,7 @@ signals:
 
 public slots:
     void updateLinkButton();
+    void updateVisibilityButton();
 
 private slots:
     void onThumbnailMenuAboutToShow();
@@ -90,10 +97,16 @@ private slots:
     void startMasking();
     void stopMasking();
     void cancelMasking();
+    // Checked: the current row's adjustments, or its mask while the brush
+    // edits it.
+    void updateSelectState();
+    void onThumbnailButtonClicked(bool checked);
+    void onMaskButtonClicked(bool checked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showOpacityPopover();
@@ -103,6 +116,15 @@ private:
     static bool showLinkedMaskOptions();
     void endNameEdit(bool commit);
     int row() const { return m_index.row(); }
+    QAction* brushPanelAction() const;
+    // A click while the brush's tool panel slides is taken back.
+    bool undoClickWhileToolPanelMoves(QToolButton* button, bool checked);
+    void setThumbnailIcon(QToolButton* button, const QPixmap& picture, const QSize& size);
+    void placeOpacity(bool underName);
+    bool isOnNameText(const QPoint& globalPosition) const;
+    // The window's Crop Tool command, which opens the crop and transform tool.
+    QAction* cropToolAction() const;
+    void updateCropButton();
 
     QPointer<LayersTableModel> m_model;
     QPointer<LayersPanel> m_panel;
@@ -112,8 +134,13 @@ private:
     QWidget* m_body;
     QToolButton* m_visibility;
     QLabel* m_name;
-    QLabel* m_thumbnail;
-    QLabel* m_mask;
+    QHBoxLayout* m_nameRow = nullptr;
+    QVBoxLayout* m_nameColumn = nullptr;
+    QWidget* m_opacityHolder = nullptr;
+    ClickableLabel* m_opacityLabel = nullptr;
+    QToolButton* m_cropButton = nullptr;
+    QToolButton* m_thumbnail;
+    QToolButton* m_mask;
     QToolButton* m_opacity;
     QPointer<OpacityPopover> m_popover;
     QMenu* m_layerMenu = nullptr;

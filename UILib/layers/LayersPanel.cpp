@@ -43,6 +43,7 @@ LayersPanel::LayersPanel(const QString& identifier, const QString& displayName, 
     , m_model(new LayersTableModel(itemsModel, renderManager, brushPanelAction, this))
     , m_content(new QWidget)
     , m_thumbnailSizes(new QActionGroup(this))
+    , m_brushPanelAction(brushPanelAction)
     , m_deleteGrabber(new ContextGrabber(nullptr, QStringLiteral("Delete"), this))
 {
     registerShortcut(QKeySequence());
@@ -183,6 +184,13 @@ LayersComponent* LayersPanel::createLayerRow(int row)
     connect(component, &LayersComponent::grabDeleteContext, m_deleteGrabber, &ContextGrabber::grab);
     connect(component, &LayersComponent::cropRotateVisibilityChanged, this, &LayersPanel::cropRotateVisibilityChanged);
     return component;
+}
+
+void LayersPanel::setCropRowVisibilityLocked(bool locked)
+{
+    m_cropRowLocked = locked;
+    for (LayersComponent* row : qAsConst(m_rows))
+        row->updateVisibilityButton();
 }
 
 void LayersPanel::clearRows()

@@ -57,6 +57,12 @@ public:
 
     LayersTableModel* layersModel() const { return m_model; }
     QActionGroup* thumbnailSizeActions() const { return m_thumbnailSizes; }
+    // Checked while the brush edits the current layer's mask.
+    QAction* brushPanelAction() const { return m_brushPanelAction; }
+    // The crop-and-transform row keeps its visibility while its tool is open
+    // or the transform is locked; the window says when.
+    void setCropRowVisibilityLocked(bool locked);
+    bool isCropRowVisibilityLocked() const { return m_cropRowLocked; }
     // The rows in model order (index i is model row i).
     QList<LayersComponent*> rows() const { return m_rows; }
     QToolButton* addLayerButton() const { return m_addButton; }
@@ -130,6 +136,8 @@ private:
     QToolButton* m_menuButton;
     QMenu* m_menu;
     QActionGroup* m_thumbnailSizes;
+    QPointer<QAction> m_brushPanelAction;
+    bool m_cropRowLocked = false;
     QAction* m_newFromClipboard;
     QScrollArea* m_listArea;
     QWidget* m_layersWidget;

@@ -6,6 +6,7 @@
 #include "ThumbnailHeaderColorPresentation.h"
 #include "ThumbnailHeaderFlagPresentation.h"
 #include "ThumbnailHeaderPathPresentation.h"
+#include "ThumbnailHeaderRatingPresentation.h"
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsSceneMouseEvent>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int PathRole = 260;
+constexpr int RatingRole = 278;
 constexpr int ColorRole = 279;
 constexpr int FlagRole = 280;
 
@@ -78,6 +80,9 @@ void ThumbnailGridGroupHeader::makePresentation(int role, int groupBy)
     switch (role) {
     case PathRole:
         m_presentation = new ThumbnailHeaderPathPresentation(this);
+        break;
+    case RatingRole:
+        m_presentation = new ThumbnailHeaderRatingPresentation(this);
         break;
     case ColorRole:
         m_presentation = new ThumbnailHeaderColorPresentation(this);

@@ -136,6 +136,11 @@ public slots:
     void onRotateModelIndexRight(const QModelIndex& modelIndex);
     void onFlipModelIndexHorizontal(const QModelIndex& modelIndex);
     void onFlipModelIndexVertical(const QModelIndex& modelIndex);
+    // A control frame's turn buttons: its item, or the selection it is in.
+    void onRotateLeft();
+    void onRotateRight();
+    void onFlipHorizontal();
+    void onFlipVertical();
     void onItemInvalidated(QUuid itemID);
     void updateWindow();
 
@@ -209,6 +214,8 @@ private:
     void toggleThumbnailSelection(ThumbnailModel* thumbnail);
     void applyToSelectionOr(ThumbnailModel* thumbnail, const std::function<void(ThumbnailModel*)>& run);
     void tagFromSender(const std::function<bool(MediaItemsSelectionModel*, const QModelIndex&)>& apply);
+    // The item of the control frame that sent the running signal, if any.
+    QModelIndex senderFrameIndex() const;
     void prefetchWhenIdle();
     ThumbnailModel* senderThumbnail() const;
     int flatPosition(const QModelIndex& groupIndex, int row) const;

@@ -195,6 +195,32 @@ void ThumbnailGroupView::onFlipModelIndexVertical(const QModelIndex& modelIndex)
     applyToSelectionOr(m_modelList->modelForIndex(modelIndex), [](ThumbnailModel* t) { t->onFlipVertically(); });
 }
 
+QModelIndex ThumbnailGroupView::senderFrameIndex() const
+{
+    auto* frame = qobject_cast<ThumbnailControlFrame*>(sender());
+    return frame ? QModelIndex(frame->index()) : QModelIndex();
+}
+
+void ThumbnailGroupView::onRotateLeft()
+{
+    onRotateModelIndexLeft(senderFrameIndex());
+}
+
+void ThumbnailGroupView::onRotateRight()
+{
+    onRotateModelIndexRight(senderFrameIndex());
+}
+
+void ThumbnailGroupView::onFlipHorizontal()
+{
+    onFlipModelIndexHorizontal(senderFrameIndex());
+}
+
+void ThumbnailGroupView::onFlipVertical()
+{
+    onFlipModelIndexVertical(senderFrameIndex());
+}
+
 QMimeData* ThumbnailGroupView::dragMimeData(ThumbnailModel* thumbnail) const
 {
     QItemSelectionModel* selection = selectionModel();

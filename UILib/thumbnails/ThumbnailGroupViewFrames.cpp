@@ -38,6 +38,12 @@ ThumbnailControlFrame* ThumbnailGroupView::reserveFrame(ThumbnailModel* thumbnai
     frame->setSelected(thumbnail->isSelected());
     connect(thumbnail, &ThumbnailModel::currentChanged, frame, &ThumbnailControlFrame::setCurrent);
     connect(thumbnail, &ThumbnailModel::selectedChanged, frame, &ThumbnailControlFrame::setSelected);
+    connect(frame, &ThumbnailControlFrame::rotateLeft, this, &ThumbnailGroupView::onRotateLeft, Qt::UniqueConnection);
+    connect(frame, &ThumbnailControlFrame::rotateRight, this, &ThumbnailGroupView::onRotateRight, Qt::UniqueConnection);
+    connect(frame, &ThumbnailControlFrame::flipHorizontal, this, &ThumbnailGroupView::onFlipHorizontal,
+            Qt::UniqueConnection);
+    connect(frame, &ThumbnailControlFrame::flipVertical, this, &ThumbnailGroupView::onFlipVertical,
+            Qt::UniqueConnection);
     frame->setImageRect(thumbnail->displayPixmap().isNull() ? QRectF(0, 0, 0, 0) : thumbnail->imageRect());
     frame->show();
     return frame;
@@ -49,6 +55,7 @@ void ThumbnailGroupView::releaseFrame(ThumbnailModel* thumbnail, ThumbnailContro
         return;
     if (thumbnail)
         disconnect(thumbnail, nullptr, frame, nullptr);
+    disconnect(frame, nullptr, this, nullptr);
     if (m_framePool)
         m_framePool->releaseControlFrame(frame);
 }

@@ -1,5 +1,7 @@
 #include "ThumbnailWidget.h"
 
+#include "Analytics.h"
+
 #include "MediaCacheRequest.h"
 #include "MediaItemsModel.h"
 #include "RequestServer.h"
@@ -292,7 +294,7 @@ void ThumbnailWidget::setCurrentRectangle(const QRectF& footprint)
     update();
 }
 
-void ThumbnailWidget::recentre(const QPoint& at, bool)
+void ThumbnailWidget::recentre(const QPoint& at, bool pressed)
 {
     const double w = m_imageRect.width();
     const double h = m_imageRect.height();
@@ -302,8 +304,11 @@ void ThumbnailWidget::recentre(const QPoint& at, bool)
                             double(m_sourceSize.width()));
     const double y = qBound(0.0, double((at.y() - m_imageRect.top()) * m_sourceSize.height()) / h,
                             double(m_sourceSize.height()));
-    if (QPointF(x, y) != m_lastCenter)
+    if (QPointF(x, y) != m_lastCenter) {
+        if (pressed)
+            Analytics::track(QStringLiteral("Navigator"), QStringLiteral("Move Center"));
         emit viewRecentered(x, y);
+    }
     m_lastCenter = QPointF(x, y);
 }
 

@@ -25,6 +25,7 @@
 #include "StrokeList.h"
 #include "TransformParameters.h"
 #include "LayersComponent.h"
+#include "ClickableLabel.h"
 #include "UiGrab.h"
 #include "LayersPanel.h"
 #include "LayersTableModel.h"
@@ -34,6 +35,7 @@
 #include "MainWidget.h"
 #include "OpacityPopover.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 #include "TipManager.h"
@@ -54,6 +56,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QSettings>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -341,9 +344,50 @@ TEST_F(LayersPanelInTheWindow, TheListIsAsHighAsItsRowsAtTheChosenThumbnailSize)
     medium->trigger();
     EXPECT_EQ(panel->listArea()->height(), 3 * 65);
     EXPECT_EQ(panel->rows().at(0)->height(), 65);
-    EXPECT_EQ(panel->rows().at(0)->thumbnailLabel()->size(), QSize(60, 60));
+    EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->iconSize(), QSize(60, 60));
+    EXPECT_EQ(panel->rows().at(0)->thumbnailButton()->size(), QSize(64, 64));
+    // From a height of 50 the opacity sits under the name, labelled.
+    LayersComponent* tall = panel->rows().at(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityLabel()->isVisibleTo(tall); }, 2000));
+    EXPECT_EQ(tall->opacityLabel()->text(), QStringLiteral("Opacity:"));
+    const auto top = [&](QWidget* widget) { return widget->mapTo(tall, QPoint(0, 0)); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).y() > top(tall->nameLabel()).y(); }, 2000));
+    for (QAction* action : panel->thumbnailSizeActions()->actions())
+        if (action->property("thumbnailSize").toSize().height() < 50)
+            action->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->opacityButton()->isVisibleTo(tall); }, 2000));
+    EXPECT_FALSE(tall->opacityLabel()->isVisibleTo(tall));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top(tall->opacityButton()).x() > top(tall->nameLabel()).x(); }, 2000));
+    medium->trigger();
     QTest::qWait(300);
     panel->grab().save(QDir::temp().filePath(QStringLiteral("layout-layers-medium.png")));
+}
+
+// A click on a row selects it; a click on the current row's name text
+// renames it, a click in the space right of a short name does not.
+TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* other = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() != layers()->currentLayer())
+            other = row;
+    ASSERT_NE(other, nullptr);
+    QLabel* name = other->nameLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->isVisible() && name->width() > 0; }, 2000));
+    const QPoint onText(2, name->height() / 2);
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
+    EXPECT_EQ(layers()->currentLayer(), other->modelIndex().row());
+    EXPECT_FALSE(other->nameEditor()) << "the first click only selects";
+
+    const int textWidth = name->fontMetrics().horizontalAdvance(name->text());
+    ASSERT_LT(textWidth + 4, name->width()) << "a short name";
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(textWidth + 4, name->height() / 2));
+    EXPECT_FALSE(other->nameEditor()) << "right of the name";
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
+    ASSERT_TRUE(other->nameEditor());
+    QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
 }
 
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)
@@ -677,6 +721,7 @@ TEST_F(LayersPanelInTheWindow, ALayerBorrowsTheMaskOfALayerBelowThroughItsLinkMe
     ASSERT_TRUE(QTest::qWaitFor([&] { return trees->linkButton()->isVisibleTo(panel); }, 3000));
     EXPECT_EQ(trees->linkButton()->toolTip(), QStringLiteral("Linked to: Base"));
     EXPECT_EQ(trees->linkButton()->menu(), trees->linkMenu());
+    EXPECT_FALSE(trees->linkButton()->icon().pixmap(QSize(20, 20)).isNull()) << "the chain-link picture";
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         QTest::qWait(400);
@@ -749,8 +794,8 @@ TEST_F(LayersPanelInTheWindow, PasteEntriesFollowTheLayerClipboardAndTheThumbnai
     {
         QWidget* target;
         QMenu* menu;
-    } clicks[] = {{row->thumbnailLabel(), row->adjustmentsMenu()},
-                  {row->maskLabel(), row->maskMenu()},
+    } clicks[] = {{row->thumbnailButton(), row->adjustmentsMenu()},
+                  {row->maskButton(), row->maskMenu()},
                   {row->nameLabel(), row->layerMenu()}};
     for (const auto& click : clicks) {
         const QPoint at = click.target->rect().center();
@@ -812,14 +857,14 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
     ASSERT_FALSE(showsMask());
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(row->maskLabel(), &enter);
+    QApplication::sendEvent(row->maskButton(), &enter);
     QTest::qWait(300);
-    QApplication::sendEvent(row->maskLabel(), &leave);
+    QApplication::sendEvent(row->maskButton(), &leave);
     QTest::qWait(1000);
     EXPECT_FALSE(row->isMaskPreviewActive());
     EXPECT_FALSE(showsMask());
 
-    QApplication::sendEvent(row->maskLabel(), &enter);
+    QApplication::sendEvent(row->maskButton(), &enter);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->isMaskPreviewActive(); }, 3000));
     EXPECT_TRUE(showsMask());
     EXPECT_EQ(model.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
@@ -829,6 +874,60 @@ TEST_F(LayersPanelInTheWindow, HoveringAMaskThumbnailShowsItsMaskUntilTheMaskMen
     // The menu took the hover's place: no preview comes back by itself.
     QTest::qWait(1200);
     EXPECT_FALSE(row->isMaskPreviewActive());
+}
+
+// The checked thumbnail says what the brush edits: a click on a row's mask
+// makes that row current and starts editing its mask, a click on its
+// adjustments picture goes back; the checked one stays checked when
+// clicked again.
+TEST_F(LayersPanelInTheWindow, ThumbnailAndMaskButtonsChooseBetweenAdjustmentsAndMask)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    QAction* brush = panel->brushPanelAction();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_FALSE(brush->isChecked());
+    auto* tools = qobject_cast<ControlPanel*>(qvariant_cast<QObject*>(brush->property("ToolbarControlPanel")));
+    const auto click = [&](QToolButton* button) {
+        // A click while the brush's panel slides is taken back: wait it out.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tools || tools->animation()->state() != QAbstractAnimation::Running; }, 3000));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto states = [&] {
+        QString text;
+        for (LayersComponent* row : panel->rows())
+            text += QString(row->thumbnailButton()->isChecked() ? 'T' : '-')
+                    + QString(row->maskButton()->isChecked() ? 'M' : '-') + ' ';
+        return text.trimmed();
+    };
+    LayersComponent* other = nullptr;
+    for (LayersComponent* row : panel->rows())
+        if (row->modelIndex().row() != layers()->currentLayer())
+            other = row;
+    ASSERT_NE(other, nullptr);
+
+    click(other->maskButton());
+    EXPECT_EQ(layers()->currentLayer(), other->modelIndex().row());
+    EXPECT_TRUE(brush->isChecked());
+    EXPECT_TRUE(other->maskButton()->isChecked());
+    EXPECT_FALSE(other->thumbnailButton()->isChecked());
+    click(other->maskButton());
+    EXPECT_TRUE(brush->isChecked()) << states().toStdString();
+    EXPECT_TRUE(other->maskButton()->isChecked());
+
+    click(other->thumbnailButton());
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_TRUE(other->thumbnailButton()->isChecked());
+    EXPECT_FALSE(other->maskButton()->isChecked());
+    click(other->thumbnailButton());
+    EXPECT_FALSE(brush->isChecked());
+    EXPECT_TRUE(other->thumbnailButton()->isChecked());
+    // Only the current row shows a choice.
+    int checkedRows = 0;
+    for (LayersComponent* row : panel->rows())
+        checkedRows += row->thumbnailButton()->isChecked() || row->maskButton()->isChecked();
+    EXPECT_EQ(checkedRows, 1) << states().toStdString();
 }
 
 // The crop-and-transform row may always be deleted and offers nothing else;
@@ -923,6 +1022,37 @@ TEST_F(LayersPanelInTheWindow, ShowingOrHidingTheCropRowTellsTheWindowTheImagesS
     EXPECT_FALSE(panel->layersModel()->index(1, 0).data(LayersTableModel::VisibleRole).toBool());
     QTest::mouseClick(panel->rows().at(1)->visibilityButton(), Qt::LeftButton);
     EXPECT_EQ(told.count(), 2);
+}
+
+// The crop-and-transform row is not selected by a click: the click opens
+// the crop tool, as does the row's crop button.
+TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
+{
+    ASSERT_TRUE(turnWithCropRow());
+    LayersComponent* crop = panel->rows().at(1);
+    ASSERT_TRUE(crop->isCropAndTransform());
+    QAction* tool = ShortcutManager::instance()->actionForWindow(QStringLiteral("cropTool"), &window);
+    ASSERT_NE(tool, nullptr);
+    QSignalSpy opened(tool, &QAction::triggered);
+    const int current = layers()->currentLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return crop->cropButton()->isVisibleTo(crop); }, 2000));
+    EXPECT_EQ(crop->cropButton()->defaultAction(), tool);
+    EXPECT_FALSE(crop->thumbnailButton()->isVisibleTo(crop));
+
+    QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(layers()->currentLayer(), current);
+    // While the crop and transform tool is open the row's toggle rests.
+    QAction* transform = window.cropAndTransformAction();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transform->isChecked(); }, 2000));
+    EXPECT_FALSE(panel->rows().at(1)->visibilityButton()->isEnabled());
+    // The tool settles open, then closes again with its own command.
+    QTest::qWait(600);
+    tool->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !transform->isChecked(); }, 2000));
+    EXPECT_TRUE(panel->rows().at(1)->visibilityButton()->isEnabled());
+    QTest::qWait(600);
 }
 
 // The rows work with the window's own editing tools, and the brush paints on

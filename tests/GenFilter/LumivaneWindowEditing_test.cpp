@@ -57,6 +57,9 @@
 #include "ClickableLabel.h"
 #include "MainGraphicsView.h"
 #include "SimpleMediaItemsModel.h"
+#include "FilmstripDock.h"
+#include "ScanPrioritizer.h"
+#include "ThumbnailScanPriorityView.h"
 #include "TestParameters.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -286,6 +289,33 @@ TEST_F(LumivaneWindowOverAFolder, RefreshingTheCurrentThumbnailRendersOnlyThatOn
     EXPECT_TRUE(waitFor([&] { return lightDrawn.count() > 0; }));
     QTest::qWait(200);
     EXPECT_EQ(darkDrawn.count(), 0);
+}
+
+// The scanner reads first what is on screen: the grid's thumbnails in the
+// library, the filmstrip's while an image is edited.
+TEST_F(LumivaneWindowOverAFolder, TheScannerLooksFirstAtTheThumbnailsOnScreenGridOrFilmstrip)
+{
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(window_.scanPrioritizer(), nullptr);
+    const auto watched = [&] {
+        auto* side = dynamic_cast<ThumbnailScanPriorityView*>(window_.scanPrioritizer()->view());
+        return side ? side->groupView() : nullptr;
+    };
+    EXPECT_EQ(watched(), grid);
+    ASSERT_TRUE(waitFor([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    clickCell(grid, 1);
+    QTest::keyClick(&window_, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::PreviewPage; }));
+    ASSERT_NE(window_.filmstripDock(), nullptr);
+    EXPECT_EQ(watched(), window_.filmstripDock()->filmstrip());
+
+    auto* gridButton = window_.findChild<QToolButton*>(QStringLiteral("gridButton"));
+    ASSERT_NE(gridButton, nullptr);
+    ASSERT_TRUE(waitFor([&] { return gridButton->isVisible(); }));
+    QTest::mouseClick(gridButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return window_.centralPage() == FilterWindow::GridPage; }));
+    EXPECT_EQ(watched(), grid);
 }
 
 // The commands that need a selection follow the number selected; the

@@ -25,6 +25,8 @@
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailControlFrame.h"
 #include "ThumbnailControlMaster.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
 #include "VirtualPath.h"
 
 #include <gtest/gtest.h>
@@ -641,6 +643,74 @@ TEST_F(ThumbnailMasterTest, AFramesConvertToDngWaitsForFileOperationsAndFollowsT
     EXPECT_EQ(single.first().first().toModelIndex().row(), 2);
     master.releaseControlFrame(selectedFrame);
     master.releaseControlFrame(otherFrame);
+}
+
+// A thumbnail's turn buttons and the menu's Transform entries turn that
+// item alone, or every selected item when it is selected (Exif
+// orientations: 1 upright, 8 turned left, 6 turned right, 3 upside down,
+// 2 mirrored, 4 flipped top to bottom).
+TEST_F(ThumbnailMasterTest, TurnsFromAThumbnailOrItsMenuReachItOrTheSelectionItIsIn)
+{
+    for (int row = 0; row < 3; ++row)
+        model.setData(model.index(row, 0), 1, MediaItemsModel::OrientationRole);
+    selection()->select(model.index(1, 0), QItemSelectionModel::Select);
+    ThumbnailGroupView view;
+    view.createGroup(true);
+    master.serveView(&view);
+    view.setModel(&model);
+    view.setNumColumns(3);
+    view.resize(720, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.ready();
+    const auto orientations = [&] {
+        QList<int> all;
+        for (int row = 0; row < 3; ++row)
+            all << model.index(row, 0).data(MediaItemsModel::OrientationRole).toInt();
+        return all;
+    };
+    const auto click = [&](int row, ThumbnailControlFrame::Button which) {
+        ThumbnailGraphicsWidget* cell = view.cellAt(row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->controlFrame(), nullptr);
+        QGraphicsWidget* button = cell->controlFrame()->button(which);
+        QTest::mouseMove(view.viewport(), view.mapFromScene(cell->sceneBoundingRect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 2000)) << "row " << row;
+        const QPoint centre = view.mapFromScene(button->sceneBoundingRect().center());
+        QTest::mouseMove(view.viewport(), centre);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        deliverQueuedEvents();
+    };
+    const auto fromMenu = [&](int row, const QString& entry) {
+        master.setMenuInspector([&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == QStringLiteral("Transform"))
+                    for (QAction* turn : a->menu()->actions())
+                        if (turn->text() == entry)
+                            turn->trigger();
+        });
+        master.showContextMenu(nullptr, QPoint(), model.index(row, 0), nullptr, nullptr, nullptr, QString());
+        master.setMenuInspector(nullptr);
+        deliverQueuedEvents();
+    };
+
+    click(2, ThumbnailControlFrame::RotateLeft);
+    EXPECT_EQ(orientations(), (QList<int>{1, 1, 8})) << "the unselected item alone";
+    click(0, ThumbnailControlFrame::RotateRight);
+    EXPECT_EQ(orientations(), (QList<int>{6, 6, 8})) << "the selection it is in";
+    click(2, ThumbnailControlFrame::RotateLeft);
+    EXPECT_EQ(orientations(), (QList<int>{6, 6, 3}));
+    fromMenu(2, QStringLiteral("Rotate Right"));
+    EXPECT_EQ(orientations(), (QList<int>{6, 6, 8})) << "the menu of an unselected item";
+    fromMenu(2, QStringLiteral("Rotate Left"));
+    fromMenu(2, QStringLiteral("Rotate Left"));
+    fromMenu(2, QStringLiteral("Rotate Left"));
+    fromMenu(2, QStringLiteral("Flip Horizontal"));
+    EXPECT_EQ(orientations(), (QList<int>{6, 6, 2}));
+    fromMenu(2, QStringLiteral("Flip Horizontal"));
+    fromMenu(2, QStringLiteral("Flip Vertical"));
+    EXPECT_EQ(orientations(), (QList<int>{6, 6, 4}));
+    view.setModel(nullptr);
 }
 
 // "Edit Copy in" names each copy by the editor's file-naming template, in

@@ -20,6 +20,7 @@
 #include "SVDVirtualPaths.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
+#include "StarRatingWidget.h"
 #include "TestItems.h"
 #include "UiTestApplication.h"
 #include "WaitFor.h"
@@ -149,8 +150,8 @@ TEST_F(EditSmartCollectionTest, RowsGiveTheCriteriaTypedAndKeepThoseTheyCannotEd
     EXPECT_FALSE(dialog.criteria().at(1)->propertyPicker()->isEnabled());
     // The rating row reads "at most 2".
     SearchCriteriaWidget* stars = dialog.criteria().at(2);
-    EXPECT_EQ(stars->ratingBox()->value(), 2);
-    EXPECT_EQ(stars->comparisonPicker()->currentText(), QStringLiteral("is at most"));
+    EXPECT_EQ(stars->ratingBox()->starRating(), 2);
+    EXPECT_EQ(stars->comparisonPicker()->currentText(), QStringLiteral("at most"));
 
     const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
@@ -221,7 +222,7 @@ TEST_F(EditSmartCollectionTest, TheTreeCreatesAndEditsSmartCollections)
         ASSERT_TRUE(dialog);
         type(dialog->nameEdit(), QStringLiteral("Starred"));
         SearchCriteriaWidget* row = dialog->criteria().first();
-        row->ratingBox()->setValue(3);
+        row->ratingBox()->setStarRating(3);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     create->trigger();
@@ -250,7 +251,7 @@ TEST_F(EditSmartCollectionTest, TheTreeCreatesAndEditsSmartCollections)
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->nameEdit()->text(), QStringLiteral("Starred"));
         type(dialog->nameEdit(), QStringLiteral("Five Stars"));
-        dialog->criteria().first()->ratingBox()->setValue(5);
+        dialog->criteria().first()->ratingBox()->setStarRating(5);
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
     view.editSmartCollection(view.currentIndex());

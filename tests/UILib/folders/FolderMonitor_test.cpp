@@ -34,6 +34,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
+#include <QLayout>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -583,6 +586,47 @@ TEST_F(FolderMonitorTest, AMetadataPresetFromTheGearMenuFillsTheBatch)
     EXPECT_EQ(monitor.options().metadata.copyright, QStringLiteral("(c) Studio"));
     EXPECT_TRUE(monitor.options().metadata.keywords.contains(VirtualPath(VirtualPath::KeywordScheme, QStringList { "Tethered" })));
     EXPECT_TRUE(monitor.options().metadata.alterMetadata);
+}
+
+// The options sit in a scroll area of at least 500 x 180 that never
+// scrolls sideways, inset 20 on the left, 40 on the right and 20 below;
+// when the dialog is made small they scroll instead of being squeezed.
+TEST_F(FolderMonitorTest, TheOptionsScrollInsideTheirInsetArea)
+{
+    FolderMonitorDialog dialog(&monitor);
+    QScrollArea* area = dialog.optionsArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->objectName(), QStringLiteral("optionsScrollArea"));
+    EXPECT_EQ(area->minimumSize(), QSize(500, 180));
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(area->widgetResizable());
+    EXPECT_TRUE(dialog.optionsHolder()->isAncestorOf(dialog.findChild<QWidget*>(QStringLiteral("renameFilesCheckBox"))));
+    EXPECT_TRUE(area->widget()->isAncestorOf(dialog.optionsHolder()));
+    const QMargins margins = dialog.optionsHolder()->layout()->contentsMargins();
+    EXPECT_EQ(margins.left(), 20);
+    EXPECT_EQ(margins.right(), 40);
+    EXPECT_EQ(margins.bottom(), 20);
+    auto* holder = dialog.findChild<QWidget*>(QStringLiteral("holder"));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->property("FolderMonitor").toBool());
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(524, 298);
+    // With the metadata and the naming template open the options outgrow it.
+    for (const char* name : {"applyMetadataCheckBox", "renameFilesCheckBox"}) {
+        auto* box = dialog.findChild<QCheckBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->verticalScrollBar()->maximum() > 0; }, 2000))
+        << area->widget()->sizeHint().height() << " in " << area->viewport()->height();
+    const QString shots = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        dialog.grab().save(shots + QStringLiteral("/folder-monitor-dialog-full.png"));
+    QTest::mouseClick(dialog.monitoringButton(), Qt::LeftButton);
+    EXPECT_FALSE(area->isVisible());
 }
 
 // The compact form: the header row alone, its own stop button working; a

@@ -19,6 +19,7 @@ TEST(MigrationReport, BookmarksInTheirOrderAndCollectionsSortedWithTheirSets)
     EXPECT_EQ(report.windowTitle(), QStringLiteral("Migration Report"));
     EXPECT_EQ(report.bookmarksLabel()->text(), QStringLiteral("/photos/zoo\n/photos/alps"));
     EXPECT_EQ(report.collectionsLabel()->text(), QStringLiteral("Archive\nTrips \u25B9 Paris"));
+    EXPECT_EQ(report.collectionsSectionLabel()->text(), QStringLiteral("Collections sent from Lightroom:"));
     // A folder name is shown as it is, never as markup.
     MigrationReport marked({"<b>bold</b>"}, {});
     EXPECT_EQ(marked.bookmarksLabel()->textFormat(), Qt::PlainText);
@@ -26,6 +27,10 @@ TEST(MigrationReport, BookmarksInTheirOrderAndCollectionsSortedWithTheirSets)
     MigrationReport empty({}, {});
     empty.show();
     EXPECT_FALSE(empty.bookmarksLabel()->isVisible());
+    auto* bookmarksHeading = empty.findChild<QLabel*>(QStringLiteral("bookmarksSectionLabel"));
+    ASSERT_NE(bookmarksHeading, nullptr);
+    EXPECT_TRUE(bookmarksHeading->isVisible());
+    EXPECT_EQ(bookmarksHeading->text(), QStringLiteral("Bookmarks sent from Lightroom:"));
     EXPECT_FALSE(empty.collectionsSectionLabel()->isVisible());
     EXPECT_FALSE(empty.collectionsLabel()->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "MediaItemPropertyID.h"
 #include "FlagMultiSelect.h"
 #include "SVDBool.h"
+#include "SVDFullText.h"
 #include "SVDIntSet.h"
 #include "SVDPaths.h"
 #include "SVDRange.h"
@@ -14,15 +15,18 @@
 #include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
+#include "StarRatingWidget.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -87,11 +91,15 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "true"},
         {"virtual copy", simple(MPR_IsVirtualCopy, false), "is",
          [](const SearchCriteriaWidget& row) { return row.booleanPicker()->currentText(); }, "false"},
-        {"rating range", range(MPR_StarRating, 2, 4), "is in the range",
+        {"rating range", range(MPR_StarRating, 2, 4), "in the range",
          [](const SearchCriteriaWidget& row) {
-             return QString::number(row.ratingBox()->value()) + '|' + QString::number(row.toRatingBox()->value());
+             return QString::number(row.ratingBox()->starRating()) + '|' + QString::number(row.toRatingBox()->starRating());
          },
          "2|4"},
+        {"rating equal", simple(MPR_StarRating, 3), "equal to",
+         [](const SearchCriteriaWidget& row) { return QString::number(row.ratingBox()->starRating()); }, "3"},
+        {"any text", {MPR_FullText, SearchValue(std::make_unique<SVDFullText>(QStringLiteral("glacier ice")))},
+         "contains", [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "glacier ice"},
         {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
          "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); },
          "2"},
@@ -119,7 +127,7 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "0042"},
         {"email", text(MPR_ContactEMail, "studio", StringMatchMode::Contains), "contains",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "studio"},
-        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "does not contain",
+        {"address", text(MPR_ContactAddress, "Reykjav\u00edk", StringMatchMode::NotContains), "doesn't contain",
          [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "Reykjav\u00edk"},
         {"capture time", range(MPR_EditedCaptureTime, QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC),
                                QDateTime(QDate(2026, 3, 2), QTime(19, 30, 15), Qt::UTC)),
@@ -158,6 +166,154 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
         EXPECT_EQ(back.property, c.term.property);
         EXPECT_TRUE(MediaItemsQuery::equalSearchValues(back.value, c.term.value)) << back.value.toText().toStdString();
     }
+}
+
+// The kinds of criteria in the picker's order with its three separators,
+// and the operators of a text, a number and a rating criterion.
+TEST(SearchCriteriaWidget, ThePickersListTheKindsAndOperatorsInTheirOrder)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr, nullptr);
+    const auto entries = [](const QComboBox* picker) {
+        QStringList all;
+        for (int i = 0; i < picker->count(); ++i)
+            all << (picker->itemData(i).isValid() ? picker->itemText(i) : QStringLiteral("--"));
+        return all;
+    };
+    EXPECT_EQ(entries(row.propertyPicker()).join('\n').toStdString(),
+              QStringList({"Flag", "Rating", "Color", "Filename", "Copy Name", "Path", "Capture Time", "--",
+                           "Camera Make", "Camera Model", "Camera Serial", "Lens", "Exposure Time", "F-Stop", "ISO",
+                           "Focal Length", "--", "Copyright", "Name", "Email", "Address", "Title", "Caption",
+                           "Keywords", "Collections", "--", "Edit Time", "Has Edits", "Is Virtual Copy",
+                           "Any Searchable Text"})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(entries(row.comparisonPicker()),
+              QStringList({"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}));
+    const struct
+    {
+        qint64 property;
+        QStringList operators;
+        QString initial;
+    } kinds[] = {
+        {MPR_ISO, {"equal to", "at least", "at most", "in the range"}, "equal to"},
+        {MPR_StarRating, {"equal to", "at least", "at most", "in the range"}, "equal to"},
+        {MPR_Keywords, {"contain any of", "contain all of", "contain none of", "are empty", "are not empty"},
+         "contain any of"},
+        {MPR_Collections, {"any of", "all of", "none of"}, "any of"},
+        {MPR_PickFlag, {"any of", "none of"}, "any of"},
+        {MPR_CameraMake, {"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}, "contains"},
+    };
+    for (const auto& kind : kinds) {
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
+        EXPECT_EQ(entries(row.comparisonPicker()), kind.operators) << kind.property;
+        EXPECT_EQ(row.comparisonPicker()->currentText(), kind.initial) << kind.property;
+    }
+}
+
+// Picking another kind from the keyboard empties its value field and puts
+// the cursor there, ready to type.
+TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* words = new SearchCriteriaWidget(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr,
+                                           nullptr, &window);
+    auto* number = new SearchCriteriaWidget(simple(MPR_ISO, 3200), nullptr, nullptr, nullptr, &window);
+    layout->addWidget(words);
+    layout->addWidget(number);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    words->propertyPicker()->setFocus();
+    QTest::keyClick(words->propertyPicker(), Qt::Key_Down);
+    EXPECT_EQ(words->propertyPicker()->currentText(), QStringLiteral("Caption"));
+    EXPECT_TRUE(words->textEdit()->text().isEmpty());
+    EXPECT_TRUE(words->textEdit()->hasFocus());
+
+    number->propertyPicker()->setFocus();
+    QTest::keyClick(number->propertyPicker(), Qt::Key_Down);
+    EXPECT_EQ(number->propertyPicker()->currentText(), QStringLiteral("Focal Length"));
+    EXPECT_TRUE(number->numberEdit()->text().isEmpty());
+    EXPECT_TRUE(number->numberEdit()->hasFocus());
+    // Setting a kind from code leaves the value alone.
+    number->numberEdit()->setText(QStringLiteral("35"));
+    number->propertyPicker()->setCurrentIndex(number->propertyPicker()->findData(qint64(MPR_FStop)));
+    EXPECT_EQ(number->numberEdit()->text(), QStringLiteral("35"));
+}
+
+// Free text typed into a row is a full-text value, the only kind the
+// catalog's word index answers; a rating "equal to" is one value; a stored
+// one-point range stays editable as a range.
+TEST(SearchCriteriaWidget, FreeTextAndAnEqualRatingAreStoredAsTheCatalogAsksThem)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_FullText)));
+    EXPECT_EQ(row.comparisonPicker()->count(), 1);
+    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("contains"));
+    row.textEdit()->setText(QStringLiteral("  north lights "));
+    Term typed = row.term();
+    EXPECT_EQ(typed.property, qint64(MPR_FullText));
+    ASSERT_NE(dynamic_cast<const SVDFullText*>(typed.value.data()), nullptr);
+    EXPECT_EQ(static_cast<const SVDFullText*>(typed.value.data())->text, QStringLiteral("north lights"));
+    row.textEdit()->clear();
+    {
+        RecordedBoxes boxes;
+        EXPECT_FALSE(row.validate(nullptr));
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_StarRating)));
+    row.comparisonPicker()->setCurrentIndex(row.comparisonPicker()->findText(QStringLiteral("equal to")));
+    row.ratingBox()->setStarRating(4);
+    typed = row.term();
+    const auto* one = dynamic_cast<const SVDSimple*>(typed.value.data());
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->value.toInt(), 4);
+
+    SearchCriteriaWidget old(range(MPR_StarRating, 3, 3), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(old.propertyPicker()->isEnabled());
+    EXPECT_EQ(old.comparisonPicker()->currentText(), QStringLiteral("in the range"));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(old.term().value, range(MPR_StarRating, 3, 3).value));
+}
+
+// The words before a criterion's operator, and for a kind with one way of
+// comparing the words alone; a date range reads "from" and "to".
+TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
+{
+    SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
+    const struct
+    {
+        qint64 property;
+        const char* caption;
+        bool operators;
+    } kinds[] = {
+        {MPR_PickFlag, "is", true},        {MPR_StarRating, "is", true},       {MPR_ColorLabel, "is", true},
+        {MPR_Title, "text", true},         {MPR_ISO, "number is", true},       {MPR_ExposureTime, "is", false},
+        {MPR_Keywords, "", true},          {MPR_Collections, "contain", true}, {MPR_EditedCaptureTime, "", false},
+        {MPR_HasEdits, "is", false},       {MPR_Path, "starts with", false},   {MPR_FullText, "contains", false},
+    };
+    for (const auto& kind : kinds) {
+        row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
+        EXPECT_EQ(row.captionLabel()->isVisibleTo(&row), *kind.caption != 0) << kind.property;
+        if (*kind.caption)
+            EXPECT_EQ(row.captionLabel()->text(), QLatin1String(kind.caption)) << kind.property;
+        EXPECT_EQ(row.comparisonPicker()->isVisibleTo(&row), kind.operators) << kind.property;
+    }
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_EditTime)));
+    auto* from = row.findChild<QLabel*>(QStringLiteral("label_9"));
+    auto* to = row.findChild<QLabel*>(QStringLiteral("label_10"));
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(from->text(), QStringLiteral("from"));
+    EXPECT_EQ(to->text(), QStringLiteral("to"));
+    row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_ExposureTime)));
+    auto* seconds = row.findChild<QLabel*>(QStringLiteral("exposureTimeSuffix"));
+    ASSERT_NE(seconds, nullptr);
+    EXPECT_EQ(seconds->text(), QStringLiteral("sec"));
+    EXPECT_TRUE(seconds->isVisibleTo(&row));
+    // The folder button lights up under the pointer.
+    const QIcon folder = row.browseFolderButton()->icon();
+    EXPECT_NE(folder.pixmap(QSize(20, 20), QIcon::Active).toImage(), folder.pixmap(QSize(20, 20), QIcon::Normal).toImage());
 }
 
 TEST(SearchCriteriaWidget, TypedNumbersAndTimesAreReadWithTheLocaleAndBadOnesRefused)

@@ -9,6 +9,8 @@
 #include "ThumbnailHeaderColorPresentation.h"
 #include "ThumbnailHeaderFlagPresentation.h"
 #include "ThumbnailHeaderPathPresentation.h"
+#include "ThumbnailHeaderRatingPresentation.h"
+#include "StarRatingGraphicsWidget.h"
 #include "VirtualPath.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,37 @@ void release(QGraphicsScene& scene, const QPointF& at, Qt::MouseButton button, Q
     up.setScenePos(releaseAt.x() < 0 ? at : releaseAt);
     up.setModifiers(modifiers);
     QApplication::sendEvent(&scene, &up);
+}
+
+// A group by rating shows its stars, which a click cannot change; a plain
+// click on them selects nothing, a Shift click still extends.
+TEST(ThumbnailGridGroupHeader, ARatingGroupShowsItsStarsReadOnly)
+{
+    QGraphicsScene scene;
+    auto* header = new ThumbnailGridGroupHeader;
+    scene.addItem(header);
+    header->setFixedSize(QSizeF(400, 40));
+    header->setContent(278, 0, 3, 4);
+    auto* rating = qobject_cast<ThumbnailHeaderRatingPresentation*>(header->presentation());
+    ASSERT_NE(rating, nullptr);
+    ASSERT_NE(rating->stars(), nullptr);
+    EXPECT_EQ(rating->stars()->starRating(), 3);
+    header->updateValue(5);
+    EXPECT_EQ(header->presentation(), rating);
+    EXPECT_EQ(rating->stars()->starRating(), 5);
+
+    QSignalSpy current(header, &ThumbnailGridGroupHeader::clickCurrent);
+    QSignalSpy extend(header, &ThumbnailGridGroupHeader::extendSelection);
+    StarRatingGraphicsWidget* stars = rating->stars();
+    const QPointF firstStar = stars->mapToScene(QPointF(stars->size().height() / 2, stars->size().height() / 2));
+    release(scene, firstStar, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(current.count(), 0);
+    EXPECT_EQ(stars->starRating(), 5) << "read-only";
+    release(scene, firstStar, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(extend.count(), 1);
+
+    header->setContent(257, 0, 5, 4);
+    EXPECT_EQ(qobject_cast<ThumbnailHeaderRatingPresentation*>(header->presentation()), nullptr);
 }
 
 TEST(ThumbnailGridGroupHeader, ReportsLeftClicksByTheirModifiers)

@@ -2,6 +2,7 @@
 // inside its frame, the footprint and its small marker, clicks that recentre
 // the preview, the embedded thumbnail followed by one full render, and
 // renders held back while paused.
+#include "Analytics.h"
 #include "FakeRequestServer.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailWidget.h"
@@ -83,9 +84,14 @@ TEST(ThumbnailWidget, AClickRecentresThePreviewClampedToTheImage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
     navigator.currentImageChanged(photo(QSize(6000, 4000)), QPixmap());
     QSignalSpy recentred(&navigator, &ThumbnailWidget::viewRecentered);
+    Analytics::create();
+    QSignalSpy events(Analytics::instance(), &Analytics::eventTracked);
     const QRect image = navigator.imageRect();
     QTest::mouseClick(&navigator, Qt::LeftButton, Qt::NoModifier, image.center());
     ASSERT_EQ(recentred.count(), 1);
+    ASSERT_EQ(events.count(), 1) << "a press that moves the centre is a usage event";
+    EXPECT_EQ(events.at(0).at(0).toString(), QStringLiteral("Navigator"));
+    EXPECT_EQ(events.at(0).at(1).toString(), QStringLiteral("Move Center"));
     EXPECT_NEAR(recentred.at(0).at(0).toDouble(), 3000, 6000.0 / image.width());
     EXPECT_NEAR(recentred.at(0).at(1).toDouble(), 2000, 4000.0 / image.height());
     QTest::mouseClick(&navigator, Qt::LeftButton, Qt::NoModifier, image.center());
@@ -98,6 +104,8 @@ TEST(ThumbnailWidget, AClickRecentresThePreviewClampedToTheImage)
     ASSERT_GE(recentred.count(), 2);
     EXPECT_EQ(recentred.last().at(0).toDouble(), 0.0);
     EXPECT_EQ(recentred.last().at(1).toDouble(), 0.0);
+    EXPECT_EQ(events.count(), 2) << "the second press; neither the drag nor a press on the same point";
+    Analytics::destroyInstance();
 }
 
 TEST(ThumbnailWidget, TheEmbeddedThumbnailComesFirstThenOneFullRenderAndNothingWhilePaused)
