@@ -300,8 +300,14 @@ WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
     IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, saveOptions_, 0);
+    const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
+    // Said, so that a file written without its dates and keywords is never
+    // taken for a complete one.
+    if (!metadata)
+        LogToConsole(QStringLiteral("JpegImageIO2: the metadata of %1 could not be read; %2 is written without it")
+                         .arg(sourcePath, destination));
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
-    return writeJpegFile(image, destination, IImageMetadata::installed()->sourceFileOfItem(source).toString(), metadata.get(), saveOptions_, progress);
+    return writeJpegFile(image, destination, sourcePath, metadata.get(), saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,

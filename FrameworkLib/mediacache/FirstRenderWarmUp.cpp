@@ -10,6 +10,8 @@
 #include "MediaParams.h"
 #include "NoiseReductionParameters.h"
 #include "PipelineRunHelpers.h"
+#include "ProgressAbortDelegate.h"
+#include "RenderAbortException.h"
 #include "ReadImageOptions.h"
 #include "RunCreativePipeline.h"
 
@@ -29,9 +31,22 @@ bool started = false;
 bool finished = false;
 bool rendered = false;
 
+// Shared with the render, which tests it between rows.
+const std::shared_ptr<ProgressAbortDelegate>& stopFlag()
+{
+    static const auto flag = std::make_shared<ProgressAbortDelegate>();
+    return flag;
+}
+
+bool stopRequested()
+{
+    return stopFlag()->AbortRequested();
+}
+
 // The size of a speculative grid thumbnail: small enough to cost nothing
 // beside the setup it brings about.
 const QSize kPictureSize(96, 64);
+const QSize kCellSize(48, 32);
 
 }  // namespace
 
@@ -44,6 +59,11 @@ void FirstRenderWarmUp::startOnce()
         started = true;
     }
     QThreadPool::globalInstance()->start(new FirstRenderWarmUp);
+}
+
+void FirstRenderWarmUp::requestStop()
+{
+    stopFlag()->SetAbortRequested(true);
 }
 
 bool FirstRenderWarmUp::waitForEnd(int timeoutMs)
@@ -67,12 +87,18 @@ void FirstRenderWarmUp::run()
     clock.start();
     bool ok = false;
     try {
-        ok = renderOnce();
+        ok = !stopRequested() && renderOnce();
+    } catch (const RenderAbortException&) {
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("MediaCache: the first-render warm-up failed: %1").arg(error.what()));
+    } catch (...) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up failed"));
     }
     if (ok)
         LogToConsole(QStringLiteral("MediaCache: first-render setup done in %1 ms").arg(clock.elapsed()));
+    else if (stopRequested())
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up stopped for the quit after %1 ms")
+                         .arg(clock.elapsed()));
     QMutexLocker lock(&stateMutex);
     finished = true;
     rendered = ok;
@@ -89,23 +115,37 @@ bool FirstRenderWarmUp::renderOnce()
         LogToConsole(QStringLiteral("MediaCache: the first-render warm-up could not make its picture"));
         return false;
     }
-    BFImageBufferPtr source;
-    const ReadImageResult read = JpegImageIO2::decodeJpegBytes(bytes, source, ReadImageOptions(), false);
-    if (!read.Succeeded() || !source) {
+    BFImageBufferPtr decoded;
+    const ReadImageResult read = JpegImageIO2::decodeJpegBytes(bytes, decoded, ReadImageOptions(), false);
+    if (!read.Succeeded() || !decoded) {
         LogToConsole(QStringLiteral("MediaCache: the first-render warm-up could not decode its picture"));
+        return false;
+    }
+    if (stopRequested())
+        return false;
+    // Fitted to a cell as a read is: the first resize starts the compute
+    // engine, which loads the OpenCL runtime and asks it for its devices.
+    const IntRect cell(0, 0, kCellSize.width(), kCellSize.height());
+    const BFImageBufferPtr source = RunResizePipeline(decoded, decoded->area, cell, cell, 1, stopFlag());
+    if (stopRequested())
+        return false;
+    if (!source) {
+        LogToConsole(QStringLiteral("MediaCache: the first-render warm-up could not fit its picture"));
         return false;
     }
 
     // A new photograph's edit, as a job stores it before rendering.
     auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), fileTypeForPath(QStringLiteral("warm-up.jpg")),
-                                                 1, kPictureSize);
+                                                 1, kCellSize);
     MediaParams edit;
     NoiseReductionParameters noise;
     noise.load(*item, edit);
     noise.store(edit);
     const int kind = MediaCacheRequest::BatchThumbnail;
-    const BFImageBufferPtr raster = RunCreativePipeline(nullptr, 1, edit, source->area, source->area, 0, kind, source,
+    const BFImageBufferPtr raster = RunCreativePipeline(stopFlag(), 1, edit, source->area, source->area, 0, kind, source,
                                                         nullptr, source->area, nullptr, item);
+    if (stopRequested())
+        return false;
     if (!raster) {
         LogToConsole(QStringLiteral("MediaCache: the first-render warm-up's render failed"));
         return false;

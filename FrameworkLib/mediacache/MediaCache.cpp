@@ -292,6 +292,7 @@ void MediaCache::shutdown()
 {
     if (m_shutDown)
         return;
+    FirstRenderWarmUp::requestStop();
     stopAll();
     m_shutDown = true;
     m_processTimer.stop();

@@ -41,8 +41,15 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
 {
     ProcessPool& process = processPool();
     QMutexLocker locker(&process.mutex);
-    if (process.pool)
+    if (process.pool) {
+        // The pool stays with the catalog it was made over, also when a
+        // later catalog of the process offers a thread of its own.
+        if (thread && dynamic_cast<MediaItemsPoolPrivate*>(process.pool.get()) && !process.pool->isDBThreadRunning())
+            LogToConsole(QStringLiteral("[Warning] - MediaItemsPoolPrivate::instance: the media items pool of this "
+                                        "process stays over an earlier catalog's pool thread, which has ended; it is "
+                                        "not moved to this catalog"));
         return process.pool;
+    }
     std::shared_ptr<DBThread> offered = thread;
     if (!offered && DBManager::isOpen())
         offered = DBManager::mediaItemsPoolThread();
