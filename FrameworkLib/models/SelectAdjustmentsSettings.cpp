@@ -68,10 +68,12 @@ struct CategoryTable
     QSet<int> layerIds;
 };
 
+// Made once and kept to the end of the run: the categories are handed out as
+// pointers, so the table is never torn down under a late reader.
 CategoryTable &table()
 {
-    static CategoryTable instance;
-    return instance;
+    static auto *instance = new CategoryTable;
+    return *instance;
 }
 
 QList<int> keysOf(const QString &text, const NoiseReductionParameters &noise)

@@ -272,7 +272,9 @@ TEST_F(InPreviewBrushControlTest, ShiftLocksTheAxisOnceTheDragIsLongEnough)
     QMouseEvent far(QEvent::MouseMove, at(200, 130), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(view.viewport(), &far);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(200, 130));
-    const auto* stroke = static_cast<const BrushStroke*>(reported(values).strokes().last());
+    // The list owns its strokes: it is kept while the stroke is read.
+    const StrokeList list = reported(values);
+    const auto* stroke = static_cast<const BrushStroke*>(list.strokes().last());
     ASSERT_GT(stroke->points().size(), 2);
     for (const QPointF& p : stroke->points())
         EXPECT_NEAR(p.y(), 100.0 / 300.0, 1e-9);
