@@ -1,7 +1,7 @@
 // Files handed to the window (command line, Open Folder, batch import,
 // drops): a folder is shown for import, otherwise the supported files of the
-// first file's folder are imported and the first of them is selected once it
-// appears. What the files are is
+// first file's folder are imported and selected once they appear. What the
+// files are is
 // looked up on the pool; the window acts on the answer, list by list.
 #include "FilterWindow.h"
 
@@ -172,15 +172,13 @@ bool FilterWindow::carryOutImportPlan(const ImportPlan& plan)
     if (plan.isFolder)
         LogToConsole(QStringLiteral("FilterWindow: opening the folder %1").arg(plan.folder));
     else
-        LogToConsole(QStringLiteral("FilterWindow: opening %1 files of %2, the first selected")
+        LogToConsole(QStringLiteral("FilterWindow: opening %1 files of %2")
                          .arg(plan.files.size())
                          .arg(plan.folder));
     if (!plan.isFolder) {
-        // The first file is selected once the tree has put its folder in the
-        // catalog and its items arrive: only the first, so that the next
-        // rating key or slider changes one photograph, not every one handed
-        // over.
-        m_pendingAutoSelectPaths = QStringList{ plan.files.first() };
+        // The files handed over are selected once the tree has put their
+        // folder in the catalog and their items arrive.
+        m_pendingAutoSelectPaths = plan.files;
         disconnect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
         connect(folders, &FolderView::pathPreparedForImport, this, &FilterWindow::onPathPreparedForImport);
     }

@@ -1,7 +1,7 @@
 // Photographs handed to the running catalog program (command line, a drop):
-// their folder joins the tree, is read into the catalog, and the first
-// handed file ends up selected and current, alone: a rating key or a slider
-// then changes that photograph, not every one handed over. A program of its
+// their folder joins the tree, is read into the catalog, and every handed
+// file ends up selected, the first by name current; the folder's other files
+// stay unselected. A program of its
 // own, since a process makes its pool once: a window without the catalog
 // earlier in the process leaves it one without.
 #include "StartedWindowSession.h"
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(LumivaneWindowImport, HandedOverPhotographsAreReadIntoTheCatalogAndTheFirstIsSelected)
+TEST_F(LumivaneWindowImport, HandedOverPhotographsAreReadIntoTheCatalogAndSelected)
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir(TestGraphicsApplication::testHome() + QStringLiteral("/handed-XXXXXX"));
@@ -79,8 +79,9 @@ TEST_F(LumivaneWindowImport, HandedOverPhotographsAreReadIntoTheCatalogAndTheFir
     window->show();
 
     ASSERT_TRUE(window->importFiles({folder + "b.jpg", folder + "a.jpg"}));
-    EXPECT_TRUE(waitFor([&] { return currentName() == QStringLiteral("b.jpg"); }, 30000)) << currentName().toStdString();
-    EXPECT_EQ(selectedNames(), QStringList{"b.jpg"});
+    EXPECT_TRUE(waitFor([&] { return selectedNames().size() == 2; }, 30000)) << selectedNames().join(' ').toStdString();
+    EXPECT_EQ(selectedNames(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(currentName(), QStringLiteral("a.jpg"));
 }
 
 } // namespace
