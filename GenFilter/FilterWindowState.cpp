@@ -12,6 +12,7 @@
 #include "LogToConsole.h"
 #include "MainScene.h"
 #include "MainWidget.h"
+#include "SettingsManager.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 
@@ -107,11 +108,15 @@ void FilterWindow::SaveSettings(bool full)
     if (full) {
         const IGeneralFilter* filter = IGeneralFilter::current();
         shared.beginGroup(QStringLiteral("FilterDialog"));
+        // The program's filter has no creative modes to name.
+        shared.setValue(QStringLiteral("Last Mode"), QString());
         shared.setValue(lastUsedKey(), QString::fromUtf8(m_currentParams.toJson(
                                            filter ? filter->filterIdentifier() : QString(), false)));
         // The user's edit does not wait for the rest of a quit, which may
         // not end.
         SettingsWriteBatch::flush(shared);
+        // An accepted edit can be picked again from the Recently Used presets.
+        SettingsManager::instance()->saveRecentlyUsed(m_currentParams);
     }
     // The selection and the current photograph come back at the next start.
     auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;

@@ -3,9 +3,11 @@
 // plug-in run.
 #include "FilterWindow.h"
 
+#include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "SettingsManager.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
@@ -105,6 +107,54 @@ TEST(FilterWindowLaunchModes, TheLastUsedEditReachesItsFileInsideAQuitsBatch)
     window.SaveSettings(true);
     EXPECT_TRUE(QSettings(SharedSettings::filePath(), QSettings::IniFormat).contains(key));
     SharedSettings().remove(key);
+}
+
+// A plug-in run ended with OK leaves its edit among the Recently Used
+// presets, named after the preset it was based on; a cancelled run leaves
+// none.
+TEST(FilterWindowLaunchModes, AnEditEndedWithOkJoinsTheRecentlyUsedPresets)
+{
+    registerEditParameters();
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    QTemporaryDir folders;
+    const QString factory = folders.filePath(QStringLiteral("factory"));
+    const QString user = folders.filePath(QStringLiteral("user"));
+    ASSERT_TRUE(QDir().mkpath(factory) && QDir().mkpath(user));
+    SettingsManager library(factory, user);
+    SettingsManager::setInstance(&library);
+    // The run starts from an edit based on the preset "Warm".
+    MediaParams warm;
+    warm.setSettingInfo(QStringLiteral("Warm"), QStringLiteral("Portraits"), QString());
+    SharedSettings().setValue(QStringLiteral("FilterDialog/") + FilterWindow::lastUsedKey(),
+                              QString::fromUtf8(warm.toJson(QString(), false)));
+    const QDir recent(user + QStringLiteral("/Recently Used"));
+    for (const bool ok : { false, true }) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        SimpleMediaItemsModel model;
+        auto item = makeItem(QStringLiteral("/host/"), QStringLiteral("layer.tif"));
+        item->setFilled(true);
+        model.appendMediaItem(item);
+        FilterWindow window(nullptr, nullptr);
+        window.setBackgroundWork({});
+        window.setMediaItemsModel(&model);
+        window.RestoreSettings();
+        ASSERT_EQ(window.currentParams().value(EditKey::SettingName).toString(), QStringLiteral("Warm"));
+        window.show();
+        QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+        if (ok)
+            window.OnOk();
+        else
+            window.reject();
+        EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+        EXPECT_EQ(recent.entryList({ QStringLiteral("*.r1o") }, QDir::Files).size(), ok ? 1 : 0);
+    }
+    EXPECT_FALSE(library.findSettingKey(QStringLiteral("Recently Used"), QStringLiteral("Warm"), false).isEmpty());
+    // The program's filter names no creative modes: the mode is stored empty.
+    const QSettings file(SharedSettings::filePath(), QSettings::IniFormat);
+    EXPECT_TRUE(file.contains(QStringLiteral("FilterDialog/Last Mode")));
+    EXPECT_EQ(file.value(QStringLiteral("FilterDialog/Last Mode")).toString(), QString());
+    SettingsManager::setInstance(nullptr);
+    SharedSettings().remove(QStringLiteral("FilterDialog/") + FilterWindow::lastUsedKey());
 }
 
 // An external editor's export keeps the window open for more.

@@ -245,29 +245,36 @@ QString sidecarOf(const QString& photo)
     return info.absolutePath() + "/Lumivane Software/Lumivane X7/" + info.fileName() + ".lumivanex7";
 }
 
-// Photographs named on the command line: their folder shows with the first
-// one named selected and current, alone, so the rating key that follows
-// rates that photograph and no other.
-TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineSelectTheFirstAloneAndARatingKeyRatesOnlyIt)
+// Photographs named on the command line: their folder shows with every one
+// named selected and the first by name current (the title says so), so the
+// rating key that follows rates them all; a photograph of the folder not
+// named keeps its rating.
+TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRatesThemAll)
 {
-    const QStringList photos = makePhotos(root.filePath("photos"), 3);
+    const QStringList photos = makePhotos(root.filePath("photos"), 4);
     main.setProcessEnvironment(env);
-    main.start(program, { photos.at(1), photos.at(0), photos.at(2) });
+    main.start(program, { photos.at(2), photos.at(0), photos.at(1) });
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("FilterWindow: opening 3 files of ")) << log().toStdString();
-    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo1\\.jpg").isEmpty())
-        << "the window is not titled after the first photograph named\n" << log().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the window is not titled after the first photograph by name\n" << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "2" }));
+    const auto allRated = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (sidecarRating(sidecarOf(photos.at(i))) != "2")
+                return false;
+        return true;
+    };
     QDeadlineTimer deadline(60000);
-    while (sidecarRating(sidecarOf(photos.at(1))) != "2" && !deadline.hasExpired())
+    while (!allRated() && !deadline.hasExpired())
         QThread::msleep(200);
-    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(1))), "2") << log().toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sidecarRating(sidecarOf(photos.at(i))), "2") << i << "\n" << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
-    // The quit writes every sidecar still waiting: none of the others is rated.
-    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "2");
-    EXPECT_NE(sidecarRating(sidecarOf(photos.at(2))), "2");
+    // The quit writes every sidecar still waiting: the one not named is not rated.
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
 }
 
 // A photographer's start on a folder, named through a link (~/Pictures
