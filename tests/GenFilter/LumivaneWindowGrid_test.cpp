@@ -3,6 +3,8 @@
 // flagged from the grid, copied and pasted into another folder, and the
 // column count chosen with Ctrl and the wheel is remembered.
 #include "CenterGrid.h"
+#include "TestGraphicsApplication.h"
+#include "BeforeAfterWidget.h"
 #include "CopyPaster.h"
 #include "Dock.h"
 #include "DockMaster.h"
@@ -527,6 +529,110 @@ TEST(LumivaneWindowNextRun, ThePreviewAndItsSplitComeBackWithTheRestoredSelectio
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.selectionModel()->currentIndex() == model.index(1, 0); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.centralPage() == FilterWindow::PreviewPage; }, 2000));
     EXPECT_TRUE(rendersSettle(window.gridView()));
+}
+
+// The photographs of the next-run test, with the ids the catalog would give
+// them in either process.
+MediaList nextRunItems(const QString& folder)
+{
+    const QUuid space(QStringLiteral("{6b7a1c52-0f43-4e1e-9d55-3a8f2c0d9e11}"));
+    MediaList items;
+    for (int i = 0; i < 3; ++i)
+        items << scannedJpegItem(folder, photoName(i), QSize(240, 160), QUuid::createUuidV5(space, photoName(i)));
+    return items;
+}
+
+// The first run: the second photograph clicked and opened with Return, the
+// split chosen from the bar's split menu, then the window closed.
+void endARunInTheSplitPreview(const QString& folder)
+{
+    SimpleMediaItemsModel model;
+    for (const MediaItemPtr& item : nextRunItems(folder))
+        model.appendMediaItem(item);
+    Undoer undoer;
+    LumivaneWindow window{ nullptr, nullptr };
+    attachWindow(window, model, undoer);
+    window.Init();
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ThumbnailGroupView* grid = window.gridView();
+    ASSERT_TRUE(waitUntil([&] { return grid->cellAt(1) != nullptr; }, 10000));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->mapFromScene(grid->cellAt(1)->sceneBoundingRect().center()));
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.centralPage() == FilterWindow::PreviewPage; }, 10000));
+    auto* bar = window.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
+    ASSERT_NE(bar, nullptr);
+    QAction* bottom = nullptr;
+    for (QAction* action : bar->beforeAfterWidget()->splitActions())
+        if (action->data().toInt() == MainScene::OriginalBottom)
+            bottom = action;
+    ASSERT_NE(bottom, nullptr);
+    bottom->trigger();
+    ASSERT_EQ(window.previewArea()->splitMode(), MainScene::OriginalBottom);
+    EXPECT_TRUE(rendersSettle(grid));
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.close();
+    ASSERT_TRUE(closed.count() == 1 || closed.wait(20000));
+}
+
+// The next run: split as before from the start, and back in the preview
+// once the photograph that was current arrives.
+void startTheNextRun(const QString& folder)
+{
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window{ nullptr, nullptr };
+    attachWindow(window, model, undoer);
+    window.Init();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.previewArea()->splitMode(), MainScene::OriginalBottom);
+    ASSERT_NE(window.centralPage(), FilterWindow::PreviewPage);
+    for (const MediaItemPtr& item : nextRunItems(folder))
+        model.appendMediaItem(item);
+    ASSERT_TRUE(waitUntil([&] { return model.selectionModel()->currentIndex() == model.index(1, 0); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return window.centralPage() == FilterWindow::PreviewPage; }, 5000));
+    EXPECT_TRUE(rendersSettle(window.gridView()));
+}
+
+// Two runs of the window in two processes on one home: what the first
+// stores on its close, the second finds on its start.
+TEST(LumivaneWindowNextRun, ThePreviewAndItsSplitComeBackInTheNextProcess)
+{
+    registerEditParameters();
+    const QByteArray step = qgetenv("LV_NEXT_RUN_STEP");
+    const QString folder = qEnvironmentVariable("LV_NEXT_RUN_PHOTOS");
+    if (step == "end")
+        return endARunInTheSplitPreview(folder);
+    if (step == "start")
+        return startTheNextRun(folder);
+
+    QTemporaryDir home(TestGraphicsApplication::testHome() + QStringLiteral("/next-run-XXXXXX"));
+    const QString photos = home.filePath(QStringLiteral("photos"));
+    ASSERT_TRUE(QDir().mkpath(photos));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "240x160", QStringLiteral("xc:gray%1").arg(30 + 20 * i),
+                                                 QDir(photos).filePath(photoName(i)) }),
+                  0);
+    for (const char* run : { "end", "start" }) {
+        SCOPED_TRACE(run);
+        QProcess self;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LV_TEST_HOME"), home.path());
+        env.insert(QStringLiteral("LV_NEXT_RUN_STEP"), QLatin1String(run));
+        env.insert(QStringLiteral("LV_NEXT_RUN_PHOTOS"), photos);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        self.setProcessEnvironment(env);
+        self.setProcessChannelMode(QProcess::MergedChannels);
+        self.start(QCoreApplication::applicationFilePath(),
+                   { QStringLiteral("--gtest_filter=LumivaneWindowNextRun.ThePreviewAndItsSplitComeBackInTheNextProcess") });
+        ASSERT_TRUE(self.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(self.readAll());
+        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
+        ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
 }
 
 TEST_F(LumivaneWindowLibraryPage, JumpToMasterSelectsTheCopysMasterAloneAndAMasterStays)

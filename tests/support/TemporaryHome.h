@@ -23,9 +23,15 @@ class TemporaryHome
 public:
     TemporaryHome() : dir_(RunTemporaryFolder::path() + QStringLiteral("/home-XXXXXX"))
     {
-        if (!dir_.isValid())
-            return;
-        qputenv("HOME", dir_.path().toLocal8Bit());
+        if (dir_.isValid())
+            enter(dir_.path());
+    }
+
+    // Makes an existing folder the process's home in the same way; what a
+    // second process on the first one's home uses. The folder is kept.
+    static void enter(const QString& home)
+    {
+        qputenv("HOME", home.toLocal8Bit());
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qunsetenv(name);
         qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());

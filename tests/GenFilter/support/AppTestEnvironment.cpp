@@ -25,9 +25,17 @@ class AppTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        home_ = std::make_unique<TemporaryHome>();
-        ASSERT_TRUE(home_->isValid());
-        homeFolder() = home_->path();
+        // A run started by another test on that test's home (the next start
+        // of the program, say) keeps it.
+        const QString given = qEnvironmentVariable("LV_TEST_HOME");
+        if (!given.isEmpty()) {
+            TemporaryHome::enter(given);
+            homeFolder() = given;
+        } else {
+            home_ = std::make_unique<TemporaryHome>();
+            ASSERT_TRUE(home_->isValid());
+            homeFolder() = home_->path();
+        }
         // As the program does before its application: tables built from the
         // registry when the first window comes (the paste choices') would
         // otherwise hold what a test that made a window first had registered.
@@ -38,7 +46,7 @@ public:
         // The program of the build tree reads the factory data the build
         // wrote; the tests bring their own presets and textures, so they see
         // an empty data folder instead.
-        const QString factoryData = home_->path() + QStringLiteral("/factory-data");
+        const QString factoryData = homeFolder() + QStringLiteral("/factory-data");
         ASSERT_TRUE(QDir().mkpath(factoryData));
         AppEnvironment::instance().setSystemApplicationSupportPath(factoryData);
     }

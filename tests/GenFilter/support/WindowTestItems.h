@@ -38,9 +38,12 @@ inline bool waitForCondition(const std::function<bool()>& condition, int millise
     return true;
 }
 
-inline std::shared_ptr<ImageMediaItem> scannedJpegItem(const QString& folder, const QString& name, QSize size)
+// The id is the catalog's; a test that starts a second process on the same
+// files gives both the same ids.
+inline std::shared_ptr<ImageMediaItem> scannedJpegItem(const QString& folder, const QString& name, QSize size,
+                                                       const QUuid& id = QUuid::createUuid())
 {
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
+    auto item = std::make_shared<ImageMediaItem>(id, 3, 1, size);
     item->setMasterId(item->id());
     MediaFile file(FilePathString(folder + QLatin1Char('/'), name));
     file.setFileType(3);
