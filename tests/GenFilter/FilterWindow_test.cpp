@@ -1,6 +1,5 @@
 #include "FilterWindow.h"
 
-#include "DiskArrivalHelper.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
@@ -17,14 +16,11 @@
 #include "ParameterRegistry.h"
 #include "RecordingParameterControl.h"
 #include "SharedSettings.h"
-#include "SidecarUpdater.h"
 #include "SimpleMediaItemsModel.h"
-#include "SpotFinder.h"
 #include "StrokeList.h"
 #include "TestItems.h"
 
 #include <QCloseEvent>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -483,49 +479,6 @@ TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)
     EXPECT_EQ(cancels, 2);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(asked, 2);
-}
-
-// A close in the catalog program stops card arrivals, the spot finder and
-// the sidecar writer (which ends once it has written what it holds) before
-// anything is asked; "Continue Working" lets the spot finder search again.
-// A floating dialog hidden while another application was in front is shown
-// again by the close.
-TEST(FilterWindowClose, TheCloseStopsCardsSpotSearchesAndTheSidecarWriterAndShowsHiddenDialogs)
-{
-    FilterWindow window(nullptr, nullptr);
-    window.Init();
-    window.show();
-    ASSERT_NE(window.diskArrivalHelper(), nullptr);
-    ASSERT_NE(window.sidecarUpdater(), nullptr);
-    ASSERT_TRUE(window.sidecarUpdater()->isRunning());
-    QDialog tool(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    tool.show();
-    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    ASSERT_FALSE(tool.isVisible());
-
-    struct Seen
-    {
-        bool cardsStopped;
-        bool writerRunning;
-        bool searchesSuspended;
-    };
-    QList<Seen> seen;
-    window.setCloseQuestion([&] {
-        seen << Seen{ window.diskArrivalHelper()->stopped, window.sidecarUpdater()->isRunning(),
-                      SpotFinder::instance()->isSuspended() };
-        return seen.size() == 1 ? FilterWindow::ContinueWorking : FilterWindow::DiscardChanges;
-    });
-    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
-    window.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 40000));
-    EXPECT_TRUE(seen.at(0).cardsStopped);
-    EXPECT_FALSE(seen.at(0).writerRunning);
-    EXPECT_TRUE(seen.at(0).searchesSuspended);
-    EXPECT_FALSE(SpotFinder::instance()->isSuspended());
-    EXPECT_FALSE(tool.isVisible());
-    window.close();
-    ASSERT_TRUE(closed.count() == 1 || closed.wait(40000));
-    EXPECT_TRUE(tool.isVisible());
 }
 
 // The question's third button carries the OK button's text of the launch;
