@@ -1037,8 +1037,9 @@ private:
     bool m_importUnderWay = false;
 
     // The command half of reaching the preview for a zoom; false without a
-    // current item.
-    bool reachPreview();
+    // current item. From the grid it also hands back the current
+    // thumbnail's place on the screen and a picture of the grid.
+    bool reachPreview(QRect* startRect = nullptr, QPixmap* startPicture = nullptr);
     void createPages();
 
     // Stores a clipping threshold unless it is within the tolerance of the

@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -191,14 +192,30 @@ void FilterWindow::ensurePreview()
         activatePreview();
 }
 
-bool FilterWindow::reachPreview()
+bool FilterWindow::reachPreview(QRect* startRect, QPixmap* startPicture)
 {
     if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return false;
     // The secondary display shows the preview wherever the main window is;
     // else the getting-started page keeps its place.
-    if (isSecondaryDisplayOn() ? m_mainWidget && !m_mainWidget->isActive() : centralPage() == GridPage)
+    if (isSecondaryDisplayOn()) {
+        if (m_mainWidget && !m_mainWidget->isActive())
+            activatePreview();
+    } else if (centralPage() == GridPage) {
+        // Taken while the grid still shows: the image grows out of the
+        // current thumbnail, over a picture of the grid it leaves.
+        if (startRect && startPicture && m_gridView) {
+            *startRect = m_gridView->currentThumbnailGlobalRect();
+            const qreal ratio = devicePixelRatioF();
+            QPixmap picture(qRound(m_gridView->width() * ratio), qRound(m_gridView->height() * ratio));
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            // The widget with its children, not the scene alone.
+            m_gridView->QWidget::render(&picture);
+            *startPicture = picture;
+        }
         activatePreview();
+    }
     return true;
 }
 
@@ -220,11 +237,15 @@ void FilterWindow::ZoomOut()
     passOver(QStringLiteral("MainWidget zoomOut"), QStringLiteral("the preview area"));
 }
 
-void FilterWindow::ZoomFit(bool)
+void FilterWindow::ZoomFit(bool animate)
 {
-    if (!reachPreview())
+    QRect start(0, 0, -1, -1);
+    QPixmap picture;
+    if (!reachPreview(&start, &picture))
         return;
-    if (m_mainWidget)
+    if (m_mainWidget && animate)
+        m_mainWidget->zoomFitFromRect(start, picture);
+    else if (m_mainWidget)
         m_mainWidget->zoomFit();
     else
         passOver(QStringLiteral("MainWidget zoomFit"), QStringLiteral("the preview area"));
@@ -232,10 +253,12 @@ void FilterWindow::ZoomFit(bool)
 
 void FilterWindow::ZoomOneToOne()
 {
-    if (!reachPreview())
+    QRect start(0, 0, -1, -1);
+    QPixmap picture;
+    if (!reachPreview(&start, &picture))
         return;
     if (m_mainWidget)
-        m_mainWidget->zoomOneToOne(QRect(0, 0, -1, -1), QPixmap());
+        m_mainWidget->zoomOneToOne(start, picture);
     else
         passOver(QStringLiteral("MainWidget zoomOneToOne"), QStringLiteral("the preview area"));
 }

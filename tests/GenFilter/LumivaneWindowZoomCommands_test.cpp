@@ -3,12 +3,18 @@
 // between the grid and the fitted preview, a preview at 1:1 being fitted
 // rather than left.
 #include "ControlPanel.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
 #include "OneImageWindow.h"
 #include "PreviewHooks.h"
+#include "PreviewItem.h"
 #include "ShortcutManager.h"
+#include "ThumbnailGroupView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsView>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,6 +103,43 @@ TEST_F(LumivaneWindowZoomCommands, ShiftBacktickLeavesAFittedPreviewForTheGridAn
     press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
     EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
     window_.gridAction()->setEnabled(true);
+}
+
+// Fitting from the grid grows the image out of the current thumbnail: the
+// first step of the zoom puts it exactly over the thumbnail, and it ends
+// fitted.
+TEST_F(LumivaneWindowZoomCommands, FromTheGridTheImageGrowsOutOfTheCurrentThumbnail)
+{
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    ASSERT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_NE(grid, nullptr);
+    QRect thumbnail;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            thumbnail = grid->currentThumbnailGlobalRect();
+            return thumbnail.width() > 4 && thumbnail.height() > 4;
+        },
+        5000));
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    QRect firstStep;
+    const QMetaObject::Connection watch = QObject::connect(scene, &MainScene::animationStepHappened, [&] {
+        PreviewItem* image = scene->previewItem();
+        if (!firstStep.isNull() || !image || scene->views().isEmpty())
+            return;
+        QGraphicsView* view = scene->views().first();
+        const QRectF placed = image->sceneBoundingRect();
+        firstStep = QRect(view->mapToGlobal(view->mapFromScene(placed.topLeft())), placed.size().toSize());
+    });
+    press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+    QObject::disconnect(watch);
+    ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    ASSERT_FALSE(firstStep.isNull());
+    EXPECT_LE((firstStep.topLeft() - thumbnail.topLeft()).manhattanLength(), 4)
+        << firstStep.x() << "," << firstStep.y() << " for " << thumbnail.x() << "," << thumbnail.y();
+    EXPECT_NEAR(firstStep.width(), thumbnail.width(), 3);
+    EXPECT_NEAR(firstStep.height(), thumbnail.height(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_.isFit() && PreviewHooks::isFit(); }, 3000));
 }
 
 TEST_F(LumivaneWindowZoomCommands, TheImageAsksTheWindowWhetherItIsFitted)
