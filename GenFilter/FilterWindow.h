@@ -429,6 +429,9 @@ public:
     void prependBackgroundWork(const BackgroundWork& work) { m_work.prepend(work); }
     // The answers of the unsaved-changes question of a close.
     enum CloseAnswer { ContinueWorking = 0, DiscardChanges = 1, SaveAndExit = 2 };
+    // Whether a close outside the catalog program asks first: the edit shown
+    // or that of any image the window holds has changed.
+    bool holdsModifiedImages() const;
     // Replaces the question (asked outside a standalone launch when the edit
     // was changed by hand); once set it is asked on every close.
     void setCloseQuestion(std::function<int()> question) { m_closeQuestion = std::move(question); }

@@ -4,9 +4,12 @@
 #include "FilterWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "EditParameterKeys.h"
+#include "EditValue.h"
 #include "Exporter.h"
 #include "FileManager.h"
 #include "IHostAdapter.h"
+#include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "Scanner.h"
 #include "NativeSettings.h"
@@ -145,7 +148,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
                          .arg(busyWork().join(QStringLiteral(", "))));
     }
     m_closePollTimer->stop();
-    const bool ask = !launchedStandalone() && m_closeResult == 1 && m_settingModified
+    const bool ask = !launchedStandalone() && m_closeResult == 1 && holdsModifiedImages()
         && SharedSettings().value(QStringLiteral("FilterDialog/UsnavedWarningEnabled"), true).toBool();
     if (ask || m_closeQuestion) {
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
@@ -161,6 +164,21 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     }
     finishClose();
     event->accept();
+}
+
+bool FilterWindow::holdsModifiedImages() const
+{
+    if (m_settingModified)
+        return true;
+    // An image changed earlier counts as much as the one shown now.
+    if (!m_model)
+        return false;
+    for (int row = 0; row < m_model->mediaItemCount(); ++row) {
+        const auto image = std::dynamic_pointer_cast<ImageMediaItem>(m_model->mediaItem(m_model->indexForFlatRow(row)));
+        if (image && EditValue::toBool(image->params().value(EditKey::SettingModified)))
+            return true;
+    }
+    return false;
 }
 
 int FilterWindow::askAboutUnsavedChanges()

@@ -20,6 +20,7 @@
 #include "StrokeList.h"
 #include "TestItems.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -479,6 +481,56 @@ TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)
     EXPECT_EQ(cancels, 2);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(asked, 2);
+}
+
+// Outside the catalog program a close asks about unsaved changes when any
+// image the window holds was changed, not only the one shown; with none
+// changed it closes without asking.
+TEST(FilterWindowClose, AnImageChangedEarlierStillAsksBeforeTheWindowCloses)
+{
+    registerEditParameters();
+    LaunchModeHost host(IHostAdapter::ExternalEditor);
+    SimpleMediaItemsModel model;
+    QList<std::shared_ptr<ImageMediaItem>> images;
+    for (const char* name : { "first.tif", "second.tif" }) {
+        images << makeItem(QStringLiteral("/handed/"), QLatin1String(name));
+        images.last()->setFilled(true);
+        model.appendMediaItem(images.last());
+    }
+    const struct
+    {
+        bool firstChanged;
+        bool asked;
+    } cases[] = { { true, true }, { false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstChanged);
+        MediaParams edit;
+        edit.setValue(EditKey::SettingModified, c.firstChanged);
+        images[0]->setParams(edit);
+        FilterWindow window(nullptr, nullptr);
+        window.setBackgroundWork({});
+        window.setMediaItemsModel(&model);
+        model.selectionModel()->setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+        QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+        window.show();
+        // Answered from inside the question's own loop, if it comes.
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = true;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        window.close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(closed.count(), c.asked ? 0 : 1);
+        if (c.asked) {
+            images[0]->setParams(MediaParams());
+            window.close();
+            EXPECT_EQ(closed.count(), 1);
+        }
+    }
 }
 
 // The question's third button carries the OK button's text of the launch;
