@@ -236,7 +236,9 @@ void InPreviewRegionsControl::performRegionAction(int kind, bool inverted, bool 
     prepareGeometryChange();
     updateButtonStates();
     startFade(previous);
-    // The arrow keys go on with the region the action left active.
+    // The control takes the keys from the button: the overlay shows at full
+    // strength and the arrow keys go on with the region left active.
+    QWidget::setFocus(Qt::OtherFocusReason);
     if (activeRegionOrNone())
         grabArrowsWhileActive();
     emit ActionExecuted();

@@ -264,10 +264,14 @@ TEST_F(LumivaneWindowEffectPanels, FocusRegionsAreAddedAndDraggedOverThePreviewW
     auto* add = regions->findChild<QToolButton*>(QStringLiteral("addRadialButton"));
     ASSERT_NE(add, nullptr);
     EXPECT_FALSE(regions->isGrabbingArrows());
+    QApplication::setActiveWindow(&s_.window);
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
-    // The arrow keys then move the new region.
+    // The arrow keys then move the new region, and the control, holding the
+    // keys, draws its regions at full strength.
     EXPECT_TRUE(regions->isGrabbingArrows());
+    EXPECT_TRUE(regions->QWidget::hasFocus());
+    EXPECT_DOUBLE_EQ(regions->QGraphicsItem::opacity(), 1.0);
     const IntRect rect = regions->imageRect();
     ASSERT_GT(rect.Width(), 0);
     const QList<QPointF> added = centresOf(s_.item->params(), rect);
