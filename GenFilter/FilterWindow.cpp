@@ -259,6 +259,8 @@ void FilterWindow::stepUndo(bool back)
         description = m_undoer->lastMessage();
     }
     m_undoReplay = false;
+    // The steps taken back may have reached many images.
+    replanPreCache();
     if (!moved) {
         QApplication::beep();
         return;

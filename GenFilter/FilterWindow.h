@@ -771,6 +771,9 @@ protected:
     // back, the bar above the preview whose controls follow the page, and
     // the zoom label shown with the preview: none in the base window.
     virtual ToolbarControlPanel* toolbarControlPanel() const { return nullptr; }
+    // The speculative pre-renders are planned again after a change that hits
+    // several images; a window without them has nothing to plan.
+    virtual void replanPreCache() {}
     virtual MetadataEditBar* previewEditBar() const { return nullptr; }
     virtual void updateZoomLabel() {}
     // The edit bar's controls for the page shown: 1 over the preview, on

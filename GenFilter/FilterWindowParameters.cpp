@@ -17,6 +17,7 @@
 #include "SharedSettings.h"
 #include "TipManager.h"
 
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -198,6 +199,12 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         else
             m_model->setSelectedParamValues(forModel);
         m_applying = false;
+        // A change that may reach many images: their pre-renders are planned
+        // again.
+        const QItemSelectionModel* selection = m_model->selectionModel();
+        if (m_gridAction
+            && (m_gridAction->isChecked() || (selection && selection->selectedIndexes().size() >= 2)))
+            replanPreCache();
     } else {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
     }
@@ -282,6 +289,8 @@ void FilterWindow::LoadNeutralSettings(bool addUndo)
     CopyCurrentParametersToControls(true);
     setModifiedFlag(false);
     clearPresetHighlight();
+    // Every selected image starts over: their pre-renders are planned again.
+    replanPreCache();
     if (addUndo)
         AddStepToUndoStack(QVariant(tr("Reset")), true);
 }

@@ -787,6 +787,7 @@ public:
 protected:
     SecondaryWindow* makeSecondaryWindow() override;
     ToolbarControlPanel* toolbarControlPanel() const override;
+    void replanPreCache() override;
     MetadataEditBar* previewEditBar() const override;
     void updateZoomLabel() override;
 

@@ -241,3 +241,9 @@ void LumivaneWindow::onSecondaryTopDockChanged(bool)
 {
     updateEditBarMode();
 }
+
+void LumivaneWindow::replanPreCache()
+{
+    if (m_preCacheSpeculator)
+        m_preCacheSpeculator->batchAdjustQueue();
+}

@@ -17,6 +17,7 @@
 #include "PixelPickHandler.h"
 #include "PreCacheSpeculator.h"
 #include "ProductFolders.h"
+#include "FourCharCode.h"
 #include "SecondaryWindow.h"
 #include "SettingsManager.h"
 #include "SettingsWidget.h"
@@ -123,6 +124,16 @@ const WiringRow kRows[] = {
     { "PreviewGeometryReplansThePreCache",
       [](LumivaneWindow& w) { return idleSpeculator(w) != nullptr; },
       [](LumivaneWindow& w) { emit w.previewArea()->currentGeometryUpdated(); },
+      [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); },
+      {} },
+    // An edit made over the grid (it may reach many images) plans the
+    // pre-cache again.
+    { "AnEditOverTheGridReplansThePreCache",
+      [](LumivaneWindow& w) {
+          w.gridAction()->trigger();
+          return w.centralPage() == FilterWindow::GridPage && idleSpeculator(w) != nullptr;
+      },
+      [](LumivaneWindow& w) { w.OnUIParameterChanged(fourCharCode("CFex"), QVariant(0.4)); },
       [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); },
       {} },
     // "Search Presets" asks for the presets' dock: an unlatched left dock
