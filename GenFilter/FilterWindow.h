@@ -836,6 +836,9 @@ protected:
     virtual ThumbnailGroupView* filmstripView() const { return nullptr; }
     // The navigator's thumbnail of the current item; none here.
     virtual ThumbnailWidget* navigatorThumbnail() const { return nullptr; }
+    // The navigator's thumbnail (and in the editing window the preset
+    // previews) of the current image, drawn again after its renders went.
+    virtual void refreshViewsOfCurrentItem();
     // The selected thumbnails of the grid or filmstrip turn by quarter turns.
     void rotateSelected(bool left);
 

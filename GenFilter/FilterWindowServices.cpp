@@ -3,7 +3,6 @@
 // rendered of one item, and the offer to copy from a card just mounted.
 #include "FilterWindow.h"
 
-
 #include "Analytics.h"
 #include "BaseGraphicsApplication.h"
 #include "FileCopyDialog.h"
@@ -16,6 +15,7 @@
 #include "MediaItemsModel.h"
 #include "SharedSettings.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailWidget.h"
 #include "TipManager.h"
 
 #include <QApplication>
@@ -104,6 +104,9 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
     // The preview forgets what it shows of the item, its size included.
     if (image && !itemID.isNull() && previewArea())
         previewArea()->invalidateItem(image);
+    // What shows the current image elsewhere draws it afresh.
+    if (image && image == currentMediaItem())
+        refreshViewsOfCurrentItem();
     if (image)
         MediaCache::instance()->invalidate(*image);
     emit itemInvalidated(itemID);
@@ -310,4 +313,10 @@ void FilterWindow::runUserSettingsImport()
 {
     passOver(QStringLiteral("user settings import"), QStringLiteral("the general preferences"));
     showUIActionNotification(tr("Settings of earlier versions cannot be imported in this version"), 6000);
+}
+
+void FilterWindow::refreshViewsOfCurrentItem()
+{
+    if (ThumbnailWidget* navigator = navigatorThumbnail())
+        navigator->refresh();
 }

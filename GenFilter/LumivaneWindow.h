@@ -788,6 +788,7 @@ protected:
     SecondaryWindow* makeSecondaryWindow() override;
     ToolbarControlPanel* toolbarControlPanel() const override;
     void replanPreCache() override;
+    void refreshViewsOfCurrentItem() override;
     MetadataEditBar* previewEditBar() const override;
     void updateZoomLabel() override;
 

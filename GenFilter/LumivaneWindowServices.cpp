@@ -29,6 +29,7 @@
 #include "PixelPickHandler.h"
 #include "PreCacheSpeculator.h"
 #include "RenderManager.h"
+#include "SettingsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailViewSpeculation.h"
 #include "ThumbnailWidget.h"
@@ -246,4 +247,11 @@ void LumivaneWindow::replanPreCache()
 {
     if (m_preCacheSpeculator)
         m_preCacheSpeculator->batchAdjustQueue();
+}
+
+void LumivaneWindow::refreshViewsOfCurrentItem()
+{
+    FilterWindow::refreshViewsOfCurrentItem();
+    if (m_presetBrowser)
+        m_presetBrowser->refreshThumbnails();
 }

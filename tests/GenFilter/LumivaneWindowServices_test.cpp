@@ -25,6 +25,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "Notification.h"
 #include "NotificationManager.h"
+#include "ControlPanel.h"
 #include "OneImageWindow.h"
 #include "PreviewItem.h"
 #include "RawTestFiles.h"
@@ -50,6 +51,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,32 @@ TEST_F(LumivaneWindowServices, AFileChangedWhileItRendersIsRenderedAgainAsItIsNo
     window().invalidateThisItem(w_.item->id());
     const int grey = greyOf(delivered, id);
     EXPECT_GT(grey, 0xc0);
+}
+
+// Dropping what was rendered of the current image draws the navigator's
+// thumbnail of it again; another image's leaves it alone.
+TEST_F(LumivaneWindowServices, DroppingTheCurrentImagesRendersRedrawsTheNavigator)
+{
+    ThumbnailWidget* navigator = window().navigator();
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_NE(window().navigatorPanel(), nullptr);
+    window().navigatorPanel()->setExpanded(true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->isExpanded() && !navigator->isPending(); }, 10000));
+    QTest::qWait(300);
+    const struct
+    {
+        QUuid id;
+        bool redrawn;
+    } cases[] = { { QUuid::createUuid(), false }, { w_.item->id(), true } };
+    for (const auto& c : cases) {
+        bool pending = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { pending = pending || navigator->isPending(); });
+        poll.start(1);
+        window().invalidateThisItem(c.id);
+        QTest::qWait(300);
+        EXPECT_EQ(pending, c.redrawn) << c.id.toString().toStdString();
+    }
 }
 
 // A stroke painted on the preview holds the renders and the navigator
