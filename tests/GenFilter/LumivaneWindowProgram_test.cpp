@@ -731,9 +731,11 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
         config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
     }
 
-    // The first start reads the folder into the new catalog.
+    // The first start reads the folder into the new catalog; named as a
+    // folder, not as its files, so that it leaves one photograph selected,
+    // not every one handed over.
     main.setProcessEnvironment(env);
-    main.start(program, photos);
+    main.start(program, { folder });
     ASSERT_TRUE(main.waitForStarted());
     expectAssembly("1: menus File, Edit, Window, Help");
     ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
