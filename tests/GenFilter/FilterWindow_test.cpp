@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -489,6 +490,12 @@ TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)
 TEST(FilterWindowClose, AnImageChangedEarlierStillAsksBeforeTheWindowCloses)
 {
     registerEditParameters();
+    // What the closes store for a next run is not the next test's.
+    const auto forget = qScopeGuard([] {
+        QSettings settings;
+        for (const char* group : { "MediaItemsSelectionModel", "FilterWindow" })
+            settings.remove(QLatin1String(group));
+    });
     LaunchModeHost host(IHostAdapter::ExternalEditor);
     SimpleMediaItemsModel model;
     QList<std::shared_ptr<ImageMediaItem>> images;
