@@ -1,42 +1,89 @@
 #include "BrowseCategoryControlFrame.h"
 
+#include "StyleManager.h"
+
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
+
+namespace {
+
+QColor styleColour(const char* name, const char* fallback)
+{
+    const QColor styled = StyleManager::instance() ? StyleManager::instance()->color(QLatin1String(name)) : QColor();
+    return styled.isValid() ? styled : QColor(QLatin1String(fallback));
+}
+
+} // namespace
 
 BrowseCategoryControlFrame::BrowseCategoryControlFrame(QGraphicsItem* parent) : QGraphicsWidget(parent) {}
 
 void BrowseCategoryControlFrame::setText(const QString& text)
 {
+    if (text == text_)
+        return;
     text_ = text;
     update();
 }
 
 void BrowseCategoryControlFrame::setExpanded(bool expanded)
 {
+    if (expanded == expanded_)
+        return;
     expanded_ = expanded;
     update();
 }
 
 void BrowseCategoryControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
+    static const QColor ground = styleColour("COLOR12", "#464646");
+    static const QColor ink = styleColour("Text", "#d8d8d8");
     const QRectF area = rect();
-    painter->fillRect(area, QColor(50, 50, 50));
+    painter->fillRect(area, ground);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(200, 200, 200));
-    const qreal y = area.height() / 2;
-    painter->drawPolygon(expanded_ ? QPolygonF({QPointF(6, y - 3), QPointF(14, y - 3), QPointF(10, y + 3)})
-                                   : QPolygonF({QPointF(7, y - 4), QPointF(13, y), QPointF(7, y + 4)}));
-    painter->setPen(QColor(220, 220, 220));
-    painter->drawText(area.adjusted(20, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    painter->setBrush(ink);
+    // The disclosure arrow at the right end: down while open, left while closed.
+    const QRectF arrow(area.width() - 20, 9, 12, area.height() - 18);
+    const QPointF c = arrow.center();
+    painter->drawPolygon(expanded_ ? QPolygonF({c + QPointF(-4, -2), c + QPointF(4, -2), c + QPointF(0, 3)})
+                                   : QPolygonF({c + QPointF(2, -4), c + QPointF(2, 4), c + QPointF(-3, 0)}));
+    // The category's path, its levels parted by small right arrows.
+    QFont larger = font();
+    larger.setPixelSize(QFontInfo(font()).pixelSize() + 4);
+    painter->setFont(larger);
+    const QFontMetricsF metrics(larger);
+    const qreal right = arrow.left() - 4;
+    qreal x = 4;
+    const QStringList levels = text_.split(QLatin1Char('/'));
+    for (int i = 0; i < levels.size() && x < right; ++i) {
+        if (i > 0) {
+            const qreal y = area.height() / 2;
+            painter->setPen(Qt::NoPen);
+            painter->drawPolygon(QPolygonF({QPointF(x + 3, y - 3), QPointF(x + 3, y + 3), QPointF(x + 7, y)}));
+            x += 10;
+        }
+        const QString shown = metrics.elidedText(levels.at(i), Qt::ElideRight, right - x);
+        painter->setPen(ink);
+        painter->drawText(QRectF(x, 4, right - x, area.height() - 8), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += metrics.horizontalAdvance(shown);
+    }
 }
 
 void BrowseCategoryControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    // Taken so that the release, which decides, comes here.
     event->accept();
-    // Only a plain click opens or closes: a right click is for the menu.
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+}
+
+void BrowseCategoryControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    // Only a plain click let go on the header opens or closes: a right click
+    // is for the menu.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && rect().contains(event->pos()))
         emit toggled(this);
 }
 

@@ -1,74 +1,168 @@
 #include "BrowseControlFrame.h"
 
+#include "StyleManager.h"
+
+#include <QFontMetrics>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+
+namespace {
+
+const QSize kMinimumPixmapSize(5, 5);
+constexpr qreal kMargin = 4;
+constexpr qreal kLabelHeight = 20;
+
+QColor styleColour(const char* name, const char* fallback)
+{
+    const QColor styled = StyleManager::instance() ? StyleManager::instance()->color(QLatin1String(name)) : QColor();
+    return styled.isValid() ? styled : QColor(QLatin1String(fallback));
+}
+
+// Looked up once: the grid repaints cells far more often than styles change.
+const QColor& textColour()
+{
+    static const QColor colour = styleColour("Text", "#d8d8d8");
+    return colour;
+}
+const QColor& currentTextColour()
+{
+    static const QColor colour = styleColour("ActionOnReverse", "#555555");
+    return colour;
+}
+const QColor& background()
+{
+    static const QColor colour = styleColour("BackgroundUnselected", "#1d1d1d");
+    return colour;
+}
+const QColor& currentBackground()
+{
+    static const QColor colour = styleColour("BackgroundSelectedCurrent", "#d8d8d8");
+    return colour;
+}
+
+} // namespace
 
 BrowseControlFrame::BrowseControlFrame(QGraphicsItem* parent) : QGraphicsWidget(parent) {}
 
 void BrowseControlFrame::setText(const QString& text)
 {
+    if (text == text_)
+        return;
     text_ = text;
     setToolTip(text);
     update();
 }
 
-void BrowseControlFrame::setPixmap(const QPixmap& pixmap)
+void BrowseControlFrame::setPixmap(const QPixmap& pixmap, const QSize& renderedSize)
 {
     pixmap_ = pixmap;
+    renderedSize_ = renderedSize;
+    fitThumbnail();
     update();
 }
 
 QSize BrowseControlFrame::pixmapSize() const
 {
+    // The margins, the name's row and a one-pixel border around the picture.
     const int width = qRound(size().width()) - 10;
     const int height = qRound(size().height()) - 30;
-    return width < 5 || height < 5 ? QSize(5, 5) : QSize(width, height);
+    return width < kMinimumPixmapSize.width() || height < kMinimumPixmapSize.height() ? kMinimumPixmapSize
+                                                                                      : QSize(width, height);
 }
 
 void BrowseControlFrame::setCurrent(bool current)
 {
+    if (current == current_)
+        return;
     current_ = current;
     update();
 }
 
+void BrowseControlFrame::resizeEvent(QGraphicsSceneResizeEvent* event)
+{
+    QGraphicsWidget::resizeEvent(event);
+    fitThumbnail();
+}
+
+void BrowseControlFrame::fitThumbnail()
+{
+    fitted_ = QPixmap();
+    if (pixmap_.isNull())
+        return;
+    const QSize area = pixmapSize();
+    if (area == kMinimumPixmapSize)
+        return;
+    const qreal ratio = pixmap_.devicePixelRatio();
+    const QSize target(qRound(area.width() * ratio), qRound(area.height() * ratio));
+    const bool rendered = renderedSize_.width() >= 1 && renderedSize_.height() >= 1;
+    QPixmap picture = pixmap_;
+    if (!rendered) {
+        if (pixmap_.width() > target.width() || pixmap_.height() > target.height())
+            picture = pixmap_.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else if (renderedSize_ != area) {
+        // A render for an older cell size stands in until the new one comes.
+        picture = pixmap_.scaled(target, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
+    picture.setDevicePixelRatio(1);
+    QPixmap canvas(target + QSize(2, 2));
+    canvas.fill(Qt::transparent);
+    const int x = (canvas.width() - 1) / 2 - (picture.width() - 1) / 2;
+    const int y = (canvas.height() - 1) / 2 - (picture.height() - 1) / 2;
+    QPainter painter(&canvas);
+    if (rendered)
+        painter.fillRect(QRect(x - 1, y - 1, picture.width() + 2, picture.height() + 2), currentBackground());
+    painter.drawPixmap(x, y, picture);
+    painter.end();
+    canvas.setDevicePixelRatio(ratio);
+    fitted_ = canvas;
+}
+
 void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QRectF cell = rect().adjusted(3, 3, -3, -3);
-    const qreal captionHeight = 16;
-    const QRectF picture(cell.left(), cell.top(), cell.width(), std::max<qreal>(0, cell.height() - captionHeight));
-    if (pixmap_.isNull()) {
-        painter->fillRect(picture, QColor(90, 90, 90));
-    } else {
-        const QSizeF size = QSizeF(pixmap_.size() / pixmap_.devicePixelRatio()).scaled(picture.size(), Qt::KeepAspectRatio);
-        painter->drawPixmap(QRectF(picture.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap_,
-                            QRectF(pixmap_.rect()));
-    }
-    if (current_) {
-        painter->setPen(QPen(QColor(80, 150, 255), 2));
-        painter->drawRect(picture.adjusted(-1, -1, 1, 1));
-    }
-    painter->setPen(QColor(220, 220, 220));
-    QFont font = painter->font();
-    font.setPixelSize(11);
-    painter->setFont(font);
-    const QRectF caption(cell.left(), picture.bottom(), cell.width(), captionHeight);
-    painter->drawText(caption, Qt::AlignCenter,
-                      painter->fontMetrics().elidedText(text_, Qt::ElideRight, int(caption.width())));
+    painter->fillRect(rect(), current_ ? currentBackground() : background());
+    const QRectF label(kMargin, kMargin, std::max<qreal>(0, size().width() - 3 * kMargin), kLabelHeight);
+    painter->setPen(current_ ? currentTextColour() : textColour());
+    painter->setFont(font());
+    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(font()).elidedText(text_, Qt::ElideRight, int(label.width())));
+    if (fitted_.isNull())
+        return;
+    const QRectF area(kMargin, kMargin + kLabelHeight, size().width() - 2 * kMargin,
+                      size().height() - 2 * kMargin - kLabelHeight);
+    const QSizeF canvas = QSizeF(fitted_.size()) / fitted_.devicePixelRatio();
+    painter->drawPixmap(QRectF(area.center() - QPointF(canvas.width() / 2, canvas.height() / 2), canvas), fitted_,
+                        QRectF(fitted_.rect()));
 }
 
 void BrowseControlFrame::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    // Taken so that the release, which decides, comes here.
     event->accept();
-    if (event->button() != Qt::LeftButton)
+    doublePress_ = false;
+}
+
+void BrowseControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    doublePress_ = true;
+}
+
+void BrowseControlFrame::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    const bool activate = doublePress_;
+    doublePress_ = false;
+    // A press dragged off the cell before it is let go chooses nothing.
+    if (event->button() != Qt::LeftButton || !rect().contains(event->pos()))
         return;
+    if (activate)
+        emit activated(this);
+    else if (event->modifiers() & Qt::ControlModifier)
+        emit toggleClicked(this);
     // Shift would extend a selection, which a grid of one current preset
     // does not have: it changes nothing.
-    if (event->modifiers() & Qt::ShiftModifier)
-        return;
-    if (event->modifiers() & Qt::ControlModifier)
-        emit toggleClicked(this);
-    else
+    else if (!(event->modifiers() & Qt::ShiftModifier))
         emit clicked(this);
 }
 
@@ -76,10 +170,4 @@ void BrowseControlFrame::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
     event->accept();
     emit contextMenuRequested(this, event->screenPos());
-}
-
-void BrowseControlFrame::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
-{
-    event->accept();
-    emit activated(this);
 }

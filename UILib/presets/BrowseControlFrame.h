@@ -4,9 +4,9 @@
 #include <QPersistentModelIndex>
 #include <QPixmap>
 
-// One preset cell of a preset grid: the thumbnail fitted into the cell
-// above the preset's name. Frames are pooled; a parked frame shows nothing
-// and holds no index.
+// One preset cell of a preset grid: the preset's name above its thumbnail
+// fitted into the cell. Frames are pooled; a parked frame shows nothing and
+// holds no index.
 class BrowseControlFrame : public QGraphicsWidget
 {
     Q_OBJECT
@@ -20,8 +20,13 @@ public:
     QModelIndex index() const { return index_; }
     void setText(const QString& text);
     QString text() const { return text_; }
-    void setPixmap(const QPixmap& pixmap);
+    // renderedSize is the thumbnail area a render was made for; an invalid
+    // size marks a placeholder, which is only ever shrunk and has no border.
+    void setPixmap(const QPixmap& pixmap, const QSize& renderedSize = QSize(-1, -1));
     QPixmap pixmap() const { return pixmap_; }
+    // What the cell draws below its name: the pixmap fitted and centred on a
+    // transparent canvas one pixel larger on each side than the area.
+    QPixmap fittedThumbnail() const { return fitted_; }
     // The logical size the grid asks this cell's thumbnail in: the cell less
     // its margins and caption row; 5 x 5 when too small for a thumbnail.
     QSize pixmapSize() const;
@@ -39,12 +44,20 @@ signals:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
     QPersistentModelIndex index_;
     QString text_;
+    void fitThumbnail();
+
     QPixmap pixmap_;
+    QSize renderedSize_{-1, -1};
+    QPixmap fitted_;
     bool current_ = false;
+    // The press was the second of a double click: its release activates.
+    bool doublePress_ = false;
 };

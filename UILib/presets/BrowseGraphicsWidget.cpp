@@ -184,7 +184,8 @@ void BrowseGraphicsWidget::onDataChanged(const QModelIndex& topLeft, const QMode
             continue;
         frame->setText(index.data(Qt::DisplayRole).toString());
         frame->setToolTip(index.data(BrowsePresetsModel::DescriptionRole).toString());
-        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>(),
+                         index.data(BrowsePresetsModel::PixmapSizeRole).toSize());
     }
 }
 
@@ -205,7 +206,7 @@ void BrowseGraphicsWidget::showCachedThumbnail(BrowseControlFrame* frame, const 
     if (stored.width() < 0 || stored.height() < 0)
         frame->setPixmap(QPixmap());
     else
-        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>());
+        frame->setPixmap(index.data(BrowsePresetsModel::PixmapRole).value<QPixmap>(), stored);
     if (stored != wanted)
         requestRender(index, wanted);
 }

@@ -467,6 +467,8 @@ TEST_F(LookDialogs, ActivatingATileAcceptsTheBrowser)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         chosen = browser.currentPresetId();
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // A real double click ends with the button let go, which is when it counts.
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         // Not accepted: the browser stays for the test to close.
         if (browser.isVisible())
             browser.reject();

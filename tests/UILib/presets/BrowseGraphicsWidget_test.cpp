@@ -38,6 +38,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -391,8 +392,10 @@ TEST_F(BrowseGridTest, TheViewForwardsTheGridsOperationsAndSignals)
     EXPECT_EQ(current.last().at(0).value<QUuid>(), a2);
     // The reload hands out the frames again on the grid's next update.
     ASSERT_TRUE(QTest::qWaitFor([&] { return frameOf(*grid, QStringLiteral("A1")); }, 5000));
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                       view->mapFromScene(frameOf(*grid, QStringLiteral("A1"))->sceneBoundingRect().center()));
+    const QPoint a1 = view->mapFromScene(frameOf(*grid, QStringLiteral("A1"))->sceneBoundingRect().center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, a1);
+    // A real double click ends with the button let go, which is when it counts.
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, a1);
     EXPECT_EQ(activated.size(), 1);
 }
 
@@ -804,10 +807,153 @@ TEST_F(BrowseGridTest, SearchAndAcceptFunctionNarrowTheGridAndADoubleClickActiva
     EXPECT_EQ(names(*grid).size(), 13);
 
     QSignalSpy activated(grid, &BrowseGraphicsWidget::thumbnailActivated);
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
-                       view.mapFromScene(frameOf(*grid, QStringLiteral("A2"))->sceneBoundingRect().center()));
+    const QPoint a2 = view.mapFromScene(frameOf(*grid, QStringLiteral("A2"))->sceneBoundingRect().center());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, a2);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, a2);
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated.at(0).at(0).value<QUuid>(), find(QStringLiteral("A2"))->uuid());
 }
 
 } // namespace
+
+namespace {
+
+QImage solidPixmapImage(const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    return image;
+}
+
+} // namespace
+
+TEST(BrowseControlFrame, ThumbnailsAreFittedIntoTheAreaBelowTheNameAndOnlyRendersGetABorder)
+{
+    // The canvas is the thumbnail area (cell less 10 x 30) plus one pixel all
+    // round; the picture is centred on it in whole pixels.
+    const QColor border("#d8d8d8");
+    const struct
+    {
+        QSize cell;
+        QSize picture;
+        QSize renderedSize; // invalid: a placeholder
+        QSize shown;        // empty: no thumbnail at all
+        QPoint at;
+    } cases[] = {
+        {{100, 80}, {16, 16}, {-1, -1}, {16, 16}, {38, 18}},  // a small placeholder is never enlarged
+        {{100, 80}, {400, 300}, {-1, -1}, {66, 50}, {13, 1}}, // a large one is shrunk
+        {{100, 80}, {90, 50}, {90, 50}, {90, 50}, {1, 1}},    // a render for this area: as it is
+        {{100, 80}, {60, 50}, {90, 50}, {60, 50}, {16, 1}},
+        {{130, 110}, {60, 50}, {90, 50}, {96, 80}, {13, 1}}, // a render for a smaller cell: enlarged
+        {{15, 35}, {16, 16}, {-1, -1}, {}, {}},               // too small for a thumbnail
+        {{14, 80}, {16, 16}, {-1, -1}, {}, {}},
+        {{15, 50}, {16, 16}, {-1, -1}, {5, 5}, {1, 8}},
+    };
+    for (const auto& each : cases) {
+        BrowseControlFrame frame;
+        frame.resize(each.cell);
+        frame.setPixmap(QPixmap::fromImage(solidPixmapImage(each.picture)), each.renderedSize);
+        const QImage fitted = frame.fittedThumbnail().toImage();
+        SCOPED_TRACE(testing::Message() << each.cell.width() << "x" << each.cell.height() << " "
+                                        << each.picture.width() << "x" << each.picture.height());
+        if (each.shown.isEmpty()) {
+            EXPECT_TRUE(fitted.isNull());
+            EXPECT_EQ(frame.pixmapSize(), QSize(5, 5));
+            continue;
+        }
+        EXPECT_EQ(fitted.size(), frame.pixmapSize() + QSize(2, 2));
+        const QRect picture(each.at, each.shown);
+        EXPECT_EQ(fitted.pixelColor(picture.topLeft()), QColor(Qt::red));
+        EXPECT_EQ(fitted.pixelColor(picture.bottomRight()), QColor(Qt::red));
+        const bool rendered = each.renderedSize.isValid();
+        for (const QPoint outside : {picture.topLeft() - QPoint(1, 1), picture.bottomRight() + QPoint(1, 1)}) {
+            if (rendered)
+                EXPECT_EQ(fitted.pixelColor(outside), border);
+            else if (fitted.rect().contains(outside))
+                EXPECT_EQ(fitted.pixelColor(outside).alpha(), 0);
+        }
+        if (rendered && fitted.rect().contains(picture.topLeft() - QPoint(2, 2)))
+            EXPECT_EQ(fitted.pixelColor(picture.topLeft() - QPoint(2, 2)).alpha(), 0);
+    }
+    // Device pixels: a placeholder of twice the density keeps its density.
+    BrowseControlFrame dense;
+    dense.resize(100, 80);
+    QPixmap twice = QPixmap::fromImage(solidPixmapImage({400, 300}));
+    twice.setDevicePixelRatio(2);
+    dense.setPixmap(twice);
+    EXPECT_EQ(dense.fittedThumbnail().size(), QSize(182, 102));
+    EXPECT_EQ(dense.fittedThumbnail().devicePixelRatio(), 2);
+}
+
+TEST(BrowseControlFrame, CellsAndHeadersPaintTheirStyleColoursWithTheNameAboveThePicture)
+{
+    const auto paintOf = [](QGraphicsWidget& item) {
+        QImage image(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const auto holds = [](const QImage& image, const QRect& area, const QColor& colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    const struct
+    {
+        bool current;
+        QColor ground;
+        QColor name;
+    } cases[] = {{false, QColor("#1d1d1d"), QColor("#d8d8d8")}, {true, QColor("#d8d8d8"), QColor("#555555")}};
+    for (const auto& each : cases) {
+        BrowseControlFrame cell;
+        cell.resize(120, 100);
+        cell.setText(QStringLiteral("IIIIIIII"));
+        cell.setCurrent(each.current);
+        const QImage painted = paintOf(cell);
+        EXPECT_EQ(painted.pixelColor(1, 1), each.ground) << each.current;
+        EXPECT_EQ(painted.pixelColor(60, 90), each.ground) << each.current;
+        EXPECT_TRUE(holds(painted, QRect(4, 4, 108, 20), each.name)) << each.current;
+        EXPECT_FALSE(holds(painted, QRect(4, 24, 112, 72), each.name)) << each.current;
+    }
+    BrowseCategoryControlFrame header;
+    header.resize(200, 30);
+    header.setText(QStringLiteral("IIII/IIII"));
+    const QImage painted = paintOf(header);
+    EXPECT_EQ(painted.pixelColor(1, 1), QColor("#464646"));
+    EXPECT_TRUE(holds(painted, QRect(4, 4, 100, 22), QColor("#d8d8d8")));
+}
+
+TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
+{
+    auto* grid = new RecordingGrid(&server);
+    grid->initialize(anImage(), &manager, &host);
+    BrowseGraphicsView view(grid);
+    ASSERT_NO_FATAL_FAILURE(showView(view, 600));
+    grid->updateRevealedItems();
+    BrowseControlFrame* a2 = frameOf(*grid, QStringLiteral("A2"));
+    ASSERT_TRUE(a2);
+    const QString before = grid->currentPresetId();
+    const QPoint on = view.mapFromScene(a2->sceneBoundingRect().center());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, on);
+    EXPECT_EQ(grid->currentPresetId(), before);
+    // Dragged off before it is let go: nothing is chosen.
+    const QPoint off = view.mapFromScene(a2->sceneBoundingRect().bottomRight() + QPointF(40, 40));
+    QTest::mouseMove(view.viewport(), off);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, off);
+    EXPECT_EQ(grid->currentPresetId(), before);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, on);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, on);
+    EXPECT_EQ(grid->currentPresetId(), find(QStringLiteral("A2"))->uuid().toString());
+
+    BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
+    ASSERT_TRUE(header);
+    const qreal height = grid->contentSize().height();
+    const QPoint centre = view.mapFromScene(header->sceneBoundingRect().center());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(grid->contentSize().height(), height);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_LT(grid->contentSize().height(), height);
+}
