@@ -947,6 +947,8 @@ TEST_F(BrowseGridTest, ACellOrHeaderActsWhenTheButtonIsLetGoOnItNotWhenPressed)
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, on);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, on);
     EXPECT_EQ(grid->currentPresetId(), find(QStringLiteral("A2"))->uuid().toString());
+    answerFrom(0);
+    view.grab().save(QDir::temp().filePath(QStringLiteral("preset-grid-cells.png")));
 
     BrowseCategoryControlFrame* header = grid->categoryFrames().value(QStringLiteral("A"));
     ASSERT_TRUE(header);
