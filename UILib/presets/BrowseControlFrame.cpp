@@ -19,26 +19,15 @@ QColor styleColour(const char* name, const char* fallback)
     return styled.isValid() ? styled : QColor(QLatin1String(fallback));
 }
 
+enum class Colour { Text, CurrentText, Ground, CurrentGround };
+
 // Looked up once: the grid repaints cells far more often than styles change.
-const QColor& textColour()
+const QColor& colour(Colour which)
 {
-    static const QColor colour = styleColour("Text", "#d8d8d8");
-    return colour;
-}
-const QColor& currentTextColour()
-{
-    static const QColor colour = styleColour("ActionOnReverse", "#555555");
-    return colour;
-}
-const QColor& background()
-{
-    static const QColor colour = styleColour("BackgroundUnselected", "#1d1d1d");
-    return colour;
-}
-const QColor& currentBackground()
-{
-    static const QColor colour = styleColour("BackgroundSelectedCurrent", "#d8d8d8");
-    return colour;
+    static const QColor colours[] = {styleColour("Text", "#d8d8d8"), styleColour("ActionOnReverse", "#555555"),
+                                     styleColour("BackgroundUnselected", "#1d1d1d"),
+                                     styleColour("BackgroundSelectedCurrent", "#d8d8d8")};
+    return colours[int(which)];
 }
 
 } // namespace
@@ -111,7 +100,7 @@ void BrowseControlFrame::fitThumbnail()
     const int y = (canvas.height() - 1) / 2 - (picture.height() - 1) / 2;
     QPainter painter(&canvas);
     if (rendered)
-        painter.fillRect(QRect(x - 1, y - 1, picture.width() + 2, picture.height() + 2), currentBackground());
+        painter.fillRect(QRect(x - 1, y - 1, picture.width() + 2, picture.height() + 2), colour(Colour::CurrentGround));
     painter.drawPixmap(x, y, picture);
     painter.end();
     canvas.setDevicePixelRatio(ratio);
@@ -120,9 +109,9 @@ void BrowseControlFrame::fitThumbnail()
 
 void BrowseControlFrame::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    painter->fillRect(rect(), current_ ? currentBackground() : background());
+    painter->fillRect(rect(), current_ ? colour(Colour::CurrentGround) : colour(Colour::Ground));
     const QRectF label(kMargin, kMargin, std::max<qreal>(0, size().width() - 3 * kMargin), kLabelHeight);
-    painter->setPen(current_ ? currentTextColour() : textColour());
+    painter->setPen(current_ ? colour(Colour::CurrentText) : colour(Colour::Text));
     painter->setFont(font());
     painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(font()).elidedText(text_, Qt::ElideRight, int(label.width())));
