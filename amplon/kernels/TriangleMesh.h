@@ -399,10 +399,38 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
     if (level == 0 || H < 2 || W < 2)
         return;
     auto L = [this](int x, int y) { return float(lumData[int64_t(y) * lumStride + x]); };
+    // The differences along both diagonals of every cell in three cell rows
+    // (slot cy mod 3), each worked out once rather than for all nine cells
+    // around it.
+    size_t const cells = size_t(W - 1);
+    std::vector<float> mainDiff(3 * cells);
+    std::vector<float> antiDiff(3 * cells);
+    auto fillRow = [&](int cy) {
+        float* m = &mainDiff[size_t(cy % 3) * cells];
+        float* a = &antiDiff[size_t(cy % 3) * cells];
+        for (int cx = 0; cx <= W - 2; ++cx)
+        {
+            m[cx] = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
+            a[cx] = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
+        }
+    };
+    fillRow(0);
     for (int y = 0; y <= H - 2; ++y)
     {
         progress.UpdateProgress(double(y) / double(H - 1));
         abort.ThrowIfAbortRequested();
+        if (y + 1 <= H - 2)
+            fillRow(y + 1);
+        // The three cell rows around y; null beyond the grid.
+        float const* mainRows[3];
+        float const* antiRows[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            int const cy = y - 1 + r;
+            bool const inside = cy >= 0 && cy <= H - 2;
+            mainRows[r] = inside ? &mainDiff[size_t(cy % 3) * cells] : nullptr;
+            antiRows[r] = inside ? &antiDiff[size_t(cy % 3) * cells] : nullptr;
+        }
         for (int x = 0; x <= W - 2; ++x)
         {
             double sumMain = 0.0;
@@ -410,31 +438,37 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
             int count = 0;
             float centreMax = 0.0f;
             float neighbourhoodMax = 0.0f;
-            for (int p = 0; p < 9; ++p)
+            // Cells p = 0 .. 8 row by row around (x, y), 4 in the centre.
+            for (int r = 0; r < 3; ++r)
             {
-                int const cx = x - 1 + p % 3;
-                int const cy = y - 1 + p / 3;
-                if (cx < 0 || cx > W - 2 || cy < 0 || cy > H - 2)
+                if (mainRows[r] == nullptr)
                     continue;
-                float const M = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
-                float const A = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
-                if (!(double(std::fabs(A - M)) > 0.0001))
-                    continue;
-                if (A > M)
-                    ++count;
-                if (p == 1 || p == 3 || p == 5 || p == 7)
+                for (int c = 0; c < 3; ++c)
                 {
-                    sumMain += M;
-                    sumAnti += A;
+                    int const cx = x - 1 + c;
+                    if (cx < 0 || cx > W - 2)
+                        continue;
+                    int const p = 3 * r + c;
+                    float const M = mainRows[r][cx];
+                    float const A = antiRows[r][cx];
+                    if (!(double(std::fabs(A - M)) > 0.0001))
+                        continue;
+                    if (A > M)
+                        ++count;
+                    if (p == 1 || p == 3 || p == 5 || p == 7)
+                    {
+                        sumMain += M;
+                        sumAnti += A;
+                    }
+                    if (p == 4)
+                    {
+                        sumMain += 2.0f * M;
+                        sumAnti += 2.0f * A;
+                        centreMax = std::max(M, A);
+                    }
+                    if (p != 2 && p != 6)
+                        neighbourhoodMax = std::max(neighbourhoodMax, A);
                 }
-                if (p == 4)
-                {
-                    sumMain += 2.0f * M;
-                    sumAnti += 2.0f * A;
-                    centreMax = std::max(M, A);
-                }
-                if (p != 2 && p != 6)
-                    neighbourhoodMax = std::max(neighbourhoodMax, A);
             }
             bool const turn = sumAnti > sumMain && (centreMax > diagonalContrastThreshold || count > 5 ||
                                                     neighbourhoodMax > diagonalContrastThreshold);
