@@ -313,6 +313,11 @@ TEST_F(FilterWindowOverTheCatalog, AClickedPresetTileGivesTheSelectedImagesThePr
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     selectBoth(0);
+    // As the window does: presets are tried on its current image, one that
+    // has been read (its size is known) and so can be shown.
+    std::dynamic_pointer_cast<ImageMediaItem>(items_.at(0))->setImageSize(QSize(64, 48));
+    panel.setMediaItem(items_.at(0));
+    QCoreApplication::processEvents();
     const int stepsBefore = undoer_.undoCount();
 
     SettingThumbnail* tile = panel.scene()->thumbnail(QStringLiteral(">/Looks__Bright.r1o"));
