@@ -1,5 +1,7 @@
 #include "LensRowSampler.h"
 
+#include "NoisyInterleavedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,32 +13,20 @@
 namespace
 {
 
-// A small interleaved image whose samples differ everywhere, so a read of the
-// wrong neighbour or the wrong half of a word changes the result.
-struct Image {
-    int width, height, channels;
-    std::vector<uint16_t> samples;
-    Image(int w, int h, int c) : width(w), height(h), channels(c), samples(size_t(w) * h * c)
-    {
-        std::mt19937 random(7);
-        for (uint16_t& s : samples)
-            s = uint16_t(random());
-    }
-    LensRowSampler::Source source(float left = 0, float top = 0) const
-    {
-        LensRowSampler::Source from;
-        from.base = samples.data();
-        from.pixelStep = channels;
-        from.rowStep = int64_t(width) * channels;
-        from.samples = int64_t(samples.size());
-        from.left = left;
-        from.top = top;
-        from.spanX = float(width - 1);
-        from.spanY = float(height - 1);
-        return from;
-    }
-    double at(int x, int y, int c) const { return samples[(size_t(y) * width + x) * channels + c]; }
-};
+// The picture's buffer, its area starting at (left, top).
+LensRowSampler::Source sourceOf(const NoisyInterleavedImage& image, float left = 0, float top = 0)
+{
+    LensRowSampler::Source from;
+    from.base = image.samples.data();
+    from.pixelStep = image.channels;
+    from.rowStep = image.rowStep();
+    from.samples = int64_t(image.samples.size());
+    from.left = left;
+    from.top = top;
+    from.spanX = float(image.width - 1);
+    from.spanY = float(image.height - 1);
+    return from;
+}
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -44,7 +34,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(LensRowSampler, BlendsTheFourNeighboursAndGivesTheMaximumOutside)
 {
-    const Image image(5, 4, 3);
+    const NoisyInterleavedImage image(5, 4, 3);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -64,7 +54,7 @@ TEST(LensRowSampler, BlendsTheFourNeighboursAndGivesTheMaximumOutside)
     const float maximum = 65535;
     for (int channel = 0; channel < 3; ++channel) {
         std::vector<float> values(cases.size());
-        LensRowSampler::sample(image.source(), channel, xs.data(), ys.data(), int(cases.size()), nullptr, maximum,
+        LensRowSampler::sample(sourceOf(image), channel, xs.data(), ys.data(), int(cases.size()), nullptr, maximum,
                                values.data());
         for (size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "channel " << channel << " at " << cases[i].x << ", " << cases[i].y);
@@ -89,8 +79,8 @@ TEST(LensRowSampler, TheWideFormGivesThePlainFormsBitsExactly)
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
     for (const int channels : {2, 3, 4}) {
-        const Image image(61, 23, channels);
-        const LensRowSampler::Source from = image.source(3, 2);
+        const NoisyInterleavedImage image(61, 23, channels);
+        const LensRowSampler::Source from = sourceOf(image, 3, 2);
         std::mt19937 random(11);
         std::uniform_real_distribution<float> spreadX(-2, 68), spreadY(-1, 27), gain(0.5f, 3.0f);
         for (const int count : {1, 7, 8, 9, 37, 64}) {

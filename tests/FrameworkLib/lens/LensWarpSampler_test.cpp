@@ -1,5 +1,7 @@
 #include "LensWarpSampler.h"
 
+#include "NoisyInterleavedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,36 +10,25 @@
 
 namespace
 {
-struct Image {
-    int width, height, channels;
-    std::vector<uint16_t> samples;
-    Image(int w, int h, int c) : width(w), height(h), channels(c), samples(size_t(w) * h * c)
-    {
-        std::mt19937 random(3);
-        for (uint16_t& s : samples)
-            s = uint16_t(random());
-    }
-    // The buffer's area starts at (left, top).
-    LensWarpSampler::Source source(int left, int top) const
-    {
-        LensWarpSampler::Source from;
-        from.base = samples.data();
-        from.pixelStep = channels;
-        from.rowStep = int64_t(width) * channels;
-        from.samples = int64_t(samples.size());
-        from.left = left;
-        from.top = top;
-        from.right = left + width;
-        from.bottom = top + height;
-        return from;
-    }
-    uint16_t at(int x, int y, int c) const { return samples[(size_t(y) * width + x) * channels + c]; }
-};
+// The picture's buffer, its area starting at (left, top).
+LensWarpSampler::Source sourceOf(const NoisyInterleavedImage& image, int left, int top)
+{
+    LensWarpSampler::Source from;
+    from.base = image.samples.data();
+    from.pixelStep = image.channels;
+    from.rowStep = image.rowStep();
+    from.samples = int64_t(image.samples.size());
+    from.left = left;
+    from.top = top;
+    from.right = left + image.width;
+    from.bottom = top + image.height;
+    return from;
+}
 }  // namespace
 
 TEST(LensWarpSampler, AWholePositionGivesItsSampleAndFarOnesTheNearestEdge)
 {
-    const Image image(6, 5, 3);
+    const NoisyInterleavedImage image(6, 5, 3, 3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Positions in the area's own numbers (it starts at 10, 20).
     const std::vector<std::pair<float, float>> positions = {
@@ -45,7 +36,7 @@ TEST(LensWarpSampler, AWholePositionGivesItsSampleAndFarOnesTheNearestEdge)
     };
     const std::vector<std::pair<int, int>> expected = {{2, 3}, {0, 0}, {5, 4}, {0, 2}, {5, 4}, {0, 1}, {3, 0}};
     std::vector<uint16_t> out(positions.size() * 3);
-    LensWarpSampler::sampleRow(image.source(10, 20), 3, positions.data(), int(positions.size()), out.data(), 3);
+    LensWarpSampler::sampleRow(sourceOf(image, 10, 20), 3, positions.data(), int(positions.size()), out.data(), 3);
     for (size_t i = 0; i < positions.size(); ++i)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(out[i * 3 + size_t(c)], image.at(expected[i].first, expected[i].second, c))
@@ -57,8 +48,8 @@ TEST(LensWarpSampler, TheWideFormGivesThePlainFormsSamplesExactly)
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
     for (const int channels : {2, 3, 4}) {
-        const Image image(53, 29, channels);
-        const LensWarpSampler::Source from = image.source(-4, 7);
+        const NoisyInterleavedImage image(53, 29, channels, 3);
+        const LensWarpSampler::Source from = sourceOf(image, -4, 7);
         std::mt19937 random(9);
         std::uniform_real_distribution<float> spreadX(-8, 52), spreadY(4, 39);
         for (const int count : {1, 7, 8, 9, 40, 97}) {
