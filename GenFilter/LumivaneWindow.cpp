@@ -114,6 +114,9 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 
 LumivaneWindow::~LumivaneWindow()
 {
+    // A window torn down without a close (its event loop ended) keeps what
+    // its open tools hold, as a close does, while its panels still follow.
+    finishGeometryTools();
     ShortcutManager::save();
     ShortcutManager::releaseMainWidget(this);
     // The program's services stop reaching into the window before its

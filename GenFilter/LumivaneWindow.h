@@ -517,6 +517,8 @@ private:
     void addGeometryTools(ToolbarControlPanel* toolbar);
     void showGeometryTool(QGraphicsItem* overlay);
     void followLegacyCropHandling();
+    // What the open crop, transform and spot tools hold is written.
+    void finishGeometryTools();
     // A total reset in crop mode: crop mode ends on the reset values.
     void afterTotalReset() override;
 

@@ -326,14 +326,17 @@ void LumivaneWindow::addGeometryTools(ToolbarControlPanel* toolbar)
 
     // Nothing the tools hold back may stay unwritten, and the finder's
     // thread ends before the media cache does.
-    connect(this, &FilterWindow::mainWindowClosed, &m_geometryToolsGuard, [this] {
-        if (m_transformControl)
-            m_transformControl->onQuitApp();
-        if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
-            m_cropAndRotateControl->onApply();
-        if (m_spotFixControl)
-            m_spotFixControl->onQuitApp();
-    });
+    connect(this, &FilterWindow::mainWindowClosed, &m_geometryToolsGuard, [this] { finishGeometryTools(); });
+}
+
+void LumivaneWindow::finishGeometryTools()
+{
+    if (m_transformControl)
+        m_transformControl->onQuitApp();
+    if (m_cropAndRotateControl && m_cropAndRotateControl->isCropping())
+        m_cropAndRotateControl->onApply();
+    if (m_spotFixControl)
+        m_spotFixControl->onQuitApp();
 }
 
 // Puts a tool's overlay over the main view's image and keeps it there while

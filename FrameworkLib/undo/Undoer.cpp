@@ -29,8 +29,13 @@ Undoer::~Undoer()
 
 void Undoer::registerUndoable(Undoable* undoable)
 {
-    if (undoable)
-        m_undoables.append(undoable);
+    if (!undoable)
+        return;
+    m_undoables.append(undoable);
+    // A participant may go before the undoer (a window's panel while the
+    // window tears down): a step recorded after that must not reach it.
+    if (auto* object = dynamic_cast<QObject*>(undoable))
+        connect(object, &QObject::destroyed, this, [this, undoable] { m_undoables.removeAll(undoable); });
 }
 
 void Undoer::setMaximumSteps(int steps)

@@ -37,7 +37,8 @@ public:
     explicit Undoer(QObject* parent = nullptr);
     ~Undoer() override;
 
-    // Participants are captured and applied in registration order.
+    // Participants are captured and applied in registration order; one
+    // that is a QObject takes part until it is destroyed.
     void registerUndoable(Undoable* undoable);
 
     QString lastMessage() const { return m_lastMessage; }

@@ -16,6 +16,7 @@
 #include "GeneralPreferences.h"
 #include "PreferencesPane.h"
 #include "LayerPresetParameterControl.h"
+#include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 #include "PresetGroupbox.h"
@@ -37,6 +38,9 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "TransformParameterControl.h"
+#include "TransformParameters.h"
+#include "TransformPreviewControl.h"
 #include "TestItems.h"
 #include "TipManager.h"
 #include "FilterSortSettings.h"
@@ -1053,6 +1057,48 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCropRowOpensTheCropTool)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !transform->isChecked(); }, 2000));
     EXPECT_TRUE(panel->rows().at(1)->visibilityButton()->isEnabled());
     QTest::qWait(600);
+}
+
+namespace {
+
+// Quitting with the crop tool open keeps the turn made in it.
+class QuittingWithTheCropTool : public LayersPanelInTheWindow
+{
+protected:
+    // Opens the tool with a click on the crop row and turns the image in it.
+    void openAndTurn(double angle)
+    {
+        ASSERT_TRUE(turnWithCropRow());
+        LayersComponent* crop = panel->rows().at(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return crop->cropButton()->isVisibleTo(crop); }, 2000));
+        QTest::mouseClick(crop->body(), Qt::LeftButton, Qt::NoModifier, QPoint(crop->body()->width() - 40, 5));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.cropAndTransformAction()->isChecked(); }, 2000));
+        QTest::qWait(600);
+        window.transformControl()->parameters().setRotation(1, angle);
+        window.transformControl()->applyToSelection();
+    }
+    // The image's stored turn.
+    static std::shared_ptr<TransformParameters> kept(const SimpleMediaItemsModel& items)
+    {
+        auto turned = std::make_shared<TransformParameters>();
+        const auto* item = static_cast<const ImageMediaItem*>(items.mediaItem(items.index(0, 0)).get());
+        turned->fromJsonString(item->params().value(EditKey::Transform, 1).toString());
+        return turned;
+    }
+};
+
+} // namespace
+
+// An event loop ended without a close tears the window down with the tool
+// open: the turn is kept as a close keeps it, and the teardown ends cleanly.
+TEST_F(QuittingWithTheCropTool, AWindowTornDownWithTheToolOpenKeepsTheTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(openAndTurn(4));
+    // Checked once the window's children, the tool among them, are gone.
+    QObject::connect(&window, &QObject::destroyed, [&items = model] {
+        EXPECT_FALSE(kept(items)->isPreviewOnly());
+        EXPECT_NEAR(kept(items)->rotation(1), 4, 1e-9);
+    });
 }
 
 // The rows work with the window's own editing tools, and the brush paints on

@@ -917,3 +917,22 @@ TEST_F(LumivaneWindowGeometry, AResetOutsideCropModeFoldsTheToolbar)
         EXPECT_FALSE(bar->isExpanded()) << (total ? "total" : "plain");
     }
 }
+
+// Quitting with Crop and Rotate open applies the crop made so far.
+TEST_F(LumivaneWindowGeometry, ClosingTheWindowWithCropAndRotateOpenKeepsTheCrop)
+{
+    selectTheOlderImageCropped();
+    const auto crop = [&] { return items_[2]->params().value(EditKey::CropAndRotation).toString(); };
+    const QString before = crop();
+    QTest::keyClick(&window_, Qt::Key_F2);
+    CropAndRotateControl* tool = window_.cropAndRotateControl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isCropping(); }, 3000));
+    tool->angleShortcuts().at(4)->trigger();
+    const QString made = tool->value().toString();
+    ASSERT_NE(made, before);
+    // The close waits for the background work, then ends.
+    window_.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isVisible(); }, 30000));
+    EXPECT_FALSE(tool->isCropping());
+    EXPECT_EQ(crop(), made);
+}
