@@ -163,7 +163,7 @@ ExportSpec::ExportSpec(ExportPresetManager* manager, int row, QWidget* parent)
 
 ExportSpec::~ExportSpec()
 {
-    ChildSignals::cutFrom(this);
+    ChildSignals::endEditAndCutFrom(this);
 }
 
 QString ExportSpec::name() const

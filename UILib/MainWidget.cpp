@@ -84,7 +84,7 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
 
 MainWidget::~MainWidget()
 {
-    ChildSignals::cutFrom(this);
+    ChildSignals::endEditAndCutFrom(this);
     // A warning still open outlives the area; its end reaches nothing here.
     if (Notification* warning = m_warningNotification)
         disconnect(warning, nullptr, this, nullptr);

@@ -147,7 +147,7 @@ MetadataPanel::MetadataPanel(bool standalone, QWidget* parent)
 
 MetadataPanel::~MetadataPanel()
 {
-    ChildSignals::cutFrom(this);
+    ChildSignals::endEditAndCutFrom(this);
     detach();
 }
 

@@ -94,7 +94,7 @@ MetadataWidget::MetadataWidget(QWidget* parent)
 
 MetadataWidget::~MetadataWidget()
 {
-    ChildSignals::cutFrom(this);
+    ChildSignals::endEditAndCutFrom(this);
 }
 
 void MetadataWidget::buildForm()

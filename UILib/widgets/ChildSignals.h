@@ -10,5 +10,11 @@ class QObject;
 class ChildSignals
 {
 public:
+    // For the most derived class's destructor, while the whole object is
+    // still there: a child holding the focus gives it up first, so an edit in
+    // progress ends (and is kept) as it would have; then the cut.
+    static void endEditAndCutFrom(QObject* owner);
+    // The cut alone: for a base class's destructor, where a derived slot
+    // reached by giving up the focus would already run on a partial object.
     static void cutFrom(QObject* owner);
 };

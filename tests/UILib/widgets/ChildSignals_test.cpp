@@ -27,7 +27,7 @@ public:
     }
     ~NameForm() override
     {
-        ChildSignals::cutFrom(this);
+        ChildSignals::endEditAndCutFrom(this);
         *endsAtDestruction = ends;
     }
     QLineEdit* field = nullptr;
