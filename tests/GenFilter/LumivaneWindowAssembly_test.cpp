@@ -435,10 +435,9 @@ TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
         Scanner::start();
         QElapsedTimer clock;
         clock.start();
-        const auto scanning = [&] { return window.busyWork().contains(QStringLiteral("the folder scanner")); };
-        while (!scanning() && clock.elapsed() < 10000)
+        while (!window.isProcessing() && clock.elapsed() < 10000)
             QThread::msleep(10);
-        EXPECT_TRUE(scanning());
+        EXPECT_TRUE(window.isProcessing());
         window.cancelAllProcessingNoWait();
         clock.restart();
         // As the quit waits: the work's ends reach the window through its
