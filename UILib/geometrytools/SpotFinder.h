@@ -38,8 +38,6 @@ public:
     bool isBusy() const { return busy.load(); }
     void suspend();
     void resume();
-    // Between suspend and resume no search starts.
-    bool isSuspended() const;
     void cancelSearch();
 
 signals:
