@@ -56,7 +56,6 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
     // A build over a running one would have the old run write freed levels.
     if (watcher.isRunning())
         reset();
-    abandoned = false;
     try
     {
         hasMask = bool(mask);
@@ -102,7 +101,7 @@ void ImagePyramid::advancePyramid()
 {
     // A late report of a run that a reset stopped, or of an earlier build,
     // is not this build's.
-    if (abandoned || (sender() == &watcher && watcher.future() != future))
+    if (sender() == &watcher && watcher.future() != future)
         return;
     advanceLevel();
 }
@@ -163,12 +162,6 @@ void ImagePyramid::advanceLevel()
     emit PyramidCompleted();
     tiles.clear();
     maskTiles.clear();
-}
-
-void ImagePyramid::abandon()
-{
-    abandoned = true;
-    future.cancel();
 }
 
 void ImagePyramid::reset()
