@@ -335,7 +335,8 @@ void CollectionManager::onKeywordMoved(VirtualPath from, VirtualPath to)
         QList<MediaItemsQuery::Term> terms = query.query()->terms();
         for (MediaItemsQuery::Term& term : terms) {
             const auto* value = dynamic_cast<const SVDVirtualPaths*>(term.value.data());
-            if (term.property != MPR_VirtualPaths || !value)
+            // An older version stored keyword criteria under their own property.
+            if ((term.property != MPR_VirtualPaths && term.property != MPR_Keywords) || !value)
                 continue;
             VirtualPathSet paths;
             for (const VirtualPath& path : value->paths) {
@@ -344,6 +345,7 @@ void CollectionManager::onKeywordMoved(VirtualPath from, VirtualPath to)
                 changed = changed || moves;
             }
             term.value = SearchValue(std::make_unique<SVDVirtualPaths>(paths, value->setMode));
+            term.property = MPR_VirtualPaths;
         }
         if (!changed)
             continue;

@@ -116,6 +116,17 @@ bool isPathProperty(qint64 property)
 
 const int KeptProperty = -2;
 
+// The picker's kind for stored paths: an older version stored keywords and
+// collections under their own properties; the shared property says by the
+// scheme of its first path.
+qint64 pathKindOf(qint64 property, const VirtualPathList& paths)
+{
+    if (property != MPR_VirtualPaths)
+        return property;
+    return !paths.isEmpty() && paths.first().schemeType() == VirtualPath::CollectionScheme ? MPR_Collections
+                                                                                            : MPR_Keywords;
+}
+
 } // namespace
 
 QList<qint64> SearchCriteriaWidget::editableProperties()
@@ -353,6 +364,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     const auto* range = dynamic_cast<const SVDRange*>(data);
     const auto* text = dynamic_cast<const SVDString*>(data);
     int comparison = AtLeast;
+    // The picker's kind: keyword and collection paths are stored under one
+    // property and told apart by their scheme.
+    qint64 shownProperty = term.property;
     if (term.property == MPR_StarRating && range && (range->hasLower || range->hasUpper)) {
         if (range->hasLower && !range->hasUpper && range->lowerInclusive) {
             comparison = AtLeast;
@@ -417,10 +431,12 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     } else if (term.property == MPR_Keywords && dynamic_cast<const SVDBool*>(data)
                && static_cast<const SVDBool*>(data)->kind == SVDBool::KeywordPathsEmpty) {
         comparison = static_cast<const SVDBool*>(data)->value ? KeywordsEmpty : KeywordsNotEmpty;
-    } else if (isPathProperty(term.property) && dynamic_cast<const SVDVirtualPaths*>(data)) {
+    } else if ((isPathProperty(term.property) || term.property == MPR_VirtualPaths)
+               && dynamic_cast<const SVDVirtualPaths*>(data)) {
         const auto* paths = static_cast<const SVDVirtualPaths*>(data);
         comparison = paths->setMode == SetMatchMode::All ? AllOf : paths->setMode == SetMatchMode::Any ? AnyOf : NoneOf;
-        if (term.property == MPR_Keywords) {
+        shownProperty = pathKindOf(term.property, paths->paths);
+        if (shownProperty == MPR_Keywords) {
             keywords_ = VirtualPathSet(paths->paths.begin(), paths->paths.end());
             keywordFlow_->setKeywords(keywords_);
         } else {
@@ -448,11 +464,16 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     if (comparison >= 0) {
         // Whatever the row would hand back must be the very criterion it
         // was given; otherwise the criterion is kept as it stands.
-        property_->setCurrentIndex(qMax(0, property_->findData(term.property)));
+        property_->setCurrentIndex(qMax(0, property_->findData(shownProperty)));
         updateVisibility();
         comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
         const MediaItemsQuery::Term shown = this->term();
-        if (shown.property != term.property || !MediaItemsQuery::equalSearchValues(shown.value, term.value)) {
+        // Paths stored by an older version under their own property come
+        // back under the shared one.
+        const qint64 expected = isPathProperty(shownProperty) && dynamic_cast<const SVDVirtualPaths*>(data)
+                                    ? qint64(MPR_VirtualPaths)
+                                    : term.property;
+        if (shown.property != expected || !MediaItemsQuery::equalSearchValues(shown.value, term.value)) {
             comparison = -1;
         }
     }
@@ -463,7 +484,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         property_->setEnabled(false);
         keptLabel_->setText(term.value.isNull() ? tr("(no value)") : term.value.toText());
     } else {
-        property_->setCurrentIndex(qMax(0, property_->findData(term.property)));
+        property_->setCurrentIndex(qMax(0, property_->findData(shownProperty)));
     }
     updateVisibility();
     if (comparison >= 0)
@@ -753,6 +774,8 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
                                   : comparison == NoneOf ? SetMatchMode::None
                                                          : SetMatchMode::All;
         term.value = SearchValue(std::make_unique<SVDVirtualPaths>(shownPaths(term.property), mode));
+        // Keywords and collections are both the item's virtual paths.
+        term.property = MPR_VirtualPaths;
         return term;
     }
     if (term.property == MPR_FullText) {

@@ -227,6 +227,30 @@ TEST_F(CollectionManagerTest, KeywordCollectionsAreMadeOnceAndFollowTheirKeyword
     EXPECT_EQ(manager.smartCollections(), (QSet<VirtualPath> { rewritten, cats }));
 }
 
+// A smart collection saved by an older version, its keywords under the
+// keyword property, follows a renamed keyword too, and is saved the new way.
+TEST_F(CollectionManagerTest, AnOlderKeywordCriterionFollowsItsKeywordAndIsStoredTheNewWay)
+{
+    CollectionManager manager(folder.path(), nullptr);
+    const VirtualPath dogs(VirtualPath::KeywordScheme, QStringList { "Animals", "Dogs" });
+    MediaItemsQuery::Term term;
+    term.property = MPR_Keywords;
+    term.value = SearchValue(std::make_unique<SVDVirtualPaths>(VirtualPathSet { dogs }, SetMatchMode::Any));
+    const VirtualPath query = MediaItemsQuery({ term }, 1, QStringLiteral("Dogs")).toVirtualPath();
+    const VirtualPath older(VirtualPath::CollectionScheme, QStringList { "Dogs" }, query.data());
+    manager.addCollection(older);
+    QSignalSpy moved(&manager, &CollectionManager::collectionMoved);
+    manager.onKeywordMoved(VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Animals")),
+                           VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Pets")));
+    ASSERT_EQ(moved.size(), 1);
+    const VirtualPath rewritten = moved.at(0).at(1).value<VirtualPath>();
+    EXPECT_EQ(searchedKeywords(rewritten), VirtualPathSet { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Pets", "Dogs" }) });
+    const QList<MediaItemsQuery::Term> terms = MediaItemsQuery::fromVirtualPath(rewritten).query()->terms();
+    ASSERT_EQ(terms.size(), 1);
+    EXPECT_EQ(terms.first().property, qint64(MPR_VirtualPaths));
+    EXPECT_EQ(static_cast<const SVDVirtualPaths*>(terms.first().value.data())->setMode, SetMatchMode::Any);
+}
+
 TEST_F(CollectionManagerTest, ADeleteTheCatalogDidNotMakeChangesNothing)
 {
     // Without a catalog the delete cannot start: the folder and the smart

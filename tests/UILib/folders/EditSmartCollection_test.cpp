@@ -283,7 +283,8 @@ TEST_F(EditSmartCollectionTest, AKeywordCriterionIsTypedAsALineAndReadBackAsItWa
     const MediaItemsQuery query = dialog.query();
     ASSERT_EQ(query.query()->terms().size(), 1);
     const MediaItemsQuery::Term term = query.query()->terms().first();
-    EXPECT_EQ(term.property, qint64(MPR_Keywords));
+    // Keywords are stored as the images' virtual paths.
+    EXPECT_EQ(term.property, qint64(MPR_VirtualPaths));
     const VirtualPathSet expected { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Iceland" }),
                                     VirtualPath(VirtualPath::KeywordScheme, QStringList { "Glacier" }) };
     EXPECT_TRUE(MediaItemsQuery::equalSearchValues(

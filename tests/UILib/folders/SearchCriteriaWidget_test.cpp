@@ -12,6 +12,7 @@
 #include "SVDSimple.h"
 #include "SVDString.h"
 #include "SVDStringSet.h"
+#include "SVDVirtualPaths.h"
 #include "ColorLabelMultiSelect.h"
 #include "RecordedBoxes.h"
 #include "SearchCriteriaWidget.h"
@@ -240,6 +241,84 @@ TEST(SearchCriteriaWidget, ChoosingAKindEmptiesItsFieldAndFocusesIt)
     number->numberEdit()->setText(QStringLiteral("35"));
     number->propertyPicker()->setCurrentIndex(number->propertyPicker()->findData(qint64(MPR_FStop)));
     EXPECT_EQ(number->numberEdit()->text(), QStringLiteral("35"));
+}
+
+// Keyword and collection paths are stored as the images' virtual paths and
+// told apart by their scheme when shown; criteria saved under the keyword or
+// collection property by an older version still open, and are saved the
+// new way.
+TEST(SearchCriteriaWidget, KeywordsAndCollectionsAreStoredAsVirtualPaths)
+{
+    const VirtualPath iceland(VirtualPath::KeywordScheme, QStringList{"Places", "Iceland"});
+    const VirtualPath glacier(VirtualPath::KeywordScheme, QStringList{"Glacier"});
+    const VirtualPath trips(VirtualPath::CollectionScheme, QStringList{"Trips"});
+    const VirtualPath best(VirtualPath::CollectionScheme, QStringList{"Trips", "Best"});
+    const auto paths = [](qint64 property, const VirtualPathSet& set, SetMatchMode mode) {
+        return Term{property, SearchValue(std::make_unique<SVDVirtualPaths>(set, mode))};
+    };
+    struct Case
+    {
+        const char* name;
+        Term stored;
+        qint64 kind;
+        QString comparison;
+        SetMatchMode mode;
+    };
+    const QList<Case> cases = {
+        {"keywords, all", paths(MPR_VirtualPaths, {iceland, glacier}, SetMatchMode::All), MPR_Keywords,
+         "contain all of", SetMatchMode::All},
+        {"keywords, none", paths(MPR_VirtualPaths, {glacier}, SetMatchMode::None), MPR_Keywords, "contain none of",
+         SetMatchMode::None},
+        {"collections, any", paths(MPR_VirtualPaths, {trips, best}, SetMatchMode::Any), MPR_Collections, "any of",
+         SetMatchMode::Any},
+        {"older keywords", paths(MPR_Keywords, {iceland}, SetMatchMode::Any), MPR_Keywords, "contain any of",
+         SetMatchMode::Any},
+        {"older collections", paths(MPR_Collections, {best}, SetMatchMode::All), MPR_Collections, "all of",
+         SetMatchMode::All},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchCriteriaWidget row(c.stored, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(row.propertyPicker()->isEnabled());
+        EXPECT_EQ(row.propertyPicker()->currentData().toLongLong(), c.kind);
+        EXPECT_EQ(row.comparisonPicker()->currentText(), c.comparison);
+        const auto* stored = static_cast<const SVDVirtualPaths*>(c.stored.value.data());
+        const VirtualPathSet shown = c.kind == MPR_Keywords ? row.keywords() : row.collections();
+        EXPECT_EQ(shown, VirtualPathSet(stored->paths.begin(), stored->paths.end()));
+        const Term back = row.term();
+        EXPECT_EQ(back.property, qint64(MPR_VirtualPaths));
+        EXPECT_TRUE(MediaItemsQuery::equalSearchValues(back.value, c.stored.value)) << back.value.toText().toStdString();
+        EXPECT_EQ(static_cast<const SVDVirtualPaths*>(back.value.data())->setMode, c.mode);
+    }
+
+    // Typed into a new row: the emptiness tests keep the keyword property.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new SearchCriteriaWidget(text(MPR_Title, "", StringMatchMode::Contains), nullptr, nullptr, nullptr,
+                                         &window);
+    layout->addWidget(row);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    row->propertyPicker()->setFocus();
+    while (row->propertyPicker()->currentData().toLongLong() != MPR_Keywords
+           && row->propertyPicker()->currentIndex() < row->propertyPicker()->count() - 1)
+        QTest::keyClick(row->propertyPicker(), Qt::Key_Down);
+    ASSERT_EQ(row->propertyPicker()->currentText(), QStringLiteral("Keywords"));
+    ASSERT_TRUE(row->keywordsEdit()->hasFocus());
+    QTest::keyClicks(row->keywordsEdit(), QStringLiteral("Glacier"));
+    QTest::keyClick(row->keywordsEdit(), Qt::Key_Return);
+    EXPECT_EQ(row->keywords(), VirtualPathSet{glacier});
+    Term typed = row->term();
+    EXPECT_EQ(typed.property, qint64(MPR_VirtualPaths));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(typed.value, paths(0, {glacier}, SetMatchMode::Any).value));
+    row->comparisonPicker()->setFocus();
+    QTest::keyClick(row->comparisonPicker(), Qt::Key_End);
+    ASSERT_EQ(row->comparisonPicker()->currentText(), QStringLiteral("are not empty"));
+    typed = row->term();
+    EXPECT_EQ(typed.property, qint64(MPR_Keywords));
+    EXPECT_TRUE(MediaItemsQuery::equalSearchValues(
+        typed.value, SearchValue(std::make_unique<SVDBool>(false, SVDBool::KeywordPathsEmpty))));
 }
 
 // Free text typed into a row is a full-text value, the only kind the
