@@ -101,7 +101,6 @@ class ColorPanel;
 class ToolbarControlPanel;
 class TransformParameterControl;
 class TransformPanel;
-class StraightenGridItem;
 class QAction;
 class QGraphicsItem;
 class HistoryPanel;
@@ -542,7 +541,6 @@ private:
     QAction* m_cropAndRotateAction = nullptr;
     QPointer<TransformPanel> m_legacyTransformPanel;
     // The older panel's straightening gridlines over the preview.
-    StraightenGridItem* m_straightenGrid = nullptr;
     void followStraightenGridlines();
     ControlPanel* createLegacyTransformPanel();
     QAction* m_spotHealAction = nullptr;

@@ -21,7 +21,6 @@
 #include "SpotFixControl.h"
 #include "SpotPinManager.h"
 #include "ToolbarControlPanel.h"
-#include "StraightenGridItem.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
 #include "InPreviewBrushControl.h"
@@ -420,36 +419,23 @@ ControlPanel* LumivaneWindow::createLegacyTransformPanel()
             [this] { followStraightenGridlines(); });
     connect(m_legacyTransformPanel, &ControlPanel::availableChanged, &m_geometryToolsGuard,
             [this] { followStraightenGridlines(); });
+    connect(m_legacyTransformPanel, &ControlPanel::expandedChanged, &m_geometryToolsGuard,
+            [this] { followStraightenGridlines(); });
+    followStraightenGridlines();
     followLegacyCropHandling();
     followAlignmentGrid();
     return m_legacyTransformPanel;
 }
 
-// The gridlines show over the preview image while the panel asks for them.
+// The preview draws its alignment grid while the panel asks for it.
 void LumivaneWindow::followStraightenGridlines()
 {
-    MainWidget* area = previewArea();
-    MainScene* scene = area && area->mainView() ? area->mainView()->scene() : nullptr;
-    const bool wanted = m_legacyTransformPanel && m_legacyTransformPanel->isAvailable() &&
-                        m_legacyTransformPanel->gridlinesShown() && scene && scene->previewItem();
-    if (!wanted) {
-        if (m_straightenGrid)
-            m_straightenGrid->setVisible(false);
-        return;
-    }
-    if (!m_straightenGrid) {
-        m_straightenGrid = new StraightenGridItem;
-        // The image may move or zoom while they show.
-        connect(scene, &MainScene::geometryUpdated, &m_geometryToolsGuard, [this] {
-            if (m_straightenGrid && m_straightenGrid->isVisible())
-                followStraightenGridlines();
-        });
-        connect(scene, &QObject::destroyed, &m_geometryToolsGuard, [this] { m_straightenGrid = nullptr; });
-    }
-    if (m_straightenGrid->scene() != scene)
-        scene->addItem(m_straightenGrid);
-    m_straightenGrid->setArea(scene->previewItem()->sceneBoundingRect());
-    m_straightenGrid->setVisible(true);
+    PreviewHooks::setAlignmentGridShown(
+        [panel = QPointer<TransformPanel>(m_legacyTransformPanel)] { return panel && panel->gridlinesShown(); });
+    if (MainWidget* area = previewArea())
+        for (MainView* view : area->views())
+            if (MainScene* scene = view->scene(); scene && scene->previewItem())
+                scene->previewItem()->update();
 }
 
 void LumivaneWindow::followLegacyCropHandling()

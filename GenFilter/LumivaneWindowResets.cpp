@@ -17,7 +17,7 @@ bool LumivaneWindow::isTransformPanelExpanded() const
 
 void LumivaneWindow::followAlignmentGrid()
 {
-    // The preview draws the panel's gridlines as a scene item of its own
+    // The preview asks for the panel's gridlines as it paints
     // (followStraightenGridlines); the current thumbnail shows its grid
     // whenever the panel is open.
     if (!m_legacyTransformPanel)

@@ -1,5 +1,7 @@
 #include "LayersComponent.h"
 
+#include "CustomLineEdit.h"
+
 #include "Analytics.h"
 #include "IntSliderControl.h"
 #include "LayerClipboard.h"
@@ -27,6 +29,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QStyle>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolTip>
 #include <QToolButton>
@@ -122,9 +125,36 @@ LayersComponent::LayersComponent(LayersTableModel* model, const QModelIndex& ind
     m_nameColumn->setContentsMargins(0, 0, 0, 0);
     m_nameColumn->setSpacing(0);
     m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_name = new QLabel(nameInner);
+    // The name, or while renaming its editor in the same place.
+    m_nameStack = new QStackedWidget(nameInner);
+    m_nameStack->setObjectName(QStringLiteral("nameStack"));
+    auto* labelPage = new QWidget(m_nameStack);
+    labelPage->setObjectName(QStringLiteral("labelPage"));
+    auto* labelRow = new QHBoxLayout(labelPage);
+    labelRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    labelRow->setContentsMargins(8, 2, 0, 0);
+    labelRow->setSpacing(0);
+    m_name = new QLabel(labelPage);
     m_name->setObjectName(QStringLiteral("nameLabel"));
-    m_nameColumn->addWidget(m_name);
+    labelRow->addWidget(m_name);
+    auto* editPage = new QWidget(m_nameStack);
+    editPage->setObjectName(QStringLiteral("lineEditPage"));
+    auto* editRow = new QHBoxLayout(editPage);
+    editRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    editRow->setContentsMargins(0, 0, 0, 0);
+    editRow->setSpacing(0);
+    m_nameEditor = new CustomLineEdit(editPage);
+    m_nameEditor->setObjectName(QStringLiteral("nameLineEdit"));
+    // A long name must not widen the row.
+    m_nameEditor->setSizeHintOverride(QSize(30, m_nameEditor->QLineEdit::sizeHint().height()));
+    editRow->addWidget(m_nameEditor);
+    m_nameStack->addWidget(labelPage);
+    m_nameStack->addWidget(editPage);
+    m_nameStack->setCurrentWidget(labelPage);
+    m_nameEditor->installEventFilter(this);
+    connect(m_nameEditor, &QLineEdit::editingFinished, this, [this] { endNameEdit(true); });
+    connect(m_nameEditor, &CustomLineEdit::cancelled, this, [this] { endNameEdit(false); });
+    m_nameColumn->addWidget(m_nameStack);
     m_nameColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_nameRow->addWidget(nameInner, 1);
     m_opacityHolder = new QWidget(nameArea);
@@ -250,6 +280,11 @@ void LayersComponent::refresh()
     if (property("IsCurrentLayer").toBool() != current) {
         setProperty("IsCurrentLayer", current);
         repolish(m_name);
+    }
+    // Another layer became current: an open editor simply goes.
+    if (!current && isEditingName()) {
+        m_renaming = false;
+        m_nameStack->setCurrentIndex(0);
     }
     const int height = isCropAndTransform() ? kSmallThumbnail : m_model->thumbnailSize().height();
     setFixedHeight(height + kRowPadding);
@@ -493,10 +528,6 @@ bool LayersComponent::eventFilter(QObject* watched, QEvent* event)
             endNameEdit(false);
             return true;
         }
-        break;
-    case QEvent::FocusOut:
-        if (watched == m_nameEditor)
-            endNameEdit(true);
         break;
     case QEvent::MouseButtonRelease:
         if (m_pressed && m_model && m_index.isValid()) {
@@ -771,30 +802,41 @@ void LayersComponent::contextMenuEvent(QContextMenuEvent* event)
 
 void LayersComponent::beginNameEdit()
 {
-    if (!m_model || !m_index.isValid() || m_nameEditor || isCropAndTransform())
+    if (!m_model || !m_index.isValid() || isEditingName() || isCropAndTransform())
         return;
-    m_nameEditor = new QLineEdit(m_name->text(), m_name->parentWidget());
-    m_nameEditor->setObjectName(QStringLiteral("nameEditor"));
-    m_nameEditor->setGeometry(m_name->geometry());
-    m_nameEditor->selectAll();
-    m_nameEditor->installEventFilter(this);
-    connect(m_nameEditor, &QLineEdit::returnPressed, this, [this] { endNameEdit(true); });
-    m_nameEditor->show();
+    m_nameEditor->setText(m_index.data(LayersTableModel::NameRole).toString());
+    m_renaming = true;
+    m_nameStack->setCurrentIndex(1);
+    m_nameEditor->end(false);
+    m_nameEditor->home(true);
     m_nameEditor->setFocus();
+}
+
+bool LayersComponent::isEditingName() const
+{
+    return m_renaming;
+}
+
+QLineEdit* LayersComponent::nameEditor() const
+{
+    return isEditingName() ? m_nameEditor : nullptr;
 }
 
 void LayersComponent::endNameEdit(bool commit)
 {
-    if (!m_nameEditor)
+    if (!isEditingName())
         return;
-    QLineEdit* editor = m_nameEditor;
-    m_nameEditor = nullptr;
-    const QString name = editor->text().trimmed();
-    editor->removeEventFilter(this);
-    editor->hide();
-    editor->deleteLater();
+    // Over first: the editor losing the focus as its page goes ends nothing more.
+    m_renaming = false;
+    m_nameStack->setCurrentIndex(0);
+    const QString name = m_nameEditor->text().trimmed();
+    if (!commit) {
+        m_nameEditor->setText(m_index.data(LayersTableModel::NameRole).toString());
+        m_nameEditor->clearFocus();
+        return;
+    }
     // An empty name would leave the layer nameless: the old one stays.
-    if (commit && !name.isEmpty() && m_model && m_index.isValid() &&
+    if (!name.isEmpty() && m_model && m_index.isValid() &&
         name != m_index.data(LayersTableModel::NameRole).toString()) {
         m_model->setData(m_index, name, LayersTableModel::NameRole);
         m_model->addUndoStep();

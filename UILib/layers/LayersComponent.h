@@ -15,7 +15,9 @@ class LayersTableModel;
 class QActionGroup;
 class QFrame;
 class QLabel;
+class CustomLineEdit;
 class QLineEdit;
+class QStackedWidget;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -74,7 +76,10 @@ public:
     QAction* renameAction() const { return m_renameAction; }
     // Renaming in place; an empty name keeps the old one.
     void beginNameEdit();
-    QLineEdit* nameEditor() const { return m_nameEditor; }
+    // The name's editor while renaming, else null.
+    QLineEdit* nameEditor() const;
+    bool isEditingName() const;
+    QStackedWidget* nameStack() const { return m_nameStack; }
 
 signals:
     void startDrag(Qt::KeyboardModifiers modifiers);
@@ -159,7 +164,9 @@ private:
     QList<QAction*> m_needsClipboard;
     QAction* m_renameAction = nullptr;
     QAction* m_deleteAction = nullptr;
-    QLineEdit* m_nameEditor = nullptr;
+    CustomLineEdit* m_nameEditor = nullptr;
+    QStackedWidget* m_nameStack = nullptr;
+    bool m_renaming = false;
     QTimer* m_descriptionTimer = nullptr;
     QTimer* m_maskPreviewTimer = nullptr;
     bool m_maskPreviewActive = false;

@@ -50,6 +50,7 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QDir>
+#include <QStackedWidget>
 #include <QFileInfo>
 #include <QDrag>
 #include <QJsonDocument>
@@ -392,6 +393,49 @@ TEST_F(LayersPanelInTheWindow, AClickOnTheCurrentRowsNameRenamesIt)
     QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, onText);
     ASSERT_TRUE(other->nameEditor());
     QTest::keyClick(other->nameEditor(), Qt::Key_Escape);
+}
+
+// Renaming turns the name's page to its editor, the whole name selected;
+// Escape, or another layer becoming current, turns it back with nothing
+// written.
+TEST_F(LayersPanelInTheWindow, RenamingTurnsTheNameToItsEditorPage)
+{
+    layers()->appendLayer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->rows().size() == 2; }, 3000));
+    LayersComponent* row = panel->rows().at(0);
+    LayersComponent* other = panel->rows().at(1);
+    const auto page = [](LayersComponent* r) { return r->nameStack()->currentWidget()->objectName(); };
+    const QStringList before = names();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->nameLabel()->isVisible(); }, 2000));
+    EXPECT_EQ(page(row), QStringLiteral("labelPage"));
+    layers()->setCurrentLayer(row->modelIndex().row());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("IsCurrentLayer").toBool(); }, 2000));
+    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
+    ASSERT_EQ(page(row), QStringLiteral("lineEditPage"));
+    QLineEdit* editor = row->nameEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->objectName(), QStringLiteral("nameLineEdit"));
+    EXPECT_TRUE(row->nameStack()->isAncestorOf(editor));
+    EXPECT_EQ(editor->selectedText(), before.at(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 2000));
+    EXPECT_FALSE(row->nameLabel()->isVisible());
+    EXPECT_EQ(editor->sizeHint().width(), 30);
+    QTest::qWait(50);
+    row->grab().save(UiGrab::keptPath(QStringLiteral("layers-renaming")));
+    QTest::keyClicks(editor, QStringLiteral("Sky"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(page(row), QStringLiteral("labelPage"));
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), before.at(0));
+    EXPECT_EQ(names(), before);
+
+    QTest::mouseDClick(row->nameLabel(), Qt::LeftButton);
+    ASSERT_EQ(page(row), QStringLiteral("lineEditPage"));
+    QTest::keyClicks(row->nameEditor(), QStringLiteral("Sky"));
+    // As the next-layer key does, the editor keeping the focus.
+    layers()->setCurrentLayer(other->modelIndex().row());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(row) == QStringLiteral("labelPage"); }, 2000));
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(LayersPanelInTheWindow, ARowIsRenamedInPlaceAndItsMenuKeepsTheLastLayer)

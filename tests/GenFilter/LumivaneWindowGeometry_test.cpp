@@ -25,6 +25,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "PicklistWidget.h"
 #include "PreferencesPane.h"
+#include "PreviewHooks.h"
 #include "PreviewItem.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
@@ -33,7 +34,6 @@
 #include "SpotFixControl.h"
 #include "SpotFixModel.h"
 #include "SpotPinManager.h"
-#include "StraightenGridItem.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "TransformPanel.h"
 #include "TransformParameterControl.h"
@@ -282,19 +282,40 @@ TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheS
     EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
     // Its "Gridlines" draw over the preview image while checked and expanded.
     MainScene* scene = window_.previewArea()->mainView()->scene();
-    const auto gridShown = [scene] {
-        for (QGraphicsItem* item : scene->items())
-            if (dynamic_cast<StraightenGridItem*>(item))
-                return item->isVisible() &&
-                       static_cast<StraightenGridItem*>(item)->area() == scene->previewItem()->sceneBoundingRect();
-        return false;
-    };
+    // The preview asks the window while it paints.
+    const auto gridShown = [] { return PreviewHooks::alignmentGridShown(); };
     // Crop mode brought up the preview.
     if (QTest::qWaitFor([scene] { return scene->previewItem() != nullptr; }, 5000)) {
         EXPECT_FALSE(gridShown());
-        legacy->gridlinesCheckBox()->click();
+        QGraphicsView* view = nullptr;
+        for (QGraphicsView* candidate : window_.previewArea()->findChildren<QGraphicsView*>())
+            if (candidate->scene() == scene && candidate->isVisible())
+                view = candidate;
+        ASSERT_NE(view, nullptr);
+        const QImage plain = view->viewport()->grab().toImage();
+        QTest::mouseClick(legacy->gridlinesCheckBox(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(8, legacy->gridlinesCheckBox()->height() / 2));
         EXPECT_TRUE(gridShown());
+        const QImage gridded = view->viewport()->grab().toImage();
         window_.previewArea()->grab().save(UiGrab::keptPath(QStringLiteral("geometry-window-gridlines")));
+        // Lines 15 view pixels apart across the image: along a row through
+        // its middle the columns that darkened are the vertical lines.
+        const QRect shown = view->mapFromScene(scene->previewItem()->sceneBoundingRect()).boundingRect();
+        const int row = shown.top() + 7;
+        QList<int> lines;
+        for (int x = std::max(shown.left(), 0); x <= std::min(shown.right(), plain.width() - 1); ++x)
+            if (plain.pixel(x, row) != gridded.pixel(x, row))
+                lines << x;
+        ASSERT_GE(lines.size(), 4) << "no gridlines over the preview";
+        EXPECT_LE(lines.first() - shown.left(), 1);
+        for (int i = 1; i < lines.size(); ++i)
+            EXPECT_NEAR(lines.at(i) - lines.at(i - 1), 15, 1) << "at " << lines.at(i);
+        const QRgb dark = gridded.pixel(lines.at(1), row);
+        const QRgb under = plain.pixel(lines.at(1), row);
+        // Grey (64, 64, 64) at half opacity over the image.
+        EXPECT_NEAR(qRed(dark), (qRed(under) + 64) / 2, 2);
+        EXPECT_NEAR(qGreen(dark), (qGreen(under) + 64) / 2, 2);
+        EXPECT_NEAR(qBlue(dark), (qBlue(under) + 64) / 2, 2);
         legacy->setExpanded(false);
         EXPECT_FALSE(gridShown());
         legacy->setExpanded(true);
