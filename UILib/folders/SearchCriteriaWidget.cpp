@@ -11,6 +11,7 @@
 #include "SVDPaths.h"
 #include "SVDString.h"
 #include "SVDStringSet.h"
+#include "ClickableWidget.h"
 #include "ColorLabelMultiSelect.h"
 #include "CollectionManager.h"
 #include "CollectionsPool.h"
@@ -41,7 +42,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -183,94 +183,135 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     commitTimer_ = new QTimer(this);
     commitTimer_->setSingleShot(true);
     commitTimer_->setInterval(10);
+    setObjectName(QStringLiteral("SearchCriteriaWidget"));
+    locale_.setNumberOptions(QLocale::OmitGroupSeparator);
     auto* layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+
+    // The kind of criterion, on a line as high as a value panel's.
     property_ = new QComboBox(this);
-    property_->setObjectName(QStringLiteral("propertyPicklist"));
+    property_->setObjectName(QStringLiteral("typePicklist"));
     for (qint64 property : editableProperties()) {
         property_->addItem(propertyName(property), property);
         // The list falls into when, how and about what.
         if (property == MPR_EditedCaptureTime || property == MPR_FocalLength || property == MPR_Collections)
             property_->insertSeparator(property_->count());
     }
-    caption_ = new QLabel(this);
-    caption_->setObjectName(QStringLiteral("captionLabel"));
-    comparison_ = new QComboBox(this);
-    comparison_->setObjectName(QStringLiteral("comparisonPicklist"));
-    values_ = new QStackedWidget(this);
-    rating_ = new StarRatingWidget(values_);
+    layout->addWidget(topAligned(property_, QStringLiteral("widget_7"), QStringLiteral("widget_8")));
+
+    // One value panel per way of comparing; only the criterion's own shows.
+    holder_ = new QWidget(this);
+    holder_->setObjectName(QStringLiteral("criteriaTypeHolder"));
+    holder_->setMinimumWidth(200);
+    auto* panels = new QVBoxLayout(holder_);
+    panels->setObjectName(QStringLiteral("verticalLayout"));
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(0);
+
+    QHBoxLayout* row = nullptr;
+    flagPanel_ = linePanel(QStringLiteral("flagWidget"), &row);
+    flagPicker_ = operatorPicker(flagPanel_, row, QStringLiteral("label_3"), tr("is"), QStringLiteral("flagPicklist"));
+    flagPicker_->addItem(tr("any of"), FlagAnyOf);
+    flagPicker_->addItem(tr("none of"), FlagNoneOf);
+    flags_ = new FlagMultiSelect(flagPanel_);
+    flags_->setObjectName(QStringLiteral("flagMultiSelect"));
+    flags_->setToolTip(tr("Select which flags to filter for"));
+    row->addWidget(flags_);
+    row->addStretch();
+
+    ratingPanel_ = linePanel(QStringLiteral("ratingWidget"), &row);
+    ratingPicker_ = operatorPicker(ratingPanel_, row, QStringLiteral("label"), tr("is"), QStringLiteral("ratingPicklist"));
+    addNumberOperators(ratingPicker_);
+    rating_ = new StarRatingWidget(ratingPanel_);
     rating_->setObjectName(QStringLiteral("starWidget"));
     rating_->setToolTip(tr("Select a rating to compare against"));
-    text_ = new QLineEdit(values_);
-    text_->setObjectName(QStringLiteral("textLineEdit"));
-    keptLabel_ = new QLabel(values_);
-    keptLabel_->setObjectName(QStringLiteral("keptLabel"));
-    keptLabel_->setToolTip(tr("This criterion is kept as it is"));
-    ratingRange_ = new QWidget(values_);
-    auto* ratingLayout = new QHBoxLayout(ratingRange_);
-    ratingLayout->setContentsMargins(0, 0, 0, 0);
-    ratingLayout->addWidget(rating_);
-    ratingTo_ = new QWidget(ratingRange_);
-    auto* ratingToLayout = new QHBoxLayout(ratingTo_);
-    ratingToLayout->setContentsMargins(0, 0, 0, 0);
-    ratingToLayout->addWidget(new QLabel(tr("to"), ratingTo_));
-    toRating_ = new StarRatingWidget(ratingTo_);
+    row->addWidget(rating_);
+    ratingTo_ = new QLabel(tr("to"), ratingPanel_);
+    ratingTo_->setObjectName(QStringLiteral("ratingToLabel"));
+    row->addWidget(ratingTo_);
+    toRating_ = new StarRatingWidget(ratingPanel_);
     toRating_->setObjectName(QStringLiteral("toStarWidget"));
     toRating_->setToolTip(tr("Select a rating to compare against"));
     toRating_->setStarRating(5);
-    ratingToLayout->addWidget(toRating_);
-    ratingLayout->addWidget(ratingTo_);
-    ratingLayout->addStretch();
-    locale_.setNumberOptions(QLocale::OmitGroupSeparator);
-    numberPanel_ = new QWidget(values_);
-    numberPanel_->setObjectName(QStringLiteral("numberWidget"));
-    auto* numberLayout = new QHBoxLayout(numberPanel_);
-    numberLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(toRating_);
+    row->addStretch();
+
+    colorPanel_ = linePanel(QStringLiteral("colorWidget"), &row);
+    colorPicker_ = operatorPicker(colorPanel_, row, QStringLiteral("label_2"), tr("is"), QStringLiteral("colorPicklist"));
+    colorPicker_->addItem(tr("any of"), FlagAnyOf);
+    colorPicker_->addItem(tr("none of"), FlagNoneOf);
+    colors_ = new ColorLabelMultiSelect(colorPanel_);
+    colors_->setObjectName(QStringLiteral("colorMultiSelect"));
+    colors_->setToolTip(tr("Select which color labels to filter for"));
+    row->addWidget(colors_);
+    row->addStretch();
+
+    textPanel_ = linePanel(QStringLiteral("textWidget"), &row);
+    textPicker_ = operatorPicker(textPanel_, row, QStringLiteral("label_4"), tr("text"), QStringLiteral("textPicklist"));
+    textPicker_->addItem(tr("is"), Is);
+    textPicker_->addItem(tr("is not"), IsNot);
+    textPicker_->addItem(tr("contains"), Contains);
+    textPicker_->addItem(tr("doesn't contain"), NotContains);
+    textPicker_->addItem(tr("starts with"), StartsWith);
+    textPicker_->addItem(tr("ends with"), EndsWith);
+    textPicker_->setCurrentIndex(textPicker_->findData(Contains));
+    text_ = new QLineEdit(textPanel_);
+    text_->setObjectName(QStringLiteral("textLineEdit"));
+    row->addWidget(text_, 1);
+
+    numberPanel_ = linePanel(QStringLiteral("numberWidget"), &row);
+    QSizePolicy stretching(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretching.setHorizontalStretch(1);
+    numberPanel_->setSizePolicy(stretching);
+    numberPicker_ = operatorPicker(numberPanel_, row, QStringLiteral("label_5"), tr("number is"),
+                                   QStringLiteral("numberPicklist"));
+    addNumberOperators(numberPicker_);
     numberPrefix_ = new QLabel(numberPanel_);
     numberPrefix_->setObjectName(QStringLiteral("numberPrefixLabel"));
+    row->addWidget(numberPrefix_);
     number_ = new QLineEdit(numberPanel_);
     number_->setObjectName(QStringLiteral("numberLineEdit"));
+    row->addWidget(number_, 1);
     numberSuffix_ = new QLabel(numberPanel_);
     numberSuffix_->setObjectName(QStringLiteral("numberSuffixLabel"));
-    numberTo_ = new QWidget(numberPanel_);
-    auto* toLayout = new QHBoxLayout(numberTo_);
-    toLayout->setContentsMargins(0, 0, 0, 0);
-    toLayout->addWidget(new QLabel(tr("to"), numberTo_));
-    toNumber_ = new QLineEdit(numberTo_);
+    row->addWidget(numberSuffix_);
+    numberTo_ = new QLabel(tr("to"), numberPanel_);
+    numberTo_->setObjectName(QStringLiteral("numberToLabel"));
+    row->addWidget(numberTo_);
+    toNumberPrefix_ = new QLabel(numberPanel_);
+    toNumberPrefix_->setObjectName(QStringLiteral("toNumberPrefixLabel"));
+    row->addWidget(toNumberPrefix_);
+    toNumber_ = new QLineEdit(numberPanel_);
     toNumber_->setObjectName(QStringLiteral("toNumberLineEdit"));
-    toLayout->addWidget(toNumber_);
-    toNumberSuffix_ = new QLabel(numberTo_);
-    toLayout->addWidget(toNumberSuffix_);
-    numberLayout->addWidget(numberPrefix_);
-    numberLayout->addWidget(number_, 1);
-    numberLayout->addWidget(numberSuffix_);
-    numberLayout->addWidget(numberTo_, 1);
-    exposurePanel_ = new QWidget(values_);
-    exposurePanel_->setObjectName(QStringLiteral("exposureTimeWidget"));
-    auto* exposureLayout = new QHBoxLayout(exposurePanel_);
-    exposureLayout->setContentsMargins(0, 0, 0, 0);
-    exposureLayout->setSpacing(4);
-    exposureLayout->setAlignment(Qt::AlignTop);
+    row->addWidget(toNumber_, 1);
+    toNumberSuffix_ = new QLabel(numberPanel_);
+    toNumberSuffix_->setObjectName(QStringLiteral("toNumberSuffixLabel"));
+    row->addWidget(toNumberSuffix_);
+
+    exposurePanel_ = linePanel(QStringLiteral("exposureTimeWidget"), &row);
+    exposurePanel_->setSizePolicy(stretching);
+    operatorPicker(exposurePanel_, row, QStringLiteral("label_8"), tr("is"), QString());
     exposure_ = new QLineEdit(exposurePanel_);
     exposure_->setObjectName(QStringLiteral("exposureTimeLineEdit"));
-    exposureLayout->addWidget(exposure_);
-    auto* seconds = new QLabel(tr("sec"), exposurePanel_);
-    seconds->setObjectName(QStringLiteral("exposureTimeSuffix"));
-    exposureLayout->addWidget(seconds);
-    exposureLayout->addStretch();
     exposure_->setPlaceholderText(tr("1/100"));
     exposure_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d+(\\.\\d+)?(/\\d+)?")), exposure_));
-    boolean_ = new QComboBox(values_);
-    boolean_->setObjectName(QStringLiteral("booleanPicklist"));
-    boolean_->addItem(tr("true"), true);
-    boolean_->addItem(tr("false"), false);
-    flags_ = new FlagMultiSelect(values_);
-    flags_->setObjectName(QStringLiteral("flagMultiSelect"));
-    timePanel_ = new QWidget(values_);
+    row->addWidget(exposure_);
+    auto* seconds = new QLabel(tr("sec"), exposurePanel_);
+    seconds->setObjectName(QStringLiteral("exposureTimeSuffix"));
+    row->addWidget(seconds);
+    row->addStretch();
+
+    keywordsPanel_ = buildPathPanel(true);
+    collectionsPanel_ = buildPathPanel(false);
+
+    timePanel_ = new QWidget(holder_);
     timePanel_->setObjectName(QStringLiteral("timeWidget"));
+    timePanel_->setFixedHeight(70);
     auto* timeLayout = new QGridLayout(timePanel_);
+    timeLayout->setObjectName(QStringLiteral("gridLayout"));
     timeLayout->setContentsMargins(0, 0, 0, 0);
     timeLayout->setSpacing(4);
     timeLayout->setColumnStretch(1, 1);
@@ -288,25 +329,38 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     auto* fromLabel = new QLabel(tr("from"), timePanel_);
     fromLabel->setObjectName(QStringLiteral("label_9"));
     fromLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    timeLayout->addWidget(fromLabel, 0, 0);
     auto* toLabel = new QLabel(tr("to"), timePanel_);
     toLabel->setObjectName(QStringLiteral("label_10"));
     toLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLayout->addWidget(fromLabel, 0, 0);
     timeLayout->addWidget(from_, 0, 1);
     timeLayout->addWidget(toLabel, 1, 0);
     timeLayout->addWidget(to_, 1, 1);
-    values_->addWidget(timePanel_);
-    values_->addWidget(flags_);
-    folderPanel_ = new QWidget(values_);
-    folderPanel_->setObjectName(QStringLiteral("folderWidget"));
-    auto* folderLayout = new QHBoxLayout(folderPanel_);
+
+    booleanPanel_ = linePanel(QStringLiteral("booleanWidget"), &row);
+    operatorPicker(booleanPanel_, row, QStringLiteral("label_11"), tr("is"), QString());
+    // The value itself: the criterion has one way of comparing.
+    boolean_ = new QComboBox(booleanPanel_);
+    boolean_->setObjectName(QStringLiteral("booleanPicklist"));
+    row->addWidget(boolean_);
+    boolean_->addItem(tr("true"), true);
+    boolean_->addItem(tr("false"), false);
+    row->addStretch();
+
+    folderPanel_ = linePanel(QStringLiteral("folderWidget"), &row);
+    operatorPicker(folderPanel_, row, QStringLiteral("label_12"), tr("starts with"), QString());
+    auto* folderControls = new ClickableWidget(folderPanel_);
+    folderControls->setObjectName(QStringLiteral("folderControls"));
+    auto* folderLayout = new QHBoxLayout(folderControls);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLayout->setSpacing(4);
-    folder_ = new QLineEdit(folderPanel_);
+    folder_ = new QLineEdit(folderControls);
     folder_->setObjectName(QStringLiteral("folderLineEdit"));
     folder_->setReadOnly(true);
     folder_->setPlaceholderText(tr("Select Folder..."));
-    browseFolder_ = new QToolButton(folderPanel_);
+    // A click anywhere on the field opens the chooser.
+    folder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    browseFolder_ = new QToolButton(folderControls);
     browseFolder_->setObjectName(QStringLiteral("browseFolderButton"));
     browseFolder_->setFixedSize(24, 24);
     browseFolder_->setToolTip(tr("Select a folder"));
@@ -318,22 +372,28 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     browseFolder_->setIcon(folderIcon);
     folderLayout->addWidget(folder_, 1);
     folderLayout->addWidget(browseFolder_);
+    row->addWidget(folderControls, 1);
     connect(browseFolder_, &QToolButton::clicked, this, &SearchCriteriaWidget::onBrowseFolderClicked);
-    values_->addWidget(folderPanel_);
-    colors_ = new ColorLabelMultiSelect(values_);
-    colors_->setObjectName(QStringLiteral("colorMultiSelect"));
-    colors_->setToolTip(tr("Select which color labels to filter for"));
-    values_->addWidget(colors_);
-    values_->addWidget(ratingRange_);
-    values_->addWidget(text_);
-    values_->addWidget(keptLabel_);
-    values_->addWidget(numberPanel_);
-    values_->addWidget(exposurePanel_);
-    values_->addWidget(boolean_);
-    keywordsPanel_ = buildPathPanel(true);
-    values_->addWidget(keywordsPanel_);
-    collectionsPanel_ = buildPathPanel(false);
-    values_->addWidget(collectionsPanel_);
+    connect(folderControls, &ClickableWidget::clicked, browseFolder_, &QToolButton::click);
+
+    freeTextPanel_ = linePanel(QStringLiteral("freeTextWidget"), &row);
+    operatorPicker(freeTextPanel_, row, QStringLiteral("label_13"), tr("contains"), QString());
+    freeText_ = new QLineEdit(freeTextPanel_);
+    freeText_->setObjectName(QStringLiteral("freeTextLineEdit"));
+    row->addWidget(freeText_, 1);
+
+    // A criterion the row cannot edit is shown as it stands.
+    keptPanel_ = linePanel(QStringLiteral("keptWidget"), &row);
+    keptLabel_ = new QLabel(keptPanel_);
+    keptLabel_->setObjectName(QStringLiteral("keptLabel"));
+    keptLabel_->setToolTip(tr("This criterion is kept as it is"));
+    row->addWidget(keptLabel_, 1);
+
+    for (QWidget* panel : allPanels())
+        panels->addWidget(panel);
+    panels->addStretch();
+    layout->addWidget(holder_, 1);
+
     remove_ = new QToolButton(this);
     remove_->setObjectName(QStringLiteral("removeButton"));
     QIcon trash;
@@ -346,18 +406,35 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
     remove_->setProperty("MenuIndicator", false);
     remove_->setToolTip(tr("Remove this item"));
     remove_->setAutoRaise(true);
-    layout->addWidget(property_);
-    layout->addWidget(caption_);
-    layout->addWidget(comparison_);
-    layout->addWidget(values_, 1);
-    layout->addWidget(remove_);
-    // Everything lines up with the first line of a value that takes two.
-    for (QWidget* side : {static_cast<QWidget*>(property_), static_cast<QWidget*>(caption_),
-                          static_cast<QWidget*>(comparison_), static_cast<QWidget*>(remove_)})
-        layout->setAlignment(side, Qt::AlignTop);
-    caption_->setMinimumHeight(comparison_->sizeHint().height());
-    for (QLayout* page : {static_cast<QLayout*>(numberLayout), static_cast<QLayout*>(timeLayout), static_cast<QLayout*>(folderLayout)})
-        page->setAlignment(Qt::AlignTop);
+    layout->addWidget(topAligned(remove_, QStringLiteral("widget_5"), QStringLiteral("widget_6")));
+
+    // The second bound only for a range; no keywords to type when asking
+    // whether there are any.
+    ratingTo_->hide();
+    toRating_->hide();
+    for (QWidget* part : numberRangeParts())
+        part->hide();
+    connect(ratingPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        const bool range = ratingPicker_->currentData().toInt() == InRange;
+        ratingTo_->setVisible(range);
+        toRating_->setVisible(range);
+    });
+    connect(numberPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        const bool range = numberPicker_->currentData().toInt() == InRange;
+        for (QWidget* part : numberRangeParts())
+            part->setVisible(range);
+    });
+    connect(keywordsPicker_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SearchCriteriaWidget::showKeywordEntry);
+    // An operator picked by the user: on to the value it compares with.
+    connect(textPicker_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        text_->selectAll();
+        text_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(numberPicker_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        number_->selectAll();
+        number_->setFocus(Qt::OtherFocusReason);
+    });
 
     // Load the term: what the row cannot edit stays as it came.
     const SearchValueData* data = term.value.data();
@@ -387,7 +464,7 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         rating_->setStarRating(static_cast<const SVDSimple*>(data)->value.toInt());
     } else if (term.property == MPR_FullText && dynamic_cast<const SVDFullText*>(data)) {
         comparison = Contains;
-        text_->setText(static_cast<const SVDFullText*>(data)->text);
+        freeText_->setText(static_cast<const SVDFullText*>(data)->text);
     } else if (term.property == MPR_PickFlag && dynamic_cast<const SVDIntSet*>(data)) {
         const auto* set = static_cast<const SVDIntSet*>(data);
         comparison = set->negated ? FlagNoneOf : FlagAnyOf;
@@ -466,7 +543,8 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         // was given; otherwise the criterion is kept as it stands.
         property_->setCurrentIndex(qMax(0, property_->findData(shownProperty)));
         updateVisibility();
-        comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
+        if (QComboBox* picker = comparisonPicker())
+            picker->setCurrentIndex(qMax(0, picker->findData(comparison)));
         const MediaItemsQuery::Term shown = this->term();
         // Paths stored by an older version under their own property come
         // back under the shared one.
@@ -487,18 +565,9 @@ SearchCriteriaWidget::SearchCriteriaWidget(const MediaItemsQuery::Term& term, Ke
         property_->setCurrentIndex(qMax(0, property_->findData(shownProperty)));
     }
     updateVisibility();
-    if (comparison >= 0)
-        comparison_->setCurrentIndex(qMax(0, comparison_->findData(comparison)));
     showKeywordEntry();
     connect(property_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchCriteriaWidget::updateVisibility);
-    connect(comparison_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
-        // The second bound only for a range.
-        const bool range = comparison_->currentData().toInt() == InRange;
-        ratingTo_->setVisible(range);
-        numberTo_->setVisible(range);
-        showKeywordEntry();
-    });
     connect(property_, QOverload<int>::of(&QComboBox::activated), this, &SearchCriteriaWidget::onPropertyChosen);
     connect(remove_, &QToolButton::clicked, this, &SearchCriteriaWidget::remove);
 }
@@ -521,7 +590,10 @@ void SearchCriteriaWidget::onPropertyChosen()
         focus = keywordsEdit_;
     } else if (property == MPR_Collections) {
         focus = collectionsEdit_;
-    } else if (values_->currentWidget() == text_) {
+    } else if (property == MPR_FullText) {
+        freeText_->clear();
+        focus = freeText_;
+    } else if (shownPanel() == textPanel_) {
         text_->clear();
         focus = text_;
     }
@@ -539,45 +611,141 @@ bool SearchCriteriaWidget::isRating() const
     return property_->currentData().toLongLong() == MPR_StarRating;
 }
 
+QWidget* SearchCriteriaWidget::linePanel(const QString& name, QHBoxLayout** row)
+{
+    auto* panel = new QWidget(holder_);
+    panel->setObjectName(name);
+    panel->setFixedHeight(35);
+    *row = new QHBoxLayout(panel);
+    (*row)->setContentsMargins(0, 0, 0, 0);
+    (*row)->setSpacing(4);
+    return panel;
+}
+
+QComboBox* SearchCriteriaWidget::operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName,
+                                                const QString& caption, const QString& pickerName)
+{
+    auto* label = new QLabel(caption, panel);
+    label->setObjectName(labelName);
+    row->addWidget(label);
+    captions_.insert(panel, label);
+    if (pickerName.isEmpty())
+        return nullptr;
+    auto* picker = new QComboBox(panel);
+    picker->setObjectName(pickerName);
+    row->addWidget(picker);
+    pickers_.insert(panel, picker);
+    return picker;
+}
+
+void SearchCriteriaWidget::addNumberOperators(QComboBox* picker)
+{
+    picker->addItem(tr("equal to"), Exactly);
+    picker->addItem(tr("at least"), AtLeast);
+    picker->addItem(tr("at most"), AtMost);
+    picker->addItem(tr("in the range"), InRange);
+}
+
+QWidget* SearchCriteriaWidget::topAligned(QWidget* widget, const QString& outerName, const QString& lineName)
+{
+    // On the first line of the value, however many lines it takes.
+    auto* outer = new QWidget(this);
+    outer->setObjectName(outerName);
+    auto* column = new QVBoxLayout(outer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* line = new QWidget(outer);
+    line->setObjectName(lineName);
+    line->setFixedHeight(35);
+    auto* lineLayout = new QVBoxLayout(line);
+    lineLayout->setContentsMargins(0, 0, 0, 0);
+    widget->setParent(line);
+    lineLayout->addWidget(widget);
+    column->addWidget(line);
+    column->addStretch();
+    return outer;
+}
+
+QList<QWidget*> SearchCriteriaWidget::allPanels() const
+{
+    return { flagPanel_,     ratingPanel_, colorPanel_,   textPanel_,   numberPanel_,  exposurePanel_, keywordsPanel_,
+             collectionsPanel_, timePanel_, booleanPanel_, folderPanel_, freeTextPanel_, keptPanel_ };
+}
+
+QList<QWidget*> SearchCriteriaWidget::numberRangeParts() const
+{
+    return { numberTo_, toNumberPrefix_, toNumber_, toNumberSuffix_ };
+}
+
+QWidget* SearchCriteriaWidget::panelFor(qint64 property) const
+{
+    if (property == KeptProperty)
+        return keptPanel_;
+    if (property == MPR_PickFlag)
+        return flagPanel_;
+    if (property == MPR_StarRating)
+        return ratingPanel_;
+    if (property == MPR_ColorLabel)
+        return colorPanel_;
+    if (isNumberProperty(property))
+        return numberPanel_;
+    if (property == MPR_ExposureTime)
+        return exposurePanel_;
+    if (property == MPR_Keywords)
+        return keywordsPanel_;
+    if (property == MPR_Collections)
+        return collectionsPanel_;
+    if (isDateProperty(property))
+        return timePanel_;
+    if (isBooleanProperty(property))
+        return booleanPanel_;
+    if (property == MPR_Path)
+        return folderPanel_;
+    if (property == MPR_FullText)
+        return freeTextPanel_;
+    return textPanel_;
+}
+
+QWidget* SearchCriteriaWidget::shownPanel() const
+{
+    return panelFor(property_->currentData().toLongLong());
+}
+
+QComboBox* SearchCriteriaWidget::comparisonPicker() const
+{
+    return pickers_.value(shownPanel());
+}
+
+QLabel* SearchCriteriaWidget::captionLabel() const
+{
+    return captions_.value(shownPanel());
+}
+
+int SearchCriteriaWidget::comparison() const
+{
+    const qint64 property = property_->currentData().toLongLong();
+    if (isBooleanProperty(property))
+        return IsTrue;
+    if (QComboBox* picker = comparisonPicker())
+        return picker->currentData().toInt();
+    // The kinds with one way of comparing.
+    if (property == MPR_ExposureTime)
+        return ExposureIs;
+    if (isDateProperty(property))
+        return DateFrom;
+    if (property == MPR_Path)
+        return FolderStartsWith;
+    return Contains;
+}
+
 void SearchCriteriaWidget::updateVisibility()
 {
-    const bool rating = isRating();
-    const int previous = comparison_->currentData().isValid() ? comparison_->currentData().toInt() : -1;
-    comparison_->clear();
-    int initial = -1;
-    comparison_->setVisible(!isKept());
-    caption_->setVisible(false);
-    if (isKept()) {
-        values_->setCurrentWidget(keptLabel_);
-        return;
-    }
-    if (isPathProperty(property_->currentData().toLongLong())) {
-        // Any first: the default of a new criterion.
-        if (property_->currentData().toLongLong() == MPR_Keywords) {
-            comparison_->addItem(tr("contain any of"), AnyOf);
-            comparison_->addItem(tr("contain all of"), AllOf);
-            comparison_->addItem(tr("contain none of"), NoneOf);
-            comparison_->addItem(tr("are empty"), KeywordsEmpty);
-            comparison_->addItem(tr("are not empty"), KeywordsNotEmpty);
-        } else {
-            comparison_->addItem(tr("any of"), AnyOf);
-            comparison_->addItem(tr("all of"), AllOf);
-            comparison_->addItem(tr("none of"), NoneOf);
-        }
-    } else if (rating) {
-        comparison_->addItem(tr("equal to"), Exactly);
-        comparison_->addItem(tr("at least"), AtLeast);
-        comparison_->addItem(tr("at most"), AtMost);
-        comparison_->addItem(tr("in the range"), InRange);
-    } else if (isNumberProperty(property_->currentData().toLongLong())) {
-        const qint64 property = property_->currentData().toLongLong();
-        comparison_->addItem(tr("equal to"), Exactly);
-        comparison_->addItem(tr("at least"), AtLeast);
-        comparison_->addItem(tr("at most"), AtMost);
-        comparison_->addItem(tr("in the range"), InRange);
+    const qint64 property = property_->currentData().toLongLong();
+    if (isNumberProperty(property)) {
         const QString prefix = property == MPR_FStop ? QStringLiteral("\u0192 /") : property == MPR_ISO ? tr("ISO") : QString();
         const QString suffix = property == MPR_FocalLength ? tr("mm") : QString();
         numberPrefix_->setText(prefix);
+        toNumberPrefix_->setText(prefix);
         numberSuffix_->setText(suffix);
         toNumberSuffix_->setText(suffix);
         for (QLineEdit* edit : {number_, toNumber_}) {
@@ -593,90 +761,20 @@ void SearchCriteriaWidget::updateVisibility()
                 edit->setValidator(validator);
             }
         }
-    } else if (property_->currentData().toLongLong() == MPR_PickFlag
-               || property_->currentData().toLongLong() == MPR_ColorLabel) {
-        comparison_->addItem(tr("any of"), FlagAnyOf);
-        comparison_->addItem(tr("none of"), FlagNoneOf);
-    } else if (isBooleanProperty(property_->currentData().toLongLong())) {
-        comparison_->addItem(tr("is"), IsTrue);
-    } else if (property_->currentData().toLongLong() == MPR_Path) {
-        comparison_->addItem(tr("starts with"), FolderStartsWith);
-    } else if (isDateProperty(property_->currentData().toLongLong())) {
-        comparison_->addItem(tr("from"), DateFrom);
-    } else if (property_->currentData().toLongLong() == MPR_ExposureTime) {
-        comparison_->addItem(tr("is"), ExposureIs);
-    } else if (property_->currentData().toLongLong() == MPR_FullText) {
-        comparison_->addItem(tr("contains"), Contains);
-    } else {
-        initial = Contains;
-        comparison_->addItem(tr("is"), Is);
-        comparison_->addItem(tr("is not"), IsNot);
-        comparison_->addItem(tr("contains"), Contains);
-        comparison_->addItem(tr("doesn't contain"), NotContains);
-        comparison_->addItem(tr("starts with"), StartsWith);
-        comparison_->addItem(tr("ends with"), EndsWith);
     }
-    // A new kind of criterion starts at its first operator; text at "contains".
-    const int kept = comparison_->findData(previous);
-    comparison_->setCurrentIndex(kept >= 0 ? kept : qMax(0, comparison_->findData(initial)));
-    const qint64 property = property_->currentData().toLongLong();
-    // A kind with one way of comparing names it; a date range says "from"
-    // and "to" beside its fields.
-    const QString caption = captionFor(property);
-    caption_->setText(caption);
-    caption_->setVisible(!caption.isEmpty());
-    comparison_->setVisible(comparison_->count() > 1);
-    QWidget* shown = text_;
-    if (rating)
-        shown = ratingRange_;
-    else if (isNumberProperty(property))
-        shown = numberPanel_;
-    else if (isBooleanProperty(property))
-        shown = boolean_;
-    else if (isDateProperty(property))
-        shown = timePanel_;
-    else if (property == MPR_PickFlag)
-        shown = flags_;
-    else if (property == MPR_ColorLabel)
-        shown = colors_;
-    else if (property == MPR_Path)
-        shown = folderPanel_;
-    else if (property == MPR_ExposureTime)
-        shown = exposurePanel_;
-    else if (property == MPR_Keywords)
-        shown = keywordsPanel_;
-    else if (property == MPR_Collections)
-        shown = collectionsPanel_;
-    values_->setCurrentWidget(shown);
-    const bool range = comparison_->currentData().toInt() == InRange;
-    ratingTo_->setVisible(range);
-    numberTo_->setVisible(range);
-    showKeywordEntry();
-}
-
-QString SearchCriteriaWidget::captionFor(qint64 property) const
-{
-    if (property == MPR_PickFlag || property == MPR_StarRating || property == MPR_ColorLabel
-        || property == MPR_ExposureTime || isBooleanProperty(property))
-        return tr("is");
-    if (isNumberProperty(property))
-        return tr("number is");
-    if (property == MPR_Collections)
-        return tr("contain");
-    if (property == MPR_Path)
-        return tr("starts with");
-    if (property == MPR_FullText)
-        return tr("contains");
-    if (property == MPR_Keywords || isDateProperty(property))
-        return QString();
-    return tr("text");
+    // The others go first, so the row never holds two panels at once.
+    QWidget* shown = panelFor(property);
+    for (QWidget* panel : allPanels())
+        if (panel != shown)
+            panel->hide();
+    shown->show();
 }
 
 void SearchCriteriaWidget::showKeywordEntry()
 {
     // Asking whether an image has keywords at all takes none: the field and
     // the key button give way to empty space, the chips stay.
-    const bool entry = !isEmptinessTest(comparison_->currentData().toInt());
+    const bool entry = !isEmptinessTest(keywordsPicker_->currentData().toInt());
     keywordsEdit_->setVisible(entry);
     keywordsButton_->setVisible(entry);
     keywordsSpacer_->setVisible(!entry);
@@ -693,7 +791,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
         return kept_;
     MediaItemsQuery::Term term;
     term.property = property_->currentData().toLongLong();
-    const int comparison = comparison_->currentData().toInt();
+    const int comparison = this->comparison();
     if (isRating()) {
         const QVariant stars(rating_->starRating());
         if (comparison == AtMost)
@@ -780,7 +878,7 @@ MediaItemsQuery::Term SearchCriteriaWidget::term() const
     }
     if (term.property == MPR_FullText) {
         // The catalog answers free text through its word index only.
-        term.value = SearchValue(std::make_unique<SVDFullText>(text_->text().trimmed()));
+        term.value = SearchValue(std::make_unique<SVDFullText>(freeText_->text().trimmed()));
         return term;
     }
     static const QHash<int, StringMatchMode> modes { { Contains, StringMatchMode::Contains },
@@ -826,7 +924,7 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
     }
     if (isNumberProperty(property)) {
         QList<QLineEdit*> edits{number_};
-        if (comparison_->currentData().toInt() == InRange)
+        if (comparison() == InRange)
             edits << toNumber_;
         for (QLineEdit* edit : edits) {
             bool ok = false;
@@ -841,7 +939,7 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         }
         return true;
     }
-    if (isPathProperty(property) && isEmptinessTest(comparison_->currentData().toInt()))
+    if (isPathProperty(property) && isEmptinessTest(comparison()))
         return true;
     if (isPathProperty(property)) {
         // Text typed but not yet committed counts as committed now.
@@ -860,9 +958,10 @@ bool SearchCriteriaWidget::validate(QWidget* dialog)
         (property == MPR_Keywords ? keywordsEdit_ : collectionsEdit_)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (text_->text().trimmed().isEmpty()) {
+    QLineEdit* typed = property == MPR_FullText ? freeText_ : text_;
+    if (typed->text().trimmed().isEmpty()) {
         LvMessageBox::warning(dialog, tr("Empty Text"), tr("Text cannot be empty"));
-        text_->setFocus(Qt::OtherFocusReason);
+        typed->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;
@@ -944,37 +1043,83 @@ void SearchCriteriaWidget::onBrowseFolderClicked()
 
 QWidget* SearchCriteriaWidget::buildPathPanel(bool keywords)
 {
-    auto* panel = new QWidget(values_);
+    auto* panel = new QWidget(holder_);
     panel->setObjectName(keywords ? QStringLiteral("keywordsWidget") : QStringLiteral("collectionsWidget"));
     panel->setMinimumHeight(70);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* line = new QHBoxLayout;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    // Left: how the paths combine, on the first line.
+    auto* left = new QWidget(panel);
+    left->setObjectName(keywords ? QStringLiteral("widget_9") : QStringLiteral("widget_11"));
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    auto* pickerLine = new QWidget(left);
+    pickerLine->setObjectName(keywords ? QStringLiteral("widget_10") : QStringLiteral("widget_12"));
+    pickerLine->setFixedHeight(35);
+    auto* pickerRow = new QHBoxLayout(pickerLine);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(8);
+    QComboBox* picker = nullptr;
+    if (keywords) {
+        picker = new QComboBox(pickerLine);
+        picker->setObjectName(QStringLiteral("keywordsPicklist"));
+        pickerRow->addWidget(picker);
+        pickers_.insert(panel, picker);
+        picker->addItem(tr("contain any of"), AnyOf);
+        picker->addItem(tr("contain all of"), AllOf);
+        picker->addItem(tr("contain none of"), NoneOf);
+        picker->addItem(tr("are empty"), KeywordsEmpty);
+        picker->addItem(tr("are not empty"), KeywordsNotEmpty);
+        keywordsPicker_ = picker;
+    } else {
+        picker = operatorPicker(panel, pickerRow, QStringLiteral("label_7"), tr("contain"),
+                                QStringLiteral("collectionsPicklist"));
+        picker->setParent(pickerLine);
+        captions_.value(panel)->setParent(pickerLine);
+        picker->addItem(tr("any of"), AnyOf);
+        picker->addItem(tr("all of"), AllOf);
+        picker->addItem(tr("none of"), NoneOf);
+        collectionsPicker_ = picker;
+    }
+    leftColumn->addWidget(pickerLine);
+    leftColumn->addStretch();
+    row->addWidget(left, 0, Qt::AlignTop);
+    // Right: the line to type paths into, the chips below it.
+    auto* right = new QWidget(panel);
+    right->setObjectName(keywords ? QStringLiteral("widget_2") : QStringLiteral("widget_3"));
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(8);
+    auto* entryLine = new QWidget(right);
+    entryLine->setObjectName(keywords ? QStringLiteral("keywordHolder") : QStringLiteral("widget_4"));
+    entryLine->setFixedHeight(35);
+    auto* line = new QHBoxLayout(entryLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    auto* edit = new QLineEdit(panel);
-    auto* button = new QToolButton(panel);
+    auto* edit = new QLineEdit(entryLine);
+    auto* button = new QToolButton(entryLine);
     button->setFixedSize(24, 24);
     button->setAutoRaise(true);
-    auto* flow = new KeywordFlowWidget(panel);
+    auto* flow = new KeywordFlowWidget(right);
     flow->setSingleImage(true);
     // Chips read in the order of their display texts.
     flow->setSortFunction([](const VirtualPath& a, const VirtualPath& b) {
         return a.displayString().localeAwareCompare(b.displayString()) < 0;
     });
-    line->addWidget(edit, 1);
-    line->addWidget(button);
     if (keywords) {
-        keywordsSpacer_ = new QWidget(panel);
+        keywordsSpacer_ = new QWidget(entryLine);
         keywordsSpacer_->setObjectName(QStringLiteral("keywordsSpacer"));
         keywordsSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        keywordsSpacer_->setFixedHeight(24);
         keywordsSpacer_->hide();
         line->addWidget(keywordsSpacer_, 1);
     }
-    column->addLayout(line);
-    column->addWidget(flow, 1);
+    line->addWidget(edit, 1);
+    line->addWidget(button);
+    rightColumn->addWidget(entryLine);
+    rightColumn->addWidget(flow, 1);
+    row->addWidget(right, 1);
     if (keywords) {
         keywordsEdit_ = edit;
         keywordsButton_ = button;
@@ -1055,7 +1200,7 @@ bool SearchCriteriaWidget::isCommitPending() const
 void SearchCriteriaWidget::createNewKeywords()
 {
     if (!keywordManager_ || isKept() || property_->currentData().toLongLong() != MPR_Keywords
-        || isEmptinessTest(comparison_->currentData().toInt()))
+        || isEmptinessTest(comparison()))
         return;
     VirtualPathSet missing;
     for (const VirtualPath& keyword : shownPaths(MPR_Keywords))

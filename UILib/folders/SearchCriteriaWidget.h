@@ -3,6 +3,7 @@
 #include "MediaItemsQuery.h"
 #include "VirtualPath.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QWidget>
 
@@ -22,14 +23,14 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class StarRatingWidget;
-class QStackedWidget;
+class QHBoxLayout;
 class QToolButton;
 
-// One criterion row of the smart collection editor: a property, how it is
-// compared and the value. It edits star ratings and the text properties; a
-// criterion on any other property is shown as it stands and handed back
-// unchanged, so editing a collection never drops or alters a criterion the
-// row cannot edit.
+// One criterion row of the smart collection editor: the kind of criterion,
+// then that kind's value panel (its words, its own operator picker, the
+// value), then the remove button. A criterion the row cannot show exactly is
+// shown as it stands and handed back unchanged, so editing a collection
+// never drops or alters a criterion the row cannot edit.
 class SearchCriteriaWidget : public QWidget
 {
     Q_OBJECT
@@ -57,10 +58,13 @@ public:
     static QString propertyName(qint64 property);
 
     QComboBox* propertyPicker() const { return property_; }
-    QComboBox* comparisonPicker() const { return comparison_; }
-    QLabel* captionLabel() const { return caption_; }
+    // The operator picker and the words before it of the kind shown; null
+    // where the kind has none.
+    QComboBox* comparisonPicker() const;
+    QLabel* captionLabel() const;
     StarRatingWidget* ratingBox() const { return rating_; }
     QLineEdit* textEdit() const { return text_; }
+    QLineEdit* freeTextEdit() const { return freeText_; }
     StarRatingWidget* toRatingBox() const { return toRating_; }
     QLineEdit* numberEdit() const { return number_; }
     QLineEdit* toNumberEdit() const { return toNumber_; }
@@ -105,8 +109,19 @@ public slots:
 
 private:
     bool isRating() const;
-    // The words before the operator picker, or alone where there is one way.
-    QString captionFor(qint64 property) const;
+    // The form: a value panel per way of comparing, each with its words and
+    // its own operator picker.
+    QWidget* linePanel(const QString& name, QHBoxLayout** row);
+    QComboBox* operatorPicker(QWidget* panel, QHBoxLayout* row, const QString& labelName, const QString& caption,
+                              const QString& pickerName);
+    void addNumberOperators(QComboBox* picker);
+    QWidget* topAligned(QWidget* widget, const QString& outerName, const QString& lineName);
+    QList<QWidget*> allPanels() const;
+    QList<QWidget*> numberRangeParts() const;
+    QWidget* panelFor(qint64 property) const;
+    QWidget* shownPanel() const;
+    // The operator of the kind shown, its only one where it has no picker.
+    int comparison() const;
     // The user picked another kind of criterion: its value field, emptied,
     // takes the focus.
     void onPropertyChosen();
@@ -128,24 +143,33 @@ private:
 
     MediaItemsQuery::Term kept_;
     QComboBox* property_ = nullptr;
-    QLabel* caption_ = nullptr;
-    QComboBox* comparison_ = nullptr;
-    QStackedWidget* values_ = nullptr;
+    QWidget* holder_ = nullptr;
+    QHash<QWidget*, QComboBox*> pickers_;
+    QHash<QWidget*, QLabel*> captions_;
+    QWidget* flagPanel_ = nullptr;
+    QComboBox* flagPicker_ = nullptr;
+    QWidget* ratingPanel_ = nullptr;
+    QComboBox* ratingPicker_ = nullptr;
     StarRatingWidget* rating_ = nullptr;
-    QLineEdit* text_ = nullptr;
-    QLabel* keptLabel_ = nullptr;
+    QLabel* ratingTo_ = nullptr;
     StarRatingWidget* toRating_ = nullptr;
-    QWidget* ratingRange_ = nullptr;
-    QWidget* ratingTo_ = nullptr;
+    QWidget* colorPanel_ = nullptr;
+    QComboBox* colorPicker_ = nullptr;
+    QWidget* textPanel_ = nullptr;
+    QComboBox* textPicker_ = nullptr;
+    QLineEdit* text_ = nullptr;
     QWidget* numberPanel_ = nullptr;
+    QComboBox* numberPicker_ = nullptr;
     QLabel* numberPrefix_ = nullptr;
-    QLabel* numberSuffix_ = nullptr;
     QLineEdit* number_ = nullptr;
-    QWidget* numberTo_ = nullptr;
+    QLabel* numberSuffix_ = nullptr;
+    QLabel* numberTo_ = nullptr;
+    QLabel* toNumberPrefix_ = nullptr;
     QLineEdit* toNumber_ = nullptr;
     QLabel* toNumberSuffix_ = nullptr;
     QWidget* exposurePanel_ = nullptr;
     QLineEdit* exposure_ = nullptr;
+    QWidget* booleanPanel_ = nullptr;
     QComboBox* boolean_ = nullptr;
     QWidget* timePanel_ = nullptr;
     QDateTimeEdit* from_ = nullptr;
@@ -155,17 +179,23 @@ private:
     QWidget* folderPanel_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QToolButton* browseFolder_ = nullptr;
+    QWidget* freeTextPanel_ = nullptr;
+    QLineEdit* freeText_ = nullptr;
+    QWidget* keptPanel_ = nullptr;
+    QLabel* keptLabel_ = nullptr;
     QLocale locale_;
     QToolButton* remove_ = nullptr;
     KeywordManager* keywordManager_ = nullptr;
     CollectionManager* collectionManager_ = nullptr;
     FolderItemsModel* folderItemsModel_ = nullptr;
     QWidget* keywordsPanel_ = nullptr;
+    QComboBox* keywordsPicker_ = nullptr;
     QLineEdit* keywordsEdit_ = nullptr;
     QWidget* keywordsSpacer_ = nullptr;
     QToolButton* keywordsButton_ = nullptr;
     KeywordFlowWidget* keywordFlow_ = nullptr;
     QWidget* collectionsPanel_ = nullptr;
+    QComboBox* collectionsPicker_ = nullptr;
     QLineEdit* collectionsEdit_ = nullptr;
     QToolButton* collectionsButton_ = nullptr;
     QMenu* collectionMenu_ = nullptr;

@@ -54,6 +54,18 @@ Term text(qint64 property, const QString& value, StringMatchMode mode)
     return {property, SearchValue(std::make_unique<SVDString>(value, mode, Qt::CaseInsensitive))};
 }
 
+// What the row reads as its comparison: the operator picked, or for a kind
+// with one way of comparing the words before its value.
+QString shownComparison(const SearchCriteriaWidget& row)
+{
+    if (const QComboBox* picker = row.comparisonPicker())
+        return picker->currentText();
+    if (const QLabel* caption = row.captionLabel())
+        return caption->text();
+    const auto* from = row.findChild<QLabel*>(QStringLiteral("label_9"));
+    return from && from->isVisibleTo(&row) ? from->text() : QString();
+}
+
 class LocaleScope
 {
 public:
@@ -100,7 +112,7 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
         {"rating equal", simple(MPR_StarRating, 3), "equal to",
          [](const SearchCriteriaWidget& row) { return QString::number(row.ratingBox()->starRating()); }, "3"},
         {"any text", {MPR_FullText, SearchValue(std::make_unique<SVDFullText>(QStringLiteral("glacier ice")))},
-         "contains", [](const SearchCriteriaWidget& row) { return row.textEdit()->text(); }, "glacier ice"},
+         "contains", [](const SearchCriteriaWidget& row) { return row.freeTextEdit()->text(); }, "glacier ice"},
         {"picked or unflagged", {MPR_PickFlag, SearchValue(std::make_unique<SVDIntSet>(QSet<int>{1, 0}, false))},
          "any of", [](const SearchCriteriaWidget& row) { return QString::number(row.flagSelect()->selection().size()); },
          "2"},
@@ -158,7 +170,7 @@ TEST(SearchCriteriaWidget, EveryEditableKindOfTermComesBackAsItWasUnderACommaLoc
         SCOPED_TRACE(c.name);
         SearchCriteriaWidget row(c.term, nullptr, nullptr, nullptr);
         EXPECT_TRUE(row.propertyPicker()->isEnabled());
-        EXPECT_EQ(row.comparisonPicker()->currentText(), c.comparison);
+        EXPECT_EQ(shownComparison(row), c.comparison);
         EXPECT_EQ(c.shown(row), c.expected);
         RecordedBoxes boxes;
         EXPECT_TRUE(row.validate(nullptr));
@@ -202,13 +214,94 @@ TEST(SearchCriteriaWidget, ThePickersListTheKindsAndOperatorsInTheirOrder)
          "contain any of"},
         {MPR_Collections, {"any of", "all of", "none of"}, "any of"},
         {MPR_PickFlag, {"any of", "none of"}, "any of"},
-        {MPR_CameraMake, {"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}, "contains"},
+        // The text kinds share their picker, still at the title's operator.
+        {MPR_CameraMake, {"is", "is not", "contains", "doesn't contain", "starts with", "ends with"}, "starts with"},
     };
     for (const auto& kind : kinds) {
         row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
         EXPECT_EQ(entries(row.comparisonPicker()), kind.operators) << kind.property;
         EXPECT_EQ(row.comparisonPicker()->currentText(), kind.initial) << kind.property;
     }
+}
+
+// Each kind shows its own value panel, alone, the row only as high as that
+// panel; each panel keeps its own operator, and picking a text or number
+// operator goes on to the value.
+TEST(SearchCriteriaWidget, EachKindShowsItsOwnPanelWithItsOwnOperator)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new SearchCriteriaWidget(text(MPR_Title, "Glacier", StringMatchMode::StartsWith), nullptr, nullptr,
+                                         nullptr, &window);
+    layout->addWidget(row);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QStringList names = {"flagWidget",       "ratingWidget",  "colorWidget",   "textWidget",    "numberWidget",
+                               "exposureTimeWidget", "keywordsWidget", "collectionsWidget", "timeWidget",
+                               "booleanWidget",    "folderWidget",  "freeTextWidget"};
+    const struct
+    {
+        qint64 property;
+        const char* panel;
+        int height; // the row's; 0: at least two lines of 35
+    } kinds[] = {
+        {MPR_PickFlag, "flagWidget", 35},        {MPR_StarRating, "ratingWidget", 35},
+        {MPR_ColorLabel, "colorWidget", 35},     {MPR_CameraModel, "textWidget", 35},
+        {MPR_FocalLength, "numberWidget", 35},   {MPR_ExposureTime, "exposureTimeWidget", 35},
+        {MPR_Keywords, "keywordsWidget", 0},     {MPR_Collections, "collectionsWidget", 0},
+        {MPR_EditTime, "timeWidget", 70},        {MPR_IsVirtualCopy, "booleanWidget", 35},
+        {MPR_Path, "folderWidget", 35},          {MPR_FullText, "freeTextWidget", 35},
+    };
+    auto* holder = row->findChild<QWidget*>(QStringLiteral("criteriaTypeHolder"));
+    ASSERT_NE(holder, nullptr);
+    for (const auto& kind : kinds) {
+        row->propertyPicker()->setCurrentIndex(row->propertyPicker()->findData(kind.property));
+        QStringList shown;
+        for (const QString& name : names) {
+            auto* panel = holder->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+            ASSERT_NE(panel, nullptr) << name.toStdString();
+            if (panel->isVisibleTo(row))
+                shown << name;
+        }
+        EXPECT_EQ(shown, QStringList{kind.panel}) << kind.property;
+        if (kind.height)
+            EXPECT_EQ(row->sizeHint().height(), kind.height) << kind.property;
+        else
+            EXPECT_GE(row->sizeHint().height(), 70) << kind.property;
+        if (QComboBox* picker = row->comparisonPicker())
+            EXPECT_TRUE(holder->findChild<QWidget*>(kind.panel)->isAncestorOf(picker)) << kind.property;
+    }
+
+    // A rating "at least", then the ISO's own "equal to", then the rating's
+    // "at least" again; all from the keyboard.
+    const auto choose = [](QComboBox* picker, const QString& entry) {
+        picker->setFocus();
+        // Separators are stepped over.
+        const Qt::Key key = picker->findText(entry) > picker->currentIndex() ? Qt::Key_Down : Qt::Key_Up;
+        for (int i = 0; i < picker->count() && picker->currentText() != entry; ++i)
+            QTest::keyClick(picker, key);
+        return picker->currentText() == entry;
+    };
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("Rating")));
+    ASSERT_TRUE(choose(row->comparisonPicker(), QStringLiteral("at least")));
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("ISO")));
+    EXPECT_EQ(row->comparisonPicker()->currentText(), QStringLiteral("equal to"));
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("Rating")));
+    EXPECT_EQ(row->comparisonPicker()->currentText(), QStringLiteral("at least"));
+
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("Lens")));
+    row->textEdit()->setText(QStringLiteral("Summilux"));
+    ASSERT_TRUE(choose(row->comparisonPicker(), QStringLiteral("ends with")));
+    EXPECT_TRUE(row->textEdit()->hasFocus());
+    EXPECT_EQ(row->textEdit()->selectedText(), QStringLiteral("Summilux"));
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("ISO")));
+    row->numberEdit()->setText(QStringLiteral("400"));
+    ASSERT_TRUE(choose(row->comparisonPicker(), QStringLiteral("at most")));
+    EXPECT_TRUE(row->numberEdit()->hasFocus());
+    EXPECT_EQ(row->numberEdit()->selectedText(), QStringLiteral("400"));
+    row->resize(640, row->sizeHint().height());
+    row->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/criterion-number-row.png"));
 }
 
 // Picking another kind from the keyboard empties its value field and puts
@@ -328,14 +421,14 @@ TEST(SearchCriteriaWidget, FreeTextAndAnEqualRatingAreStoredAsTheCatalogAsksThem
 {
     SearchCriteriaWidget row(text(MPR_Title, "x", StringMatchMode::Contains), nullptr, nullptr, nullptr);
     row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_FullText)));
-    EXPECT_EQ(row.comparisonPicker()->count(), 1);
-    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("contains"));
-    row.textEdit()->setText(QStringLiteral("  north lights "));
+    EXPECT_EQ(row.comparisonPicker(), nullptr);
+    EXPECT_EQ(shownComparison(row), QStringLiteral("contains"));
+    row.freeTextEdit()->setText(QStringLiteral("  north lights "));
     Term typed = row.term();
     EXPECT_EQ(typed.property, qint64(MPR_FullText));
     ASSERT_NE(dynamic_cast<const SVDFullText*>(typed.value.data()), nullptr);
     EXPECT_EQ(static_cast<const SVDFullText*>(typed.value.data())->text, QStringLiteral("north lights"));
-    row.textEdit()->clear();
+    row.freeTextEdit()->clear();
     {
         RecordedBoxes boxes;
         EXPECT_FALSE(row.validate(nullptr));
@@ -374,10 +467,12 @@ TEST(SearchCriteriaWidget, EachKindIsIntroducedByItsOwnWords)
     };
     for (const auto& kind : kinds) {
         row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(kind.property));
-        EXPECT_EQ(row.captionLabel()->isVisibleTo(&row), *kind.caption != 0) << kind.property;
+        const QLabel* caption = row.captionLabel();
+        EXPECT_EQ(caption && caption->isVisibleTo(&row), *kind.caption != 0) << kind.property;
         if (*kind.caption)
-            EXPECT_EQ(row.captionLabel()->text(), QLatin1String(kind.caption)) << kind.property;
-        EXPECT_EQ(row.comparisonPicker()->isVisibleTo(&row), kind.operators) << kind.property;
+            EXPECT_EQ(caption ? caption->text() : QString(), QLatin1String(kind.caption)) << kind.property;
+        const QComboBox* picker = row.comparisonPicker();
+        EXPECT_EQ(picker && picker->isVisibleTo(&row), kind.operators) << kind.property;
     }
     row.propertyPicker()->setCurrentIndex(row.propertyPicker()->findData(qint64(MPR_EditTime)));
     auto* from = row.findChild<QLabel*>(QStringLiteral("label_9"));
@@ -524,7 +619,7 @@ TEST(SearchCriteriaWidget, APathIsChosenFromTheLastFolderAndAnEmptyOneIsRefused)
     };
     const auto made = pathRow();
     SearchCriteriaWidget& row = *made;
-    EXPECT_EQ(row.comparisonPicker()->currentText(), QStringLiteral("starts with"));
+    EXPECT_EQ(shownComparison(row), QStringLiteral("starts with"));
     EXPECT_TRUE(row.folderEdit()->text().isEmpty());
     RecordedBoxes boxes;
     EXPECT_FALSE(row.validate(nullptr));
@@ -546,6 +641,15 @@ TEST(SearchCriteriaWidget, APathIsChosenFromTheLastFolderAndAnEmptyOneIsRefused)
     QTest::mouseClick(next->browseFolderButton(), Qt::LeftButton);
     EXPECT_EQ(starts.value(1), home.path());
     EXPECT_TRUE(next->folderEdit()->text().isEmpty());
+    // A click anywhere on the folder field opens the chooser too.
+    next->resize(500, next->sizeHint().height());
+    next->show();
+    // (The field lets the press through to its frame.)
+    ASSERT_TRUE(next->folderEdit()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QWidget* field = next->folderEdit()->parentWidget();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier,
+                      next->folderEdit()->mapTo(field, QPoint(10, next->folderEdit()->height() / 2)));
+    EXPECT_EQ(starts.size(), 3);
     SearchCriteriaWidget::setFolderChooser({});
     QSettings().remove(QStringLiteral("SearchCriteriaWidget"));
 }
