@@ -300,6 +300,15 @@ TEST(SearchCriteriaWidget, EachKindShowsItsOwnPanelWithItsOwnOperator)
     ASSERT_TRUE(choose(row->comparisonPicker(), QStringLiteral("at most")));
     EXPECT_TRUE(row->numberEdit()->hasFocus());
     EXPECT_EQ(row->numberEdit()->selectedText(), QStringLiteral("400"));
+    // A range of f-stops: both numbers read as f-stops.
+    ASSERT_TRUE(choose(row->propertyPicker(), QStringLiteral("F-Stop")));
+    ASSERT_TRUE(choose(row->comparisonPicker(), QStringLiteral("in the range")));
+    for (const char* prefix : {"numberPrefixLabel", "toNumberPrefixLabel"}) {
+        auto* label = row->findChild<QLabel*>(QLatin1String(prefix));
+        ASSERT_NE(label, nullptr) << prefix;
+        EXPECT_TRUE(label->isVisibleTo(row)) << prefix;
+        EXPECT_EQ(label->text(), QStringLiteral("\u0192 /")) << prefix;
+    }
     row->resize(640, row->sizeHint().height());
     row->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/criterion-number-row.png"));
 }
