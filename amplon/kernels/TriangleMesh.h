@@ -82,6 +82,25 @@ public:
     // divisions of neighbouring costs overlap.
     [[gnu::always_inline]] inline double EdgeCost(Vector2<int> const& a, Vector2<int> const& b, Vector2<int> const& c,
                                                   Vector2<int> const& d) const;
+    // A vertex as the costs read it: its number (which orders an edge's
+    // ends), its place and its luminance. A swap try looks each of its
+    // vertices up once; id -1 is no vertex.
+    struct CostVertex
+    {
+        int id = -1;
+        Vector2<int> p;
+        double z = 0.0;
+    };
+    CostVertex Sample(int v) const
+    {
+        if (v < 0)
+            return CostVertex{};
+        Vector2<int> const p = Point(v);
+        return CostVertex{v, p, Luminance(p.x, p.y)};
+    }
+    // EdgeCost of vertices already looked up.
+    [[gnu::always_inline]] inline double EdgeCostOf(CostVertex const& a, CostVertex const& b, CostVertex const& c,
+                                                    CostVertex const& d) const;
     static double DiagonalWeight(Vector2<double> const& v);
 
     // ---- Rendering (TriangleMeshRender.h)
@@ -138,7 +157,14 @@ public:
     {
         if (farA < 0 || farB < 0)
             return 0.0;
-        return EdgeCost(Point(farA), Point(std::min(v0, v1)), Point(farB), Point(std::max(v0, v1)));
+        return CostBetween(Sample(v0), Sample(v1), Sample(farA), Sample(farB));
+    }
+    double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA, CostVertex const& farB) const
+    {
+        if (farA.id < 0 || farB.id < 0)
+            return 0.0;
+        bool const inOrder = v0.id < v1.id;
+        return EdgeCostOf(farA, inOrder ? v0 : v1, farB, inOrder ? v1 : v0);
     }
     // The cost edge e has between the triangles it separates now: 0 on the border.
     double CurrentEdgeCost(int e) const
@@ -204,9 +230,9 @@ private:
     bool OpensGate(int v) const;
     // OpensGate of every vertex at the current threshold, for the passes.
     void MarkGateVertices();
-    bool QuadStrictlyConvex(int v0, int v1, int v2, int v3) const
+    static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1, CostVertex const& v2, CostVertex const& v3)
     {
-        Vector2<int> const corners[4] = {Point(v0), Point(v1), Point(v2), Point(v3)};
+        Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
         return IsStrictlyConvex(corners);
     }
     // Turns interior edge e to the other diagonal of its two triangles.

@@ -86,10 +86,18 @@ template <typename T>
 double TriangleMesh<T>::EdgeCost(Vector2<int> const& a, Vector2<int> const& b, Vector2<int> const& c,
                                  Vector2<int> const& d) const
 {
-    double const ax = a.x, ay = a.y, az = Luminance(a.x, a.y);
-    double const bx = b.x, by = b.y, bz = Luminance(b.x, b.y);
-    double const cx = c.x, cy = c.y, cz = Luminance(c.x, c.y);
-    double const dx = d.x, dy = d.y, dz = Luminance(d.x, d.y);
+    auto sample = [this](Vector2<int> const& p) { return CostVertex{0, p, Luminance(p.x, p.y)}; };
+    return EdgeCostOf(sample(a), sample(b), sample(c), sample(d));
+}
+
+template <typename T>
+double TriangleMesh<T>::EdgeCostOf(CostVertex const& a, CostVertex const& b, CostVertex const& c,
+                                   CostVertex const& d) const
+{
+    double const ax = a.p.x, ay = a.p.y, az = a.z;
+    double const bx = b.p.x, by = b.p.y, bz = b.z;
+    double const cx = c.p.x, cy = c.p.y, cz = c.z;
+    double const dx = d.p.x, dy = d.p.y, dz = d.z;
     // u = a - b, v = d - b, w = c - b; N1 = u x v, N2 = v x w.
     double const ux = ax - bx, uy = ay - by, uz = az - bz;
     double const vx = dx - bx, vy = dy - by, vz = dz - bz;

@@ -175,7 +175,10 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     int const Q = edgeVertices[size_t(e)][1];
     int const a = FarVertex(t1, e);
     int const b = FarVertex(t2, e);
-    if (!QuadStrictlyConvex(a, P, b, Q))
+    // Each vertex of the try is looked up once: sa .. sQ here, the far
+    // vertices below.
+    CostVertex const sa = Sample(a), sP = Sample(P), sb = Sample(b), sQ = Sample(Q);
+    if (!QuadStrictlyConvex(sa, sP, sb, sQ))
         return;
 
     // Sides in the order S, V, U, W: S joins a-P, U a-Q (in t1); V b-P, W b-Q (in t2).
@@ -196,22 +199,24 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<int, 4> const holders{t1, t2, t1, t2};
     std::array<int, 4> neighbours{};
     std::array<int, 4> far{};
+    std::array<CostVertex, 4> sFar{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
         far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
+        sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
     double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
                   edgeCosts[size_t(U)];
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
-    double const cS = CostBetween(a, P, b, far[kS]);
-    double const cU = CostBetween(a, Q, b, far[kU]);
-    double const ce = CostBetween(a, b, P, Q);
-    double const cV = CostBetween(b, P, a, far[kV]);
-    double const cW = CostBetween(b, Q, a, far[kW]);
+    double const cS = CostBetween(sa, sP, sb, sFar[kS]);
+    double const cU = CostBetween(sa, sQ, sb, sFar[kU]);
+    double const ce = CostBetween(sa, sb, sP, sQ);
+    double const cV = CostBetween(sb, sP, sa, sFar[kV]);
+    double const cW = CostBetween(sb, sQ, sa, sFar[kW]);
     double const new5 = cS + cU + ce + cV + cW;
     if (!SwapGateOpen(a, P, b, Q))
         old5 = 0.0;
@@ -264,40 +269,49 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     double const restUW = (ring + cS) + cV;
     // Per candidate: its ends, the far vertex of the triangle holding it
     // after the first swap, and the far vertex across e on the other side.
-    int const ends[4][2] = {{a, P}, {b, P}, {a, Q}, {b, Q}};
-    int const holderFar[4] = {b, a, b, a};
-    int const acrossE[4] = {Q, Q, P, P};
+    CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
+    CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
+    CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     for (int i : {int(kS), int(kV), int(kU), int(kW)})
     {
-        int const f = far[size_t(i)];
-        if (f < 0)
+        CostVertex const& f = sFar[size_t(i)];
+        if (f.id < 0)
             continue;
         bool convex = false;
         switch (i)
         {
-        case kS: convex = QuadStrictlyConvex(a, f, P, b); break;
-        case kV: convex = QuadStrictlyConvex(a, P, f, b); break;
-        case kU: convex = QuadStrictlyConvex(a, b, Q, f); break;
-        default: convex = QuadStrictlyConvex(a, b, f, Q); break;
+        case kS: convex = QuadStrictlyConvex(sa, f, sP, sb); break;
+        case kV: convex = QuadStrictlyConvex(sa, sP, f, sb); break;
+        case kU: convex = QuadStrictlyConvex(sa, sb, sQ, f); break;
+        default: convex = QuadStrictlyConvex(sa, sb, f, sQ); break;
         }
         if (!convex)
             continue;
         int const X = sides[size_t(i)];
         int const Y = sides[size_t(i ^ 1)];  // the other side of the same triangle: S-V, U-W
-        int const p = holderFar[i];
+        CostVertex const& p = *holderFar[i];
+        CostVertex const& end0 = *ends[i][0];
+        CostVertex const& end1 = *ends[i][1];
         // The end of X that is not on e, hence on Y.
-        int const y = ends[i][0] == a || ends[i][0] == b ? ends[i][1] : ends[i][0];
+        CostVertex const& y = end0.id == a || end0.id == b ? end1 : end0;
         // After the second swap X joins p and f, between (p, x0, f) and (p, f, x1).
-        double const ce2 = CostBetween(a, b, f, acrossE[i]);
-        double const cX = CostBetween(p, f, ends[i][0], ends[i][1]);
-        double const cY = CostBetween(p, y, f, far[size_t(i ^ 1)]);
+        double const ce2 = CostBetween(sa, sb, f, *acrossE[i]);
+        double const cX = CostBetween(p, f, end0, end1);
+        double const cY = CostBetween(p, y, f, sFar[size_t(i ^ 1)]);
+        // Each ring edge joins f and one end of X.
+        auto known = [&](int v) { return v == f.id ? f : v == end0.id ? end0 : v == end1.id ? end1 : Sample(v); };
         double ringCosts[2];
         for (int j = 0; j < 2; ++j)
         {
             int const z = rings[size_t(i)][size_t(j)];
             int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
-            ringCosts[j] = CostBetween(edgeVertices[size_t(z)][0], edgeVertices[size_t(z)][1], p,
-                                       beyond >= 0 ? FarVertex(beyond, z) : -1);
+            if (beyond < 0)
+            {
+                ringCosts[j] = 0.0;
+                continue;
+            }
+            Pair const& zv = edgeVertices[size_t(z)];
+            ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, Sample(FarVertex(beyond, z)));
         }
         double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];
         double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
