@@ -39,9 +39,10 @@ class TriangleMeshChecker;
 // start at (0, 0). Cell k = x + y (W - 1) holds triangles 2k and 2k + 1. Edges
 // come in three blocks: horizontal x + y (W - 1), vertical verticalEdgeStart
 // + x + y W, diagonal diagonalEdgeStart + k. An edge keeps its number when it
-// is turned. After every public operation each triangle's edges join its
-// vertices, every interior edge lists both its triangles and edgeVertices
-// holds the smaller vertex first (TriangleMeshChecker tests exactly this).
+// is turned. After every public operation edge i of each triangle joins its
+// vertices i and i + 1 (mod 3) and every interior edge lists both its
+// triangles (TriangleMeshChecker tests exactly this). An edge's ends are read
+// from its first triangle, so the mesh keeps no list of them.
 //
 // One mesh per tile and thread; only the swap-call counter is shared.
 template <typename T>
@@ -133,16 +134,36 @@ public:
     // hardware division per row was a good part of the swap's time.)
     int RowOf(int v) const { return int((double(v) + 0.5) * inverseStride); }
     bool IsBorderEdge(int e) const { return edgeTriangles[e][1] < 0; }
-    // The vertex of triangle t that is not on edge e.
-    int FarVertex(int t, int e) const
+    // The place (0 .. 2) of edge e among the edges of triangle t, which holds it.
+    int SlotOf(int t, int e) const
     {
-        Triple const& tv = triangleVertices[t];
-        Pair const& ev = edgeVertices[e];
-        if (tv[0] != ev[0] && tv[0] != ev[1])
-            return tv[0];
-        if (tv[1] != ev[0] && tv[1] != ev[1])
-            return tv[1];
-        return tv[2];
+        Triple const& te = triangleEdges[t];
+        return te[0] == e ? 0 : te[1] == e ? 1 : 2;
+    }
+    // The vertex of triangle t that is not on edge e.
+    int FarVertex(int t, int e) const { return triangleVertices[t][size_t(Next(Next(SlotOf(t, e))))]; }
+    // The ends of edge e, the smaller first.
+    Pair EdgeVertices(int e) const
+    {
+        int const t = edgeTriangles[size_t(e)][0];
+        if (t < 0)
+            return GridEdgeVertices(e);
+        Triple const& tv = triangleVertices[size_t(t)];
+        int const i = SlotOf(t, e);
+        int const p = tv[size_t(i)], q = tv[size_t(Next(i))];
+        return p < q ? Pair{p, q} : Pair{q, p};
+    }
+    // The edges of triangle t other than e, which it holds: through, the
+    // one that meets end v of e, and other.
+    void SidesOf(int t, int e, int v, int& through, int& other) const
+    {
+        Triple const& tv = triangleVertices[size_t(t)];
+        Triple const& te = triangleEdges[size_t(t)];
+        int const i = SlotOf(t, e);
+        // Edge i + 1 joins vertex i + 1 and the far vertex, edge i + 2 the far vertex and vertex i.
+        bool const atNext = tv[size_t(Next(i))] == v;
+        through = te[size_t(atNext ? Next(i) : Next(Next(i)))];
+        other = te[size_t(atNext ? Next(Next(i)) : Next(i))];
     }
     // The triangle across e other than t; -1 when there is none.
     int OtherTriangle(int e, int t) const
@@ -172,7 +193,7 @@ public:
         Pair const& et = edgeTriangles[e];
         if (et[1] < 0)
             return 0.0;
-        Pair const& ev = edgeVertices[e];
+        Pair const ev = EdgeVertices(e);
         return CostBetween(ev[0], ev[1], FarVertex(et[0], e), FarVertex(et[1], e));
     }
     // Calls of TrySwapEdge by all meshes of this sample type, counted in
@@ -203,7 +224,6 @@ public:
     std::vector<Triple> triangleVertices;
     std::vector<Triple> triangleEdges;
     std::vector<Pair> edgeTriangles;
-    std::vector<Pair> edgeVertices;
     std::vector<double> edgeCosts;
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
@@ -248,6 +268,20 @@ private:
     void MarkAfterDoubleSwap(int candidate, std::array<int, 4> const& sides, std::array<int, 4> const& neighbours, std::array<int, 2> const& ringOfX,
                              std::array<int, 2> const& newTriangles);
     void CheckAfterSwap() const;
+    static int Next(int i) { return i == 2 ? 0 : i + 1; }
+    // The ends of edge e as the grid made it (the edges no triangle holds
+    // keep them).
+    Pair GridEdgeVertices(int e) const
+    {
+        if (e < verticalEdgeStart)
+        {
+            int const y = e / (width - 1);
+            int const u = e - y * (width - 1) + y * width;
+            return Pair{u, u + 1};
+        }
+        int const u = e - verticalEdgeStart;
+        return Pair{u, u + width};
+    }
 
     // Adds this mesh's calls not yet counted to the shared counter.
     void FlushSwapCalls()
@@ -288,7 +322,6 @@ void TriangleMesh<T>::BuildGrid()
     triangleCount = 2 * (W - 1) * (H - 1);
     edgeCount = diagonalEdgeStart + (W - 1) * (H - 1);
 
-    edgeVertices.assign(size_t(edgeCount), Pair{-1, -1});
     edgeTriangles.assign(size_t(edgeCount), Pair{-1, -1});
     dirtyEdges.assign(size_t(edgeCount), false);
     triangleVertices.assign(size_t(triangleCount), Triple{0, 0, 0});
@@ -305,15 +338,12 @@ void TriangleMesh<T>::BuildGrid()
             triangleVertices[2 * k + 1] = Triple{u + 1, u + W + 1, u + W};
             triangleEdges[2 * k + 1] =
                 Triple{verticalEdgeStart + x + 1 + y * W, x + (y + 1) * (W - 1), diagonalEdgeStart + k};
-            edgeVertices[size_t(diagonalEdgeStart + k)] = Pair{u + 1, u + W};
             edgeTriangles[size_t(diagonalEdgeStart + k)] = Pair{2 * k, 2 * k + 1};
         }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x + 1 < W; ++x)
         {
             int const e = x + y * (W - 1);
-            int const u = x + y * W;
-            edgeVertices[size_t(e)] = Pair{u, u + 1};
             int const above = y >= 1 ? 2 * (x + (y - 1) * (W - 1)) + 1 : -1;
             int const below = y < H - 1 ? 2 * (x + y * (W - 1)) : -1;
             edgeTriangles[size_t(e)] = above >= 0 ? Pair{above, below} : Pair{below, -1};
@@ -322,8 +352,6 @@ void TriangleMesh<T>::BuildGrid()
         for (int x = 0; x < W; ++x)
         {
             int const e = verticalEdgeStart + x + y * W;
-            int const u = x + y * W;
-            edgeVertices[size_t(e)] = Pair{u, u + W};
             int const left = x >= 1 ? 2 * (x + y * (W - 1)) - 1 : -1;
             int const right = x < W - 1 ? 2 * (x + y * (W - 1)) : -1;
             edgeTriangles[size_t(e)] = left >= 0 ? Pair{left, right} : Pair{right, -1};
@@ -507,7 +535,6 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
             int const leftEdge = verticalEdgeStart + x + y * W;
             int const rightEdge = leftEdge + 1;
             int const diagonal = diagonalEdgeStart + k;
-            edgeVertices[size_t(diagonal)] = Pair{u, u + W + 1};
             triangleVertices[2 * k] = Triple{u, u + 1, u + W + 1};
             triangleEdges[2 * k] = Triple{top, rightEdge, diagonal};
             triangleVertices[2 * k + 1] = Triple{u, u + W + 1, u + W};

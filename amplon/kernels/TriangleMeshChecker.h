@@ -11,9 +11,9 @@ namespace amplon {
 template <typename T>
 class TriangleMesh;
 
-// The mesh's invariants, checked in full: each triangle's edges join exactly
-// its vertices, every edge lists the triangles that hold it (both, inside the
-// area), the smaller vertex comes first, and once costs are computed every
+// The mesh's invariants, checked in full: edge i of each triangle joins its
+// vertices i and i + 1, every edge lists the triangles that hold it (both,
+// inside the area) and has two distinct ends, and once costs are computed every
 // stored cost equals the cost recomputed from the current triangles. Debug
 // builds and the tests run it after every accepted swap.
 template <typename T>
@@ -26,7 +26,7 @@ public:
         std::ostringstream out;
         for (int e = 0; e < mesh.edgeCount; ++e)
         {
-            auto const& ev = mesh.edgeVertices[size_t(e)];
+            auto const ev = mesh.EdgeVertices(e);
             if (!(ev[0] < ev[1]))
             {
                 out << "edge " << e << " holds its larger vertex first";
@@ -53,12 +53,10 @@ public:
             {
                 int const p = std::min(tv[size_t(i)], tv[size_t((i + 1) % 3)]);
                 int const q = std::max(tv[size_t(i)], tv[size_t((i + 1) % 3)]);
-                bool found = false;
-                for (int e : te)
-                    found = found || (mesh.edgeVertices[size_t(e)][0] == p && mesh.edgeVertices[size_t(e)][1] == q);
-                if (!found)
+                int const e = te[size_t(i)];
+                if (e < 0 || e >= mesh.edgeCount || mesh.EdgeVertices(e) != typename TriangleMesh<T>::Pair{p, q})
                 {
-                    out << "triangle " << t << " has no edge joining " << p << " and " << q;
+                    out << "triangle " << t << " has no edge " << i << " joining " << p << " and " << q;
                     return out.str();
                 }
             }

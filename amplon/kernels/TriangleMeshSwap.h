@@ -11,28 +11,19 @@ typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
 {
     int const tA = edgeTriangles[size_t(e)][0];
     int const tB = edgeTriangles[size_t(e)][1];
-    int const x0 = edgeVertices[size_t(e)][0];
-    int const x1 = edgeVertices[size_t(e)][1];
+    Pair const ends = EdgeVertices(e);
+    int const x0 = ends[0];
+    int const x1 = ends[1];
     int const pA = FarVertex(tA, e);
     int const pB = FarVertex(tB, e);
     // Sides: A0 joins pA and x0, A1 pA and x1; B0, B1 likewise for pB.
-    auto sides = [this, e, x0](Triple const& edges, int& s0, int& s1) {
-        for (int z : edges)
-        {
-            if (z == e)
-                continue;
-            Pair const& zv = edgeVertices[size_t(z)];
-            (zv[0] == x0 || zv[1] == x0 ? s0 : s1) = z;
-        }
-    };
     int A0 = -1, A1 = -1, B0 = -1, B1 = -1;
-    sides(triangleEdges[size_t(tA)], A0, A1);
-    sides(triangleEdges[size_t(tB)], B0, B1);
+    SidesOf(tA, e, x0, A0, A1);
+    SidesOf(tB, e, x0, B0, B1);
     triangleVertices[size_t(tA)] = Triple{pA, x0, pB};
     triangleEdges[size_t(tA)] = Triple{A0, B0, e};
     triangleVertices[size_t(tB)] = Triple{pA, pB, x1};
     triangleEdges[size_t(tB)] = Triple{e, B1, A1};
-    edgeVertices[size_t(e)] = Pair{std::min(pA, pB), std::max(pA, pB)};
     for (int32_t& t : edgeTriangles[size_t(B0)])
         if (t == tB)
             t = tA;
@@ -171,8 +162,9 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         return;
     int const t1 = et[0];
     int const t2 = et[1];
-    int const P = edgeVertices[size_t(e)][0];
-    int const Q = edgeVertices[size_t(e)][1];
+    Pair const edgeEnds = EdgeVertices(e);
+    int const P = edgeEnds[0];
+    int const Q = edgeEnds[1];
     int const a = FarVertex(t1, e);
     int const b = FarVertex(t2, e);
     // Each vertex of the try is looked up once: sa .. sQ here, the far
@@ -182,18 +174,9 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         return;
 
     // Sides in the order S, V, U, W: S joins a-P, U a-Q (in t1); V b-P, W b-Q (in t2).
-    auto split = [this, e, Q](int t, int& withoutQ, int& withQ) {
-        for (int z : triangleEdges[size_t(t)])
-        {
-            if (z == e)
-                continue;
-            Pair const& zv = edgeVertices[size_t(z)];
-            (zv[0] == Q || zv[1] == Q ? withQ : withoutQ) = z;
-        }
-    };
     int S = -1, U = -1, V = -1, W = -1;
-    split(t1, S, U);
-    split(t2, V, W);
+    SidesOf(t1, e, Q, U, S);
+    SidesOf(t2, e, Q, W, V);
     enum { kS, kV, kU, kW };
     std::array<int, 4> const sides{S, V, U, W};
     std::array<int, 4> const holders{t1, t2, t1, t2};
@@ -310,7 +293,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 ringCosts[j] = 0.0;
                 continue;
             }
-            Pair const& zv = edgeVertices[size_t(z)];
+            Pair const zv = EdgeVertices(z);
             ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, Sample(FarVertex(beyond, z)));
         }
         double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];

@@ -134,7 +134,7 @@ TEST(FirstDiagonals, CellsAlongAnEdgeTakeTheDiagonalThatRunsWithIt)
         for (int k = 0; k < 81; ++k)
         {
             int const u = k % 9 + (k / 9) * 10;
-            turned.push_back(mesh.edgeVertices[size_t(mesh.diagonalEdgeStart + k)] ==
+            turned.push_back(mesh.EdgeVertices(mesh.diagonalEdgeStart + k) ==
                              Mesh16::Pair{u, u + 11});
         }
         return turned;

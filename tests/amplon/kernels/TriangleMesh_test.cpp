@@ -44,7 +44,7 @@ TEST(TriangleMeshGrid, TwoByTwoTileHasOneCellSplitAlongItsAntiDiagonal)
         if (!mesh.IsBorderEdge(e))
         {
             ++interior;
-            EXPECT_EQ(mesh.edgeVertices[size_t(e)], (TriangleMesh<unsigned short>::Pair{1, 2}));
+            EXPECT_EQ(mesh.EdgeVertices(e), (TriangleMesh<unsigned short>::Pair{1, 2}));
         }
     EXPECT_EQ(interior, 1);
     EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
@@ -130,8 +130,8 @@ TEST(TriangleMeshSwaps, SwapsFollowADiagonalEdge)
     mesh.Triangulate(4, 2, progress, abort);
     for (int e = 0; e < mesh.edgeCount; ++e)
     {
-        auto const p = mesh.Point(mesh.edgeVertices[size_t(e)][0]);
-        auto const q = mesh.Point(mesh.edgeVertices[size_t(e)][1]);
+        auto const p = mesh.Point(mesh.EdgeVertices(e)[0]);
+        auto const q = mesh.Point(mesh.EdgeVertices(e)[1]);
         bool const pBright = p.x + p.y >= 11, qBright = q.x + q.y >= 11;
         if (pBright != qBright)
         {
@@ -147,11 +147,17 @@ TEST(TriangleMeshSwaps, BorderEdgesAreNeverSwapped)
     auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 4, 4), 32768, 7));
     TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
     mesh.Triangulate(0, 0, progress, abort);
-    auto const before = mesh.edgeVertices;
+    auto ends = [&mesh] {
+        std::vector<TriangleMesh<unsigned short>::Pair> all;
+        for (int e = 0; e < mesh.edgeCount; ++e)
+            all.push_back(mesh.EdgeVertices(e));
+        return all;
+    };
+    auto const before = ends();
     mesh.lookAhead = true;
     for (int e : {0, 1, 2, mesh.verticalEdgeStart, mesh.verticalEdgeStart + 3})  // top row and left column
         mesh.TrySwapEdge(e, abort);
-    EXPECT_EQ(mesh.edgeVertices, before);
+    EXPECT_EQ(ends(), before);
     EXPECT_EQ(mesh.acceptedSwaps[0] + mesh.acceptedSwaps[1] + mesh.acceptedSwaps[2] + mesh.acceptedSwaps[3] +
                   mesh.acceptedSwaps[4],
               0);
