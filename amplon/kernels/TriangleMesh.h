@@ -409,29 +409,42 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
 
     if (passes > 0)
         MarkGateVertices();
-    std::vector<int32_t> order;
+    // A pass tries the edges marked when it starts, in the order of their
+    // numbers (by falling cost when sorted); what it marks waits for the
+    // next. The marks are taken over as they are, not listed: a list of edge
+    // numbers would take 32 times their memory.
+    std::vector<bool> pending;
     for (int p = 0; p < passes; ++p)
     {
         double const t0 = double(p) / passes;
         double const t1 = double(p + 1) / passes;
-        order.clear();
-        for (int i = 0; i < edgeCount; ++i)
-            if (dirtyEdges[size_t(i)])
-                order.push_back(i);
-        std::fill(dirtyEdges.begin(), dirtyEdges.end(), false);
+        pending.swap(dirtyEdges);
+        dirtyEdges.assign(size_t(edgeCount), false);
         if (sortedOrder)
         {
-            order.resize(size_t(edgeCount));
+            std::vector<int32_t> order(static_cast<size_t>(edgeCount));
             std::iota(order.begin(), order.end(), 0);
             std::vector<double> const costs = edgeCosts;
             std::stable_sort(order.begin(), order.end(), [&costs](int32_t a, int32_t b) { return costs[a] > costs[b]; });
+            for (size_t k = 0; k < order.size(); ++k)
+            {
+                if (k % 1000 == 0)
+                    passRange.UpdateProgress(t0 + (t1 - t0) * double(k) / double(order.size()));
+                TrySwapEdge(order[k], abort);
+            }
         }
-        size_t const n = order.size();
-        for (size_t k = 0; k < n; ++k)
+        else
         {
-            if (k % 1000 == 0)
-                passRange.UpdateProgress(t0 + (t1 - t0) * double(k) / double(n));
-            TrySwapEdge(order[k], abort);
+            size_t const n = size_t(std::count(pending.begin(), pending.end(), true));
+            size_t k = 0;
+            for (int i = 0; i < edgeCount; ++i)
+            {
+                if (!pending[size_t(i)])
+                    continue;
+                if (k++ % 1000 == 0)
+                    passRange.UpdateProgress(t0 + (t1 - t0) * double(k - 1) / double(n));
+                TrySwapEdge(i, abort);
+            }
         }
         FlushSwapCalls();
     }
