@@ -1,8 +1,11 @@
 // The whole enlargement as a user runs it, file to file (read, enlarge,
 // write a JPEG), beside ImageMagick's Lanczos (convert -filter Lanczos
 // -resize) in the same run, 2x and 4x to 6- and 24-megapixel outputs. Each
-// side is a process of its own, timed from start to end (the fastest of
-// three), its peak resident memory from the kernel (wait4). Quality: ground
+// side is a process of its own, timed from start to end; the sides take
+// turns (Amplon, Amplon without grain, ImageMagick, five rounds), so that a
+// changing machine load falls on all of them alike. Reported per side: the
+// fastest and the median wall time, the median processor time (user and
+// system) and the largest peak resident memory, from the kernel (wait4). Quality: ground
 // truths made by ImageMagick (plasma fractals with drawn edges and text,
 // slightly blurred like a lens), shrunk by a box filter and enlarged back,
 // PSNR over RGB and SSIM on luma against the ground truth.
@@ -115,6 +118,7 @@ struct ProcessRun
 {
     bool ok = false;
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     double peakMB = 0.0;
 };
 
@@ -146,27 +150,38 @@ ProcessRun Run(std::vector<std::string> const& command)
         return {};
     ProcessRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](timeval const& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakMB = double(usage.ru_maxrss) / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
-// The fastest of three runs; the largest peak.
-ProcessRun Best(std::vector<std::string> const& command)
+// The runs of one side: fastest and median wall, median processor time,
+// largest peak.
+struct SideFigures
 {
-    ProcessRun best;
-    best.seconds = 1e30;
-    for (int i = 0; i < 3; ++i)
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    double peakMB = 0.0;
+
+    void Add(ProcessRun const& r)
     {
-        ProcessRun const r = Run(command);
-        if (!r.ok)
-            return r;
-        best.ok = true;
-        best.seconds = std::min(best.seconds, r.seconds);
-        best.peakMB = std::max(best.peakMB, r.peakMB);
+        walls.push_back(r.seconds);
+        cpus.push_back(r.cpuSeconds);
+        peakMB = std::max(peakMB, r.peakMB);
     }
-    return best;
-}
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+    }
+    double WallMin() const { return walls.empty() ? 0.0 : *std::min_element(walls.begin(), walls.end()); }
+    double WallMedian() const { return Median(walls); }
+    double CpuMedian() const { return Median(cpus); }
+};
+
+constexpr int kRounds = 5;
 
 QTemporaryDir& Folder()
 {
@@ -264,17 +279,21 @@ double Ssim(cv::Mat const& a, cv::Mat const& b)
 
 std::string Self;
 
-enum class Side
+struct Side
 {
-    Amplon,
-    AmplonWithoutGrain,
-    ImageMagick
+    char const* name;
+    // Amplon's grain amount ("-1": the default); none: ImageMagick.
+    char const* grain;
 };
 
-// One case: factor and the output's size, for one side.
-void BM_WholeEnlargement(benchmark::State& state, Side side)
+constexpr Side kSides[] = {{"amplon", "-1"}, {"amplon_nograin", "0"}, {"magick", nullptr}};
+
+// One case, factor and the output's size: every side in turn, kRounds times.
+// The counters are per side (prefixed by its name), and the ratios of
+// Amplon's fastest wall time and largest peak to ImageMagick's and to the
+// output's size.
+void BM_WholeEnlargement(benchmark::State& state)
 {
-    bool const amplon = side != Side::ImageMagick;
     int const factor = int(state.range(0));
     int const width = int(state.range(1)), height = width * 2 / 3;
     std::string const in = Input(width, height, factor);
@@ -283,35 +302,54 @@ void BM_WholeEnlargement(benchmark::State& state, Side side)
         state.SkipWithError("the fixture could not be made (ImageMagick)");
         return;
     }
-    std::string const out = PathOf(std::string(amplon ? "amplon" : "magick") + ".jpg");
-    std::vector<std::string> const command =
-        amplon ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor),
-                                          side == Side::AmplonWithoutGrain ? "0" : "-1"}
-               : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
-                                          std::to_string(100 * factor) + "%", "-quality",
-                                          std::to_string(kJpegQuality), out};
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> outs;
+    for (Side const& side : kSides)
+    {
+        std::string const out = PathOf(std::string(side.name) + ".jpg");
+        outs.push_back(out);
+        commands.push_back(side.grain ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor), side.grain}
+                                      : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
+                                                                 std::to_string(100 * factor) + "%", "-quality",
+                                                                 std::to_string(kJpegQuality), out});
+    }
     for (auto _ : state)
     {
-        ProcessRun const r = Best(command);
-        if (!r.ok)
-        {
-            state.SkipWithError("the enlargement failed");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
+        std::vector<SideFigures> figures(commands.size());
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t i = 0; i < commands.size(); ++i)
+            {
+                ProcessRun const r = Run(commands[i]);
+                if (!r.ok)
+                {
+                    state.SkipWithError("an enlargement failed");
+                    return;
+                }
+                figures[i].Add(r);
+            }
+        state.SetIterationTime(figures[0].WallMin());
         cv::Mat const truth = cv::imread(GroundTruth(width, height), cv::IMREAD_COLOR);
-        cv::Mat const result = cv::imread(out, cv::IMREAD_COLOR);
-        if (result.size() != truth.size())
-        {
-            state.SkipWithError("the output is not the ground truth's size");
-            return;
-        }
         double const outputMB = double(width) * height * 3 / (1024.0 * 1024.0);
-        state.counters["wall_s"] = r.seconds;
-        state.counters["peak_MB"] = r.peakMB;
-        state.counters["peak_per_output"] = r.peakMB / outputMB;
-        state.counters["psnr_dB"] = Psnr(truth, result);
-        state.counters["ssim"] = Ssim(truth, result);
+        for (size_t i = 0; i < commands.size(); ++i)
+        {
+            cv::Mat const result = cv::imread(outs[i], cv::IMREAD_COLOR);
+            if (result.size() != truth.size())
+            {
+                state.SkipWithError("an output is not the ground truth's size");
+                return;
+            }
+            std::string const name = kSides[i].name;
+            state.counters[name + "_wall_min_s"] = figures[i].WallMin();
+            state.counters[name + "_wall_median_s"] = figures[i].WallMedian();
+            state.counters[name + "_cpu_median_s"] = figures[i].CpuMedian();
+            state.counters[name + "_peak_MB"] = figures[i].peakMB;
+            state.counters[name + "_psnr_dB"] = Psnr(truth, result);
+            state.counters[name + "_ssim"] = Ssim(truth, result);
+        }
+        SideFigures const& amplon = figures[0];
+        SideFigures const& magick = figures.back();
+        state.counters["time_ratio"] = amplon.WallMin() / std::max(magick.WallMin(), 1e-9);
+        state.counters["peak_per_output"] = amplon.peakMB / outputMB;
     }
 }
 
@@ -331,9 +369,7 @@ int main(int argc, char** argv)
         return EnlargeFile(argv[2], argv[3], std::atoi(argv[4]), argc == 6 ? std::atoi(argv[5]) : -1);
     Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("Amplon", BM_WholeEnlargement, Side::Amplon)->Apply(Cases);
-    benchmark::RegisterBenchmark("AmplonWithoutGrain", BM_WholeEnlargement, Side::AmplonWithoutGrain)->Apply(Cases);
-    benchmark::RegisterBenchmark("ImageMagickLanczos", BM_WholeEnlargement, Side::ImageMagick)->Apply(Cases);
+    benchmark::RegisterBenchmark("AmplonBesideImageMagickLanczos", BM_WholeEnlargement)->Apply(Cases);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
