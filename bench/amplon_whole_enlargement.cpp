@@ -13,9 +13,11 @@
 // under three times the output's pixels, PSNR and SSIM at least
 // ImageMagick's.
 //
-// Run as "--enlarge IN OUT FACTOR [GRAIN]" it is the Amplon side: the
+// The Amplon side is amplon_enlarge_file, built beside this benchmark: the
 // program's own reader, render job (default settings, or the given grain
-// amount) and writer. Beside the defaults the figures hold a run without
+// amount) and writer, in a process that loads what Amplon loads (not
+// OpenCV, whose image codecs alone bring in over a hundred libraries and
+// 0.1 s of start). Beside the defaults the figures hold a run without
 // grain: the grain is noise by design, which a ground truth counts against
 // the enlargement.
 
@@ -33,7 +35,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,12 +45,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CreateFilter.h"
-#include "Filter.h"
-#include "ImageIO.h"
-#include "ParameterKeys.h"
 #include "PeakMemory.h"
-#include "RenderJob.h"
 
 extern char** environ;
 
@@ -58,61 +54,6 @@ namespace
 
 constexpr char const* kImageMagick = "/usr/bin/convert-im6.q16";
 constexpr int kJpegQuality = 95;
-
-// The Amplon side: one image read, enlarged by factor and written.
-int EnlargeFile(char const* in, char const* out, int factor, int grain)
-{
-    int argc = 1;
-    char name[] = "enlarge";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    // The stages' times go to standard error for a profile of one run.
-    auto const start = std::chrono::steady_clock::now();
-    auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    try
-    {
-        amplon::ImageIO io;
-        io.read(QString::fromLocal8Bit(in));
-        double const read = since();
-        amplon::RenderJob job;
-        job.filter = amplon::CreateFilter();
-        job.filter->setDefaultParameters(job.parameters);
-        IntRect const a = io.image->area;
-        job.parameters.insert(amplon::keys::Width, double(a.Width() * factor));
-        job.parameters.insert(amplon::keys::Height, double(a.Height() * factor));
-        job.parameters.insert(amplon::keys::OriginalWidth, a.Width());
-        job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
-        if (grain >= 0)
-            job.parameters.insert(amplon::keys::GrainAmount, grain);
-        job.pixelOrganization = io.image->organization;
-        job.sourceArea = job.renderArea = job.wholeSourceArea = a;
-        job.source = io.image;
-        job.multiThreaded = true;
-        job.randomSeed = 1;
-        auto output = std::make_shared<BFImageBuffer>(io.image->organization,
-                                                      IntRect(0, 0, a.Width() * factor, a.Height() * factor),
-                                                      io.image->bytesPerSample);
-        job.outputBuffer = output;
-        io.image.reset();
-        if (job.Render().code != 0)
-        {
-            std::fprintf(stderr, "the render failed\n");
-            return 1;
-        }
-        double const rendered = since();
-        amplon::FilterParameters const parameters = job.parameters;
-        job.source.reset();
-        job.outputBuffer.reset();
-        io.write(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), parameters, output, kJpegQuality / 100.0f);
-        std::fprintf(stderr, "read %.3f s, render %.3f s, write %.3f s\n", read, rendered - read, since() - rendered);
-    }
-    catch (std::exception const& e)
-    {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
-}
 
 struct ProcessRun
 {
@@ -277,7 +218,8 @@ double Ssim(cv::Mat const& a, cv::Mat const& b)
     return cv::mean(map)[0];
 }
 
-std::string Self;
+// The Amplon side's program, next to this one.
+std::string EnlargeProgram;
 
 struct Side
 {
@@ -308,7 +250,7 @@ void BM_WholeEnlargement(benchmark::State& state)
     {
         std::string const out = PathOf(std::string(side.name) + ".jpg");
         outs.push_back(out);
-        commands.push_back(side.grain ? std::vector<std::string>{Self, "--enlarge", in, out, std::to_string(factor), side.grain}
+        commands.push_back(side.grain ? std::vector<std::string>{EnlargeProgram, in, out, std::to_string(factor), side.grain}
                                       : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
                                                                  std::to_string(100 * factor) + "%", "-quality",
                                                                  std::to_string(kJpegQuality), out});
@@ -365,9 +307,8 @@ void Cases(benchmark::internal::Benchmark* b)
 
 int main(int argc, char** argv)
 {
-    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--enlarge") == 0)
-        return EnlargeFile(argv[2], argv[3], std::atoi(argv[4]), argc == 6 ? std::atoi(argv[5]) : -1);
-    Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+    std::string const self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+    EnlargeProgram = self.substr(0, self.rfind('/') + 1) + "amplon_enlarge_file";
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("AmplonBesideImageMagickLanczos", BM_WholeEnlargement)->Apply(Cases);
     benchmark::Initialize(&argc, argv);

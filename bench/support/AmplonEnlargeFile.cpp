@@ -1,0 +1,88 @@
+// The Amplon side of the whole-enlargement benchmark, a program of its own:
+// "amplon_enlarge_file IN OUT FACTOR [GRAIN]" reads IN with the program's
+// own reader, enlarges it by FACTOR through a render job (default settings,
+// or the given grain amount; -1 keeps the default) and writes OUT as a JPEG
+// of quality 95. The stages' times go to standard error for a profile of
+// one run.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "CreateFilter.h"
+#include "Filter.h"
+#include "ImageIO.h"
+#include "ParameterKeys.h"
+#include "RenderJob.h"
+
+namespace
+{
+
+constexpr float kJpegQuality = 0.95f;
+
+int EnlargeFile(char const* in, char const* out, int factor, int grain)
+{
+    auto const start = std::chrono::steady_clock::now();
+    auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    try
+    {
+        amplon::ImageIO io;
+        io.read(QString::fromLocal8Bit(in));
+        double const read = since();
+        amplon::RenderJob job;
+        job.filter = amplon::CreateFilter();
+        job.filter->setDefaultParameters(job.parameters);
+        IntRect const a = io.image->area;
+        job.parameters.insert(amplon::keys::Width, double(a.Width() * factor));
+        job.parameters.insert(amplon::keys::Height, double(a.Height() * factor));
+        job.parameters.insert(amplon::keys::OriginalWidth, a.Width());
+        job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
+        if (grain >= 0)
+            job.parameters.insert(amplon::keys::GrainAmount, grain);
+        job.pixelOrganization = io.image->organization;
+        job.sourceArea = job.renderArea = job.wholeSourceArea = a;
+        job.source = io.image;
+        job.multiThreaded = true;
+        job.randomSeed = 1;
+        auto output = std::make_shared<BFImageBuffer>(io.image->organization,
+                                                      IntRect(0, 0, a.Width() * factor, a.Height() * factor),
+                                                      io.image->bytesPerSample);
+        job.outputBuffer = output;
+        io.image.reset();
+        if (job.Render().code != 0)
+        {
+            std::fprintf(stderr, "the render failed\n");
+            return 1;
+        }
+        double const rendered = since();
+        amplon::FilterParameters const parameters = job.parameters;
+        job.source.reset();
+        job.outputBuffer.reset();
+        io.write(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), parameters, output, kJpegQuality);
+        std::fprintf(stderr, "read %.3f s, render %.3f s, write %.3f s\n", read, rendered - read, since() - rendered);
+    }
+    catch (std::exception const& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5)
+    {
+        std::fprintf(stderr, "usage: amplon_enlarge_file IN OUT FACTOR [GRAIN]\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    return EnlargeFile(argv[1], argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : -1);
+}
