@@ -225,6 +225,27 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     // The other two edges of each neighbour and their summed costs, needed
     // only by the look-ahead (the mesh is still as it was).
+    // The candidates whose quadrilateral after the first swap allows the
+    // second; with none the look-ahead has nothing to weigh.
+    std::array<bool, 4> convex{};
+    bool anyConvex = false;
+    for (int i : {int(kS), int(kV), int(kU), int(kW)})
+    {
+        CostVertex const& f = sFar[size_t(i)];
+        if (f.id < 0)
+            continue;
+        switch (i)
+        {
+        case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
+        case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
+        case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
+        default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
+        }
+        anyConvex = anyConvex || convex[size_t(i)];
+    }
+    if (!anyConvex)
+        return;
+
     std::array<std::array<int, 2>, 4> rings{};
     std::array<double, 4> pairs{};
     for (int i = 0; i < 4; ++i)
@@ -257,19 +278,9 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     for (int i : {int(kS), int(kV), int(kU), int(kW)})
     {
+        if (!convex[size_t(i)])
+            continue;
         CostVertex const& f = sFar[size_t(i)];
-        if (f.id < 0)
-            continue;
-        bool convex = false;
-        switch (i)
-        {
-        case kS: convex = QuadStrictlyConvex(sa, f, sP, sb); break;
-        case kV: convex = QuadStrictlyConvex(sa, sP, f, sb); break;
-        case kU: convex = QuadStrictlyConvex(sa, sb, sQ, f); break;
-        default: convex = QuadStrictlyConvex(sa, sb, f, sQ); break;
-        }
-        if (!convex)
-            continue;
         int const X = sides[size_t(i)];
         int const Y = sides[size_t(i ^ 1)];  // the other side of the same triangle: S-V, U-W
         CostVertex const& p = *holderFar[i];
