@@ -50,6 +50,33 @@ TEST(TriangleMeshGrid, TwoByTwoTileHasOneCellSplitAlongItsAntiDiagonal)
     EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
 }
 
+TEST(TriangleMeshGrid, EdgesJoinTheirGridNeighboursOnTilesOfEveryShape)
+{
+    // Horizontal edge x + y (W - 1) joins pixel (x, y) to its right
+    // neighbour, vertical edge x + y W to the one below, diagonal k the
+    // cell's anti-diagonal: also where a tile one pixel high or wide holds
+    // no triangles at all.
+    for (auto const& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {1, 4}, {5, 1}, {3, 2}, {4, 3}})
+    {
+        auto tile = GreyTile<unsigned char>(w, h, [](int x, int y) { return 40 * x + 7 * y; });
+        TriangleMesh<unsigned char> mesh(tile.image, tile.guide, tile.image.area);
+        using Pair = TriangleMesh<unsigned char>::Pair;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x + 1 < w; ++x)
+                EXPECT_EQ(mesh.EdgeVertices(x + y * (w - 1)), (Pair{x + y * w, x + 1 + y * w})) << w << "x" << h;
+        for (int y = 0; y + 1 < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(mesh.EdgeVertices(mesh.verticalEdgeStart + x + y * w), (Pair{x + y * w, x + (y + 1) * w}))
+                    << w << "x" << h;
+        for (int y = 0; y + 1 < h; ++y)
+            for (int x = 0; x + 1 < w; ++x)
+                EXPECT_EQ(mesh.EdgeVertices(mesh.diagonalEdgeStart + x + y * (w - 1)),
+                          (Pair{x + 1 + y * w, x + (y + 1) * w}))
+                    << w << "x" << h;
+        EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "") << w << "x" << h;
+    }
+}
+
 TEST(TriangleMeshGrid, EmptyAreaIsRefused)
 {
     auto tile = GreyTile<unsigned char>(3, 3, [](int, int) { return 0; });
