@@ -95,6 +95,8 @@ QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
 {
     if (written.code == GenericResultCode::Aborted)
         return QStringLiteral("cancelled");
+    if (!written.failureDetail.isEmpty())
+        return written.failureDetail;
     if (written.failReason == WriteImageFailReason::Encoder)
         return QStringLiteral("the encoder failed");
     return written.failInfo == WriteImageFailInfo::NotWritable ? QStringLiteral("the file cannot be written there")

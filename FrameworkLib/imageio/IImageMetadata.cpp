@@ -36,12 +36,12 @@ public:
         logMissing("an item's source file is not known");
         return FilePathString();
     }
-    ImagePtr prepareOutputMetadataFromFile(const FilePathString&, const ImageSaveOptions&, int) const override
+    ImagePtr prepareOutputMetadataFromFile(const FilePathString&, const ImageSaveOptions&, int, QString*) const override
     {
         logMissing("the written file takes no metadata from its source");
         return nullptr;
     }
-    ImagePtr prepareOutputMetadataForItem(const MediaItem&, const ImageSaveOptions&, int) const override
+    ImagePtr prepareOutputMetadataForItem(const MediaItem&, const ImageSaveOptions&, int, QString*) const override
     {
         logMissing("the written file takes no metadata from its item");
         return nullptr;

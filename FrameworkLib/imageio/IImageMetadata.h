@@ -39,10 +39,11 @@ public:
     virtual ImagePtr openExiv(const QString& path) const = 0;
     virtual ImagePtr openExivFromMemory(const unsigned char* data, long size) const = 0;
     virtual FilePathString sourceFileOfItem(const MediaItem& item) const = 0;
+    // Null with failure set when the source's metadata cannot be read.
     virtual ImagePtr prepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
-                                                   int flags) const = 0;
+                                                   int flags, QString* failure) const = 0;
     virtual ImagePtr prepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options,
-                                                  int flags) const = 0;
+                                                  int flags, QString* failure) const = 0;
     virtual void finishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails,
                                       bool resources) const = 0;
 

@@ -7,6 +7,7 @@
 #include "ImageIODNG.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "LogToConsole.h"
 #include "ProgressAbortDelegate.h"
 #include "QImageIO2.h"
 #include "QPSDImageIO.h"
@@ -179,4 +180,13 @@ void ImageIO2::finishRead(ReadImageResult& result, BFImageBufferPtr& output, con
         const bool aborted = options.progress && options.progress->AbortRequested();
         result.set(aborted ? GenericResultCode::Aborted : GenericResultCode::Failed);
     }
+}
+
+WriteImageResult ImageIO2::unreadableSourceMetadata(const QString& source, const QString& why,
+                                                    const QString& destination)
+{
+    WriteImageResult result;
+    result.failForSourceMetadata(source, why);
+    LogToConsole(QStringLiteral("%1 is not written: %2").arg(destination, result.failureDetail));
+    return result;
 }

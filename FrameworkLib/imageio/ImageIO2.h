@@ -116,6 +116,10 @@ public:
     // and turns an empty outcome into Aborted or Failed; when it failed,
     // clears the output.
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
+    // The failed write of destination whose source's metadata cannot be
+    // read (why, in words), with a log line naming both.
+    static WriteImageResult unreadableSourceMetadata(const QString& source, const QString& why,
+                                                     const QString& destination);
 
     const QString path;
 };

@@ -288,7 +288,11 @@ WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataFromFile(source, saveOptions_, 0);
+    QString failure;
+    IImageMetadata::ImagePtr metadata =
+        IImageMetadata::installed()->prepareOutputMetadataFromFile(source, saveOptions_, 0, &failure);
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(source.toString(), failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
     return writeJpegFile(image, destination, source.toString(), metadata.get(), saveOptions_, progress);
 }
@@ -299,13 +303,13 @@ WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, saveOptions_, 0);
+    QString failure;
+    IImageMetadata::ImagePtr metadata =
+        IImageMetadata::installed()->prepareOutputMetadataForItem(source, saveOptions_, 0, &failure);
     const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
-    // Said, so that a file written without its dates and keywords is never
-    // taken for a complete one.
-    if (!metadata)
-        LogToConsole(QStringLiteral("JpegImageIO2: the metadata of %1 could not be read; %2 is written without it")
-                         .arg(sourcePath, destination));
+    // A file without its dates and keywords would pass for a complete one.
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(sourcePath, failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
     return writeJpegFile(image, destination, sourcePath, metadata.get(), saveOptions_, progress);
 }

@@ -541,10 +541,14 @@ WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, m_saveOptions, kOutputMetadataForTiff);
+    QString failure;
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(
+        source, m_saveOptions, kOutputMetadataForTiff, &failure);
+    const QString sourcePath = IImageMetadata::installed()->sourceFileOfItem(source).toString();
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(sourcePath, failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, true);
-    return writeTiffFile(image, destination, IImageMetadata::installed()->sourceFileOfItem(source).toString(), metadata.get(), m_saveOptions,
-                         progress.get());
+    return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get());
 }
 
 WriteImageResult TiffImageIO2::writeImage(BFImageBufferPtr image, const QString& destination,
@@ -558,7 +562,11 @@ WriteImageResult TiffImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataFromFile(source, m_saveOptions, kOutputMetadataForTiff);
+    QString failure;
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataFromFile(
+        source, m_saveOptions, kOutputMetadataForTiff, &failure);
+    if (!failure.isEmpty())
+        return unreadableSourceMetadata(source.toString(), failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, true);
     return writeTiffFile(image, destination, source.toString(), metadata.get(), m_saveOptions, progress.get());
 }

@@ -78,7 +78,7 @@ std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& 
         return nullptr;
     try {
         std::shared_ptr<Exiv2::Image> image(
-            IImageMetadata::installed()->prepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff).release());
+            IImageMetadata::installed()->prepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff, nullptr).release());
         if (!image)
             return nullptr;
         Exiv2::ExifData& exif = image->exifData();

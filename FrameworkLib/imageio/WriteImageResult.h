@@ -19,4 +19,13 @@ public:
     // next free name beside it when the options keep existing files and the
     // name was taken meanwhile. Empty when the writer did not say.
     QString writtenPath;
+    // What went wrong, in words, where the writer can say more than its code.
+    QString failureDetail;
+
+    // Fails for a source whose metadata cannot be read, naming it and why.
+    void failForSourceMetadata(const QString& source, const QString& why)
+    {
+        fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::SourceMetadataUnreadable);
+        failureDetail = QStringLiteral("the metadata of %1 cannot be read: %2").arg(source, why);
+    }
 };

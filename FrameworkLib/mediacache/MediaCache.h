@@ -189,6 +189,10 @@ public:
     std::shared_ptr<ImageIO2> createReader(const QString& path) const;
     // Reads the file into the size classes the flags ask for, storing them
     // in the source lane; result receives the last one produced.
+    // Whether a request of kind for the item reads only the thumbnail class,
+    // decoded at a reduced scale from the file's own pixels (JPEG grid
+    // thumbnails).
+    static bool thumbnailFromScaledDecode(const ImageMediaItem& item, int kind, bool needsThumb, bool needsPreview);
     void readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail, BFImageBufferPtr& result,
                                    bool needsThumb, bool needsPreview, bool needsOneToOne,
                                    const std::shared_ptr<ProgressAbortDelegate>& abort, const MediaParams& edit,

@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "FileTypes.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
 #include "ResourceLocker.h"
@@ -19,6 +20,13 @@ QString itemReadKey(const ImageMediaItem& item, bool allowThumbnail)
 }
 
 }  // namespace
+
+bool MediaCache::thumbnailFromScaledDecode(const ImageMediaItem& item, int kind, bool needsThumb, bool needsPreview)
+{
+    // 3: JPEG.
+    return kind == MediaCacheRequest::BatchThumbnail && needsThumb && !needsPreview &&
+           fileTypeForPath(item.filePath()) == 3;
+}
 
 void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area,
                                  const IntRect& target, int kind, BFImageBufferPtr& image,
@@ -49,6 +57,11 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
         if (!raster) {
             if (aborted(abort))
                 return;
+            // A grid thumbnail of a JPEG needs no more than its size class:
+            // the decoder scales down while it decodes, at a small part of a
+            // whole decode. A full-size raster waits for a preview's read.
+            if (thumbnailFromScaledDecode(item, kind, needsThumb, needsPreview))
+                needsOneToOne = false;
             if (!needsThumb && !needsPreview && !needsOneToOne)
                 needsOneToOne = true;
             // Marks the media file when the file itself is at fault (never

@@ -127,10 +127,10 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
     // A preview or thumbnail read from the file into result, denoised; frame
     // becomes the area read unless the edit crops the old way. False when
     // the job was aborted (result is then empty).
-    auto readReduced = [&](IntRect& frame) {
+    auto readReduced = [&](IntRect& frame, bool embeddedAllowed) {
         const IntRect readRect = sourceRectForFrame(item, frame, edit);
         BFImageBufferPtr raster;
-        const ReadImageResult outcome = readFile(readRect, false, allowThumbnail, threadCount, raster);
+        const ReadImageResult outcome = readFile(readRect, false, embeddedAllowed, threadCount, raster);
         if (aborted(abort)) {
             result.reset();
             return false;
@@ -202,7 +202,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         compressedPreview.reset();
                 }
                 const bool readPreview = needsPreview || (needsThumb && !allowThumbnail);
-                if (!result && readPreview && !readReduced(frame))
+                if (!result && readPreview && !readReduced(frame, allowThumbnail))
                     return;
                 if (aborted(abort)) {
                     result.reset();
@@ -224,7 +224,10 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 } else {
                     if (allowThumbnail)
                         threadCount = 1;
-                    if (!readReduced(frame))
+                    // A scaled decode stands for the picture itself; an
+                    // embedded preview would not.
+                    const bool scaled = thumbnailFromScaledDecode(item, kind, needsThumb, needsPreview);
+                    if (!readReduced(frame, allowThumbnail && !scaled))
                         return;
                 }
                 if (result && storeInSourceLane && !aborted(abort)) {

@@ -28,16 +28,16 @@ FilePathString ImageMetadataService::sourceFileOfItem(const MediaItem& item) con
 
 IImageMetadata::ImagePtr ImageMetadataService::prepareOutputMetadataFromFile(const FilePathString& file,
                                                                              const ImageSaveOptions& options,
-                                                                             int flags) const
+                                                                             int flags, QString* failure) const
 {
-    return PrepareOutputMetadataFromFile(file, options, flags);
+    return PrepareOutputMetadataFromFile(file, options, flags, failure);
 }
 
 IImageMetadata::ImagePtr ImageMetadataService::prepareOutputMetadataForItem(const MediaItem& item,
                                                                             const ImageSaveOptions& options,
-                                                                            int flags) const
+                                                                            int flags, QString* failure) const
 {
-    return PrepareOutputMetadataForItem(item, options, flags);
+    return PrepareOutputMetadataForItem(item, options, flags, failure);
 }
 
 void ImageMetadataService::finishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails,

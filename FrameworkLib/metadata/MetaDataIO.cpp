@@ -135,6 +135,38 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
     return readOpened(std::move(image));
 }
 
+QString MetaDataIO::WhyNotOpened(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file is missing");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    if (!info.isReadable())
+        return QStringLiteral("the file cannot be read (permission denied)");
+    if (info.size() <= 0)
+        return QStringLiteral("the file is empty");
+    if (!isReadableFile(path))
+        return QStringLiteral("the sidecar is too large");
+    try {
+        const std::string name = QFile::encodeName(path).toStdString();
+        if (Exiv2::ImageFactory::getType(name) == Exiv2::ImageType::none)
+            return QString();
+        ImagePtr image = adopt(Exiv2::ImageFactory::open(name));
+        if (!image)
+            return QString();
+        image->readMetadata();
+        if (!image->good())
+            return QStringLiteral("its metadata cannot be read");
+    } catch (const Exiv2::AnyError& error) {
+        return QStringLiteral("its metadata is damaged (%1)").arg(QString::fromStdString(error.what()));
+    } catch (...) {
+        return QStringLiteral("its metadata is damaged");
+    }
+    // It reads now: whatever failed before has passed.
+    return QStringLiteral("its metadata could not be read at the time");
+}
+
 bool MetaDataIO::ReadsInBlocks(const QString& path)
 {
     return useBlockFile(path);

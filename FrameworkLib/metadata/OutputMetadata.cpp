@@ -9,10 +9,12 @@
 #include "ImageMediaItem.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
+#include "LogToConsole.h"
 #include "MediaItem.h"
 #include "RawCaptureValues.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <exiv2/exiv2.hpp>
 
@@ -42,6 +44,28 @@ QString sidecarPath(const FilePathString& file)
         return false;
     });
     return found;
+}
+
+// The pause before the one second try of a file that did not open: a file
+// that another program replaces or writes in place reads whole by then.
+constexpr unsigned long kSecondTryPauseMs = 200;
+
+// The file's metadata, tried a second time after a pause when the first
+// open failed. Null with a reason when it cannot be read; null without one
+// when the file is of a kind that carries no metadata read here.
+MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure)
+{
+    failure.clear();
+    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path);
+    if (image)
+        return image;
+    if (MetaDataIO::WhyNotOpened(path).isEmpty())
+        return nullptr;
+    QThread::msleep(kSecondTryPauseMs);
+    image = MetaDataIO::OpenExiv(path);
+    if (!image)
+        failure = MetaDataIO::WhyNotOpened(path);
+    return image;
 }
 
 uint32_t bigEndian(const QByteArray& bytes, int at, int count)
@@ -200,19 +224,28 @@ FilePathString SourceFileOfItem(const MediaItem& item)
     return FilePathString();
 }
 
-MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file)
+MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* failure)
 {
+    if (failure)
+        failure->clear();
     if (file.isEmpty())
         return nullptr;
-    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(file.toString());
-    if (!image)
+    QString why;
+    MetaDataIO::ImagePtr image = openTwice(file.toString(), why);
+    if (!image) {
+        if (failure)
+            *failure = why;
         return nullptr;
+    }
     const QString sidecar = sidecarPath(file);
     if (sidecar.isEmpty())
         return image;
-    MetaDataIO::ImagePtr side = MetaDataIO::OpenExiv(sidecar);
-    if (!side)
+    MetaDataIO::ImagePtr side = openTwice(sidecar, why);
+    if (!side) {
+        LogToConsole(QStringLiteral("OutputMetadata: the sidecar %1 is not merged: %2")
+                         .arg(sidecar, why.isEmpty() ? QStringLiteral("it holds no metadata") : why));
         return image;
+    }
     try {
         addMissingIptc(side->iptcData(), image->iptcData());
         addMissingXmp(side->xmpData(), image->xmpData());
@@ -225,21 +258,30 @@ MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file)
 }
 
 MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
-                                                   int flags)
+                                                   int flags, QString* failure)
 {
-    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file);
+    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file, failure);
     if (!image)
         return nullptr;
-    return finishPreparing(std::move(image), options, flags);
+    image = finishPreparing(std::move(image), options, flags);
+    if (!image && failure)
+        *failure = QStringLiteral("the export's metadata options cannot be applied");
+    return image;
 }
 
-MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags)
+MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags,
+                                                  QString* failure)
 {
     const FilePathString file = SourceFileOfItem(item);
-    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file);
+    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file, failure);
     if (!image)
         return nullptr;
     const QString path = file.toString();
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return nullptr;
+    };
     try {
         if (item.isVirtualCopy())
             writeVirtualCopyValues(*image, item);
@@ -247,7 +289,7 @@ MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const I
             writeRawCaptureValues(image->exifData(), item, path);
     } catch (const Exiv2::AnyError&) {
         // Half-written values would mix the copy's with its master's.
-        return nullptr;
+        return fail(QStringLiteral("the catalog values cannot be added to its metadata"));
     }
     if (fileTypeForPath(path) == 10) {
         HEIFImageIO2 heif(path);
@@ -255,10 +297,13 @@ MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const I
             if (heif.openErrorCode() == 0)
                 heif.readExif(image->exifData());
         } catch (const Exiv2::AnyError&) {
-            return nullptr;
+            return fail(QStringLiteral("its Exif block is damaged"));
         }
     }
-    return finishPreparing(std::move(image), options, flags);
+    image = finishPreparing(std::move(image), options, flags);
+    if (!image)
+        return fail(QStringLiteral("the export's metadata options cannot be applied"));
+    return image;
 }
 
 void FinishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails, bool resources)

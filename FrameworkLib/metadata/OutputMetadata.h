@@ -17,8 +17,12 @@ class XmpData;
 // The metadata a written JPEG or TIFF takes from its source: the source
 // file's Exif, IPTC and XMP completed from its sidecar, trimmed by the
 // save's options, with fresh thumbnails. Every function catches Exiv2
-// errors; a source whose metadata cannot be read or prepared gives null,
-// and the writer then stores only its own stamps.
+// errors. A source whose metadata cannot be read or prepared gives null
+// with the reason in failure, and the writer then writes nothing; a source
+// of a kind that holds no metadata read here gives null without a reason,
+// and the writer stores only its own stamps. A file that does not open is
+// tried once more after a short pause, since another program may be
+// replacing it at that moment.
 
 // The item's media file. Image items that only name their folder and file
 // name give those.
@@ -27,13 +31,14 @@ FilePathString SourceFileOfItem(const MediaItem& item);
 // The media file's metadata with every datum of its sidecar whose key the
 // file lacks: the file's own values win. The sidecar is the one BFXmpPathInfo
 // finds, unless it belongs to an earlier version of the program.
-MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file);
+// A sidecar that cannot be read is left out, with a log line.
+MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* failure = nullptr);
 
 // The file's metadata with its sidecar, the own lens name copied to Exif,
 // the save's metadata options applied and, for kOutputMetadataForTiff, the
 // layer data removed. Null when the file's metadata cannot be read.
 MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
-                                                   int flags);
+                                                   int flags, QString* failure = nullptr);
 // The same for a catalog item's file, and before the options: a virtual
 // copy's own catalog values (names, texts, rating, label, flag, contact,
 // copyright, edit with its history, orientation, keywords and collections;
@@ -41,7 +46,8 @@ MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, c
 // values of a CR3 file as the raw decoder reads them, and the Exif block of
 // a HEIF file. The file's own item adds nothing: its file and sidecar
 // already carry its values.
-MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags);
+MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags,
+                                                  QString* failure = nullptr);
 
 // Replaces the thumbnails of the metadata: the Exif thumbnail always goes.
 // With resources, every thumbnail becomes an image resource after the

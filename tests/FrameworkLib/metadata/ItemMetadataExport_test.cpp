@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -29,9 +30,12 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace MetadataTestFiles;
 
@@ -181,7 +185,7 @@ protected:
     // when the write failed or Exiv2 cannot open its file.
     static std::unique_ptr<Exiv2::Image> openWritten(const WriteImageResult& result, const QString& file)
     {
-        EXPECT_TRUE(result.Succeeded()) << file.toStdString();
+        EXPECT_TRUE(result.Succeeded()) << file.toStdString() << ": " << result.failureDetail.toStdString();
         if (!result.Succeeded())
             return nullptr;
         std::unique_ptr<Exiv2::Image> image = openFile(file);
@@ -299,31 +303,86 @@ TEST_F(ItemMetadataExportTest, TiffCarriesSourceMetadataAndThumbnailResources)
     EXPECT_EQ(pixels->Width(), 30);
 }
 
-TEST_F(ItemMetadataExportTest, UnreadableSourceMetadataLeavesOwnStampsOnly)
+TEST_F(ItemMetadataExportTest, SourceWhoseMetadataCannotBeReadIsNotExported)
 {
-    // A JPEG whose Exif block claims more than it holds, and a file that is no image.
+    // A JPEG whose Exif block claims more than it holds, a file that is no
+    // image, an empty file and a missing one: nothing is written for them,
+    // rather than a file that passes for complete without its metadata.
     QByteArray truncated = jpegOf(120, 80, 200, 100, 50);
     const QByteArray app1("\xff\xe1\x00\x10" "Exif\x00\x00" "II*\x00\xff\xff\x00\x00", 18);
     truncated.insert(2, app1);
-    const QByteArray sources[] = {truncated, QByteArray("no image here")};
-    int n = 0;
-    for (const QByteArray& bytes : sources) {
-        SCOPED_TRACE(n);
-        const QString source = path(QStringLiteral("damaged%1.jpg").arg(n++));
-        ASSERT_TRUE(writeFile(source, bytes));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"truncated-exif.jpg", truncated, true},
+        {"no-image.jpg", QByteArray("no image here"), true},
+        {"empty.jpg", QByteArray(), true},
+        {"missing.jpg", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString source = path(QString::fromLatin1(c.name));
+        if (c.exists) {
+            ASSERT_TRUE(writeFile(source, c.bytes)) << c.name;
+        }
         MediaItem item(QUuid::createUuid(), MediaItem::ImageItem);
         item.setFilePath(FilePathString(source));
-
-        std::unique_ptr<Exiv2::Image> written = exportItem(item, QStringLiteral("damaged%1-out.jpg").arg(n));
-        ASSERT_TRUE(written);
-        EXPECT_EQ(exifText(*written, "Exif.Image.Make"), "");
-        EXPECT_EQ(written->pixelWidth(), 60);
-
-        written = exportItem(item, QStringLiteral("damaged%1-out.tif").arg(n));
-        ASSERT_TRUE(written);
-        expectFields(*written,
-                     {{"Exif.Image.Make", ""}, {"Exif.Image.Software", TiffImageIO2::softwareText().toStdString()}});
+        for (const QString& ending : {QStringLiteral(".jpg"), QStringLiteral(".tif")}) {
+            SCOPED_TRACE(std::string(c.name) + ending.toStdString());
+            const QString out = path(QStringLiteral("out-") + QString::fromLatin1(c.name) + ending);
+            const WriteImageResult result =
+                writerFor(out)->writeImageWithItemMetadata(picture(), item, thumbnails_, out, nullptr);
+            EXPECT_FALSE(result.Succeeded());
+            EXPECT_EQ(result.failInfo, WriteImageFailInfo::SourceMetadataUnreadable);
+            EXPECT_TRUE(result.failureDetail.contains(source)) << result.failureDetail.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+            EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("out-*")}, QDir::Files).isEmpty());
+        }
     }
+}
+
+TEST_F(ItemMetadataExportTest, FilesWithoutMetadataStillExport)
+{
+    // PNGs without Exif, as ImageMagick writes them stripped and with only
+    // its own text chunks: they export with the writer's stamps.
+    const QString stripped = path("stripped.png");
+    ASSERT_TRUE(QProcess::execute("convert", {"-size", "40x30", "xc:#3060c0", "-strip", stripped}) == 0);
+    const QString plain = path("plain.png");
+    ASSERT_TRUE(QProcess::execute("convert", {"-size", "40x30", "xc:#3060c0", plain}) == 0);
+    for (const QString& source : {stripped, plain}) {
+        MediaItem item(QUuid::createUuid(), MediaItem::ImageItem);
+        item.setFilePath(FilePathString(source));
+        for (const QString& name : {QStringLiteral("plain-out.jpg"), QStringLiteral("plain-out.tif")}) {
+            SCOPED_TRACE((source + " " + name).toStdString());
+            std::unique_ptr<Exiv2::Image> written = exportItem(item, name);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->pixelWidth(), 60);
+            EXPECT_EQ(exifText(*written, "Exif.Image.Make"), "");
+            QFile::remove(path(name));
+        }
+    }
+}
+
+TEST_F(ItemMetadataExportTest, SourceBeingReplacedIsReadOnceItIsWhole)
+{
+    // Another program writes the source anew: empty at first, whole a moment
+    // later, replaced by a rename. The export waits for it and carries its metadata.
+    const QString source = path("rewritten.jpg");
+    ASSERT_TRUE(writeFile(source, QByteArray()));
+    const QByteArray whole = readFile(source_);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeFile(source + ".part", whole);
+        std::rename(QFile::encodeName(source + ".part").constData(), QFile::encodeName(source).constData());
+    });
+    MediaItem item(QUuid::createUuid(), MediaItem::ImageItem);
+    item.setFilePath(FilePathString(source));
+    std::unique_ptr<Exiv2::Image> written = exportItem(item, "rewritten-out.jpg");
+    writer.join();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(exifText(*written, "Exif.Image.Make"), "Cam");
 }
 
 // A virtual copy of source.jpg with catalog values of its own.
