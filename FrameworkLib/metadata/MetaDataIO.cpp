@@ -137,9 +137,11 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
 {
+    // A path without a file (the host's pseudo paths among them) holds no
+    // metadata; whatever reads its pixels says when it is missing.
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("the file is missing");
+        return QString();
     if (!info.isFile())
         return QStringLiteral("it is not a regular file");
     if (!info.isReadable())

@@ -54,9 +54,9 @@ public:
     // any failure, and for anything but a non-empty regular file (sidecars
     // up to 64 MB). Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
-    // Why OpenExiv gives null for the file at path, in words; empty when the
-    // file is of a kind Exiv2 does not know, which so carries no metadata
-    // this program reads.
+    // Why OpenExiv gives null for the file at path, in words; empty when
+    // there is no file at path or it is of a kind Exiv2 does not know, which
+    // so carries no metadata this program reads.
     static QString WhyNotOpened(const QString& path);
     // Whether OpenExiv reads the file at path in blocks (files on network
     // and removable volumes, unless the user switched that off).

@@ -68,6 +68,32 @@ MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure)
     return image;
 }
 
+// Whether the XMP packet of an opened file did not parse: Exiv2 then keeps
+// the packet's text without a single datum, and says no more.
+bool xmpUnparsed(const Exiv2::Image& image)
+{
+    return !image.xmpPacket().empty() && image.xmpData().empty();
+}
+
+// The sidecar's metadata, tried once more when it does not open or its XMP
+// does not parse: a sidecar read while it is written by another program may
+// be cut short. Null, with the reason, when it still cannot be used.
+MetaDataIO::ImagePtr openSidecar(const QString& path, QString& failure)
+{
+    MetaDataIO::ImagePtr side = openTwice(path, failure);
+    if (!side || !xmpUnparsed(*side))
+        return side;
+    QThread::msleep(kSecondTryPauseMs);
+    side = MetaDataIO::OpenExiv(path);
+    if (!side) {
+        failure = MetaDataIO::WhyNotOpened(path);
+    } else if (xmpUnparsed(*side)) {
+        failure = QStringLiteral("its XMP does not parse");
+        side.reset();
+    }
+    return side;
+}
+
 uint32_t bigEndian(const QByteArray& bytes, int at, int count)
 {
     uint32_t value = 0;
@@ -240,7 +266,7 @@ MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* f
     const QString sidecar = sidecarPath(file);
     if (sidecar.isEmpty())
         return image;
-    MetaDataIO::ImagePtr side = openTwice(sidecar, why);
+    MetaDataIO::ImagePtr side = openSidecar(sidecar, why);
     if (!side) {
         LogToConsole(QStringLiteral("OutputMetadata: the sidecar %1 is not merged: %2")
                          .arg(sidecar, why.isEmpty() ? QStringLiteral("it holds no metadata") : why));

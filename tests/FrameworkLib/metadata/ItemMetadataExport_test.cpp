@@ -306,27 +306,23 @@ TEST_F(ItemMetadataExportTest, TiffCarriesSourceMetadataAndThumbnailResources)
 TEST_F(ItemMetadataExportTest, SourceWhoseMetadataCannotBeReadIsNotExported)
 {
     // A JPEG whose Exif block claims more than it holds, a file that is no
-    // image, an empty file and a missing one: nothing is written for them,
-    // rather than a file that passes for complete without its metadata.
+    // image and an empty file: nothing is written for them, rather than a
+    // file that passes for complete without its metadata.
     QByteArray truncated = jpegOf(120, 80, 200, 100, 50);
     const QByteArray app1("\xff\xe1\x00\x10" "Exif\x00\x00" "II*\x00\xff\xff\x00\x00", 18);
     truncated.insert(2, app1);
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool exists;
     };
     const Case cases[] = {
-        {"truncated-exif.jpg", truncated, true},
-        {"no-image.jpg", QByteArray("no image here"), true},
-        {"empty.jpg", QByteArray(), true},
-        {"missing.jpg", QByteArray(), false},
+        {"truncated-exif.jpg", truncated},
+        {"no-image.jpg", QByteArray("no image here")},
+        {"empty.jpg", QByteArray()},
     };
     for (const Case& c : cases) {
         const QString source = path(QString::fromLatin1(c.name));
-        if (c.exists) {
-            ASSERT_TRUE(writeFile(source, c.bytes)) << c.name;
-        }
+        ASSERT_TRUE(writeFile(source, c.bytes)) << c.name;
         MediaItem item(QUuid::createUuid(), MediaItem::ImageItem);
         item.setFilePath(FilePathString(source));
         for (const QString& ending : {QStringLiteral(".jpg"), QStringLiteral(".tif")}) {
@@ -383,6 +379,25 @@ TEST_F(ItemMetadataExportTest, SourceBeingReplacedIsReadOnceItIsWhole)
     writer.join();
     ASSERT_TRUE(written);
     EXPECT_EQ(exifText(*written, "Exif.Image.Make"), "Cam");
+}
+
+TEST_F(ItemMetadataExportTest, SidecarBeingReplacedIsMergedOnceItIsWhole)
+{
+    // Another program writes the sidecar anew: cut short at first, whole a
+    // moment later. The export waits for it and carries its caption.
+    const QString sidecar = path("source.jpg.xmp");
+    const QByteArray whole = readFile(sidecar);
+    ASSERT_GT(whole.size(), 100);
+    ASSERT_TRUE(writeFile(sidecar, whole.left(whole.size() / 2)));
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeFile(sidecar + ".part", whole);
+        std::rename(QFile::encodeName(sidecar + ".part").constData(), QFile::encodeName(sidecar).constData());
+    });
+    std::unique_ptr<Exiv2::Image> written = exportItem(item_, "sidecar-rewritten.jpg");
+    writer.join();
+    ASSERT_TRUE(written);
+    expectFields(*written, {{"Exif.Image.Make", "Cam"}, {"Xmp.dc.description", "lang=\"x-default\" Sidecar caption"}});
 }
 
 // A virtual copy of source.jpg with catalog values of its own.
