@@ -4,9 +4,10 @@
 // own copy of the correction, ratio table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
 // vignetting). Then lens profile lookups in a database built from the
-// system's lens data (skipped when it has none): a cold search, which decodes
-// and scores every stored lens, beside a plain scan of the stored rows, and a
-// warm (cached) lookup beside a hash lookup of the same key.
+// system's lens data (skipped when it has none): a cold search (no answer of
+// an earlier search kept), which scores every stored lens and camera from its
+// index row and decodes the two it returns, beside a plain scan of the stored
+// rows, and a warm (cached) lookup beside a hash lookup of the same key.
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "DataChecker.h"
 #include "LensfunStrCmp.h"
 
+#include <QDataStream>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -34,10 +35,14 @@ const QStringList version3 = {
     QStringLiteral("alter table LensProfile add column Maker text not null default '' collate nocase"),
     QStringLiteral("alter table LensProfile add column CropFactor text not null default '' collate nocase")};
 
+// "if not exists": an upgrade cut off half-way runs again.
+const QStringList version4 = {
+    QStringLiteral("create table if not exists LensIndex ( LensProfileId integer primary key, Summary blob not null )"),
+    QStringLiteral("create table if not exists CameraIndex ( CameraId integer primary key, Summary blob not null )")};
+
 const char* const statements[] = {
     "insert into LensProfile ( Maker, Model, CropFactor, bytes ) values ( :Maker, :Model, :CropFactor, :bytes )",
     "select bytes from LensProfile where Model = :Model",
-    "select bytes from LensProfile",
     "select distinct Maker from LensProfile",
     "select distinct Model from LensProfile where Maker = :Maker",
     "select CropFactor from LensProfile where Maker = :Maker and Model = :Model",
@@ -45,7 +50,6 @@ const char* const statements[] = {
     "select distinct Model from LensProfile",
     "delete from LensProfile",
     "insert into Camera ( Maker, Model, Variant, bytes ) values ( :Maker, :Model, :Variant, :bytes )",
-    "select bytes from Camera",
     "delete from Camera",
     "insert into Mount ( Name ) values ( :Name )",
     "delete from Mount",
@@ -57,7 +61,20 @@ const char* const statements[] = {
     "select LensProfile.bytes from LensProfile, MountSupportsLens, Mount where LensProfile.LensProfileId = "
     "MountSupportsLens.LensProfileId and MountSupportsLens.MountId = Mount.MountId and Mount.Name = :Mount",
     "delete from MountSupportsLens",
+    "insert into LensIndex ( LensProfileId, Summary ) values ( :Id, :Summary )",
+    // Rows without an index row (never expected) come back with a null
+    // summary and are decoded whole.
+    "select p.LensProfileId, i.Summary from LensProfile p left join LensIndex i on i.LensProfileId = "
+    "p.LensProfileId order by p.LensProfileId",
+    "select bytes from LensProfile where LensProfileId = :Id",
+    "delete from LensIndex",
+    "insert into CameraIndex ( CameraId, Summary ) values ( :Id, :Summary )",
+    "select c.CameraId, i.Summary from Camera c left join CameraIndex i on i.CameraId = c.CameraId order by "
+    "c.CameraId",
+    "select bytes from Camera where CameraId = :Id",
+    "delete from CameraIndex",
 };
+
 
 template <typename Entry>
 QByteArray scrambledXml(const Entry& entry)
@@ -87,6 +104,84 @@ std::unique_ptr<Entry> fromBytes(const QVariant& value)
     return entry;
 }
 
+// The index rows: what the searches score of a stored element, as it decodes
+// (a lens with its ranges completed as the search completes them).
+constexpr quint8 kSummaryForm = 1;
+
+QByteArray lensSummary(XML::Lens& lens)
+{
+    XML::completeRanges(lens.model, lens.calibration, lens);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << kSummaryForm << qint32(lens.type) << lens.cropFactor << lens.focal.min << lens.focal.max
+        << lens.aperture.min << lens.aperture.max << lens.aspectRatio << lens.mounts << lens.maker << lens.model
+        << lens.modelForLang;
+    return bytes;
+}
+
+bool lensFromSummary(const QByteArray& bytes, XML::Lens& lens)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint8 form = 0;
+    in >> form;
+    if (form != kSummaryForm)
+        return false;
+    qint32 type = 0;
+    in >> type >> lens.cropFactor >> lens.focal.min >> lens.focal.max >> lens.aperture.min >> lens.aperture.max
+        >> lens.aspectRatio >> lens.mounts >> lens.maker >> lens.model >> lens.modelForLang;
+    lens.type = XML::LensType(type);
+    return in.status() == QDataStream::Ok;
+}
+
+QByteArray cameraSummary(const XML::Camera& camera)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << kSummaryForm << camera.maker << camera.makerForLang << camera.model << camera.modelForLang;
+    return bytes;
+}
+
+bool cameraFromSummary(const QByteArray& bytes, XML::Camera& camera)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint8 form = 0;
+    in >> form;
+    if (form != kSummaryForm)
+        return false;
+    in >> camera.maker >> camera.makerForLang >> camera.model >> camera.modelForLang;
+    return in.status() == QDataStream::Ok;
+}
+
+// An element that does not decode gets no index row: searches decode it,
+// and skip it, as before there was an index.
+template <typename Entry, typename Summary>
+bool insertSummary(QSqlQuery& insert, int id, const QVariant& bytes, Summary summary)
+{
+    if (id <= 0)
+        return true;
+    auto entry = fromBytes<Entry>(bytes);
+    if (!entry)
+        return true;
+    insert.bindValue(QStringLiteral(":Id"), id);
+    insert.bindValue(QStringLiteral(":Summary"), summary(*entry));
+    return insert.exec();
+}
+
+bool insertLensSummary(QSqlQuery& insert, int id, const QVariant& bytes)
+{
+    return insertSummary<XML::Lens>(insert, id, bytes, [](XML::Lens& lens) { return lensSummary(lens); });
+}
+
+bool insertCameraSummary(QSqlQuery& insert, int id, const QVariant& bytes)
+{
+    return insertSummary<XML::Camera>(insert, id, bytes,
+                                      [](const XML::Camera& camera) { return cameraSummary(camera); });
+}
+
 void textColumn(QSqlQuery& query, QStringList& out)
 {
     if (query.exec()) {
@@ -99,7 +194,7 @@ void textColumn(QSqlQuery& query, QStringList& out)
 } // namespace
 
 LensProfileDatabase::LensProfileDatabase(const QString& name, QObject* parent)
-    : ProfileDatabase(name, 3, parent)
+    : ProfileDatabase(name, 4, parent)
 {
     setObjectName(QStringLiteral("LensProfileDatabase-%1").arg(name));
 }
@@ -117,15 +212,38 @@ bool LensProfileDatabase::runAll(const QStringList& list)
 
 bool LensProfileDatabase::createTables()
 {
-    return runAll(version1) && runAll(version2) && runAll(version3);
+    return runAll(version1) && runAll(version2) && runAll(version3) && runAll(version4);
 }
 
 bool LensProfileDatabase::upgrade(int foundVersion)
 {
     if (foundVersion <= 1 && !runAll(version2))
         return false;
-    if (foundVersion <= 2)
-        return runAll(version3);
+    if (foundVersion <= 2 && !runAll(version3))
+        return false;
+    return runAll(version4) && indexStoredRows();
+}
+
+bool LensProfileDatabase::indexStoredRows()
+{
+    QSqlQuery lenses(database);
+    QSqlQuery insertLens = prepared(QLatin1String(statements[InsertLensIndex]));
+    if (!lenses.exec(QStringLiteral("select LensProfileId, bytes from LensProfile where LensProfileId not in ( "
+                                    "select LensProfileId from LensIndex )")))
+        return false;
+    while (lenses.next()) {
+        if (!insertLensSummary(insertLens, lenses.value(0).toInt(), lenses.value(1)))
+            return false;
+    }
+    QSqlQuery cameras(database);
+    QSqlQuery insertCamera = prepared(QLatin1String(statements[InsertCameraIndex]));
+    if (!cameras.exec(QStringLiteral(
+            "select CameraId, bytes from Camera where CameraId not in ( select CameraId from CameraIndex )")))
+        return false;
+    while (cameras.next()) {
+        if (!insertCameraSummary(insertCamera, cameras.value(0).toInt(), cameras.value(1)))
+            return false;
+    }
     return true;
 }
 
@@ -138,8 +256,8 @@ void LensProfileDatabase::prepareQueries()
 bool LensProfileDatabase::clearTables()
 {
     bool ok = true;
-    for (Statement s : {DeleteLensProfiles, DeleteCameras, DeleteMountSupportsLens, DeleteMountCompatibleWith,
-                        DeleteMounts})
+    for (Statement s : {DeleteLensIndex, DeleteLensProfiles, DeleteCameraIndex, DeleteCameras,
+                        DeleteMountSupportsLens, DeleteMountCompatibleWith, DeleteMounts})
         ok = queries[s].exec() && ok;
     return ok;
 }
@@ -156,8 +274,10 @@ void LensProfileDatabase::addLensProfile(const XML::Lens& lens, MountLinks& link
     query.bindValue(QStringLiteral(":Maker"), lens.displayMaker());
     query.bindValue(QStringLiteral(":Model"), lens.displayModel());
     query.bindValue(QStringLiteral(":CropFactor"), cropFactorText(lens));
-    query.bindValue(QStringLiteral(":bytes"), scrambledXml(lens));
+    const QByteArray bytes = scrambledXml(lens);
+    query.bindValue(QStringLiteral(":bytes"), bytes);
     const int id = query.exec() ? query.lastInsertId().toInt() : 0;
+    insertLensSummary(queries[InsertLensIndex], id, bytes);
     links.lensMounts.insert(id, lens.mounts);
 }
 
@@ -169,8 +289,10 @@ void LensProfileDatabase::addCamera(const XML::Camera& camera)
     query.bindValue(QStringLiteral(":Model"), camera.model);
     query.bindValue(QStringLiteral(":Variant"), camera.variant.isNull() ? QVariant(QVariant::String)
                                                                         : QVariant(camera.variant));
-    query.bindValue(QStringLiteral(":bytes"), scrambledXml(camera));
-    query.exec();
+    const QByteArray bytes = scrambledXml(camera);
+    query.bindValue(QStringLiteral(":bytes"), bytes);
+    if (query.exec())
+        insertCameraSummary(queries[InsertCameraIndex], query.lastInsertId().toInt(), bytes);
 }
 
 int LensProfileDatabase::insertMount(const QString& name)
@@ -294,14 +416,21 @@ void LensProfileDatabase::findCamera(const QString& maker, const QString& model,
     QMutexLocker lock(&mutex);
     const LensfunFuzzyStrCmp makerCmp(maker, true);
     const LensfunFuzzyStrCmp modelCmp(model, true);
-    std::unique_ptr<XML::Camera> best;
+    int bestId = 0;
     int bestScore = -1;
-    QSqlQuery& query = queries[SelectCameras];
+    QSqlQuery& query = queries[SelectCameraIndex];
     if (query.exec()) {
         while (query.next()) {
-            auto camera = cameraFromBytes(query.value(0));
-            if (!camera)
-                continue;
+            const int id = query.value(0).toInt();
+            XML::Camera summary;
+            std::unique_ptr<XML::Camera> whole;
+            const XML::Camera* camera = &summary;
+            if (!cameraFromSummary(query.value(1).toByteArray(), summary)) {
+                whole = storedCamera(id);
+                if (!whole)
+                    continue;
+                camera = whole.get();
+            }
             // An empty name adds nothing and drops nothing.
             int makerScore = 0;
             if (!maker.isEmpty()) {
@@ -317,12 +446,14 @@ void LensProfileDatabase::findCamera(const QString& maker, const QString& model,
             }
             if (makerScore + modelScore > bestScore) {
                 bestScore = makerScore + modelScore;
-                best = std::move(camera);
+                bestId = id;
             }
         }
     }
     query.finish();
-    if (best && bestScore >= 1) {
+    if (bestScore < 1)
+        return;
+    if (auto best = storedCamera(bestId)) {
         cropFactor = best->cropFactor;
         out.push_back(std::move(best));
     }
@@ -344,25 +475,36 @@ void LensProfileDatabase::findLensProfile(const QString& cameraMaker, const QStr
     XML::completeRanges(pattern.model, XML::Calibration(), pattern);
     const LensMatcher matcher(this, pattern, allWords);
 
-    std::map<int, std::unique_ptr<XML::Lens>> byScore;
-    {
-        QMutexLocker lock(&mutex);
-        QSqlQuery& query = queries[SelectAllLensProfiles];
-        if (query.exec()) {
-            while (query.next()) {
-                auto lens = lensProfileFromBytes(query.value(0));
-                if (!lens)
+    // The row of each score that comes last in row order, as the rows are
+    // stored.
+    std::map<int, int> byScore;
+    QMutexLocker lock(&mutex);
+    QSqlQuery& query = queries[SelectLensIndex];
+    if (query.exec()) {
+        while (query.next()) {
+            const int id = query.value(0).toInt();
+            XML::Lens summary;
+            std::unique_ptr<XML::Lens> whole;
+            const XML::Lens* lens = &summary;
+            if (!lensFromSummary(query.value(1).toByteArray(), summary)) {
+                whole = storedLens(id);
+                if (!whole)
                     continue;
-                XML::completeRanges(lens->model, lens->calibration, *lens);
-                const int score = matcher.score(*lens);
-                if (score > 0)
-                    byScore[score] = std::move(lens);
+                XML::completeRanges(whole->model, whole->calibration, *whole);
+                lens = whole.get();
             }
+            const int score = matcher.score(*lens);
+            if (score > 0)
+                byScore[score] = id;
         }
-        query.finish();
     }
-    if (!byScore.empty())
-        out.push_back(std::move(byScore.rbegin()->second));
+    query.finish();
+    if (byScore.empty())
+        return;
+    if (auto best = storedLens(byScore.rbegin()->second)) {
+        XML::completeRanges(best->model, best->calibration, *best);
+        out.push_back(std::move(best));
+    }
 }
 
 void LensProfileDatabase::fixedLensProfiles(const QString& cameraMaker, const QString& cameraModel, LensList& out,
@@ -384,6 +526,28 @@ void LensProfileDatabase::fixedLensProfiles(const QString& cameraMaker, const QS
         }
     }
     sortByName(out);
+}
+
+std::unique_ptr<XML::Lens> LensProfileDatabase::storedLens(int id) const
+{
+    QSqlQuery& query = queries[SelectLensProfileById];
+    query.bindValue(QStringLiteral(":Id"), id);
+    std::unique_ptr<XML::Lens> lens;
+    if (query.exec() && query.next())
+        lens = lensProfileFromBytes(query.value(0));
+    query.finish();
+    return lens;
+}
+
+std::unique_ptr<XML::Camera> LensProfileDatabase::storedCamera(int id) const
+{
+    QSqlQuery& query = queries[SelectCameraById];
+    query.bindValue(QStringLiteral(":Id"), id);
+    std::unique_ptr<XML::Camera> camera;
+    if (query.exec() && query.next())
+        camera = cameraFromBytes(query.value(0));
+    query.finish();
+    return camera;
 }
 
 std::unique_ptr<XML::Lens> LensProfileDatabase::lensProfileFromBytes(const QVariant& bytes)

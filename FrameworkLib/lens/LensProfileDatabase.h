@@ -15,9 +15,11 @@ using CameraList = std::vector<std::unique_ptr<XML::Camera>>;
 
 // The SQLite cache of a lens database: every lens entry and camera stored
 // whole as its (scrambled) XML element, with the names needed to find rows,
-// and the mount relations. Lookups decode the stored elements again; an
-// element that no longer reads cleanly is skipped. Every statement binds its
-// values.
+// and the mount relations. Beside each stored element, written with it and
+// removed with it, an index row holds what the searches score (names, mounts,
+// ranges), so that a search decodes only the element it returns. Lookups
+// decode the stored elements again; an element that no longer reads cleanly
+// is skipped. Every statement binds its values.
 class LensProfileDatabase : public ProfileDatabase
 {
     Q_OBJECT
@@ -64,13 +66,18 @@ protected:
 
 private:
     bool runAll(const QStringList& statements);
+    // Writes the index rows of every stored element that has none.
+    bool indexStoredRows();
     void decodeLenses(QSqlQuery& query, LensList& out) const;
     int insertMount(const QString& name);
+    // The stored element of a row, decoded; null when it does not read.
+    // Called with mutex held.
+    std::unique_ptr<XML::Lens> storedLens(int id) const;
+    std::unique_ptr<XML::Camera> storedCamera(int id) const;
 
     enum Statement {
         InsertLensProfile,
         SelectLensProfilesForModel,
-        SelectAllLensProfiles,
         SelectMakers,
         SelectModelsForMaker,
         SelectCropFactors,
@@ -78,7 +85,6 @@ private:
         SelectModels,
         DeleteLensProfiles,
         InsertCamera,
-        SelectCameras,
         DeleteCameras,
         InsertMount,
         DeleteMounts,
@@ -88,6 +94,14 @@ private:
         InsertMountSupportsLens,
         SelectFixedLensProfiles,
         DeleteMountSupportsLens,
+        InsertLensIndex,
+        SelectLensIndex,
+        SelectLensProfileById,
+        DeleteLensIndex,
+        InsertCameraIndex,
+        SelectCameraIndex,
+        SelectCameraById,
+        DeleteCameraIndex,
         StatementCount
     };
     mutable QSqlQuery queries[StatementCount];

@@ -143,6 +143,69 @@ TEST_F(LensProfileManagerTest, FindsTheBestLensForCameraAndLensNamesAndCachesIt)
                     .startsWith(QLatin1String("{\"cropFactor\":\"1.5\"")));
 }
 
+TEST_F(LensProfileManagerTest, SearchesFollowAChangeOfTheStoredEntriesAndReadAFileFromBeforeTheirIndex)
+{
+    const auto bestLens = [](LensProfileManager& manager) {
+        LensProfileList found;
+        manager.findLensProfiles(QStringLiteral("Example"), QStringLiteral("Body B"), QString(),
+                                 QStringLiteral("35mm f/2"), found);
+        return found.isEmpty() ? QString() : found[0]->lens()->model;
+    };
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    {
+        auto manager = makeManager();
+        ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+        EXPECT_EQ(bestLens(*manager), QStringLiteral("Example 35mm f/2"));
+
+        // The same files with the lens moved to an unrelated mount and a
+        // second one on the body's own mount.
+        QByteArray changed = smallDatabase;
+        changed.replace("<mount>mountA</mount><cropfactor>1.5</cropfactor>",
+                        "<mount>mountZ</mount><cropfactor>1.5</cropfactor>");
+        changed.replace("</lensdatabase>", "<lens><maker>Example</maker><model>Example 35mm f/2 Macro</model>"
+                                           "<mount>mountB</mount><cropfactor>1.5</cropfactor></lens></lensdatabase>");
+        writeFile(lensFolder.filePath(QStringLiteral("a.xml")), changed);
+        ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+        EXPECT_EQ(bestLens(*manager), QStringLiteral("Example 35mm f/2 Macro"));
+    }
+
+    // A file written before the searches had an index: opening it indexes
+    // every stored entry.
+    const QString path = shipped.filePath(QStringLiteral("LensProfiles.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement : {"drop table LensIndex", "drop table CameraIndex", "pragma user_version = 3"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    auto reopened = makeManager();
+    EXPECT_EQ(bestLens(*reopened), QStringLiteral("Example 35mm f/2 Macro"));
+    double crop = 0;
+    reopened->cameraCropFactor(QStringLiteral("Example"), QStringLiteral("Body B"), crop);
+    EXPECT_DOUBLE_EQ(crop, 1.5);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("select ( select count(*) from LensIndex ), ( select count(*) from "
+                                              "CameraIndex ), pragma_user_version.user_version from "
+                                              "pragma_user_version")));
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 4); // every lens entry
+        EXPECT_EQ(query.value(1).toInt(), 2); // every camera
+        EXPECT_EQ(query.value(2).toInt(), 4);
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+}
+
 TEST_F(LensProfileManagerTest, BlacklistAndUserProfiles)
 {
     writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
@@ -252,19 +315,35 @@ TEST_F(LensProfileManagerTest, DebianLensDatabaseImportsWholeAndAnswersCameraNam
         const char* cameraMaker;
         const char* cameraModel;
         const char* lens;
-        const char* expected;
+        const char* expected; // null: no entry fits
+        double lensCropFactor;
     };
     const Case cases[] = {
-        {"Canon", "Canon EOS 5D Mark II", "EF24-105mm f/4L IS USM", "Canon EF 24-105mm f/4L IS USM"},
+        {"Canon", "Canon EOS 5D Mark II", "EF24-105mm f/4L IS USM", "Canon EF 24-105mm f/4L IS USM", 1},
         {"NIKON CORPORATION", "NIKON D7000", "AF-S DX Zoom-Nikkor 18-55mm f/3.5-5.6G ED",
-         "Nikon AF-S DX Zoom-Nikkor 18-55mm f/3.5-5.6G ED"},
+         "Nikon AF-S DX Zoom-Nikkor 18-55mm f/3.5-5.6G ED", 1.528},
+        {"Fujifilm", "X-T2", "XF18-55mmF2.8-4 R LM OIS", "XF18-55mmF2.8-4 R LM OIS", 1.529},
+        {"Panasonic", "DMC-GH4", "Lumix G Vario 14-42mm f/3.5-5.6 II",
+         "Lumix G Vario 14-42mm f/3.5-5.6 II Asph. Mega OIS", 2},
+        {"OLYMPUS IMAGING CORP.", "E-M5MarkII", "M.Zuiko Digital ED 12-40mm f/2.8 Pro",
+         "Olympus M.Zuiko Digital ED 12-40mm f/2.8 Pro", 2},
+        // Two entries of one lens, calibrated on a full-frame and on an
+        // APS-C body: each body gets the one of its own crop factor.
+        {"Sony", "ILCE-7M3", "FE 24-70mm f/4 ZA OSS", "FE 24-70mm f/4 ZA OSS", 1},
+        {"Sony", "ILCE-6000", "FE 24-70mm f/4 ZA OSS", "FE 24-70mm f/4 ZA OSS", 1.534},
+        {"Canon", "Canon EOS 5D Mark II", "EF 1234mm f/9 Imaginary", nullptr, 0},
     };
     for (const Case& c : cases) {
         LensProfileList found;
         manager->findLensProfiles(QString::fromUtf8(c.cameraMaker), QString::fromUtf8(c.cameraModel), QString(),
                                   QString::fromUtf8(c.lens), found);
+        if (!c.expected) {
+            EXPECT_TRUE(found.isEmpty()) << c.lens;
+            continue;
+        }
         ASSERT_FALSE(found.isEmpty()) << c.lens;
         EXPECT_EQ(found[0]->lens()->model, QString::fromUtf8(c.expected)) << c.lens;
+        EXPECT_DOUBLE_EQ(found[0]->lens()->cropFactor, c.lensCropFactor) << c.lens;
     }
 
     // Lookups from other threads while an import runs.
