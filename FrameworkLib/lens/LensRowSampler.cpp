@@ -14,6 +14,28 @@ __attribute__((target("avx2"))) inline __m256 wordSample(const int* words, __m25
     const __m256i word = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words, index, mask, 2);
     return _mm256_cvtepi32_ps(low ? _mm256_and_si256(word, _mm256_set1_epi32(0xffff)) : _mm256_srli_epi32(word, 16));
 }
+
+// Both horizontal neighbours of eight lanes, for three samples a pixel: the
+// 64 bits from a sample end with the same channel of the next pixel, so one
+// masked gather per pixel pair (two for eight lanes) reads nothing beyond the
+// two neighbours.
+__attribute__((target("avx2"))) inline void pairSamples(const long long* samples, __m256i index, __m256i mask,
+                                                         __m256& near, __m256& far)
+{
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i lowHalf = _mm256_mask_i32gather_epi64(none, samples, _mm256_castsi256_si128(index),
+                                                        _mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)), 2);
+    const __m256i highHalf = _mm256_mask_i32gather_epi64(none, samples, _mm256_extracti128_si256(index, 1),
+                                                         _mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)), 2);
+    // Low 32 bits of each word, then high 32 bits, in lane order.
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(lowHalf, split);
+    const __m256i b = _mm256_permutevar8x32_epi32(highHalf, split);
+    const __m256i lows = _mm256_permute2x128_si256(a, b, 0x20);
+    const __m256i highs = _mm256_permute2x128_si256(a, b, 0x31);
+    near = _mm256_cvtepi32_ps(_mm256_and_si256(lows, _mm256_set1_epi32(0xffff)));
+    far = _mm256_cvtepi32_ps(_mm256_srli_epi32(highs, 16));
+}
 }  // namespace
 
 bool LensRowSampler::wideFormFits(const Source& source)
@@ -59,7 +81,8 @@ void LensRowSampler::samplePlain(const Source& source, int channel, const float*
 
 // Eight pixels at a time. Each neighbour is one masked gather of the 32 bits
 // that hold the sample and the one before it (after it for the first channel),
-// so no read leaves the pixel; outside lanes read nothing.
+// so no read leaves the pixel; outside lanes read nothing. With three samples
+// a pixel, each row's two neighbours come from one 64-bit gather instead.
 __attribute__((target("avx2"))) void LensRowSampler::sampleWide(const Source& source, int channel, const float* xs,
                                                                  const float* ys, int count, const float* gains,
                                                                  float maximum, float* values)
@@ -71,8 +94,10 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleWide(const Source& so
     const __m256 most = _mm256_set1_ps(maximum);
     const __m256i pixelStep = _mm256_set1_epi32(int(source.pixelStep));
     const __m256i rowStep = _mm256_set1_epi32(int(source.rowStep));
-    const __m256i start = _mm256_set1_epi32(channel == 0 ? 0 : channel - 1);
+    const bool pairs = source.pixelStep == 3;
+    const __m256i start = _mm256_set1_epi32(pairs || channel == 0 ? channel : channel - 1);
     const bool first = channel == 0;
+    const long long* pairWords = reinterpret_cast<const long long*>(source.base);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 sx = _mm256_sub_ps(_mm256_loadu_ps(xs + i), left);
@@ -87,10 +112,16 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleWide(const Source& so
         const __m256i at = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_mullo_epi32(y0, rowStep), _mm256_mullo_epi32(x0, pixelStep)), start);
         const __m256i below = _mm256_add_epi32(at, rowStep);
-        const __m256 n00 = wordSample(words, at, mask, first);
-        const __m256 n01 = wordSample(words, _mm256_add_epi32(at, pixelStep), mask, first);
-        const __m256 n10 = wordSample(words, below, mask, first);
-        const __m256 n11 = wordSample(words, _mm256_add_epi32(below, pixelStep), mask, first);
+        __m256 n00, n01, n10, n11;
+        if (pairs) {
+            pairSamples(pairWords, at, mask, n00, n01);
+            pairSamples(pairWords, below, mask, n10, n11);
+        } else {
+            n00 = wordSample(words, at, mask, first);
+            n01 = wordSample(words, _mm256_add_epi32(at, pixelStep), mask, first);
+            n10 = wordSample(words, below, mask, first);
+            n11 = wordSample(words, _mm256_add_epi32(below, pixelStep), mask, first);
+        }
         const __m256 gx = _mm256_sub_ps(one, fx);
         const __m256 top0 = _mm256_add_ps(_mm256_mul_ps(n00, gx), _mm256_mul_ps(n01, fx));
         const __m256 top1 = _mm256_add_ps(_mm256_mul_ps(n10, gx), _mm256_mul_ps(n11, fx));

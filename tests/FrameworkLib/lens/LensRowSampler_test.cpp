@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -109,4 +112,44 @@ TEST(LensRowSampler, TheWideFormGivesThePlainFormsBitsExactly)
             }
         }
     }
+}
+
+// The wide form reads two neighbours with one 64-bit load when a pixel has
+// three samples; at the last pixels of the image that load must end at the
+// last sample. The picture is placed so that its buffer ends where an
+// unreadable page begins: any read beyond it stops the test.
+TEST(LensRowSampler, TheWideFormNeverReadsBeyondTheLastSample)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const long page = sysconf(_SC_PAGESIZE);
+    const NoisyInterleavedImage image(13, 5, 3);
+    const size_t bytes = image.samples.size() * sizeof(uint16_t);
+    const size_t span = (bytes + size_t(page) - 1) / size_t(page) * size_t(page) + size_t(page);
+    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* guard = static_cast<char*>(region) + span - size_t(page);
+    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
+    auto* placed = reinterpret_cast<uint16_t*>(guard - bytes);
+    std::memcpy(placed, image.samples.data(), bytes);
+    LensRowSampler::Source from = sourceOf(image);
+    from.base = placed;
+
+    // Eight lanes in the last cell of the image and eight along its last row.
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 8; ++i) {
+        xs.push_back(11 + 0.1f * float(i) + 0.05f);
+        ys.push_back(3 + 0.12f * float(i));
+        xs.push_back(float(i) + 0.5f);
+        ys.push_back(3.9f);
+    }
+    const int count = int(xs.size());
+    for (int channel = 0; channel < 3; ++channel) {
+        std::vector<float> wide(xs.size()), plain(xs.size());
+        LensRowSampler::sampleWide(from, channel, xs.data(), ys.data(), count, nullptr, 65535, wide.data());
+        LensRowSampler::samplePlain(from, channel, xs.data(), ys.data(), 0, count, nullptr, 65535, plain.data());
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)])) << "channel " << channel << ", lane " << i;
+    }
+    munmap(region, span);
 }
