@@ -111,12 +111,15 @@ Percentiles percentiles(std::vector<double> ms)
     return { ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)] };
 }
 
-// One temporary home for the whole run: the catalog of the first benchmark
-// is what the open and query benchmarks read.
-QTemporaryDir& home()
+// One home for the whole run: the catalog of the first benchmark is what the
+// open and query benchmarks read. A temporary one, unless CATALOG_BENCH_HOME
+// names a folder to keep, so that later runs can time the searches alone on
+// the catalog an earlier run made.
+QString homePath()
 {
     static QTemporaryDir dir;
-    return dir;
+    const QString kept = QString::fromLocal8Bit(qgetenv("CATALOG_BENCH_HOME"));
+    return kept.isEmpty() ? dir.path() : kept;
 }
 
 QString catalogFile()
@@ -154,7 +157,7 @@ void BM_CatalogAddItems(benchmark::State& state)
 // items as the writer cuts them, values computed before the clock starts.
 void BM_BareSqliteAddItems(benchmark::State& state)
 {
-    const QString path = QDir(home().path()).filePath(QStringLiteral("bare.db"));
+    const QString path = QDir(homePath()).filePath(QStringLiteral("bare.db"));
     for (auto _ : state) {
         QFile::remove(path);
         {
@@ -411,7 +414,7 @@ BENCHMARK(BM_BareSqliteSearch)->UseManualTime()->Iterations(3)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    qputenv("HOME", home().path().toLocal8Bit());
+    qputenv("HOME", homePath().toLocal8Bit());
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
         qunsetenv(name);
     QStandardPaths::setTestModeEnabled(true);

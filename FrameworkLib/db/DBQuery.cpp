@@ -346,20 +346,20 @@ bool DBQuery::fetch(FetchMode mode)
             return false;
         d->fetching = true;
     }
-    QVector<QSqlRecord> batch;
+    // Rows are read straight into the lists the watcher gets: a record a row
+    // would copy every value (and every column's name) once more.
+    QVector<QList<QVariant>> batch;
     auto deliver = [this, &batch] {
         QMutexLocker lock(&d->mutex);
         QMutexLocker rowsLock(&d->rowsMutex);
-        for (const QSqlRecord& record : qAsConst(batch)) {
-            QList<QVariant> row;
-            row.reserve(record.count());
-            for (int i = 0; i < record.count(); ++i)
-                row.append(record.value(i));
-            d->pendingRows.append(row);
-        }
+        if (d->pendingRows.isEmpty())
+            d->pendingRows.swap(batch);
+        else
+            d->pendingRows += batch;
         batch.clear();
         d->post(DBQueryCallOutEvent::ResultsAvailable);
     };
+    const int columns = d->current.record().count();
     bool more = false;
     bool failed = false;
     for (;;) {
@@ -367,16 +367,22 @@ bool DBQuery::fetch(FetchMode mode)
             failed = true;
             break;
         }
-        const QSqlRecord record = d->current.record();
+        if (columns == 0) {
+            failed = true;
+            break;
+        }
+        // Past the last row: nothing more to read.
+        if (!d->current.isValid())
+            break;
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(d->current.value(i));
         more = d->current.next();
         // The rows end early where a page of the file is damaged.
         if (!more && d->current.lastError().isValid())
             d->checkForDamage(d->current.lastError());
-        if (record.isEmpty()) {
-            failed = true;
-            break;
-        }
-        batch.append(record);
+        batch.append(std::move(row));
         if (mode == FetchOne) {
             deliver();
             break;
