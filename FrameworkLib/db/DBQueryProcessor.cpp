@@ -2,8 +2,11 @@
 
 #include "DBThread.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
+
+#include <thread>
 
 DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
     : m_thread(thread)
@@ -101,18 +104,26 @@ bool DBQueryProcessor::processNextQueryGroup()
     DBQueryGroup group;
     int remaining = 0;
     bool emptied = false;
-    {
-        // Finding the queue empty and marking the thread idle happen under
-        // one lock, so a group queued meanwhile always gets its extract().
-        QMutexLocker lock(&m_queueMutex);
-        if (m_queue.isEmpty()) {
-            thread->setIdle(true);
-            emptied = true;
-        } else {
-            group = takeNextGroup();
-            remaining = m_queue.size();
-            thread->setIdle(false);
+    for (bool spun = false;; spun = true) {
+        {
+            // Finding the queue empty and marking the thread idle happen
+            // under one lock, so a group queued meanwhile always gets its
+            // extract(). While the thread spins it is not idle: a group
+            // queued then is found here instead.
+            QMutexLocker lock(&m_queueMutex);
+            if (!m_queue.isEmpty()) {
+                group = takeNextGroup();
+                remaining = m_queue.size();
+                thread->setIdle(false);
+                break;
+            }
+            if (spun || m_idleSpinMicroseconds <= 0) {
+                thread->setIdle(true);
+                emptied = true;
+                break;
+            }
         }
+        spinForNextGroup();
     }
     if (emptied) {
         onQueueEmptied();
@@ -128,6 +139,20 @@ bool DBQueryProcessor::processNextQueryGroup()
                        .arg(remaining) +
                    tail);
     return true;
+}
+
+bool DBQueryProcessor::spinForNextGroup() const
+{
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 limit = qint64(m_idleSpinMicroseconds) * 1000;
+    while (timer.nsecsElapsed() < limit && !isQuitting()) {
+        if (queuedCount() > 0)
+            return true;
+        // Gives the processor to any thread that waits for it.
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 DBQueryGroup DBQueryProcessor::takeNextGroup()

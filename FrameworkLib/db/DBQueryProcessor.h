@@ -59,6 +59,10 @@ protected:
     void invokeIfIdle(bool force);
     void extractResults(DBQuery& query);
     void setThreadState(const QString& line);
+    // How long the thread, finding the queue empty, keeps looking for the
+    // next group before it sleeps (0: not at all). A group queued meanwhile
+    // runs without waking the thread.
+    void setIdleSpin(int microseconds) { m_idleSpinMicroseconds = microseconds; }
     // Appended to the state lines of each step.
     virtual QString stateSuffix() const { return QString(); }
     // Ends every query of the groups as failed (work that will never run).
@@ -69,4 +73,10 @@ protected:
     DBStatementCache m_ownConnection;
     mutable QMutex m_queueMutex;
     QList<DBQueryGroup> m_queue;
+
+private:
+    // Waits up to the idle spin for a group; true when one is queued.
+    bool spinForNextGroup() const;
+
+    int m_idleSpinMicroseconds = 0;
 };

@@ -2,9 +2,16 @@
 
 #include <QMutexLocker>
 
+namespace {
+// Reads come in bursts (a search, then the rows it shows): the next one
+// usually arrives within this many microseconds of the last.
+const int kIdleSpin = 300;
+} // namespace
+
 DBReader::DBReader(std::shared_ptr<DBThread> thread)
     : DBQueryProcessor(std::move(thread))
 {
+    setIdleSpin(kIdleSpin);
     start();
 }
 

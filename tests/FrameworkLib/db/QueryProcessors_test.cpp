@@ -6,7 +6,11 @@
 #include "QueryRecorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,36 @@ TEST_F(QueryProcessorTest, ReaderRunsSmallerPrioritiesFirst)
     release();
     ASSERT_TRUE(waitFor([this] { return m_recorder.namesWith(QStringLiteral("fetched")).size() == 3; }));
     EXPECT_EQ(m_recorder.namesWith(QStringLiteral("started")), (QStringList { "G2", "G1", "G3" }));
+}
+
+// The reader looks for more work a short while before it sleeps: a read that
+// comes just after the last one's rows, a little later, or well after must
+// each run, with its own rows. The answers are watched without pauses, so
+// that the next read is queued within microseconds of them.
+TEST_F(QueryProcessorTest, ReadsQueuedAsTheReaderRunsOutOfWorkAllRun)
+{
+    const auto fetched = [this](const QString& name) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_recorder.log.contains(name + QStringLiteral(":fetched"))) {
+            if (timer.elapsed() > 5000)
+                return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    };
+    int expectedRows = 0;
+    for (int i = 0; i < 200; ++i) {
+        QString sql = QStringLiteral("SELECT 1");
+        for (int row = 2; row <= i % 5 + 1; ++row)
+            sql += QStringLiteral(" UNION ALL SELECT %1").arg(row);
+        const QString name = QStringLiteral("R%1").arg(i);
+        queue(name, sql);
+        expectedRows += i % 5 + 1;
+        ASSERT_TRUE(fetched(name)) << i;
+        std::this_thread::sleep_for(std::chrono::microseconds((i * 53) % 700));
+    }
+    EXPECT_EQ(m_recorder.rows, expectedRows);
 }
 
 TEST_F(QueryProcessorTest, RowsArriveInBatchesOfAThousand)
