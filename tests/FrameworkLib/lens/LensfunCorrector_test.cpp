@@ -220,6 +220,44 @@ TEST(LensfunCorrector, VignettingKeepsTheBuffersOwnMaximumAndTilesEqualTheWholeI
     EXPECT_EQ(*TypedSample<uint16_t>(copy, 0, 0, 0), 40000);
 }
 
+// Pixels of three 16-bit samples are stored eight at a time, pixels with
+// alpha one sample at a time: the colours must come out the same, in tiles
+// whose widths leave every remainder of eight, with values up to the maximum.
+TEST(LensfunCorrector, ColoursWithAndWithoutAlphaComeOutTheSame)
+{
+    const IntRect area(0, 0, 83, 41);
+    BFImageBuffer rgb(PixelOrganization(ColorModelRGB, 3, false), area, 2);
+    BFImageBuffer rgba(PixelOrganization(ColorModelRGB, 3, true), area, 2);
+    rgb.maxValue = rgba.maxValue = 65535;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const uint16_t value = uint16_t((x * 7919 + y * 104729 + c * 15485863) % 65536);
+                *TypedSample<uint16_t>(rgba, x, y, c) = value;
+                if (c < 3)
+                    *TypedSample<uint16_t>(rgb, x, y, c) = value;
+            }
+    const auto profile = poly3Profile(-0.02);
+    for (const int vignetting : {1, 2}) {
+        LensfunCorrector corrector;
+        corrector.InitWithProfile(profile.get(), 1.5, 50, 8, 3);
+        corrector.SetUp(edit(1, 1, vignetting), area);
+        BFImageBuffer outRgb(rgb.organization, area, 2), outRgba(rgba.organization, area, 2);
+        outRgb.maxValue = outRgba.maxValue = 65535;
+        for (int left = 0, width = 1; left < area.right; left += width, width = width % 17 + 1) {
+            const IntRect strip(left, 0, std::min(area.right, left + width), area.bottom);
+            BFImageBuffer a(outRgb, strip), b(outRgba, strip);
+            corrector.Apply(rgb, a);
+            corrector.Apply(rgba, b);
+        }
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(*TypedSample<uint16_t>(outRgb, x, y, c), *TypedSample<uint16_t>(outRgba, x, y, c))
+                        << "vignetting " << vignetting << " at " << x << ", " << y << ", channel " << c;
+    }
+}
+
 TEST(LensfunCorrector, ExtremeCoefficientsGiveWhiteNotStrayReads)
 {
     const IntRect area(0, 0, 40, 30);
