@@ -108,52 +108,75 @@ std::unique_ptr<Entry> fromBytes(const QVariant& value)
 // (a lens with its ranges completed as the search completes them).
 constexpr quint8 kSummaryForm = 1;
 
-QByteArray lensSummary(XML::Lens& lens)
+template <typename Write>
+QByteArray summaryOf(Write write)
 {
-    XML::completeRanges(lens.model, lens.calibration, lens);
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
-    out << kSummaryForm << qint32(lens.type) << lens.cropFactor << lens.focal.min << lens.focal.max
-        << lens.aperture.min << lens.aperture.max << lens.aspectRatio << lens.mounts << lens.maker << lens.model
-        << lens.modelForLang;
+    out << kSummaryForm;
+    write(out);
     return bytes;
+}
+
+// False for bytes that are not a whole summary of this form.
+template <typename Read>
+bool readSummary(const QByteArray& bytes, Read read)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint8 form = 0;
+    in >> form;
+    if (form != kSummaryForm)
+        return false;
+    read(in);
+    return in.status() == QDataStream::Ok;
+}
+
+QByteArray lensSummary(XML::Lens& lens)
+{
+    XML::completeRanges(lens.model, lens.calibration, lens);
+    return summaryOf([&](QDataStream& out) {
+        out << qint32(lens.type) << lens.cropFactor << lens.focal.min << lens.focal.max << lens.aperture.min
+            << lens.aperture.max << lens.aspectRatio << lens.mounts << lens.maker << lens.model << lens.modelForLang;
+    });
 }
 
 bool lensFromSummary(const QByteArray& bytes, XML::Lens& lens)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_5_15);
-    quint8 form = 0;
-    in >> form;
-    if (form != kSummaryForm)
-        return false;
-    qint32 type = 0;
-    in >> type >> lens.cropFactor >> lens.focal.min >> lens.focal.max >> lens.aperture.min >> lens.aperture.max
-        >> lens.aspectRatio >> lens.mounts >> lens.maker >> lens.model >> lens.modelForLang;
-    lens.type = XML::LensType(type);
-    return in.status() == QDataStream::Ok;
+    return readSummary(bytes, [&](QDataStream& in) {
+        qint32 type = 0;
+        in >> type >> lens.cropFactor >> lens.focal.min >> lens.focal.max >> lens.aperture.min >>
+            lens.aperture.max >> lens.aspectRatio >> lens.mounts >> lens.maker >> lens.model >> lens.modelForLang;
+        lens.type = XML::LensType(type);
+    });
 }
 
 QByteArray cameraSummary(const XML::Camera& camera)
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    out << kSummaryForm << camera.maker << camera.makerForLang << camera.model << camera.modelForLang;
-    return bytes;
+    return summaryOf([&](QDataStream& out) {
+        out << camera.maker << camera.makerForLang << camera.model << camera.modelForLang;
+    });
 }
 
 bool cameraFromSummary(const QByteArray& bytes, XML::Camera& camera)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_5_15);
-    quint8 form = 0;
-    in >> form;
-    if (form != kSummaryForm)
-        return false;
-    in >> camera.maker >> camera.makerForLang >> camera.model >> camera.modelForLang;
-    return in.status() == QDataStream::Ok;
+    return readSummary(bytes, [&](QDataStream& in) {
+        in >> camera.maker >> camera.makerForLang >> camera.model >> camera.modelForLang;
+    });
+}
+
+// The element of one row, decoded; null when there is none or it does not
+// read.
+template <typename Entry>
+std::unique_ptr<Entry> storedEntry(QSqlQuery& query, int id)
+{
+    query.bindValue(QStringLiteral(":Id"), id);
+    std::unique_ptr<Entry> entry;
+    if (query.exec() && query.next())
+        entry = fromBytes<Entry>(query.value(0));
+    query.finish();
+    return entry;
 }
 
 // An element that does not decode gets no index row: searches decode it,
@@ -530,24 +553,12 @@ void LensProfileDatabase::fixedLensProfiles(const QString& cameraMaker, const QS
 
 std::unique_ptr<XML::Lens> LensProfileDatabase::storedLens(int id) const
 {
-    QSqlQuery& query = queries[SelectLensProfileById];
-    query.bindValue(QStringLiteral(":Id"), id);
-    std::unique_ptr<XML::Lens> lens;
-    if (query.exec() && query.next())
-        lens = lensProfileFromBytes(query.value(0));
-    query.finish();
-    return lens;
+    return storedEntry<XML::Lens>(queries[SelectLensProfileById], id);
 }
 
 std::unique_ptr<XML::Camera> LensProfileDatabase::storedCamera(int id) const
 {
-    QSqlQuery& query = queries[SelectCameraById];
-    query.bindValue(QStringLiteral(":Id"), id);
-    std::unique_ptr<XML::Camera> camera;
-    if (query.exec() && query.next())
-        camera = cameraFromBytes(query.value(0));
-    query.finish();
-    return camera;
+    return storedEntry<XML::Camera>(queries[SelectCameraById], id);
 }
 
 std::unique_ptr<XML::Lens> LensProfileDatabase::lensProfileFromBytes(const QVariant& bytes)
