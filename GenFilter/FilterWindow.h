@@ -188,9 +188,15 @@ public:
     static QString defaultKeystrokeLogPath();
     // True for 150 ms after each key typed into a line edit.
     bool isTyping() const;
-    // An in-preview tool in the middle of a drag keeps Space and Backslash
-    // from showing the original; none of those tools is built yet.
-    bool isInPreviewToolBusy() const { return false; }
+    // An in-preview tool in the middle of a drag (crop frame, brush stroke,
+    // selection points, transform overlay) keeps Space and Backslash from
+    // showing the original; the base window has none of those tools.
+    virtual bool isInPreviewToolBusy() const { return false; }
+    // The transform overlay is being dragged: its keys are its own, as a
+    // text field's are.
+    virtual bool isTransformDragRunning() const { return false; }
+    // A brush stroke is being painted over the preview.
+    virtual bool isBrushStrokeRunning() const { return false; }
 
     // The central pages: 0 the library grid, 1 the preview, 2 getting
     // started. The grid and the preview show their views once those exist.
@@ -728,6 +734,8 @@ protected slots:
     // their items arrive.
     void onPathPreparedForImport();
     virtual void LoadNeutralSettings(bool addUndo = true);
+    // The preview's mask, layer and item display back to the plain image.
+    void resetPreviewDisplay();
 
 signals:
     void mainWindowClosed();

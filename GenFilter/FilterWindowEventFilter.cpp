@@ -15,6 +15,8 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "DebugConsole.h"
+#include "FileGraphicsView.h"
+#include "FileSingleGraphicsView.h"
 #include "KeySequencePopover.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -94,10 +96,15 @@ bool spacePansTheCrop(int key, const QWidget* focus)
 }
 
 // Where typed characters go: Space and Backslash are theirs, and a
-// shortcut being recorded takes every key.
-bool takesText(const QWidget* focus)
+// shortcut being recorded takes every key. The card-copy views and a
+// transform overlay being dragged keep their keys too.
+bool takesText(const QWidget* focus, bool transformDrag)
 {
-    if (focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)))
+    if (transformDrag)
+        return true;
+    if (focus
+        && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)
+            || qobject_cast<const FileGraphicsView*>(focus) || qobject_cast<const FileSingleGraphicsView*>(focus)))
         return true;
     if (qobject_cast<const KeySequencePopover*>(QApplication::activePopupWidget()))
         return true;
@@ -252,9 +259,10 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         }
     }
     if (isShowOriginalKey(key->key()) && !spacePansTheCrop(key->key(), focus)) {
-        const bool typed = takesText(focus) && !qobject_cast<SliderEditBox*>(focus);
+        const bool text = takesText(focus, isTransformDragRunning());
+        const bool typed = text && !qobject_cast<SliderEditBox*>(focus);
         if (key->isAutoRepeat())
-            return !takesText(focus);
+            return !text;
         if (!typed) {
             if (!isInPreviewToolBusy()) {
                 // A video shown plays or pauses instead.
@@ -293,9 +301,10 @@ bool FilterWindow::filterKeyRelease(QKeyEvent* key)
     if (!isShowOriginalKey(key->key()))
         return false;
     QWidget* focus = QApplication::focusWidget();
+    const bool text = takesText(focus, isTransformDragRunning());
     if (key->isAutoRepeat())
-        return !takesText(focus);
-    if ((takesText(focus) && !qobject_cast<SliderEditBox*>(focus)) || spacePansTheCrop(key->key(), focus))
+        return !text;
+    if ((text && !qobject_cast<SliderEditBox*>(focus)) || spacePansTheCrop(key->key(), focus))
         return false;
     if (!isInPreviewToolBusy() && showOriginalActive())
         setShowOriginal(false);

@@ -285,6 +285,7 @@ void FilterWindow::LoadNeutralSettings(bool addUndo)
         m_applying = true;
         m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::MediaParamsRole);
         m_applying = false;
+        resetPreviewDisplay();
     }
     CopyCurrentParametersToControls(true);
     setModifiedFlag(false);
@@ -293,6 +294,17 @@ void FilterWindow::LoadNeutralSettings(bool addUndo)
     replanPreCache();
     if (addUndo)
         AddStepToUndoStack(QVariant(tr("Reset")), true);
+}
+
+void FilterWindow::resetPreviewDisplay()
+{
+    // The mask or layer the preview showed went with the layers. A clipping
+    // display is the histogram buttons' choice and stays on.
+    const QModelIndex current = m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex();
+    if (!isClipOverlayFlag(m_model->displayParamValue(MediaItemsModel::DisplayModeRole).toInt()))
+        m_model->setDisplayParam(current, 0, MediaItemsModel::DisplayModeRole);
+    m_model->setDisplayParam(current, 0, MediaItemsModel::LayerToShowRole);
+    m_model->setDisplayParam(current, 0, MediaItemsModel::ItemToShowRole);
 }
 
 void FilterWindow::onReset()

@@ -110,13 +110,25 @@ void FilterWindow::onModelReset()
     // The rows the preview showed are gone: back to the grid.
     if (centralPage() == PreviewPage && m_gridAction && switchToGrid())
         m_gridAction->setChecked(true);
+    if (m_pendingRowParams) {
+        QModelIndexList rows;
+        for (int position = 0; position < m_model->mediaItemCount(); ++position)
+            rows << m_model->indexForFlatRow(position);
+        applyPendingRowParams(rows);
+    }
     selectFirstWhenPending();
-    if (!m_pendingRowParams && (m_resetting || !hasCameraPresets()))
+    // A grouped model's reset brings its rows anew, each group checked on
+    // its own; a plain model's rows had their look as they arrived or filled.
+    if (m_resetting || !m_model->isGrouped() || !hasCameraPresets())
         return;
-    QModelIndexList rows;
-    for (int position = 0; position < m_model->mediaItemCount(); ++position)
-        rows << m_model->indexForFlatRow(position);
-    rowsArrived(rows);
+    for (int group = 0; group < m_model->rowCount(); ++group) {
+        const QModelIndex parent = m_model->index(group, 0);
+        QModelIndexList rows;
+        for (int row = 0; row < m_model->rowCount(parent); ++row)
+            rows << m_model->index(row, 0, parent);
+        if (!rows.isEmpty())
+            applyCameraPresets(rows);
+    }
 }
 
 void FilterWindow::onRowsInserted(const QModelIndex& parent, int first, int last)
@@ -189,9 +201,18 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
         return;
     }
     const int layerBefore = m_currentParams.currentLayerIndex();
-    m_currentParams = editAt(m_model, current);
-    // The window's own write needs only the changed values pushed.
-    CopyCurrentParametersToControls(!m_applying);
+    const MediaParams edit = editAt(m_model, current);
+    if (isBrushStrokeRunning()) {
+        // The stroke being painted reaches the brush itself; the window takes
+        // only the strokes, and the controls wait for the stroke's end.
+        const int layer = edit.currentLayerIndex();
+        if (layer < m_currentParams.layerCount())
+            m_currentParams.setValue(layer, EditKey::BrushStrokes, edit.value(EditKey::BrushStrokes, layer));
+    } else {
+        m_currentParams = edit;
+        // The window's own write needs only the changed values pushed.
+        CopyCurrentParametersToControls(!m_applying);
+    }
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
     // Another layer made current: the browser marks that layer's preset.
     if (roles == QVector<int> { MediaItemsModel::CurrentLayerRole }

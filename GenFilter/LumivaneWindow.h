@@ -806,6 +806,11 @@ public:
     // The brush's polygon tool while it runs in the open Brush panel; null
     // otherwise.
     PolygonPreviewControl* runningPolygonTool() const;
+    // The crop frame, a brush stroke, the selection points or the transform
+    // overlay being dragged (LumivaneWindowMainSlots.cpp).
+    bool isInPreviewToolBusy() const override;
+    bool isTransformDragRunning() const override;
+    bool isBrushStrokeRunning() const override;
 
 private:
     void connectWindowSlots();

@@ -1,11 +1,13 @@
 // Window slots that assembly connects: while a file operation runs, Export,
 // Quick Export and Copy Photos From Card wait for it; an automatic selection
 // (an import's files, a folder's pick) is brought into the grid's view; the
-// selection commands reach the brush's polygon tool while it runs.
+// selection commands reach the brush's polygon tool while it runs; the
+// in-preview tools say when they are in the middle of a drag.
 #include "LumivaneWindow.h"
 
 #include "ActionCatalogue.h"
 #include "AutoSelector.h"
+#include "CropAndRotateControl.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
 #include "FolderView.h"
@@ -15,6 +17,8 @@
 #include "MediaItemsModel.h"
 #include "PolygonPreviewControl.h"
 #include "ThumbnailGroupView.h"
+#include "TransformParameterControl.h"
+#include "TransformPreviewControl.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -64,4 +68,26 @@ PolygonPreviewControl* LumivaneWindow::runningPolygonTool() const
     PolygonPreviewControl* polygons = m_brushControl->polygonControl();
     // Shown over the preview while the Selection tools are in use.
     return polygons && polygons->QGraphicsItem::isVisible() ? polygons : nullptr;
+}
+
+bool LumivaneWindow::isBrushStrokeRunning() const
+{
+    return m_brushControl && m_brushControl->isStrokeInProgress();
+}
+
+bool LumivaneWindow::isTransformDragRunning() const
+{
+    const TransformPreviewControl* overlay = m_transformControl ? m_transformControl->previewControl() : nullptr;
+    return overlay && overlay->isDragging();
+}
+
+bool LumivaneWindow::isInPreviewToolBusy() const
+{
+    if (const CropAndRotateControl* crop = CropAndRotateControl::instance())
+        if (crop->isDragging())
+            return true;
+    if (isBrushStrokeRunning() || isTransformDragRunning())
+        return true;
+    const PolygonPreviewControl* polygons = m_brushControl ? m_brushControl->polygonControl() : nullptr;
+    return polygons && polygons->isGestureRunning();
 }

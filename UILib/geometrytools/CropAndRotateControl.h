@@ -50,6 +50,8 @@ public:
     QSize sizeHint() const override { return QSize(200, 60); }
 
     bool isCropping() const { return cropping; }
+    // The frame is being dragged on the preview.
+    bool isDragging() const { return dragging; }
     const CropRotateValue& value() const { return current; }
     QString valueText() const;
     // The frame on the scene.

@@ -670,6 +670,7 @@ void TransformPreviewControl::mousePressEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
     if (doubleClickPending)
         return;
+    dragging = true;
     emit slideInProgressChanged(true);
     pressPosition = currentPosition = event->pos();
     if (event->modifiers() & Qt::ControlModifier) {
@@ -830,6 +831,7 @@ void TransformPreviewControl::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     pressParameters.copyFrom(TransformParameters::defaults());
     hold.clear();
     repaint();
+    dragging = false;
     emit slideInProgressChanged(false);
 }
 

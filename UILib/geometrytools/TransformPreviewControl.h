@@ -52,6 +52,8 @@ public:
     QRectF drawnCropRect() const;
     int zoneAt(const QPointF& point) const;
     bool isQuadEditing() const { return quadEditing; }
+    // A press on the overlay is being dragged (until its release).
+    bool isDragging() const { return dragging; }
     void setQuadEditing(bool editing);
     bool alignmentGuideActive() const { return alignmentGuide; }
     // The guide shown in the crop (a CompositionGuides::Guide); what shows
@@ -132,6 +134,7 @@ private:
     int hoverZone = -1;
     QHash<int, QCursor> zoneCursors;
     bool panning = false;
+    bool dragging = false;
     bool doubleClickPending = false;
     QImage source;
     QImage dragSource;

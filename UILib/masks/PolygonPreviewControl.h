@@ -42,6 +42,8 @@ public:
     // pass through.
     void setClickGuard(std::function<bool()> guard) { clickGuard = std::move(guard); }
     bool isRunning() const { return running; }
+    // A freehand trace or a drag of points is under way.
+    bool isGestureRunning() const { return strokeActive || dragging; }
 
     const SegmentationRegion& region() const { return segmentation; }
     // Loads a region; the entry at currentRow (when there is one) stays current.

@@ -6,6 +6,8 @@
 #include "ContextGrabber.h"
 #include "DebugConsole.h"
 #include "EditParameterTable.h"
+#include "FileGraphicsView.h"
+#include "FileSingleGraphicsView.h"
 #include "FourCharCode.h"
 #include "HeldThreadPool.h"
 #include "IntSliderControl.h"
@@ -45,6 +47,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +349,51 @@ TEST_F(FilterWindowEvents, SpaceAndBackslashShowTheOriginalWhileHeldButNotInAFie
     QEvent away(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &away);
     EXPECT_FALSE(showingOriginal());
+}
+
+// The card-copy views take Space for checking files: it is theirs, as a
+// field's characters are, and shows no original.
+class SpaceCountingFileView : public FileGraphicsView
+{
+public:
+    using FileGraphicsView::FileGraphicsView;
+    int spaces = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space)
+            ++spaces;
+        else
+            FileGraphicsView::keyPressEvent(event);
+    }
+};
+
+TEST_F(FilterWindowEvents, SpaceInTheCardCopyViewsChecksFilesAndShowsNoOriginal)
+{
+    SpaceCountingFileView grid(&window_);
+    FileSingleGraphicsView single(&window_);
+    QSignalSpy toggled(&single, &FileSingleGraphicsView::toggleCurrent);
+    struct Case
+    {
+        const char* what;
+        QGraphicsView* view;
+        std::function<int()> checks;
+    } cases[] = {
+        { "grid of the card's files", &grid, [&] { return grid.spaces; } },
+        { "one file shown large", &single, [&] { return int(toggled.count()); } },
+    };
+    for (const Case& c : cases) {
+        c.view->show();
+        c.view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.view->hasFocus(); })) << c.what;
+        QTest::qWait(200);
+        press(c.view, Qt::Key_Space);
+        EXPECT_FALSE(showingOriginal()) << c.what;
+        release(c.view, Qt::Key_Space);
+        EXPECT_EQ(c.checks(), 1) << c.what;
+        c.view->hide();
+    }
 }
 
 // A window whose preview edit bar shows a video's transport.

@@ -3,6 +3,7 @@
 // F2 opens Crop and Transform over the preview, the transform made while it
 // is open is committed to both selected images in one undo step when it
 // closes, and closing the window joins the spot finder.
+#include "BaseGraphicsApplication.h"
 #include "BrushStroke.h"
 #include "ContextGrabber.h"
 #include "ContextGrabberTable.h"
@@ -49,6 +50,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QPointer>
 #include <QProcess>
@@ -241,6 +243,44 @@ TEST_F(LumivaneWindowGeometry, SpaceHeldOverTheCropPansAndLettingGoShowsTheCurso
     }
     ASSERT_TRUE(overlay->QGraphicsItem::hasCursor());
     EXPECT_EQ(overlay->QGraphicsItem::cursor().shape(), Qt::OpenHandCursor);
+    shortcut("cropTool")->trigger();
+}
+
+// In the middle of a drag of the transform overlay (its quad, where Space
+// does not pan) the keys are the overlay's: Space and Backslash show no
+// original, and the drag goes on.
+TEST_F(LumivaneWindowGeometry, MidDragOfTheTransformSpaceAndBackslashShowNoOriginal)
+{
+    shortcut("cropTool")->trigger();
+    TransformPreviewControl* overlay = window_.transformControl()->previewControl();
+    ASSERT_TRUE(overlay->isToolActive());
+    overlay->setQuadEditing(true);
+    ASSERT_FALSE(overlay->pansWithSpace());
+    QGraphicsView* view = window_.previewArea()->mainView()->graphicsView();
+    const QPoint middle = view->mapFromScene(overlay->mapToScene(overlay->cropRect().center()));
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent move(QEvent::MouseMove, middle + QPoint(12, 6), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(overlay->isDragging());
+    ASSERT_TRUE(window_.isInPreviewToolBusy());
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_Backslash }) {
+        QTest::keyPress(view, key);
+        EXPECT_FALSE(app->isShowOriginalActivated()) << key;
+        QTest::keyRelease(view, key);
+        EXPECT_FALSE(app->isShowOriginalActivated()) << key;
+    }
+    EXPECT_TRUE(overlay->isDragging());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, middle + QPoint(12, 6));
+    EXPECT_FALSE(overlay->isDragging());
+    EXPECT_FALSE(window_.isInPreviewToolBusy());
+    // Out of the drag Backslash shows the original again.
+    QTest::keyPress(view, Qt::Key_Backslash);
+    EXPECT_TRUE(app->isShowOriginalActivated());
+    QTest::keyRelease(view, Qt::Key_Backslash);
+    EXPECT_FALSE(app->isShowOriginalActivated());
+    overlay->setQuadEditing(false);
     shortcut("cropTool")->trigger();
 }
 

@@ -51,9 +51,11 @@
 #include "XMPLibInitContainer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
@@ -639,6 +641,79 @@ namespace {
 
 // The click that closes a menu over the preview lands on the brush too: it
 // paints nothing, and the same stroke a moment later paints.
+// A reset takes the layers away, and with them the mask the preview showed:
+// the display goes back to the plain image. A clipping display stays.
+TEST_F(LumivaneWindowMasks, AResetEndsTheMaskDisplayButKeepsTheClippingDisplay)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    brush->showMaskAction()->trigger();
+    ASSERT_TRUE(model_.displayParamValue(MediaItemsModel::ShowsLayerMaskRole).toBool());
+    ASSERT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 1);
+    QTest::keyClick(&window_, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(item_->params().layerCount(), 1);
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), 0);
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::LayerToShowRole).toInt(), 0);
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::ItemToShowRole).toInt(), 0);
+    EXPECT_FALSE(brush->showMaskAction()->isChecked());
+
+    ASSERT_TRUE(window_.setClipOverlays(true, false));
+    const int clipping = model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt();
+    ASSERT_NE(clipping, 0);
+    QTest::keyClick(&window_, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(model_.displayParamValue(MediaItemsModel::DisplayModeRole).toInt(), clipping);
+}
+
+// While a stroke is painted the window takes only the strokes from the
+// image's changes, leaves the controls alone, and Space shows no original.
+TEST_F(LumivaneWindowMasks, MidStrokeTheWindowTakesOnlyTheStrokesAndSpaceShowsNoOriginal)
+{
+    InPreviewBrushControl* brush = openBrushPanel();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_TRUE(image());
+    ASSERT_EQ(brush->parentItem(), image());
+    brush->brushManager()->setWidth(8);
+    brush->brushManager()->setPressure(100);
+    const int exposure = fourCharCode("CFex");
+    QWidget* viewport = view()->viewport();
+    const auto moveTo = [&](double fx) {
+        QMouseEvent move(QEvent::MouseMove, onView(fx, 0.5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.2, 0.5));
+    for (int i = 1; i <= 4; ++i)
+        moveTo(0.2 + 0.05 * i);
+    ASSERT_TRUE(brush->isStrokeInProgress());
+    // Meanwhile the image's exposure changes from elsewhere (its sidecar
+    // read again, say).
+    MediaParams changed = item_->params();
+    changed.setValue(1, exposure, 2.5);
+    ASSERT_TRUE(model_.setData(model_.index(0, 0), QVariant::fromValue(changed), MediaItemsModel::ReplaceParamsRole));
+    moveTo(0.5);
+    const auto pointsOf = [](const StrokeList& mask) {
+        return mask.isEmpty() ? 0 : static_cast<const BrushStroke*>(mask.strokes().last())->points().size();
+    };
+    const MediaParams held = window_.currentParameters();
+    EXPECT_DOUBLE_EQ(held.value(exposure, 1).toDouble(), 1.5);
+    EXPECT_GT(pointsOf(maskOf(held, 1)), 5);
+    EXPECT_EQ(pointsOf(maskOf(held, 1)), pointsOf(maskOf(item_->params(), 1)));
+
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_NE(app, nullptr);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &space);
+    EXPECT_FALSE(app->isShowOriginalActivated());
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &spaceUp);
+
+    // The stroke's end brings the whole edit back, the outside change with it.
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onView(0.5, 0.5));
+    EXPECT_FALSE(brush->isStrokeInProgress());
+    EXPECT_DOUBLE_EQ(window_.currentParameters().value(exposure, 1).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(item_->params().value(exposure, 1).toDouble(), 2.5);
+    EXPECT_EQ(maskOf(item_->params(), 1).count(), 1);
+}
+
 TEST_F(LumivaneWindowMasks, AStrokeRightAfterAMenuClosedPaintsNothing)
 {
     InPreviewBrushControl* brush = window_.brushControl();

@@ -136,6 +136,17 @@ const WiringRow kRows[] = {
       [](LumivaneWindow& w) { w.OnUIParameterChanged(fourCharCode("CFex"), QVariant(0.4)); },
       [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); },
       {} },
+    // A reset (Ctrl+R) takes the selection back to neutral: the pre-cache
+    // is planned again for the edits it left.
+    { "AResetReplansThePreCache",
+      [](LumivaneWindow& w) {
+          w.gridAction()->trigger();
+          w.OnUIParameterChanged(fourCharCode("CFex"), QVariant(0.4));
+          return w.centralPage() == FilterWindow::GridPage && idleSpeculator(w) != nullptr;
+      },
+      [](LumivaneWindow& w) { QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier); },
+      [](LumivaneWindow& w) { return w.preCacheSpeculator()->isRendering(); },
+      {} },
     // "Search Presets" asks for the presets' dock: an unlatched left dock
     // latches open, a closed presets panel opens, and the keys go to the
     // search field.
