@@ -91,20 +91,7 @@ void ThumbnailWidget::currentImageChanged(const MediaItemPtr& item, const QPixma
         m_previousFootprint = m_footprint;
         m_clearTimer->start();
     } else {
-        m_sourceSize = QSize(image->pixelWidth(), image->pixelHeight());
-        const QRect contents = contentsRect();
-        const QSize available(contents.right() - contents.left(), contents.bottom() - contents.top());
-        const double scale = qMin(1.0, qMin(double(available.width()) / m_sourceSize.width(),
-                                             double(available.height()) / m_sourceSize.height()));
-        // Laid out at the fitted size whatever the screen's ratio, so the
-        // footprint maps onto what is drawn; the render has the pixels.
-        m_imageSize = QSize(qMax(1, int(std::ceil(m_sourceSize.width() * scale))),
-                            qMax(1, int(std::ceil(m_sourceSize.height() * scale))));
-        m_imageSize = m_imageSize.boundedTo(available);
-        const int left = (available.width() - m_imageSize.width()) / 2;
-        const int top = (available.height() - m_imageSize.height()) / 2;
-        m_imageRect = QRect(left, top, m_imageSize.width(), m_imageSize.height());
-        m_layoutValid = true;
+        layOut(shownSize(*image));
         m_clearTimer->stop();
         if (!renderedP.isNull())
             m_pixmap = renderedP;
@@ -112,6 +99,32 @@ void ThumbnailWidget::currentImageChanged(const MediaItemPtr& item, const QPixma
     QTimer::singleShot(0, this, &ThumbnailWidget::NewRenderedImageOfSelectedItem);
     updateFootprint();
     update();
+}
+
+QSize ThumbnailWidget::shownSize(const ImageMediaItem& image)
+{
+    // The render shows the image as its edit crops it, and the preview's
+    // rectangles are in the cropped image's pixels.
+    const QSize cropped = image.croppedSize();
+    return cropped.width() > 0 && cropped.height() > 0 ? cropped : QSize(image.pixelWidth(), image.pixelHeight());
+}
+
+void ThumbnailWidget::layOut(const QSize& source)
+{
+    m_sourceSize = source;
+    const QRect contents = contentsRect();
+    const QSize available(contents.right() - contents.left(), contents.bottom() - contents.top());
+    const double scale = qMin(1.0, qMin(double(available.width()) / m_sourceSize.width(),
+                                         double(available.height()) / m_sourceSize.height()));
+    // Laid out at the fitted size whatever the screen's ratio, so the
+    // footprint maps onto what is drawn; the render has the pixels.
+    m_imageSize = QSize(qMax(1, int(std::ceil(m_sourceSize.width() * scale))),
+                        qMax(1, int(std::ceil(m_sourceSize.height() * scale))));
+    m_imageSize = m_imageSize.boundedTo(available);
+    const int left = (available.width() - m_imageSize.width()) / 2;
+    const int top = (available.height() - m_imageSize.height()) / 2;
+    m_imageRect = QRect(left, top, m_imageSize.width(), m_imageSize.height());
+    m_layoutValid = true;
 }
 
 void ThumbnailWidget::NewRenderedImageOfSelectedItem()
@@ -214,9 +227,16 @@ void ThumbnailWidget::onDataChanged(const QModelIndex& topLeft, const QModelInde
     auto* items = qobject_cast<MediaItemsModel*>(m_itemsModel);
     QItemSelectionModel* selection = items ? items->selectionModel() : nullptr;
     const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
-    if (current.isValid() && current.parent() == topLeft.parent() && current.row() >= topLeft.row()
-        && current.row() <= bottomRight.row())
-        batchNewRender();
+    if (!current.isValid() || current.parent() != topLeft.parent() || current.row() < topLeft.row()
+        || current.row() > bottomRight.row())
+        return;
+    // A new crop gives the picture another shape.
+    if (m_layoutValid && isRenderable(m_item) && shownSize(*m_item) != m_sourceSize) {
+        layOut(shownSize(*m_item));
+        updateFootprint();
+        update();
+    }
+    batchNewRender();
 }
 
 void ThumbnailWidget::batchNewRender()
@@ -260,7 +280,7 @@ void ThumbnailWidget::updateFootprint()
         return;
     }
     if (m_item)
-        setCurrentRectangle(QRectF(0, 0, m_item->pixelWidth(), m_item->pixelHeight()));
+        setCurrentRectangle(m_layoutValid ? QRectF(QPointF(0, 0), QSizeF(m_sourceSize)) : QRectF());
 }
 
 void ThumbnailWidget::setCurrentRectangle(const QRectF& footprint)

@@ -70,6 +70,8 @@ protected:
 
 private:
     static bool isRenderable(const std::shared_ptr<ImageMediaItem>& item);
+    static QSize shownSize(const ImageMediaItem& image);
+    void layOut(const QSize& source);
     void recentre(const QPoint& at, bool press);
     void resumeIfDeferred();
     double devicePixelRatioShown() const;

@@ -2,16 +2,23 @@
 // its control bar: the Grid button only where there is a library, Fit and
 // 1:1 everywhere, and the zoom label in screen pixels.
 #include "ControlPanel.h"
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
+#include "OneImageWindow.h"
 #include "PanelMaster.h"
 #include "ThumbnailWidget.h"
+#include "UiGrab.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +86,45 @@ TEST(LumivaneWindowNavigator, TheNavigatorHeadsTheLeftDockWithTheZoomBarOfItsLau
         window.updateCurrentScale(0.3333);
         EXPECT_EQ(window.zoomLabel()->text(), "33%");
     }
+}
+
+// The navigator draws a cropped image in the crop's shape, and the box of a
+// fitted preview, or of the grid, covers all of it: its rectangles are in
+// the cropped image's pixels, as the preview's are.
+TEST(LumivaneWindowNavigator, ACroppedImageKeepsItsShapeAndAFittedPreviewMarksAllOfIt)
+{
+    OneImageWindow w;
+    ASSERT_TRUE(w.openJpeg(QStringLiteral("harbour.jpg"), QStringLiteral("gradient:#c04040-#4040c0")));
+    ThumbnailWidget* navigator = w.window.navigator();
+    ASSERT_NE(navigator, nullptr);
+    w.window.navigatorPanel()->setExpanded(true);
+    MediaParams edit = w.item->params();
+    edit.setValue(fourCharCode("DPve"), 3);
+    edit.setValue(edit.currentLayerIndex(), EditKey::CropAndRotation, QStringLiteral("{3,0.1,0.2,0.5,0.6}"));
+    w.item->params() = edit;
+    w.model.setItemsRenderParams({ w.item }, QStringLiteral("Crop"), false);
+    const QSize cropped = w.item->croppedSize();
+    ASSERT_TRUE(cropped.isValid() && cropped != QSize(600, 400));
+    const auto aspect = [](const QSizeF& size) { return size.width() / size.height(); };
+    const double shape = aspect(cropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !navigator->pixmap().isNull() && std::abs(aspect(navigator->pixmap().size()) - shape) < 0.03;
+    }, 20000));
+    EXPECT_NEAR(aspect(navigator->imageRect().size()), shape, 0.03);
+    const QRect whole(QPoint(0, 0), navigator->imageRect().size());
+    const auto marksAll = [&] {
+        const QRect box = navigator->footprint();
+        return std::abs(box.width() - whole.width()) <= 1 && std::abs(box.height() - whole.height()) <= 1
+            && box.left() == 0 && box.top() == 0;
+    };
+    w.window.fitAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(marksAll, 5000)) << navigator->footprint().width() << "x"
+                                                 << navigator->footprint().height();
+    w.window.gridAction()->trigger();
+    ASSERT_EQ(w.window.centralPage(), FilterWindow::GridPage);
+    EXPECT_TRUE(marksAll());
+    QTest::qWait(200);
+    navigator->grab().save(UiGrab::keptPath(QStringLiteral("navigator-cropped-image")));
 }
 
 // What the assembled window did while it was built, or makes on first use,
