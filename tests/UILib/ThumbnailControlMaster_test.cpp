@@ -34,6 +34,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -78,17 +80,25 @@ QString fakeEditor(const QTemporaryDir& folder, const QString& log)
     return editor;
 }
 
-// The fake editor's runs so far (waiting up to 2 s for two), sorted; the
-// log starts afresh.
-QStringList editorCalls(const QString& log)
+// The fake editor's runs, sorted, once at least `expected` have come (a
+// started shell can take seconds on a loaded machine), and a short while
+// more so that a run too many shows too; the log starts afresh.
+QStringList editorCalls(const QString& log, int expected)
 {
     QStringList lines;
-    for (int i = 0; i < 100 && lines.size() < 2; ++i) {
-        QTest::qWait(20);
+    const auto read = [&] {
         QFile file(log);
         if (file.open(QIODevice::ReadOnly))
             lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (lines.size() < expected && waited.elapsed() < 15000) {
+        QTest::qWait(20);
+        read();
     }
+    QTest::qWait(300);
+    read();
     QFile::remove(log);
     lines.sort();
     return lines;
@@ -130,8 +140,12 @@ protected:
     // `written`); each rename that reaches the files is recorded.
     void holdFiles(const QTemporaryDir& folder, const QStringList& names, const QStringList& written)
     {
+        // Small real pictures: an export reads its source's metadata and
+        // refuses a source that holds none it can read.
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
         for (const QString& name : written)
-            QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
+            picture.save(folder.filePath(name), "JPG");
         while (model.rowCount() > 0)
             model.removeMediaItemAt(model.index(0, 0));
         for (const QString& name : names)
@@ -462,14 +476,14 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
         if (model.index(row, 0).data(MediaItemsModel::IsVirtualCopyRole).toBool())
             selection()->select(model.index(row, 0), QItemSelectionModel::Select);
 
-    const auto calls = [&] { return editorCalls(log); };
+    const auto calls = [&](int expected) { return editorCalls(log, expected); };
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 0);
     master.editSelectedOriginals(0);
-    EXPECT_EQ(lines(calls()), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
+    EXPECT_EQ(lines(calls(2)), lines(QStringList({QStringLiteral("/p/IMG_1.CR2|"), QStringLiteral("/p/IMG_2.JPG|")})))
         << "one process a file; the virtual copy has no file of its own";
     editors.setData(editors.index(0, ExternalEditorModel::OpenMode), 1);
     master.editSelectedOriginals(0);
-    const QStringList batch = calls();
+    const QStringList batch = calls(1);
     ASSERT_EQ(batch.size(), 1);
     EXPECT_TRUE(batch.first() == QStringLiteral("/p/IMG_1.CR2|/p/IMG_2.JPG|")
                 || batch.first() == QStringLiteral("/p/IMG_2.JPG|/p/IMG_1.CR2|"))
@@ -510,7 +524,7 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     EXPECT_EQ(choosings, 2);
     EXPECT_EQ(failed.count(), 2);
     EXPECT_EQ(editors.path(0), editor);
-    const QStringList repaired = calls();
+    const QStringList repaired = calls(1);
     ASSERT_EQ(repaired.size(), 1) << "Single Batch: one process";
     EXPECT_TRUE(repaired.first().contains(QStringLiteral("/p/IMG_1.CR2|"))) << repaired.first().toStdString();
     editors.setPath(0, folder.filePath(QStringLiteral("gone")));
@@ -519,7 +533,7 @@ TEST_F(ThumbnailMasterTest, EditorsGetTheirFilesAsArgumentsOnePerProcessOrInOneB
     EXPECT_EQ(failed.count(), 3);
     EXPECT_EQ(editors.rowCount(), 0);
     LvMessageBox::setAnswerer(nullptr);
-    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(calls(0).isEmpty());
 }
 
 // "Quick Export" lists the profiles in the user's order, an ampersand shown
@@ -833,7 +847,7 @@ TEST_F(ThumbnailMasterTest, EditCopiesAreNumberedOnInTheExportsSequencesAndOpene
 
     for (int i = 0; i < 2; ++i)
         server.deliver(i, RecordingRenderServer::greyImage(40, 30));
-    const QStringList runs = editorCalls(log);
+    const QStringList runs = editorCalls(log, 1);
     ASSERT_EQ(runs.size(), 1) << lines(runs);
     EXPECT_TRUE(runs.first() == expected.join(QLatin1Char('|')) + QLatin1Char('|')
                 || runs.first() == expected.at(1) + QLatin1Char('|') + expected.at(0) + QLatin1Char('|'))
