@@ -4,6 +4,7 @@
 
 #include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
+#include "DiskArrivalHelper.h"
 #include "DisplayColourService.h"
 #include "EditParameterKeys.h"
 #include "Exporter.h"
@@ -20,6 +21,7 @@
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "SidecarUpdater.h"
+#include "SpotFinder.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "TipManager.h"
@@ -102,6 +104,14 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
         MediaCache::instance()->resume();
     }
     m_work = {
+        // A card that arrives while the window winds down is not offered.
+        { [this] {
+             if (m_diskArrival) {
+                 m_diskArrival->stopListening();
+                 m_diskArrival->stopped = true;
+             }
+         },
+          {}, {}, QStringLiteral("card arrivals") },
         { [] { FileManager::cancelAllOperations(); }, [] { return FileManager::hasActiveOperations(); }, {},
           QStringLiteral("file operations") },
         { [] {
@@ -129,6 +139,16 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
                   Scanner::start();
           },
           QStringLiteral("the folder scanner") },
+        { [] { SpotFinder::instance()->suspend(); }, [] { return SpotFinder::instance()->isBusy(); },
+          [] { SpotFinder::instance()->resume(); }, QStringLiteral("the spot finder") },
+        // The writer writes what it holds before it ends; a close stops
+        // the catalog program, so it is not started again.
+        { [this] {
+             if (m_sidecarUpdater)
+                 m_sidecarUpdater->quit();
+         },
+          [this] { return m_sidecarUpdater && m_sidecarUpdater->isRunning(); }, {},
+          QStringLiteral("the sidecar writer") },
         { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {},
           QStringLiteral("background computations") },
     };

@@ -864,6 +864,9 @@ private slots:
     // From the menu's destroyed signal, when only its QObject part is left.
     void onMonitoredMenuDestroyed();
     void onApplicationStateChanged(Qt::ApplicationState state);
+    // The floating dialogs hidden while another application was in front
+    // come back where they were.
+    void showHiddenDialogs();
     void onHiddenDialogDestroyed(QObject* object);
 
 private:

@@ -35,21 +35,25 @@ void FilterWindow::onApplicationStateChanged(Qt::ApplicationState state)
         if (m_sidecarUpdater && m_sidecarUpdater->isRunning())
             m_sidecarUpdater->flush();
         break;
-    case Qt::ApplicationActive: {
-        if (m_hiddenDialogs.isEmpty())
-            break;
-        const QHash<QDialog*, QByteArray> hidden = m_hiddenDialogs;
-        m_hiddenDialogs.clear();
-        for (auto it = hidden.begin(); it != hidden.end(); ++it)
-            disconnect(it.key(), &QObject::destroyed, this, &FilterWindow::onHiddenDialogDestroyed);
-        for (auto it = hidden.begin(); it != hidden.end(); ++it) {
-            it.key()->show();
-            it.key()->restoreGeometry(it.value());
-        }
+    case Qt::ApplicationActive:
+        showHiddenDialogs();
         break;
-    }
     case Qt::ApplicationHidden:
         break;
+    }
+}
+
+void FilterWindow::showHiddenDialogs()
+{
+    if (m_hiddenDialogs.isEmpty())
+        return;
+    const QHash<QDialog*, QByteArray> hidden = m_hiddenDialogs;
+    m_hiddenDialogs.clear();
+    for (auto it = hidden.begin(); it != hidden.end(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, &FilterWindow::onHiddenDialogDestroyed);
+    for (auto it = hidden.begin(); it != hidden.end(); ++it) {
+        it.key()->show();
+        it.key()->restoreGeometry(it.value());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "NotificationManager.h"
 #include "SharedSettings.h"
 #include "SpotFinder.h"
+#include "ToolbarControlPanel.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -127,6 +128,12 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The open tool finishes its step before the work behind it stops, and
+    // no "Rendering" notice comes up over a window that is going.
+    if (ToolbarControlPanel* toolbar = toolbarControlPanel())
+        toolbar->triggerCheckedAction();
+    if (m_notifications)
+        m_notifications->setIdentifierEnabled(QStringLiteral("rendering"), false);
     cancelAllProcessingNoWait();
     if (isProcessing()) {
         if (m_closeWaitClock.elapsed() < m_closeWaitBoundMs) {
@@ -147,6 +154,8 @@ void FilterWindow::closeEvent(QCloseEvent* event)
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
         if (answer != DiscardChanges) {
             resumeProcessing();
+            if (m_notifications)
+                m_notifications->setIdentifierEnabled(QStringLiteral("rendering"), true);
             event->ignore();
             if (answer == SaveAndExit)
                 QTimer::singleShot(0, this, &FilterWindow::OnOk);
@@ -205,6 +214,9 @@ void FilterWindow::finishClose()
     // write per settings file.
     SettingsWriteBatch batch;
     SaveSettings(m_closeResult == 0);
+    // A dialog hidden while another application was in front is not left
+    // hidden behind a window that is gone.
+    showHiddenDialogs();
     m_initialised = false;
     m_closed = true;
     // What is held of the window's own store reaches its file before the

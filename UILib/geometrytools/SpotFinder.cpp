@@ -72,6 +72,11 @@ void SpotFinder::resume()
     suspendTester->SetAbortRequested(false);
 }
 
+bool SpotFinder::isSuspended() const
+{
+    return suspendTester->AbortRequested();
+}
+
 void SpotFinder::cancelSearch()
 {
     cancelTester->SetAbortRequested(true);

@@ -38,6 +38,8 @@ public:
     bool isBusy() const { return busy.load(); }
     void suspend();
     void resume();
+    // Between suspend and resume no search starts.
+    bool isSuspended() const;
     void cancelSearch();
 
 signals:

@@ -24,6 +24,7 @@
 #include "MainWidget.h"
 #include "MediaFile.h"
 #include "MediaItemsSelectionModel.h"
+#include "NotificationManager.h"
 #include "PicklistWidget.h"
 #include "PreferencesPane.h"
 #include "PreviewHooks.h"
@@ -300,6 +301,40 @@ TEST_F(LumivaneWindowGeometry, TheGridEndsCropModeAndFoldsItsPanel)
     EXPECT_EQ(window_.centralPage(), FilterWindow::GridPage);
     EXPECT_FALSE(window_.cropAndRotateControl()->isCropping());
     EXPECT_FALSE(window_.cropAndRotateAction()->isChecked());
+}
+
+// A close ends the open tool before anything is asked and keeps "Rendering"
+// notices away while it runs; "Continue Working" lets them come again.
+TEST_F(LumivaneWindowGeometry, AClosingWindowEndsTheOpenToolAndRefusesRenderingNotices)
+{
+    QItemSelectionModel* selection = model_.selectionModel();
+    selection->select(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::NoUpdate);
+    window_.activatePreview();
+    QApplication::setActiveWindow(&window_);
+    QTest::keyClick(&window_, Qt::Key_F2);
+    ASSERT_NE(window_.cropAndRotateControl(), nullptr);
+    ASSERT_TRUE(window_.cropAndRotateControl()->isCropping());
+    NotificationManager* notices = window_.notificationManager();
+    ASSERT_NE(notices, nullptr);
+    const QString rendering = QStringLiteral("rendering");
+    struct Seen
+    {
+        bool cropping;
+        bool renderingAllowed;
+    };
+    QList<Seen> seen;
+    window_.setCloseQuestion([&] {
+        seen << Seen{ window_.cropAndRotateControl()->isCropping(), notices->isIdentifierEnabled(rendering) };
+        return seen.size() == 1 ? FilterWindow::ContinueWorking : FilterWindow::DiscardChanges;
+    });
+    window_.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 40000));
+    EXPECT_FALSE(seen.at(0).cropping);
+    EXPECT_FALSE(window_.cropAndRotateAction()->isChecked());
+    EXPECT_FALSE(seen.at(0).renderingAllowed);
+    EXPECT_TRUE(notices->isIdentifierEnabled(rendering));
+    EXPECT_TRUE(window_.isVisible());
 }
 
 TEST_F(LumivaneWindowGeometry, AnOlderEditOffersCropAndRotateAndClosingJoinsTheSpotFinder)
