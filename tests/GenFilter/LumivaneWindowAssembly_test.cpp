@@ -435,9 +435,10 @@ TEST(LumivaneWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
         Scanner::start();
         QElapsedTimer clock;
         clock.start();
-        while (!window.isProcessing() && clock.elapsed() < 10000)
+        const auto scanning = [&] { return window.busyWork().contains(QStringLiteral("the folder scanner")); };
+        while (!scanning() && clock.elapsed() < 10000)
             QThread::msleep(10);
-        EXPECT_TRUE(window.isProcessing());
+        EXPECT_TRUE(scanning());
         window.cancelAllProcessingNoWait();
         clock.restart();
         // As the quit waits: the work's ends reach the window through its
