@@ -3,10 +3,15 @@
 #include "ProductFolders.h"
 
 #include "BFDebugUtil.h"
+#include "BlurRenderStage.h"
+#include "CropRotateValue.h"
+#include "EditParameterTable.h"
 #include "FileEntryListing.h"
 #include "FilePathString.h"
 #include "LogToConsole.h"
+#include "OverlayParams.h"
 #include "PrivateFiles.h"
+#include "ProtectLocation.h"
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 #include "SystemTrace.h"
@@ -152,4 +157,19 @@ void registerMetaTypes()
     qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
     qRegisterMetaType<StrokeList>("StrokeList");
     TransformParameters::installRenderCheck();
+}
+
+void installEditServices()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SpotFixInfoList::installEditServices();
+    CropRotateValue::installEditServices();
+    BlurRenderStage::installEditServices();
+    StrokeList::installEditServices();
+    installOverlayEditServices();
+    installProtectLocationEditServices();
+    registerEditParameters();
 }

@@ -51,3 +51,9 @@ void capThreadPool(QThreadPool& pool);
 
 // Registers the value types that cross threads in queued signals.
 void registerMetaTypes();
+
+// The edit values that are no plain numbers or texts (spot fixes, crops,
+// blur regions, brush strokes, overlays, protected locations) with their
+// text forms, then the parameter table over them. Before any edit is read
+// or written: without them those values are stored empty.
+void installEditServices();

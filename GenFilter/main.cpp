@@ -4,20 +4,15 @@
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
 #include "ChildProcess.h"
-#include "BlurRenderStage.h"
-#include "ProtectLocation.h"
-#include "CropRotateValue.h"
 #include "CommandLineOptions.h"
 #include "CommandLineUsage.h"
 #include "CrashHandler.h"
 #include "DebugFrontEnd.h"
-#include "EditParameterTable.h"
 #include "IHostAdapter.h"
 #include "LauncherBase.h"
 #include "LogDestination.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
-#include "OverlayParams.h"
 #include "PlatformHelpers.h"
 #include "PrivateFiles.h"
 #include "PrivateProductFolders.h"
@@ -28,9 +23,7 @@
 #include "ShutdownCleaner.h"
 #include "ShutdownCleaning.h"
 #include "SingleInstanceLock.h"
-#include "SpotFixInfoList.h"
 #include "StartupTiming.h"
-#include "StrokeList.h"
 #include "StandaloneHostApplication.h"
 #include "SystemTrace.h"
 #include "XMPLibInitContainer.h"
@@ -196,13 +189,7 @@ int main(int argc, char** argv)
         DebugUtil::instance().setAssertHandler(ApplicationAssertHandler);
         qInstallMessageHandler(DiscardQtMessage);
         registerMetaTypes();
-        SpotFixInfoList::installEditServices();
-        CropRotateValue::installEditServices();
-        BlurRenderStage::installEditServices();
-        StrokeList::installEditServices();
-        installOverlayEditServices();
-        installProtectLocationEditServices();
-        registerEditParameters();
+        installEditServices();
         // Framework classes mark their start-up steps on the program's clock.
         StartupTiming::setWriter(logStartupTiming);
 

@@ -14,7 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <QXmlStreamReader>
@@ -68,7 +71,21 @@ QJsonValue toJsonValue(int key, const QVariant &value, bool forFile)
         if (value.userType() == codec->type)
             return codec->toJson(value, forFile);
     }
-    return QJsonValue::fromVariant(value);
+    const QJsonValue json = QJsonValue::fromVariant(value);
+    // A value whose type has no text form here would be stored empty: said
+    // once per key.
+    if (json.isNull() && value.isValid() && !value.isNull()) {
+        static QMutex mutex;
+        static QSet<int> reported;
+        QMutexLocker lock(&mutex);
+        if (!reported.contains(key)) {
+            reported.insert(key);
+            LogToConsole(QStringLiteral("[Warning] - MediaParams: \"%1\" holds a %2, which has no text form; it is "
+                                        "written empty")
+                             .arg(textKey(key), QLatin1String(value.typeName())));
+        }
+    }
+    return json;
 }
 
 void insertLabel(QJsonObject &object, int key)

@@ -42,6 +42,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "StrokeList.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "TransformParameterControl.h"
@@ -824,7 +825,9 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     ASSERT_GT(layer, 0);
     QTest::keyClick(basic, Qt::Key_F, Qt::ShiftModifier);
     ASSERT_DOUBLE_EQ(item->params().value(Exposure, layer).toDouble(), -0.5);
-    const QVariant strokes = item->params().value(kStrokes, layer);
+    // The strokes as they are stored: their points come back from that text.
+    const QString strokes = StrokeList::fromVariant(item->params().value(kStrokes, layer)).toString();
+    ASSERT_FALSE(strokes.isEmpty());
     item.reset();
 
     endSession();
@@ -841,7 +844,7 @@ TEST_F(WorkingDay, Step7_AfterARestartTheFolderSelectionAndEditsComeBack)
     const MediaParams& edit = again->params();
     EXPECT_EQ(edit.layerCount(), layers);
     EXPECT_DOUBLE_EQ(edit.value(Exposure, layer).toDouble(), -0.5);
-    EXPECT_EQ(edit.value(kStrokes, layer), strokes);
+    EXPECT_EQ(StrokeList::fromVariant(edit.value(kStrokes, layer)).toString(), strokes);
     EXPECT_EQ(edit.value(kVignette, 0).toInt(), 45);
     EXPECT_GE(edit.findLayerWithKey(EditKey::Transform), 0) << "the crop did not come back";
     keepPicture("step7");

@@ -7,6 +7,7 @@
 #include "LumivaneWindow.h"
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
+#include "ProcessLifecycle.h"
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "UserInterfaceSession.h"
@@ -33,6 +34,8 @@ public:
     // The window, not yet shown; null when the session made none.
     LumivaneWindow* start(const char* version, Critical showCritical = [](const QString&, const QString&) {})
     {
+        // As the program does before it reads or writes an edit.
+        installEditServices();
         Scanner::installService(
             std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>(version)));
         session_ = new UserInterfaceSession;
