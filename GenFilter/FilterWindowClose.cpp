@@ -7,6 +7,7 @@
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "Exporter.h"
+#include "FileSystemWatcher.h"
 #include "FileManager.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
@@ -20,7 +21,9 @@
 #include "SpotFinder.h"
 #include "ToolbarControlPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -210,10 +213,16 @@ void FilterWindow::finishClose()
 {
     if (m_notifications)
         m_notifications->closeAll();
+    // A menu left open over the window goes with it.
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        menu->close();
     // The window and whoever follows its close store their states: one
     // write per settings file.
     SettingsWriteBatch batch;
     SaveSettings(m_closeResult == 0);
+    // The sidecar writer has ended: nothing on disk is reported any more.
+    if (m_watcher)
+        m_watcher->stopWatching();
     // A dialog hidden while another application was in front is not left
     // hidden behind a window that is gone.
     showHiddenDialogs();

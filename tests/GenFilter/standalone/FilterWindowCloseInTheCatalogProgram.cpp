@@ -2,13 +2,18 @@
 // its own: the window's start begins the process's scanning and catalog,
 // which later windows of a shared process would find already used.
 #include "DiskArrivalHelper.h"
+#include "FileSystemWatcher.h"
 #include "FilterWindow.h"
+#include "FolderStringSet.h"
 #include "SidecarUpdater.h"
 #include "SpotFinder.h"
+#include "WatcherWorker.h"
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,7 +24,8 @@ namespace {
 // the sidecar writer (which ends once it has written what it holds) before
 // anything is asked; "Continue Working" lets the spot finder search again.
 // A floating dialog hidden while another application was in front is shown
-// again by the close.
+// again by the close; a menu left open is closed and the file-system
+// watcher stops.
 TEST(FilterWindowClose, TheCloseStopsCardsSpotSearchesAndTheSidecarWriterAndShowsHiddenDialogs)
 {
     FilterWindow window(nullptr, nullptr);
@@ -53,9 +59,20 @@ TEST(FilterWindowClose, TheCloseStopsCardsSpotSearchesAndTheSidecarWriterAndShow
     EXPECT_TRUE(seen.at(0).searchesSuspended);
     EXPECT_FALSE(SpotFinder::instance()->isSuspended());
     EXPECT_FALSE(tool.isVisible());
+    QTemporaryDir folder;
+    const std::shared_ptr<Brackenfold::FileSystemWatcher> watcher = window.fileSystemWatcher();
+    ASSERT_TRUE(watcher);
+    watcher->setCurrentPaths(FolderStringSet{ folder.path() + QLatin1Char('/') });
+    ASSERT_TRUE(watcher->worker()->isStreaming());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Rename"));
+    menu.popup(window.geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
     window.close();
     ASSERT_TRUE(closed.count() == 1 || closed.wait(40000));
     EXPECT_TRUE(tool.isVisible());
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_FALSE(watcher->worker()->isStreaming());
 }
 
 } // namespace
