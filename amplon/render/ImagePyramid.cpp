@@ -56,6 +56,7 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
     // A build over a running one would have the old run write freed levels.
     if (watcher.isRunning())
         reset();
+    abandoned = false;
     try
     {
         hasMask = bool(mask);
@@ -101,7 +102,7 @@ void ImagePyramid::advancePyramid()
 {
     // A late report of a run that a reset stopped, or of an earlier build,
     // is not this build's.
-    if (sender() == &watcher && watcher.future() != future)
+    if (abandoned || (sender() == &watcher && watcher.future() != future))
         return;
     advanceLevel();
 }
@@ -162,6 +163,12 @@ void ImagePyramid::advanceLevel()
     emit PyramidCompleted();
     tiles.clear();
     maskTiles.clear();
+}
+
+void ImagePyramid::abandon()
+{
+    abandoned = true;
+    future.cancel();
 }
 
 void ImagePyramid::reset()

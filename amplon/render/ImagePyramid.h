@@ -34,6 +34,11 @@ public:
                           std::shared_ptr<Image<unsigned char>> mask = nullptr);
     // Stops a running level and empties the pyramid.
     void reset();
+    // Ends the build without waiting: the level being scaled stops at its
+    // next tile and no further level starts. The run reads the tile list, so
+    // the pyramid must live until running() is false.
+    void abandon();
+    bool running() const { return watcher.isRunning(); }
 
     // The level to scale from for a read whose whole-image size is area (in
     // level-0 coordinates): the smallest ready level whose shorter side is
@@ -66,6 +71,7 @@ private:
     QFuture<BFResult> future;
     QFutureWatcher<BFResult> watcher;
     bool hasMask = false;
+    bool abandoned = false;
 };
 
 } // namespace amplon

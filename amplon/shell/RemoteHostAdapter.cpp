@@ -172,10 +172,20 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::scalingSourceFetched);
+    // Pixels may come to be held on a worker: the build starts here.
+    connect(this, &IHostAdapter::hostPixelsArrived, this, [this](ImageID id) {
+        if (id == currentImage)
+            BuildImagePyramid();
+    });
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
 {
+    // Levels still being scaled read their pyramid's tiles: they end first.
+    pollTimer.stop();
+    DestroyImagePyramid();
+    for (std::unique_ptr<ImagePyramid> const& left : leftPyramids)
+        left->reset();
     // A fetch still reading gives up at its next block or wait.
     if (fetchWatcher.isRunning())
     {
@@ -524,6 +534,7 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
             std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         }
         maskCache.reset();
+        DestroyImagePyramid();
         emit currentImageChanged(id);
     }
     if (loadNow && fetched.id == id && fetched.eightBit && !std::atomic_load(&eightBitInput))
@@ -982,11 +993,21 @@ std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID 
     return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
 }
 
-std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const&)
+std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const& scaledSize)
 {
     std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
     if (!held)
         return nullptr;
+    // The smallest level built that still covers the size: a tent scaled
+    // straight from the whole image would skip most of its pixels. The
+    // pyramid lives on this object's thread.
+    if (pyramid && held == pyramidSource && pyramid->readyLevels != 0 && QThread::currentThread() == thread())
+    {
+        std::shared_ptr<Image<unsigned char>> const level =
+            pyramid->levelFor(IntRect(0, 0, scaledSize.x, scaledSize.y));
+        if (level && level->Width() >= scaledSize.x && level->Height() >= scaledSize.y)
+            return level;
+    }
     // A typed header on the held pixels, which it keeps alive.
     return std::shared_ptr<Image<unsigned char> const>(new Image<unsigned char>(*held),
                                                        [held](Image<unsigned char> const* header) { delete header; });
@@ -1425,7 +1446,52 @@ void RemoteHostAdapter::onFinishedRendering(ImageID id, int result)
 
 void RemoteHostAdapter::requestCancel()
 {
+    DestroyImagePyramid();
     onCancel();
+}
+
+void RemoteHostAdapter::BuildImagePyramid()
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held || held == pyramidSource)
+        return;
+    DestroyImagePyramid();
+    pyramid = std::make_unique<ImagePyramid>();
+    pyramidSource = held;
+    connect(pyramid.get(), &ImagePyramid::PyramidCompleted, this, &RemoteHostAdapter::PyramidCompleted);
+    BFResult const built = pyramid->buildPyramid(std::make_shared<Image<unsigned char>>(*held));
+    if (!built.Succeeded())
+    {
+        Log(QStringLiteral("no image pyramid for the host image (%1); the preview scales from the whole image")
+                .arg(built.code));
+        DestroyImagePyramid();
+    }
+}
+
+void RemoteHostAdapter::DestroyImagePyramid()
+{
+    // A level still being scaled is stopped and left to end by itself;
+    // nothing waits for it here, where a wait would turn the event loop
+    // inside a request of the plug-in or hang on a busy pool.
+    if (pyramid)
+    {
+        disconnect(pyramid.get(), nullptr, this, nullptr);
+        if (pyramid->running())
+        {
+            pyramid->abandon();
+            leftPyramids.push_back(std::move(pyramid));
+        }
+        pyramid.reset();
+    }
+    pyramidSource.reset();
+    leftPyramids.erase(std::remove_if(leftPyramids.begin(), leftPyramids.end(),
+                                      [](std::unique_ptr<ImagePyramid> const& p) { return !p->running(); }),
+                       leftPyramids.end());
+}
+
+void RemoteHostAdapter::PyramidCompleted()
+{
+    emit ImagePyramidDone();
 }
 
 } // namespace amplon

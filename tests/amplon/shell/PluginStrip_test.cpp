@@ -213,3 +213,37 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
 }
+
+// The preview and the navigator scale the host's image from the smallest
+// halved level that still covers the size they need, once it is built; the
+// image's own size is the whole image. 1200 x 700 halves to 600 x 350,
+// 300 x 175, 150 x 88 and 75 x 44.
+TEST_F(PluginStripTest, ScaledViewsOfTheHostImageStartFromItsNearestHalvedLevel)
+{
+    ASSERT_EQ(adapter->currentImageID(), 1);
+    struct Case
+    {
+        Vector2<int> size;
+        IntRect from;
+    };
+    Case const cases[] = {
+        {{1200, 700}, IntRect(0, 0, 1200, 700)},
+        {{320, 187}, IntRect(0, 0, 600, 350)},
+        {{250, 146}, IntRect(0, 0, 300, 175)},
+        {{100, 58}, IntRect(0, 0, 150, 88)},
+    };
+    auto areaFor = [&](Vector2<int> size) {
+        std::shared_ptr<Image<unsigned char> const> const source = adapter->scalingSource(size);
+        return source ? source->area : IntRect();
+    };
+    // The levels are built in the background once the pixels are held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return areaFor({100, 58}) == IntRect(0, 0, 150, 88); }, 60000));
+    for (Case const& c : cases)
+    {
+        std::shared_ptr<Image<unsigned char> const> const source = adapter->scalingSource(c.size);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->area, c.from) << c.size.x;
+        unsigned char const* middle = source->PixelAt(c.from.Width() / 2, c.from.Height() / 2);
+        EXPECT_EQ(QColor(middle[0], middle[1], middle[2]), kFlat) << c.size.x;
+    }
+}
