@@ -188,16 +188,21 @@ void ImagePyramid::reset()
 
 int ImagePyramid::IndexFor(IntRect const& area) const
 {
-    if (levels.empty() || readyLevels < 1 || !area.EnclosedBy(levels[0]->area))
+    return levels.empty() ? 0 : IndexAmong(levels[0]->area, readyLevels, area);
+}
+
+int ImagePyramid::IndexAmong(IntRect const& base, int ready, IntRect const& area)
+{
+    if (ready < 1 || !area.EnclosedBy(base))
         return 0;
-    double const x0 = Log2(ShorterSide(levels[0]->area));
+    double const x0 = Log2(ShorterSide(base));
     double const xa = area.IsEmpty() ? 0.0 : Log2(ShorterSide(area));
     double const d = std::floor(x0 - xa);
     if (d < 0.0)
         return 0;
-    if (d < readyLevels)
+    if (d < ready)
         return int(d);
-    return readyLevels - 1;
+    return ready - 1;
 }
 
 std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area) const
@@ -205,6 +210,20 @@ std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area
     if (levels.empty())
         return nullptr;
     return levels[size_t(std::min(IndexFor(area), int(levels.size()) - 1))];
+}
+
+std::vector<std::shared_ptr<Image<unsigned char>>> ImagePyramid::readyLevelList() const
+{
+    size_t const ready = std::min(levels.size(), size_t(std::max(0, readyLevels)));
+    return std::vector<std::shared_ptr<Image<unsigned char>>>(levels.begin(), levels.begin() + ptrdiff_t(ready));
+}
+
+std::shared_ptr<Image<unsigned char>> ImagePyramid::LevelAmong(
+    std::vector<std::shared_ptr<Image<unsigned char>>> const& ready, IntRect const& area)
+{
+    if (ready.empty())
+        return nullptr;
+    return ready[size_t(IndexAmong(ready.front()->area, int(ready.size()), area))];
 }
 
 std::shared_ptr<Image<unsigned char>> ImagePyramid::maskLevelFor(IntRect const& area) const

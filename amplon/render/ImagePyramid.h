@@ -47,6 +47,13 @@ public:
     std::shared_ptr<Image<unsigned char>> levelFor(IntRect const& area) const;
     std::shared_ptr<Image<unsigned char>> maskLevelFor(IntRect const& area) const;
 
+    // The ready levels, level 0 first: never written again, so a reader on
+    // any thread may keep and scale from them while the pyramid goes on.
+    std::vector<std::shared_ptr<Image<unsigned char>>> readyLevelList() const;
+    // levelFor over such a list (all of it ready).
+    static std::shared_ptr<Image<unsigned char>> LevelAmong(
+        std::vector<std::shared_ptr<Image<unsigned char>>> const& ready, IntRect const& area);
+
     // Levels for a source whose shorter side is s: max(floor(log2 s), 5) - 4,
     // the logarithm in single precision.
     static int LevelCount(int shorterSide);
@@ -63,6 +70,7 @@ public slots:
 private:
     void advanceLevel();
     int IndexFor(IntRect const& area) const;
+    static int IndexAmong(IntRect const& base, int ready, IntRect const& area);
 
     std::vector<std::shared_ptr<Image<unsigned char>>> levels;
     std::vector<std::shared_ptr<Image<unsigned char>>> maskLevels;

@@ -998,16 +998,10 @@ std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vec
     std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
     if (!held)
         return nullptr;
-    // The smallest level built that still covers the size: a tent scaled
-    // straight from the whole image would skip most of its pixels. The
-    // pyramid lives on this object's thread.
-    if (pyramid && held == pyramidSource && pyramid->readyLevels != 0 && QThread::currentThread() == thread())
-    {
-        std::shared_ptr<Image<unsigned char>> const level =
-            pyramid->levelFor(IntRect(0, 0, scaledSize.x, scaledSize.y));
-        if (level && level->Width() >= scaledSize.x && level->Height() >= scaledSize.y)
-            return level;
-    }
+    // A tent scaled straight from the whole image would skip most of its
+    // pixels.
+    if (std::shared_ptr<Image<unsigned char>> const level = levelToScaleFrom(scaledSize))
+        return level;
     // A typed header on the held pixels, which it keeps alive.
     return std::shared_ptr<Image<unsigned char> const>(new Image<unsigned char>(*held),
                                                        [held](Image<unsigned char> const* header) { delete header; });
@@ -1059,11 +1053,39 @@ BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<in
 }
 
 int RemoteHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
-                                                        bool)
+                                                        bool usePyramid)
 {
     if (out.area.IsEmpty())
         return 0;
+    if (std::shared_ptr<Image<unsigned char>> const level = usePyramid ? levelToScaleFrom(scaledSize) : nullptr)
+    {
+        ImageResize::ScaleBuffer(out, *level, 1, level->organization, level->area,
+                                 IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount());
+        return 0;
+    }
     return readScaledInputPixels(out, scaledSize).code;
+}
+
+std::shared_ptr<Image<unsigned char>> RemoteHostAdapter::levelToScaleFrom(Vector2<int> const& size) const
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held)
+        return nullptr;
+    IntRect const whole(0, 0, size.x, size.y);
+    std::shared_ptr<Image<unsigned char>> level;
+    // On this object's thread the pyramid itself, with the levels built so
+    // far; elsewhere the levels it finished with, which nothing writes.
+    if (QThread::currentThread() == thread())
+    {
+        if (pyramid && held == pyramidSource && pyramid->readyLevels != 0)
+            level = pyramid->levelFor(whole);
+    }
+    else if (std::shared_ptr<FinishedLevels const> const finished = std::atomic_load(&finishedLevels);
+             finished && finished->source == held)
+        level = ImagePyramid::LevelAmong(finished->levels, whole);
+    if (!level || level->area == held->area || level->Width() < size.x || level->Height() < size.y)
+        return nullptr;
+    return level;
 }
 
 bool RemoteHostAdapter::fetchMask()
@@ -1484,6 +1506,7 @@ void RemoteHostAdapter::DestroyImagePyramid()
         pyramid.reset();
     }
     pyramidSource.reset();
+    std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>());
     leftPyramids.erase(std::remove_if(leftPyramids.begin(), leftPyramids.end(),
                                       [](std::unique_ptr<ImagePyramid> const& p) { return !p->running(); }),
                        leftPyramids.end());
@@ -1491,6 +1514,13 @@ void RemoteHostAdapter::DestroyImagePyramid()
 
 void RemoteHostAdapter::PyramidCompleted()
 {
+    if (pyramid && pyramidSource)
+    {
+        auto finished = std::make_shared<FinishedLevels>();
+        finished->source = pyramidSource;
+        finished->levels = pyramid->readyLevelList();
+        std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>(std::move(finished)));
+    }
     emit ImagePyramidDone();
 }
 

@@ -204,6 +204,18 @@ private:
     std::shared_ptr<BFImageBuffer> pyramidSource;
     // Pyramids left while a level was still being scaled, kept until it ends.
     std::vector<std::unique_ptr<ImagePyramid>> leftPyramids;
+    // The finished pyramid's levels, for reads on any thread (the pyramid
+    // itself lives on this object's); null while it is not finished.
+    struct FinishedLevels
+    {
+        std::shared_ptr<BFImageBuffer> source;
+        std::vector<std::shared_ptr<Image<unsigned char>>> levels;
+    };
+    std::shared_ptr<FinishedLevels const> finishedLevels;
+    // The halved level a read of the whole image at size scales from, on
+    // any thread: the smallest that still covers it; null for none but the
+    // whole image itself.
+    std::shared_ptr<Image<unsigned char>> levelToScaleFrom(Vector2<int> const& size) const;
     struct Fetched
     {
         ImageID id = -1;

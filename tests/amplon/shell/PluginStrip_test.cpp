@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
@@ -20,6 +22,8 @@
 #include "BFImageBuffer.h"
 #include "ComboBox.h"
 #include "GeneralFilter.h"
+#include "Image.h"
+#include "ScaleBuffer.h"
 #include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
@@ -246,4 +250,70 @@ TEST_F(PluginStripTest, ScaledViewsOfTheHostImageStartFromItsNearestHalvedLevel)
         unsigned char const* middle = source->PixelAt(c.from.Width() / 2, c.from.Height() / 2);
         EXPECT_EQ(QColor(middle[0], middle[1], middle[2]), kFlat) << c.size.x;
     }
+}
+
+namespace {
+
+std::vector<unsigned char> PixelsOf(Image<unsigned char> const& image)
+{
+    std::vector<unsigned char> bytes;
+    for (int y = image.area.top; y < image.area.bottom; ++y)
+    {
+        unsigned char const* row = image.PixelAt(image.area.left, y);
+        bytes.insert(bytes.end(), row, row + image.Width() * image.pixelStep);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A reduced read of the host's image scales the smallest finished halved
+// level that covers it, on a worker thread as on the adapter's own: a column
+// of another colour in every eight, which a tent from the whole 1200 x 700
+// image samples unevenly, comes out as the 150 x 88 level scaled to
+// 100 x 58. A
+// read that does not ask for the pyramid scales the whole image.
+TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("stripedstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    std::unique_ptr<RemoteHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> general;
+    ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
+    QSignalSpy built(adapter.get(), &IHostAdapter::ImagePyramidDone);
+
+    Vector2<int> const size(100, 58);
+    IntRect const area(0, 0, size.x, size.y);
+    PixelOrganization const layout = adapter->inputPixelOrganization();
+    auto read = [&](bool onWorker, bool usePyramid) {
+        Image<unsigned char> out(layout, area);
+        int result = -1;
+        auto const reading = [&] { result = adapter->readScaledInputPixelsFromPyramid(out, size, usePyramid); };
+        // A thread of its own: a future waited for may run on the waiter.
+        if (onWorker)
+            std::thread(reading).join();
+        else
+            reading();
+        EXPECT_EQ(result, 0);
+        return PixelsOf(out);
+    };
+    // The first read holds the pixels in 8 bits; the levels follow.
+    std::vector<unsigned char> const whole = read(false, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built.count() > 0; }, 60000));
+    std::shared_ptr<Image<unsigned char> const> const level = adapter->scalingSource(size);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->area, IntRect(0, 0, 150, 88));
+    Image<unsigned char> fromLevel(layout, area);
+    ImageResize::ScaleBuffer(fromLevel, *level, 1, layout, level->area, area, QThread::idealThreadCount());
+    std::vector<unsigned char> const expected = PixelsOf(fromLevel);
+    ASSERT_NE(expected, whole);
+
+    EXPECT_EQ(read(true, true), expected);
+    EXPECT_EQ(read(false, true), expected);
+    EXPECT_EQ(read(true, false), whole);
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
 }
