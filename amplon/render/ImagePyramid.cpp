@@ -1,8 +1,6 @@
 #include "ImagePyramid.h"
 
-#include <QCoreApplication>
 #include <QThread>
-#include <QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +9,7 @@
 #include "BFDebugUtil.h"
 #include "MakeScaleTiles.h"
 #include "RectDivision.h"
-#include "ReduceResult.h"
-#include "ScaleTile.h"
+#include "TileScaleRun.h"
 
 namespace amplon {
 
@@ -38,7 +35,10 @@ ImagePyramid::ImagePyramid()
     connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &ImagePyramid::advancePyramid);
 }
 
-ImagePyramid::~ImagePyramid() = default;
+ImagePyramid::~ImagePyramid()
+{
+    stopRun();
+}
 
 int ImagePyramid::LevelCount(int shorterSide)
 {
@@ -53,10 +53,8 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
 {
     if (!source)
         return BFResult(BFResult::kFailure);
-    // A build over a running one would have the old run write freed levels.
-    if (watcher.isRunning())
-        reset();
-    abandoned = false;
+    // The old run's report would be taken for this build's.
+    stopRun();
     try
     {
         hasMask = bool(mask);
@@ -100,16 +98,15 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
 
 void ImagePyramid::advancePyramid()
 {
-    // A late report of a run that a reset stopped, or of an earlier build,
-    // is not this build's.
-    if (abandoned || (sender() == &watcher && watcher.future() != future))
+    // The watcher may still report a run it watched before (a dropped one,
+    // or one that ended before it was watched): only the end of the run in
+    // hand moves on. Moving on replaces that run, but at the end of a build
+    // or after a reset, which the level count and the empty list absorb.
+    if (!future.isFinished())
         return;
     advanceLevel();
 }
 
-// Not the slot itself: a run that finishes before it is watched continues
-// here at once, and inside the watcher's slot sender() would still name the
-// watcher, whose future is the finished run's, and drop this one.
 void ImagePyramid::advanceLevel()
 {
     if (levels.empty())
@@ -146,16 +143,13 @@ void ImagePyramid::advanceLevel()
                                                                     maskLevels[i - 1]->area, maskLevels[i]->area, 1, t);
             tiles.insert(tiles.end(), maskTiles.begin(), maskTiles.end());
         }
-        future = QtConcurrent::mappedReduced<BFResult>(tiles, ImageResize::ScaleTile<unsigned char>(),
-                                                       ImageResize::ReduceResult,
-                                                       QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+        future = ImageResize::TileScaleRun<unsigned char>::Start(tiles);
         if (future.isFinished())
         {
             advanceLevel();
             return;
         }
-        if (watcher.future() != future)
-            watcher.setFuture(future);
+        watcher.setFuture(future);
         return;
     }
     if (k < n)
@@ -165,19 +159,15 @@ void ImagePyramid::advanceLevel()
     maskTiles.clear();
 }
 
-void ImagePyramid::abandon()
+void ImagePyramid::stopRun()
 {
-    abandoned = true;
     future.cancel();
+    future = QFuture<BFResult>();
 }
 
 void ImagePyramid::reset()
 {
-    while (watcher.isRunning())
-    {
-        watcher.cancel();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    stopRun();
     readyLevels = 0;
     levels.clear();
     maskLevels.clear();

@@ -18,7 +18,9 @@ namespace amplon {
 // one level at a time in the background on half the cores, so that scaled
 // reads start from the nearest level at least as large as they need. Level 0
 // is the source itself. Lives on one thread (the main one): the level runs
-// report back through a future watcher.
+// report back through a future watcher. A level's run shares the levels it
+// reads and writes, so a reset or the destructor only cancels it: nothing
+// here waits for a run, and a dropped run's late report moves nothing on.
 class ImagePyramid : public QObject
 {
     Q_OBJECT
@@ -32,13 +34,11 @@ public:
     // pyramid then empty.
     BFResult buildPyramid(std::shared_ptr<Image<unsigned char>> source,
                           std::shared_ptr<Image<unsigned char>> mask = nullptr);
-    // Stops a running level and empties the pyramid.
+    // Cancels a running level (its tiles not yet begun are skipped; it ends
+    // by itself) and empties the pyramid, without waiting.
     void reset();
-    // Ends the build without waiting: the level being scaled stops at its
-    // next tile and no further level starts. The run reads the tile list, so
-    // the pyramid must live until running() is false.
-    void abandon();
-    bool running() const { return watcher.isRunning(); }
+    // A level is being scaled in the background.
+    bool running() const { return future.isRunning(); }
 
     // The level to scale from for a read whose whole-image size is area (in
     // level-0 coordinates): the smallest ready level whose shorter side is
@@ -69,6 +69,7 @@ public slots:
 
 private:
     void advanceLevel();
+    void stopRun();
     int IndexFor(IntRect const& area) const;
     static int IndexAmong(IntRect const& base, int ready, IntRect const& area);
 
@@ -79,7 +80,6 @@ private:
     QFuture<BFResult> future;
     QFutureWatcher<BFResult> watcher;
     bool hasMask = false;
-    bool abandoned = false;
 };
 
 } // namespace amplon

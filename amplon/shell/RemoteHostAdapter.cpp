@@ -177,15 +177,13 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
         if (id == currentImage)
             BuildImagePyramid();
     });
+    connect(&pyramid, &ImagePyramid::PyramidCompleted, this, &RemoteHostAdapter::PyramidCompleted);
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
 {
-    // Levels still being scaled read their pyramid's tiles: they end first.
     pollTimer.stop();
     DestroyImagePyramid();
-    for (std::unique_ptr<ImagePyramid> const& left : leftPyramids)
-        left->reset();
     // A fetch still reading gives up at its next block or wait.
     if (fetchWatcher.isRunning())
     {
@@ -1077,8 +1075,8 @@ std::shared_ptr<Image<unsigned char>> RemoteHostAdapter::levelToScaleFrom(Vector
     // far; elsewhere the levels it finished with, which nothing writes.
     if (QThread::currentThread() == thread())
     {
-        if (pyramid && held == pyramidSource && pyramid->readyLevels != 0)
-            level = pyramid->levelFor(whole);
+        if (held == pyramidSource && pyramid.readyLevels != 0)
+            level = pyramid.levelFor(whole);
     }
     else if (std::shared_ptr<FinishedLevels const> const finished = std::atomic_load(&finishedLevels);
              finished && finished->source == held)
@@ -1478,10 +1476,9 @@ void RemoteHostAdapter::BuildImagePyramid()
     if (!held || held == pyramidSource)
         return;
     DestroyImagePyramid();
-    pyramid = std::make_unique<ImagePyramid>();
     pyramidSource = held;
-    connect(pyramid.get(), &ImagePyramid::PyramidCompleted, this, &RemoteHostAdapter::PyramidCompleted);
-    BFResult const built = pyramid->buildPyramid(std::make_shared<Image<unsigned char>>(*held));
+    // The level header shares the held pixels, and the level runs share it.
+    BFResult const built = pyramid.buildPyramid(std::make_shared<Image<unsigned char>>(*held));
     if (!built.Succeeded())
     {
         Log(QStringLiteral("no image pyramid for the host image (%1); the preview scales from the whole image")
@@ -1492,33 +1489,21 @@ void RemoteHostAdapter::BuildImagePyramid()
 
 void RemoteHostAdapter::DestroyImagePyramid()
 {
-    // A level still being scaled is stopped and left to end by itself;
-    // nothing waits for it here, where a wait would turn the event loop
-    // inside a request of the plug-in or hang on a busy pool.
-    if (pyramid)
-    {
-        disconnect(pyramid.get(), nullptr, this, nullptr);
-        if (pyramid->running())
-        {
-            pyramid->abandon();
-            leftPyramids.push_back(std::move(pyramid));
-        }
-        pyramid.reset();
-    }
+    // A level still being scaled is cancelled, not waited for: it shares
+    // the pixels it reads and writes and reports to nobody once dropped, so
+    // no request of the plug-in turns the event loop or hangs on a busy pool.
+    pyramid.reset();
     pyramidSource.reset();
     std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>());
-    leftPyramids.erase(std::remove_if(leftPyramids.begin(), leftPyramids.end(),
-                                      [](std::unique_ptr<ImagePyramid> const& p) { return !p->running(); }),
-                       leftPyramids.end());
 }
 
 void RemoteHostAdapter::PyramidCompleted()
 {
-    if (pyramid && pyramidSource)
+    if (pyramidSource)
     {
         auto finished = std::make_shared<FinishedLevels>();
         finished->source = pyramidSource;
-        finished->levels = pyramid->readyLevelList();
+        finished->levels = pyramid.readyLevelList();
         std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>(std::move(finished)));
     }
     emit ImagePyramidDone();

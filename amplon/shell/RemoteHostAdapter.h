@@ -199,11 +199,10 @@ private:
     static constexpr int kHostRefused = -2;
     // refusedWith, where given, takes the host's own error of a refusal.
     int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {}, int32_t* refusedWith = nullptr);
-    // Of the held 8-bit pixels it was built from; none while none is built.
-    std::unique_ptr<ImagePyramid> pyramid;
+    // Of the held 8-bit pixels it was built from (pyramidSource); none
+    // while none is built.
+    ImagePyramid pyramid;
     std::shared_ptr<BFImageBuffer> pyramidSource;
-    // Pyramids left while a level was still being scaled, kept until it ends.
-    std::vector<std::unique_ptr<ImagePyramid>> leftPyramids;
     // The finished pyramid's levels, for reads on any thread (the pyramid
     // itself lives on this object's); null while it is not finished.
     struct FinishedLevels
