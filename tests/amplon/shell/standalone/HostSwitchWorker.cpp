@@ -5,12 +5,14 @@
 // thread pass the pixels, the wanted image, the read's turn and the link
 // between them without a race: a show's fetch, a switch that takes what was
 // fetched, a click that supersedes another, a GUI read a fetch gives way to,
-// OK sent while a fetch waits for the host, and a render's read on a
-// worker that ends after the GUI switched images.
+// OK sent while a fetch waits for the host, a render's read on a
+// worker that ends after the GUI switched images, and an adapter that goes
+// while a level of its image's pyramid is still to be scaled.
 
 #include <gtest/gtest.h>
 
 #include "BFImageBuffer.h"
+#include "BlockedPool.h"
 #include "HeldStripLink.h"
 #include "RemoteHostAdapter.h"
 
@@ -68,4 +70,24 @@ TEST_F(HostSwitchWorker, AWorkersReadAndTheGuisSwitchPassTheCurrentImageBetweenT
     BFImageBuffer pixels(adapter->inputPixelOrganization(), adapter->layerArea(), 1);
     ASSERT_EQ(readOnAWorkerAcrossASwitch(pixels, 3), 0);
     EXPECT_FALSE(adapter->thumbnailSource(3, QSize()));
+}
+
+// The pixels of 1 are held with every pool thread busy, so the first level
+// of their pyramid waits in the pool's queue: the preview still scales from
+// the whole image, and the adapter goes without waiting for that level,
+// whose run scales it afterwards from the pixels it shares.
+TEST_F(HostSwitchWorker, AnAdapterGoesWhileALevelOfItsImageWaitsToBeScaled)
+{
+    adapter->fetchAhead(1);
+    ASSERT_TRUE(waitUntilFetched(1));
+    BlockedPool pool;
+    ASSERT_TRUE(adapter->setCurrentImage(1, true));
+    std::shared_ptr<BFImageBuffer const> const held = adapter->thumbnailSource(1, QSize());
+    ASSERT_TRUE(held);
+    std::shared_ptr<Image<unsigned char> const> const source = adapter->scalingSource(Vector2<int>(100, 58));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->area, held->area);
+    talk.quit(*adapter, waitMs);
+    adapter.reset();
+    EXPECT_FALSE(pool.releasedLate());
 }
