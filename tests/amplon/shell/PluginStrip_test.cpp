@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <thread>
@@ -281,7 +281,6 @@ TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
     std::unique_ptr<RemoteHostAdapter> adapter;
     std::unique_ptr<GeneralFilter> general;
     ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
-    QSignalSpy built(adapter.get(), &IHostAdapter::ImagePyramidDone);
 
     Vector2<int> const size(100, 58);
     IntRect const area(0, 0, size.x, size.y);
@@ -298,9 +297,15 @@ TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
         EXPECT_EQ(result, 0);
         return PixelsOf(out);
     };
-    // The first read holds the pixels in 8 bits; the levels follow.
-    std::vector<unsigned char> const whole = read(false, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return built.count() > 0; }, 60000));
+    // The first read holds the pixels in 8 bits (unless the show's fetch
+    // did); the levels follow, the last one 75 x 44.
+    std::vector<unsigned char> const whole = read(false, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::shared_ptr<Image<unsigned char> const> const smallest = adapter->scalingSource({60, 30});
+            return smallest && smallest->area == IntRect(0, 0, 75, 44);
+        },
+        60000));
     std::shared_ptr<Image<unsigned char> const> const level = adapter->scalingSource(size);
     ASSERT_TRUE(level);
     ASSERT_EQ(level->area, IntRect(0, 0, 150, 88));
