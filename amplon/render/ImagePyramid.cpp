@@ -132,6 +132,7 @@ void ImagePyramid::advanceLevel()
         readyLevels = n;
         return;
     }
+    publishReadyLevels();
     if (k < n && !future.isRunning())
     {
         size_t const i = size_t(k);
@@ -165,9 +166,15 @@ void ImagePyramid::stopRun()
     future = QFuture<BFResult>();
 }
 
+void ImagePyramid::publishReadyLevels()
+{
+    std::atomic_store(&published, std::shared_ptr<LevelList const>(std::make_shared<LevelList>(readyLevelList())));
+}
+
 void ImagePyramid::reset()
 {
     stopRun();
+    std::atomic_store(&published, std::shared_ptr<LevelList const>());
     readyLevels = 0;
     levels.clear();
     maskLevels.clear();
@@ -208,8 +215,7 @@ std::vector<std::shared_ptr<Image<unsigned char>>> ImagePyramid::readyLevelList(
     return std::vector<std::shared_ptr<Image<unsigned char>>>(levels.begin(), levels.begin() + ptrdiff_t(ready));
 }
 
-std::shared_ptr<Image<unsigned char>> ImagePyramid::LevelAmong(
-    std::vector<std::shared_ptr<Image<unsigned char>>> const& ready, IntRect const& area)
+std::shared_ptr<Image<unsigned char>> ImagePyramid::LevelAmong(LevelList const& ready, IntRect const& area)
 {
     if (ready.empty())
         return nullptr;

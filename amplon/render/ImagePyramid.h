@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,12 +48,16 @@ public:
     std::shared_ptr<Image<unsigned char>> levelFor(IntRect const& area) const;
     std::shared_ptr<Image<unsigned char>> maskLevelFor(IntRect const& area) const;
 
-    // The ready levels, level 0 first: never written again, so a reader on
-    // any thread may keep and scale from them while the pyramid goes on.
+    // The ready levels, level 0 first, as they are on this thread.
     std::vector<std::shared_ptr<Image<unsigned char>>> readyLevelList() const;
+    // The same list for a reader on any thread: published as each level's
+    // run ends, and those levels are never written again, so the reader
+    // may keep and scale from them while the pyramid goes on. Null while
+    // the pyramid is empty.
+    using LevelList = std::vector<std::shared_ptr<Image<unsigned char>>>;
+    std::shared_ptr<LevelList const> readyLevelsOnAnyThread() const { return std::atomic_load(&published); }
     // levelFor over such a list (all of it ready).
-    static std::shared_ptr<Image<unsigned char>> LevelAmong(
-        std::vector<std::shared_ptr<Image<unsigned char>>> const& ready, IntRect const& area);
+    static std::shared_ptr<Image<unsigned char>> LevelAmong(LevelList const& ready, IntRect const& area);
 
     // Levels for a source whose shorter side is s: max(floor(log2 s), 5) - 4,
     // the logarithm in single precision.
@@ -70,6 +75,7 @@ public slots:
 private:
     void advanceLevel();
     void stopRun();
+    void publishReadyLevels();
     int IndexFor(IntRect const& area) const;
     static int IndexAmong(IntRect const& base, int ready, IntRect const& area);
 
@@ -80,6 +86,7 @@ private:
     QFuture<BFResult> future;
     QFutureWatcher<BFResult> watcher;
     bool hasMask = false;
+    std::shared_ptr<LevelList const> published;
 };
 
 } // namespace amplon

@@ -1069,18 +1069,12 @@ std::shared_ptr<Image<unsigned char>> RemoteHostAdapter::levelToScaleFrom(Vector
     std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
     if (!held)
         return nullptr;
-    IntRect const whole(0, 0, size.x, size.y);
-    std::shared_ptr<Image<unsigned char>> level;
-    // On this object's thread the pyramid itself, with the levels built so
-    // far; elsewhere the levels it finished with, which nothing writes.
-    if (QThread::currentThread() == thread())
-    {
-        if (held == pyramidSource && pyramid.readyLevels != 0)
-            level = pyramid.levelFor(whole);
-    }
-    else if (std::shared_ptr<FinishedLevels const> const finished = std::atomic_load(&finishedLevels);
-             finished && finished->source == held)
-        level = ImagePyramid::LevelAmong(finished->levels, whole);
+    // Level 0 is a header on the held pixels, kept alive by the list: while
+    // the list is at hand, no other pixels can be where they are.
+    std::shared_ptr<ImagePyramid::LevelList const> const ready = pyramid.readyLevelsOnAnyThread();
+    if (!ready || ready->empty() || ready->front()->data != held->data)
+        return nullptr;
+    std::shared_ptr<Image<unsigned char>> const level = ImagePyramid::LevelAmong(*ready, IntRect(0, 0, size.x, size.y));
     if (!level || level->area == held->area || level->Width() < size.x || level->Height() < size.y)
         return nullptr;
     return level;
@@ -1494,18 +1488,10 @@ void RemoteHostAdapter::DestroyImagePyramid()
     // no request of the plug-in turns the event loop or hangs on a busy pool.
     pyramid.reset();
     pyramidSource.reset();
-    std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>());
 }
 
 void RemoteHostAdapter::PyramidCompleted()
 {
-    if (pyramidSource)
-    {
-        auto finished = std::make_shared<FinishedLevels>();
-        finished->source = pyramidSource;
-        finished->levels = pyramid.readyLevelList();
-        std::atomic_store(&finishedLevels, std::shared_ptr<FinishedLevels const>(std::move(finished)));
-    }
     emit ImagePyramidDone();
 }
 

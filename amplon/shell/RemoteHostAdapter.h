@@ -203,14 +203,6 @@ private:
     // while none is built.
     ImagePyramid pyramid;
     std::shared_ptr<BFImageBuffer> pyramidSource;
-    // The finished pyramid's levels, for reads on any thread (the pyramid
-    // itself lives on this object's); null while it is not finished.
-    struct FinishedLevels
-    {
-        std::shared_ptr<BFImageBuffer> source;
-        std::vector<std::shared_ptr<Image<unsigned char>>> levels;
-    };
-    std::shared_ptr<FinishedLevels const> finishedLevels;
     // The halved level a read of the whole image at size scales from, on
     // any thread: the smallest that still covers it; null for none but the
     // whole image itself.

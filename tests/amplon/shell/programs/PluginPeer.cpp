@@ -55,6 +55,7 @@
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
 //              its first block's bottom.
+//   stripedheld  as heldstrip, its images striped as stripedstrip's.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
 //   refusedremovable  as refusedimage, by a host that lets images leave
@@ -1010,10 +1011,12 @@ int main(int argc, char** argv)
             }
             return Strip(peer);
         }
-        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce")
+        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce" ||
+            mode == "stripedheld")
         {
+            peer.striped = mode == "stripedheld";
             peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
-            peer.refusedImage = mode == "heldstrip" ? 0 : 1;
+            peer.refusedImage = mode == "heldstrip" || mode == "stripedheld" ? 0 : 1;
             peer.imagesMayBeRemoved = mode == "refusedremovable" || mode == "refusedonce";
             peer.refusesOnce = mode == "refusedonce";
             return Strip(peer);
