@@ -168,7 +168,9 @@ void ImagePyramid::stopRun()
 
 void ImagePyramid::publishReadyLevels()
 {
-    std::atomic_store(&published, std::shared_ptr<LevelList const>(std::make_shared<LevelList>(readyLevelList())));
+    size_t const ready = std::min(levels.size(), size_t(std::max(0, readyLevels)));
+    auto list = std::make_shared<LevelList>(levels.begin(), levels.begin() + ptrdiff_t(ready));
+    std::atomic_store(&published, std::shared_ptr<LevelList const>(std::move(list)));
 }
 
 void ImagePyramid::reset()
@@ -207,12 +209,6 @@ std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area
     if (levels.empty())
         return nullptr;
     return levels[size_t(std::min(IndexFor(area), int(levels.size()) - 1))];
-}
-
-std::vector<std::shared_ptr<Image<unsigned char>>> ImagePyramid::readyLevelList() const
-{
-    size_t const ready = std::min(levels.size(), size_t(std::max(0, readyLevels)));
-    return std::vector<std::shared_ptr<Image<unsigned char>>>(levels.begin(), levels.begin() + ptrdiff_t(ready));
 }
 
 std::shared_ptr<Image<unsigned char>> ImagePyramid::LevelAmong(LevelList const& ready, IntRect const& area)

@@ -48,12 +48,10 @@ public:
     std::shared_ptr<Image<unsigned char>> levelFor(IntRect const& area) const;
     std::shared_ptr<Image<unsigned char>> maskLevelFor(IntRect const& area) const;
 
-    // The ready levels, level 0 first, as they are on this thread.
-    std::vector<std::shared_ptr<Image<unsigned char>>> readyLevelList() const;
-    // The same list for a reader on any thread: published as each level's
-    // run ends, and those levels are never written again, so the reader
-    // may keep and scale from them while the pyramid goes on. Null while
-    // the pyramid is empty.
+    // The ready levels, level 0 first, for a reader on any thread:
+    // published as each level's run ends, and those levels are never
+    // written again, so the reader may keep and scale from them while the
+    // pyramid goes on. Null while the pyramid is empty.
     using LevelList = std::vector<std::shared_ptr<Image<unsigned char>>>;
     std::shared_ptr<LevelList const> readyLevelsOnAnyThread() const { return std::atomic_load(&published); }
     // levelFor over such a list (all of it ready).
@@ -75,6 +73,7 @@ public slots:
 private:
     void advanceLevel();
     void stopRun();
+    // Publishes the levels below readyLevels.
     void publishReadyLevels();
     int IndexFor(IntRect const& area) const;
     static int IndexAmong(IntRect const& base, int ready, IntRect const& area);
