@@ -23,6 +23,7 @@
 #include "ComboBox.h"
 #include "GeneralFilter.h"
 #include "Image.h"
+#include "ImageBytes.h"
 #include "ScaleBuffer.h"
 #include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
@@ -252,27 +253,11 @@ TEST_F(PluginStripTest, ScaledViewsOfTheHostImageStartFromItsNearestHalvedLevel)
     }
 }
 
-namespace {
-
-std::vector<unsigned char> PixelsOf(Image<unsigned char> const& image)
-{
-    std::vector<unsigned char> bytes;
-    for (int y = image.area.top; y < image.area.bottom; ++y)
-    {
-        unsigned char const* row = image.PixelAt(image.area.left, y);
-        bytes.insert(bytes.end(), row, row + image.Width() * image.pixelStep);
-    }
-    return bytes;
-}
-
-} // namespace
-
 // A reduced read of the host's image scales the smallest finished halved
 // level that covers it, on a worker thread as on the adapter's own: a column
 // of another colour in every eight, which a tent from the whole 1200 x 700
 // image samples unevenly, comes out as the 150 x 88 level scaled to
-// 100 x 58. A
-// read that does not ask for the pyramid scales the whole image.
+// 100 x 58. A read that does not ask for the pyramid scales the whole image.
 TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
 {
     QProcess peer;

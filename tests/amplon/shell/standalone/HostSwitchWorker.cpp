@@ -21,6 +21,7 @@
 #include "BFImageBuffer.h"
 #include "BlockedPool.h"
 #include "HeldStripLink.h"
+#include "ImageBytes.h"
 #include "Image.h"
 #include "RemoteHostAdapter.h"
 #include "ScaleBuffer.h"
@@ -44,17 +45,6 @@ class StripedHostSwitchWorker : public HeldStripLink
 protected:
     StripedHostSwitchWorker() : HeldStripLink(120000, "stripedheld") {}
 };
-
-std::vector<unsigned char> PixelsOf(Image<unsigned char> const& image)
-{
-    std::vector<unsigned char> bytes;
-    for (int y = image.area.top; y < image.area.bottom; ++y)
-    {
-        unsigned char const* row = image.PixelAt(image.area.left, y);
-        bytes.insert(bytes.end(), row, row + image.Width() * image.pixelStep);
-    }
-    return bytes;
-}
 
 } // namespace
 
