@@ -66,6 +66,15 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
     }
 }
 
+ThumbnailWidget::~ThumbnailWidget()
+{
+    // The host may go right after this widget: the reductions still to be
+    // corrected through it end first (the host answers a correction, or is
+    // given up on, within a few seconds).
+    for (QFuture<Reduced>& job : hostCorrections)
+        job.waitForFinished();
+}
+
 void ThumbnailWidget::hostPixelsCame(int id)
 {
     if (id != awaitedImage)
@@ -129,6 +138,13 @@ void ThumbnailWidget::NewImage()
                 made.shown = CorrectedPicture(screen, *made.pixels, organization);
             return made;
         }));
+        if (screen.host)
+        {
+            hostCorrections.erase(std::remove_if(hostCorrections.begin(), hostCorrections.end(),
+                                                 [](QFuture<Reduced> const& job) { return job.isFinished(); }),
+                                  hostCorrections.end());
+            hostCorrections.append(reduction.future());
+        }
         return;
     }
     // Not held yet: the host hands them over on a worker and the picture

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 
 #include <memory>
@@ -24,6 +25,7 @@ class ThumbnailWidget : public QFrame
 
 public:
     explicit ThumbnailWidget(IHostAdapter* adapter);
+    ~ThumbnailWidget() override;
 
     QRect placedThumbnail() const { return placed; }
     QRectF boxRectangle() const { return box; }
@@ -66,6 +68,9 @@ private:
         QImage shown;
     };
     QFutureWatcher<Reduced> reduction;
+    // The reductions corrected through the host on the pool, superseded or
+    // not: they call the host, which may go right after this widget.
+    QList<QFuture<Reduced>> hostCorrections;
     int newImages = 0;
     int reductionOf = 0;
     QSize reductionArea;

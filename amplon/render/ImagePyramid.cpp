@@ -1,8 +1,6 @@
 #include "ImagePyramid.h"
 
-#include <QCoreApplication>
 #include <QThread>
-#include <QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +9,7 @@
 #include "BFDebugUtil.h"
 #include "MakeScaleTiles.h"
 #include "RectDivision.h"
-#include "ReduceResult.h"
-#include "ScaleTile.h"
+#include "TileScaleRun.h"
 
 namespace amplon {
 
@@ -38,7 +35,10 @@ ImagePyramid::ImagePyramid()
     connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &ImagePyramid::advancePyramid);
 }
 
-ImagePyramid::~ImagePyramid() = default;
+ImagePyramid::~ImagePyramid()
+{
+    stopRun();
+}
 
 int ImagePyramid::LevelCount(int shorterSide)
 {
@@ -53,9 +53,8 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
 {
     if (!source)
         return BFResult(BFResult::kFailure);
-    // A build over a running one would have the old run write freed levels.
-    if (watcher.isRunning())
-        reset();
+    // The old run's report would be taken for this build's.
+    stopRun();
     try
     {
         hasMask = bool(mask);
@@ -99,16 +98,15 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
 
 void ImagePyramid::advancePyramid()
 {
-    // A late report of a run that a reset stopped, or of an earlier build,
-    // is not this build's.
-    if (sender() == &watcher && watcher.future() != future)
+    // The watcher may still report a run it watched before (a dropped one,
+    // or one that ended before it was watched): only the end of the run in
+    // hand moves on. Moving on replaces that run, but at the end of a build
+    // or after a reset, which the level count and the empty list absorb.
+    if (!future.isFinished())
         return;
     advanceLevel();
 }
 
-// Not the slot itself: a run that finishes before it is watched continues
-// here at once, and inside the watcher's slot sender() would still name the
-// watcher, whose future is the finished run's, and drop this one.
 void ImagePyramid::advanceLevel()
 {
     if (levels.empty())
@@ -134,6 +132,7 @@ void ImagePyramid::advanceLevel()
         readyLevels = n;
         return;
     }
+    publishReadyLevels();
     if (k < n && !future.isRunning())
     {
         size_t const i = size_t(k);
@@ -145,16 +144,13 @@ void ImagePyramid::advanceLevel()
                                                                     maskLevels[i - 1]->area, maskLevels[i]->area, 1, t);
             tiles.insert(tiles.end(), maskTiles.begin(), maskTiles.end());
         }
-        future = QtConcurrent::mappedReduced<BFResult>(tiles, ImageResize::ScaleTile<unsigned char>(),
-                                                       ImageResize::ReduceResult,
-                                                       QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+        future = ImageResize::TileScaleRun<unsigned char>::Start(tiles);
         if (future.isFinished())
         {
             advanceLevel();
             return;
         }
-        if (watcher.future() != future)
-            watcher.setFuture(future);
+        watcher.setFuture(future);
         return;
     }
     if (k < n)
@@ -164,13 +160,23 @@ void ImagePyramid::advanceLevel()
     maskTiles.clear();
 }
 
+void ImagePyramid::stopRun()
+{
+    future.cancel();
+    future = QFuture<BFResult>();
+}
+
+void ImagePyramid::publishReadyLevels()
+{
+    size_t const ready = std::min(levels.size(), size_t(std::max(0, readyLevels)));
+    auto list = std::make_shared<LevelList>(levels.begin(), levels.begin() + ptrdiff_t(ready));
+    std::atomic_store(&published, std::shared_ptr<LevelList const>(std::move(list)));
+}
+
 void ImagePyramid::reset()
 {
-    while (watcher.isRunning())
-    {
-        watcher.cancel();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    stopRun();
+    std::atomic_store(&published, std::shared_ptr<LevelList const>());
     readyLevels = 0;
     levels.clear();
     maskLevels.clear();
@@ -181,16 +187,21 @@ void ImagePyramid::reset()
 
 int ImagePyramid::IndexFor(IntRect const& area) const
 {
-    if (levels.empty() || readyLevels < 1 || !area.EnclosedBy(levels[0]->area))
+    return levels.empty() ? 0 : IndexAmong(levels[0]->area, readyLevels, area);
+}
+
+int ImagePyramid::IndexAmong(IntRect const& base, int ready, IntRect const& area)
+{
+    if (ready < 1 || !area.EnclosedBy(base))
         return 0;
-    double const x0 = Log2(ShorterSide(levels[0]->area));
+    double const x0 = Log2(ShorterSide(base));
     double const xa = area.IsEmpty() ? 0.0 : Log2(ShorterSide(area));
     double const d = std::floor(x0 - xa);
     if (d < 0.0)
         return 0;
-    if (d < readyLevels)
+    if (d < ready)
         return int(d);
-    return readyLevels - 1;
+    return ready - 1;
 }
 
 std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area) const
@@ -198,6 +209,13 @@ std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area
     if (levels.empty())
         return nullptr;
     return levels[size_t(std::min(IndexFor(area), int(levels.size()) - 1))];
+}
+
+std::shared_ptr<Image<unsigned char>> ImagePyramid::LevelAmong(LevelList const& ready, IntRect const& area)
+{
+    if (ready.empty())
+        return nullptr;
+    return ready[size_t(IndexAmong(ready.front()->area, int(ready.size()), area))];
 }
 
 std::shared_ptr<Image<unsigned char>> ImagePyramid::maskLevelFor(IntRect const& area) const

@@ -1,14 +1,11 @@
 #include "ScaleBuffer.h"
 
-#include <QtConcurrentMap>
-
 #include <memory>
 #include <string>
 
 #include "BFDebugUtil.h"
 #include "MakeScaleTiles.h"
-#include "ReduceResult.h"
-#include "ScaleTile.h"
+#include "TileScaleRun.h"
 
 namespace amplon::ImageResize {
 
@@ -25,8 +22,7 @@ void ScaleInTiles(BFImageBuffer& destination, BFImageBuffer const& source, Pixel
     auto const tiles = MakeScaleTiles<T>(to, from, sourceArea, destinationArea, 1, tileCount);
     if (tiles.empty())
         return;
-    BFResult const result = QtConcurrent::blockingMappedReduced<BFResult>(
-        tiles, ScaleTile<T>(), ReduceResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    BFResult const result = TileScaleRun<T>::Run(tiles, int(tiles.size()) - 1);
     if (!result.Succeeded())
         BF_WriteToConsole("Amplon: a tile of a scaled read failed (" + std::to_string(result.code) + ")");
 }

@@ -172,10 +172,18 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
     connect(&fetchWatcher, &QFutureWatcherBase::finished, this, &RemoteHostAdapter::fetchFinished);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::showFetched);
     connect(this, &RemoteHostAdapter::imageFetched, this, &RemoteHostAdapter::scalingSourceFetched);
+    // Pixels may come to be held on a worker: the build starts here.
+    connect(this, &IHostAdapter::hostPixelsArrived, this, [this](ImageID id) {
+        if (id == currentImage)
+            BuildImagePyramid();
+    });
+    connect(&pyramid, &ImagePyramid::PyramidCompleted, this, &RemoteHostAdapter::PyramidCompleted);
 }
 
 RemoteHostAdapter::~RemoteHostAdapter()
 {
+    pollTimer.stop();
+    DestroyImagePyramid();
     // A fetch still reading gives up at its next block or wait.
     if (fetchWatcher.isRunning())
     {
@@ -524,6 +532,7 @@ bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
             std::atomic_store(&eightBitInput, std::shared_ptr<BFImageBuffer>());
         }
         maskCache.reset();
+        DestroyImagePyramid();
         emit currentImageChanged(id);
     }
     if (loadNow && fetched.id == id && fetched.eightBit && !std::atomic_load(&eightBitInput))
@@ -982,11 +991,15 @@ std::shared_ptr<BFImageBuffer const> RemoteHostAdapter::thumbnailSource(ImageID 
     return id == currentImage ? std::atomic_load(&eightBitInput) : nullptr;
 }
 
-std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const&)
+std::shared_ptr<Image<unsigned char> const> RemoteHostAdapter::scalingSource(Vector2<int> const& scaledSize)
 {
     std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
     if (!held)
         return nullptr;
+    // A tent scaled straight from the whole image would skip most of its
+    // pixels.
+    if (std::shared_ptr<Image<unsigned char>> const level = levelToScaleFrom(scaledSize))
+        return level;
     // A typed header on the held pixels, which it keeps alive.
     return std::shared_ptr<Image<unsigned char> const>(new Image<unsigned char>(*held),
                                                        [held](Image<unsigned char> const* header) { delete header; });
@@ -1038,11 +1051,33 @@ BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<in
 }
 
 int RemoteHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
-                                                        bool)
+                                                        bool usePyramid)
 {
     if (out.area.IsEmpty())
         return 0;
+    if (std::shared_ptr<Image<unsigned char>> const level = usePyramid ? levelToScaleFrom(scaledSize) : nullptr)
+    {
+        ImageResize::ScaleBuffer(out, *level, 1, level->organization, level->area,
+                                 IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount());
+        return 0;
+    }
     return readScaledInputPixels(out, scaledSize).code;
+}
+
+std::shared_ptr<Image<unsigned char>> RemoteHostAdapter::levelToScaleFrom(Vector2<int> const& size) const
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held)
+        return nullptr;
+    // Level 0 is a header on the held pixels, kept alive by the list: while
+    // the list is at hand, no other pixels can be where they are.
+    std::shared_ptr<ImagePyramid::LevelList const> const ready = pyramid.readyLevelsOnAnyThread();
+    if (!ready || ready->empty() || ready->front()->data != held->data)
+        return nullptr;
+    std::shared_ptr<Image<unsigned char>> const level = ImagePyramid::LevelAmong(*ready, IntRect(0, 0, size.x, size.y));
+    if (!level || level->area == held->area || level->Width() < size.x || level->Height() < size.y)
+        return nullptr;
+    return level;
 }
 
 bool RemoteHostAdapter::fetchMask()
@@ -1425,7 +1460,39 @@ void RemoteHostAdapter::onFinishedRendering(ImageID id, int result)
 
 void RemoteHostAdapter::requestCancel()
 {
+    DestroyImagePyramid();
     onCancel();
+}
+
+void RemoteHostAdapter::BuildImagePyramid()
+{
+    std::shared_ptr<BFImageBuffer> const held = std::atomic_load(&eightBitInput);
+    if (!held || held == pyramidSource)
+        return;
+    DestroyImagePyramid();
+    pyramidSource = held;
+    // The level header shares the held pixels, and the level runs share it.
+    BFResult const built = pyramid.buildPyramid(std::make_shared<Image<unsigned char>>(*held));
+    if (!built.Succeeded())
+    {
+        Log(QStringLiteral("no image pyramid for the host image (%1); the preview scales from the whole image")
+                .arg(built.code));
+        DestroyImagePyramid();
+    }
+}
+
+void RemoteHostAdapter::DestroyImagePyramid()
+{
+    // A level still being scaled is cancelled, not waited for: it shares
+    // the pixels it reads and writes and reports to nobody once dropped, so
+    // no request of the plug-in turns the event loop or hangs on a busy pool.
+    pyramid.reset();
+    pyramidSource.reset();
+}
+
+void RemoteHostAdapter::PyramidCompleted()
+{
+    emit ImagePyramidDone();
 }
 
 } // namespace amplon

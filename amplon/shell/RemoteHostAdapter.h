@@ -19,6 +19,7 @@
 #include "ClientProxy.h"
 #include "IHostAdapter.h"
 #include "IPCMemoryBuffer.h"
+#include "ImagePyramid.h"
 #include "ImageRecord.h"
 
 namespace amplon {
@@ -140,6 +141,11 @@ public slots:
     void onFinishedRendering(amplon::ImageID id, int result) override;
     void processClientMessage();
     void requestCancel();
+    // The current image's halved levels, built in the background from its
+    // held 8-bit pixels; emptied when another image becomes current.
+    void BuildImagePyramid();
+    void DestroyImagePyramid();
+    void PyramidCompleted();
 
 private:
     using Handler = void (RemoteHostAdapter::*)(msgBase*);
@@ -193,6 +199,14 @@ private:
     static constexpr int kHostRefused = -2;
     // refusedWith, where given, takes the host's own error of a refusal.
     int readBlocks(BFImageBuffer& target, std::function<bool()> const& stop = {}, int32_t* refusedWith = nullptr);
+    // Of the held 8-bit pixels it was built from (pyramidSource); none
+    // while none is built.
+    ImagePyramid pyramid;
+    std::shared_ptr<BFImageBuffer> pyramidSource;
+    // The halved level a read of the whole image at size scales from, on
+    // any thread: the smallest that still covers it; null for none but the
+    // whole image itself.
+    std::shared_ptr<Image<unsigned char>> levelToScaleFrom(Vector2<int> const& size) const;
     struct Fetched
     {
         ImageID id = -1;

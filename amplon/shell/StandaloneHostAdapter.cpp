@@ -258,8 +258,8 @@ void StandaloneHostAdapter::BuildImagePyramid()
 
 void StandaloneHostAdapter::DestroyImagePyramid()
 {
-    // The background levels read the working image: wait them out before it
-    // may go.
+    // A level still being scaled is cancelled; it shares the working image
+    // it reads, which may go here.
     pyramid.reset();
 }
 

@@ -213,3 +213,4 @@ TEST_F(PluginPreviewRefused, ATileWaitingForAFailedSwitchGetsTheCurrentImagesPix
     EXPECT_TRUE(adapter->scalingSource(Vector2<int>(100, 100)));
     EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1) << said().join(' ').toStdString();
 }
+

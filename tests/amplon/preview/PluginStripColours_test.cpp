@@ -23,6 +23,7 @@
 #include "Preview.h"
 #include "PreviewView.h"
 #include "RemoteHostAdapter.h"
+#include "ThumbnailWidget.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -98,4 +99,27 @@ TEST_P(PluginStripColours, TheThumbnailShowsThePreviewsColours)
     adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
     ASSERT_TRUE(peer.waitForFinished(30000));
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+}
+
+// A navigator that goes while its reduction is on the pool, to be corrected
+// through the host on its way: the host may go right after the navigator,
+// the reduction has ended by then.
+TEST(PluginNavigatorCorrection, TheHostMayGoRightAfterANavigatorWhoseReductionItCorrects)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("cmykstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(adapter->scalingSource(Vector2<int>(100, 100))); }, 60000))
+        << peer.readAllStandardError().toStdString();
+    ASSERT_FALSE(adapter->displayCorrection(Vector2<int>(0, 0)));
+    for (int i = 0; i < 20; ++i)
+    {
+        ThumbnailWidget navigator(adapter.get());
+        navigator.resize(300, 200);
+        navigator.NewImage();
+    }
+    adapter.reset();
+    peer.kill();
+    EXPECT_TRUE(peer.waitForFinished(30000));
 }

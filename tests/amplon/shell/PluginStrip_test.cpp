@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <thread>
 
 #include "AmplonDialog.h"
 #include "AmplonPluginMessages.h"
@@ -20,6 +22,9 @@
 #include "BFImageBuffer.h"
 #include "ComboBox.h"
 #include "GeneralFilter.h"
+#include "Image.h"
+#include "ImageBytes.h"
+#include "ScaleBuffer.h"
 #include "MultipleThumbnailsWidget.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
@@ -212,4 +217,93 @@ TEST_F(PluginStripTest, AClickInTheStripMakesThatImageCurrentAtTheHost)
     EXPECT_EQ(parameterAsDouble(adapter->imageParameters(2), keys::Width), 1500.0);
     EXPECT_NE(parameterAsDouble(adapter->imageParameters(1), keys::Width), 1500.0);
     EXPECT_EQ(adapter->imageIDs(), (QList<int>{1, 2}));
+}
+
+// The preview and the navigator scale the host's image from the smallest
+// halved level that still covers the size they need, once it is built; the
+// image's own size is the whole image. 1200 x 700 halves to 600 x 350,
+// 300 x 175, 150 x 88 and 75 x 44.
+TEST_F(PluginStripTest, ScaledViewsOfTheHostImageStartFromItsNearestHalvedLevel)
+{
+    ASSERT_EQ(adapter->currentImageID(), 1);
+    struct Case
+    {
+        Vector2<int> size;
+        IntRect from;
+    };
+    Case const cases[] = {
+        {{1200, 700}, IntRect(0, 0, 1200, 700)},
+        {{320, 187}, IntRect(0, 0, 600, 350)},
+        {{250, 146}, IntRect(0, 0, 300, 175)},
+        {{100, 58}, IntRect(0, 0, 150, 88)},
+    };
+    auto areaFor = [&](Vector2<int> size) {
+        std::shared_ptr<Image<unsigned char> const> const source = adapter->scalingSource(size);
+        return source ? source->area : IntRect();
+    };
+    // The levels are built in the background once the pixels are held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return areaFor({100, 58}) == IntRect(0, 0, 150, 88); }, 60000));
+    for (Case const& c : cases)
+    {
+        std::shared_ptr<Image<unsigned char> const> const source = adapter->scalingSource(c.size);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->area, c.from) << c.size.x;
+        unsigned char const* middle = source->PixelAt(c.from.Width() / 2, c.from.Height() / 2);
+        EXPECT_EQ(QColor(middle[0], middle[1], middle[2]), kFlat) << c.size.x;
+    }
+}
+
+// A reduced read of the host's image scales the smallest finished halved
+// level that covers it, on a worker thread as on the adapter's own: a column
+// of another colour in every eight, which a tent from the whole 1200 x 700
+// image samples unevenly, comes out as the 150 x 88 level scaled to
+// 100 x 58. A read that does not ask for the pyramid scales the whole image.
+TEST(PluginLevelReads, AReducedReadOnAnyThreadScalesTheNearestFinishedLevel)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("stripedstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    std::unique_ptr<RemoteHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> general;
+    ASSERT_TRUE(ServeScriptedHost(peer, channel, adapter, general));
+
+    Vector2<int> const size(100, 58);
+    IntRect const area(0, 0, size.x, size.y);
+    PixelOrganization const layout = adapter->inputPixelOrganization();
+    auto read = [&](bool onWorker, bool usePyramid) {
+        Image<unsigned char> out(layout, area);
+        int result = -1;
+        auto const reading = [&] { result = adapter->readScaledInputPixelsFromPyramid(out, size, usePyramid); };
+        // A thread of its own: a future waited for may run on the waiter.
+        if (onWorker)
+            std::thread(reading).join();
+        else
+            reading();
+        EXPECT_EQ(result, 0);
+        return PixelsOf(out);
+    };
+    // The first read holds the pixels in 8 bits (unless the show's fetch
+    // did); the levels follow, the last one 75 x 44.
+    std::vector<unsigned char> const whole = read(false, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::shared_ptr<Image<unsigned char> const> const smallest = adapter->scalingSource({60, 30});
+            return smallest && smallest->area == IntRect(0, 0, 75, 44);
+        },
+        60000));
+    std::shared_ptr<Image<unsigned char> const> const level = adapter->scalingSource(size);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(level->area, IntRect(0, 0, 150, 88));
+    Image<unsigned char> fromLevel(layout, area);
+    ImageResize::ScaleBuffer(fromLevel, *level, 1, layout, level->area, area, QThread::idealThreadCount());
+    std::vector<unsigned char> const expected = PixelsOf(fromLevel);
+    ASSERT_NE(expected, whole);
+
+    EXPECT_EQ(read(true, true), expected);
+    EXPECT_EQ(read(false, true), expected);
+    EXPECT_EQ(read(true, false), whole);
+
+    adapter->sendMessage(plugin::SelectorOnly<plugin::Quit>{});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
 }

@@ -49,10 +49,13 @@
 //              A line "slow" answers every block of the next whole reads
 //              150 ms late, printing "answered ID" after each.
 //              Prints "ok" when OK arrives.
+//   stripedstrip  as strip, but every eighth column of its images (from
+//              column 0) holds the edited colour 10000, 20000, 30000.
 //   refusedread  as strip, but the second block read is refused (-1).
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
 //              its first block's bottom.
+//   stripedheld  as heldstrip, its images striped as stripedstrip's.
 //   refusedimage  as heldstrip, but every read of image 1 is refused (-1),
 //              printing "refused ID" at each whole read of it.
 //   refusedremovable  as refusedimage, by a host that lets images leave
@@ -252,6 +255,8 @@ struct Peer
     // The images' colours: model, channels and flat samples.
     int colourModel = 0;
     std::vector<uint16_t> flat{kColour, kColour + 3};
+    // Every eighth column takes the edited colour instead (RGB images only).
+    bool striped = false;
     // Corrections change the pixels as a host with a screen profile does.
     bool correctsColours = false;
     IPCMemoryBuffer correctionIn{false};
@@ -300,7 +305,8 @@ struct Peer
                     auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(input.GetAddress()) + int64_t(y) * r.rowBytes);
                     for (int x = 0; x < r.area.width(); ++x)
                         for (int c = 0; c < channels; ++c)
-                            row[x * channels + c] = flat[size_t(c)];
+                            row[x * channels + c] =
+                                striped && (r.area.left + x) % 8 == 0 ? kRecoloured[c] : flat[size_t(c)];
                 }
         }
         catch (std::exception const& e)
@@ -987,8 +993,9 @@ int main(int argc, char** argv)
         if (mode == "newclient")
             return NewClient(peer);
         if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "cmykrefused" ||
-            mode == "greystrip")
+            mode == "greystrip" || mode == "stripedstrip")
         {
+            peer.striped = mode == "stripedstrip";
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
             peer.correctsColours = mode == "cmykstrip" || mode == "greystrip";
             peer.servesCorrection = mode != "cmykrefused";
@@ -1004,10 +1011,12 @@ int main(int argc, char** argv)
             }
             return Strip(peer);
         }
-        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce")
+        if (mode == "heldstrip" || mode == "refusedimage" || mode == "refusedremovable" || mode == "refusedonce" ||
+            mode == "stripedheld")
         {
+            peer.striped = mode == "stripedheld";
             peer.idOfHeight = {{700, 1}, {650, 2}, {600, 3}};
-            peer.refusedImage = mode == "heldstrip" ? 0 : 1;
+            peer.refusedImage = mode == "heldstrip" || mode == "stripedheld" ? 0 : 1;
             peer.imagesMayBeRemoved = mode == "refusedremovable" || mode == "refusedonce";
             peer.refusesOnce = mode == "refusedonce";
             return Strip(peer);
