@@ -25,6 +25,16 @@ DisclosureLayout::DisclosureLayout(int disclosureKey) : key(disclosureKey)
     SetOpen(settings.value(settingsKey(key), false).toBool());
 }
 
+// Until the header is set, the button and the controls' layout are in no
+// layout and belong to nobody else.
+DisclosureLayout::~DisclosureLayout()
+{
+    if (headerRow)
+        return;
+    delete controlsLayout;
+    delete disclosureButton;
+}
+
 QString DisclosureLayout::settingsKey(int disclosureKey)
 {
     return QStringLiteral("Disclosure Control (%1)").arg(disclosureKey);

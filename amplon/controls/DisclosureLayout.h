@@ -17,6 +17,7 @@ class DisclosureLayout : public QVBoxLayout
 
 public:
     explicit DisclosureLayout(int disclosureKey);
+    ~DisclosureLayout() override;
 
     void SetHeader(QLayout* header);
     void AddWidget(QWidget* widget, bool alwaysVisible);

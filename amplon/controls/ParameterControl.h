@@ -14,6 +14,7 @@ class ParameterControl : public QWidget
 
 public:
     using QWidget::QWidget;
+    ~ParameterControl() override;
 
     virtual QVector<int> GetParameterKeys() const = 0;
 

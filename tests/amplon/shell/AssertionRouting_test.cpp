@@ -15,7 +15,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -176,6 +180,18 @@ struct TracedRun
 TracedRun RunTraced(char const* argument)
 {
     TracedRun run;
+    // A leak check at the end needs to trace the process itself, which a
+    // traced process cannot be: the sanitizer build's traced run goes without.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+            settings.emplace_back(*entry);
+    char const* const asan = std::getenv("ASAN_OPTIONS");
+    settings.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& entry : settings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0)
         return run;
@@ -189,7 +205,7 @@ TracedRun RunTraced(char const* argument)
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(kTracingRefused);
         char const* const args[] = {AMPLON_ASSERTING_APPLICATION, argument, nullptr};
-        execv(args[0], const_cast<char* const*>(args));
+        execve(args[0], const_cast<char* const*>(args), envp.data());
         _exit(127);
     }
     close(out[1]);

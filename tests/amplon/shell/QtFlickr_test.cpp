@@ -171,7 +171,8 @@ TEST(QtFlickr, APhotoGoesAsTheLastPartOfASignedMultipartBody)
     QTemporaryDir folder;
     QString const path = folder.filePath(QStringLiteral("Lake at dawn.jpg"));
     // Bytes a line-by-line copy or a text conversion would change.
-    QByteArray photo("\xff\xd8\xff\xe0\r\n\n\0\x1a line\rend", 20);
+    char const bytes[] = "\xff\xd8\xff\xe0\r\n\n\0\x1a line\rend";
+    QByteArray const photo(bytes, sizeof bytes - 1);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
