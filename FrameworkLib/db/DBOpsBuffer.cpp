@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -130,6 +131,9 @@ void DBOpsBuffer::startGroup(DBOperationType kind, const MediaList& items, const
             emit dbOpStarted(kind, op);
         } else {
             connect(op, &DBOp::done, op, &QObject::deleteLater);
+            // Outcomes reach the operation on its thread: once that thread
+            // has ended (the last flush at shutdown) none comes any more.
+            connect(QThread::currentThread(), &QThread::finished, op, &QObject::deleteLater);
         }
         op->start();
     }
