@@ -7,7 +7,7 @@
 
 CustomTreeView::CustomTreeView(QWidget* parent) : QTreeView(parent)
 {
-    setStyle(new ProxyStyle);
+    setStyle(ProxyStyle::shared());
 }
 
 void CustomTreeView::mousePressEvent(QMouseEvent* event)

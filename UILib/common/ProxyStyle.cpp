@@ -1,6 +1,18 @@
 #include "ProxyStyle.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+
+ProxyStyle* ProxyStyle::shared()
+{
+    static QPointer<ProxyStyle> style;
+    if (!style) {
+        style = new ProxyStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 int ProxyStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* returnData) const

@@ -11,6 +11,11 @@ class ProxyStyle : public QProxyStyle
 public:
     using QProxyStyle::QProxyStyle;
 
+    // One for every widget that takes it, owned by the application: a style
+    // that a widget's own children destroy would be gone while the widget
+    // still draws with it, and a widget never owns its style.
+    static ProxyStyle* shared();
+
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

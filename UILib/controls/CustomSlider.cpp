@@ -2,9 +2,7 @@
 
 #include "ProxyStyle.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -20,25 +18,9 @@ CustomSlider::CustomSlider(Qt::Orientation orientation, QWidget* parent) : QSlid
     init();
 }
 
-namespace {
-
-// One for every slider: a style that a widget's own children destroy would be
-// gone while the widget still draws with it.
-ProxyStyle* sharedStyle()
-{
-    static QPointer<ProxyStyle> style;
-    if (!style) {
-        style = new ProxyStyle;
-        style->setParent(QCoreApplication::instance());
-    }
-    return style;
-}
-
-} // namespace
-
 void CustomSlider::init()
 {
-    setStyle(sharedStyle());
+    setStyle(ProxyStyle::shared());
     setFocusPolicy(Qt::NoFocus);
     // Moves without a button tell the control that the pointer is not at rest.
     setMouseTracking(true);

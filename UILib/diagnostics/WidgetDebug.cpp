@@ -174,7 +174,7 @@ QWidget* WidgetDebug::buildPlayer()
     playButton_->setEnabled(false);
     playerSlider_ = new QSlider(Qt::Horizontal, holder);
     playerSlider_->setObjectName(QStringLiteral("playerSlider"));
-    playerSlider_->setStyle(new ProxyStyle(playerSlider_->style()));
+    playerSlider_->setStyle(ProxyStyle::shared());
     playerSlider_->setEnabled(false);
     controls->addWidget(playButton_);
     controls->addWidget(playerSlider_);

@@ -61,10 +61,7 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, FilterWindow* window,
     label->setToolTip(tr("Preset for the controls below"));
     manageButton = new QToolButton;
     manageButton->setObjectName(QStringLiteral("managePresetsButton"));
-    // A widget's style is not its own: the button owns it here.
-    auto* buttonStyle = new toolButtonStyle;
-    buttonStyle->setParent(manageButton);
-    manageButton->setStyle(buttonStyle);
+    manageButton->setStyle(toolButtonStyle::shared());
     manageButton->setPopupMode(QToolButton::InstantPopup);
     QIcon icon(QStringLiteral(":/icons/manage_preset.png"));
     if (icon.availableSizes().isEmpty())

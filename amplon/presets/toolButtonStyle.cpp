@@ -1,9 +1,22 @@
 #include "toolButtonStyle.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 
 namespace amplon {
+
+toolButtonStyle* toolButtonStyle::shared()
+{
+    static QPointer<toolButtonStyle> style;
+    if (!style)
+    {
+        style = new toolButtonStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 void toolButtonStyle::drawComplexControl(ComplexControl control, QStyleOptionComplex const* option, QPainter* painter,
                                          QWidget const* widget) const

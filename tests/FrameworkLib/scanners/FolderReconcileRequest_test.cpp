@@ -6,6 +6,7 @@
 #include "ScannerTestCatalog.h"
 #include "WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -20,6 +21,8 @@ class FolderReconcileRequestTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(ScannerTestCatalog::open()); }
+    // A pool watcher done with its answer deletes itself later.
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 TEST_F(FolderReconcileRequestTest, AScanIsReadyWhenPoolScanAndCatalogHaveAnswered)
