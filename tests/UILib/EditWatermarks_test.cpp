@@ -116,9 +116,6 @@ protected:
         QDir().mkpath(manager.imageFolder());
         manager.load(false, home.path(), QString());
     }
-    // A preset deleted while a dialog ran goes at the next turn of the loop,
-    // which ended with the dialog.
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static QList<ImageMediaItemPtr> images(int count)
     {

@@ -6,6 +6,7 @@
 #include "StyleManager.h"
 #include "TemporaryHome.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -37,6 +38,9 @@ public:
 
     void TearDown() override
     {
+        // What the last test left to delete later (a line edit's fading
+        // clear button, a dialog's objects) goes before the application.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         destroyStyleManager();
         app_.reset();
         home_.reset();
