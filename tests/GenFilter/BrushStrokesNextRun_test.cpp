@@ -20,6 +20,7 @@
 #include "StrokeList.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "NextRunStep.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
 
@@ -195,21 +196,10 @@ TEST(LumivaneWindowNextRun, StrokesBrushedJustBeforeAQuitWithTheBrushOpenComeBac
               0);
     for (const char* run : { "brush", "find" }) {
         SCOPED_TRACE(run);
-        QProcess self;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LV_TEST_HOME"), home.path());
-        env.insert(QStringLiteral("LV_NEXT_RUN_STEP"), QLatin1String(run));
-        env.insert(QStringLiteral("LV_NEXT_RUN_PHOTOS"), photos);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        self.setProcessEnvironment(env);
-        self.setProcessChannelMode(QProcess::MergedChannels);
-        self.start(QCoreApplication::applicationFilePath(),
-                   { QStringLiteral("--gtest_filter=LumivaneWindowNextRun."
-                                    "StrokesBrushedJustBeforeAQuitWithTheBrushOpenComeBackInTheNextProcess") });
-        ASSERT_TRUE(self.waitForFinished(240000));
-        const QString output = QString::fromLocal8Bit(self.readAll());
-        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
-        ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        ASSERT_TRUE(nextRunStepPasses(home.path(), photos, run,
+                                      QStringLiteral("LumivaneWindowNextRun."
+                                                     "StrokesBrushedJustBeforeAQuitWithTheBrushOpenComeBackInTheNextProcess"),
+                                      240000));
         if (qstrcmp(run, "brush") == 0)
             expectTheSidecarHoldsTheStroke(photos, recordFile(photos));
     }

@@ -24,6 +24,7 @@
 #include "LumivaneWindow.h"
 #include "FilePathString.h"
 #include "MediaFile.h"
+#include "NextRunStep.h"
 #include "SharedSettings.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -618,20 +619,8 @@ TEST(LumivaneWindowNextRun, ThePreviewAndItsSplitComeBackInTheNextProcess)
                   0);
     for (const char* run : { "end", "start" }) {
         SCOPED_TRACE(run);
-        QProcess self;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LV_TEST_HOME"), home.path());
-        env.insert(QStringLiteral("LV_NEXT_RUN_STEP"), QLatin1String(run));
-        env.insert(QStringLiteral("LV_NEXT_RUN_PHOTOS"), photos);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        self.setProcessEnvironment(env);
-        self.setProcessChannelMode(QProcess::MergedChannels);
-        self.start(QCoreApplication::applicationFilePath(),
-                   { QStringLiteral("--gtest_filter=LumivaneWindowNextRun.ThePreviewAndItsSplitComeBackInTheNextProcess") });
-        ASSERT_TRUE(self.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(self.readAll());
-        EXPECT_EQ(self.exitCode(), 0) << output.toStdString();
-        ASSERT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        ASSERT_TRUE(nextRunStepPasses(home.path(), photos, run,
+                                      QStringLiteral("LumivaneWindowNextRun.ThePreviewAndItsSplitComeBackInTheNextProcess"), 120000));
     }
 }
 
