@@ -35,8 +35,8 @@ float contrastGain(float d)
     return (4.0f * d - 2.0f) / (4.0f * d * d - 4.0f * d + 2.0f) + 1.0f;
 }
 
-void chromaStep(BFImageBuffer& image, float* pixels, std::vector<float> const& entry, DenoiseParameters const& p,
-                std::vector<float> const* levels, int L, ProgressUpdateSink& progress, AbortTester& abort)
+void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p, std::vector<float> const* levels,
+                int L, ProgressUpdateSink& progress, AbortTester& abort)
 {
     int const w = image.Width();
     int const h = image.Height();
@@ -61,14 +61,25 @@ void chromaStep(BFImageBuffer& image, float* pixels, std::vector<float> const& e
     float const s = std::pow(p.chromaStrength / 100.0f, e) * 10.0f + 0.2f;
     GradPyrDenoise(P, Q, halfPixels, hw, s, hh, L, abort);
     abort.ThrowIfAbortRequested();
+
+    // Only a partial mix needs the entry chroma, and only until the end of
+    // this step: each worker holds a whole tile of it.
+    float const m = std::sqrt(p.chromaAmount / 100.0f);
+    size_t const full = size_t(w) * size_t(h);
+    std::vector<float> entryChroma(m < 1.0f ? 2 * full : 0);
+    if (m < 1.0f)
+        for (size_t i = 0; i < full; ++i)
+        {
+            entryChroma[2 * i] = pixels[3 * i + 1];
+            entryChroma[2 * i + 1] = pixels[3 * i + 2];
+        }
     UpsampleBilinear(*small, image, 2);
     abort.ThrowIfAbortRequested();
 
-    float const m = std::sqrt(p.chromaAmount / 100.0f);
     if (m < 1.0f)
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+        for (size_t i = 0; i < full; ++i)
             for (size_t c = 1; c < 3; ++c)
-                pixels[3 * i + c] = pixels[3 * i + c] * m + entry[3 * i + c] * (1.0f - m);
+                pixels[3 * i + c] = pixels[3 * i + c] * m + entryChroma[2 * i + c - 1] * (1.0f - m);
 }
 
 // Lifts the coarse approximation of the luma slightly: (c - 0.12) x 1.05 + 0.12.
@@ -102,12 +113,13 @@ FlatLift liftOfAFlatField()
     return {one[0] - zero[0], zero[0]};
 }
 
-void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, std::vector<float> const& entry,
-              DenoiseParameters const& p, std::vector<float> const* levels, int L, AbortTester& abort)
+void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, DenoiseParameters const& p,
+              std::vector<float> const* levels, int L, AbortTester& abort)
 {
     int const w = image.Width();
     int const h = image.Height();
     size_t const n = size_t(w) * size_t(h);
+    std::vector<float> const entry = Ylum;
     std::vector<float> A(n), B(n);
     std::vector<EdgePair> P(n), Q(n);
     waveletAdjust(Ylum, w, h);
@@ -136,29 +148,62 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
     // the lift are undone, or every denoised picture would come out brighter
     // (most visibly in the darkest channel of saturated colours).
     float const mixGain = 1.0f + 0.34f * e / 1000.0f;
+    // The 5 x 5 window extremes are taken along each row first; the rows of
+    // those the window spans are kept in a ring.
+    constexpr int span = 5;
+    std::vector<float> ring(4 * span * size_t(std::max(w, 0)));
+    auto rowOf = [&](int plane, int y) { return ring.data() + (size_t(plane) * span + size_t(y % span)) * size_t(w); };
+    auto extremesAlong = [&](int y)
+    {
+        float const* entryRow = entry.data() + size_t(y) * size_t(w);
+        float const* smoothRow = A.data() + size_t(y) * size_t(w);
+        float* const maxEntry = rowOf(0, y);
+        float* const minEntry = rowOf(1, y);
+        float* const maxSmooth = rowOf(2, y);
+        float* const minSmooth = rowOf(3, y);
+        for (int c = 0; c < w; ++c)
+        {
+            int const first = std::max(c - 2, 0);
+            int const last = std::min(c + 2, w - 1);
+            maxEntry[c] = minEntry[c] = entryRow[first];
+            maxSmooth[c] = minSmooth[c] = smoothRow[first];
+            for (int x = first + 1; x <= last; ++x)
+            {
+                maxEntry[c] = std::max(maxEntry[c], entryRow[x]);
+                minEntry[c] = std::min(minEntry[c], entryRow[x]);
+                maxSmooth[c] = std::max(maxSmooth[c], smoothRow[x]);
+                minSmooth[c] = std::min(minSmooth[c], smoothRow[x]);
+            }
+        }
+    };
+    int rowsDone = 0;
     for (int r = 0; r < h; ++r)
+    {
+        int const top = std::max(r - 2, 0);
+        int const bottom = std::min(r + 2, h - 1);
+        for (; rowsDone <= bottom; ++rowsDone)
+            extremesAlong(rowsDone);
         for (int c = 0; c < w; ++c)
         {
             size_t const i = size_t(r) * size_t(w) + size_t(c);
             float const u0 = std::pow((P[i].x * P[i].x + P[i].y * P[i].y) * 0.5f, power);
-            float maxEntry = entry[3 * i], minEntry = entry[3 * i];
-            float maxSmooth = A[i], minSmooth = A[i];
-            for (int y = std::max(r - 2, 0); y <= std::min(r + 2, h - 1); ++y)
-                for (int x = std::max(c - 2, 0); x <= std::min(c + 2, w - 1); ++x)
-                {
-                    size_t const j = size_t(y) * size_t(w) + size_t(x);
-                    maxEntry = std::max(maxEntry, entry[3 * j]);
-                    minEntry = std::min(minEntry, entry[3 * j]);
-                    maxSmooth = std::max(maxSmooth, A[j]);
-                    minSmooth = std::min(minSmooth, A[j]);
-                }
+            float maxEntry = rowOf(0, top)[c], minEntry = rowOf(1, top)[c];
+            float maxSmooth = rowOf(2, top)[c], minSmooth = rowOf(3, top)[c];
+            for (int y = top + 1; y <= bottom; ++y)
+            {
+                maxEntry = std::max(maxEntry, rowOf(0, y)[c]);
+                minEntry = std::min(minEntry, rowOf(1, y)[c]);
+                maxSmooth = std::max(maxSmooth, rowOf(2, y)[c]);
+                minSmooth = std::min(minSmooth, rowOf(3, y)[c]);
+            }
             float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
             float const u = std::clamp(u0 * contrastGain(d), 0.0f, 1.0f);
             float const lifted = 0.66f * (u * Ylum[i] + (1.0f - u) * A[i]) +
                                  0.34f * (B[i] * (1.0f + e / 1000.0f) + (e / 100.0f) * (B[i] - A[i]));
             float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
-            pixels[3 * i] = lambda * mixed + (1.0f - lambda) * entry[3 * i];
+            pixels[3 * i] = lambda * mixed + (1.0f - lambda) * entry[i];
         }
+    }
 }
 
 void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
@@ -173,7 +218,6 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
     size_t const n = size_t(w) * size_t(h);
     float* const pixels = static_cast<float*>(image.Values(0));
     std::vector<float> Ylum(n);
-    std::vector<float> const entry(pixels, pixels + 3 * n);
     for (size_t i = 0; i < n; ++i)
         Ylum[i] = pixels[3 * i];
     abort.ThrowIfAbortRequested();
@@ -182,13 +226,13 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
     // The chroma step works at half size; a tile narrower than two pixels
     // has no half and keeps its chroma.
     if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
-        chromaStep(image, pixels, entry, p, levels, L, progress, abort);
+        chromaStep(image, pixels, p, levels, L, progress, abort);
     abort.ThrowIfAbortRequested();
     progress.UpdateProgress(0.6);
 
     if (p.lumaAmount > 0.0f)
     {
-        lumaStep(image, Ylum, entry, p, levels, L, abort);
+        lumaStep(image, Ylum, p, levels, L, abort);
     }
     else
     {

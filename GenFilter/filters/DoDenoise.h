@@ -29,8 +29,8 @@ struct FlatLift
     float offset = 0.0f;
 };
 
-// Channel 0 of image from the smoothed lumas: the entry luma (of entry, three
-// floats a pixel) mixed by lumaAmount with the smoothing results A (final),
+// Channel 0 of image from the smoothed lumas: the entry luma (entry, one
+// float a pixel) mixed by lumaAmount with the smoothing results A (final),
 // B (half-way) and Ylum (first iteration), more of Ylum where the edge field
 // P is strong and the smoothing flattened the local contrast. A, B and Ylum
 // carry the lift; the mix is brought back so that a flat field keeps its

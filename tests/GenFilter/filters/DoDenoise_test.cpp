@@ -522,7 +522,7 @@ TEST(CombineLuma, EveryPixelIsWrittenAndAmountZeroKeepsTheEntry)
     int const w = 4, h = 3;
     size_t const n = size_t(w * h);
     auto image = yuvImage(IntRect(0, 0, w, h));
-    std::vector<float> entry(3 * n, 0.25f), A(n, 0.5f), B(n, 0.5f), Y(n, 0.5f);
+    std::vector<float> entry(n, 0.25f), A(n, 0.5f), B(n, 0.5f), Y(n, 0.5f);
     std::vector<EdgePair> P(n);
     for (size_t i = 0; i < n; ++i)
         static_cast<float*>(image->Values(0))[3 * i] = -1.0f;
