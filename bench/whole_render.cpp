@@ -1,7 +1,8 @@
 // Whole renders as a user runs them, each one whole process, beside the peer
 // tools in the same run: one 24-megapixel JPEG with a light edit (exposure
-// +0.3, contrast 15, sharpening 40) at full size by batch mode; ten of them in
-// one batch; one 24-megapixel DNG to TIFF. Every case prints its wall time
+// +0.3, contrast 15, sharpening 40) at full size by batch mode, and the same
+// with luminance noise reduction 60 beside it; ten of them in one batch; one
+// 24-megapixel DNG to TIFF. Every case prints its wall time
 // (the benchmark's time), its CPU time and the peak memory of the process,
 // and checks the files it wrote. A peer that is not installed is skipped with
 // a message; none of them is installed by the project's scripts.
@@ -110,7 +111,7 @@ struct Inputs
     Inputs()
     {
         const QDir base(root.path());
-        for (const char* folder : {"one", "many", "raw", "presets", "home", "peer"})
+        for (const char* folder : {"one", "many", "raw", "presets", "denoised", "home", "peer"})
             base.mkpath(folder);
         // One picture, copied under every name: the work per file is the same.
         const QString first = path("one/img0.jpg");
@@ -134,6 +135,13 @@ struct Inputs
                      "{\"layer0\": [[], {\"CFex\": 0.3, \"CFbc\": 15, \"CFdg\": 40, \"SEna\": \"Light\","
                      " \"SEca\": \"Bench\"}]}]");
         preset.close();
+        QFile denoised(path("denoised/light-nr.r1o"));
+        if (!denoised.open(QIODevice::WriteOnly))
+            return;
+        denoised.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
+                       "{\"layer0\": [[], {\"CFex\": 0.3, \"CFbc\": 15, \"CFdg\": 40, \"CFds\": 60, \"SEna\": \"Light NR\","
+                       " \"SEca\": \"Bench\"}]}]");
+        denoised.close();
         // The same light edit for RawTherapee; its sharpening amount runs
         // on another scale, so its default strength stands in.
         QFile profile(path("peer/light.pp3"));
@@ -239,7 +247,7 @@ void measure(benchmark::State& state, const QStringList& command, const QString&
     }
 }
 
-QStringList lumivane(const QString& input, const QString& format)
+QStringList lumivane(const QString& input, const QString& format, const QString& presets = "presets")
 {
 #ifdef LV_LUMIVANE_PROGRAM
     QString program = LV_LUMIVANE_PROGRAM;
@@ -250,7 +258,7 @@ QStringList lumivane(const QString& input, const QString& format)
         program = qEnvironmentVariable("BENCH_LUMIVANE");
     return {program, "-no-ui",
             QStringLiteral("-bulk=%1-=-%2-=-%3-=-%4")
-                .arg(inputs().path(input), inputs().path("presets"), inputs().path("out"), format)};
+                .arg(inputs().path(input), inputs().path(presets), inputs().path("out"), format)};
 }
 
 // darktable's own pipeline for the file (no edit of ours), at full size.
@@ -277,6 +285,12 @@ QStringList rawtherapee(const QString& input, const QStringList& format)
 void BM_OneJpeg_Lumivane(benchmark::State& state)
 {
     measure(state, lumivane("one", "jpg"), "out", 1);
+}
+
+// The same edit with luminance noise reduction: compare with BM_OneJpeg_Lumivane.
+void BM_OneJpegDenoised_Lumivane(benchmark::State& state)
+{
+    measure(state, lumivane("one", "jpg", "denoised"), "out", 1);
 }
 
 void BM_OneJpeg_Darktable(benchmark::State& state)
@@ -340,6 +354,7 @@ void BM_DngToTiff_DcrawEmu16(benchmark::State& state)
 
 #define WHOLE(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
 WHOLE(BM_OneJpeg_Lumivane);
+WHOLE(BM_OneJpegDenoised_Lumivane);
 WHOLE(BM_OneJpeg_Darktable);
 WHOLE(BM_OneJpeg_RawTherapee);
 WHOLE(BM_ManyJpegs_Lumivane);
