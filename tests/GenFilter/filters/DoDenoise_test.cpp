@@ -537,4 +537,29 @@ TEST(CombineLuma, EveryPixelIsWrittenAndAmountZeroKeepsTheEntry)
     EXPECT_EQ(static_cast<float*>(image->Values(0))[0], 0.25f);
 }
 
+// A spike in the entry luma steers exactly the pixels whose 5 x 5 window
+// holds it, the window held to the image near its border.
+TEST(CombineLuma, AnEntrySpikeReachesTheFiveByFiveWindowAroundIt)
+{
+    int const w = 9, h = 7;
+    size_t const n = size_t(w * h);
+    for (auto const& [spikeRow, spikeColumn] : {std::pair{1, 6}, std::pair{0, 0}, std::pair{6, 8}, std::pair{3, 4}})
+    {
+        auto image = yuvImage(IntRect(0, 0, w, h));
+        std::vector<float> entry(n, 0.5f), A(n, 0.5f), B(n, 0.5f), Y(n, 0.8f);
+        std::vector<EdgePair> P(n, EdgePair{1.0f, 1.0f});
+        entry[size_t(spikeRow * w + spikeColumn)] = 0.9f;
+        CombineLuma(P, entry, *image, A, B, Y, 100.0f, w, h);
+        float const* pixels = static_cast<float*>(image->Values(0));
+        float const untouched = pixels[3 * size_t((spikeRow + 3) % h * w + (spikeColumn + 3) % w)];
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+            {
+                bool const inWindow = std::abs(r - spikeRow) <= 2 && std::abs(c - spikeColumn) <= 2;
+                EXPECT_EQ(pixels[3 * size_t(r * w + c)] != untouched, inWindow)
+                    << "spike " << spikeRow << "," << spikeColumn << " at " << r << "," << c;
+            }
+    }
+}
+
 }  // namespace
