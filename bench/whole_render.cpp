@@ -128,20 +128,18 @@ struct Inputs
         raw.sample = [](int x, int y, int) { return uint16_t(200 + (x * 7 + y * 3) % 3000); };
         if (!RawTestFiles::writeRawFile(path("raw/sensor.dng"), raw))
             return;
-        QFile preset(path("presets/light.r1o"));
-        if (!preset.open(QIODevice::WriteOnly))
+        // The light edit, and the same with luminance noise reduction.
+        auto writePreset = [this](const QString& file, const QByteArray& extra, const QByteArray& name) {
+            QFile preset(path(file));
+            return preset.open(QIODevice::WriteOnly)
+                && preset.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
+                                "{\"layer0\": [[], {\"CFex\": 0.3, \"CFbc\": 15, \"CFdg\": 40, "
+                                + extra + "\"SEna\": \"" + name + "\", \"SEca\": \"Bench\"}]}]")
+                > 0;
+        };
+        if (!writePreset("presets/light.r1o", "", "Light")
+            || !writePreset("denoised/light-nr.r1o", "\"CFds\": 60, ", "Light NR"))
             return;
-        preset.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
-                     "{\"layer0\": [[], {\"CFex\": 0.3, \"CFbc\": 15, \"CFdg\": 40, \"SEna\": \"Light\","
-                     " \"SEca\": \"Bench\"}]}]");
-        preset.close();
-        QFile denoised(path("denoised/light-nr.r1o"));
-        if (!denoised.open(QIODevice::WriteOnly))
-            return;
-        denoised.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
-                       "{\"layer0\": [[], {\"CFex\": 0.3, \"CFbc\": 15, \"CFdg\": 40, \"CFds\": 60, \"SEna\": \"Light NR\","
-                       " \"SEca\": \"Bench\"}]}]");
-        denoised.close();
         // The same light edit for RawTherapee; its sharpening amount runs
         // on another scale, so its default strength stands in.
         QFile profile(path("peer/light.pp3"));
