@@ -15,7 +15,8 @@ DynamicColorControl::DynamicColorControl(int key, const QString& label, const QS
     , key_(key)
 {
     setToolTip(toolTip);
-    label_ = new QLabel(label);
+    // A child even when no layout takes it (no label to show).
+    label_ = new QLabel(label, this);
     colorBar_ = new ColorBar;
     hueSlider_ = new HueSlider;
     hueSlider_->setRange(0, 359);
