@@ -209,6 +209,18 @@ void report(benchmark::State& state, Inputs const& in, cv::Mat const& result)
     state.counters["PSNR_dB"] = psnr(in.clean, result);
     state.counters["SSIM"] = ssim(in.clean, result);
     state.counters["noisy_PSNR_dB"] = psnr(in.clean, in.noisy);
+    // The same per part of the scene (the tinted patches lie over the edge
+    // and the zone plate), to see where the error is.
+    int const w = in.clean.cols, h = in.clean.rows;
+    auto part = [&](char const* name, double u0, double u1, double v0, double v1) {
+        cv::Rect const r(int(u0 * w), int(v0 * h), int((u1 - u0) * w), int((v1 - v0) * h));
+        state.counters[name] = psnr(in.clean(r), result(r));
+    };
+    part("edge_dB", 0.0, 0.33, 0.0, 0.8);
+    part("zone_dB", 0.34, 0.66, 0.0, 0.8);
+    part("ramp_dB", 0.67, 1.0, 0.0, 0.5);
+    part("stripes_dB", 0.67, 1.0, 0.5, 1.0);
+    part("patches_dB", 0.1, 0.6, 0.81, 1.0);
 }
 
 void BM_CameraDenoiseQuality(benchmark::State& state)

@@ -106,7 +106,7 @@ bool CameraDenoise::laplacian_dmz_rgb(BFImageBufferPtr& work, BFImageBufferPtr& 
     dmz.setLumaStrength(dmzStrength);
     dmz.setChromaStrength(0.0f);
     dmz.setWindowSize(3, false);
-    dmz.cameraNoiseModel.levelNoiseGrowth = settings.levelNoiseFactor;
+    dmz.cameraNoiseModel.levelNoiseGrowth = settings.lumaLevelNoiseFactor;
     dmz.useZones = settings.useZones;
     dmz.iterations = 1;
     loadNoiseModel(camera, runIso);

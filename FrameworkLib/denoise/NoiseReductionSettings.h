@@ -10,6 +10,11 @@ struct NoiseReductionSettings
     // Base-2 logarithm of the pyramid's extent at full resolution.
     int pyramidLevels = 5;
     float levelNoiseFactor = 1.2f;
+    // The same for the luminance pass on the camera values. Its coarse levels
+    // hold little of the sensor's noise (the growth divides the noise variance
+    // the filter assumes there); a slower growth smooths them as if they held
+    // more and flattens fine texture, the more the higher the ISO.
+    float lumaLevelNoiseFactor = 3.0f;
     bool useZones = true;
     int lumaIterations = 1;
     int chromaIterations = 1;

@@ -49,8 +49,17 @@ float scene(int x, int y, int c)
     return base * (c == 1 ? 1.0f : (c == 0 ? 0.6f : 0.45f));
 }
 
+// Three flat columns of 128 pixels: grey, a saturated orange and a saturated
+// blue whose weakest channel is a fifth of its strongest.
+float flatPatches(int x, int, int c)
+{
+    float const tint[3][3] = {{0.7f, 1.0f, 0.7f}, {1.12f, 0.5f, 0.21f}, {0.21f, 0.6f, 1.05f}};
+    return 9000.0f * tint[std::min(x / 128, 2)][c];
+}
+
 // The scene with noise drawn from the camera's linear noise law at iso.
-BFImageBufferPtr noisyRaster(int width, int height, float iso, unsigned seed, bool noisy = true)
+BFImageBufferPtr noisyRaster(int width, int height, float iso, unsigned seed, bool noisy = true,
+                             float (*clean)(int, int, int) = scene)
 {
     ElectronicNoiseModel model;
     CameraNoiseRecord record;
@@ -75,8 +84,8 @@ BFImageBufferPtr noisyRaster(int width, int height, float iso, unsigned seed, bo
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
             {
-                float const clean = scene(x, y, c);
-                float const v = noisy ? clean + std::sqrt(model.varianceAt(int(clean))) * normal(random) : clean;
+                float const value = clean(x, y, c);
+                float const v = noisy ? value + std::sqrt(model.varianceAt(int(value))) * normal(random) : value;
                 *TypedSample<uint16_t>(*raster, x, y, c) = uint16_t(std::min(65535.0f, std::max(0.0f, v)));
             }
     return raster;
@@ -212,6 +221,85 @@ TEST_F(CameraDenoiseRunTest, DenoisesTowardsTheCleanScene)
         EXPECT_LT(after, 0.8 * before) << before << " -> " << after;
         EXPECT_EQ(raster->organization.colorSpace, ColorManager::kCameraNative);
         EXPECT_EQ(raster->bytesPerSample, 2);
+    }
+}
+
+// 8-bit display value of a linear camera value (gamma 1/2.2).
+double display(double v)
+{
+    return 255.0 * std::pow(std::max(v, 0.0) / 65535.0, 1.0 / 2.2);
+}
+
+// On flat patches, grey and saturated, the noise at least halves and the
+// mean stays within half an 8-bit display step: per channel of each patch,
+// away from the raster's border.
+TEST_F(CameraDenoiseRunTest, FlatPatchesLoseNoiseAndKeepTheirMean)
+{
+    for (int iso : {3200, 12800})
+    {
+        SCOPED_TRACE(iso);
+        BFImageBufferPtr raster = noisyRaster(384, 256, float(iso), 7, true, flatPatches);
+        BFImageBufferPtr const before = copyOf(*raster);
+        ASSERT_TRUE(run(item(384, 256, iso), raster));
+        for (int patch = 0; patch < 3; ++patch)
+            for (int c = 0; c < 3; ++c)
+            {
+                SCOPED_TRACE(testing::Message() << "patch " << patch << " channel " << c);
+                double const clean = flatPatches(patch * 128, 0, c);
+                double sum = 0.0, inputSquares = 0.0, outputSquares = 0.0;
+                int count = 0;
+                for (int y = 16; y < 240; ++y)
+                    for (int x = patch * 128 + 16; x < patch * 128 + 112; ++x)
+                    {
+                        double const in = *TypedSample<uint16_t>(*before, x, y, c) - clean;
+                        double const out = *TypedSample<uint16_t>(*raster, x, y, c) - clean;
+                        sum += out;
+                        inputSquares += in * in;
+                        outputSquares += out * out;
+                        ++count;
+                    }
+                double const mean = sum / count;
+                EXPECT_NEAR(display(clean + mean), display(clean), 0.5);
+                EXPECT_LT(std::sqrt(outputSquares / count - mean * mean), 0.5 * std::sqrt(inputSquares / count));
+            }
+    }
+}
+
+// A zone plate whose rings span the coarse pyramid levels: the denoise
+// keeps the rings while it takes the noise, so the error to the clean plate
+// falls well below the noise, more so at the higher ISO.
+float zonePlate(int x, int y, int c)
+{
+    float const u = float(x - 512) / 1024.0f, v = float(y - 384) / 1024.0f;
+    return (9000.0f + 6000.0f * std::cos(900.0f * (u * u + v * v))) * (c == 1 ? 1.0f : 0.7f);
+}
+
+TEST_F(CameraDenoiseRunTest, AZonePlateKeepsItsRingsAtHighIso)
+{
+    struct Case
+    {
+        int iso;
+        double share; // largest error after, as a share of the error before
+    };
+    for (Case const k : {Case{3200, 0.6}, Case{12800, 0.48}})
+    {
+        SCOPED_TRACE(k.iso);
+        BFImageBufferPtr raster = noisyRaster(1024, 768, float(k.iso), 7, true, zonePlate);
+        auto error = [](BFImageBuffer const& image) {
+            double sum = 0.0;
+            int count = 0;
+            for (int y = 16; y < 752; ++y)
+                for (int x = 16; x < 1008; ++x)
+                    for (int c = 0; c < 3; ++c, ++count)
+                    {
+                        double const d = double(*TypedSample<uint16_t>(image, x, y, c)) - double(zonePlate(x, y, c));
+                        sum += d * d;
+                    }
+            return std::sqrt(sum / count);
+        };
+        double const before = error(*raster);
+        ASSERT_TRUE(run(item(1024, 768, k.iso), raster));
+        EXPECT_LT(error(*raster), k.share * before) << before << " -> " << error(*raster);
     }
 }
 
