@@ -1,6 +1,7 @@
 #include "GradPyrDenoise.h"
 
 #include "AbortTester.h"
+#include "GradPyrRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +41,78 @@ void pass(float* pixels, int w, int firstRow, int lastRow, int firstColumn, int 
 // component of a field holds, for rows 0 .. h - 2 (every link a pass reads):
 // each pair of passes along a direction reads them from here, so every
 // exponential is taken once per iteration and direction.
-void linkCoefficients(std::vector<float>& A, std::vector<EdgePair> const& field, float EdgePair::*component, int w,
-                      int h, float coefficient)
+void linkCoefficients(std::vector<float>& A, std::vector<EdgePair> const& field, bool useY, int w, int h,
+                      float coefficient)
 {
-    size_t const n = size_t(h - 1) * size_t(w);
-    for (size_t i = 0; i < n; ++i)
-        A[i] = std::exp(-coefficient * (field[i].*component));
+    GradPyrRows::linkCoefficients(A.data(), field.data(), useY, size_t(h - 1) * size_t(w), coefficient);
+}
+
+// A one-channel pass whose neighbours lie on the row before or after
+// (dr = -1 or 1): each row depends only on that finished row, so a row is
+// taken whole; the link of (r, c) is A at (r + ar, c + ac).
+void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                  int dr, int dc, int ar, int ac)
+{
+    if (firstRow < 0 || lastRow < 0 || firstColumn < 0 || lastColumn < 0)
+        return;
+    int const rowStep = firstRow <= lastRow ? 1 : -1;
+    int const left = std::min(firstColumn, lastColumn);
+    int const count = std::abs(lastColumn - firstColumn) + 1;
+    for (int r = firstRow;; r += rowStep)
+    {
+        GradPyrRows::blend(pixels + size_t(r) * size_t(w) + size_t(left),
+                           pixels + size_t(r + dr) * size_t(w) + size_t(left + dc),
+                           A + size_t(r + ar) * size_t(w) + size_t(left + ac), count);
+        if (r == lastRow)
+            break;
+    }
+}
+
+// A one-channel pass along the rows (neighbour at (r, c + dc), link at
+// (r, c + ac)): every step waits for the one before it, so four rows go side
+// by side to keep the divider busy.
+void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                  int dc, int ac)
+{
+    if (firstRow < 0 || lastRow < 0 || firstColumn < 0 || lastColumn < 0)
+        return;
+    int const top = std::min(firstRow, lastRow);
+    int const bottom = std::max(firstRow, lastRow);
+    int const columnStep = firstColumn <= lastColumn ? 1 : -1;
+    constexpr int together = 4;
+    int r = top;
+    for (; r + together - 1 <= bottom; r += together)
+    {
+        float* rows[together];
+        float const* links[together];
+        for (int j = 0; j < together; ++j)
+        {
+            rows[j] = pixels + size_t(r + j) * size_t(w);
+            links[j] = A + size_t(r + j) * size_t(w);
+        }
+        for (int c = firstColumn;; c += columnStep)
+        {
+            for (int j = 0; j < together; ++j)
+            {
+                float const a = links[j][c + ac];
+                rows[j][c] = (rows[j][c + dc] * a + rows[j][c]) / (a + 1.0f);
+            }
+            if (c == lastColumn)
+                break;
+        }
+    }
+    for (; r <= bottom; ++r)
+    {
+        float* const row = pixels + size_t(r) * size_t(w);
+        float const* const link = A + size_t(r) * size_t(w);
+        for (int c = firstColumn;; c += columnStep)
+        {
+            float const a = link[c + ac];
+            row[c] = (row[c + dc] * a + row[c]) / (a + 1.0f);
+            if (c == lastColumn)
+                break;
+        }
+    }
 }
 
 // The eight passes of one iteration; the abort test between the fourth and
@@ -59,28 +126,43 @@ void iteration(float* pixels, std::vector<EdgePair> const& P, std::vector<EdgePa
     auto a = [&](int r, int c) { return A[size_t(r) * size_t(w) + size_t(c)]; };
     bool const wide = w >= 3;
     bool const tall = h >= 3;
-    // Ranges are inclusive; an empty one skips its pass.
-    linkCoefficients(A, P, &EdgePair::x, w, h, coefficient);
+    // Ranges are inclusive; an empty one skips its pass. One channel takes
+    // the row forms (the same floats as the steps one by one).
+    auto along = [&](int firstColumn, int lastColumn, int dc, int ac) {
+        if (Channels == 1)
+            alongRowPass(pixels, A.data(), w, 0, h - 2, firstColumn, lastColumn, dc, ac);
+        else
+            pass<Channels>(pixels, w, 0, h - 2, firstColumn, lastColumn, 0, dc,
+                           [&](int r, int c) { return a(r, c + ac); });
+    };
+    auto across = [&](int firstRow, int lastRow, int firstColumn, int lastColumn, int dr, int dc, int ar, int ac) {
+        if (Channels == 1)
+            crossRowPass(pixels, A.data(), w, firstRow, lastRow, firstColumn, lastColumn, dr, dc, ar, ac);
+        else
+            pass<Channels>(pixels, w, firstRow, lastRow, firstColumn, lastColumn, dr, dc,
+                           [&](int r, int c) { return a(r + ar, c + ac); });
+    };
+    linkCoefficients(A, P, false, w, h, coefficient);
     if (wide)
-        pass<Channels>(pixels, w, 0, h - 2, 1, w - 2, 0, -1, [&](int r, int c) { return a(r, c - 1); });
+        along(1, w - 2, -1, -1);
     if (w >= 2)
-        pass<Channels>(pixels, w, 0, h - 2, w - 2, 0, 0, 1, a);
-    linkCoefficients(A, P, &EdgePair::y, w, h, coefficient);
+        along(w - 2, 0, 1, 0);
+    linkCoefficients(A, P, true, w, h, coefficient);
     if (wide && tall)
-        pass<Channels>(pixels, w, 1, h - 2, 1, w - 2, -1, 0, [&](int r, int c) { return a(r - 1, c); });
+        across(1, h - 2, 1, w - 2, -1, 0, -1, 0);
     if (wide)
-        pass<Channels>(pixels, w, h - 2, 0, 1, w - 2, 1, 0, a);
+        across(h - 2, 0, 1, w - 2, 1, 0, 0, 0);
     abort.ThrowIfAbortRequested();
-    linkCoefficients(A, Q, &EdgePair::x, w, h, coefficient);
+    linkCoefficients(A, Q, false, w, h, coefficient);
     if (wide && tall)
-        pass<Channels>(pixels, w, 1, h - 2, 1, w - 2, -1, -1, [&](int r, int c) { return a(r - 1, c - 1); });
+        across(1, h - 2, 1, w - 2, -1, -1, -1, -1);
     if (w >= 2)
-        pass<Channels>(pixels, w, h - 2, 0, w - 2, 0, 1, 1, a);
-    linkCoefficients(A, Q, &EdgePair::y, w, h, coefficient);
+        across(h - 2, 0, w - 2, 0, 1, 1, 0, 0);
+    linkCoefficients(A, Q, true, w, h, coefficient);
     if (wide && tall)
-        pass<Channels>(pixels, w, 1, h - 2, 1, w - 2, -1, 1, [&](int r, int c) { return a(r - 1, c + 1); });
+        across(1, h - 2, 1, w - 2, -1, 1, -1, 1);
     if (wide)
-        pass<Channels>(pixels, w, h - 2, 0, 1, w - 2, 1, -1, a);
+        across(h - 2, 0, 1, w - 2, 1, -1, 0, 0);
 }
 
 float iterationCoefficient(float k, int i)

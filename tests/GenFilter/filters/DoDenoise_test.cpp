@@ -267,7 +267,8 @@ TEST(GradPyrDenoise, CachedCoefficientsMatchTheLiteralPasses)
     DummyAbortTester never;
     std::mt19937 random(17);
     std::uniform_real_distribution<float> value(0.0f, 1.0f), edge(0.0f, 0.02f);
-    for (auto const& size : {std::pair<int, int>{9, 7}, {2, 5}, {6, 2}, {3, 3}})
+    // Rows of 37 and 19 take whole groups of eight and a rest in the row forms.
+    for (auto const& size : {std::pair<int, int>{9, 7}, {2, 5}, {6, 2}, {3, 3}, {37, 11}, {19, 6}})
     {
         int const w = size.first, h = size.second;
         size_t const n = size_t(w * h);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "EdgeStrengthFields.h"
+
+#include <cstddef>
+
+// The row work of the edge-aware recursive smoothing. The wide forms (AVX2,
+// chosen at run time) take the vector path for whole groups of eight and the
+// plain one for the rest.
+class GradPyrRows
+{
+public:
+    // out[i] = exp(-coefficient g), g the x (or, with useY, the y) strength of
+    // field[i]. The wide form's exponential is within 2e-7 of std::exp
+    // relatively where that is a normal float, 0 below (x < -87.3) and
+    // exp(88) above 88; NaN stays NaN.
+    static void linkCoefficients(float* out, EdgePair const* field, bool useY, size_t count, float coefficient);
+    static void linkCoefficientsPlain(float* out, EdgePair const* field, bool useY, size_t begin, size_t count,
+                                      float coefficient);
+    static void linkCoefficientsWide(float* out, EdgePair const* field, bool useY, size_t count,
+                                     float coefficient);
+
+    // One step of a pass whose neighbours lie on another row:
+    // target[i] = (neighbour[i] a[i] + target[i]) / (a[i] + 1), the same
+    // floats in both forms. The three arrays must not overlap.
+    static void blend(float* target, float const* neighbour, float const* a, int count);
+    static void blendPlain(float* target, float const* neighbour, float const* a, int begin, int count);
+    static void blendWide(float* target, float const* neighbour, float const* a, int count);
+};

@@ -1,0 +1,104 @@
+#include "GradPyrRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+bool hasWideForm()
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+// The wide exponential against the exponential: relatively within 2e-7 where
+// the value is a normal float, 0 where it would be below, NaN kept, x and y
+// components both read; then against std::exp on a long field whose rest
+// past the last group of eight takes the plain path.
+TEST(GradPyrRows, WideLinkCoefficientsFollowTheExponential)
+{
+    if (!hasWideForm())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    // exp(-g) in double precision is the reference; below the smallest
+    // normal float the wide form gives 0, above 88 it holds at exp(88).
+    float const strengths[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.34657359f, 10.0f, 87.0f, 87.3f, 90.0f, 1e30f,
+                               std::numeric_limits<float>::infinity(), -88.0f, -1000.0f};
+    auto reference = [](float g) {
+        double const e = std::exp(-std::max(double(g), -88.0));
+        return e < double(std::numeric_limits<float>::min()) ? 0.0 : e;
+    };
+    for (bool useY : {false, true})
+    {
+        std::vector<EdgePair> field;
+        for (float g : strengths)
+            field.push_back(useY ? EdgePair{nan, g} : EdgePair{g, nan});
+        field.push_back(useY ? EdgePair{0.0f, nan} : EdgePair{nan, 0.0f});
+        // Two groups of eight, so that every entry takes the vector path.
+        field.resize(16, EdgePair{0.0f, 0.0f});
+        std::vector<float> out(field.size(), -1.0f);
+        GradPyrRows::linkCoefficientsWide(out.data(), field.data(), useY, field.size(), 1.0f);
+        for (size_t i = 0; i < std::size(strengths); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "g " << strengths[i] << (useY ? " y" : " x"));
+            double const expected = reference(strengths[i]);
+            if (expected == 0.0)
+                EXPECT_EQ(out[i], 0.0f);
+            else
+                EXPECT_NEAR(out[i], expected, 2e-7 * expected);
+        }
+        EXPECT_TRUE(std::isnan(out[std::size(strengths)]));
+    }
+
+    // Strengths as the smoothing meets them, with the coefficients it uses.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> strength(0.0f, 0.2f);
+    std::vector<EdgePair> field(1003);
+    for (EdgePair& e : field)
+        e = {strength(random), strength(random)};
+    for (float coefficient : {0.1f, 45.5f, 401.0f, 1001.0f})
+    {
+        std::vector<float> wide(field.size()), plain(field.size());
+        GradPyrRows::linkCoefficientsWide(wide.data(), field.data(), true, field.size(), coefficient);
+        GradPyrRows::linkCoefficientsPlain(plain.data(), field.data(), true, 0, field.size(), coefficient);
+        for (size_t i = 0; i < field.size(); ++i)
+        {
+            if (plain[i] < std::numeric_limits<float>::min())
+                EXPECT_LE(wide[i], std::numeric_limits<float>::min()) << coefficient << " " << i;
+            else
+                EXPECT_NEAR(wide[i], plain[i], 2e-7f * plain[i]) << coefficient << " " << i;
+        }
+    }
+}
+
+// The wide blend gives the plain one's floats, the rest past the last group
+// of eight included.
+TEST(GradPyrRows, WideBlendEqualsThePlainOne)
+{
+    if (!hasWideForm())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f), link(0.0f, 1.0f);
+    for (int count : {0, 5, 8, 29})
+    {
+        std::vector<float> target(static_cast<size_t>(count)), neighbour(target.size()), a(target.size());
+        for (int i = 0; i < count; ++i)
+        {
+            target[size_t(i)] = value(random);
+            neighbour[size_t(i)] = value(random);
+            a[size_t(i)] = link(random);
+        }
+        std::vector<float> plain = target;
+        GradPyrRows::blendPlain(plain.data(), neighbour.data(), a.data(), 0, count);
+        GradPyrRows::blendWide(target.data(), neighbour.data(), a.data(), count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(target[size_t(i)], plain[size_t(i)]) << count << " " << i;
+    }
+}
