@@ -3,6 +3,7 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "GradPyrDenoise.h"
+#include "GradPyrRows.h"
 #include "HalfSizeResampling.h"
 #include "PrepareChromaTone.h"
 #include "ProgressUpdateSink.h"
@@ -176,6 +177,7 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
             }
         }
     };
+    std::vector<float> powers(size_t(std::max(w, 0)));
     int rowsDone = 0;
     for (int r = 0; r < h; ++r)
     {
@@ -183,25 +185,39 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         int const bottom = std::min(r + 2, h - 1);
         for (; rowsDone <= bottom; ++rowsDone)
             extremesAlong(rowsDone);
+        GradPyrRows::edgePowers(powers.data(), P.data() + size_t(r) * size_t(w), size_t(w), power);
+        // The rows of the window, per plane; the loop below has no step that
+        // depends on another, so it runs in vectors.
+        int const rows = bottom - top + 1;
+        float const* window[4][span];
+        for (int plane = 0; plane < 4; ++plane)
+            for (int y = 0; y < rows; ++y)
+                window[plane][y] = rowOf(plane, top + y);
+        size_t const start = size_t(r) * size_t(w);
+        float const* const powerRow = powers.data();
+        float const* const lumaRow = Ylum.data() + start;
+        float const* const smoothRow = A.data() + start;
+        float const* const halfRow = B.data() + start;
+        float const* const entryRow = entry.data() + start;
+        float* const out = pixels + 3 * start;
+#pragma omp simd
         for (int c = 0; c < w; ++c)
         {
-            size_t const i = size_t(r) * size_t(w) + size_t(c);
-            float const u0 = std::pow((P[i].x * P[i].x + P[i].y * P[i].y) * 0.5f, power);
-            float maxEntry = rowOf(0, top)[c], minEntry = rowOf(1, top)[c];
-            float maxSmooth = rowOf(2, top)[c], minSmooth = rowOf(3, top)[c];
-            for (int y = top + 1; y <= bottom; ++y)
+            float maxEntry = window[0][0][c], minEntry = window[1][0][c];
+            float maxSmooth = window[2][0][c], minSmooth = window[3][0][c];
+            for (int y = 1; y < rows; ++y)
             {
-                maxEntry = std::max(maxEntry, rowOf(0, y)[c]);
-                minEntry = std::min(minEntry, rowOf(1, y)[c]);
-                maxSmooth = std::max(maxSmooth, rowOf(2, y)[c]);
-                minSmooth = std::min(minSmooth, rowOf(3, y)[c]);
+                maxEntry = std::max(maxEntry, window[0][y][c]);
+                minEntry = std::min(minEntry, window[1][y][c]);
+                maxSmooth = std::max(maxSmooth, window[2][y][c]);
+                minSmooth = std::min(minSmooth, window[3][y][c]);
             }
             float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
-            float const u = std::clamp(u0 * contrastGain(d), 0.0f, 1.0f);
-            float const lifted = 0.66f * (u * Ylum[i] + (1.0f - u) * A[i]) +
-                                 0.34f * (B[i] * (1.0f + e / 1000.0f) + (e / 100.0f) * (B[i] - A[i]));
+            float const u = std::clamp(powerRow[c] * contrastGain(d), 0.0f, 1.0f);
+            float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smoothRow[c]) +
+                                 0.34f * (halfRow[c] * (1.0f + e / 1000.0f) + (e / 100.0f) * (halfRow[c] - smoothRow[c]));
             float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
-            pixels[3 * i] = lambda * mixed + (1.0f - lambda) * entry[i];
+            out[3 * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
         }
     }
 }

@@ -18,59 +18,124 @@ void GradPyrRows::linkCoefficientsPlain(float* out, EdgePair const* field, bool 
         out[i] = std::exp(-coefficient * (useY ? field[i].y : field[i].x));
 }
 
+namespace
+{
+
 // exp(x) = 2^n exp(r) with n = round(x / ln 2) and |r| <= ln 2 / 2; ln 2 in
 // two parts keeps r exact, and a degree-6 polynomial (Cephes' expf) gives
-// exp(r).
+// exp(r). Below -87.3 (where the value would not be a normal float) 0, above
+// 88 exp(88); NaN is passed on.
+__attribute__((target("avx2"))) inline __m256 exponential(__m256 x)
+{
+    __m256 const lowest = _mm256_set1_ps(-87.3365478515625f);
+    __m256 const held = _mm256_min_ps(_mm256_max_ps(x, lowest), _mm256_set1_ps(88.0f));
+    __m256 const n = _mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(1.44269504088896341f)),
+                                                   _mm256_set1_ps(0.5f)));
+    __m256 r = _mm256_sub_ps(held, _mm256_mul_ps(n, _mm256_set1_ps(0.693359375f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(n, _mm256_set1_ps(-2.12194440e-4f)));
+    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
+    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(5.0000001201e-1f));
+    p = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(p, r), r), r), _mm256_set1_ps(1.0f));
+    __m256i const exponent = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    __m256 e = _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
+    e = _mm256_andnot_ps(_mm256_cmp_ps(x, lowest, _CMP_LT_OQ), e);
+    return _mm256_blendv_ps(e, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+}
+
+// log(x) for normal positive x: x = 2^e m with m in [sqrt(1/2), sqrt(2)), and
+// a degree-8 polynomial in m - 1 (Cephes' logf).
+__attribute__((target("avx2"))) inline __m256 logarithm(__m256 x)
+{
+    __m256i const bits = _mm256_castps_si256(x);
+    __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(126)));
+    // The mantissa in [1/2, 1).
+    __m256 m = _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff)),
+                                                   _mm256_set1_epi32(0x3f000000)));
+    __m256 const small = _mm256_cmp_ps(m, _mm256_set1_ps(0.707106781186547524f), _CMP_LT_OQ);
+    e = _mm256_sub_ps(e, _mm256_and_ps(small, _mm256_set1_ps(1.0f)));
+    m = _mm256_add_ps(_mm256_sub_ps(m, _mm256_set1_ps(1.0f)), _mm256_and_ps(small, m));
+    __m256 const z = _mm256_mul_ps(m, m);
+    __m256 p = _mm256_set1_ps(7.0376836292e-2f);
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.1514610310e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(1.1676998740e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.2420140846e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(1.4249322787e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.6668057665e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(2.0000714765e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-2.4999993993e-1f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(3.3333331174e-1f));
+    __m256 y = _mm256_mul_ps(_mm256_mul_ps(p, m), z);
+    y = _mm256_add_ps(y, _mm256_mul_ps(e, _mm256_set1_ps(-2.12194440e-4f)));
+    y = _mm256_sub_ps(y, _mm256_mul_ps(z, _mm256_set1_ps(0.5f)));
+    return _mm256_add_ps(_mm256_add_ps(m, y), _mm256_mul_ps(e, _mm256_set1_ps(0.693359375f)));
+}
+
+// The x (or y) strengths of eight pairs from p, in order.
+__attribute__((target("avx2"))) inline void strengths(float const* p, __m256& x, __m256& y)
+{
+    __m256 const first = _mm256_loadu_ps(p);
+    __m256 const second = _mm256_loadu_ps(p + 8);
+    // The x (0, 2) and the y (1, 3) of the four pairs in each lane, then the
+    // lanes' halves in order.
+    __m256 const xs = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+    __m256 const ys = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+    x = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(xs), _MM_SHUFFLE(3, 1, 2, 0)));
+    y = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(ys), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) void GradPyrRows::linkCoefficientsWide(float* out, EdgePair const* field,
                                                                        bool useY, size_t count,
                                                                        float coefficient)
 {
     __m256 const factor = _mm256_set1_ps(-coefficient);
-    __m256 const highest = _mm256_set1_ps(88.0f);
-    __m256 const lowest = _mm256_set1_ps(-87.3365478515625f);
-    __m256 const log2e = _mm256_set1_ps(1.44269504088896341f);
-    __m256 const ln2High = _mm256_set1_ps(0.693359375f);
-    __m256 const ln2Low = _mm256_set1_ps(-2.12194440e-4f);
-    __m256 const one = _mm256_set1_ps(1.0f);
-    __m256 const half = _mm256_set1_ps(0.5f);
-    __m256 const p0 = _mm256_set1_ps(1.9875691500e-4f);
-    __m256 const p1 = _mm256_set1_ps(1.3981999507e-3f);
-    __m256 const p2 = _mm256_set1_ps(8.3334519073e-3f);
-    __m256 const p3 = _mm256_set1_ps(4.1665795894e-2f);
-    __m256 const p4 = _mm256_set1_ps(1.6666665459e-1f);
-    __m256 const p5 = _mm256_set1_ps(5.0000001201e-1f);
     size_t const whole = count - count % 8;
     float const* pairs = reinterpret_cast<float const*>(field);
     for (size_t i = 0; i < whole; i += 8)
     {
-        __m256 const first = _mm256_loadu_ps(pairs + 2 * i);
-        __m256 const second = _mm256_loadu_ps(pairs + 2 * i + 8);
-        // The x (0, 2) or the y (1, 3) of the four pairs in each lane, then
-        // the lanes' halves in order.
-        __m256 const mixed = useY ? _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))
-                                  : _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
-        __m256 const g = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mixed), _MM_SHUFFLE(3, 1, 2, 0)));
-        __m256 const x = _mm256_mul_ps(factor, g);
-        __m256 const held = _mm256_min_ps(_mm256_max_ps(x, lowest), highest);
-        __m256 const n = _mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(held, log2e), half));
-        __m256 r = _mm256_sub_ps(held, _mm256_mul_ps(n, ln2High));
-        r = _mm256_sub_ps(r, _mm256_mul_ps(n, ln2Low));
-        __m256 p = p0;
-        p = _mm256_add_ps(_mm256_mul_ps(p, r), p1);
-        p = _mm256_add_ps(_mm256_mul_ps(p, r), p2);
-        p = _mm256_add_ps(_mm256_mul_ps(p, r), p3);
-        p = _mm256_add_ps(_mm256_mul_ps(p, r), p4);
-        p = _mm256_add_ps(_mm256_mul_ps(p, r), p5);
-        p = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(p, r), r), r), one);
-        __m256i const exponent = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
-        __m256 e = _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
-        // Below the clamp the true value is at most a denormal: 0. NaN
-        // fails every comparison and is passed on.
-        e = _mm256_andnot_ps(_mm256_cmp_ps(x, lowest, _CMP_LT_OQ), e);
-        e = _mm256_blendv_ps(e, x, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-        _mm256_storeu_ps(out + i, e);
+        __m256 x, y;
+        strengths(pairs + 2 * i, x, y);
+        _mm256_storeu_ps(out + i, exponential(_mm256_mul_ps(factor, useY ? y : x)));
     }
     linkCoefficientsPlain(out, field, useY, whole, count, coefficient);
+}
+
+void GradPyrRows::edgePowers(float* out, EdgePair const* field, size_t count, float power)
+{
+    if (__builtin_cpu_supports("avx2"))
+        edgePowersWide(out, field, count, power);
+    else
+        edgePowersPlain(out, field, 0, count, power);
+}
+
+void GradPyrRows::edgePowersPlain(float* out, EdgePair const* field, size_t begin, size_t count, float power)
+{
+    for (size_t i = begin; i < count; ++i)
+        out[i] = std::pow((field[i].x * field[i].x + field[i].y * field[i].y) * 0.5f, power);
+}
+
+__attribute__((target("avx2"))) void GradPyrRows::edgePowersWide(float* out, EdgePair const* field, size_t count,
+                                                                 float power)
+{
+    __m256 const exponent = _mm256_set1_ps(power);
+    __m256 const smallest = _mm256_set1_ps(1.17549435e-38f);
+    size_t const whole = count - count % 8;
+    float const* pairs = reinterpret_cast<float const*>(field);
+    for (size_t i = 0; i < whole; i += 8)
+    {
+        __m256 x, y;
+        strengths(pairs + 2 * i, x, y);
+        __m256 const base = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_set1_ps(0.5f));
+        __m256 const normal = _mm256_cmp_ps(base, smallest, _CMP_GE_OQ);
+        __m256 const value = exponential(_mm256_mul_ps(exponent, logarithm(_mm256_max_ps(base, smallest))));
+        _mm256_storeu_ps(out + i, _mm256_and_ps(normal, value));
+    }
+    edgePowersPlain(out, field, whole, count, power);
 }
 
 void GradPyrRows::blend(float* target, float const* neighbour, float const* a, int count)

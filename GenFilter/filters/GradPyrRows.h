@@ -20,6 +20,14 @@ public:
     static void linkCoefficientsWide(float* out, EdgePair const* field, bool useY, size_t count,
                                      float coefficient);
 
+    // out[i] = ((x^2 + y^2) / 2)^power of field[i], power > 0. The wide
+    // form takes exp(power log base): relatively within 1e-6 (1 + |power log
+    // base|) of the power where the base is a finite normal float, and 0
+    // where the base is below (0 included) or not a number.
+    static void edgePowers(float* out, EdgePair const* field, size_t count, float power);
+    static void edgePowersPlain(float* out, EdgePair const* field, size_t begin, size_t count, float power);
+    static void edgePowersWide(float* out, EdgePair const* field, size_t count, float power);
+
     // One step of a pass whose neighbours lie on another row:
     // target[i] = (neighbour[i] a[i] + target[i]) / (a[i] + 1), the same
     // floats in both forms. The three arrays must not overlap.

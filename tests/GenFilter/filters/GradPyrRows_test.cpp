@@ -102,3 +102,39 @@ TEST(GradPyrRows, WideBlendEqualsThePlainOne)
             EXPECT_EQ(target[size_t(i)], plain[size_t(i)]) << count << " " << i;
     }
 }
+
+// The wide power against std::pow in double precision: relatively within
+// 1e-6 (1 + |power log base|) for normal bases (the error of the logarithm
+// grows with the exponent it makes), 0 for a base of 0 or below the smallest normal
+// float, at the powers the luma combination uses (7.65 / (e + 1), e in
+// 1 .. 101), the rest past the last group of eight by the plain path.
+TEST(GradPyrRows, WideEdgePowersFollowThePower)
+{
+    if (!hasWideForm())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::vector<EdgePair> field = {{0.0f, 0.0f},   {1.0f, 1.0f},     {0.3f, 0.4f},     {1e-3f, 0.0f},
+                                   {2.0f, 3.0f},   {1e-20f, 1e-20f}, {1e-19f, 0.0f},   {0.70710678f, 0.0f},
+                                   {5e-3f, 2e-3f}, {1e-30f, 0.0f},   {0.01f, 0.02f}, {0.1f, 0.0f}};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> strength(0.0f, 0.3f);
+    for (int i = 0; i < 997; ++i)
+        field.push_back({strength(random), strength(random)});
+    for (float power : {7.65f / 102.0f, 7.65f / 41.0f, 7.65f / 2.0f})
+    {
+        std::vector<float> out(field.size(), -1.0f);
+        GradPyrRows::edgePowersWide(out.data(), field.data(), field.size(), power);
+        for (size_t i = 0; i < field.size(); ++i)
+        {
+            float const base = (field[i].x * field[i].x + field[i].y * field[i].y) * 0.5f;
+            SCOPED_TRACE(testing::Message() << "base " << base << " power " << power);
+            if (base < std::numeric_limits<float>::min())
+                EXPECT_EQ(out[i], 0.0f);
+            else
+            {
+                double const expected = std::pow(double(base), double(power));
+                double const spread = 1.0 + std::fabs(double(power) * std::log(double(base)));
+                EXPECT_NEAR(out[i], expected, 1e-6 * spread * expected);
+            }
+        }
+    }
+}
