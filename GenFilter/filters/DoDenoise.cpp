@@ -214,8 +214,10 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
             }
             float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
             float const u = std::clamp(powerRow[c] * contrastGain(d), 0.0f, 1.0f);
-            float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smoothRow[c]) +
-                                 0.34f * (halfRow[c] * (1.0f + e / 1000.0f) + (e / 100.0f) * (halfRow[c] - smoothRow[c]));
+            float const half = halfRow[c];
+            float const smooth = smoothRow[c];
+            float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smooth) +
+                                 0.34f * (half * (1.0f + e / 1000.0f) + (e / 100.0f) * (half - smooth));
             float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
             out[3 * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
         }

@@ -130,7 +130,8 @@ __attribute__((target("avx2"))) void GradPyrRows::edgePowersWide(float* out, Edg
     {
         __m256 x, y;
         strengths(pairs + 2 * i, x, y);
-        __m256 const base = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_set1_ps(0.5f));
+        __m256 const squares = _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
+        __m256 const base = _mm256_mul_ps(squares, _mm256_set1_ps(0.5f));
         __m256 const normal = _mm256_cmp_ps(base, smallest, _CMP_GE_OQ);
         __m256 const value = exponential(_mm256_mul_ps(exponent, logarithm(_mm256_max_ps(base, smallest))));
         _mm256_storeu_ps(out + i, _mm256_and_ps(normal, value));

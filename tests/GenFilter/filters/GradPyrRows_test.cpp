@@ -105,9 +105,9 @@ TEST(GradPyrRows, WideBlendEqualsThePlainOne)
 
 // The wide power against std::pow in double precision: relatively within
 // 1e-6 (1 + |power log base|) for normal bases (the error of the logarithm
-// grows with the exponent it makes), 0 for a base of 0 or below the smallest normal
-// float, at the powers the luma combination uses (7.65 / (e + 1), e in
-// 1 .. 101), the rest past the last group of eight by the plain path.
+// grows with the exponent it makes), 0 for a base of 0 or below the
+// smallest normal float, at powers the luma combination uses (7.65 / (e + 1),
+// e in 1 .. 101).
 TEST(GradPyrRows, WideEdgePowersFollowThePower)
 {
     if (!hasWideForm())
