@@ -1,9 +1,9 @@
 #include "LensProfileDatabase.h"
 
 #include "DataChecker.h"
+#include "LensIndexRow.h"
 #include "LensfunStrCmp.h"
 
-#include <QDataStream>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -104,66 +104,28 @@ std::unique_ptr<Entry> fromBytes(const QVariant& value)
     return entry;
 }
 
-// The index rows: what the searches score of a stored element, as it decodes
-// (a lens with its ranges completed as the search completes them).
-constexpr quint8 kSummaryForm = 1;
-
-template <typename Write>
-QByteArray summaryOf(Write write)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_15);
-    out << kSummaryForm;
-    write(out);
-    return bytes;
-}
-
-// False for bytes that are not a whole summary of this form.
-template <typename Read>
-bool readSummary(const QByteArray& bytes, Read read)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_5_15);
-    quint8 form = 0;
-    in >> form;
-    if (form != kSummaryForm)
-        return false;
-    read(in);
-    return in.status() == QDataStream::Ok;
-}
-
 QByteArray lensSummary(XML::Lens& lens)
 {
     XML::completeRanges(lens.model, lens.calibration, lens);
-    return summaryOf([&](QDataStream& out) {
-        out << qint32(lens.type) << lens.cropFactor << lens.focal.min << lens.focal.max << lens.aperture.min
-            << lens.aperture.max << lens.aspectRatio << lens.mounts << lens.maker << lens.model << lens.modelForLang;
-    });
+    return LensIndexRow::ofLens(lens);
 }
 
-bool lensFromSummary(const QByteArray& bytes, XML::Lens& lens)
+// True when the index row was read; a row there is but that does not read
+// is named in the log, and the search decodes its element whole.
+template <typename Entry, typename Read>
+bool readIndexRow(const QVariant& row, const char* kind, int id, Entry& entry, Read read)
 {
-    return readSummary(bytes, [&](QDataStream& in) {
-        qint32 type = 0;
-        in >> type >> lens.cropFactor >> lens.focal.min >> lens.focal.max >> lens.aperture.min >>
-            lens.aperture.max >> lens.aspectRatio >> lens.mounts >> lens.maker >> lens.model >> lens.modelForLang;
-        lens.type = XML::LensType(type);
-    });
-}
-
-QByteArray cameraSummary(const XML::Camera& camera)
-{
-    return summaryOf([&](QDataStream& out) {
-        out << camera.maker << camera.makerForLang << camera.model << camera.modelForLang;
-    });
-}
-
-bool cameraFromSummary(const QByteArray& bytes, XML::Camera& camera)
-{
-    return readSummary(bytes, [&](QDataStream& in) {
-        in >> camera.maker >> camera.makerForLang >> camera.model >> camera.modelForLang;
-    });
+    const QByteArray bytes = row.toByteArray();
+    const QString why = read(bytes, entry);
+    if (why.isEmpty())
+        return true;
+    if (!bytes.isEmpty())
+        qWarning().noquote() << QStringLiteral("lens database: the index row of %1 %2 is not used (%3); it is "
+                                               "searched through its whole entry")
+                                    .arg(QLatin1String(kind))
+                                    .arg(id)
+                                    .arg(why);
+    return false;
 }
 
 // The element of one row, decoded; null when there is none or it does not
@@ -202,7 +164,7 @@ bool insertLensSummary(QSqlQuery& insert, int id, const QVariant& bytes)
 bool insertCameraSummary(QSqlQuery& insert, int id, const QVariant& bytes)
 {
     return insertSummary<XML::Camera>(insert, id, bytes,
-                                      [](const XML::Camera& camera) { return cameraSummary(camera); });
+                                      [](const XML::Camera& camera) { return LensIndexRow::ofCamera(camera); });
 }
 
 void textColumn(QSqlQuery& query, QStringList& out)
@@ -448,7 +410,7 @@ void LensProfileDatabase::findCamera(const QString& maker, const QString& model,
             XML::Camera summary;
             std::unique_ptr<XML::Camera> whole;
             const XML::Camera* camera = &summary;
-            if (!cameraFromSummary(query.value(1).toByteArray(), summary)) {
+            if (!readIndexRow(query.value(1), "camera", id, summary, LensIndexRow::readCamera)) {
                 whole = storedCamera(id);
                 if (!whole)
                     continue;
@@ -509,7 +471,7 @@ void LensProfileDatabase::findLensProfile(const QString& cameraMaker, const QStr
             XML::Lens summary;
             std::unique_ptr<XML::Lens> whole;
             const XML::Lens* lens = &summary;
-            if (!lensFromSummary(query.value(1).toByteArray(), summary)) {
+            if (!readIndexRow(query.value(1), "lens", id, summary, LensIndexRow::readLens)) {
                 whole = storedLens(id);
                 if (!whole)
                     continue;

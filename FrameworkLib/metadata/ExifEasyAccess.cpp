@@ -7,6 +7,8 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace ExifEasyAccess {
@@ -87,6 +89,36 @@ Exiv2::ExifData::const_iterator serialNumber(const Exiv2::ExifData& exif) { retu
 Exiv2::ExifData::const_iterator make(const Exiv2::ExifData& exif) { return makeKeys().find(exif); }
 Exiv2::ExifData::const_iterator model(const Exiv2::ExifData& exif) { return modelKeys().find(exif); }
 
+namespace {
+
+// Whether the library's search for an ISO speed could find anything: every
+// key it looks at is either a maker note's or one of the standard ISO and
+// sensitivity tags. Its search parses each of its keys again on every call,
+// which costs more than reading a small file; a file with neither (scans,
+// exports, pictures without a camera) needs none of it.
+bool mayHoldIsoSpeed(const Exiv2::ExifData& exif)
+{
+    static const int standardIfds[] = {
+        Exiv2::ExifKey("Exif.Image.Make").ifdId(),        Exiv2::ExifKey("Exif.Photo.FNumber").ifdId(),
+        Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID").ifdId(), Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex").ifdId(),
+        Exiv2::ExifKey("Exif.Thumbnail.Compression").ifdId(),
+    };
+    // ISOSpeedRatings, SensitivityType, StandardOutputSensitivity,
+    // RecommendedExposureIndex, ISOSpeed, the two ISO speed latitudes, and
+    // the exposure index of Exif and of TIFF/EP.
+    constexpr uint16_t isoTags[] = {0x8827, 0x8830, 0x8831, 0x8832, 0x8833, 0x8834, 0x8835, 0xa215, 0x9215};
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const int ifd = datum.ifdId();
+        if (std::find(std::begin(standardIfds), std::end(standardIfds), ifd) == std::end(standardIfds))
+            return true;
+        if (std::find(std::begin(isoTags), std::end(isoTags), datum.tag()) != std::end(isoTags))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif)
 {
     std::string printed;
@@ -124,6 +156,8 @@ Exiv2::ExifData::const_iterator isoSpeed(const Exiv2::ExifData& exif, std::strin
             }
         }
     }
+    if (!mayHoldIsoSpeed(exif))
+        return exif.end();
     return Exiv2::isoSpeed(exif);
 }
 

@@ -78,8 +78,10 @@ public:
     static constexpr qint64 kLockedLongestWaitMs = 60000;
     // At full speed (the fastest level or the initial overdrive) this many
     // files wait at the media-file scanner, so that it never waits for the
-    // reconciler between two files; slower levels send one file at a time.
-    static constexpr int kScansInFlightAtFullSpeed = 16;
+    // reconciler between two files, even while a busy machine keeps the
+    // reconciler from running for a while; slower levels send one file at a
+    // time.
+    static constexpr int kScansInFlightAtFullSpeed = 64;
 
     explicit FileReconcilerThread(const QString& appVersion);
     // With the reader the media-file scanner reads files with.

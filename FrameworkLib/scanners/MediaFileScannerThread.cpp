@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -174,7 +175,15 @@ void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
     if (pending->failure >= 0)
         pending->done = true;
     inTurn_.push_back(pending);
-    startReads();
+    // Requests come one event each: the reads start once the requests
+    // already waiting have been taken, a few to a reading task.
+    if (!startPosted_) {
+        startPosted_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            startPosted_ = false;
+            startReads();
+        }, Qt::QueuedConnection);
+    }
     reportDone();
 }
 
@@ -182,26 +191,41 @@ void MediaFileScannerThread::startReads()
 {
     if (readers_.maxThreadCount() != kParallelReads)
         readers_.setMaxThreadCount(kParallelReads);
+    std::vector<std::shared_ptr<Pending>> waiting;
     const size_t ahead = std::min(inTurn_.size(), size_t(kReadsAhead));
     for (size_t i = 0; i < ahead; ++i) {
-        const std::shared_ptr<Pending> pending = inTurn_[i];
-        if (pending->started || pending->failure >= 0)
-            continue;
-        pending->started = true;
-        readers_.start(QRunnable::create([this, pending] {
-            QElapsedTimer elapsed;
-            elapsed.start();
-            pending->read = reader_(pending->vmi);
-            pending->ms = elapsed.elapsed();
-            pending->done.store(true, std::memory_order_release);
-            QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
+        const std::shared_ptr<Pending>& pending = inTurn_[i];
+        if (!pending->started && pending->failure < 0) {
+            pending->started = true;
+            waiting.push_back(pending);
+        }
+    }
+    if (waiting.empty())
+        return;
+    // Each task takes every n-th request, so the first ones come back first.
+    const size_t tasks = std::min(waiting.size(), size_t(kParallelReads));
+    for (size_t t = 0; t < tasks; ++t) {
+        std::vector<std::shared_ptr<Pending>> batch;
+        for (size_t i = t; i < waiting.size(); i += tasks)
+            batch.push_back(waiting[i]);
+        readers_.start(QRunnable::create([this, batch = std::move(batch)] {
+            for (const std::shared_ptr<Pending>& pending : batch) {
+                QElapsedTimer elapsed;
+                elapsed.start();
+                pending->read = reader_(pending->vmi);
+                pending->ms = elapsed.elapsed();
+                pending->done.store(true);
+                // One answer on its way takes every read done until it runs.
+                if (!reportPosted_.exchange(true))
+                    QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
+            }
         }));
     }
 }
 
 void MediaFileScannerThread::reportDone()
 {
-    while (!inTurn_.empty() && inTurn_.front()->done.load(std::memory_order_acquire)) {
+    while (!inTurn_.empty() && inTurn_.front()->done.load()) {
         const std::shared_ptr<Pending> pending = inTurn_.front();
         inTurn_.pop_front();
         if (pending->failure >= 0)
@@ -213,6 +237,7 @@ void MediaFileScannerThread::reportDone()
 
 void MediaFileScannerThread::reportInTurn()
 {
+    reportPosted_.store(false);
     reportDone();
     startReads();
 }

@@ -44,7 +44,7 @@ public:
     // a few requests queued, and the pool and the catalog work meanwhile.
     static constexpr int kParallelReads = 4;
     // Requests read ahead of the one answered next.
-    static constexpr int kReadsAhead = 32;
+    static constexpr int kReadsAhead = 64;
 
 public slots:
     bool scan(MediaFile mf, QUuid id);
@@ -94,5 +94,11 @@ private:
     QString scannerVersion_;
     MetadataReader reader_;
     std::deque<std::shared_ptr<Pending>> inTurn_;
+    // A start of the reads, or an answer of reads done, is already on its
+    // way to the scanner's thread. The answer's flag is cleared before the
+    // done flags are looked at, and set after a read's done flag (both in
+    // one total order), so no read done goes unanswered.
+    bool startPosted_ = false;
+    std::atomic<bool> reportPosted_{false};
     QThreadPool readers_;
 };

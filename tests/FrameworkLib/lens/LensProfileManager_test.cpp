@@ -206,6 +206,44 @@ TEST_F(LensProfileManagerTest, SearchesFollowAChangeOfTheStoredEntriesAndReadAFi
     QSqlDatabase::removeDatabase(QStringLiteral("older"));
 }
 
+TEST_F(LensProfileManagerTest, DamagedIndexRowsAreSearchedThroughTheirWholeEntries)
+{
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    makeManager()->importLensProfiles(lensFolder.path());
+    // Every index row damaged in its own way. The three lenses: a claim of
+    // two thousand million mounts (after the form, the type, five doubles and
+    // the aspect "3:2"), another form, cut short; the cameras claim a name of
+    // four thousand million bytes.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(shipped.filePath(QStringLiteral("LensProfiles.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement :
+             {"update LensIndex set Summary = cast(substr(Summary, 1, 55) || x'7ffffff0' || substr(Summary, 60) as "
+              "blob) where LensProfileId = 1",
+              "update LensIndex set Summary = cast(x'02' || substr(Summary, 2) as blob) where LensProfileId = 2",
+              "update LensIndex set Summary = substr(Summary, 1, 30) where LensProfileId = 3",
+              "update CameraIndex set Summary = x'01ffffff00'"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+
+    auto manager = makeManager();
+    LensProfileList found;
+    manager->findLensProfiles(QStringLiteral("Example"), QStringLiteral("Body B"), QString(),
+                              QStringLiteral("Example 35mm f/2"), found);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->lens()->model, QStringLiteral("Example 35mm f/2"));
+    EXPECT_DOUBLE_EQ(found[0]->cameraCropFactor(), 1.5);
+    LensProfileList fixed;
+    manager->fixedLensProfiles(QStringLiteral("Canon"), QStringLiteral("Canon PowerShot S100"), fixed);
+    ASSERT_EQ(fixed.size(), 1);
+    EXPECT_DOUBLE_EQ(fixed[0]->cameraCropFactor(), 4.62);
+}
+
 TEST_F(LensProfileManagerTest, BlacklistAndUserProfiles)
 {
     writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);

@@ -125,6 +125,19 @@ TEST(ExifEasyAccess, IsoSpeedIsTheLibrarysChoice)
          "Exif.Photo.RecommendedExposureIndex"},
         {{{"Exif.Photo.SensitivityType", "3"}, {"Exif.Photo.ISOSpeed", "800"}}, "Exif.Photo.ISOSpeed"},
         {{{"Exif.Image.Artist", "x"}}, nullptr},
+        // Only a maker note's ISO, or only an exposure index.
+        {{{"Exif.Image.Make", "NIKON"}, {"Exif.Nikon3.ISOSpeed", "0 400"}}, "Exif.Nikon3.ISOSpeed"},
+        {{{"Exif.Image.Make", "Canon"}, {"Exif.CanonSi.ISOSpeed", "160"}}, "Exif.CanonSi.ISOSpeed"},
+        {{{"Exif.Photo.ExposureIndex", "400/1"}}, nullptr},
+        {{{"Exif.Photo.SensitivityType", "1"}, {"Exif.Photo.StandardOutputSensitivity", "640"}},
+         "Exif.Photo.StandardOutputSensitivity"},
+        // A picture without a camera: every standard group, no ISO.
+        {{{"Exif.Image.Make", "Scanner"},
+          {"Exif.Photo.DateTimeOriginal", "2026:01:01 10:00:00"},
+          {"Exif.GPSInfo.GPSVersionID", "2 2 0 0"},
+          {"Exif.Iop.InteroperabilityIndex", "R98"},
+          {"Exif.Thumbnail.Compression", "6"}},
+         nullptr},
     };
     for (const auto& c : cases) {
         Exiv2::ExifData exif;
