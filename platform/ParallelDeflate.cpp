@@ -85,46 +85,73 @@ bool deflatePiece(const uint8_t* data, size_t begin, size_t end, bool last, std:
 }
 }  // namespace
 
-bool ParallelDeflate::deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& output)
+ParallelDeflate::ParallelDeflate(const uint8_t* data, size_t size)
+    : data_(data),
+      size_(size),
+      pieces_(size <= kPieceBytes ? 1 : (size + kPieceBytes - 1) / kPieceBytes),
+      checks_(pieces_.size(), 0),
+      good_(pieces_.size(), 0)
 {
-    if (size <= kPieceBytes)
-        return deflateWhole(data, size, output);
-    // One zlib stream made of pieces coded at once, each with the end of the
-    // one before as its window: a plain inflate reads it as any other. The
-    // pieces have a fixed size, so the bytes do not depend on the machine.
-    const size_t count = (size + kPieceBytes - 1) / kPieceBytes;
-    std::vector<std::vector<uint8_t>> pieces(count);
-    std::vector<uLong> checks(count);
-    std::vector<char> good(count, 0);
-    ParallelTasks tasks;
-    for (size_t i = 0; i < count; ++i) {
-        tasks.add([&, i] {
-            const size_t begin = i * kPieceBytes;
-            const size_t end = std::min(size, begin + kPieceBytes);
-            checks[i] = adler32(adler32(0, nullptr, 0), data + begin, uInt(end - begin));
-            good[i] = deflatePiece(data, begin, end, i + 1 == count, pieces[i]);
-        });
+}
+
+void ParallelDeflate::addTo(ParallelTasks& tasks)
+{
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        tasks.add([this, i] { codePiece(i); });
+}
+
+void ParallelDeflate::codePiece(size_t index)
+{
+    // An input of one piece is a plain zlib stream of its own.
+    if (pieces_.size() == 1) {
+        good_[0] = deflateWhole(data_, size_, pieces_[0]);
+        return;
     }
-    tasks.run();
+    const size_t begin = index * kPieceBytes;
+    const size_t end = std::min(size_, begin + kPieceBytes);
+    checks_[index] = adler32(adler32(0, nullptr, 0), data_ + begin, uInt(end - begin));
+    good_[index] = deflatePiece(data_, begin, end, index + 1 == pieces_.size(), pieces_[index]);
+}
+
+bool ParallelDeflate::finish(std::vector<uint8_t>& output)
+{
+    const size_t count = pieces_.size();
     size_t total = 6;
     for (size_t i = 0; i < count; ++i) {
-        if (!good[i])
+        if (!good_[i])
             return false;
-        total += pieces[i].size();
+        total += pieces_[i].size();
     }
-    uLong check = checks[0];
+    if (count == 1) {
+        output.insert(output.end(), pieces_[0].begin(), pieces_[0].end());
+        return true;
+    }
+    uLong check = checks_[0];
     for (size_t i = 1; i < count; ++i) {
-        const size_t length = std::min(size, (i + 1) * kPieceBytes) - i * kPieceBytes;
-        check = adler32_combine(check, checks[i], z_off_t(length));
+        const size_t length = std::min(size_, (i + 1) * kPieceBytes) - i * kPieceBytes;
+        check = adler32_combine(check, checks_[i], z_off_t(length));
     }
     output.reserve(output.size() + total);
     // The header zlib writes for its default level and a 32 KB window.
     output.push_back(0x78);
     output.push_back(0x9C);
-    for (const std::vector<uint8_t>& piece : pieces)
+    for (std::vector<uint8_t>& piece : pieces_) {
         output.insert(output.end(), piece.begin(), piece.end());
+        std::vector<uint8_t>().swap(piece);
+    }
     for (int shift = 24; shift >= 0; shift -= 8)
         output.push_back(uint8_t(check >> shift));
     return true;
 }
 
+bool ParallelDeflate::deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& output)
+{
+    // One input of one piece needs no helper threads.
+    if (size <= kPieceBytes)
+        return deflateWhole(data, size, output);
+    ParallelDeflate coder(data, size);
+    ParallelTasks tasks;
+    coder.addTo(tasks);
+    tasks.run();
+    return coder.finish(output);
+}

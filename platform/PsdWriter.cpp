@@ -1,5 +1,6 @@
 #include "PsdWriter.h"
 
+#include "ParallelDeflate.h"
 #include "ParallelTasks.h"
 #include "PsdPackBits.h"
 #include "PsdWhiteMatte.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,42 +111,61 @@ std::vector<uint8_t> versionResource()
     return bytes;
 }
 
-// Channel samples as stored in the file: 16-bit samples big-endian.
-std::vector<uint8_t> fileOrder(const PsdDocument& document, const std::vector<uint8_t>& plane)
+// Rows of the document's coding go in bands, so that every core has work.
+constexpr uint32_t kBandRows = 64;
+
+uint32_t bandCount(uint32_t height) { return (height + kBandRows - 1) / kBandRows; }
+
+// size bytes of native samples in the file's order (16-bit samples big-endian).
+void fileOrder(const uint8_t* samples, size_t size, int bytesPerSample, uint8_t* target)
 {
-    if (document.depth != 16)
-        return plane;
-    std::vector<uint8_t> swapped(plane.size());
-    for (size_t i = 0; i + 1 < plane.size(); i += 2) {
-        uint16_t v = 0;
-        std::memcpy(&v, &plane[i], 2);
-        swapped[i] = uint8_t(v >> 8);
-        swapped[i + 1] = uint8_t(v);
+    if (bytesPerSample != 2) {
+        std::memcpy(target, samples, size);
+        return;
     }
-    return swapped;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        uint16_t v = 0;
+        std::memcpy(&v, samples + i, 2);
+        target[i] = uint8_t(v >> 8);
+        target[i + 1] = uint8_t(v);
+    }
 }
 
-// The run-length rows of one plane: row lengths into counts, codings into data.
-void codeRows(const std::vector<uint8_t>& samples, size_t rowBytes, uint32_t height, std::vector<uint16_t>& counts,
-              std::vector<uint8_t>& data)
+// Rows first..end of a plane of native samples, in file order at the same
+// place in target.
+void fileOrderRows(const std::vector<uint8_t>& plane, size_t rowBytes, uint32_t first, uint32_t end,
+                   int bytesPerSample, uint8_t* target)
 {
-    for (uint32_t y = 0; y < height; ++y) {
+    const size_t begin = size_t(first) * rowBytes;
+    fileOrder(plane.data() + begin, size_t(end - first) * rowBytes, bytesPerSample, target + begin);
+}
+
+// Rows first..end of a plane as stored with prediction: in file order, each
+// row turned into differences.
+void predictedRows(const PsdDocument& document, const std::vector<uint8_t>& plane, uint32_t first, uint32_t end,
+                   uint8_t* target)
+{
+    const size_t rowBytes = size_t(document.width) * size_t(document.bytesPerSample());
+    fileOrderRows(plane, rowBytes, first, end, document.bytesPerSample(), target);
+    PsdZip::predict(target + size_t(first) * rowBytes, document.width, end - first, document.bytesPerSample());
+}
+
+// The run-length rows first..end of a plane of native samples: row lengths
+// into counts, codings into data.
+void codeRows(const std::vector<uint8_t>& plane, size_t rowBytes, int bytesPerSample, uint32_t first, uint32_t end,
+              std::vector<uint16_t>& counts, std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> row(bytesPerSample == 2 ? rowBytes : 0);
+    for (uint32_t y = first; y < end; ++y) {
         const size_t before = data.size();
-        PsdPackBits::encode(samples.data() + size_t(y) * rowBytes, rowBytes, data);
+        const uint8_t* samples = plane.data() + size_t(y) * rowBytes;
+        if (bytesPerSample == 2) {
+            fileOrder(samples, rowBytes, bytesPerSample, row.data());
+            samples = row.data();
+        }
+        PsdPackBits::encode(samples, rowBytes, data);
         counts.push_back(uint16_t(data.size() - before));
     }
-}
-
-// One plane as stored with compression 2 or 3: the deflate stream of the
-// samples, with compression 3 after turning every row into differences.
-bool zipPlane(const PsdDocument& document, const std::vector<uint8_t>& samples, uint16_t compression,
-              std::vector<uint8_t>& coded)
-{
-    if (compression == 2)
-        return PsdZip::deflate(samples.data(), samples.size(), coded);
-    std::vector<uint8_t> differences(samples);
-    PsdZip::predict(differences.data(), document.width, document.height, document.bytesPerSample());
-    return PsdZip::deflate(differences.data(), differences.size(), coded);
 }
 
 bool consistent(const PsdDocument& document)
@@ -178,78 +199,84 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     const bool alpha = document.channels.size() > size_t(colors);
     const size_t channelCount = document.channels.size();
 
-    // The layer keeps straight colour; the composite is matted with white
-    // where it has transparency. Every plane is coded on its own thread: the
-    // codings do not depend on each other, so the bytes are those of coding
-    // them one after the other.
-    std::vector<std::vector<uint8_t>> planes(channelCount);
-    std::vector<std::vector<uint8_t>> matted(alpha ? channelCount : 0);
-    {
-        ParallelTasks tasks;
-        for (size_t c = 0; c < channelCount; ++c)
-            tasks.add([&, c] { planes[c] = fileOrder(document, document.channels[c]); });
-        if (alpha) {
-            tasks.add([&] {
-                matted = PsdWhiteMatte::applied(document.channels, colors, document.bytesPerSample());
-                for (std::vector<uint8_t>& plane : matted)
-                    plane = fileOrder(document, plane);
-            });
-        }
-        tasks.run();
-    }
-    const std::vector<std::vector<uint8_t>>& compositePlanes = alpha ? matted : planes;
-
+    const size_t planeBytes = document.planeBytes();
+    const int bytesPerSample = document.bytesPerSample();
+    const uint32_t bands = bandCount(document.height);
     const bool layered = !document.layerName.empty();
-    std::vector<std::vector<uint8_t>> layerCoded(layered ? channelCount : 0);
-    std::vector<char> layerCodedOk(layerCoded.size(), 0);
-    std::vector<std::vector<uint16_t>> rowCounts(channelCount);
-    std::vector<std::vector<uint8_t>> rowCoded(channelCount);
-    std::vector<uint8_t> compositeCoded;
-    bool compositeOk = true;
+    const uint16_t composite = document.compositeCompression;
+
+    // The layer keeps straight colour; the composite is matted with white
+    // where it has transparency. The codings are cut into bands of rows and
+    // pieces of streams that all cores share; each lands at its own place, so
+    // the bytes are those of coding everything one after the other.
+    std::vector<std::vector<uint8_t>> matted;
+    std::vector<std::unique_ptr<uint8_t[]>> layerSamples(layered ? channelCount : 0);
     {
         ParallelTasks tasks;
-        // Layer channels are stored with deflate and prediction.
-        for (size_t c = 0; c < layerCoded.size(); ++c) {
-            tasks.add([&, c] {
-                layerCodedOk[c] = zipPlane(document, planes[c], kLayerCompression, layerCoded[c]) &&
-                                  layerCoded[c].size() <= 0x7FFFFFF0;
-            });
-        }
-        if (document.compositeCompression == 1) {
-            for (size_t c = 0; c < channelCount; ++c)
-                tasks.add([&, c] { codeRows(compositePlanes[c], rowBytes, document.height, rowCounts[c], rowCoded[c]); });
-        } else if (document.compositeCompression >= 2) {
-            tasks.add([&] {
-                // One stream holds all the channels.
-                std::vector<uint8_t> samples;
-                samples.reserve(channelCount * document.planeBytes());
-                for (const std::vector<uint8_t>& plane : compositePlanes) {
-                    const size_t at = samples.size();
-                    samples.insert(samples.end(), plane.begin(), plane.end());
-                    if (document.compositeCompression == 3)
-                        PsdZip::predict(samples.data() + at, document.width, document.height,
-                                        document.bytesPerSample());
-                }
-                compositeOk = PsdZip::deflate(samples.data(), samples.size(), compositeCoded);
-            });
+        if (alpha)
+            tasks.add([&] { matted = PsdWhiteMatte::applied(document.channels, colors, bytesPerSample); });
+        for (size_t c = 0; c < layerSamples.size(); ++c) {
+            layerSamples[c].reset(new uint8_t[planeBytes]);
+            for (uint32_t b = 0; b < bands; ++b) {
+                tasks.add([&, c, b] {
+                    predictedRows(document, document.channels[c], b * kBandRows,
+                                  std::min(document.height, (b + 1) * kBandRows), layerSamples[c].get());
+                });
+            }
         }
         tasks.run();
     }
-    for (char ok : layerCodedOk) {
-        if (!ok)
-            return false;
+    const std::vector<std::vector<uint8_t>>& compositePlanes = alpha ? matted : document.channels;
+
+    // Layer channels are stored with deflate and prediction; a deflated
+    // composite is one stream that holds all the channels.
+    std::vector<ParallelDeflate> layerCoders;
+    layerCoders.reserve(layerSamples.size());
+    for (size_t c = 0; c < layerSamples.size(); ++c)
+        layerCoders.emplace_back(layerSamples[c].get(), planeBytes);
+    std::vector<std::vector<uint16_t>> rowCounts(composite == 1 ? channelCount * bands : 0);
+    std::vector<std::vector<uint8_t>> rowCoded(rowCounts.size());
+    std::unique_ptr<uint8_t[]> compositeSamples(composite >= 2 ? new uint8_t[channelCount * planeBytes] : nullptr);
+    {
+        ParallelTasks tasks;
+        for (ParallelDeflate& coder : layerCoders)
+            coder.addTo(tasks);
+        for (size_t c = 0; c < channelCount && composite != 0; ++c) {
+            for (uint32_t b = 0; b < bands; ++b) {
+                const uint32_t first = b * kBandRows;
+                const uint32_t end = std::min(document.height, first + kBandRows);
+                tasks.add([&, c, b, first, end] {
+                    uint8_t* plane = compositeSamples.get() + c * planeBytes;
+                    if (composite == 1)
+                        codeRows(compositePlanes[c], rowBytes, bytesPerSample, first, end, rowCounts[c * bands + b],
+                                 rowCoded[c * bands + b]);
+                    else if (composite == 2)
+                        fileOrderRows(compositePlanes[c], rowBytes, first, end, bytesPerSample, plane);
+                    else
+                        predictedRows(document, compositePlanes[c], first, end, plane);
+                });
+            }
+        }
+        tasks.run();
     }
-    if (!compositeOk)
+    std::vector<uint8_t> compositeCoded;
+    if (composite >= 2 && !ParallelDeflate::deflate(compositeSamples.get(), channelCount * planeBytes, compositeCoded))
         return false;
+    compositeSamples.reset();
+    std::vector<std::vector<uint8_t>> layerCoded(layerCoders.size());
+    for (size_t c = 0; c < layerCoders.size(); ++c) {
+        if (!layerCoders[c].finish(layerCoded[c]) || layerCoded[c].size() > 0x7FFFFFF0)
+            return false;
+        layerSamples[c].reset();
+    }
 
     size_t codedBytes = compositeCoded.size();
-    for (size_t c = 0; c < channelCount; ++c) {
-        codedBytes += rowCoded[c].size() + rowCounts[c].size() * 2;
-        if (layered)
-            codedBytes += layerCoded[c].size();
-    }
-    if (document.compositeCompression == 0)
-        codedBytes += channelCount * document.planeBytes();
+    for (size_t i = 0; i < rowCoded.size(); ++i)
+        codedBytes += rowCoded[i].size() + rowCounts[i].size() * 2;
+    for (const std::vector<uint8_t>& coded : layerCoded)
+        codedBytes += coded.size();
+    if (composite == 0)
+        codedBytes += channelCount * planeBytes;
 
     std::vector<uint8_t> bytes;
     bytes.reserve(codedBytes + document.iccProfile.size() + document.thumbnailJpeg.size() + 4096);
@@ -317,9 +344,12 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     out.patch(layerSectionLength, uint32_t(out.size() - layerSectionStart));
 
     out.u16(document.compositeCompression);
-    if (document.compositeCompression == 0) {
-        for (const std::vector<uint8_t>& plane : compositePlanes)
-            out.raw(plane.data(), plane.size());
+    if (composite == 0) {
+        std::vector<uint8_t> samples(planeBytes);
+        for (const std::vector<uint8_t>& plane : compositePlanes) {
+            fileOrderRows(plane, rowBytes, 0, document.height, bytesPerSample, samples.data());
+            out.raw(samples.data(), samples.size());
+        }
     } else if (document.compositeCompression >= 2) {
         out.raw(compositeCoded.data(), compositeCoded.size());
     } else {

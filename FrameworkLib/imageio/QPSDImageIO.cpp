@@ -220,34 +220,48 @@ BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
     return thumbnail;
 }
 
-// The metadata of source written into the document in bytes, with the
-// document's own profile kept. Unchanged when Exiv2 cannot update it.
 uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
 {
     return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// The XMP packet's namespaces in the readers' form, within the image
-// resources: after the 26-byte header and the colour-mode data, each
-// section led by its length.
-void rewriteXmpNamespaces(std::vector<uint8_t>& document)
+// Where the image resources end: after the 26-byte header, the colour-mode
+// data and the resources, each led by its length; 0 when the lengths run
+// past the end.
+size_t resourcesEnd(const std::vector<uint8_t>& document)
 {
     if (document.size() < 30)
-        return;
+        return 0;
     const uint64_t resourcesAt = 30 + uint64_t(bigEndian32(document, 26));
     if (resourcesAt + 4 > document.size())
-        return;
-    const uint64_t length = bigEndian32(document, size_t(resourcesAt));
-    if (resourcesAt + 4 + length > document.size())
-        return;
-    XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + resourcesAt + 4, size_t(length));
+        return 0;
+    const uint64_t end = resourcesAt + 4 + bigEndian32(document, size_t(resourcesAt));
+    return end <= document.size() ? size_t(end) : 0;
 }
 
+// The XMP packet's namespaces in the readers' form, within the image
+// resources.
+void rewriteXmpNamespaces(std::vector<uint8_t>& document)
+{
+    const size_t end = resourcesEnd(document);
+    if (end == 0)
+        return;
+    const size_t start = 30 + size_t(bigEndian32(document, 26)) + 4;
+    XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + start, end - start);
+}
+
+// The metadata of source written into the document in bytes, with the
+// document's own profile kept. Unchanged when Exiv2 cannot update it. The
+// metadata lives in the image resources, so Exiv2 gets the document only up
+// to their end, and the pixels after them are joined to what it wrote.
 void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteArray& iccProfile)
 {
     try {
+        const size_t headEnd = resourcesEnd(bytes);
+        if (headEnd == 0)
+            return;
         Exiv2::Image::AutoPtr target =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(bytes.size()));
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(headEnd));
         if (!target.get())
             return;
         target->readMetadata();
@@ -268,12 +282,16 @@ void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteA
         if (io.open() != 0)
             return;
         const long size = long(io.size());
-        std::vector<uint8_t> written(size_t(size > 0 ? size : 0));
+        std::vector<uint8_t> written;
+        written.reserve(size_t(size > 0 ? size : 0) + (bytes.size() - headEnd));
+        written.resize(size_t(size > 0 ? size : 0));
         const long read = size > 0 ? io.read(written.data(), size) : 0;
         io.close();
-        if (read != size || size < 26)
+        // Exiv2 writes the header as it was and new resources, nothing after.
+        if (read != size || size < 26 || resourcesEnd(written) != written.size())
             return;
         rewriteXmpNamespaces(written);
+        written.insert(written.end(), bytes.begin() + long(headEnd), bytes.end());
         // Only a document that still parses replaces the one without metadata.
         PsdDocument check;
         PsdReader::Options options;

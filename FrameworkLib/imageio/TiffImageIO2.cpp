@@ -10,6 +10,7 @@
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
 #include "ParallelDeflate.h"
+#include "ParallelTasks.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -150,6 +152,65 @@ void scaleRow(const T* source, T* target, int64_t count, double factor, double l
             value = limit;
         target[i] = static_cast<T>(value);
     }
+}
+
+// Rows go in bands, so that every core has work.
+constexpr uint32_t kBandRows = 64;
+
+// Every strip of image deflated, the pieces of all of them coded at once on
+// all the cores, each strip one zlib stream that libtiff takes as it is. The
+// buffer is coded where it lies when its rows are packed at the file's
+// sample range; else a scaled copy is made first, also on all the cores.
+bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, uint32_t stripRows, bool rescale,
+                         double factor)
+{
+    const uint32_t length = uint32_t(image.Height());
+    const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
+    std::unique_ptr<unsigned char[]> staged;
+    const unsigned char* rows = base;
+    if (rescale || image.rowStride != rowBytes) {
+        staged.reset(new unsigned char[size_t(length) * size_t(rowBytes)]);
+        ParallelTasks tasks;
+        for (uint32_t first = 0; first < length; first += kBandRows) {
+            tasks.add([&, first] {
+                const uint32_t end = std::min(length, first + kBandRows);
+                for (uint32_t row = first; row < end; ++row) {
+                    const unsigned char* source = base + int64_t(row) * image.rowStride;
+                    unsigned char* target = staged.get() + size_t(row) * size_t(rowBytes);
+                    if (rescale && image.bytesPerSample == 1)
+                        scaleRow(source, target, rowBytes, factor, 255.0);
+                    else if (rescale)
+                        scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target),
+                                 rowBytes / 2, factor, 65535.0);
+                    else
+                        std::memcpy(target, source, size_t(rowBytes));
+                }
+            });
+        }
+        tasks.run();
+        rows = staged.get();
+    }
+    const uint32_t strips = (length + stripRows - 1) / stripRows;
+    std::vector<ParallelDeflate> coders;
+    coders.reserve(strips);
+    for (uint32_t strip = 0; strip < strips; ++strip) {
+        const uint32_t first = strip * stripRows;
+        coders.emplace_back(rows + size_t(first) * size_t(rowBytes),
+                            size_t(std::min(stripRows, length - first)) * size_t(rowBytes));
+    }
+    {
+        ParallelTasks tasks;
+        for (ParallelDeflate& coder : coders)
+            coder.addTo(tasks);
+        tasks.run();
+    }
+    std::vector<uint8_t> coded;
+    for (uint32_t strip = 0; strip < strips; ++strip) {
+        coded.clear();
+        if (!coders[strip].finish(coded) || TIFFWriteRawStrip(tif, strip, coded.data(), tmsize_t(coded.size())) < 0)
+            return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -707,50 +768,48 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const int fullScale = bytesPerSample == 1 ? 255 : 65535;
     const bool rescale = bytesPerSample != 4 && image->maxValue > 0 && image->maxValue != fullScale;
     const double factor = rescale ? double(fullScale) / double(image->maxValue) : 1.0;
-    // Deflated strips are gathered whole and coded on all the cores into one
-    // zlib stream each, which libtiff takes as it is; other codecs get rows.
     const bool deflating = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
-    std::vector<unsigned char> rows;
-    std::vector<uint8_t> coded;
-    try {
-        rows.resize(size_t(rowBytes) * (deflating ? std::min(stripRows, length) : 1));
-    } catch (const std::bad_alloc&) {
-        return result;
-    }
-
-    const int64_t flushEvery = std::max<int64_t>(1, width == 0 ? 1000 : 100000000 / int64_t(width));
-    const unsigned char* base = static_cast<const unsigned char*>(image->Values(0));
-    for (uint32_t row = 0; row < length; ++row) {
-        const unsigned char* source = base + int64_t(row) * image->rowStride;
-        // Rows go through a copy: libtiff may change the data it is given.
-        unsigned char* target = rows.data() + (deflating ? size_t(row % stripRows) * size_t(rowBytes) : 0);
-        if (rescale && bytesPerSample == 1)
-            scaleRow(source, target, rowBytes, factor, 255.0);
-        else if (rescale)
-            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), rowBytes / 2,
-                     factor, 65535.0);
-        else
-            std::memcpy(target, source, size_t(rowBytes));
-        bool written = true;
-        if (!deflating) {
-            written = TIFFWriteScanline(tif, target, row, 0) >= 0;
-        } else if ((row + 1) % stripRows == 0 || row + 1 == length) {
-            coded.clear();
-            const size_t bytes = size_t(row % stripRows + 1) * size_t(rowBytes);
-            try {
-                written = ParallelDeflate::deflate(rows.data(), bytes, coded) &&
-                          TIFFWriteRawStrip(tif, row / stripRows, coded.data(), tmsize_t(coded.size())) >= 0;
-            } catch (const std::bad_alloc&) {
-                written = false;
-            }
+    if (deflating) {
+        bool written = false;
+        try {
+            written = writeDeflatedStrips(tif, *image, rowBytes, stripRows, rescale, factor);
+        } catch (const std::bad_alloc&) {
         }
         if (!written) {
             result.fail(WriteImageFailReason::Encoder);
             return result;
         }
-        if (compression == COMPRESSION_NONE && row > 0 && int64_t(row) % flushEvery == 0)
+        if (abortTester && abortTester->AbortRequested()) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
+    }
+    // Other codecs get rows, through a copy: libtiff may change the data it
+    // is given.
+    std::vector<unsigned char> row;
+    try {
+        row.resize(deflating ? 0 : size_t(rowBytes));
+    } catch (const std::bad_alloc&) {
+        return result;
+    }
+    const int64_t flushEvery = std::max<int64_t>(1, width == 0 ? 1000 : 100000000 / int64_t(width));
+    const unsigned char* base = static_cast<const unsigned char*>(image->Values(0));
+    for (uint32_t y = 0; !deflating && y < length; ++y) {
+        const unsigned char* source = base + int64_t(y) * image->rowStride;
+        if (rescale && bytesPerSample == 1)
+            scaleRow(source, row.data(), rowBytes, factor, 255.0);
+        else if (rescale)
+            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(row.data()), rowBytes / 2,
+                     factor, 65535.0);
+        else
+            std::memcpy(row.data(), source, size_t(rowBytes));
+        if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
+        if (compression == COMPRESSION_NONE && y > 0 && int64_t(y) % flushEvery == 0)
             TIFFFlushData(tif);
-        if (abortTester && row % 100 == 0 && abortTester->AbortRequested()) {
+        if (abortTester && y % 100 == 0 && abortTester->AbortRequested()) {
             result.set(GenericResultCode::Aborted);
             return result;
         }
