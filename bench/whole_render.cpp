@@ -2,10 +2,11 @@
 // tools in the same run: one 24-megapixel JPEG with a light edit (exposure
 // +0.3, contrast 15, sharpening 40) at full size by batch mode, and the same
 // with luminance noise reduction 60 beside it; ten of them in one batch; one
-// 24-megapixel DNG to TIFF. Every case prints its wall time
+// 24-megapixel DNG to TIFF, and to PSD beside the peers' TIFFs (none of them
+// writes PSD). Every case prints its wall time
 // (the benchmark's time), its CPU time and the peak memory of the process,
 // and checks the files it wrote. A peer that is not installed is skipped with
-// a message; none of them is installed by the project's scripts.
+// a message (scripts/install-deps installs them).
 // BENCH_WHOLE_RENDER_FILES sets how many JPEGs the batch case renders (10);
 // BENCH_LUMIVANE names another build of the program to measure.
 #include "RawTestFiles.h"
@@ -190,7 +191,16 @@ int fullSizeFiles(const QString& folder)
             count += whole ? 1 : 0;
             continue;
         }
-        const QSize size = QImageReader(file.filePath()).size();
+        QSize size = QImageReader(file.filePath()).size();
+        if (file.suffix().compare("psd", Qt::CaseInsensitive) == 0) {
+            // The header: signature, then height and width big-endian.
+            QFile psd(file.filePath());
+            const QByteArray head = psd.open(QIODevice::ReadOnly) ? psd.read(26) : QByteArray();
+            const auto at = [&head](int i) { return uint32_t(uint8_t(head[i])) << 24 | uint32_t(uint8_t(head[i + 1])) << 16
+                                                    | uint32_t(uint8_t(head[i + 2])) << 8 | uint8_t(head[i + 3]); };
+            if (head.size() == 26 && head.startsWith("8BPS"))
+                size = QSize(int(at(18)), int(at(14)));
+        }
         // Raw developers may trim a few border pixels.
         if (size.width() >= kWidth - 64 && size.height() >= kHeight - 64)
             ++count;
@@ -322,8 +332,8 @@ void BM_ManyJpegs_RawTherapee(benchmark::State& state)
     state.counters["files"] = batchFiles();
 }
 
-// ---- One DNG to TIFF. Batch mode writes 8-bit deflated TIFF; the peers
-// write 16-bit, darktable uncompressed.
+// ---- One DNG to TIFF. Batch mode writes 16-bit deflated TIFF; the peers
+// write 16-bit uncompressed.
 
 void BM_DngToTiff_Lumivane(benchmark::State& state)
 {
@@ -338,6 +348,12 @@ void BM_DngToTiff_Darktable16(benchmark::State& state)
 void BM_DngToTiff_RawTherapee16(benchmark::State& state)
 {
     measure(state, rawtherapee(inputs().path("raw/sensor.dng"), {"-b16", "-t"}), "out", 1);
+}
+
+// The same DNG to a 16-bit layered PSD: compare with the TIFF rows.
+void BM_DngToPsd_Lumivane(benchmark::State& state)
+{
+    measure(state, lumivane("raw", "psd"), "out", 1);
 }
 
 // dcraw_emu writes its TIFF beside the input.
@@ -359,6 +375,7 @@ WHOLE(BM_ManyJpegs_Lumivane);
 WHOLE(BM_ManyJpegs_Darktable);
 WHOLE(BM_ManyJpegs_RawTherapee);
 WHOLE(BM_DngToTiff_Lumivane);
+WHOLE(BM_DngToPsd_Lumivane);
 WHOLE(BM_DngToTiff_Darktable16);
 WHOLE(BM_DngToTiff_RawTherapee16);
 WHOLE(BM_DngToTiff_DcrawEmu16);

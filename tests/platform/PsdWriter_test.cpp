@@ -223,6 +223,8 @@ struct MagickLayerCase
     const char* name;
     uint16_t depth;
     uint16_t compositeCompression;
+    uint32_t width = 21;
+    uint32_t height = 9;
 };
 
 class PsdImageMagickLayers : public ::testing::TestWithParam<MagickLayerCase>
@@ -237,11 +239,12 @@ protected:
 };
 
 // Image 0 is the composite, image 1 the layer; both must show our samples.
+// Large documents are coded in many bands of rows and deflate pieces at once.
 TEST_P(PsdImageMagickLayers, ReadsOurDeflatedLayer)
 {
     const MagickLayerCase& c = GetParam();
-    const uint32_t width = 21;
-    const uint32_t height = 9;
+    const uint32_t width = c.width;
+    const uint32_t height = c.height;
     PsdDocument written;
     written.width = width;
     written.height = height;
@@ -297,7 +300,11 @@ TEST_P(PsdImageMagickLayers, ReadsOurDeflatedLayer)
 INSTANTIATE_TEST_SUITE_P(Table, PsdImageMagickLayers,
                          ::testing::Values(MagickLayerCase{"eightBit", 8, 1}, MagickLayerCase{"sixteenBit", 16, 1},
                                            MagickLayerCase{"eightBitZipComposite", 8, 3},
-                                           MagickLayerCase{"sixteenBitZipComposite", 16, 3}),
+                                           MagickLayerCase{"sixteenBitZipComposite", 16, 3},
+                                           // Planes of more than one 4 MiB deflate piece.
+                                           MagickLayerCase{"sixteenBitLarge", 16, 1, 1601, 1400},
+                                           MagickLayerCase{"sixteenBitZipCompositeLarge", 16, 3, 1601, 1400},
+                                           MagickLayerCase{"eightBitLarge", 8, 1, 2900, 1500}),
                          [](const ::testing::TestParamInfo<MagickLayerCase>& info) {
                              return std::string(info.param.name);
                          });
