@@ -9,7 +9,7 @@
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
-#include "ParallelDeflate.h"
+#include "OneShotDeflate.h"
 #include "ParallelTasks.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
@@ -154,61 +154,46 @@ void scaleRow(const T* source, T* target, int64_t count, double factor, double l
     }
 }
 
-// Rows go in bands, so that every core has work.
-constexpr uint32_t kBandRows = 64;
-
-// Every strip of image deflated, the pieces of all of them coded at once on
-// all the cores, each strip one zlib stream that libtiff takes as it is. The
-// buffer is coded where it lies when its rows are packed at the file's
-// sample range; else a scaled copy is made first, also on all the cores.
+// Every strip of image deflated, all strips at once on the cores there are,
+// each one zlib stream that libtiff takes as it is. A strip is coded where
+// it lies in the buffer when its rows are packed at the file's sample range;
+// else from a scaled copy of its rows.
 bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, uint32_t stripRows, bool rescale,
                          double factor)
 {
     const uint32_t length = uint32_t(image.Height());
     const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
-    std::unique_ptr<unsigned char[]> staged;
-    const unsigned char* rows = base;
-    if (rescale || image.rowStride != rowBytes) {
-        staged.reset(new unsigned char[size_t(length) * size_t(rowBytes)]);
-        ParallelTasks tasks;
-        for (uint32_t first = 0; first < length; first += kBandRows) {
-            tasks.add([&, first] {
-                const uint32_t end = std::min(length, first + kBandRows);
-                for (uint32_t row = first; row < end; ++row) {
-                    const unsigned char* source = base + int64_t(row) * image.rowStride;
-                    unsigned char* target = staged.get() + size_t(row) * size_t(rowBytes);
-                    if (rescale && image.bytesPerSample == 1)
-                        scaleRow(source, target, rowBytes, factor, 255.0);
-                    else if (rescale)
-                        scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target),
-                                 rowBytes / 2, factor, 65535.0);
-                    else
-                        std::memcpy(target, source, size_t(rowBytes));
-                }
-            });
-        }
-        tasks.run();
-        rows = staged.get();
-    }
+    const bool staging = rescale || image.rowStride != rowBytes;
     const uint32_t strips = (length + stripRows - 1) / stripRows;
-    std::vector<ParallelDeflate> coders;
-    coders.reserve(strips);
+    std::vector<std::vector<uint8_t>> coded(strips);
+    std::vector<char> good(strips, 0);
+    ParallelTasks tasks;
     for (uint32_t strip = 0; strip < strips; ++strip) {
-        const uint32_t first = strip * stripRows;
-        coders.emplace_back(rows + size_t(first) * size_t(rowBytes),
-                            size_t(std::min(stripRows, length - first)) * size_t(rowBytes));
+        tasks.add([&, strip] {
+            const uint32_t first = strip * stripRows;
+            const uint32_t rows = std::min(stripRows, length - first);
+            const size_t bytes = size_t(rows) * size_t(rowBytes);
+            std::unique_ptr<unsigned char[]> staged(staging ? new unsigned char[bytes] : nullptr);
+            for (uint32_t r = 0; staging && r < rows; ++r) {
+                const unsigned char* source = base + int64_t(first + r) * image.rowStride;
+                unsigned char* target = staged.get() + size_t(r) * size_t(rowBytes);
+                if (rescale && image.bytesPerSample == 1)
+                    scaleRow(source, target, rowBytes, factor, 255.0);
+                else if (rescale)
+                    scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target),
+                             rowBytes / 2, factor, 65535.0);
+                else
+                    std::memcpy(target, source, size_t(rowBytes));
+            }
+            const unsigned char* rowsAt = staging ? staged.get() : base + int64_t(first) * image.rowStride;
+            good[strip] = OneShotDeflate::deflate(rowsAt, bytes, coded[strip]);
+        });
     }
-    {
-        ParallelTasks tasks;
-        for (ParallelDeflate& coder : coders)
-            coder.addTo(tasks);
-        tasks.run();
-    }
-    std::vector<uint8_t> coded;
+    tasks.run();
     for (uint32_t strip = 0; strip < strips; ++strip) {
-        coded.clear();
-        if (!coders[strip].finish(coded) || TIFFWriteRawStrip(tif, strip, coded.data(), tmsize_t(coded.size())) < 0)
+        if (!good[strip] || TIFFWriteRawStrip(tif, strip, coded[strip].data(), tmsize_t(coded[strip].size())) < 0)
             return false;
+        std::vector<uint8_t>().swap(coded[strip]);
     }
     return true;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One zlib stream of a whole buffer, coded in one call on the calling thread
+// by libdeflate, which codes two to three times as fast as zlib at the same
+// level for a like size. For inputs that are streams of their own, such as
+// TIFF strips; a stream that must be coded by several threads at once is
+// ParallelDeflate's.
+class OneShotDeflate
+{
+public:
+    static constexpr int kLevel = 6;
+
+    // Appends the zlib stream of size bytes to output; false when it cannot
+    // be coded.
+    static bool deflate(const uint8_t* data, size_t size, std::vector<uint8_t>& output);
+};
