@@ -279,7 +279,9 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         codedBytes += channelCount * planeBytes;
 
     std::vector<uint8_t> bytes;
-    bytes.reserve(codedBytes + document.iccProfile.size() + document.thumbnailJpeg.size() + 4096);
+    // Room for the header and resources, and for metadata resources that a
+    // caller may add in front of the pixels without moving them elsewhere.
+    bytes.reserve(codedBytes + document.iccProfile.size() + document.thumbnailJpeg.size() + 4096 + 65536);
     Output out(bytes);
     out.text("8BPS");
     out.u16(1);

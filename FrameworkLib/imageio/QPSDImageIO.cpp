@@ -250,10 +250,22 @@ void rewriteXmpNamespaces(std::vector<uint8_t>& document)
     XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + start, end - start);
 }
 
+// The first headEnd bytes of document replaced by head, the rest moved in
+// place behind it.
+void replaceHead(std::vector<uint8_t>& document, size_t headEnd, const std::vector<uint8_t>& head)
+{
+    const size_t tail = document.size() - headEnd;
+    if (head.size() > headEnd)
+        document.resize(head.size() + tail);
+    std::memmove(document.data() + head.size(), document.data() + headEnd, tail);
+    std::memcpy(document.data(), head.data(), head.size());
+    document.resize(head.size() + tail);
+}
+
 // The metadata of source written into the document in bytes, with the
 // document's own profile kept. Unchanged when Exiv2 cannot update it. The
 // metadata lives in the image resources, so Exiv2 gets the document only up
-// to their end, and the pixels after them are joined to what it wrote.
+// to their end, and what it wrote takes the place of that head.
 void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteArray& iccProfile)
 {
     try {
@@ -282,22 +294,21 @@ void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteA
         if (io.open() != 0)
             return;
         const long size = long(io.size());
-        std::vector<uint8_t> written;
-        written.reserve(size_t(size > 0 ? size : 0) + (bytes.size() - headEnd));
-        written.resize(size_t(size > 0 ? size : 0));
+        std::vector<uint8_t> written(size_t(size > 0 ? size : 0));
         const long read = size > 0 ? io.read(written.data(), size) : 0;
         io.close();
         // Exiv2 writes the header as it was and new resources, nothing after.
         if (read != size || size < 26 || resourcesEnd(written) != written.size())
             return;
         rewriteXmpNamespaces(written);
-        written.insert(written.end(), bytes.begin() + long(headEnd), bytes.end());
-        // Only a document that still parses replaces the one without metadata.
+        const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + long(headEnd));
+        replaceHead(bytes, headEnd, written);
+        // Only a document that still parses keeps the metadata.
         PsdDocument check;
         PsdReader::Options options;
         options.readComposite = false;
-        if (PsdReader::readBytes(written.data(), written.size(), check, options) == PsdReader::Status::Ok)
-            bytes.swap(written);
+        if (PsdReader::readBytes(bytes.data(), bytes.size(), check, options) != PsdReader::Status::Ok)
+            replaceHead(bytes, written.size(), head);
     } catch (...) {
     }
 }
