@@ -4,34 +4,89 @@
 #include "DngMatrix.h"
 #include "DngNegative.h"
 #include "DngOpcodeList.h"
+#include "MappedFileGuard.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 
-bool DngTagReader::readFile(const std::string& path)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+DngTagReader::~DngTagReader()
+{
+    release();
+}
+
+void DngTagReader::release()
 {
     m_bytes.clear();
     m_data = nullptr;
     m_size = 0;
+    if (m_mapping) {
+        MappedFileGuard::release(m_guardSlot);
+        ::munmap(m_mapping, m_mappedSize);
+    }
+    m_mapping = nullptr;
+    m_mappedSize = 0;
+    m_guardSlot = -1;
+}
+
+bool DngTagReader::readFile(const std::string& path)
+{
+    release();
     m_chain.clear();
     m_main = DngTiffDirectory();
     m_error = DngTiffDirectory::NotTiff;
     m_isDng = false;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const std::streamoff length = in.tellg();
-    if (length < 8 || uint64_t(length) > kMaxFileBytes)
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const uint64_t length = regular ? uint64_t(status.st_size) : 0;
+    if (length < 8 || length > kMaxFileBytes) {
+        ::close(fd);
         return false;
+    }
+    if (length > kLargestRead) {
+        void* mapping = ::mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapping != MAP_FAILED) {
+            const int slot = MappedFileGuard::watch(mapping, size_t(length));
+            if (slot >= 0) {
+                ::close(fd);
+                m_mapping = mapping;
+                m_mappedSize = size_t(length);
+                m_guardSlot = slot;
+                m_data = static_cast<const uint8_t*>(mapping);
+                m_size = m_mappedSize;
+                return parse() && !MappedFileGuard::wasCut(slot);
+            }
+            ::munmap(mapping, size_t(length));
+        }
+    }
+    // Small files, and large ones that cannot be mapped or guarded, are read.
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (done != bytes.size())
         return false;
     return readBytes(std::move(bytes));
 }
 
 bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
 {
+    release();
     m_bytes = std::move(bytes);
     m_data = m_bytes.data();
     m_size = m_bytes.size();
@@ -40,7 +95,7 @@ bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
 
 bool DngTagReader::readHeldBytes(const uint8_t* data, std::size_t size)
 {
-    m_bytes.clear();
+    release();
     m_data = data;
     m_size = data ? size : 0;
     return parse();

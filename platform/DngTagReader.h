@@ -57,6 +57,7 @@ public:
     };
 
     DngTagReader() = default;
+    ~DngTagReader();
     // The directories point into the reader's own bytes.
     DngTagReader(const DngTagReader&) = delete;
     DngTagReader& operator=(const DngTagReader&) = delete;
@@ -69,6 +70,9 @@ public:
     // pattern of its main or raw directory disagrees with its repeat size,
     // which the DNG format requires (such files are not handed on to a raw
     // decoder).
+    // Large files are mapped rather than read, so that only the parts the
+    // tags lie in are fetched; a mapped file that another program cuts
+    // shorter meanwhile reads as zeros past its new end.
     bool readFile(const std::string& path);
     // Takes the file's bytes.
     bool readBytes(std::vector<uint8_t> bytes);
@@ -119,8 +123,17 @@ private:
 
     // Parses the bytes at m_data.
     bool parse();
+    // Drops the bytes of an earlier read.
+    void release();
+
+    // Files up to this size are read whole rather than mapped.
+    static constexpr std::size_t kLargestRead = std::size_t(1) << 20;
 
     std::vector<uint8_t> m_bytes;
+    // A mapped file, and its slot with the guard against the file's being cut.
+    void* m_mapping = nullptr;
+    std::size_t m_mappedSize = 0;
+    int m_guardSlot = -1;
     // The bytes parsed: m_bytes' or the caller's.
     const uint8_t* m_data = nullptr;
     std::size_t m_size = 0;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +318,43 @@ TEST(DngTagReader, HeldBytesReadAsTheirCopy)
     }
     DngTagReader none;
     EXPECT_FALSE(none.readHeldBytes(nullptr, 12));
+}
+
+// A small file is read and a large one mapped; both parse as their bytes do.
+// A mapped file cut shorter while it is held reads as zeros instead of
+// ending the process, and is refused when read again.
+TEST(DngTagReader, FilesReadAsTheirBytesWhetherReadOrMapped)
+{
+    const std::vector<uint8_t> bytes = dngBytes(false).data();
+    DngTagReader fromBytes;
+    ASSERT_TRUE(fromBytes.readBytes(bytes));
+    DngNegative expected;
+    fromBytes.fillNegative(expected);
+    for (const size_t padding : {size_t(0), size_t(3) << 20}) {
+        SCOPED_TRACE(padding);
+        char path[] = "/tmp/dngtagreader_test.XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> file = bytes;
+        file.resize(bytes.size() + padding, 0);
+        ASSERT_EQ(::write(fd, file.data(), file.size()), ssize_t(file.size()));
+        DngTagReader reader;
+        ASSERT_TRUE(reader.readFile(path));
+        EXPECT_EQ(reader.cameraModel(), "Test Camera");
+        DngNegative negative;
+        reader.fillNegative(negative);
+        EXPECT_EQ(negative.cameraNeutral(), expected.cameraNeutral());
+        EXPECT_EQ(negative.cameraCalibrationSignature, expected.cameraCalibrationSignature);
+
+        ASSERT_EQ(::ftruncate(fd, 0), 0);
+        ::close(fd);
+        DngNegative afterCut;
+        reader.fillNegative(afterCut);
+        EXPECT_FALSE(DngTagReader().readFile(path));
+        ::unlink(path);
+    }
+    EXPECT_FALSE(DngTagReader().readFile("/tmp/dngtagreader_test.missing"));
+    EXPECT_FALSE(DngTagReader().readFile("/tmp"));
 }
 
 TEST(DngTagReader, PlainTiffIsNotDng)
