@@ -8,6 +8,7 @@
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "OutputFileClaim.h"
+#include "ParallelTasks.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
@@ -143,22 +144,21 @@ double sampleMaximum(const BFImageBuffer& image)
     return image.bytesPerSample == 2 ? 65535.0 : 255.0;
 }
 
-// One channel of the buffer as a plane at the document's depth, scaled from
-// the buffer's maximum to the depth's full range and limited to it.
+// Rows first..end of one channel of the buffer into its plane at the
+// document's depth, scaled from the buffer's maximum to the depth's full
+// range and limited to it.
 template <typename T>
-std::vector<uint8_t> planeOf(const BFImageBuffer& image, int channel, double maximum, double full)
+void planeRows(const BFImageBuffer& image, int channel, double maximum, double full, int first, int end,
+               std::vector<uint8_t>& plane)
 {
     const int width = image.Width();
-    const int height = image.Height();
     const int pixelSamples = image.organization.totalChannels;
-    std::vector<uint8_t> plane(size_t(width) * size_t(height) * sizeof(T));
-    T* const first = reinterpret_cast<T*>(plane.data());
+    T* const start = reinterpret_cast<T*>(plane.data());
     const bool exact = maximum == full;
-#pragma omp parallel for schedule(static)
-    for (int y = 0; y < height; ++y) {
+    for (int y = first; y < end; ++y) {
         const T* pixel =
             reinterpret_cast<const T*>(static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride);
-        T* out = first + size_t(y) * size_t(width);
+        T* out = start + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x, pixel += pixelSamples) {
             const T v = pixel[channel];
             if (exact) {
@@ -169,7 +169,36 @@ std::vector<uint8_t> planeOf(const BFImageBuffer& image, int channel, double max
             }
         }
     }
-    return plane;
+}
+
+// Every channel of the buffer as a plane (see planeRows), made on all the
+// cores: the planes are cleared at once, then filled in bands of rows.
+std::vector<std::vector<uint8_t>> planesOf(const BFImageBuffer& image, double maximum)
+{
+    constexpr int kBandRows = 64;
+    const int channels = image.organization.totalChannels;
+    const size_t planeBytes = size_t(image.Width()) * size_t(image.Height()) * size_t(image.bytesPerSample);
+    std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels));
+    {
+        ParallelTasks tasks;
+        for (std::vector<uint8_t>& plane : planes)
+            tasks.add([&plane, planeBytes] { plane.resize(planeBytes); });
+        tasks.run();
+    }
+    ParallelTasks tasks;
+    for (int c = 0; c < channels; ++c) {
+        for (int first = 0; first < image.Height(); first += kBandRows) {
+            tasks.add([&, c, first] {
+                const int end = std::min(image.Height(), first + kBandRows);
+                if (image.bytesPerSample == 2)
+                    planeRows<uint16_t>(image, c, maximum, 65535.0, first, end, planes[size_t(c)]);
+                else
+                    planeRows<uint8_t>(image, c, maximum, 255.0, first, end, planes[size_t(c)]);
+            });
+        }
+    }
+    tasks.run();
+    return planes;
 }
 
 // An 8-bit RGB copy of image reduced to fit the thumbnail box by averaging
@@ -447,15 +476,10 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         const QByteArray icc = EmbeddedProfile::forWriting(org);
         document.iccProfile.assign(icc.constData(), icc.constData() + icc.size());
 
-        const double maximum = sampleMaximum(*image);
+        document.channels = planesOf(*image, sampleMaximum(*image));
         const double fractions[] = {0.15, 0.3, 0.45, 0.5};
-        for (int c = 0; c < org.totalChannels; ++c) {
-            if (image->bytesPerSample == 2)
-                document.channels.push_back(planeOf<uint16_t>(*image, c, maximum, 65535.0));
-            else
-                document.channels.push_back(planeOf<uint8_t>(*image, c, maximum, 255.0));
+        for (int c = 0; c < org.totalChannels; ++c)
             report(progress, fractions[std::min(c, 3)]);
-        }
 
         BFImageBufferPtr thumbnail = thumbnailOf(*image);
         report(progress, 0.65);
