@@ -755,6 +755,11 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const double factor = rescale ? double(fullScale) / double(image->maxValue) : 1.0;
     const bool deflating = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
     if (deflating) {
+        // The strips are coded all at once: an abort is asked for before and after.
+        if (abortTester && abortTester->AbortRequested()) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
         bool written = false;
         try {
             written = writeDeflatedStrips(tif, *image, rowBytes, stripRows, rescale, factor);
