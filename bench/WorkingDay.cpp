@@ -43,6 +43,8 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailRenderCache.h"
+#include "ThumbnailRenderer.h"
 #include "XMPLibInitContainer.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +73,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -830,6 +834,33 @@ std::vector<double> scrollFrames(QAbstractScrollArea& view, int rowStep)
     return frames;
 }
 
+// Where the resident memory is: what the caches count of their own, what
+// the allocator holds in use and unused, the anonymous pages, and what a
+// trim of the allocator gives back.
+void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
+{
+    constexpr double MB = 1048576.0;
+    MediaCache* cache = MediaCache::instance();
+    state.counters["held_source_MB"] = double(cache->sourceLane().totalSize()) / MB;
+    state.counters["held_rendered_MB"] = double(cache->renderedLane().totalSize()) / MB;
+    state.counters["held_active_MB"] = double(cache->activeItemLane().totalSize()) / MB;
+    double thumbnails = 0;
+    for (ThumbnailRenderer* renderer : window->findChildren<ThumbnailRenderer*>())
+        if (ThumbnailRenderCache* pixmaps = renderer->renderCache())
+            thumbnails += double(pixmaps->size()) * 4;
+    state.counters["held_thumbnail_pixmaps_MB"] = thumbnails / MB;
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_in_use_MB"] = double(heap.uordblks + heap.hblkhd) / MB;
+    state.counters["heap_free_MB"] = double(heap.fordblks) / MB;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Anonymous:"))
+                state.counters["anonymous_MB"] = line.mid(10).trimmed().split(' ').first().toDouble() / 1024.0;
+    malloc_trim(0);
+    state.counters["rss_after_trim_MB"] = residentMemoryMB();
+}
+
 void BM_ScrollTenThousandGrid(benchmark::State& state)
 {
     endSliderSession();
@@ -875,6 +906,7 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_since_window_MB"] = peakMemoryMB();
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
+        reportMemoryHolders(state, run.window());
     }
 }
 BENCHMARK(BM_ScrollTenThousandGrid)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,5 +1,10 @@
 #include "MediaCacheFixture.h"
+#include "PruneCache.h"
 
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
 
 namespace {
 
@@ -33,6 +38,43 @@ TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
     entry->setRaster(makeRaster(100, 100));
     cache->activeItemLane().store(entry->item, "k", entry);
     EXPECT_FLOAT_EQ(cache->fillRatio(), 1.0f);
+}
+
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
+{
+    // Once the program has freed a large buffer, the allocator serves
+    // rasters of this size from its heaps rather than mapping each alone.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(1024LL * 1048576);
+    // 240 rasters of 480 KB: 112 MB, the oldest first in the heap.
+    for (int i = 0; i < 240; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    const uint64_t full = held();
+    ASSERT_GE(full, 110ull * 1048576);
+    const double before = residentMB();
+    // The user lowers the budget to half: the older half goes, leaving a
+    // hole below the entries that stay.
+    cache->setRamCacheBytes(int64_t(full / 2));
+    cache->launchCachePrune();
+    ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
+    const double freedMB = double(full - held()) / 1048576.0;
+    ASSERT_GE(freedMB, 50.0);
+    EXPECT_LE(residentMB(), before - 0.8 * freedMB) << "freed " << freedMB << " MB";
 }
 
 }  // namespace
