@@ -14,7 +14,7 @@
 //   the paint), beside a plain QListView of 10,000 items scrolled the same
 //   way; resident memory after browsing the grid.
 // Goals: window under 1 s warm, first thumbnails under 1 s, slider p95 under
-// 150 ms at fit, frames under 16 ms, memory under 1.5 GB.
+// 150 ms at fit, frames under 16 ms, memory after browsing under 1.5 GB at the default budget.
 // Run by hand (scripts/bench WorkingDay), under xvfb-run -a or offscreen:
 // each group of benchmarks in a process of its own unless a
 // --benchmark_filter names some; LV_BENCH_KEEP=1 keeps the homes and files
@@ -870,8 +870,10 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
     for (auto _ : state) {
         Home home;
         home.enter();
-        // 0: the default budget of the media cache's memory (a quarter of
-        // the machine's); else the "Ram Cache Size" a user set, in MB.
+        // 0: the default budget of the media cache's memory; else the "Ram
+        // Cache Size" a user set, in MB. 128 MB shows what the program holds
+        // beside its caches: the difference to a larger budget is what the
+        // budget costs.
         if (state.range(0) > 0)
             QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), int(state.range(0)));
         MediaCache::instance()->updateRamCacheSize();
@@ -909,7 +911,7 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         reportMemoryHolders(state, run.window());
     }
 }
-BENCHMARK(BM_ScrollTenThousandGrid)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollTenThousandGrid)->Arg(128)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ScrollTenThousandListView_Reference(benchmark::State& state)
 {
@@ -957,6 +959,7 @@ const char* const Groups[] = {
     "^BM_ThousandFolder|^BM_DecodeVisible",
     "^BM_EmbeddedPreviewFolder",
     "^BM_SliderTo|^BM_FittedRender|^BM_EndSlider",
+    "^BM_ScrollTenThousandGrid/ram_cache_MB:128/",
     "^BM_ScrollTenThousandGrid/ram_cache_MB:1024/",
     "^BM_ScrollTenThousandGrid/ram_cache_MB:0/",
     "^BM_ScrollTenThousandListView",
