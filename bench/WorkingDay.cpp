@@ -14,7 +14,8 @@
 //   the paint), beside a plain QListView of 10,000 items scrolled the same
 //   way; resident memory after browsing the grid.
 // Goals: window under 1 s warm, first thumbnails under 1 s, slider p95 under
-// 150 ms at fit, frames under 16 ms, memory after browsing under 1.5 GB at the default budget.
+// 150 ms at fit, frames under 16 ms, memory after browsing under 1.5 GB at
+// the default budget.
 // Run by hand (scripts/bench WorkingDay), under xvfb-run -a or offscreen:
 // each group of benchmarks in a process of its own unless a
 // --benchmark_filter names some; LV_BENCH_KEEP=1 keeps the homes and files
