@@ -346,10 +346,14 @@ void MediaCache::ProcessQueue()
             ++fullSourceJobs;
     }
 
-    if (!m_running.isEmpty())
+    if (!m_running.isEmpty()) {
         m_lastBusy.restart();
-    else if (tookEveryEntry)
+        m_idleTrimTimer.stop();
+    } else if (tookEveryEntry) {
         startIdleDiskCaching();
+        if (!m_idleTrimTimer.isActive())
+            m_idleTrimTimer.start();
+    }
 }
 
 void MediaCache::LoadResizeAndProcessDone(MediaCacheJobEntry entry, QVariant result)

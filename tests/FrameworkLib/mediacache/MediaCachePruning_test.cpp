@@ -1,8 +1,11 @@
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -75,6 +78,39 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     const double freedMB = double(full - held()) / 1048576.0;
     ASSERT_GE(freedMB, 50.0);
     EXPECT_LE(residentMB(), before - 0.8 * freedMB) << "freed " << freedMB << " MB";
+}
+
+// Heap pages freed in the middle of the main heap, which the allocator
+// keeps: a hole of holeMB below a block still in use.
+std::vector<void*> leaveAHole(int holeMB)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < holeMB * 2; ++i) {
+        blocks.push_back(std::malloc(512 * 1024));
+        std::memset(blocks.back(), 1, 512 * 1024);
+    }
+    void* above = std::malloc(512 * 1024);
+    std::memset(above, 1, 512 * 1024);
+    for (void* block : blocks)
+        std::free(block);
+    return {above};
+}
+
+TEST_F(MediaCachePruningTest, AQueueThatFallsIdleGivesTheHeapsFreePagesBack)
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(512LL * 1048576);
+    const std::vector<void*> kept = leaveAHole(100);
+    const double withHole = residentMB();
+    const auto item = makeItem("a.jpg");
+    ASSERT_TRUE(submit(item, request(MediaCacheRequest::Kind::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }));
+    // Not while the queue works: nothing has been given back yet.
+    EXPECT_GT(residentMB(), withHole - 50);
+    EXPECT_TRUE(waitFor([&] { return residentMB() < withHole - 80; }, 2000 + MediaCache::kIdleTrimMs))
+        << residentMB() << " MB against " << withHole;
+    for (void* block : kept)
+        std::free(block);
 }
 
 }  // namespace
