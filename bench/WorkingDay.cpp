@@ -909,6 +909,10 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_since_window_MB"] = peakMemoryMB();
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
+        // What stays once the user has stopped: the last thumbnails come in
+        // and the workers fall idle.
+        pumpUntil([] { return false; }, 3000);
+        state.counters["rss_settled_MB"] = residentMemoryMB();
         reportMemoryHolders(state, run.window());
     }
 }
