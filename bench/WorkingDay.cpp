@@ -858,7 +858,10 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
         for (const QByteArray& line : rollup.readAll().split('\n'))
             if (line.startsWith("Anonymous:"))
                 state.counters["anonymous_MB"] = line.mid(10).trimmed().split(' ').first().toDouble() / 1024.0;
+    QElapsedTimer clock;
+    clock.start();
     malloc_trim(0);
+    state.counters["trim_ms"] = msOf(clock);
     state.counters["rss_after_trim_MB"] = residentMemoryMB();
 }
 

@@ -346,14 +346,12 @@ void MediaCache::ProcessQueue()
             ++fullSourceJobs;
     }
 
-    if (!m_running.isEmpty()) {
+    if (!m_trimTimer.isActive())
+        m_trimTimer.start();
+    if (!m_running.isEmpty())
         m_lastBusy.restart();
-        m_idleTrimTimer.stop();
-    } else if (tookEveryEntry) {
+    else if (tookEveryEntry)
         startIdleDiskCaching();
-        if (!m_idleTrimTimer.isActive())
-            m_idleTrimTimer.start();
-    }
 }
 
 void MediaCache::LoadResizeAndProcessDone(MediaCacheJobEntry entry, QVariant result)

@@ -96,18 +96,22 @@ std::vector<void*> leaveAHole(int holeMB)
     return {above};
 }
 
-TEST_F(MediaCachePruningTest, AQueueThatFallsIdleGivesTheHeapsFreePagesBack)
+TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
 {
     mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
     cache->setRamCacheBytes(512LL * 1048576);
+    // A first request sets up the workers and their heaps; its trim passes.
+    ASSERT_TRUE(submit(makeItem("a.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    waitFor([] { return false; }, MediaCache::kTrimMs + 500);
+
     const std::vector<void*> kept = leaveAHole(100);
     const double withHole = residentMB();
-    const auto item = makeItem("a.jpg");
-    ASSERT_TRUE(submit(item, request(MediaCacheRequest::Kind::BatchThumbnail), 1));
-    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }));
+    ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return residentMB() < withHole - 50; }, 2000 + MediaCache::kIdleTrimMs))
-        << residentMB() << " MB against " << withHole;
+    EXPECT_TRUE(waitFor([&] { return residentMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+        << residentMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }
