@@ -1,10 +1,9 @@
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
+#include "ResidentMemory.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include <malloc.h>
@@ -43,16 +42,6 @@ TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
     EXPECT_FLOAT_EQ(cache->fillRatio(), 1.0f);
 }
 
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
 {
     // Once the program has freed a large buffer, the allocator serves
@@ -69,7 +58,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     }
     const uint64_t full = held();
     ASSERT_GE(full, 110ull * 1048576);
-    const double before = residentMB();
+    const double before = residentMemoryMB();
     // The user lowers the budget to half: the older half goes, leaving a
     // hole below the entries that stay.
     cache->setRamCacheBytes(int64_t(full / 2));
@@ -77,7 +66,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
     const double freedMB = double(full - held()) / 1048576.0;
     ASSERT_GE(freedMB, 50.0);
-    EXPECT_LE(residentMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
+    EXPECT_LE(residentMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
 }
 
 // Heap pages freed in the middle of the main heap, which the allocator
@@ -106,12 +95,12 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     waitFor([] { return false; }, MediaCache::kTrimMs + 500);
 
     const std::vector<void*> kept = leaveAHole(100);
-    const double withHole = residentMB();
+    const double withHole = residentMemoryMB();
     ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return residentMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
-        << residentMB() << " MB against " << withHole << " with the hole";
+    EXPECT_TRUE(waitFor([&] { return residentMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+        << residentMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }
