@@ -378,6 +378,9 @@ private:
     void createGridCommands();
 
     // Panel construction.
+    // The widget a panel of the right dock's top or bottom group is made
+    // under: a panel styled where it will live is not restyled when placed.
+    QWidget* panelParent(bool top) const;
     void placePanel(ControlPanel* panel, bool top);
     BFRollUpControl* createRollUp(const QString& title, const QString& identifier, const RollUpOptions& options);
     // A roll-up whose header carries an on/off toggle of the key.

@@ -5,7 +5,7 @@
 
 ControlPanel* LumivaneWindow::createTestPanel()
 {
-    auto* panel = new TestPanel(this, nullptr);
+    auto* panel = new TestPanel(this, panelParent(false));
     placePanel(panel, false);
     return panel;
 }

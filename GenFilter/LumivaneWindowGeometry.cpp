@@ -412,7 +412,7 @@ TransformPanel* LumivaneWindow::legacyTransformPanel() const
 // The older Transform panel: made hidden, offered for the edits that need it.
 ControlPanel* LumivaneWindow::createLegacyTransformPanel()
 {
-    m_legacyTransformPanel = new TransformPanel(this);
+    m_legacyTransformPanel = new TransformPanel(this, panelParent(false));
     placePanel(m_legacyTransformPanel, false);
     m_legacyTransformPanel->setAvailable(false);
     connect(m_legacyTransformPanel, &TransformPanel::gridlinesChanged, &m_geometryToolsGuard,

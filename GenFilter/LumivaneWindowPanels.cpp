@@ -301,6 +301,11 @@ ControlPanel* LumivaneWindow::panel(const QString& identifier) const
     return qobject_cast<ControlPanel*>(m_panelsByName.value(identifier));
 }
 
+QWidget* LumivaneWindow::panelParent(bool top) const
+{
+    return m_panelMaster ? m_panelMaster->panelContainer(top ? DockTopRight : DockBottomRight) : nullptr;
+}
+
 void LumivaneWindow::placePanel(ControlPanel* panel, bool top)
 {
     if (m_panelMaster)
@@ -329,7 +334,7 @@ BFRollUpControl* LumivaneWindow::createToggledRollUp(const QString& title, const
 ControlPanel* LumivaneWindow::addRollUpPanel(const QString& title, const QString& identifier, BFRollUpControl* rollUp,
                                              bool expanded, bool restore)
 {
-    auto* panel = new ParameterControlPanel(this, identifier, title, nullptr, expanded, restore);
+    auto* panel = new ParameterControlPanel(this, identifier, title, panelParent(false), expanded, restore);
     rollUp->setParent(panel->container());
     rollUp->addSpacing(7);
     panel->setContentWidget(rollUp);
@@ -386,7 +391,7 @@ PresetGroupbox* LumivaneWindow::addPresetGroupbox(const char* key, const QString
 
 ControlPanel* LumivaneWindow::createOverallIntensityPanel()
 {
-    auto* panel = new ControlPanel(QStringLiteral("Overall Intensity"), tr("Overall Intensity"), nullptr, true, true);
+    auto* panel = new ControlPanel(QStringLiteral("Overall Intensity"), tr("Overall Intensity"), panelParent(true), true, true);
     const int labelWidth = maxLabelWidth(labelsOf({ "Overall Intensity", "Blend Base", "Process Version" }));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -456,7 +461,7 @@ ControlPanel* LumivaneWindow::createOverallIntensityPanel()
 ControlPanel* LumivaneWindow::CreateToolbarPanel()
 {
     logStartupTiming("LumivaneWindow::InitParameterControls Before CreateToolbarPanel");
-    auto* toolbar = new ToolbarControlPanel(QStringLiteral("Toolbar"), tr("Toolbar"), nullptr, false);
+    auto* toolbar = new ToolbarControlPanel(QStringLiteral("Toolbar"), tr("Toolbar"), panelParent(true), false);
     toolbar->setIconSize(QSize(20, 20));
     toolbar->setExpandsWithAll(false);
     toolbar->setSoloEnabled(false);
@@ -476,7 +481,7 @@ ControlPanel* LumivaneWindow::CreateToolbarPanel()
 
 ControlPanel* LumivaneWindow::createBasicPanel()
 {
-    m_basicPanel = new BasicPanel(this, mediaItemsModel(), m_autoManager, nullptr);
+    m_basicPanel = new BasicPanel(this, mediaItemsModel(), m_autoManager, panelParent(false));
     placePanel(m_basicPanel, false);
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QString picker = QStringLiteral("whiteBalancePicker");
@@ -499,7 +504,7 @@ ControlPanel* LumivaneWindow::createBasicPanel()
 
 ControlPanel* LumivaneWindow::createSharpeningPanel()
 {
-    m_sharpeningPanel = new SharpeningPanel(this, nullptr);
+    m_sharpeningPanel = new SharpeningPanel(this, panelParent(false));
     if (m_presets)
         m_sharpeningPanel->setModels(mediaItemsModel(), m_presets->editor(),
                                      presetManager<SharpeningPresetManager>(m_presets));
@@ -509,7 +514,7 @@ ControlPanel* LumivaneWindow::createSharpeningPanel()
 
 ControlPanel* LumivaneWindow::createNoiseReductionPanel()
 {
-    m_noiseReductionPanel = new NoiseReductionPanel(this, nullptr);
+    m_noiseReductionPanel = new NoiseReductionPanel(this, panelParent(false));
     if (m_presets)
         m_noiseReductionPanel->setModels(mediaItemsModel(), m_presets->editor(),
                                          presetManager<NoiseReductionPresetManager>(m_presets));
@@ -525,7 +530,8 @@ ControlPanel* LumivaneWindow::createColorPanel()
                                                 tr("Color of a simulated filter in front of the lens"),
                                                 maxLabelWidth(labels));
     installColorEditorTools();
-    auto* panel = new ColorPanel(this, filterColor, new ColorConverterControl(fourCharCode("BWcc")), showMaster);
+    auto* panel = new ColorPanel(this, filterColor, new ColorConverterControl(fourCharCode("BWcc")), showMaster,
+                                 panelParent(false));
     // The panel follows the filter mode: black and white shows the
     // sensitivities instead of the detailed adjustments.
     auto* mode = new ParameterControlSignaller({ fourCharCode("FiMO") });
@@ -551,7 +557,7 @@ ControlPanel* LumivaneWindow::createColorPanel()
 
 ControlPanel* LumivaneWindow::createLUTPanel()
 {
-    auto* panel = new LUTPanel(this, mediaItemsModel(), presetManager<LUTPresetManager>(m_presets));
+    auto* panel = new LUTPanel(this, mediaItemsModel(), presetManager<LUTPresetManager>(m_presets), panelParent(false));
     // Browse shows the LUTs rendered on the current image.
     panel->setBrowser([](const ImageMediaItem& image, LUTPresetManager* manager, QWidget* parent) {
         LUTBrowser browser(image, manager, parent);
@@ -568,7 +574,7 @@ ControlPanel* LumivaneWindow::createLUTPanel()
 
 ControlPanel* LumivaneWindow::createOverlayPanel()
 {
-    auto* panel = new OverlayPanel(this, mediaItemsModel());
+    auto* panel = new OverlayPanel(this, mediaItemsModel(), panelParent(false));
     TextureBrowser* browser = createTextureBrowser();
     panel->setBrowser(browser, browser);
     connect(this, &FilterWindow::itemInvalidated, panel, &OverlayPanel::itemInvalidated);
@@ -595,7 +601,7 @@ ControlPanel* LumivaneWindow::createLensCorrectionPanel()
     if (!profiles)
         LogToConsole(QStringLiteral("LumivaneWindow: no lens profile library; the lens panel offers manual "
                                     "corrections only"));
-    auto* panel = new LensCorrectionPanel(this, profiles);
+    auto* panel = new LensCorrectionPanel(this, profiles, panelParent(false));
     panel->setModels(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
                      presetManager<LensPresetManager>(m_presets));
     placePanel(panel, false);
@@ -604,7 +610,7 @@ ControlPanel* LumivaneWindow::createLensCorrectionPanel()
 
 ControlPanel* LumivaneWindow::createDefringePanel()
 {
-    auto* panel = new DefringePanel(this);
+    auto* panel = new DefringePanel(this, panelParent(false));
     panel->setHuePicker(huePicker(this, panel, true));
     panel->setPresetContext(mediaItemsModel(), m_presets ? m_presets->editor() : nullptr,
                             presetManager<DefringePresetManager>(m_presets),
@@ -615,7 +621,7 @@ ControlPanel* LumivaneWindow::createDefringePanel()
 
 ControlPanel* LumivaneWindow::createVignettePanel()
 {
-    m_vignettePanel = new VignettePanel(this, nullptr);
+    m_vignettePanel = new VignettePanel(this, panelParent(false));
     connect(this, &FilterWindow::itemInvalidated, m_vignettePanel, &VignettePanel::itemInvalidated);
     // The centre is picked on the untransformed picture.
     connect(m_vignettePanel, &VignettePanel::pickingCenterChanged, this, [this](bool picking) {

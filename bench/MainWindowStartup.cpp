@@ -270,6 +270,8 @@ enum class BeforeQuit { WaitASecond, WaitUntilSettled };
 void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit beforeQuit)
 {
     double initToInit2 = 0;
+    // The editing window's own log line: its adjustment panels' building.
+    double panelsBuilt = 0;
     double resident = 0;
     double settledResident = 0;
     double settling = 0;
@@ -291,6 +293,9 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
                           - markOf(log, QStringLiteral("FilterWindow::Init begins"));
         state.SetIterationTime(ms / 1000.0);
         initToInit2 += ms;
+        const QRegularExpressionMatch built =
+            QRegularExpression(QStringLiteral("panels built in ([0-9.]+) ms")).match(log);
+        panelsBuilt += built.hasMatch() ? built.captured(1).toDouble() : 0;
         if (beforeQuit == BeforeQuit::WaitUntilSettled) {
             const double seconds = waitUntilSettled(program);
             if (seconds < 0) {
@@ -316,6 +321,7 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
     }
     if (runs > 0) {
         state.counters["init_to_init2_ms"] = initToInit2 / runs;
+        state.counters["panels_built_ms"] = panelsBuilt / runs;
         state.counters["rss_MB"] = resident / runs;
         state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
         if (beforeQuit == BeforeQuit::WaitUntilSettled) {

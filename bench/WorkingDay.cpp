@@ -14,7 +14,8 @@
 //   the paint), beside a plain QListView of 10,000 items scrolled the same
 //   way; resident memory after browsing the grid.
 // Goals: window under 1 s warm, first thumbnails under 1 s, slider p95 under
-// 150 ms at fit, frames under 16 ms, memory under 1.5 GB.
+// 150 ms at fit, frames under 16 ms, memory after browsing under 1.5 GB at
+// the default budget.
 // Run by hand (scripts/bench WorkingDay), under xvfb-run -a or offscreen:
 // each group of benchmarks in a process of its own unless a
 // --benchmark_filter names some; LV_BENCH_KEEP=1 keeps the homes and files
@@ -43,6 +44,8 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
+#include "ThumbnailRenderCache.h"
+#include "ThumbnailRenderer.h"
 #include "XMPLibInitContainer.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +74,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -830,6 +835,36 @@ std::vector<double> scrollFrames(QAbstractScrollArea& view, int rowStep)
     return frames;
 }
 
+// Where the resident memory is: what the caches count of their own, what
+// the allocator holds in use and unused, the anonymous pages, and what a
+// trim of the allocator gives back.
+void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
+{
+    constexpr double MB = 1048576.0;
+    MediaCache* cache = MediaCache::instance();
+    state.counters["held_source_MB"] = double(cache->sourceLane().totalSize()) / MB;
+    state.counters["held_rendered_MB"] = double(cache->renderedLane().totalSize()) / MB;
+    state.counters["held_active_MB"] = double(cache->activeItemLane().totalSize()) / MB;
+    double thumbnails = 0;
+    for (ThumbnailRenderer* renderer : window->findChildren<ThumbnailRenderer*>())
+        if (ThumbnailRenderCache* pixmaps = renderer->renderCache())
+            thumbnails += double(pixmaps->size()) * 4;
+    state.counters["held_thumbnail_pixmaps_MB"] = thumbnails / MB;
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_in_use_MB"] = double(heap.uordblks + heap.hblkhd) / MB;
+    state.counters["heap_free_MB"] = double(heap.fordblks) / MB;
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (rollup.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : rollup.readAll().split('\n'))
+            if (line.startsWith("Anonymous:"))
+                state.counters["anonymous_MB"] = line.mid(10).trimmed().split(' ').first().toDouble() / 1024.0;
+    QElapsedTimer clock;
+    clock.start();
+    malloc_trim(0);
+    state.counters["trim_ms"] = msOf(clock);
+    state.counters["rss_after_trim_MB"] = residentMemoryMB();
+}
+
 void BM_ScrollTenThousandGrid(benchmark::State& state)
 {
     endSliderSession();
@@ -839,8 +874,10 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
     for (auto _ : state) {
         Home home;
         home.enter();
-        // 0: the default budget of the media cache's memory (a quarter of
-        // the machine's); else the "Ram Cache Size" a user set, in MB.
+        // 0: the default budget of the media cache's memory; else the "Ram
+        // Cache Size" a user set, in MB. 128 MB shows what the program holds
+        // beside its caches: the difference to a larger budget is what the
+        // budget costs.
         if (state.range(0) > 0)
             QSettings().setValue(QLatin1String(SettingsKey::RamCacheSize), int(state.range(0)));
         MediaCache::instance()->updateRamCacheSize();
@@ -875,9 +912,14 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_since_window_MB"] = peakMemoryMB();
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
+        // What stays once the user has stopped: the last thumbnails come in
+        // and the workers fall idle.
+        pumpUntil([] { return false; }, 3000);
+        state.counters["rss_settled_MB"] = residentMemoryMB();
+        reportMemoryHolders(state, run.window());
     }
 }
-BENCHMARK(BM_ScrollTenThousandGrid)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollTenThousandGrid)->Arg(128)->Arg(1024)->Arg(0)->ArgName("ram_cache_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ScrollTenThousandListView_Reference(benchmark::State& state)
 {
@@ -925,6 +967,7 @@ const char* const Groups[] = {
     "^BM_ThousandFolder|^BM_DecodeVisible",
     "^BM_EmbeddedPreviewFolder",
     "^BM_SliderTo|^BM_FittedRender|^BM_EndSlider",
+    "^BM_ScrollTenThousandGrid/ram_cache_MB:128/",
     "^BM_ScrollTenThousandGrid/ram_cache_MB:1024/",
     "^BM_ScrollTenThousandGrid/ram_cache_MB:0/",
     "^BM_ScrollTenThousandListView",

@@ -8,6 +8,7 @@
 #include "DiskPrecachingThread.h"
 #include "FirstRenderWarmUp.h"
 #include "FourCharCode.h"
+#include "HeapTrim.h"
 #include "ImageIO2.h"
 #include "JobProcessor.h"
 #include "LayerComposition.h"
@@ -218,6 +219,12 @@ MediaCache::MediaCache(const Options& options)
     m_processTimer.setSingleShot(true);
     m_processTimer.setInterval(0);
     connect(&m_processTimer, &QTimer::timeout, this, &MediaCache::ProcessQueue);
+    m_trimTimer.setParent(this);
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(kTrimMs);
+    // Off the main thread: a walk over gigabytes of heaps takes a while.
+    connect(&m_trimTimer, &QTimer::timeout, this,
+            [] { QThreadPool::globalInstance()->start([] { HeapTrim::trim(); }); });
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Debug"));
@@ -296,6 +303,7 @@ void MediaCache::shutdown()
     stopAll();
     m_shutDown = true;
     m_processTimer.stop();
+    m_trimTimer.stop();
     m_compressTimer.stop();
     stopBackgroundWorkers();
     // A job that was handed to a worker may not have begun yet; every worker

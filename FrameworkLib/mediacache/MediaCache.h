@@ -78,6 +78,8 @@ public:
     // From (0, 0) to the analysis size of an image of that pixel size: the
     // shorter side brought down to 200 pixels, never enlarged.
     static constexpr int kAnalysisShortSide = 200;
+    // How often the heaps are trimmed while the queue is in use.
+    static constexpr int kTrimMs = 2000;
     static IntRect analysisRect(int pixelWidth, int pixelHeight)
     {
         const int shorter = std::min(pixelWidth, pixelHeight);
@@ -401,6 +403,10 @@ private:
     int64_t m_ramCacheBytes = 0;
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
+    // While the queue works and once after, the heaps give their free pages
+    // back: the workers' decodes and resizes leave them behind in every
+    // thread's arena.
+    QTimer m_trimTimer;
     QElapsedTimer m_lastBusy;
     QHash<LockTicket<DualFolderLockData>*, QList<int>> m_pendingLocks;
     QHash<LockTicket<DualFolderLockData>*, LockTicketPtr<DualFolderLockData>> m_pendingTickets;

@@ -346,6 +346,8 @@ void MediaCache::ProcessQueue()
             ++fullSourceJobs;
     }
 
+    if (!m_trimTimer.isActive())
+        m_trimTimer.start();
     if (!m_running.isEmpty())
         m_lastBusy.restart();
     else if (tookEveryEntry)

@@ -1,5 +1,6 @@
 #include "PruneCache.h"
 
+#include "HeapTrim.h"
 #include "ImageCacheEntry.h"
 #include "ImageCacheLane.h"
 
@@ -75,7 +76,8 @@ void PruneCache::process()
     // Stores that found the cache full while this run worked were not
     // launched again: go on while still full and a pass still frees bytes.
     const auto aborted = [this] { return isAbortRequested(); };
-    uint64_t used = m_budget.used();
+    const uint64_t before = m_budget.used();
+    uint64_t used = before;
     for (;;) {
         const uint64_t after = prune(m_budget, aborted);
         const uint64_t capacity = m_budget.capacity ? m_budget.capacity() : 0;
@@ -83,5 +85,7 @@ void PruneCache::process()
             break;
         used = after;
     }
+    const uint64_t now = m_budget.used();
+    HeapTrim::afterRelease(before > now ? before - now : 0);
     releaseLaunch();
 }

@@ -43,10 +43,8 @@ uint32_t RamCacheBudget::physicalMemoryMB(const QString& cgroupRoot)
 RamCacheBudget::Range RamCacheBudget::rangeFor(uint32_t memoryMB)
 {
     if (memoryMB == 0)
-        return {1024, 2048};
-    int minimum = int(double(memoryMB) * 0.25);
-    if (minimum <= 512)
-        minimum = 512;
+        return {512, 2048};
+    int minimum = 512;
     int maximum = int(double(memoryMB) * 0.5);
     if (maximum <= 2048)
         maximum = 2048;
@@ -61,9 +59,15 @@ RamCacheBudget::Range RamCacheBudget::range()
     return rangeFor(physicalMemoryMB());
 }
 
+int RamCacheBudget::defaultFor(uint32_t memoryMB)
+{
+    const Range offered = rangeFor(memoryMB);
+    return std::max(offered.minimum, std::min(kDefaultMB, offered.maximum));
+}
+
 int RamCacheBudget::defaultRamCacheSize()
 {
-    return range().minimum;
+    return defaultFor(physicalMemoryMB());
 }
 
 int RamCacheBudget::ramCacheSize()

@@ -96,7 +96,7 @@ PerformancePreferences::PerformancePreferences(CachePurger* purger, ThumbnailRen
                                      range.minimum, range.maximum, 180);
     ramCache_->setObjectName(QStringLiteral("ramCache"));
     ramCache_->setParent(this);
-    ramCache_->setFallbackDefault(range.minimum);
+    ramCache_->setFallbackDefault(RamCacheBudget::defaultRamCacheSize());
     ramCacheAtOpen_ = RamCacheBudget::ramCacheSize();
     // Shown clamped; the stored value stays until the user moves the control.
     ramCache_->SetValueWithKey(0, qBound(range.minimum, ramCacheAtOpen_, range.maximum));

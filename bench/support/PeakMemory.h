@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../tests/support/ResidentMemory.h"
+
 #include <fstream>
 #include <string>
 
@@ -20,13 +22,3 @@ inline double peakMemoryMB()
     return 0;
 }
 
-// The process's resident memory now (VmRSS): what the objects made so far hold.
-inline double residentMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}

@@ -1,5 +1,12 @@
 #include "MediaCacheFixture.h"
+#include "PruneCache.h"
+#include "ResidentMemory.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -33,6 +40,69 @@ TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
     entry->setRaster(makeRaster(100, 100));
     cache->activeItemLane().store(entry->item, "k", entry);
     EXPECT_FLOAT_EQ(cache->fillRatio(), 1.0f);
+}
+
+TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
+{
+    // Once the program has freed a large buffer, the allocator serves
+    // rasters of this size from its heaps rather than mapping each alone.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(1024LL * 1048576);
+    // 240 rasters of 480 KB: 112 MB, the oldest first in the heap.
+    for (int i = 0; i < 240; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    const uint64_t full = held();
+    ASSERT_GE(full, 110ull * 1048576);
+    const double before = residentMemoryMB();
+    // The user lowers the budget to half: the older half goes, leaving a
+    // hole below the entries that stay.
+    cache->setRamCacheBytes(int64_t(full / 2));
+    cache->launchCachePrune();
+    ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
+    const double freedMB = double(full - held()) / 1048576.0;
+    ASSERT_GE(freedMB, 50.0);
+    EXPECT_LE(residentMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
+}
+
+// Heap pages freed in the middle of the main heap, which the allocator
+// keeps: a hole of holeMB below a block still in use.
+std::vector<void*> leaveAHole(int holeMB)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < holeMB * 2; ++i) {
+        blocks.push_back(std::malloc(512 * 1024));
+        std::memset(blocks.back(), 1, 512 * 1024);
+    }
+    void* above = std::malloc(512 * 1024);
+    std::memset(above, 1, 512 * 1024);
+    for (void* block : blocks)
+        std::free(block);
+    return {above};
+}
+
+TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(512LL * 1048576);
+    // A first request sets up the workers and their heaps; its trim passes.
+    ASSERT_TRUE(submit(makeItem("a.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    waitFor([] { return false; }, MediaCache::kTrimMs + 500);
+
+    const std::vector<void*> kept = leaveAHole(100);
+    const double withHole = residentMemoryMB();
+    ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    // Half of the hole at least: the request's own work may reuse some.
+    EXPECT_TRUE(waitFor([&] { return residentMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+        << residentMemoryMB() << " MB against " << withHole << " with the hole";
+    for (void* block : kept)
+        std::free(block);
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ TEST(RamCacheBudget, TheRangeFollowsTheMemoryAndStaysBelowThreeQuarters)
         int maximum;
     };
     const Case cases[] = {
-        {16384, 4096, 8192},
-        {8192, 2048, 4096},
-        {4096, 1024, 2048},
+        {16384, 512, 8192},
+        {8192, 512, 4096},
+        {4096, 512, 2048},
         // Raised to 2048 the top would pass what the machine has: 75 %.
         {2048, 512, 1536},
         {1024, 512, 768},
-        // So small that a quarter is under 512: the bottom meets the top.
+        // So small that 512 is over three quarters: the bottom meets the top.
         {512, 384, 384},
         // The memory unknown.
-        {0, 1024, 2048},
+        {0, 512, 2048},
     };
     for (const Case& c : cases) {
         const RamCacheBudget::Range range = RamCacheBudget::rangeFor(c.memoryMB);
@@ -39,6 +39,23 @@ TEST(RamCacheBudget, TheRangeFollowsTheMemoryAndStaysBelowThreeQuarters)
             EXPECT_LT(range.maximum, int(c.memoryMB)) << c.memoryMB;
         }
     }
+}
+
+TEST(RamCacheBudget, TheDefaultStaysUnderAGigabyteHoweverLargeTheMachine)
+{
+    struct Case
+    {
+        uint32_t memoryMB;
+        int expected;
+    };
+    const Case cases[] = {
+        {131072, 768}, {24576, 768}, {8192, 768}, {2048, 768},
+        // The top of a small machine's range.
+        {1024, 768}, {512, 384},
+        {0, 768},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RamCacheBudget::defaultFor(c.memoryMB), c.expected) << c.memoryMB;
 }
 
 TEST(RamCacheBudget, ACgroupLimitBelowThePhysicalMemoryCounts)
@@ -71,7 +88,7 @@ TEST(RamCacheBudget, TheStoredSizeOrTheDefault)
     QSettings settings;
     settings.remove(SettingsKey::RamCacheSize);
     EXPECT_EQ(RamCacheBudget::ramCacheSize(), RamCacheBudget::defaultRamCacheSize());
-    EXPECT_EQ(RamCacheBudget::defaultRamCacheSize(), RamCacheBudget::range().minimum);
+    EXPECT_EQ(RamCacheBudget::defaultRamCacheSize(), RamCacheBudget::defaultFor(RamCacheBudget::physicalMemoryMB()));
     settings.setValue(SettingsKey::RamCacheSize, 3000);
     EXPECT_EQ(RamCacheBudget::ramCacheSize(), 3000);
     settings.remove(SettingsKey::RamCacheSize);
