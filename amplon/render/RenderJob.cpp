@@ -209,6 +209,21 @@ BFResult RenderJob::WriteOutputPixels(BFImageBuffer& rendered)
     return BFResult(BFResult::kSuccess);
 }
 
+BFResult RenderJob::Delivered()
+{
+    return BFResult(FinalRenderingAbort::IsSet() ? BFResult::kAborted : BFResult::kSuccess);
+}
+
+template <typename T>
+bool RenderJob::RendersInPlace(IntRect const& block) const
+{
+    if (host || !outputBuffer || outputBuffer->bytesPerSample != int(sizeof(T)) || !block.EnclosedBy(outputBuffer->area))
+        return false;
+    return !outputBuffer->IsPlanar() && !pixelOrganization.IsPlanar() &&
+           outputBuffer->organization.totalChannels == pixelOrganization.totalChannels &&
+           outputBuffer->pixelStride == int64_t(pixelOrganization.totalChannels) * int64_t(sizeof(T));
+}
+
 BFResult RenderJob::ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer)
 {
     if (host)
@@ -294,7 +309,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     for (size_t i = 0; i < blocks.size(); ++i)
     {
         context.blockIndex = int(i);
-        auto output = std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
+        // A caller's buffer of the block's layout is rendered into in place:
+        // a block of its own and the copy from it would be a second output.
+        bool const inPlace = RendersInPlace<T>(blocks[i]);
+        auto output = inPlace ? std::make_shared<Image<T>>(
+                                    BFImageBuffer(BFImageBuffer(outputBuffer, pixelOrganization), blocks[i]))
+                              : std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
         double total = 0.0;
         for (auto const& stage : pipeline.stages)
             total += stage->RelativeCost(context);
@@ -311,7 +331,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         // The block is handed over whole; nothing of the render touches it
         // afterwards.
         context.output.reset();
-        BFResult const written = WriteOutputPixels(*output);
+        BFResult const written = inPlace ? Delivered() : WriteOutputPixels(*output);
         ReleaseElsewhere(output);
         if (!written.Succeeded())
             return written;

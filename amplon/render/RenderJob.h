@@ -56,6 +56,8 @@ public:
     int randomSeed = 0;
     int mode = 0;
     std::shared_ptr<BFImageBuffer> source;
+    // Without a host, the output's pixels go here; a render that did not
+    // succeed may have left part of a block in it.
     std::shared_ptr<BFImageBuffer> outputBuffer;
     std::shared_ptr<BFImageBuffer> scaledMaskSource;
     std::shared_ptr<BFImageBuffer> maskSource;
@@ -70,6 +72,12 @@ private:
 
     template <typename T>
     BFResult RenderWith(RenderPipeline<T>& pipeline);
+    // Whether the blocks go straight into outputBuffer (no host, the same
+    // sample size and pixel layout), and what such a block's delivery
+    // answers: aborted once the user asked to stop.
+    template <typename T>
+    bool RendersInPlace(IntRect const& block) const;
+    static BFResult Delivered();
 };
 
 } // namespace amplon

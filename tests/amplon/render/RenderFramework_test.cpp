@@ -374,6 +374,47 @@ TEST(RenderJob, AFailedWriteEndsTheRenderWithTheWritersResult)
     EXPECT_FALSE(r.filter->parameters.contains(keys::SharpenAmount));
 }
 
+// Without a host the blocks land in the caller's buffer, whether it is an
+// image of the output's size or a window into a wider and taller one (rows
+// longer than a block's): each block's pixels in its place, nothing outside.
+TEST(RenderJob, TheCallersBufferGetsEveryBlockInItsPlaceWhateverItsRowLength)
+{
+    IntRect const area(0, 0, 2500, 1200);
+    struct Case
+    {
+        char const* name;
+        IntRect holder;  // the image the buffer is a window of
+    };
+    Case const cases[] = {{"own size", area}, {"window", IntRect(-7, -3, 2600, 1250)}};
+    for (Case const& c : cases)
+    {
+        FillRender r(area);
+        auto holder = std::make_shared<Image<unsigned char>>(Rgb(), c.holder);
+        holder->Fill(0x5A, c.holder);
+        r.job.host = nullptr;
+        r.job.source = r.host->source;
+        r.job.outputBuffer = std::make_shared<BFImageBuffer>(*holder, area);
+        ASSERT_EQ(r.job.Render().code, 0) << c.name;
+        // Blocks of 1000 from the bottom row up: the fills 1 .. 6.
+        struct Probe
+        {
+            int x, y, value;
+        };
+        Probe const probes[] = {{0, 200, 1},    {999, 1199, 1}, {1000, 200, 2}, {2499, 1199, 3},
+                                {0, 0, 4},      {1999, 199, 5}, {2000, 0, 6},   {2499, 199, 6}};
+        for (Probe const& p : probes)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(holder->PixelAt(p.x, p.y)[ch], p.value) << c.name << " " << p.x << "," << p.y;
+        if (c.holder != area)
+        {
+            EXPECT_EQ(*holder->PixelAt(-1, 0), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(2500, 1199), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(0, 1200), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(0, -1), 0x5A) << c.name;
+        }
+    }
+}
+
 TEST(RenderJob, AMaskWithoutItsFullSizeSourceFailsBeforeAnyBlock)
 {
     FillRender r(IntRect(0, 0, 1200, 100));
