@@ -228,11 +228,7 @@ public:
     std::vector<Triple> triangleVertices;
     std::vector<Triple> triangleEdges;
     std::vector<Pair> edgeTriangles;
-    // Each edge's cost as last worked out (in double), kept in single
-    // precision: with a vertex on every pixel the mesh is many times the
-    // tile's own size, and the costs were a quarter of it.
-    using Cost = float;
-    std::vector<Cost> edgeCosts;
+    std::vector<double> edgeCosts;
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
     double inverseStride = 0.0;
@@ -390,7 +386,7 @@ void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& pro
 template <typename T>
 void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort)
 {
-    edgeCosts.assign(size_t(edgeCount), Cost(0));
+    edgeCosts.assign(size_t(edgeCount), 0.0);
     for (int i = 0; i < edgeCount; ++i)
     {
         if (i % 1000 == 0)
@@ -398,7 +394,7 @@ void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester
             progress.UpdateProgress(double(i) / double(edgeCount));
             abort.ThrowIfAbortRequested();
         }
-        edgeCosts[size_t(i)] = Cost(CurrentEdgeCost(i));
+        edgeCosts[size_t(i)] = CurrentEdgeCost(i);
     }
 }
 
@@ -432,7 +428,7 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
         {
             std::vector<int32_t> order(static_cast<size_t>(edgeCount));
             std::iota(order.begin(), order.end(), 0);
-            std::vector<Cost> const costs = edgeCosts;
+            std::vector<double> const costs = edgeCosts;
             std::stable_sort(order.begin(), order.end(), [&costs](int32_t a, int32_t b) { return costs[a] > costs[b]; });
             for (size_t k = 0; k < order.size(); ++k)
             {

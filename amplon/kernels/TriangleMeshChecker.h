@@ -73,10 +73,9 @@ public:
         if (mesh.costsReady && mesh.edgeCosts.size() == size_t(mesh.edgeCount))
             for (int e = 0; e < mesh.edgeCount; ++e)
             {
-                using Cost = typename TriangleMesh<T>::Cost;
-                Cost const stored = mesh.edgeCosts[size_t(e)];
-                Cost const fresh = Cost(mesh.CurrentEdgeCost(e));
-                if (std::memcmp(&stored, &fresh, sizeof(Cost)) != 0 && !(std::isnan(stored) && std::isnan(fresh)))
+                double const stored = mesh.edgeCosts[size_t(e)];
+                double const fresh = mesh.CurrentEdgeCost(e);
+                if (std::memcmp(&stored, &fresh, sizeof(double)) != 0 && !(std::isnan(stored) && std::isnan(fresh)))
                 {
                     out.precision(17);
                     out << "edge " << e << " stores cost " << stored << " but its triangles give " << fresh;

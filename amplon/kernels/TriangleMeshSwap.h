@@ -191,9 +191,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
-    // Summed in double, as they were worked out.
-    double old5 = double(edgeCosts[size_t(e)]) + double(edgeCosts[size_t(S)]) + double(edgeCosts[size_t(V)]) +
-                  double(edgeCosts[size_t(W)]) + double(edgeCosts[size_t(U)]);
+    double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
+                  edgeCosts[size_t(U)];
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
     double const cS = CostBetween(sa, sP, sb, sFar[kS]);
@@ -207,11 +206,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     auto commitFirst = [&] {
         Flip(e);
-        edgeCosts[size_t(e)] = Cost(ce);
-        edgeCosts[size_t(S)] = Cost(cS);
-        edgeCosts[size_t(V)] = Cost(cV);
-        edgeCosts[size_t(W)] = Cost(cW);
-        edgeCosts[size_t(U)] = Cost(cU);
+        edgeCosts[size_t(e)] = ce;
+        edgeCosts[size_t(S)] = cS;
+        edgeCosts[size_t(V)] = cV;
+        edgeCosts[size_t(W)] = cW;
+        edgeCosts[size_t(U)] = cU;
     };
     if (old5 > new5)
     {
@@ -262,7 +261,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 {
                     rings[size_t(i)][size_t(j++)] = z;
                     if (!IsBorderEdge(z))
-                        pair += double(edgeCosts[size_t(z)]);
+                        pair += edgeCosts[size_t(z)];
                 }
         }
         pairs[size_t(i)] = pair;
@@ -314,11 +313,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         {
             commitFirst();
             FlipRecord const second = Flip(X);
-            edgeCosts[size_t(e)] = Cost(ce2);
-            edgeCosts[size_t(X)] = Cost(cX);
-            edgeCosts[size_t(Y)] = Cost(cY);
-            edgeCosts[size_t(rings[size_t(i)][0])] = Cost(ringCosts[0]);
-            edgeCosts[size_t(rings[size_t(i)][1])] = Cost(ringCosts[1]);
+            edgeCosts[size_t(e)] = ce2;
+            edgeCosts[size_t(X)] = cX;
+            edgeCosts[size_t(Y)] = cY;
+            edgeCosts[size_t(rings[size_t(i)][0])] = ringCosts[0];
+            edgeCosts[size_t(rings[size_t(i)][1])] = ringCosts[1];
             ++acceptedSwaps[size_t(1 + i)];
             MarkAfterDoubleSwap(i, sides, neighbours, rings[size_t(i)], {second.tA, second.tB});
             CheckAfterSwap();

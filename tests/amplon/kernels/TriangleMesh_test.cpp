@@ -252,7 +252,7 @@ namespace {
 // The triangles and costs of a mesh over tile after a level-4 run, with the
 // guide read as the luminance or not.
 template <typename T>
-std::pair<std::vector<typename TriangleMesh<T>::Triple>, std::vector<typename TriangleMesh<T>::Cost>>
+std::pair<std::vector<typename TriangleMesh<T>::Triple>, std::vector<double>>
 Triangulated(Image<T> const& image, SingleChannelImage<T> const& guide, bool guideIsSourceGrey)
 {
     NoAbort abort;
