@@ -13,7 +13,7 @@ namespace amplon {
 
 // Every stage of pipeline in turn over one block, into output: a stage that
 // names a source area gets it read by source (at the size it asks for),
-// copied into the block first, as every stage starts from its input; a
+// copied into the block first when the stage starts from its input; a
 // stage's tasks run through runTasks(stage), which divides and
 // runs them (on the pool or on this thread) and answers how they ended. The
 // first failure ends the block.
@@ -40,7 +40,8 @@ BFResult RunStages(RenderPipeline<T>& pipeline, RenderContext<T>& context, Pixel
                 return r;
             source.Retire(context.input);
             context.input = input;
-            source.Copy(*output, *input, input->area);
+            if (stage.StartsFromInput())
+                source.Copy(*output, *input, input->area);
         }
         if (BFImageBuffer* extra = stage.AdditionalInputBuffer(organization, context))
         {

@@ -22,6 +22,7 @@
 #include "RenderPipeline.h"
 #include "RenderTestSupport.h"
 #include "RunStageTasks.h"
+#include "RunStages.h"
 #include "SyntheticImages.h"
 #include "TileRenderStageTask.h"
 
@@ -192,6 +193,59 @@ TEST(RunStageTasks, NoTasksFinishWithSuccess)
     FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
     ProgressRange range(progress, 0.0, 1.0);
     EXPECT_EQ(RunStageTasks<unsigned char>({}, range, progress, nullptr).code, 0);
+}
+
+// A stage reading the source over the whole block: the block holds that
+// input before the stage's tasks run only when the stage starts from it.
+TEST(RunStages, CopiesTheInputIntoTheBlockOnlyForStagesThatStartFromIt)
+{
+    struct ReadingStage : RenderStage<unsigned char>
+    {
+        ReadingStage(RenderPipeline<unsigned char>* owner, bool starts) : RenderStage(owner), startsFromInput(starts) {}
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>&) override
+        {
+            return {};
+        }
+        void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
+                               IntRect& inputArea) override
+        {
+            inputArea = block;
+        }
+        double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+        bool StartsFromInput() const override { return startsFromInput; }
+        bool startsFromInput;
+    };
+    struct Source
+    {
+        BFResult Read(Image<unsigned char>& input, Vector2<int> const&)
+        {
+            input.Fill(0x42, input.area);
+            return BFResult(BFResult::kSuccess);
+        }
+        BFResult ReadSecond(BFImageBuffer&) { return BFResult(BFResult::kFailure); }
+        void Copy(Image<unsigned char>& to, Image<unsigned char> const& from, IntRect const& area) { to.CopyFrom(from, area); }
+        void Retire(std::shared_ptr<Image<unsigned char>>& input) { input.reset(); }
+    };
+    for (bool const starts : {true, false})
+    {
+        RenderPipeline<unsigned char> pipeline;
+        pipeline.stages.push_back(std::make_shared<ReadingStage>(&pipeline, starts));
+        RenderContext<unsigned char> context;
+        context.scaledSourceArea = IntRect(0, 0, 20, 10);
+        auto block = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(4, 2, 12, 9));
+        block->Fill(7, block->area);
+        Source source;
+        BFResult const result = RunStages(pipeline, context, Rgb(), block, source,
+                                          [](RenderStage<unsigned char>&) { return BFResult(BFResult::kSuccess); });
+        ASSERT_EQ(result.code, 0);
+        ASSERT_TRUE(context.input);
+        EXPECT_EQ(context.input->area, block->area);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_EQ(block->PixelAt(4, 2)[c], starts ? 0x42 : 7) << starts;
+            EXPECT_EQ(block->PixelAt(11, 8)[c], starts ? 0x42 : 7) << starts;
+        }
+    }
 }
 
 TEST(RenderJob, WritesTheSixBlocksInOrderWithProgressThatNeverDecreases)
