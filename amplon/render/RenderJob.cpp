@@ -98,6 +98,10 @@ struct JobSource
     RenderJob& job;
     EventTurns& turns;
 
+    std::shared_ptr<Image<T>> Shared(IntRect const& area, Vector2<int> const& size)
+    {
+        return job.SharedSource<T>(area, size);
+    }
     BFResult Read(Image<T>& input, Vector2<int> const& size) { return job.ReadSourcePixels(input, size); }
     BFResult ReadSecond(BFImageBuffer& extra) { return job.ReadSourcePixels(extra, extra.area.Size()); }
     void Copy(Image<T>& to, Image<T> const& from, IntRect const& area) { CopyInBands(to, from, area, turns); }
@@ -215,13 +219,26 @@ BFResult RenderJob::Delivered()
 }
 
 template <typename T>
+bool RenderJob::InRenderLayout(BFImageBuffer const& buffer) const
+{
+    return buffer.bytesPerSample == int(sizeof(T)) && !buffer.IsPlanar() && !pixelOrganization.IsPlanar() &&
+           buffer.organization.totalChannels == pixelOrganization.totalChannels &&
+           buffer.pixelStride == int64_t(pixelOrganization.totalChannels) * int64_t(sizeof(T));
+}
+
+template <typename T>
 bool RenderJob::RendersInPlace(IntRect const& block) const
 {
-    if (host || !outputBuffer || outputBuffer->bytesPerSample != int(sizeof(T)) || !block.EnclosedBy(outputBuffer->area))
-        return false;
-    return !outputBuffer->IsPlanar() && !pixelOrganization.IsPlanar() &&
-           outputBuffer->organization.totalChannels == pixelOrganization.totalChannels &&
-           outputBuffer->pixelStride == int64_t(pixelOrganization.totalChannels) * int64_t(sizeof(T));
+    return !host && outputBuffer && block.EnclosedBy(outputBuffer->area) && InRenderLayout<T>(*outputBuffer);
+}
+
+template <typename T>
+std::shared_ptr<Image<T>> RenderJob::SharedSource(IntRect const& area, Vector2<int> const& wholeSize) const
+{
+    if (host || !source || source->area != IntRect(0, 0, wholeSize.x, wholeSize.y) || !area.EnclosedBy(source->area) ||
+        !InRenderLayout<T>(*source))
+        return nullptr;
+    return std::make_shared<Image<T>>(BFImageBuffer(BFImageBuffer(source, pixelOrganization), area));
 }
 
 BFResult RenderJob::ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer)

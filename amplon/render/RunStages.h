@@ -18,9 +18,11 @@ namespace amplon {
 // runs them (on the pool or on this thread) and answers how they ended. The
 // first failure ends the block.
 //
-// Source gives Read(Image<T>& input, Vector2<int> const& size) and
-// ReadSecond(BFImageBuffer&) (both BFResult), Copy(to, from, area) and
-// Retire(std::shared_ptr<Image<T>>&) for the input a stage no longer reads.
+// Source gives Shared(area, size) (the source's own pixels over area when
+// they can be read in place, else empty), Read(Image<T>& input, Vector2<int>
+// const& size) and ReadSecond(BFImageBuffer&) (both BFResult), Copy(to,
+// from, area) and Retire(std::shared_ptr<Image<T>>&) for the input a stage
+// no longer reads.
 template <typename T, typename Source, typename RunTasks>
 BFResult RunStages(RenderPipeline<T>& pipeline, RenderContext<T>& context, PixelOrganization const& organization,
                    std::shared_ptr<Image<T>> const& output, Source& source, RunTasks runTasks)
@@ -34,10 +36,14 @@ BFResult RunStages(RenderPipeline<T>& pipeline, RenderContext<T>& context, Pixel
         IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
         if (!read.IsEmpty())
         {
-            auto input = std::make_shared<Image<T>>(organization, read);
-            BFResult const r = source.Read(*input, inputSize);
-            if (!r.Succeeded())
-                return r;
+            std::shared_ptr<Image<T>> input = source.Shared(read, inputSize);
+            if (!input)
+            {
+                input = std::make_shared<Image<T>>(organization, read);
+                BFResult const r = source.Read(*input, inputSize);
+                if (!r.Succeeded())
+                    return r;
+            }
             source.Retire(context.input);
             context.input = input;
             if (stage.StartsFromInput())

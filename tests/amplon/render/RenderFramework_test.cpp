@@ -217,6 +217,7 @@ TEST(RunStages, CopiesTheInputIntoTheBlockOnlyForStagesThatStartFromIt)
     };
     struct Source
     {
+        std::shared_ptr<Image<unsigned char>> Shared(IntRect const&, Vector2<int> const&) { return nullptr; }
         BFResult Read(Image<unsigned char>& input, Vector2<int> const&)
         {
             input.Fill(0x42, input.area);
@@ -406,6 +407,47 @@ TEST(RenderJob, ReadsItsOwnSourceAtTheAskedSizeAndSampleSize)
     // Without a source there is nothing to read.
     job.source = nullptr;
     EXPECT_EQ(job.ReadSourcePixels(half, Vector2<int>(20, 15)).code, -1);
+}
+
+// The job's own source is handed to a stage in place when the stage reads
+// it at its own size in the render's layout; any other read gets a copy.
+TEST(RenderJob, SharesItsOwnSourceOnlyWhereAStageReadsItAsItIs)
+{
+    IntRect const whole(0, 0, 40, 30);
+    auto const rgb = std::make_shared<Image<unsigned char>>(Rgb(), whole);
+    auto const rgba = std::make_shared<Image<unsigned char>>(Rgba(), whole);
+    struct Case
+    {
+        char const* name;
+        std::shared_ptr<Image<unsigned char>> source;
+        IntRect area;
+        Vector2<int> size;
+        bool viaHost;
+        bool shared;
+    };
+    Case const cases[] = {
+        {"whole", rgb, whole, Vector2<int>(40, 30), false, true},
+        {"part", rgb, IntRect(5, 4, 25, 30), Vector2<int>(40, 30), false, true},
+        {"scaled", rgb, IntRect(0, 0, 20, 15), Vector2<int>(20, 15), false, false},
+        {"beyond", rgb, IntRect(30, 0, 41, 30), Vector2<int>(40, 30), false, false},
+        {"other channels", rgba, whole, Vector2<int>(40, 30), false, false},
+        {"host", rgb, whole, Vector2<int>(40, 30), true, false},
+    };
+    for (Case const& c : cases)
+    {
+        RenderJob job;
+        RecordingHost host(c.source, c.source);
+        job.host = c.viaHost ? &host : nullptr;
+        job.source = c.source;
+        job.pixelOrganization = Rgb();
+        auto const view = job.SharedSource<unsigned char>(c.area, c.size);
+        EXPECT_EQ(bool(view), c.shared) << c.name;
+        if (view)
+        {
+            EXPECT_EQ(view->area, c.area) << c.name;
+            EXPECT_EQ(view->PixelAt(c.area.left, c.area.top), c.source->PixelAt(c.area.left, c.area.top)) << c.name;
+        }
+    }
 }
 
 TEST(RenderJob, AFailedWriteEndsTheRenderWithTheWritersResult)
