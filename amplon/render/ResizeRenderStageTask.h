@@ -287,11 +287,12 @@ public:
             // same samples (the layouts are alike), premultiplied where the
             // source has alpha, as the mesh leaves them. The warp writes
             // every pixel of work from it, so only an unsharpened strip
-            // needs the copy.
-            if (input.organization.hasAlpha)
-                work.organization.alphaMode = 0;
+            // needs the copy, made while both say the same of alpha (alpha
+            // is copied only between like arrangements).
             if (!sharpen)
                 work.CopyFrom(*enlarged, grown);
+            if (input.organization.hasAlpha)
+                work.organization.alphaMode = 0;
         }
         else
         {
