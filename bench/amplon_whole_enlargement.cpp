@@ -10,8 +10,8 @@
 // slightly blurred like a lens), shrunk by a box filter and enlarged back,
 // PSNR over RGB and SSIM on luma against the ground truth.
 // Goals at 24 MP out: at most 1.5 times ImageMagick's time, peak memory
-// under three times the output's pixels, PSNR and SSIM at least
-// ImageMagick's.
+// under three times the output's size (its 8-bit RGB samples, 72 MB at 24
+// MP, so 216 MB), PSNR and SSIM at least ImageMagick's.
 //
 // The Amplon side is amplon_enlarge_file, built beside this benchmark: the
 // program's own reader, render job (default settings, or the given grain

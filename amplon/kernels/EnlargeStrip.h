@@ -70,7 +70,8 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
 
     Image<T> work(org, workArea);
     ProgressRange meshRange(progress, 0.0, 0.7);
-    EnlargeWithMesh(settings.area.textureAmount, work, source, guide, crop, outputImage, inputArea, meshRange, abort);
+    EnlargeWithMesh(settings.area.textureAmount, work, source, guide, crop, outputImage, inputArea, meshRange, abort,
+                    true);
 
     // The luminance sharpening's planes over the whole working area (the
     // blur needs the margin); the per-pixel steps after it are needed on the

@@ -52,11 +52,12 @@ struct MeshThresholds
 // The mesh enlargement of one strip: a mesh over the strip's working source
 // (area at (0, 0)), its diagonals and swaps by the enlargement factor of
 // sourceRect onto destRect, rendered into output. tileArea is the working
-// source's place in input coordinates.
+// source's place in input coordinates. guideIsSourceGrey: guide is the grey
+// plane of source itself, which the mesh then reads as its luminance.
 template <typename T>
 void EnlargeWithMesh(int textureAmount, Image<T>& output, Image<T> const& source, SingleChannelImage<T> const& guide,
                      IntRect const& sourceRect, IntRect const& destRect, IntRect const& tileArea,
-                     ProgressUpdateSink& progress, AbortTester& abort)
+                     ProgressUpdateSink& progress, AbortTester& abort, bool guideIsSourceGrey = false)
 {
     abort.ThrowIfAbortRequested();
     ProgressRange meshRange(progress, 0.0, 0.9);
@@ -65,6 +66,7 @@ void EnlargeWithMesh(int textureAmount, Image<T>& output, Image<T> const& source
     MeshThresholds const thresholds = MeshThresholds::ForTextureAmount<T>(textureAmount);
     mesh.diagonalContrastThreshold = thresholds.diagonalContrast;
     mesh.swapGradientThreshold = thresholds.swapGradient;
+    mesh.guideIsSourceGrey = guideIsSourceGrey;
     double const factor = std::max(double(destRect.Width()) / std::max(sourceRect.Width(), 1),
                                    double(destRect.Height()) / std::max(sourceRect.Height(), 1));
     MeshLevel const level = MeshLevel::ForFactor(factor);

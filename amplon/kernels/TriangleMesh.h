@@ -204,6 +204,10 @@ public:
     // ---- Data (the renderer and the checker read it)
     float diagonalContrastThreshold = 0.0f;
     float swapGradientThreshold = 0.0f;
+    // The guide is the grey plane of this very source over the same area
+    // (as GreyPlaneFromImage makes it): the luminance then reads the guide
+    // instead of a plane of its own. Integer samples only.
+    bool guideIsSourceGrey = false;
     bool lookAhead = false;
     bool sortedOrder = false;
     bool costsReady = false;

@@ -35,6 +35,14 @@ void TriangleMesh<T>::BuildLuminanceImage(AbortTester& abort)
 template <typename T>
 void TriangleMesh<T>::MakeLuminance(AbortTester& abort)
 {
+    if constexpr (!std::is_same_v<T, float>)
+        if (guideIsSourceGrey && guide.area == source.area && guide.pixelStep == 1)
+        {
+            luminance.reset();
+            lumData = guide.SampleAt(guide.area.left, guide.area.top);
+            lumStride = guide.rowStep;
+            return;
+        }
     auto image = InstallLuminance();
     if constexpr (std::is_same_v<T, float>)
         FillLuminanceFromSource(source, *image, abort);

@@ -42,7 +42,8 @@ void EnlargeToOutput(RenderContext<T> const& context, WholeImageAnalysisResult c
     bool const alpha = source.organization.hasAlpha;
     if (!repair && !alpha)
     {
-        EnlargeWithMesh(textureAmount, work, view, greyView, sourceArea, outputArea, needed, meshRange, abort);
+        // The grey plane was made from this same input.
+        EnlargeWithMesh(textureAmount, work, view, greyView, sourceArea, outputArea, needed, meshRange, abort, true);
         return;
     }
     abort.ThrowIfAbortRequested();

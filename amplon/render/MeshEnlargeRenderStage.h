@@ -64,6 +64,8 @@ public:
     }
 
     double RelativeCost(RenderContext<T>& context) override { return Applies(context) ? 2.0 : 0.0; }
+    // Its tasks write the enlargement, not the block.
+    bool StartsFromInput() const override { return false; }
 
     AmplonRenderPipeline<T>* amplon;
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <malloc.h>
+
 #include "Image.h"
 #include "RenderStageTask.h"
 #include "ResizeRenderStageTask.h"
@@ -31,6 +33,10 @@ public:
         Image<T> work(*strip);
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
         ResizeRenderStageTask<T>::EnlargeInto(work, context, amplon->analysis, *planes, k, *this->progressSink, abort);
+        // The strip's mesh is gone: its pages go back to the system, which
+        // the allocator would keep for blocks of that size, under the
+        // buffers of the stages after this one.
+        malloc_trim(0);
         this->progressSink->UpdateProgress(1.0);
     }
 

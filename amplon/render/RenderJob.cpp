@@ -98,6 +98,10 @@ struct JobSource
     RenderJob& job;
     EventTurns& turns;
 
+    std::shared_ptr<Image<T>> Shared(IntRect const& area, Vector2<int> const& size)
+    {
+        return job.SharedSource<T>(area, size);
+    }
     BFResult Read(Image<T>& input, Vector2<int> const& size) { return job.ReadSourcePixels(input, size); }
     BFResult ReadSecond(BFImageBuffer& extra) { return job.ReadSourcePixels(extra, extra.area.Size()); }
     void Copy(Image<T>& to, Image<T> const& from, IntRect const& area) { CopyInBands(to, from, area, turns); }
@@ -209,6 +213,34 @@ BFResult RenderJob::WriteOutputPixels(BFImageBuffer& rendered)
     return BFResult(BFResult::kSuccess);
 }
 
+BFResult RenderJob::Delivered()
+{
+    return BFResult(FinalRenderingAbort::IsSet() ? BFResult::kAborted : BFResult::kSuccess);
+}
+
+template <typename T>
+bool RenderJob::InRenderLayout(BFImageBuffer const& buffer) const
+{
+    return buffer.bytesPerSample == int(sizeof(T)) && !buffer.IsPlanar() && !pixelOrganization.IsPlanar() &&
+           buffer.organization.totalChannels == pixelOrganization.totalChannels &&
+           buffer.pixelStride == int64_t(pixelOrganization.totalChannels) * int64_t(sizeof(T));
+}
+
+template <typename T>
+bool RenderJob::RendersInPlace(IntRect const& block) const
+{
+    return !host && outputBuffer && block.EnclosedBy(outputBuffer->area) && InRenderLayout<T>(*outputBuffer);
+}
+
+template <typename T>
+std::shared_ptr<Image<T>> RenderJob::SharedSource(IntRect const& area, Vector2<int> const& wholeSize) const
+{
+    if (host || !source || source->area != IntRect(0, 0, wholeSize.x, wholeSize.y) || !area.EnclosedBy(source->area) ||
+        !InRenderLayout<T>(*source))
+        return nullptr;
+    return std::make_shared<Image<T>>(BFImageBuffer(BFImageBuffer(source, pixelOrganization), area));
+}
+
 BFResult RenderJob::ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer)
 {
     if (host)
@@ -294,7 +326,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     for (size_t i = 0; i < blocks.size(); ++i)
     {
         context.blockIndex = int(i);
-        auto output = std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
+        // A caller's buffer of the block's layout is rendered into in place:
+        // a block of its own and the copy from it would be a second output.
+        bool const inPlace = RendersInPlace<T>(blocks[i]);
+        auto output = inPlace ? std::make_shared<Image<T>>(
+                                    BFImageBuffer(BFImageBuffer(outputBuffer, pixelOrganization), blocks[i]))
+                              : std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
         double total = 0.0;
         for (auto const& stage : pipeline.stages)
             total += stage->RelativeCost(context);
@@ -311,7 +348,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         // The block is handed over whole; nothing of the render touches it
         // afterwards.
         context.output.reset();
-        BFResult const written = WriteOutputPixels(*output);
+        BFResult const written = inPlace ? Delivered() : WriteOutputPixels(*output);
         ReleaseElsewhere(output);
         if (!written.Succeeded())
             return written;

@@ -7,6 +7,7 @@
 #include "BFResult.h"
 #include "EventTurns.h"
 #include "Filter.h"
+#include "Image.h"
 #include "IntRect.h"
 #include "FilterParameters.h"
 #include "PixelOrganization.h"
@@ -29,6 +30,11 @@ public:
     BFResult Render();
 
     BFResult ReadSourcePixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize);
+    // The job's own source over area, shared rather than read, when it is
+    // asked for at its own size and holds samples of T in the render's pixel
+    // layout (stages only read their input); empty otherwise.
+    template <typename T>
+    std::shared_ptr<Image<T>> SharedSource(IntRect const& area, Vector2<int> const& wholeSize) const;
     // The render no longer uses rendered after this call.
     BFResult WriteOutputPixels(BFImageBuffer& rendered);
     BFResult ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer);
@@ -56,6 +62,8 @@ public:
     int randomSeed = 0;
     int mode = 0;
     std::shared_ptr<BFImageBuffer> source;
+    // Without a host, the output's pixels go here; a render that did not
+    // succeed may have left part of a block in it.
     std::shared_ptr<BFImageBuffer> outputBuffer;
     std::shared_ptr<BFImageBuffer> scaledMaskSource;
     std::shared_ptr<BFImageBuffer> maskSource;
@@ -70,6 +78,16 @@ private:
 
     template <typename T>
     BFResult RenderWith(RenderPipeline<T>& pipeline);
+    // Whether the blocks go straight into outputBuffer (no host, the same
+    // sample size and pixel layout), and what such a block's delivery
+    // answers: aborted once the user asked to stop.
+    template <typename T>
+    bool RendersInPlace(IntRect const& block) const;
+    // Whether buffer holds samples of T in the render's pixel layout: one
+    // plane, as many channels, the same pixel stride.
+    template <typename T>
+    bool InRenderLayout(BFImageBuffer const& buffer) const;
+    static BFResult Delivered();
 };
 
 } // namespace amplon

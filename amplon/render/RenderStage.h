@@ -34,6 +34,10 @@ public:
     virtual BFImageBuffer* AdditionalInputBuffer(PixelOrganization const&, RenderContext<T>&) { return nullptr; }
     // The stage's share of a block's progress, relative to the other stages.
     virtual double RelativeCost(RenderContext<T>& context) = 0;
+    // Whether the stage's tasks start from the block holding the input read
+    // for it (the driver copies it in first). A stage whose tasks write every
+    // pixel of the block, or none, does without the copy.
+    virtual bool StartsFromInput() const { return true; }
 
     RenderPipeline<T>* pipeline;
 };

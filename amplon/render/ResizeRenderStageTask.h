@@ -273,6 +273,7 @@ public:
         int const margin = WorkingMargin(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
         IntRect const grown = tile.area.Expanded(margin).Intersection(outputArea);
         Image<T> work(tile.organization, grown);
+        bool const shared = !down && enlarged && grown.EnclosedBy(enlarged->area);
 
         if (down)
         {
@@ -280,12 +281,16 @@ public:
                 work.CopyFrom(input, input.area);
             ReduceToOutput(context, analysis, input, work, sourceArea, outputArea, resampleRange);
         }
-        else if (enlarged && grown.EnclosedBy(enlarged->area))
+        else if (shared)
         {
-            // The block's enlargement, made once by the stage before: a copy
-            // of the same samples (the layouts are alike), premultiplied
-            // where the source has alpha, as the mesh leaves them.
-            work.CopyFrom(*enlarged, grown);
+            // The block's enlargement, made once by the stage before: the
+            // same samples (the layouts are alike), premultiplied where the
+            // source has alpha, as the mesh leaves them. The warp writes
+            // every pixel of work from it, so only an unsharpened strip
+            // needs the copy, made while both say the same of alpha (alpha
+            // is copied only between like arrangements).
+            if (!sharpen)
+                work.CopyFrom(*enlarged, grown);
             if (input.organization.hasAlpha)
                 work.organization.alphaMode = 0;
         }
@@ -307,14 +312,24 @@ public:
         if (sharpen)
         {
             abort.ThrowIfAbortRequested();
-            if (org.hasAlpha && org.alphaMode != 0)
-                PremultiplyAlpha(work);
-            Image<T> copy(work.organization, work.area);
-            copy.CopyFrom(work, work.area);
             double const a = sharpenAmount * 0.01;
             double const factors[2] = {sx, sy};
             ProgressRange warpRange(sharpenRange, 0.0, 0.5);
-            EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
+            if (shared)
+            {
+                // Read in place: the enlargement is read only, by every task.
+                Image<T> from = View(*enlarged, grown);
+                from.organization = work.organization;
+                EdgeWarpSharpen(from, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
+            }
+            else
+            {
+                if (org.hasAlpha && org.alphaMode != 0)
+                    PremultiplyAlpha(work);
+                Image<T> copy(work.organization, work.area);
+                copy.CopyFrom(work, work.area);
+                EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
+            }
             ProgressRange lumaRange(sharpenRange, 0.5, 1.0);
             Image<T> part = View(work, luminanceArea);
             LuminanceSharpen(part, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),

@@ -13,14 +13,16 @@ namespace amplon {
 
 // Every stage of pipeline in turn over one block, into output: a stage that
 // names a source area gets it read by source (at the size it asks for),
-// copied into the block first, as every stage starts from its input; a
+// copied into the block first when the stage starts from its input; a
 // stage's tasks run through runTasks(stage), which divides and
 // runs them (on the pool or on this thread) and answers how they ended. The
 // first failure ends the block.
 //
-// Source gives Read(Image<T>& input, Vector2<int> const& size) and
-// ReadSecond(BFImageBuffer&) (both BFResult), Copy(to, from, area) and
-// Retire(std::shared_ptr<Image<T>>&) for the input a stage no longer reads.
+// Source gives Shared(area, size) (the source's own pixels over area when
+// they can be read in place, else empty), Read(Image<T>& input, Vector2<int>
+// const& size) and ReadSecond(BFImageBuffer&) (both BFResult), Copy(to,
+// from, area) and Retire(std::shared_ptr<Image<T>>&) for the input a stage
+// no longer reads.
 template <typename T, typename Source, typename RunTasks>
 BFResult RunStages(RenderPipeline<T>& pipeline, RenderContext<T>& context, PixelOrganization const& organization,
                    std::shared_ptr<Image<T>> const& output, Source& source, RunTasks runTasks)
@@ -34,13 +36,18 @@ BFResult RunStages(RenderPipeline<T>& pipeline, RenderContext<T>& context, Pixel
         IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
         if (!read.IsEmpty())
         {
-            auto input = std::make_shared<Image<T>>(organization, read);
-            BFResult const r = source.Read(*input, inputSize);
-            if (!r.Succeeded())
-                return r;
+            std::shared_ptr<Image<T>> input = source.Shared(read, inputSize);
+            if (!input)
+            {
+                input = std::make_shared<Image<T>>(organization, read);
+                BFResult const r = source.Read(*input, inputSize);
+                if (!r.Succeeded())
+                    return r;
+            }
             source.Retire(context.input);
             context.input = input;
-            source.Copy(*output, *input, input->area);
+            if (stage.StartsFromInput())
+                source.Copy(*output, *input, input->area);
         }
         if (BFImageBuffer* extra = stage.AdditionalInputBuffer(organization, context))
         {

@@ -50,6 +50,8 @@ struct ThumbnailSource
     Image<unsigned char> const& source;
     Image<unsigned char> const* weighted;
 
+    // Read at the thumbnail's size, never in place.
+    std::shared_ptr<Image<unsigned char>> Shared(IntRect const&, Vector2<int> const&) { return nullptr; }
     BFResult Read(Image<unsigned char>& input, Vector2<int> const& size)
     {
         ReadSourceAtSize(input, source, weighted, size);

@@ -75,6 +75,9 @@ public:
         return JpegAnalysisWanted(context.mode, parameters) || AnalysisEnabled(context.mode, parameters) ? 0.1 : 0.0;
     }
 
+    // It only measures its input.
+    bool StartsFromInput() const override { return false; }
+
     AmplonRenderPipeline<T>* amplon;
 };
 

@@ -246,3 +246,45 @@ TEST(TriangleMeshOptimisation, AbortLeavesTheMeshSound)
     EXPECT_THROW(mesh.Triangulate(4, 2, progress, abort), RenderAbortException);
     EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
 }
+
+namespace {
+
+// The triangles and costs of a mesh over tile after a level-4 run, with the
+// guide read as the luminance or not.
+template <typename T>
+std::pair<std::vector<typename TriangleMesh<T>::Triple>, std::vector<double>>
+Triangulated(Image<T> const& image, SingleChannelImage<T> const& guide, bool guideIsSourceGrey)
+{
+    NoAbort abort;
+    NoProgress progress;
+    TriangleMesh<T> mesh(image, guide, image.area);
+    mesh.guideIsSourceGrey = guideIsSourceGrey;
+    mesh.Triangulate(4, 2, progress, abort);
+    EXPECT_EQ(TriangleMeshChecker<T>::FirstViolation(mesh), "");
+    return {mesh.triangleVertices, mesh.edgeCosts};
+}
+
+template <typename T>
+void ExpectTheGuideServesAsLuminance(double full)
+{
+    for (unsigned seed : {3u, 8u})
+    {
+        Tile<T> const tile(RandomImage<T>(Rgb(), IntRect(0, 0, 17, 13), full, seed));
+        auto const own = Triangulated(tile.image, tile.guide, false);
+        EXPECT_EQ(Triangulated(tile.image, tile.guide, true), own) << seed;
+        // A guide over another area is not the source's grey plane: the mesh
+        // makes its own luminance (this flat guide's would give no cost).
+        auto const wider = MakePlane<T>(IntRect(0, 0, 18, 13), [](int, int) { return 0; });
+        EXPECT_EQ(Triangulated(tile.image, wider, true), Triangulated(tile.image, wider, false)) << seed;
+    }
+}
+
+} // namespace
+
+// A guide that is the source's own grey plane gives the mesh the triangles
+// and costs of the luminance it would make itself.
+TEST(TriangleMeshSwaps, TheSourcesGreyPlaneAsGuideGivesTheSameMesh)
+{
+    ExpectTheGuideServesAsLuminance<unsigned char>(255);
+    ExpectTheGuideServesAsLuminance<unsigned short>(32768);
+}

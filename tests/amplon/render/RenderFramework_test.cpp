@@ -22,6 +22,7 @@
 #include "RenderPipeline.h"
 #include "RenderTestSupport.h"
 #include "RunStageTasks.h"
+#include "RunStages.h"
 #include "SyntheticImages.h"
 #include "TileRenderStageTask.h"
 
@@ -194,6 +195,60 @@ TEST(RunStageTasks, NoTasksFinishWithSuccess)
     EXPECT_EQ(RunStageTasks<unsigned char>({}, range, progress, nullptr).code, 0);
 }
 
+// A stage reading the source over the whole block: the block holds that
+// input before the stage's tasks run only when the stage starts from it.
+TEST(RunStages, CopiesTheInputIntoTheBlockOnlyForStagesThatStartFromIt)
+{
+    struct ReadingStage : RenderStage<unsigned char>
+    {
+        ReadingStage(RenderPipeline<unsigned char>* owner, bool starts) : RenderStage(owner), startsFromInput(starts) {}
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>&) override
+        {
+            return {};
+        }
+        void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
+                               IntRect& inputArea) override
+        {
+            inputArea = block;
+        }
+        double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+        bool StartsFromInput() const override { return startsFromInput; }
+        bool startsFromInput;
+    };
+    struct Source
+    {
+        std::shared_ptr<Image<unsigned char>> Shared(IntRect const&, Vector2<int> const&) { return nullptr; }
+        BFResult Read(Image<unsigned char>& input, Vector2<int> const&)
+        {
+            input.Fill(0x42, input.area);
+            return BFResult(BFResult::kSuccess);
+        }
+        BFResult ReadSecond(BFImageBuffer&) { return BFResult(BFResult::kFailure); }
+        void Copy(Image<unsigned char>& to, Image<unsigned char> const& from, IntRect const& area) { to.CopyFrom(from, area); }
+        void Retire(std::shared_ptr<Image<unsigned char>>& input) { input.reset(); }
+    };
+    for (bool const starts : {true, false})
+    {
+        RenderPipeline<unsigned char> pipeline;
+        pipeline.stages.push_back(std::make_shared<ReadingStage>(&pipeline, starts));
+        RenderContext<unsigned char> context;
+        context.scaledSourceArea = IntRect(0, 0, 20, 10);
+        auto block = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(4, 2, 12, 9));
+        block->Fill(7, block->area);
+        Source source;
+        BFResult const result = RunStages(pipeline, context, Rgb(), block, source,
+                                          [](RenderStage<unsigned char>&) { return BFResult(BFResult::kSuccess); });
+        ASSERT_EQ(result.code, 0);
+        ASSERT_TRUE(context.input);
+        EXPECT_EQ(context.input->area, block->area);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_EQ(block->PixelAt(4, 2)[c], starts ? 0x42 : 7) << starts;
+            EXPECT_EQ(block->PixelAt(11, 8)[c], starts ? 0x42 : 7) << starts;
+        }
+    }
+}
+
 TEST(RenderJob, WritesTheSixBlocksInOrderWithProgressThatNeverDecreases)
 {
     FillRender r(IntRect(0, 0, 2500, 1200));
@@ -354,6 +409,47 @@ TEST(RenderJob, ReadsItsOwnSourceAtTheAskedSizeAndSampleSize)
     EXPECT_EQ(job.ReadSourcePixels(half, Vector2<int>(20, 15)).code, -1);
 }
 
+// The job's own source is handed to a stage in place when the stage reads
+// it at its own size in the render's layout; any other read gets a copy.
+TEST(RenderJob, SharesItsOwnSourceOnlyWhereAStageReadsItAsItIs)
+{
+    IntRect const whole(0, 0, 40, 30);
+    auto const rgb = std::make_shared<Image<unsigned char>>(Rgb(), whole);
+    auto const rgba = std::make_shared<Image<unsigned char>>(Rgba(), whole);
+    struct Case
+    {
+        char const* name;
+        std::shared_ptr<Image<unsigned char>> source;
+        IntRect area;
+        Vector2<int> size;
+        bool viaHost;
+        bool shared;
+    };
+    Case const cases[] = {
+        {"whole", rgb, whole, Vector2<int>(40, 30), false, true},
+        {"part", rgb, IntRect(5, 4, 25, 30), Vector2<int>(40, 30), false, true},
+        {"scaled", rgb, IntRect(0, 0, 20, 15), Vector2<int>(20, 15), false, false},
+        {"beyond", rgb, IntRect(30, 0, 41, 30), Vector2<int>(40, 30), false, false},
+        {"other channels", rgba, whole, Vector2<int>(40, 30), false, false},
+        {"host", rgb, whole, Vector2<int>(40, 30), true, false},
+    };
+    for (Case const& c : cases)
+    {
+        RenderJob job;
+        RecordingHost host(c.source, c.source);
+        job.host = c.viaHost ? &host : nullptr;
+        job.source = c.source;
+        job.pixelOrganization = Rgb();
+        auto const view = job.SharedSource<unsigned char>(c.area, c.size);
+        EXPECT_EQ(bool(view), c.shared) << c.name;
+        if (view)
+        {
+            EXPECT_EQ(view->area, c.area) << c.name;
+            EXPECT_EQ(view->PixelAt(c.area.left, c.area.top), c.source->PixelAt(c.area.left, c.area.top)) << c.name;
+        }
+    }
+}
+
 TEST(RenderJob, AFailedWriteEndsTheRenderWithTheWritersResult)
 {
     struct FailsSecond : RecordingHost
@@ -372,6 +468,47 @@ TEST(RenderJob, AFailedWriteEndsTheRenderWithTheWritersResult)
     EXPECT_EQ(r.job.Render().code, -108);
     EXPECT_EQ(host.written.size(), 1u);
     EXPECT_FALSE(r.filter->parameters.contains(keys::SharpenAmount));
+}
+
+// Without a host the blocks land in the caller's buffer, whether it is an
+// image of the output's size or a window into a wider and taller one (rows
+// longer than a block's): each block's pixels in its place, nothing outside.
+TEST(RenderJob, TheCallersBufferGetsEveryBlockInItsPlaceWhateverItsRowLength)
+{
+    IntRect const area(0, 0, 2500, 1200);
+    struct Case
+    {
+        char const* name;
+        IntRect holder;  // the image the buffer is a window of
+    };
+    Case const cases[] = {{"own size", area}, {"window", IntRect(-7, -3, 2600, 1250)}};
+    for (Case const& c : cases)
+    {
+        FillRender r(area);
+        auto holder = std::make_shared<Image<unsigned char>>(Rgb(), c.holder);
+        holder->Fill(0x5A, c.holder);
+        r.job.host = nullptr;
+        r.job.source = r.host->source;
+        r.job.outputBuffer = std::make_shared<BFImageBuffer>(*holder, area);
+        ASSERT_EQ(r.job.Render().code, 0) << c.name;
+        // Blocks of 1000 from the bottom row up: the fills 1 .. 6.
+        struct Probe
+        {
+            int x, y, value;
+        };
+        Probe const probes[] = {{0, 200, 1},    {999, 1199, 1}, {1000, 200, 2}, {2499, 1199, 3},
+                                {0, 0, 4},      {1999, 199, 5}, {2000, 0, 6},   {2499, 199, 6}};
+        for (Probe const& p : probes)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(holder->PixelAt(p.x, p.y)[ch], p.value) << c.name << " " << p.x << "," << p.y;
+        if (c.holder != area)
+        {
+            EXPECT_EQ(*holder->PixelAt(-1, 0), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(2500, 1199), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(0, 1200), 0x5A) << c.name;
+            EXPECT_EQ(*holder->PixelAt(0, -1), 0x5A) << c.name;
+        }
+    }
 }
 
 TEST(RenderJob, AMaskWithoutItsFullSizeSourceFailsBeforeAnyBlock)
