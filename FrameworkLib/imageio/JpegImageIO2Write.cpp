@@ -9,6 +9,7 @@
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
+#include "JpegStripEncoder.h"
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
 #include "ProductFolders.h"
@@ -329,59 +330,49 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
     const std::string software =
         QStringLiteral("%1 %2").arg(companyFolderNameForVersion(-1), productNameForVersion(-1)).toStdString();
 
-    Compressor c;
-    jpeg_compress_struct& cinfo = c.cinfo;
-    try {
-        c.create();
-        setInput(cinfo, *image);
-    } catch (...) {
-        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
-        return result;
-    }
-
     // Reuse the source's tables when exporting a JPEG in its own format,
     // as long as its colour space can be reached from the rows.
-    bool tablesCopied = false;
+    SourceTables source;
+    jpeg_decompress_struct* tables = nullptr;
     if (options.fileType == 0 && !sourcePath.isEmpty() && fileTypeForPath(sourcePath) == 3) {
-        SourceTables source;
         try {
             if (source.read(sourcePath)) {
                 const J_COLOR_SPACE space = source.cinfo.jpeg_color_space;
                 const bool reachable = isGrey(*image) ? space == JCS_GRAYSCALE
                                                       : (space == JCS_YCbCr || space == JCS_GRAYSCALE);
+                // Tried once here: tables libjpeg refuses fall back to the defaults.
+                Compressor trial;
+                trial.create();
+                setInput(trial.cinfo, *image);
                 if (reachable) {
-                    jpeg_copy_critical_parameters(&source.cinfo, &cinfo);
-                    tablesCopied = true;
+                    jpeg_copy_critical_parameters(&source.cinfo, &trial.cinfo);
+                    tables = &source.cinfo;
                 }
             }
         } catch (...) {
-            tablesCopied = false;
+            tables = nullptr;
         }
     }
 
-    try {
-        if (!tablesCopied) {
-            setInput(cinfo, *image);
+    // Every strip's compressor is set up alike; only the source's header
+    // is read, never changed, by them.
+    const BFImageBuffer& pixels = *image;
+    const auto setup = [&pixels, &options, tables](jpeg_compress_struct& cinfo) {
+        setInput(cinfo, pixels);
+        if (tables) {
+            jpeg_copy_critical_parameters(tables, &cinfo);
+        } else {
             jpeg_set_defaults(&cinfo);
             jpeg_set_quality(&cinfo, std::max(0, std::min(100, options.jpegQuality)), TRUE);
         }
-        setInput(cinfo, *image);
+        setInput(cinfo, pixels);
         cinfo.density_unit = options.resolutionUnit == 0 ? 1 : 2;
         cinfo.X_density = UINT16(options.resolution & 0xFFFF);
         cinfo.Y_density = UINT16(options.resolution & 0xFFFF);
-
-        jpeg_start_compress(&cinfo, TRUE);
-    } catch (...) {
-        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: cannot start: %1").arg(c.errors.message()));
-        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
-        return result;
-    }
-    try {
-        writeProfile(&cinfo, image->organization);
-    } catch (...) {
-        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
-        return result;
-    }
+    };
+    JpegStripEncoder encoder(
+        pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
+        [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
 
     // Stamped in two steps, so that a file never keeps an orientation its
     // upright pixels no longer have because a later stamp failed.
@@ -396,15 +387,12 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
         }
     }
 
-    try {
-        writeRows(cinfo, *image);
-        jpeg_finish_compress(&cinfo);
-    } catch (...) {
-        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(c.errors.message()));
+    std::vector<unsigned char> compressedBytes;
+    if (!encoder.encode(compressedBytes)) {
+        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
         result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
         return result;
     }
-
     if (progress && progress->AbortRequested()) {
         result.set(GenericResultCode::Aborted);
         return result;
@@ -414,7 +402,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
     std::string withMetadata;
     if (metadata && metadata->good()) {
         try {
-            IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(c.data, long(c.size));
+            IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(compressedBytes.data(),
+                                                                                                 long(compressedBytes.size()));
             if (!compressed) {
                 result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
                 return result;
@@ -442,7 +431,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
         }
         return writeDestination(destination, withMetadata.data(), qint64(withMetadata.size()), options.replaceExisting);
     }
-    return writeDestination(destination, reinterpret_cast<const char*>(c.data), qint64(c.size), options.replaceExisting);
+    return writeDestination(destination, reinterpret_cast<const char*>(compressedBytes.data()),
+                            qint64(compressedBytes.size()), options.replaceExisting);
 }
 
 WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)
