@@ -79,7 +79,7 @@ JpegStripEncoder::JpegStripEncoder(int height, Setup setup, Markers markers, Row
 {
 }
 
-bool JpegStripEncoder::compressStrip(int first, int count, bool withMarkers, Strip& strip) const
+bool JpegStripEncoder::compressStrip(int first, int count, bool withMarkers, bool joined, Strip& strip) const
 {
     MemoryCompressor c;
     try {
@@ -108,7 +108,7 @@ bool JpegStripEncoder::compressStrip(int first, int count, bool withMarkers, Str
         return false;
     }
     strip.bytes.assign(c.data, c.data + c.size);
-    if (!locateSegments(strip)) {
+    if (joined && !locateSegments(strip)) {
         strip.error = QStringLiteral("the strip's stream has no frame and scan header");
         return false;
     }
@@ -185,7 +185,7 @@ bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
 
     if (!geometry.splittable || strips < 2 || interval > 65535) {
         Strip whole;
-        if (!compressStrip(0, height_, true, whole)) {
+        if (!compressStrip(0, height_, true, false, whole)) {
             error_ = whole.error;
             return false;
         }
@@ -198,7 +198,7 @@ bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
 #pragma omp parallel for schedule(dynamic, 1)
     for (int k = 0; k < strips; ++k) {
         const int first = k * rows;
-        compressStrip(first, std::min(rows, height_ - first), k == 0, parts[size_t(k)]);
+        compressStrip(first, std::min(rows, height_ - first), k == 0, true, parts[size_t(k)]);
     }
     for (const Strip& part : parts) {
         if (!part.error.isEmpty()) {

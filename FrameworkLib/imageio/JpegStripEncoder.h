@@ -59,7 +59,8 @@ private:
         QString error;
     };
 
-    bool compressStrip(int first, int count, bool withMarkers, Strip& strip) const;
+    // joined: the strip goes into a joined stream, so its segments are located.
+    bool compressStrip(int first, int count, bool withMarkers, bool joined, Strip& strip) const;
     static bool locateSegments(Strip& strip);
 
     int height_;

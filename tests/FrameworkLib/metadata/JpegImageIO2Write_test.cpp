@@ -7,10 +7,13 @@
 #include "ProgressAbortDelegate.h"
 #include "XMPLibInitContainer.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
+
+#include <cstdlib>
 
 using namespace JpegTestFiles;
 
@@ -22,6 +25,7 @@ struct Header {
     J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
     int densityUnit = -1;
     int xDensity = 0;
+    unsigned restartInterval = 0;
     std::vector<unsigned> lumaTable;
 };
 
@@ -38,6 +42,7 @@ Header readHeader(const QByteArray& bytes)
     h.colorSpace = cinfo.jpeg_color_space;
     h.densityUnit = cinfo.density_unit;
     h.xDensity = cinfo.X_density;
+    h.restartInterval = cinfo.restart_interval;
     if (cinfo.quant_tbl_ptrs[0])
         h.lumaTable.assign(cinfo.quant_tbl_ptrs[0]->quantval, cinfo.quant_tbl_ptrs[0]->quantval + DCTSIZE2);
     jpeg_destroy_decompress(&cinfo);
@@ -335,6 +340,73 @@ TEST_F(JpegWriteTest, EncodesToMemory)
     image->organization.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
     ASSERT_EQ(JpegImageIO2::encodeJpegToMemory(bytes, image, 90), kSucceeded);
     EXPECT_TRUE(markerPayloads(bytes, JPEG_APP0 + 2).isEmpty());
+}
+
+// libjpeg alone, in one pass, with the tables of the JPEG source.
+QByteArray onePassWithTablesOf(const QByteArray& source, const BFImageBuffer& image)
+{
+    jpeg_decompress_struct tables{};
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    tables.err = cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&tables);
+    jpeg_mem_src(&tables, reinterpret_cast<const unsigned char*>(source.constData()), static_cast<unsigned long>(source.size()));
+    jpeg_read_header(&tables, TRUE);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    jpeg_copy_critical_parameters(&tables, &cinfo);
+    cinfo.image_width = JDIMENSION(image.Width());
+    cinfo.image_height = JDIMENSION(image.Height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < image.Height(); ++y) {
+        JSAMPROW row = static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    jpeg_destroy_decompress(&tables);
+    const QByteArray out(reinterpret_cast<const char*>(data), int(size));
+    std::free(data);
+    return out;
+}
+
+BFImageBufferPtr decoded(const QByteArray& bytes)
+{
+    BFImageBufferPtr output;
+    EXPECT_TRUE(JpegImageIO2::decodeJpegBytes(bytes, output, ReadImageOptions(), false).Succeeded());
+    return output;
+}
+
+TEST_F(JpegWriteTest, ALargeImageWrittenInStripsDecodesToTheOnePassPixels)
+{
+    // Tall enough for several strips; the width no multiple of the MCU.
+    BFImageBufferPtr image = makeImage8(601, 700);
+    ImageSaveOptions options;
+    options.jpegQuality = 88;
+    ASSERT_EQ(write(image, path("own.jpg"), options), kSucceeded);
+    const QByteArray own = readFile(path("own.jpg"));
+    EXPECT_GT(readHeader(own).restartInterval, 0u);
+    QByteArray onePass;
+    ASSERT_EQ(JpegImageIO2::encodeJpegToMemory(onePass, image, 88), kSucceeded);
+    EXPECT_EQ(readHeader(onePass).restartInterval, 0u);
+    EXPECT_EQ(meanDifference(*decoded(own), *decoded(onePass)), 0.0);
+
+    // The tables of a JPEG ImageMagick made, 4:4:4 at quality 70.
+    const QString source = path("magick.jpg");
+    if (QProcess::execute("convert", {"-size", "96x64", "plasma:fractal", "-seed", "3", "-sampling-factor", "1x1",
+                                      "-quality", "70", source})
+        != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    options.fileType = 0;
+    ASSERT_EQ(write(image, path("same.jpg"), options, source), kSucceeded);
+    const QByteArray same = readFile(path("same.jpg"));
+    EXPECT_GT(readHeader(same).restartInterval, 0u);
+    EXPECT_EQ(readHeader(same).lumaTable, readHeader(readFile(source)).lumaTable);
+    EXPECT_EQ(meanDifference(*decoded(same), *decoded(onePassWithTablesOf(readFile(source), *image))), 0.0);
 }
 
 } // namespace
