@@ -36,6 +36,10 @@ public:
     std::shared_ptr<BFImageBuffer> selectionMask;
     Vector2<int> stageInputSize;
     IntRect stageOutputArea;
+    // Set by the run for each stage: nothing but the run holds the current
+    // input (no cache entry, no view, not the block's input image), so the
+    // stage may write its result over it.
+    bool currentInputWritable = false;
     std::shared_ptr<void> extra;
     MediaParams* params = nullptr;      // owned by the run
     AbortTester* abortTester = nullptr;  // never null during a run

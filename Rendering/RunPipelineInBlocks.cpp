@@ -337,7 +337,12 @@ int BlockRun::Render(int b, const IntRect& block)
         // input nothing else holds may go as soon as the stage lets it go.
         std::shared_ptr<BFImageBuffer> const input = inputIsCached ? p.currentInput : nullptr;
 
+        p.currentInputWritable = !inputIsCached && p.currentInput && p.currentInput.use_count() == 1 &&
+                                 p.currentInput->HoldsItsMemoryAlone() &&
+                                 !(p.inputImage && SharesMemory(*p.currentInput, *p.inputImage)) &&
+                                 !(p.outputImage && SharesMemory(*p.currentInput, *p.outputImage));
         BFResult const r = stage.Process(p, sink, cache);
+        p.currentInputWritable = false;
         if (r.code != BFResult::kSuccess)
             return r.code;
 

@@ -139,6 +139,10 @@ public:
     bool userFlag = false;
     BFImageBufferPtr parent;
 
+    // True for a buffer that allocated its memory and has no other header
+    // (view or copy) on it: writing its samples touches no other image.
+    bool HoldsItsMemoryAlone() const { return ownsMemory && memoryHolder && memoryHolder.use_count() == 1; }
+
 private:
     // Keeps the addressed memory alive: the allocation, the parent buffer or the
     // caller's keep-alive object.

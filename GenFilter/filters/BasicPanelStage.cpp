@@ -489,6 +489,7 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
         return encoded;
     }
 
+    WriteOverWritableInput(p);
     BFResult result = path == Path::Single ? RunPixelPass(p, rangeA, cache) : RunSplitPasses(p, rangeA, cache);
     if (result.code == BFResult::kSuccess && clarity)
         result = RunClarity(p, rangeB, cache);
@@ -497,6 +498,27 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
 
     LogTiming(p, heldInput.get(), timer.elapsed(), false);
     return result;
+}
+
+void BasicPanelStage::WriteOverWritableInput(RenderParameters& p)
+{
+    // The processor's kernels read each row before they write it: an input
+    // of the output's own layout that nothing else holds takes the result.
+    std::shared_ptr<BFImageBuffer> const& input = p.currentInput;
+    std::shared_ptr<BFImageBuffer> const& output = p.currentOutput;
+    if (!p.currentInputWritable || !input || !output || input.get() == output.get())
+        return;
+    if (input->area != output->area || input->IsPlanar() || output->IsPlanar() ||
+        input->bytesPerSample != output->bytesPerSample || input->rowStride != output->rowStride ||
+        input->pixelStride != output->pixelStride || input->channelStride != output->channelStride ||
+        input->organization.totalChannels != output->organization.totalChannels ||
+        input->organization.colorChannels != output->organization.colorChannels ||
+        input->organization.hasAlpha != output->organization.hasAlpha ||
+        input->organization.ColorStart() != output->organization.ColorStart() ||
+        input->organization.colorSpace != output->organization.colorSpace || input->maxValue != output->maxValue ||
+        input->userFlag != output->userFlag)
+        return;
+    p.currentOutput = input;
 }
 
 BFResult BasicPanelStage::EncodeProPhotoGamma(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,

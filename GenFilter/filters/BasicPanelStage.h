@@ -100,6 +100,8 @@ private:
                         ActiveItemRenderCacheInterface& cache);
     // The passes compute in linear light; their result, encoded in place into
     // ProPhoto's gamma, is labelled ProPhoto (1003) once it holds ProPhoto.
+    // Makes the writable input the output (on the processor only).
+    void WriteOverWritableInput(RenderParameters& p);
     BFResult EncodeProPhotoGamma(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                                  ActiveItemRenderCacheInterface& cache);
     void LogTiming(RenderParameters const& parameters, BFImageBuffer const* input, qint64 elapsed, bool gpu) const;

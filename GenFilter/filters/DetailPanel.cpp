@@ -96,19 +96,47 @@ bool SharpensStraightFromInput(RenderParameters const& parameters, bool rawFlag)
 
 namespace {
 
+// A copy of the samples of image inside area; null when there are none.
+std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const& area)
+{
+    IntRect const part = area.Intersection(image.area);
+    if (part.IsEmpty())
+        return nullptr;
+    auto copy = std::make_shared<BFImageBuffer>(image.organization, part, image.bytesPerSample, image.userFlag);
+    copy->maxValue = image.maxValue;
+    copy->CopyFrom(part, image);
+    return copy;
+}
+
 // The sharpening pass alone: each tile converts its own part of the input
 // (cut to the area the denoised image would have covered), which gives the
 // same working images as the copy of the denoised image would.
 BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool rawFlag, IntRect const& inputArea,
                         std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRenderCacheInterface& cache)
 {
+    BFImageBuffer& output = *parameters.currentOutput;
+    // An output that is the input itself is written tile by tile, the
+    // margins around every tile copied before any tile is written.
+    bool const inPlace = parameters.currentInput->data == output.data;
+    if (inPlace && !(output.area == inputArea && parameters.currentInput->area == inputArea))
+        return BFResult(BFResult::kFailure);
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
-        MakeSharpenTasks(parameters.taskCount, parameters, *parameters.currentOutput, stage);
+        MakeSharpenTasks(parameters.taskCount, parameters, output, stage);
+    int const m = SharpenReadMargin();
+    BFImageBuffer const& input = *parameters.currentInput;
     for (auto& task : tasks)
     {
         auto* sharpen = static_cast<DetailPanelSharpenTask*>(task.get());
         sharpen->rawFlag = rawFlag;
         sharpen->rgbInputArea = inputArea;
+        if (!inPlace)
+            continue;
+        IntRect const t = sharpen->tile->area;
+        sharpen->inPlace = true;
+        sharpen->margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+        sharpen->margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+        sharpen->margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+        sharpen->margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
     }
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }

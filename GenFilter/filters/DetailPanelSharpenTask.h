@@ -4,12 +4,24 @@
 #include "IntRect.h"
 #include "TileRenderStageTask.h"
 
+#include <memory>
 #include <vector>
 
 class AbortTester;
 class BFImageBuffer;
 class ProgressUpdateSink;
 class RenderParameters;
+
+// The input samples in the detail margin around a tile: the rows above and
+// below it (corners included) and the columns left and right of its rows;
+// null where the image ends.
+struct SharpenMargins
+{
+    std::shared_ptr<BFImageBuffer> above;
+    std::shared_ptr<BFImageBuffer> below;
+    std::shared_ptr<BFImageBuffer> left;
+    std::shared_ptr<BFImageBuffer> right;
+};
 
 // Second pass of the detail step: sharpens the luminance of one output tile
 // from the denoised image (the run's current input during this pass) and
@@ -25,7 +37,14 @@ public:
     // Not empty: the run's current input is the RGB input itself, of which
     // the tile reads this area.
     IntRect rgbInputArea;
+    // Set when the output is the RGB input itself: the input samples of the
+    // margin around the tile, copied before any tile was written.
+    bool inPlace = false;
+    SharpenMargins margins;
 };
+
+// The rows a band reads above and below itself.
+int SharpenReadMargin();
 
 // The unsharp kernel for the settings at a render whose full image has the
 // long side `longSide` at `renderScale` full-resolution pixels per pixel:
@@ -43,3 +62,12 @@ std::vector<IntRect> SharpenBands(IntRect const& tile);
 // the plain sharpening (no preview).
 void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
                        bool rawFlag, ProgressUpdateSink& progress, AbortTester& abort, bool rgbInput = false);
+
+// The plain sharpening of one tile of image, written over its own samples:
+// image is float RGB, margins hold its input samples around the tile as they
+// were before any tile was written. Each band's input is read before the
+// band is written, and the rows the next band reads above itself are kept
+// aside first, so the tile gets the samples SharpenDetailTile would write
+// into a separate output.
+void SharpenTileInPlace(BFImageBuffer& image, BFImageBuffer& tile, SharpenMargins const& margins,
+                        RenderParameters const& parameters, ProgressUpdateSink& progress, AbortTester& abort);

@@ -54,6 +54,16 @@ PixelOrganization WorkingOrganization(PixelOrganization const& input)
     return org;
 }
 
+// Whether an image of org over image's area would have image's layout.
+bool SameLayout(PixelOrganization const& org, BFImageBuffer const& image)
+{
+    PixelOrganization const& own = image.organization;
+    return image.bytesPerSample == 4 && !image.IsPlanar() && org.colorChannels == own.colorChannels &&
+           org.totalChannels == own.totalChannels && org.hasAlpha == own.hasAlpha &&
+           org.colorSpace == own.colorSpace && org.ColorStart() == own.ColorStart() &&
+           image.rowStride == BFImageBuffer::calculateRowStride(org, image.area, 4);
+}
+
 void CopyAlpha(BFImageBuffer const& from, BFImageBuffer& to)
 {
     if (!from.organization.hasAlpha || !to.organization.hasAlpha || from.bytesPerSample != 4 ||
@@ -253,10 +263,22 @@ BFResult TempTintDetailStage::RunDetailStep(RenderParameters& parameters, std::s
         histogramPercentiles(owner()->globalStatistics.first().table, levels);
     PixelOrganization const org = WorkingOrganization(balanced->organization);
     bool const userFlag = input->userFlag;
+    // The plain sharpening of a whole image that only this run holds is
+    // written over it: the stage's input itself, or its own balanced copy.
+    std::shared_ptr<BFImageBuffer> target;
+    if (balanced->area == parameters.stageOutputArea && SharpensStraightFromInput(parameters, camera) &&
+        SameLayout(org, *balanced))
+    {
+        if (balanced->data == input->data && parameters.currentInputWritable && input->area == balanced->area)
+            target = input;
+        else if (balanced->data != input->data && balanced->HoldsItsMemoryAlone())
+            target = balanced;
+    }
     // The step reads the balanced image only: the input may go now.
-    parameters.currentInput = balanced;
+    parameters.currentInput = target ? target : balanced;
     input.reset();
-    parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, userFlag);
+    parameters.currentOutput =
+        target ? target : std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, userFlag);
     auto detailRange = std::make_shared<ProgressRange>(progress, start, 1.0);
     BFResult const result =
         RunDetailPanel(this, parameters, camera, levels.empty() ? nullptr : &levels, detailRange, cache);
