@@ -504,9 +504,12 @@ void BasicPanelStage::WriteOverWritableInput(RenderParameters& p)
 {
     // The processor's kernels read each row before they write it: an input
     // of the output's own layout that nothing else holds takes the result.
+    // Rows with alpha are written against the input's alpha, so those keep
+    // their own output.
     std::shared_ptr<BFImageBuffer> const& input = p.currentInput;
     std::shared_ptr<BFImageBuffer> const& output = p.currentOutput;
-    if (!p.currentInputWritable || !input || !output || input.get() == output.get())
+    if (!p.currentInputWritable || !input || !output || input.get() == output.get() ||
+        input->organization.hasAlpha)
         return;
     if (input->area != output->area || input->IsPlanar() || output->IsPlanar() ||
         input->bytesPerSample != output->bytesPerSample || input->rowStride != output->rowStride ||

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
@@ -83,6 +85,44 @@ TEST_P(StripCounts, BlockWiseRunEqualsWholeRunBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, StripCounts, ::testing::Values(1, 3, 8));
+
+// A stage may write over its input only when nothing but the run holds it:
+// never the block's input image, always a result the stage before made and
+// nobody kept.
+TEST(RunPipelineInBlocks, OnlyAnInputNothingElseHoldsIsWritable)
+{
+    auto source = MakePatternImage(IntRect(0, 0, 40, 30));
+    std::mutex mutex;
+    QMap<QString, bool> writable;
+    BFImageBufferPtr keptByOffset;
+    auto build = [&](TestPipeline& self, const MediaParams&) {
+        BuildThreeStages(self, MediaParams());
+        for (const auto& stage : self.stages) {
+            auto* perPixel = static_cast<PerPixelStage*>(stage.get());
+            const QString name = stage->name;
+            perPixel->beforeTile = [&, name](RenderParameters& p, int) {
+                std::lock_guard<std::mutex> lock(mutex);
+                writable[name] = p.currentInputWritable;
+                // The offset's result also held here: the blur must not write over it.
+                if (name == QLatin1String("Offset") && keptByOffset == nullptr && p.currentOutput)
+                    keptByOffset = p.currentOutput;
+            };
+        }
+    };
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        writable.clear();
+        keptByOffset = keep ? nullptr : MakeFloatImage(IntRect(0, 0, 1, 1));
+        ActiveItemRenderCacheInterface cache;
+        auto destination = MakeFloatImage(source->area, -1.0f);
+        TestPipeline pipeline(build, 1);
+        PipelineRunRequest request = MakeRunRequest(source, destination, &cache, 2, TestEdit());
+        ASSERT_EQ(RunTest(&pipeline, request), 0);
+        EXPECT_FALSE(writable.value("Offset"));
+        EXPECT_EQ(writable.value("Blur"), !keep);
+        EXPECT_TRUE(writable.value("Gain"));
+    }
+}
 
 TEST(RunPipelineInBlocks, AbortBetweenTilesGivesOne)
 {

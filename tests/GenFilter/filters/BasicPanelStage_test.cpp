@@ -252,6 +252,40 @@ TEST_P(BasicPanelEngineTest, SlidersChangeTheImage)
     EXPECT_GT(sumEdited, sumNeutral);
 }
 
+// An input that only the run holds takes the result: the same samples as a
+// separate output, in the input's own memory. An input the run shares keeps
+// its samples.
+TEST_P(BasicPanelEngineTest, AWritableInputTakesTheResultInItsOwnMemory)
+{
+    set("DPbv", GetParam());
+    setBusyEdit();
+    BFImageBufferPtr const kept = MakeInput(area, 3, false, 1.3f);
+    BFImageBufferPtr separate;
+    setup.parameters.currentInputWritable = false;
+    ASSERT_EQ(run(kept, 3, &separate).code, 0);
+    ASSERT_TRUE(separate);
+    EXPECT_NE(separate->data, kept->data);
+    EXPECT_TRUE(detailtest::SameSamples(*kept, *MakeInput(area, 3, false, 1.3f), 3));
+
+    BFImageBufferPtr const writable = MakeInput(area, 3, false, 1.3f);
+    BFImageBufferPtr over;
+    setup.parameters.currentInputWritable = true;
+    ASSERT_EQ(run(writable, 3, &over).code, 0);
+    setup.parameters.currentInputWritable = false;
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->data, writable->data);
+    EXPECT_TRUE(detailtest::SameSamples(*over, *separate, 3));
+
+    // Rows with alpha are written against the input's alpha: they keep
+    // their own output.
+    BFImageBufferPtr const withAlpha = MakeInput(area, 4, true);
+    setup.parameters.currentInputWritable = true;
+    ASSERT_EQ(run(withAlpha, 3, &over).code, 0);
+    setup.parameters.currentInputWritable = false;
+    ASSERT_TRUE(over);
+    EXPECT_NE(over->data, withAlpha->data);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BasicPanelEngineTest, ::testing::Values(1, 2, 3));
 
 TEST_F(BasicPanelStageTest, RenderedWhiteBalanceMatrix)

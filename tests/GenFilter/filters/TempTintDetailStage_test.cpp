@@ -190,6 +190,75 @@ TEST(TempTintDetailStage, UnbalancedLinearInputIsSharpenedInPlace)
     }
 }
 
+// The sharpening of a whole image that only the run holds is written over
+// it, tile by tile and band by band: the same samples as the detail step
+// writes into a separate output, at every tile count. An input the run
+// shares, or a block that is not the whole input, gets its own output.
+TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
+{
+    // Tall enough for several bands in a tile at two and at six tiles.
+    IntRect const whole(0, 0, 230, 700);
+    struct Case
+    {
+        char const* name;
+        double temperature;
+        bool alpha;
+        int tiles;
+        bool overInput;  // else over the stage's own balanced copy
+    };
+    Case const cases[] = {
+        {"linear input", 0.0, false, 2, true},
+        {"linear input, six tiles", 0.0, false, 6, true},
+        {"linear input with alpha", 0.0, true, 6, false},
+        {"balanced copy", 25.0, false, 6, false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int const channels = c.alpha ? 4 : 3;
+        auto input = [&] {
+            BFImageBufferPtr image = MakeTextured(whole, channels, c.alpha);
+            image->organization.SetColorSpace(1103);
+            return image;
+        };
+        auto render = [&](BFImageBufferPtr const& image, bool writable, IntRect const& out) {
+            TestRun run(whole, c.tiles);
+            run.set("BScn", true);
+            run.set("CFte", c.temperature);
+            run.set("CFnr", false);
+            run.set("CFsh", true);
+            run.set("CFdg", 60);
+            run.set("CFdr", 3.0);
+            run.set("CFdh", 30);
+            run.parameters.stageOutputArea = out;
+            run.parameters.currentInputWritable = writable;
+            TempTintDetailStage stage(nullptr, 0, false);
+            EXPECT_EQ(Render(run, stage, image).code, 0);
+            return run.parameters.currentOutput;
+        };
+        BFImageBufferPtr const shared = input();
+        BFImageBufferPtr const separate = render(shared, false, whole);
+        ASSERT_TRUE(separate);
+        EXPECT_NE(separate->data, shared->data);
+        EXPECT_EQ(LargestDifference(*shared, *input(), channels), 0.0f);
+
+        BFImageBufferPtr const writable = input();
+        BFImageBufferPtr const over = render(writable, true, whole);
+        ASSERT_TRUE(over);
+        EXPECT_EQ(over->data == writable->data, c.overInput);
+        EXPECT_EQ(LargestDifference(*over, *separate, channels), 0.0f);
+
+        IntRect const block(0, 0, 230, 400);
+        BFImageBufferPtr const part = input();
+        BFImageBufferPtr const partOut = render(part, true, block);
+        ASSERT_TRUE(partOut);
+        EXPECT_NE(partOut->data, part->data);
+        EXPECT_EQ(LargestDifference(*part, *input(), channels), 0.0f);
+        EXPECT_EQ(LargestDifference(*partOut, *BFImageBufferPtr(std::make_shared<BFImageBuffer>(*separate, block)), 3),
+                  0.0f);
+    }
+}
+
 TEST(TempTintDetailStage, AbortAndOutOfMemory)
 {
     TestRun run(kFull, 8);
