@@ -8,6 +8,7 @@
 #include "FileTypes.h"
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
+#include "JpegMemoryCompressor.h"
 #include "JpegMetadata.h"
 #include "JpegStripEncoder.h"
 #include "LogToConsole.h"
@@ -37,33 +38,6 @@ namespace WriteInfo = WriteImageFailInfo;
 
 // XMP must fit one APP1 segment.
 constexpr size_t kXmpLimit = 60001;
-
-// A compress object writing into memory, with its error manager; destroyed
-// and the compressed data freed on every path.
-struct Compressor {
-    jpeg_compress_struct cinfo{};
-    JpegErrorManager errors;
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    bool created = false;
-
-    Compressor() { errors.attach(reinterpret_cast<j_common_ptr>(&cinfo)); }
-    ~Compressor()
-    {
-        if (created)
-            jpeg_destroy_compress(&cinfo);
-        std::free(data);
-    }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    void create()
-    {
-        jpeg_create_compress(&cinfo);
-        created = true;
-        jpeg_mem_dest(&cinfo, &data, &size);
-    }
-};
 
 struct SourceTables {
     jpeg_decompress_struct cinfo{};
@@ -341,7 +315,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
                 const bool reachable = isGrey(*image) ? space == JCS_GRAYSCALE
                                                       : (space == JCS_YCbCr || space == JCS_GRAYSCALE);
                 // Tried once here: tables libjpeg refuses fall back to the defaults.
-                Compressor trial;
+                JpegMemoryCompressor trial;
                 trial.create();
                 setInput(trial.cinfo, *image);
                 if (reachable) {
@@ -441,7 +415,7 @@ WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFIm
     if (!image || !isWritableLayout(*image))
         return result;
 
-    Compressor c;
+    JpegMemoryCompressor c;
     jpeg_compress_struct& cinfo = c.cinfo;
     try {
         c.create();

@@ -1,6 +1,6 @@
 #include "JpegStripEncoder.h"
 
-#include "JpegErrorManager.h"
+#include "JpegMemoryCompressor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,33 +8,6 @@
 #include <exception>
 
 namespace {
-
-// A compress object writing into memory, destroyed with its data on every path.
-struct MemoryCompressor
-{
-    jpeg_compress_struct cinfo{};
-    JpegErrorManager errors;
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    bool created = false;
-
-    MemoryCompressor() { errors.attach(reinterpret_cast<j_common_ptr>(&cinfo)); }
-    ~MemoryCompressor()
-    {
-        if (created)
-            jpeg_destroy_compress(&cinfo);
-        std::free(data);
-    }
-    MemoryCompressor(const MemoryCompressor&) = delete;
-    MemoryCompressor& operator=(const MemoryCompressor&) = delete;
-
-    void create()
-    {
-        jpeg_create_compress(&cinfo);
-        created = true;
-        jpeg_mem_dest(&cinfo, &data, &size);
-    }
-};
 
 struct Geometry
 {
@@ -81,7 +54,7 @@ JpegStripEncoder::JpegStripEncoder(int height, Setup setup, Markers markers, Row
 
 bool JpegStripEncoder::compressStrip(int first, int count, bool withMarkers, bool joined, Strip& strip) const
 {
-    MemoryCompressor c;
+    JpegMemoryCompressor c;
     try {
         c.create();
         setup_(c.cinfo);
@@ -156,7 +129,7 @@ bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
 
     Geometry geometry;
     {
-        MemoryCompressor probe;
+        JpegMemoryCompressor probe;
         try {
             probe.create();
             setup_(probe.cinfo);
