@@ -278,7 +278,7 @@ TEST_P(BasicPanelEngineTest, AWritableInputTakesTheResultInItsOwnMemory)
 
     // Rows with alpha are written against the input's alpha: they keep
     // their own output.
-    BFImageBufferPtr const withAlpha = MakeInput(area, 4, true);
+    BFImageBufferPtr const withAlpha = MakeInput(area, 3, true);
     setup.parameters.currentInputWritable = true;
     ASSERT_EQ(run(withAlpha, 3, &over).code, 0);
     setup.parameters.currentInputWritable = false;
