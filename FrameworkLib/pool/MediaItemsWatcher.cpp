@@ -17,6 +17,9 @@ MediaItemsWatcher::MediaItemsWatcher(int mode, QObject* parent)
 {
 }
 
+// The pool's notices are connected by name, so that no connection holds a
+// slot object: Qt 5.15 can lose the last reference to one when the pool's
+// thread queues a notice while the watcher, done or dropped, is deleted.
 void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& path, bool recursive, bool pending)
 {
     const bool selfDeleting = m_mode == PathLoad || m_mode == Subfolders || m_mode == PathFolders;
@@ -31,7 +34,7 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
     m_pending = pending;
     const auto queued = Qt::QueuedConnection;
     if (m_mode == Listing)
-        connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemAdded, this, &MediaItemsWatcher::onMediaItemAdded, queued);
+        connect(pool, SIGNAL(mediaItemAdded(MediaItemPtr)), this, SLOT(onMediaItemAdded(MediaItemPtr)), queued);
     // A listing of a smart collection follows its uncommitted changes
     // whether or not a load is pending.
     if (m_mode == Listing && path.isDynamic())
@@ -42,15 +45,16 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
         return;
     }
     if (m_mode == Subfolders) {
-        connect(pool, &AbstractMediaItemsPoolPrivate::mediaFoldersRetrieved, this,
-                &MediaItemsWatcher::onMediaFoldersRetrieved, queued);
+        connect(pool, SIGNAL(mediaFoldersRetrieved(QString, QStringList)), this,
+                SLOT(onMediaFoldersRetrieved(QString, QStringList)), queued);
         return;
     }
-    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoaded, this, &MediaItemsWatcher::onVirtualPathLoaded, queued);
-    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoadFinished, this,
-            &MediaItemsWatcher::onVirtualPathLoadFinished, queued);
-    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoadFailed, this,
-            &MediaItemsWatcher::onVirtualPathLoadFailed, queued);
+    connect(pool, SIGNAL(virtualPathLoaded(VirtualPath, bool, MediaList)), this,
+            SLOT(onVirtualPathLoaded(VirtualPath, bool, MediaList)), queued);
+    connect(pool, SIGNAL(virtualPathLoadFinished(VirtualPath, bool)), this,
+            SLOT(onVirtualPathLoadFinished(VirtualPath, bool)), queued);
+    connect(pool, SIGNAL(virtualPathLoadFailed(VirtualPath, bool)), this,
+            SLOT(onVirtualPathLoadFailed(VirtualPath, bool)), queued);
 }
 
 bool MediaItemsWatcher::matches(const VirtualPath& candidate) const
@@ -127,19 +131,19 @@ void MediaItemsWatcher::watchSearch(AbstractMediaItemsPoolPrivate* pool, const V
     m_pending = true;
     m_searchId = searchId;
     const auto queued = Qt::QueuedConnection;
-    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFound, this, &MediaItemsWatcher::onMediaItemsFound, queued);
-    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsSearchFailed, this,
-            &MediaItemsWatcher::onMediaItemsSearchFailed, queued);
+    connect(pool, SIGNAL(mediaItemsFound(QUuid, QSet<QUuid>)), this, SLOT(onMediaItemsFound(QUuid, QSet<QUuid>)),
+            queued);
+    connect(pool, SIGNAL(mediaItemsSearchFailed(QUuid)), this, SLOT(onMediaItemsSearchFailed(QUuid)), queued);
     connectFilterNotices(pool);
 }
 
 void MediaItemsWatcher::connectFilterNotices(AbstractMediaItemsPoolPrivate* pool)
 {
     const auto queued = Qt::QueuedConnection;
-    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn, this, &MediaItemsWatcher::onMediaItemsFilteredIn,
-            queued);
-    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut, this,
-            &MediaItemsWatcher::onMediaItemsFilteredOut, queued);
+    connect(pool, SIGNAL(mediaItemsFilteredIn(UniPath, QString, MediaList, QVariant)), this,
+            SLOT(onMediaItemsFilteredIn(UniPath, QString, MediaList, QVariant)), queued);
+    connect(pool, SIGNAL(mediaItemsFilteredOut(UniPath, QString, MediaList, QVariant)), this,
+            SLOT(onMediaItemsFilteredOut(UniPath, QString, MediaList, QVariant)), queued);
 }
 
 bool MediaItemsWatcher::acceptsFilterNotice(const UniPath& path, const QVariant& data)

@@ -49,7 +49,10 @@ bool ProgressNotificationProxy::followOperation(NotificationManager* manager, Fi
     connect(notification, &ProgressNotification::cancelRequested, operation, [operation] { operation->cancel(); },
             Qt::DirectConnection);
     auto* proxy = new ProgressNotificationProxy(notification);
-    connect(operation, &QObject::destroyed, proxy, &QObject::deleteLater, Qt::QueuedConnection);
+    // Asked for at once, from whichever thread deletes the operation: a
+    // queued call would be dropped, and the proxy kept, when the operation
+    // goes as the event loop ends.
+    connect(operation, &QObject::destroyed, proxy, &QObject::deleteLater, Qt::DirectConnection);
     connect(operation, &FileOp::progress, proxy, &ProgressNotificationProxy::updateProgress, Qt::QueuedConnection);
     connect(operation, &FileOp::statusChanged, proxy, &ProgressNotificationProxy::updateStatusMessage,
             Qt::QueuedConnection);

@@ -93,6 +93,7 @@
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
+#include "SettingsImportRun.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
@@ -471,12 +472,13 @@ void AmplonDialog::CreateSettingsLists()
     pane->addWidget(userLabel);
     pane->addWidget(userSettings, 1);
     // The previous version's settings come over once, after the window is
-    // up: not again when another window did it meanwhile, and not into a
-    // window already closed.
+    // up: not again when another window did it, or is doing it, meanwhile
+    // (its import is marked done only once it ends on the pool), and not
+    // into a window already closed.
     auto imported = [] { return QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool(); };
     if (!imported())
         QTimer::singleShot(200, this, [this, imported] {
-            if (!imported() && isVisible())
+            if (!imported() && !SettingsImportRun::underway() && isVisible())
                 runUserSettingsImport();
         });
 }

@@ -37,6 +37,11 @@ SettingsImportRun::~SettingsImportRun()
         QApplication::restoreOverrideCursor();
 }
 
+bool SettingsImportRun::underway()
+{
+    return importUnderway.load();
+}
+
 bool SettingsImportRun::start()
 {
     if (watcher)

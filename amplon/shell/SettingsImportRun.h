@@ -25,6 +25,8 @@ public:
     // of the process under way), finished is then sent at once.
     bool start();
     bool running() const { return watcher != nullptr; }
+    // True while an import of this process is on the pool.
+    static bool underway();
 
 signals:
     void newUserSettingsAdded();

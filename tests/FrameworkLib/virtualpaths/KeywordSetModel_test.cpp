@@ -150,8 +150,10 @@ TEST_F(KeywordTree, MarksAreStoredAndAnnounced)
 
 TEST(KeywordSetProxyModel, SortsFixedBranchesFirstAndFiltersWithContext)
 {
-    auto* model = new KeywordSetModel;
-    KeywordSetProxyModel proxy(model);
+    // The source model owns its proxy.
+    KeywordSetModel source;
+    KeywordSetModel* model = &source;
+    KeywordSetProxyModel& proxy = *new KeywordSetProxyModel(model);
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model->setAllKeywords({ kw({ "zebra" }), kw({ "animals", "dogs" }), kw({ "plants", "trees" }) });
     model->insertKeyword(kw({ "terriers" }), QStringLiteral("dog breeds"));

@@ -693,8 +693,12 @@ TEST_F(SettingsSceneTest, ALateRenderIsMatchedByGenerationNeverByAddress)
     const quint64 second = thumb->nextGeneration();
     QImage red(100, 75, QImage::Format_RGB32);
     red.fill(Qt::red);
+    // The tile may already show the placeholder for no image (the panel's
+    // first layout can come while it is shown): the stale render changes
+    // nothing of it.
+    const QImage shown = thumb->image();
     EXPECT_FALSE(scene_->deliverRender(warm, first, red));
-    EXPECT_FALSE(thumb->hasImage());
+    EXPECT_EQ(thumb->image(), shown);
     // The tile made again for the same key starts over: the old request is stale.
     library_->setBrowser(scene_);
     EXPECT_FALSE(scene_->deliverRender(warm, second, red));
