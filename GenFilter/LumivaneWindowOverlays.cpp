@@ -82,10 +82,12 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
     handle->setZValue(12);
     handle->hide();
     QPointer<PositionRotationGraphicsItem> held(handle);
-    // A handle never put on the preview is the window's to free.
-    connect(browser, &QObject::destroyed, this, [held] {
-        if (held && !held->scene())
-            delete held.data();
+    // A handle on no preview goes with the browser (the scene frees one it
+    // holds). The handle itself receives: the window cuts its children's
+    // signals to itself before they go.
+    connect(browser, &QObject::destroyed, handle, [handle] {
+        if (!handle->scene())
+            delete handle;
     });
     OverlayPlacementHandle placement;
     placement.limit = 3;

@@ -2,7 +2,6 @@
 
 #include "AbstractMediaItemHandler.h"
 #include "BFImageBufferMetaType.h"
-#include "BFThread.h"
 #include "BFThreadPool.h"
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
@@ -321,16 +320,9 @@ void MediaCache::shutdown()
 
 void MediaCache::deleteWorker(QObject* worker)
 {
-    // The pool must forget the worker first: a worker deleted on its own
-    // thread would otherwise be read by the pool's stopAll while it goes.
-    if (auto* pooled = qobject_cast<BFThread*>(worker))
-        BFThreadPool::instance()->removeThread(pooled);
     // A pooled thread that has just finished a run may still be on its way
     // out of the worker's event handler: it deletes the worker itself.
-    if (worker->thread() == QThread::currentThread())
-        delete worker;
-    else
-        worker->deleteLater();
+    BFThreadPool::instance()->deleteWorker(worker);
 }
 
 bool MediaCache::isBusy() const

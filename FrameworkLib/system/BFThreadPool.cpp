@@ -124,6 +124,23 @@ void BFThreadPool::removeThread(BFThread* worker)
     }
 }
 
+void BFThreadPool::deleteWorker(QObject* worker)
+{
+    if (!worker)
+        return;
+    // Forgotten first: a worker deleted on its own thread would otherwise be
+    // read by stopAll while it goes.
+    if (auto* pooled = qobject_cast<BFThread*>(worker))
+        removeThread(pooled);
+    // A deleteLater posted to a thread that has ended (the pools stop before
+    // the window goes at a quit) is never delivered.
+    QThread* thread = worker->thread();
+    if (!thread || thread == QThread::currentThread() || !thread->isRunning())
+        delete worker;
+    else
+        worker->deleteLater();
+}
+
 void BFThreadPool::start(const QString& name)
 {
     BFThread* worker = threads.value(name);

@@ -39,6 +39,11 @@ public:
     // that its owner may delete it; the pool never touches it again.
     void removeThread(BFThread* worker);
 
+    // Forgets a worker and deletes it: at once where nothing runs it (its
+    // thread is the caller's, or has ended), else on its own thread once
+    // that is free. Any QObject; only a BFThread has registrations.
+    void deleteWorker(QObject* worker);
+
     // Starts the registered worker; unknown names and workers do nothing.
     void start(const QString& name);
     void start(BFThread* worker);

@@ -98,10 +98,9 @@ SplitToning::SplitToning(QWidget* parent)
 
 SplitToning::~SplitToning()
 {
-    BFThreadPool::instance()->removeThread(worker_);
     // A render may still be running on the worker's thread: the worker holds
     // its own share of the buffer and goes once that thread is free again.
-    worker_->deleteLater();
+    BFThreadPool::instance()->deleteWorker(worker_);
 }
 
 void SplitToning::selectInk(int ink)

@@ -96,6 +96,13 @@ bool TransformPanel::gridlinesShown() const
     return isExpanded() && (gridlines || altDragging);
 }
 
+TransformPanel::~TransformPanel()
+{
+    // The signallers are in no widget tree: nothing else frees them.
+    delete constrainSignaller_;
+    delete displayModeSignaller_;
+}
+
 void TransformPanel::resetWasPressed()
 {
     hideGrid();

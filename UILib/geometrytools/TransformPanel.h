@@ -20,6 +20,7 @@ class TransformPanel : public ParameterControlPanel
 
 public:
     explicit TransformPanel(EditWindowServices* window, QWidget* parent = nullptr);
+    ~TransformPanel() override;
 
     // The window draws the gridlines while this holds: expanded, and the
     // box checked or a slider Alt-dragged.

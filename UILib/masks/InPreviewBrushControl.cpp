@@ -69,6 +69,11 @@ InPreviewBrushControl::~InPreviewBrushControl()
     if (isActive())
         brushPanelActive.store(false);
     persistPanel();
+    for (const QPointer<QObject>& item : qAsConst(previewItems))
+        if (item) {
+            disconnect(item, nullptr, this, nullptr);
+            delete item.data();
+        }
 }
 
 void InPreviewBrushControl::setWindowHooks(const WindowHooks& windowHooks)

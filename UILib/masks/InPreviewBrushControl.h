@@ -425,6 +425,10 @@ private:
     QWidget* brushPage = nullptr;
     QToolButton* popOut = nullptr;
     InPreviewRegionsControl* regions = nullptr;
+    // The regions and the polygons ride on the preview beside this item (the
+    // window lends them its tool lists) but are this control's to free,
+    // unless an item they lay on took them with it first.
+    QList<QPointer<QObject>> previewItems;
     MaskTools* maskTools = nullptr;
     QCheckBox* linkMask = nullptr;
     QWidget* linkOptions = nullptr;

@@ -93,6 +93,7 @@ QWidget* InPreviewBrushControl::buildGradientPanel()
     registerRegionTypes();
     regions = new InPreviewRegionsControl(1400, Qt::white, nullptr, fourCharCode("BKpm"), fourCharCode("BKpp"),
                                           fourCharCode("BKpd"));
+    previewItems << regions;
     regions->setDimWhenUnfocused(false);
     regions->setClickGuard([this] { return hooks.clickGuardActive && hooks.clickGuardActive(); });
     regions->setZValue(11);

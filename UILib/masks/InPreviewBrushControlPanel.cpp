@@ -366,6 +366,7 @@ void InPreviewBrushControl::buildPanel()
 
     // The Selection sub-panel and its polygons over the preview.
     polygons = new PolygonPreviewControl;
+    previewItems << polygons;
     polygons->setClickGuard([this] { return hooks.clickGuardActive && hooks.clickGuardActive(); });
     polygons->QGraphicsItem::setVisible(false);
     polygons->setZValue(11);

@@ -298,10 +298,11 @@ TEST_F(LumivaneWindowPreview, TheWindowHasOnePlayerAndAPreCacheThatFollowsTheGri
         for (const PreCacheEntry& entry : plan)
             planned << entry.item->id();
     });
-    // Picking an image plans it and its neighbours in the grid.
+    // Picking an image plans it and its neighbours in the grid (a slow run
+    // may still hand over the plan for the image current before).
     QTest::mouseClick(window_.gridView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(2));
-    ASSERT_TRUE(waitFor([&] { return !planned.isEmpty(); }, 5000));
-    EXPECT_EQ(planned.first(), items_.at(2)->id());
+    ASSERT_TRUE(waitFor([&] { return !planned.isEmpty() && planned.first() == items_.at(2)->id(); }, 5000))
+        << planned.size();
     EXPECT_TRUE(planned.contains(items_.at(3)->id()));
     speculator->setHandOver(nullptr);
     // A brush stroke holds the pre-caching while it runs.

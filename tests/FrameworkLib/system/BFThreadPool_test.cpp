@@ -201,6 +201,51 @@ TEST_F(ThreadPoolTest, ARemovedWorkerIsNeverTouchedAgain)
     EXPECT_FALSE(removed->isAbortRequested());
 }
 
+// A worker let go through the pool goes at once where nothing runs it (never
+// started, or on a thread the pool stopped, as the pools stop before the
+// window goes at a quit), else on its own thread once that is free.
+TEST_F(ThreadPoolTest, ADeletedWorkerGoesAtOnceWhereNothingRunsItElseOnItsOwnThread)
+{
+    struct Gone
+    {
+        QSemaphore done;
+        std::atomic<QThread*> on{nullptr};
+    };
+    const auto watch = [](QObject* worker, Gone& gone) {
+        QObject::connect(worker, &QObject::destroyed, [&gone] {
+            gone.on = QThread::currentThread();
+            gone.done.release();
+        });
+    };
+    auto* never = new RecordingWorker;
+    auto* stopped = new RecordingWorker;
+    auto* running = new RecordingWorker;
+    Gone neverGone, stoppedGone, runningGone;
+    watch(never, neverGone);
+    watch(stopped, stoppedGone);
+    watch(running, runningGone);
+    pool.addThread("Never", never);
+    pool.addThread("Stopped", stopped, QString(), true);
+    ASSERT_TRUE(stopped->waitForRuns(1));
+    pool.stopAll();
+    ASSERT_TRUE(stopped->thread()->wait(kWaitMs));
+    pool.addThread("Running", running, QString(), true);
+    ASSERT_TRUE(running->waitForRuns(1));
+    QThread* runningThread = running->thread();
+    ASSERT_TRUE(runningThread->isRunning());
+
+    pool.deleteWorker(never);
+    pool.deleteWorker(stopped);
+    EXPECT_TRUE(neverGone.done.tryAcquire(1, 0));
+    EXPECT_EQ(neverGone.on.load(), QThread::currentThread());
+    EXPECT_TRUE(stoppedGone.done.tryAcquire(1, 0));
+    EXPECT_EQ(stoppedGone.on.load(), QThread::currentThread());
+    pool.deleteWorker(running);
+    ASSERT_TRUE(runningGone.done.tryAcquire(1, kWaitMs));
+    EXPECT_EQ(runningGone.on.load(), runningThread);
+    pool.deleteWorker(nullptr);
+}
+
 TEST_F(ThreadPoolTest, DbMainProfileLowersEverythingElse)
 {
     RecordingWorker* db = worker();

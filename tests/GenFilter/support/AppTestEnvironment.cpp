@@ -53,6 +53,9 @@ public:
 
     void TearDown() override
     {
+        // What the last test left to delete later (the presets it removed,
+        // say) goes before the application.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app_.reset();
         home_.reset();
     }

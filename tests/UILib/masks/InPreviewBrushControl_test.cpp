@@ -2092,3 +2092,30 @@ TEST_F(InPreviewBrushControlTest, TheBrushsRegionsShowTheirCentreAndTurnTheCurso
     const QPointF last = view.mapToScene(at(to.x(), to.y()));
     EXPECT_EQ(during, regions->cursorFor(regions->regionList().region(0).get(), 3, last).pixmap().toImage());
 }
+
+// The gradient regions and the selection polygons ride on the preview beside
+// the brush but are the brush's: they go with it, whether the image still
+// carries them or the view has let them go (as it does when its image leaves).
+TEST_F(InPreviewBrushControlTest, ItsRegionsAndPolygonsGoWithItOnTheImageOrOff)
+{
+    control->setPanelActive(false);
+    for (const bool letGo : { false, true }) {
+        auto* brush = new InPreviewBrushControl(&model, nullptr, nullptr);
+        brush->setParentItem(image);
+        brush->setPanelActive(true);
+        QGraphicsItem* const riders[] = { brush->regionsControl(), brush->polygonControl() };
+        QPointer<InPreviewRegionsControl> regions(brush->regionsControl());
+        QPointer<PolygonPreviewControl> polygons(brush->polygonControl());
+        for (QGraphicsItem* rider : riders) {
+            ASSERT_EQ(rider->parentItem(), image) << letGo;
+            if (letGo) {
+                rider->setParentItem(nullptr);
+                scene.removeItem(rider);
+            }
+        }
+        brush->setPanelActive(false);
+        delete brush;
+        EXPECT_TRUE(regions.isNull()) << letGo;
+        EXPECT_TRUE(polygons.isNull()) << letGo;
+    }
+}
