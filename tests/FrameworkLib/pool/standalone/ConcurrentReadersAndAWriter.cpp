@@ -187,16 +187,29 @@ TEST(ConcurrentPool, ReadersOnOtherThreadsRunBesideEditsFileChangesAndFlushes)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(ownItemsSeen.load(), 0);
 
-    // Every last edit reached the catalog, and the deleted files left it.
+    // Every last edit reaches the catalog. The flush hands the changes to the
+    // catalog's writer, which commits them in its own time (seconds behind on
+    // a loaded machine), so the file is read until it holds them: an edit
+    // lost or overtaken by an earlier write never gets there. The added files
+    // were never read from disk, so none of them is in the catalog.
     ASSERT_TRUE(pool->waitForFlush());
+    const QString lastRound = QStringLiteral("2030-01-01T00:29");
     QMap<QString, QString> times;
-    EXPECT_TRUE(waitFor([&] {
-        times = catalogEditTimes(folder);
-        return times.size() == kItems;
-    })) << times.size();
+    const bool written = waitFor(
+        [&] {
+            times = catalogEditTimes(folder);
+            if (times.size() != kItems)
+                return false;
+            for (const QString& time : qAsConst(times)) {
+                if (!time.startsWith(lastRound))
+                    return false;
+            }
+            return true;
+        },
+        60000);
+    EXPECT_TRUE(written) << times.size();
     for (auto it = times.cbegin(); it != times.cend(); ++it)
-        EXPECT_TRUE(it.value().startsWith(QStringLiteral("2030-01-01T00:29"))) << it.key().toStdString() << " "
-                                                                               << it.value().toStdString();
+        EXPECT_TRUE(it.value().startsWith(lastRound)) << it.key().toStdString() << " " << it.value().toStdString();
     // One item tagged per round, the first kRounds of them.
     EXPECT_EQ(pool->cachedVirtualPathItems(tagged, false, nullptr).size(), kRounds);
 }
