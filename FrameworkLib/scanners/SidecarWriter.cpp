@@ -225,8 +225,13 @@ void SidecarWriter::onPoolRequestDone(QString id)
     --pendingRequests_;
     const PRPVmi::Private* d = PRPVmi::of(pending.request->data());
     const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
-    if (entry.isValid())
-        queue_.add(pending.lane, {entry});
+    if (entry.isValid()) {
+        // The answer is a copy made when the load ended; the pool's own items,
+        // now in memory, also hold any change made since (an undo).
+        MediaList notLoaded;
+        const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded);
+        queue_.add(pending.lane, live.isEmpty() ? QList<VirtualMediaItem>{ entry } : live);
+    }
     // The writer is done with it: a request answered otherwise than through
     // its own state change would stay, holding its item.
     pending.request->deleteLater();

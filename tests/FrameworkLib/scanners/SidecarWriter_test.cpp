@@ -334,6 +334,55 @@ TEST_F(SidecarWriterTest, ItemsOfAFolderNotInMemoryWaitForThePoolsLoad)
     EXPECT_EQ(readAll(folder + "l.jpg.xmp"), late->id().toByteArray());
 }
 
+// An item first queued while its folder was not in memory, then changed
+// again (an undo) once the folder was: the load's answer, a copy made
+// before the second change, must not be what is written.
+TEST_F(SidecarWriterTest, ALateLoadAnswerDoesNotWriteValuesOlderThanTheItemsOwn)
+{
+    const MediaItemPtr item = itemIn(folder, "u.jpg");
+    item->setStarRating(5);
+    std::atomic<bool> loaded{false};
+    const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
+        if (!loaded) {
+            *unloaded = true;
+            return VirtualMediaItem();
+        }
+        return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
+    };
+    QMutex mutex;
+    PoolRequest* request = nullptr;
+    const auto requester = [&](const MediaItemPtr& asked) {
+        QMutexLocker lock(&mutex);
+        request = new PoolRequest(PRPVmi::forItem(asked));
+        return request;
+    };
+    std::atomic<int> written{-1};
+    const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
+                           const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
+        written = entry.item()->starRating();
+        return SidecarWriter::Written;
+    };
+    auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
+    writer->start();
+    writer->enqueue(0, {item});
+    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(writer->pendingRequestCount(), 1);
+    // The pool answers with a copy of the item as it was then.
+    const MediaItemPtr answer = MediaItem::detachedCopy(item);
+    loaded = true;
+    item->setStarRating(2);
+    writer->enqueue(0, {item});
+    // Posted after that enqueue, the answer reaches the writer after it.
+    {
+        QMutexLocker lock(&mutex);
+        PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
+        emit request->done();
+    }
+    writer->requestDump({}, true);
+    EXPECT_EQ(written.load(), 2);
+}
+
 // Root writes into any folder: as root the test runs itself again without
 // the capabilities that let it, as a user's program would run.
 TEST_F(SidecarWriterTest, AFolderThatRefusesNewFilesIsPassedOverWithoutFailures)
