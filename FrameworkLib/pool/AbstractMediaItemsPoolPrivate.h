@@ -145,8 +145,9 @@ public:
     virtual void checkPoolVsFS(const QString& folder);
     virtual void checkPoolVsFSVsDB(const QString& folder);
     virtual bool hasPendingChanges();
-    // Writes what is pending and waits for it, at most limitMs; false when
-    // the limit passed first.
+    // Hands what is pending to the catalog's writer and waits for that hand-
+    // over, at most limitMs; false when the limit passed first. The writer
+    // commits it later, in order before anything queued after it.
     virtual bool waitForFlush(int limitMs = 10000);
 
     void registerItem(const MediaItemPtr& item, bool add);
