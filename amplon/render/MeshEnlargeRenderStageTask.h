@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include <malloc.h>
-
+#include "HeapTrim.h"
 #include "Image.h"
 #include "RenderStageTask.h"
 #include "ResizeRenderStageTask.h"
@@ -36,7 +35,7 @@ public:
         // The strip's mesh is gone: its pages go back to the system, which
         // the allocator would keep for blocks of that size, under the
         // buffers of the stages after this one.
-        malloc_trim(0);
+        HeapTrim::trim();
         this->progressSink->UpdateProgress(1.0);
     }
 
