@@ -10,19 +10,26 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "LSLCDFastFloat.h"
+#include "BayerDemosaicInputs.h"
 #include "LSLCDSteps.h"
 #include "WrapIndex.h"
 
 namespace {
 
 // Refinement passes. Each reads one pixel around, so the first step's
-// result is needed that far beyond the tile. Two passes of the 5-point
-// median clear most false colour; more gain little.
+// result is needed that far beyond the tile. A second pass still clears
+// false colour the first left; a third gains little.
 constexpr int kRefinePasses = 2;
+
+// How far apart two greens may be (in codes) and still count as one side of
+// an edge when neighbours' colour differences are averaged.
+constexpr float kSideTolerance = 256.0f;
 
 // Four lanes of floats; min and max give the same bits as their scalar forms.
 inline __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
 inline __m128 Max(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
+inline __m128 Abs(__m128 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+inline float Abs(float a) { return a < 0.0f ? -a : a; }
 inline float Min(float a, float b) { return b < a ? b : a; }
 inline float Max(float a, float b) { return a < b ? b : a; }
 
@@ -74,6 +81,7 @@ public:
             int const a = has[code][0] ? -1 : 0;
             int const b = has[code][1] ? -1 : 0;
             masks[code] = _mm_castsi128_ps(_mm_setr_epi32(a, b, a, b));
+            masks[code + 3] = _mm_castsi128_ps(_mm_setr_epi32(b, a, b, a));
         }
     }
 
@@ -83,8 +91,12 @@ public:
     }
     float pick(int code, int x, float a, float b) const { return has[code][x & 1] ? a : b; }
 
+    // 1 where column x + dx has colour code, else 0.
+    __m128 ones(int code, int, int dx, __m128) const { return _mm_and_ps(masks[code + 3 * (dx & 1)], _mm_set1_ps(1.0f)); }
+    float ones(int code, int x, int dx, float) const { return has[code][(x + dx) & 1] ? 1.0f : 0.0f; }
+
 private:
-    __m128 masks[3];
+    __m128 masks[6];
     bool has[3][2];
 };
 
@@ -126,10 +138,11 @@ public:
     // Red, green, blue; the red and blue differences from green, their
     // medians, and each difference where one of its colours is a mosaic
     // sample (red or green sites for red, blue or green ones for blue; zero
-    // elsewhere), summed over 3 x 3 in place; a row-sum scratch plane.
+    // elsewhere); the pass's new green, which its neighbours must not see
+    // before the pass ends.
     static constexpr int kRed = 0, kGreen = 1, kBlue = 2, kRedDiff = 3, kBlueDiff = 4, kRedMedian = 5,
                          kBlueMedian = 6, kRedAtRed = 7, kRedAtGreen = 8, kBlueAtBlue = 9, kBlueAtGreen = 10,
-                         kRowSums = 11, kCount = 12;
+                         kNewGreen = 11, kCount = 12;
 
 private:
     size_t stride = 0;
@@ -157,31 +170,6 @@ void CrossMedian(Planes& p, int from, int to)
             T const f = Max(Min(a, b), Min(c, d));
             T const g = Min(Max(a, b), Max(c, d));
             Store(o + x, Median3(Load<T>(mid + x), f, g));
-        });
-    }
-}
-
-// Plane k replaced by its 3 x 3 sums.
-void BoxSum(Planes& p, int k)
-{
-    for (int y = 0; y < p.H; ++y)
-    {
-        const float* in = p.row(k, y);
-        float* sums = p.row(Planes::kRowSums, y);
-        ForColumns(p.W, [&](auto t, int x) {
-            using T = decltype(t);
-            Store(sums + x, Load<T>(in + x - 1) + Load<T>(in + x) + Load<T>(in + x + 1));
-        });
-    }
-    for (int y = 0; y < p.H; ++y)
-    {
-        const float* up = p.row(Planes::kRowSums, y - 1);
-        const float* mid = p.row(Planes::kRowSums, y);
-        const float* down = p.row(Planes::kRowSums, y + 1);
-        float* out = p.row(k, y);
-        ForColumns(p.W, [&](auto t, int x) {
-            using T = decltype(t);
-            Store(out + x, Load<T>(up + x) + Load<T>(mid + x) + Load<T>(down + x));
         });
     }
 }
@@ -220,56 +208,94 @@ void RefinePass(Planes& p, const std::vector<std::vector<int>>& pattern, const I
             Store(dbAtBlue + x, k.pick(2, x, blue, zero));
             Store(dbAtGreen + x, k.pick(1, x, blue, zero));
         });
-        for (int plane : {P::kRedDiff, P::kBlueDiff, P::kRedAtRed, P::kRedAtGreen, P::kBlueAtBlue, P::kBlueAtGreen})
+        for (int plane : {P::kGreen, P::kRedDiff, P::kBlueDiff, P::kRedAtRed, P::kRedAtGreen, P::kBlueAtBlue,
+                          P::kBlueAtGreen})
             p.mirrorEdges(plane, y);
     }
     CrossMedian(p, P::kRedDiff, P::kRedMedian);
     CrossMedian(p, P::kBlueDiff, P::kBlueMedian);
-    for (int plane : {P::kRedAtRed, P::kRedAtGreen, P::kBlueAtBlue, P::kBlueAtGreen})
-        BoxSum(p, plane);
     for (int y = 0; y < p.H; ++y)
     {
         float* r = p.row(P::kRed, y);
-        float* g = p.row(P::kGreen, y);
+        const float* g = p.row(P::kGreen, y);
+        float* newGreen = p.row(P::kNewGreen, y);
         float* b = p.row(P::kBlue, y);
         const float* dr = p.row(P::kRedDiff, y);
         const float* db = p.row(P::kBlueDiff, y);
         const float* mr = p.row(P::kRedMedian, y);
         const float* mb = p.row(P::kBlueMedian, y);
-        const float* drAtRed = p.row(P::kRedAtRed, y);
-        const float* drAtGreen = p.row(P::kRedAtGreen, y);
-        const float* dbAtBlue = p.row(P::kBlueAtBlue, y);
-        const float* dbAtGreen = p.row(P::kBlueAtGreen, y);
         std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
         RowColours const k(colours[size_t(WrapIndex(area.left, 2))], colours[size_t(WrapIndex(area.left + 1, 2))]);
+        // The neighbours' rows and colours.
+        const float* greens[3];
+        const float* drAtRed[3];
+        const float* drAtGreen[3];
+        const float* dbAtBlue[3];
+        const float* dbAtGreen[3];
+        std::vector<RowColours> around;
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            greens[dy + 1] = p.row(P::kGreen, y + dy);
+            drAtRed[dy + 1] = p.row(P::kRedAtRed, y + dy);
+            drAtGreen[dy + 1] = p.row(P::kRedAtGreen, y + dy);
+            dbAtBlue[dy + 1] = p.row(P::kBlueAtBlue, y + dy);
+            dbAtGreen[dy + 1] = p.row(P::kBlueAtGreen, y + dy);
+            std::vector<int> const& c = pattern[size_t(WrapIndex(area.top + y + dy, 2))];
+            around.emplace_back(c[size_t(WrapIndex(area.left, 2))], c[size_t(WrapIndex(area.left + 1, 2))]);
+        }
         ForColumns(p.W, [&](auto t, int x) {
             using T = decltype(t);
-            T const quarter = Splat<T>(0.25f);
-            T const half = Splat<T>(0.5f);
-            // Red and blue sites have four green neighbours and four of the
-            // other colour on the diagonals; green sites two of each.
-            T const redMean = k.pick(0, x, quarter * Load<T>(drAtGreen + x),
-                                     k.pick(1, x, half, quarter) * Load<T>(drAtRed + x));
-            T const blueMean = k.pick(2, x, quarter * Load<T>(dbAtGreen + x),
-                                      k.pick(1, x, half, quarter) * Load<T>(dbAtBlue + x));
+            // The means of each difference over the neighbours where one of
+            // its colours is sampled, weighted towards those whose green is
+            // close to the pixel's, so that they keep to its side of an edge.
+            T const centre = Load<T>(g + x);
+            T const epsilon = Splat<T>(kSideTolerance);
+            T sums[4] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+            T weights[3] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    if (dy == 1 && dx == 0)
+                        continue;
+                    T const w = Splat<T>(1.0f) / (epsilon + Abs(Load<T>(greens[dy] + x + dx) - centre));
+                    RowColours const& c = around[size_t(dy)];
+                    sums[0] = sums[0] + w * Load<T>(drAtRed[dy] + x + dx);
+                    sums[1] = sums[1] + w * Load<T>(drAtGreen[dy] + x + dx);
+                    sums[2] = sums[2] + w * Load<T>(dbAtBlue[dy] + x + dx);
+                    sums[3] = sums[3] + w * Load<T>(dbAtGreen[dy] + x + dx);
+                    weights[0] = weights[0] + w * c.ones(0, x, dx, t);
+                    weights[1] = weights[1] + w * c.ones(1, x, dx, t);
+                    weights[2] = weights[2] + w * c.ones(2, x, dx, t);
+                }
+            // Red and blue sites have green neighbours, green ones both others;
+            // a pattern without one of the colours gives 0, not 0 / 0.
+            T const none = Splat<T>(1e-30f);
+            T const redMean = k.pick(0, x, sums[1] / (weights[1] + none), sums[0] / (weights[0] + none));
+            T const blueMean = k.pick(2, x, sums[3] / (weights[1] + none), sums[2] / (weights[2] + none));
             T const red = Median3(Load<T>(dr + x), Load<T>(mr + x), redMean);
             T const blue = Median3(Load<T>(db + x), Load<T>(mb + x), blueMean);
             T const rx = Load<T>(r + x);
             T const gx = Load<T>(g + x);
             T const bx = Load<T>(b + x);
-            T const green = k.pick(1, x, gx, k.pick(0, x, rx - red, bx - blue));
-            Store(g + x, green);
+            // Green at red and blue sites moves halfway to what the refined
+            // difference gives: the first step's green holds fine luma
+            // detail (small saturated shapes) the differences blur.
+            T const green = k.pick(1, x, gx, Splat<T>(0.5f) * (gx + k.pick(0, x, rx - red, bx - blue)));
+            Store(newGreen + x, green);
             Store(r + x, k.pick(0, x, rx, green + red));
             Store(b + x, k.pick(2, x, bx, green + blue));
         });
     }
+    for (int y = 0; y < p.H; ++y)
+        std::copy_n(p.row(P::kNewGreen, y), p.W, p.row(P::kGreen, y));
 }
 
 // Rounded to the nearest code within 0..65535; NaN gives 0.
 inline uint16_t ToSample(float v)
 {
-    float const clamped = std::min(std::max(v, 0.0f), 65535.0f);
-    return uint16_t(int(clamped + 0.5f));
+    if (!(v > 0.0f))
+        return 0;
+    return uint16_t(int(std::min(v, 65535.0f) + 0.5f));
 }
 
 }  // namespace
@@ -281,47 +307,69 @@ bool demosaicBayerTile(BFImageBuffer* source,
 {
     if (lslcdWorkArea(source, output, pattern).IsEmpty())
         return false;
-    IntRect const area = output->area.Expanded(kRefinePasses).Intersection(source->area);
+    try
+    {
+        BFImageBuffer first(PixelOrganization(), bayerRefineArea(*source, *output), 2);
+        return LSLCDFastFloat(source, &first, pattern, abort) &&
+               refineBayerTile(*source, first, output, pattern, abort);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+IntRect bayerRefineArea(const BFImageBuffer& source, const BFImageBuffer& output)
+{
+    return output.area.Expanded(kRefinePasses).Intersection(source.area);
+}
+
+bool refineBayerTile(const BFImageBuffer& source,
+                     const BFImageBuffer& firstStep,
+                     BFImageBuffer* output,
+                     const std::vector<std::vector<int>>& pattern,
+                     AbortTester& abort)
+{
+    if (!bayerDemosaicInputsUsable(&source, output, pattern) || firstStep.bytesPerSample != 2 ||
+        firstStep.pixelStep < 3 || !bayerRefineArea(source, *output).EnclosedBy(firstStep.area))
+        return false;
+    IntRect const area = bayerRefineArea(source, *output);
     int const W = area.Width();
     int const H = area.Height();
     Planes p;
     try
     {
-        BFImageBuffer first(PixelOrganization(), area, 2);
-        if (!LSLCDFastFloat(source, &first, pattern, abort))
-            return false;
         p.allocate(W, H);
-        for (int y = 0; y < H; ++y)
-        {
-            const uint16_t* in = TypedSample<uint16_t>(first, area.left, area.top + y, 0);
-            const uint16_t* raw = TypedSample<uint16_t>(*source, area.left, area.top + y, 0);
-            std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
-            float* rgb[3] = {p.row(Planes::kRed, y), p.row(Planes::kGreen, y), p.row(Planes::kBlue, y)};
-            int64_t const step = first.pixelStep;
-            for (int x = 0; x < W; ++x)
-                for (int c = 0; c < 3; ++c)
-                    rgb[c][x] = float(in[x * step + c]);
-            // Each pixel keeps its own mosaic sample exactly.
-            for (int parity = 0; parity < 2; ++parity)
-            {
-                int const code = colours[size_t(WrapIndex(area.left + parity, 2))];
-                if (code < 0 || code > 2)
-                    continue;
-                for (int x = parity; x < W; x += 2)
-                    rgb[code][x] = float(raw[x * source->pixelStep]);
-            }
-        }
-        abort.ThrowIfAbortRequested();
-
-        for (int pass = 0; pass < kRefinePasses; ++pass)
-        {
-            RefinePass(p, pattern, area);
-            abort.ThrowIfAbortRequested();
-        }
     }
     catch (const std::bad_alloc&)
     {
         return false;
+    }
+    for (int y = 0; y < H; ++y)
+    {
+        const uint16_t* in = TypedSample<uint16_t>(firstStep, area.left, area.top + y, 0);
+        const uint16_t* raw = TypedSample<uint16_t>(source, area.left, area.top + y, 0);
+        std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
+        float* rgb[3] = {p.row(Planes::kRed, y), p.row(Planes::kGreen, y), p.row(Planes::kBlue, y)};
+        int64_t const step = firstStep.pixelStep;
+        for (int x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[c][x] = float(in[x * step + c]);
+        // Each pixel keeps its own mosaic sample exactly.
+        for (int parity = 0; parity < 2; ++parity)
+        {
+            int const code = colours[size_t(WrapIndex(area.left + parity, 2))];
+            if (code < 0 || code > 2)
+                continue;
+            for (int x = parity; x < W; x += 2)
+                rgb[code][x] = float(raw[x * source.pixelStep]);
+        }
+    }
+    abort.ThrowIfAbortRequested();
+    for (int pass = 0; pass < kRefinePasses; ++pass)
+    {
+        RefinePass(p, pattern, area);
+        abort.ThrowIfAbortRequested();
     }
 
     const IntRect& out = output->area;

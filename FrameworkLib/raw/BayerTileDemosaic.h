@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "IntRect.h"
+
 class AbortTester;
 class BFImageBuffer;
 
@@ -19,3 +21,18 @@ bool demosaicBayerTile(BFImageBuffer* source,
                        BFImageBuffer* output,
                        const std::vector<std::vector<int>>& pattern,
                        AbortTester& abort);
+
+// The second step alone, for a first step made elsewhere (on a compute
+// device): firstStep holds the luma-chroma demosaic, 16-bit with at least 3
+// samples a pixel, over at least bayerRefineArea. False without touching
+// output when the arguments are unusable or that area is not covered, or
+// without memory for the working planes.
+bool refineBayerTile(const BFImageBuffer& source,
+                     const BFImageBuffer& firstStep,
+                     BFImageBuffer* output,
+                     const std::vector<std::vector<int>>& pattern,
+                     AbortTester& abort);
+
+// The part of source the refinement of output reads: output grown by the
+// refinement's reach, clipped to source.
+IntRect bayerRefineArea(const BFImageBuffer& source, const BFImageBuffer& output);

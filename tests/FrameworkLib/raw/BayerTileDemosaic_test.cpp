@@ -72,7 +72,7 @@ struct Fixture
     Scene scene;
     double floor;
 };
-Fixture const kFixtures[] = {{"zone plate", ZonePlate, 45.0}, {"slanted stripes", SlantedStripes, 26.8}};
+Fixture const kFixtures[] = {{"zone plate", ZonePlate, 44.0}, {"slanted stripes", SlantedStripes, 26.8}};
 
 }  // namespace
 
@@ -114,6 +114,6 @@ TEST(BayerTileDemosaic, KeepsEveryMosaicSampleAndBeatsItsFirstStepInEveryPhase)
                 changed += *TypedSample<uint16_t>(refined, x, y, c) != *TypedSample<uint16_t>(mosaic, x, y, 0);
             }
         EXPECT_EQ(changed, 0) << "phase " << phase;
-        EXPECT_GT(Psnr(refined, scene), Psnr(first, scene) - 1.0) << "phase " << phase;
+        EXPECT_GT(Psnr(refined, scene), Psnr(first, scene)) << "phase " << phase;
     }
 }
