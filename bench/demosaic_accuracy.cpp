@@ -177,6 +177,17 @@ bool HavePhoto(benchmark::State& state, int index)
     return false;
 }
 
+std::vector<double> SamplesOf(BFImageBuffer const& b)
+{
+    std::vector<double> samples;
+    samples.reserve(size_t(b.area.Area()) * 3);
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                samples.push_back(*TypedSample<uint16_t>(b, x, y, c));
+    return samples;
+}
+
 using TileDemosaic = bool (*)(BFImageBuffer*, BFImageBuffer*, const Pattern&, AbortTester&);
 
 void AccuracyOfOurs(benchmark::State& state, TileDemosaic demosaic)
@@ -197,14 +208,18 @@ void AccuracyOfOurs(benchmark::State& state, TileDemosaic demosaic)
             state.SkipWithError("a tile was refused");
             return;
         }
-    std::vector<double> got;
-    got.reserve(size_t(p.width) * size_t(p.height) * 3);
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                got.push_back(*TypedSample<uint16_t>(out, x, y, c));
     state.SetLabel(kPhotos[index]);
-    Report(state, p, got);
+    Report(state, p, SamplesOf(out));
+    // How far this output lies from the first step's alone (PSNR, no gain).
+    BFImageBuffer first(PixelOrganization(), mosaic.area, 2);
+    demosaicTiles(first, mosaic, tiles, [](BFImageBuffer& s, BFImageBuffer& o) {
+        NeverAbort never;
+        return LSLCDFastFloat(&s, &o, kRGGB, never);
+    });
+    DemosaicPicture firstPicture{p.width, p.height, {}};
+    for (double v : SamplesOf(first))
+        firstPicture.rgb.push_back(uint16_t(v));
+    state.counters["from_first_step_dB"] = demosaicPsnr(firstPicture, SamplesOf(out), 0, [](int, int) { return true; });
 }
 
 // The early raw stage's demosaic as it runs today.

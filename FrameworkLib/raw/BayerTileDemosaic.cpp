@@ -21,9 +21,11 @@ namespace {
 // false colour the first left; a third gains little.
 constexpr int kRefinePasses = 2;
 
-// How far apart two greens may be (in codes) and still count as one side of
-// an edge when neighbours' colour differences are averaged.
-constexpr float kSideTolerance = 256.0f;
+// When neighbours' colour differences are averaged, a neighbour's weight
+// falls from 1 as its green moves away from the pixel's, to kFarSideWeight
+// at kSideTolerance codes and beyond: neighbours across an edge count little.
+constexpr float kSideTolerance = 4096.0f;
+constexpr float kFarSideWeight = 1.0f / 64.0f;
 
 // Four lanes of floats; min and max give the same bits as their scalar forms.
 inline __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
@@ -82,6 +84,8 @@ public:
             int const b = has[code][1] ? -1 : 0;
             masks[code] = _mm_castsi128_ps(_mm_setr_epi32(a, b, a, b));
             masks[code + 3] = _mm_castsi128_ps(_mm_setr_epi32(b, a, b, a));
+            unit[code] = _mm_and_ps(masks[code], _mm_set1_ps(1.0f));
+            unit[code + 3] = _mm_and_ps(masks[code + 3], _mm_set1_ps(1.0f));
         }
     }
 
@@ -92,11 +96,12 @@ public:
     float pick(int code, int x, float a, float b) const { return has[code][x & 1] ? a : b; }
 
     // 1 where column x + dx has colour code, else 0.
-    __m128 ones(int code, int, int dx, __m128) const { return _mm_and_ps(masks[code + 3 * (dx & 1)], _mm_set1_ps(1.0f)); }
+    __m128 ones(int code, int, int dx, __m128) const { return unit[code + 3 * (dx & 1)]; }
     float ones(int code, int x, int dx, float) const { return has[code][(x + dx) & 1] ? 1.0f : 0.0f; }
 
 private:
     __m128 masks[6];
+    __m128 unit[6];
     bool has[3][2];
 };
 
@@ -135,14 +140,11 @@ public:
         r[W] = r[std::max(0, W - 2)];
     }
 
-    // Red, green, blue; the red and blue differences from green, their
-    // medians, and each difference where one of its colours is a mosaic
-    // sample (red or green sites for red, blue or green ones for blue; zero
-    // elsewhere); the pass's new green, which its neighbours must not see
-    // before the pass ends.
+    // Red, green, blue; the red and blue differences from green and their
+    // medians; the pass's new green, which its neighbours must not see before
+    // the pass ends.
     static constexpr int kRed = 0, kGreen = 1, kBlue = 2, kRedDiff = 3, kBlueDiff = 4, kRedMedian = 5,
-                         kBlueMedian = 6, kRedAtRed = 7, kRedAtGreen = 8, kBlueAtBlue = 9, kBlueAtGreen = 10,
-                         kNewGreen = 11, kCount = 12;
+                         kBlueMedian = 6, kNewGreen = 7, kCount = 8;
 
 private:
     size_t stride = 0;
@@ -189,27 +191,13 @@ void RefinePass(Planes& p, const std::vector<std::vector<int>>& pattern, const I
         const float* b = p.row(P::kBlue, y);
         float* dr = p.row(P::kRedDiff, y);
         float* db = p.row(P::kBlueDiff, y);
-        float* drAtRed = p.row(P::kRedAtRed, y);
-        float* drAtGreen = p.row(P::kRedAtGreen, y);
-        float* dbAtBlue = p.row(P::kBlueAtBlue, y);
-        float* dbAtGreen = p.row(P::kBlueAtGreen, y);
-        std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
-        RowColours const k(colours[size_t(WrapIndex(area.left, 2))], colours[size_t(WrapIndex(area.left + 1, 2))]);
         ForColumns(p.W, [&](auto t, int x) {
             using T = decltype(t);
-            T const zero = Splat<T>(0.0f);
             T const gx = Load<T>(g + x);
-            T const red = Load<T>(r + x) - gx;
-            T const blue = Load<T>(b + x) - gx;
-            Store(dr + x, red);
-            Store(db + x, blue);
-            Store(drAtRed + x, k.pick(0, x, red, zero));
-            Store(drAtGreen + x, k.pick(1, x, red, zero));
-            Store(dbAtBlue + x, k.pick(2, x, blue, zero));
-            Store(dbAtGreen + x, k.pick(1, x, blue, zero));
+            Store(dr + x, Load<T>(r + x) - gx);
+            Store(db + x, Load<T>(b + x) - gx);
         });
-        for (int plane : {P::kGreen, P::kRedDiff, P::kBlueDiff, P::kRedAtRed, P::kRedAtGreen, P::kBlueAtBlue,
-                          P::kBlueAtGreen})
+        for (int plane : {P::kGreen, P::kRedDiff, P::kBlueDiff})
             p.mirrorEdges(plane, y);
     }
     CrossMedian(p, P::kRedDiff, P::kRedMedian);
@@ -228,50 +216,58 @@ void RefinePass(Planes& p, const std::vector<std::vector<int>>& pattern, const I
         RowColours const k(colours[size_t(WrapIndex(area.left, 2))], colours[size_t(WrapIndex(area.left + 1, 2))]);
         // The neighbours' rows and colours.
         const float* greens[3];
-        const float* drAtRed[3];
-        const float* drAtGreen[3];
-        const float* dbAtBlue[3];
-        const float* dbAtGreen[3];
-        std::vector<RowColours> around;
+        const float* reds[3];
+        const float* blues[3];
+        RowColours around[3] = {k, k, k};
         for (int dy = -1; dy <= 1; ++dy)
         {
             greens[dy + 1] = p.row(P::kGreen, y + dy);
-            drAtRed[dy + 1] = p.row(P::kRedAtRed, y + dy);
-            drAtGreen[dy + 1] = p.row(P::kRedAtGreen, y + dy);
-            dbAtBlue[dy + 1] = p.row(P::kBlueAtBlue, y + dy);
-            dbAtGreen[dy + 1] = p.row(P::kBlueAtGreen, y + dy);
+            reds[dy + 1] = p.row(P::kRedDiff, y + dy);
+            blues[dy + 1] = p.row(P::kBlueDiff, y + dy);
             std::vector<int> const& c = pattern[size_t(WrapIndex(area.top + y + dy, 2))];
-            around.emplace_back(c[size_t(WrapIndex(area.left, 2))], c[size_t(WrapIndex(area.left + 1, 2))]);
+            around[dy + 1] = RowColours(c[size_t(WrapIndex(area.left, 2))], c[size_t(WrapIndex(area.left + 1, 2))]);
         }
         ForColumns(p.W, [&](auto t, int x) {
             using T = decltype(t);
             // The means of each difference over the neighbours where one of
-            // its colours is sampled, weighted towards those whose green is
+            // its colours is sampled (red or green sites for red, blue or
+            // green ones for blue), weighted towards those whose green is
             // close to the pixel's, so that they keep to its side of an edge.
             T const centre = Load<T>(g + x);
-            T const epsilon = Splat<T>(kSideTolerance);
+            T const slope = Splat<T>(1.0f / kSideTolerance);
+            T const floor = Splat<T>(kFarSideWeight);
             T sums[4] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
             T weights[3] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
-            for (int dy = 0; dy < 3; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                {
-                    if (dy == 1 && dx == 0)
-                        continue;
-                    T const w = Splat<T>(1.0f) / (epsilon + Abs(Load<T>(greens[dy] + x + dx) - centre));
-                    RowColours const& c = around[size_t(dy)];
-                    sums[0] = sums[0] + w * Load<T>(drAtRed[dy] + x + dx);
-                    sums[1] = sums[1] + w * Load<T>(drAtGreen[dy] + x + dx);
-                    sums[2] = sums[2] + w * Load<T>(dbAtBlue[dy] + x + dx);
-                    sums[3] = sums[3] + w * Load<T>(dbAtGreen[dy] + x + dx);
-                    weights[0] = weights[0] + w * c.ones(0, x, dx, t);
-                    weights[1] = weights[1] + w * c.ones(1, x, dx, t);
-                    weights[2] = weights[2] + w * c.ones(2, x, dx, t);
-                }
+            auto add = [&](int dy, int dx) {
+                T const w = Max(floor, Splat<T>(1.0f) - slope * Abs(Load<T>(greens[dy] + x + dx) - centre));
+                RowColours const& c = around[dy];
+                // The weight where the neighbour has the colour, else 0.
+                T const atRed = w * c.ones(0, x, dx, t);
+                T const atGreen = w * c.ones(1, x, dx, t);
+                T const atBlue = w * c.ones(2, x, dx, t);
+                T const red = Load<T>(reds[dy] + x + dx);
+                T const blue = Load<T>(blues[dy] + x + dx);
+                sums[0] = sums[0] + atRed * red;
+                sums[1] = sums[1] + atGreen * red;
+                sums[2] = sums[2] + atBlue * blue;
+                sums[3] = sums[3] + atGreen * blue;
+                weights[0] = weights[0] + atRed;
+                weights[1] = weights[1] + atGreen;
+                weights[2] = weights[2] + atBlue;
+            };
+            add(0, -1);
+            add(0, 0);
+            add(0, 1);
+            add(1, -1);
+            add(1, 1);
+            add(2, -1);
+            add(2, 0);
+            add(2, 1);
             // Red and blue sites have green neighbours, green ones both others;
             // a pattern without one of the colours gives 0, not 0 / 0.
             T const none = Splat<T>(1e-30f);
-            T const redMean = k.pick(0, x, sums[1] / (weights[1] + none), sums[0] / (weights[0] + none));
-            T const blueMean = k.pick(2, x, sums[3] / (weights[1] + none), sums[2] / (weights[2] + none));
+            T const redMean = k.pick(0, x, sums[1], sums[0]) / (k.pick(0, x, weights[1], weights[0]) + none);
+            T const blueMean = k.pick(2, x, sums[3], sums[2]) / (k.pick(2, x, weights[1], weights[2]) + none);
             T const red = Median3(Load<T>(dr + x), Load<T>(mr + x), redMean);
             T const blue = Median3(Load<T>(db + x), Load<T>(mb + x), blueMean);
             T const rx = Load<T>(r + x);
