@@ -241,33 +241,13 @@ void BM_AccuracyLibRawAhd(benchmark::State& state)
         return;
     DemosaicPicture const& p = Photo(index);
     std::string const path = "/tmp/lumivane_bench_demosaic_accuracy_" + std::to_string(getpid()) + ".dng";
-    if (!writeBayerDng(path, p.width, p.height, kRggbCodes,
-                       [&p](int x, int y) { return p.at(x, y, kRGGB[size_t(y & 1)][size_t(x & 1)]); }))
-    {
-        state.SkipWithError("the DNG could not be written");
-        return;
-    }
     std::vector<double> got;
     for (auto _ : state)
-    {
-        LibRaw raw;
-        libraw_processed_image_t* image = developWithLibRawAhd(raw, path);
-        bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
-                          image->bits == 16;
-        if (fits)
+        if (!libRawAhdOfPicture(p, kRggbCodes, path, got))
         {
-            auto const* samples = reinterpret_cast<const uint16_t*>(image->data);
-            got.assign(samples, samples + size_t(p.width) * size_t(p.height) * 3);
-        }
-        LibRaw::dcraw_clear_mem(image);
-        if (!fits)
-        {
-            std::remove(path.c_str());
             state.SkipWithError("LibRaw could not develop the DNG");
             return;
         }
-    }
-    std::remove(path.c_str());
     state.SetLabel(kPhotos[index]);
     Report(state, p, got);
 }
@@ -298,38 +278,10 @@ void BM_Speed24MPLumaChromaAlone(benchmark::State& state)
 
 void BM_Speed24MPLibRawAhd(benchmark::State& state)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic_speed_" + std::to_string(getpid()) + ".dng";
     auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
     BFImageBuffer const mosaic = gradientMosaic(kImage24, colourAt);
-    if (!writeBayerDng(path, kImage24.right, kImage24.bottom, kRggbCodes,
-                       [&mosaic](int x, int y) { return *TypedSample<uint16_t>(mosaic, x, y, 0); }))
-    {
-        state.SkipWithError("the DNG could not be written");
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        LibRaw raw;
-        raw.imgdata.params.user_qual = 3;
-        raw.imgdata.params.output_bps = 16;
-        raw.imgdata.params.no_auto_bright = 1;
-        raw.imgdata.params.output_color = 0;
-        if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not open the DNG");
-            break;
-        }
-        state.ResumeTiming();
-        if (raw.dcraw_process() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not develop the DNG");
-            break;
-        }
-    }
-    std::remove(path.c_str());
-    state.counters["MPix/s"] =
-        benchmark::Counter(double(kImage24.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    measureLibRawAhd(state, mosaic, kRggbCodes,
+                     "/tmp/lumivane_bench_demosaic_speed_" + std::to_string(getpid()) + ".dng");
 }
 
 }  // namespace

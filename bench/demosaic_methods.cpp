@@ -206,24 +206,7 @@ uint8_t const kRggbCodes[4] = {0, 1, 1, 2};
 
 bool LibRawAhd(std::vector<double>& out)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic.dng";
-    Picture const& p = Original();
-    if (!writeBayerDng(path, p.width, p.height, kRggbCodes, [&p](int x, int y) {
-            return p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(kRGGB[y % 2][x % 2])];
-        }))
-        return false;
-    LibRaw raw;
-    libraw_processed_image_t* image = developWithLibRawAhd(raw, path);
-    bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
-                      image->bits == 16;
-    if (fits)
-    {
-        auto const* samples = reinterpret_cast<const uint16_t*>(image->data);
-        out.assign(samples, samples + size_t(p.width) * size_t(p.height) * 3);
-    }
-    LibRaw::dcraw_clear_mem(image);
-    std::remove(path.c_str());
-    return fits;
+    return libRawAhdOfPicture(Original(), kRggbCodes, "/tmp/lumivane_bench_demosaic.dng", out);
 }
 
 // LibRaw's whole development of a 24-megapixel DNG with AHD, the same
@@ -232,38 +215,9 @@ bool LibRawAhd(std::vector<double>& out)
 // outside the timing.
 void BM_LibRawAhd24MP(benchmark::State& state)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic_24mp.dng";
     auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
     BFImageBuffer const mosaic = gradientMosaic(kBayerImage, colourAt);
-    if (!writeBayerDng(path, kBayerImage.right, kBayerImage.bottom, kRggbCodes,
-                  [&mosaic](int x, int y) { return *TypedSample<uint16_t>(mosaic, x, y, 0); }))
-    {
-        state.SkipWithError("the DNG could not be written");
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        LibRaw raw;
-        raw.imgdata.params.user_qual = 3;
-        raw.imgdata.params.output_bps = 16;
-        raw.imgdata.params.no_auto_bright = 1;
-        raw.imgdata.params.output_color = 0;
-        if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not open the DNG");
-            break;
-        }
-        state.ResumeTiming();
-        if (raw.dcraw_process() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not develop the DNG");
-            break;
-        }
-    }
-    std::remove(path.c_str());
-    state.counters["MPix/s"] =
-        benchmark::Counter(double(kBayerImage.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    measureLibRawAhd(state, mosaic, kRggbCodes, "/tmp/lumivane_bench_demosaic_24mp.dng");
     state.counters["peak_MB"] = PeakRssMegabytes();
 }
 

@@ -4,6 +4,7 @@
 // read through ImageMagick, PSNR against them, and LibRaw's AHD of a Bayer
 // mosaic written as a DNG.
 
+#include <benchmark/benchmark.h>
 #include <libraw/libraw.h>
 #include <tiffio.h>
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "BFImageBuffer.h"
 
 // An RGB picture, 16 bits a sample, rows top to bottom.
 struct DemosaicPicture
@@ -173,4 +176,67 @@ inline libraw_processed_image_t* developWithLibRawAhd(LibRaw& raw, std::string c
         return nullptr;
     int error = 0;
     return raw.dcraw_make_mem_image(&error);
+}
+
+// LibRaw's whole development of a one-sample 16-bit mosaic (layout cfa, as
+// writeBayerDng takes it) with AHD, written as a DNG at path for the run and
+// removed after; opening and unpacking are outside the timing. Reports
+// megapixels a second.
+inline void measureLibRawAhd(benchmark::State& state, BFImageBuffer const& mosaic, const uint8_t (&cfa)[4],
+                             std::string const& path)
+{
+    IntRect const& area = mosaic.area;
+    if (!writeBayerDng(path, area.Width(), area.Height(), cfa, [&mosaic, &area](int x, int y) {
+            return *TypedSample<uint16_t>(mosaic, area.left + x, area.top + y, 0);
+        }))
+    {
+        state.SkipWithError("the DNG could not be written");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        LibRaw raw;
+        raw.imgdata.params.user_qual = 3;
+        raw.imgdata.params.output_bps = 16;
+        raw.imgdata.params.no_auto_bright = 1;
+        raw.imgdata.params.output_color = 0;
+        if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS)
+        {
+            state.SkipWithError("LibRaw could not open the DNG");
+            break;
+        }
+        state.ResumeTiming();
+        if (raw.dcraw_process() != LIBRAW_SUCCESS)
+        {
+            state.SkipWithError("LibRaw could not develop the DNG");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.counters["MPix/s"] =
+        benchmark::Counter(double(area.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// LibRaw's AHD of picture mosaiced in layout cfa (as writeBayerDng takes it),
+// through a DNG at path that is removed after, into out (interleaved RGB of
+// the picture's size); false when LibRaw cannot develop it.
+inline bool libRawAhdOfPicture(DemosaicPicture const& p, const uint8_t (&cfa)[4], std::string const& path,
+                               std::vector<double>& out)
+{
+    if (!writeBayerDng(path, p.width, p.height, cfa,
+                       [&p, &cfa](int x, int y) { return p.at(x, y, cfa[(y & 1) * 2 + (x & 1)]); }))
+        return false;
+    LibRaw raw;
+    libraw_processed_image_t* image = developWithLibRawAhd(raw, path);
+    bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
+                      image->bits == 16;
+    if (fits)
+    {
+        auto const* samples = reinterpret_cast<const uint16_t*>(image->data);
+        out.assign(samples, samples + size_t(p.width) * size_t(p.height) * 3);
+    }
+    LibRaw::dcraw_clear_mem(image);
+    std::remove(path.c_str());
+    return fits;
 }
