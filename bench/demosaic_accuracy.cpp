@@ -1,16 +1,19 @@
 // The early raw stage's Bayer demosaic beside LibRaw's AHD (user_qual 3,
 // the algorithm of `dcraw_emu -q 3`), on the same mosaics:
-//   - accuracy: photographs (the 8-bit sRGB photographs scikit-image's Debian
-//     package ships: astronaut, coffee, chelsea, motorcycle_left; another
-//     folder through LV_DEMOSAIC_PHOTOS) taken to 16 bits as they are,
-//     cut to even sizes and mosaiced RGGB; each demosaiced, in 256-pixel
-//     tiles for ours, and scored by PSNR against the photograph (each channel
-//     at its best gain, 8-pixel border left out). Beside the whole figure:
-//     the PSNR over flat, edge and texture pixels of the photograph (5 x 5
-//     structure tensor of its luma) and of the luma and colour differences.
+//   - accuracy: photographs (the 8-bit sRGB photographs of scikit-image's
+//     Debian package, which scripts/install-deps brings: astronaut, coffee,
+//     chelsea, motorcycle_left; another folder through LV_DEMOSAIC_PHOTOS)
+//     taken to 16 bits as they are, cut to even sizes and mosaiced RGGB;
+//     each demosaiced, in 256-pixel tiles for ours, and scored by PSNR
+//     against the photograph (each channel at its best gain, 8-pixel border
+//     left out). Beside the whole figure: the PSNR over flat, edge and
+//     texture pixels of the photograph (5 x 5 structure tensor of its luma)
+//     and of the luma and colour differences; for ours also the first
+//     (luma-chroma) step alone and how far the output lies from it.
 //   - speed: a 24-megapixel gradient mosaic on one thread, ours in 512-pixel
-//     tiles, LibRaw's whole dcraw_process (run with OMP_NUM_THREADS=1: Debian's
-//     LibRaw may use OpenMP; opening and unpacking are outside the timing).
+//     tiles (and its first step alone), LibRaw's whole dcraw_process (run with
+//     OMP_NUM_THREADS=1: Debian's LibRaw may use OpenMP; opening and unpacking
+//     are outside the timing).
 // A photograph that cannot be read skips its benchmark and says so.
 
 #include <benchmark/benchmark.h>
