@@ -15,9 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <libraw/libraw.h>
 #include <sys/resource.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,9 +24,11 @@
 #include <vector>
 
 #include "BFImageBuffer.h"
+#include "BayerTileDemosaic.h"
 #include "CfaWorkImage.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicBayer.h"
+#include "DemosaicAccuracy.h"
 #include "DemosaicBench.h"
 #include "DemosaicSupport.h"
 #include "DemosaicXTrans.h"
@@ -162,67 +162,17 @@ void BM_LSLCDFastFloat(benchmark::State& state)
 
 // ---- Accuracy
 
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint16_t> rgb;
-};
+using Picture = DemosaicPicture;
 
 Picture const& Original()
 {
-    static Picture const picture = [] {
-        Picture p;
-        FILE* pipe = popen("convert logo: -blur 0x1 -depth 16 ppm:- 2>/dev/null", "r");
-        if (!pipe)
-            return p;
-        int maximum = 0;
-        if (std::fscanf(pipe, "P6 %d %d %d", &p.width, &p.height, &maximum) != 3 || maximum != 65535)
-        {
-            pclose(pipe);
-            return Picture();
-        }
-        std::fgetc(pipe);
-        std::vector<unsigned char> bytes(size_t(p.width) * size_t(p.height) * 6);
-        size_t const got = std::fread(bytes.data(), 1, bytes.size(), pipe);
-        pclose(pipe);
-        if (got != bytes.size())
-            return Picture();
-        p.rgb.resize(bytes.size() / 2);
-        for (size_t i = 0; i < p.rgb.size(); ++i)
-            p.rgb[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-        return p;
-    }();
+    static Picture const picture = readPictureThroughConvert("logo: -blur 0x1");
     return picture;
 }
 
-// PSNR over the pixels 8 or more from the edge, after the best gain per
-// channel (least squares).
 double Psnr(Picture const& original, std::vector<double> const& got)
 {
-    double error = 0.0;
-    long count = 0;
-    for (int c = 0; c < 3; ++c)
-    {
-        double og = 0.0, gg = 0.0;
-        for (int y = 8; y < original.height - 8; ++y)
-            for (int x = 8; x < original.width - 8; ++x)
-            {
-                size_t const i = (size_t(y) * size_t(original.width) + size_t(x)) * 3 + size_t(c);
-                og += double(original.rgb[i]) * got[i];
-                gg += got[i] * got[i];
-            }
-        double const gain = gg > 0 ? og / gg : 1.0;
-        for (int y = 8; y < original.height - 8; ++y)
-            for (int x = 8; x < original.width - 8; ++x)
-            {
-                size_t const i = (size_t(y) * size_t(original.width) + size_t(x)) * 3 + size_t(c);
-                double const d = gain * got[i] - double(original.rgb[i]);
-                error += d * d;
-                ++count;
-            }
-    }
-    return 10.0 * std::log10(65535.0 * 65535.0 / (error / double(count)));
+    return demosaicPsnr(original, got);
 }
 
 // The original through the pattern, as a three-sample buffer.
@@ -252,91 +202,11 @@ std::vector<double> SamplesOf(BFImageBuffer const& b)
     return out;
 }
 
-// A Bayer mosaic as a DNG LibRaw can open: one 16-bit RGGB CFA plane of
-// width x height samples sampleAt(x, y), black 0, white 65535, neutral
-// as-shot white, identity colour matrix.
-template <typename SampleAt>
-bool WriteDng(std::string const& path, int width, int height, SampleAt sampleAt)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    static const uint8_t version[4] = {1, 4, 0, 0};
-    static const uint16_t repeat[2] = {2, 2};
-    static const uint8_t cfa[4] = {0, 1, 1, 2};
-    static const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    static const float neutral[3] = {1, 1, 1};
-    uint32_t const white = 65535;
-    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_MAKE, "Benchcam");
-    TIFFSetField(tif, TIFFTAG_MODEL, "B-1");
-    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Benchcam B-1");
-    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
-    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
-    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, cfa);
-    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
-    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
-    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
-    std::vector<uint16_t> row(static_cast<size_t>(width));
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-            row[size_t(x)] = sampleAt(x, y);
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
-}
-
-// LibRaw's AHD of a DNG: linear 16-bit output in the camera's colours, no
-// white balance, no brightening, no turn.
-libraw_processed_image_t* DevelopWithLibRawAhd(LibRaw& raw, std::string const& path)
-{
-    raw.imgdata.params.user_qual = 3;
-    raw.imgdata.params.output_bps = 16;
-    raw.imgdata.params.gamm[0] = 1.0;
-    raw.imgdata.params.gamm[1] = 1.0;
-    raw.imgdata.params.no_auto_bright = 1;
-    raw.imgdata.params.output_color = 0;
-    raw.imgdata.params.user_flip = 0;
-    raw.imgdata.params.use_camera_wb = 0;
-    for (float& m : raw.imgdata.params.user_mul)
-        m = 1.0f;
-    if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
-        raw.dcraw_process() != LIBRAW_SUCCESS)
-        return nullptr;
-    int error = 0;
-    return raw.dcraw_make_mem_image(&error);
-}
+uint8_t const kRggbCodes[4] = {0, 1, 1, 2};
 
 bool LibRawAhd(std::vector<double>& out)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic.dng";
-    Picture const& p = Original();
-    if (!WriteDng(path, p.width, p.height, [&p](int x, int y) {
-            return p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(kRGGB[y % 2][x % 2])];
-        }))
-        return false;
-    LibRaw raw;
-    libraw_processed_image_t* image = DevelopWithLibRawAhd(raw, path);
-    bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
-                      image->bits == 16;
-    if (fits)
-    {
-        auto const* samples = reinterpret_cast<const uint16_t*>(image->data);
-        out.assign(samples, samples + size_t(p.width) * size_t(p.height) * 3);
-    }
-    LibRaw::dcraw_clear_mem(image);
-    std::remove(path.c_str());
-    return fits;
+    return libRawAhdOfPicture(Original(), kRggbCodes, "/tmp/lumivane_bench_demosaic.dng", out);
 }
 
 // LibRaw's whole development of a 24-megapixel DNG with AHD, the same
@@ -345,38 +215,9 @@ bool LibRawAhd(std::vector<double>& out)
 // outside the timing.
 void BM_LibRawAhd24MP(benchmark::State& state)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic_24mp.dng";
     auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
     BFImageBuffer const mosaic = gradientMosaic(kBayerImage, colourAt);
-    if (!WriteDng(path, kBayerImage.right, kBayerImage.bottom,
-                  [&mosaic](int x, int y) { return *TypedSample<uint16_t>(mosaic, x, y, 0); }))
-    {
-        state.SkipWithError("the DNG could not be written");
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        LibRaw raw;
-        raw.imgdata.params.user_qual = 3;
-        raw.imgdata.params.output_bps = 16;
-        raw.imgdata.params.no_auto_bright = 1;
-        raw.imgdata.params.output_color = 0;
-        if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not open the DNG");
-            break;
-        }
-        state.ResumeTiming();
-        if (raw.dcraw_process() != LIBRAW_SUCCESS)
-        {
-            state.SkipWithError("LibRaw could not develop the DNG");
-            break;
-        }
-    }
-    std::remove(path.c_str());
-    state.counters["MPix/s"] =
-        benchmark::Counter(double(kBayerImage.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    measureLibRawAhd(state, mosaic, kRggbCodes, "/tmp/lumivane_bench_demosaic_24mp.dng");
     state.counters["peak_MB"] = PeakRssMegabytes();
 }
 
@@ -477,6 +318,13 @@ void BM_AccuracyLSLCDFastFloat(benchmark::State& state)
     AccuracyOfEntry(state, kRGGB, LSLCDFastFloat);
 }
 
+// The early raw stage's Bayer tile demosaic: the step above and its colour
+// refinement.
+void BM_AccuracyBayerTileDemosaic(benchmark::State& state)
+{
+    AccuracyOfEntry(state, kRGGB, demosaicBayerTile);
+}
+
 void BM_AccuracyAHDXTransFastFloat(benchmark::State& state)
 {
     AccuracyOfEntry(state, kXTrans, AHDXTransFastFloat);
@@ -504,6 +352,7 @@ BENCHMARK(BM_DemosaicXTrans)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_XTransMarkesteijnPasses)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyBayerTileDemosaic)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyAHDXTransFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: method, curve wrap (1 as the raw colour stage runs it, 0 off).
 BENCHMARK(BM_AccuracyBayer)

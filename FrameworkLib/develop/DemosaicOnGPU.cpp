@@ -2,6 +2,7 @@
 
 #include "AHDXTransFastFloat_GPU.h"
 #include "AbortTester.h"
+#include "BayerTileDemosaic.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
 #include "GPEngine.h"
@@ -40,7 +41,12 @@ int DemosaicOnGPU(EarlyRawStage& stage, RenderParameters& parameters)
         std::shared_ptr<GPDevice> device = GPEngine::instance()->nextDevice(kBayerAlgorithm);
         if (!device)
             return -1;
-        done = LSLCDFastFloat_GPU(source, output, pattern, *parameters.abortTester, device, false);
+        // The device makes the first step over the area the refinement
+        // reads; the refinement runs here, so that a render looks the same
+        // with a device or without.
+        auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *output), 2);
+        done = LSLCDFastFloat_GPU(source, first, pattern, *parameters.abortTester, device, false) &&
+               refineBayerTile(*source, *first, output.get(), pattern, *parameters.abortTester);
     }
     return done ? 0 : -1;
 }

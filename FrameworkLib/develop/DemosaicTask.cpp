@@ -9,9 +9,9 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "BayerLayoutCode.h"
+#include "BayerTileDemosaic.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
-#include "LSLCDFastFloat.h"
 #include "MakeTileTasks.h"
 #include "RenderParameters.h"
 
@@ -254,7 +254,7 @@ void DemosaicTask::Run()
 
     if (!rawStage->useBinning) {
         const bool done = period == 6 ? AHDXTransFastFloat(source, tile.get(), pattern, abort)
-                                      : LSLCDFastFloat(source, tile.get(), pattern, abort);
+                                      : demosaicBayerTile(source, tile.get(), pattern, abort);
         if (!done)
             averageNeighbours(*source, *tile, pattern, period == 6 ? 2 : 1, abort);
         abort.ThrowIfAbortRequested();

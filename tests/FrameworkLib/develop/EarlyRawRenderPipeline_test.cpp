@@ -1,4 +1,5 @@
 #include "BFImageBuffer.h"
+#include "BayerTileDemosaic.h"
 #include "ComputeDataMaximumStage.h"
 #include "DemosaicTask.h"
 #include "DummyAbortTester.h"
@@ -6,6 +7,7 @@
 #include "EarlyRawStage.h"
 #include "FujiRotate45Task.h"
 #include "FujiRotateBackTask.h"
+#include "LSLCDFastFloat.h"
 #include "LensCorrection.h"
 #include "LinearizeRawTask.h"
 #include "ActiveItemRenderCacheInterface.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -219,6 +222,42 @@ TEST(EarlyRawRenderPipeline, PeriodBinningAveragesEachColour)
 
     pattern[0][0] = 3;  // codes index the offset lists: only 0 to 2
     EXPECT_THROW(DemosaicTask::binPeriod(*source, *out, pattern), std::invalid_argument);
+}
+
+TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
+{
+    // Slanted stripes two to three pixels apart over a colour ramp: fine
+    // detail the refinement changes, cut into tiles at odd places.
+    const IntRect area(0, 0, 201, 151);
+    auto source = mosaic(area);
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
+            const double stripe = 0.5 + 0.5 * std::cos((x + 0.3 * y) * (2.0 + 0.004 * x));
+            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(6000 + 30000 * stripe + 4000 * colour + 40 * x);
+        }
+    EarlyRawPipelineSettings settings;
+    settings.cfaPattern = kRGGB;
+    Rig rig(settings);
+    rig.parameters.currentInput = source;
+    for (int taskCount : {1, 7, 12}) {
+        auto tiled = rgb(area, 9);
+        rig.runAll(DemosaicTask::makeTasks(taskCount, &rig.parameters, tiled.get(), &rig.stage));
+        auto whole = rgb(area, 9);
+        ASSERT_TRUE(demosaicBayerTile(source.get(), whole.get(), kRGGB, rig.tester));
+        auto first = rgb(area, 9);
+        ASSERT_TRUE(LSLCDFastFloat(source.get(), first.get(), kRGGB, rig.tester));
+        int differ = 0;
+        int refined = 0;
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    differ += at(*tiled, x, y, c) != at(*whole, x, y, c);
+                    refined += at(*tiled, x, y, c) != at(*first, x, y, c);
+                }
+        EXPECT_EQ(differ, 0) << taskCount << " tasks";
+        EXPECT_GT(refined, area.Area() / 2) << taskCount << " tasks";
+    }
 }
 
 TEST(EarlyRawRenderPipeline, TaskListsFollowTheCuts)

@@ -12,6 +12,7 @@
 
 #include "AbortAtPoll.h"
 #include "BFImageBuffer.h"
+#include "BayerTileDemosaic.h"
 #include "BuiltInTestPicture.h"
 #include "DemosaicToneTables.h"
 #include "LSLCDReference.h"
@@ -85,7 +86,11 @@ struct Entry
     const char* name;
     Demosaic run;
 };
-Entry const kEntries[] = {{"LSLCDFastFloat", &LSLCDFastFloat}, {"LSLCDReference", &LSLCDReference}};
+// The early raw stage's tile demosaic runs this one first and keeps its
+// contract, so it answers the same checks.
+Entry const kEntries[] = {{"LSLCDFastFloat", &LSLCDFastFloat},
+                          {"LSLCDReference", &LSLCDReference},
+                          {"demosaicBayerTile", &demosaicBayerTile}};
 
 TEST(LSLCDFastFloat, UniformMosaicGivesGreyOfTheSameLevel)
 {

@@ -1,0 +1,300 @@
+// The early raw stage's Bayer demosaic beside LibRaw's AHD (user_qual 3,
+// the algorithm of `dcraw_emu -q 3`), on the same mosaics:
+//   - accuracy: photographs (the 8-bit sRGB photographs of scikit-image's
+//     Debian package, which scripts/install-deps brings: astronaut, coffee,
+//     chelsea, motorcycle_left; another folder through LV_DEMOSAIC_PHOTOS)
+//     taken to 16 bits as they are, cut to even sizes and mosaiced RGGB;
+//     each demosaiced, in 256-pixel tiles for ours, and scored by PSNR
+//     against the photograph (each channel at its best gain, 8-pixel border
+//     left out). Beside the whole figure: the PSNR over flat, edge and
+//     texture pixels of the photograph (5 x 5 structure tensor of its luma)
+//     and of the luma and colour differences; for ours also the first
+//     (luma-chroma) step alone and how far the output lies from it.
+//   - speed: a 24-megapixel gradient mosaic on one thread, ours in 512-pixel
+//     tiles (and its first step alone), LibRaw's whole dcraw_process (run with
+//     OMP_NUM_THREADS=1: Debian's LibRaw may use OpenMP; opening and unpacking
+//     are outside the timing).
+// A photograph that cannot be read skips its benchmark and says so.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "BayerTileDemosaic.h"
+#include "DemosaicAccuracy.h"
+#include "DemosaicBench.h"
+#include "LSLCDFastFloat.h"
+#include "NeverAbort.h"
+
+namespace
+{
+
+using Pattern = std::vector<std::vector<int>>;
+Pattern const kRGGB{{0, 1}, {1, 2}};
+uint8_t const kRggbCodes[4] = {0, 1, 1, 2};
+char const* const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png"};
+int const kPhotoCount = int(sizeof(kPhotos) / sizeof(kPhotos[0]));
+
+std::string PhotoFolder()
+{
+    char const* folder = std::getenv("LV_DEMOSAIC_PHOTOS");
+    return folder && *folder ? folder : "/usr/lib/python3/dist-packages/skimage/data";
+}
+
+DemosaicPicture const& Photo(int index)
+{
+    static std::vector<DemosaicPicture> photos(kPhotoCount);
+    static std::vector<bool> read(kPhotoCount, false);
+    DemosaicPicture& p = photos[size_t(index)];
+    if (!read[size_t(index)])
+    {
+        read[size_t(index)] = true;
+        std::string const path = PhotoFolder() + "/" + kPhotos[index];
+        struct stat info{};
+        if (stat(path.c_str(), &info) == 0)
+        {
+            // Even sides, so that every 2 x 2 cell is whole; alpha dropped.
+            p = readPictureThroughConvert("'" + path + "' -alpha off -colorspace sRGB -type TrueColor");
+            int const w = p.width & ~1;
+            int const h = p.height & ~1;
+            if (w != p.width || h != p.height)
+            {
+                DemosaicPicture cut;
+                cut.width = w;
+                cut.height = h;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            cut.rgb.push_back(p.at(x, y, c));
+                p = cut;
+            }
+        }
+    }
+    return p;
+}
+
+BFImageBuffer MosaicOf(DemosaicPicture const& p)
+{
+    BFImageBuffer m(PixelOrganization::SingleChannel(), IntRect(0, 0, p.width, p.height), 2);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            *TypedSample<uint16_t>(m, x, y, 0) = p.at(x, y, kRGGB[size_t(y & 1)][size_t(x & 1)]);
+    return m;
+}
+
+// Pixel classes of the photograph from its luma's 5 x 5 structure tensor:
+// 0 flat, 1 edge (one direction dominates), 2 texture.
+std::vector<int> Classes(DemosaicPicture const& p)
+{
+    int const w = p.width;
+    int const h = p.height;
+    std::vector<double> luma(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            luma[size_t(y) * size_t(w) + size_t(x)] =
+                (p.at(x, y, 0) + 2.0 * p.at(x, y, 1) + p.at(x, y, 2)) / (4.0 * 65535.0);
+    std::vector<int> classes(luma.size(), 0);
+    for (int y = 3; y < h - 3; ++y)
+        for (int x = 3; x < w - 3; ++x)
+        {
+            double xx = 0, yy = 0, xy = 0;
+            for (int v = -2; v <= 2; ++v)
+                for (int u = -2; u <= 2; ++u)
+                {
+                    size_t const i = size_t(y + v) * size_t(w) + size_t(x + u);
+                    double const gx = (luma[i + 1] - luma[i - 1]) / 2;
+                    double const gy = (luma[i + size_t(w)] - luma[i - size_t(w)]) / 2;
+                    xx += gx * gx;
+                    yy += gy * gy;
+                    xy += gx * gy;
+                }
+            double const trace = xx + yy;
+            double const root = std::sqrt((xx - yy) * (xx - yy) + 4 * xy * xy);
+            double const coherence = trace > 0 ? root / trace : 0;
+            int c = 0;
+            if (trace > 25 * 0.01 * 0.01)
+                c = coherence > 0.6 ? 1 : 2;
+            classes[size_t(y) * size_t(w) + size_t(x)] = c;
+        }
+    return classes;
+}
+
+// PSNR of a transform t(r, g, b) of both pictures, gains as demosaicPsnr.
+double TransformedPsnr(DemosaicPicture const& p, std::vector<double> const& got,
+                       std::function<double(double, double, double)> const& t)
+{
+    double gains[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        double og = 0, gg = 0;
+        for (size_t i = size_t(c); i < got.size(); i += 3)
+        {
+            og += double(p.rgb[i]) * got[i];
+            gg += got[i] * got[i];
+        }
+        gains[c] = gg > 0 ? og / gg : 1.0;
+    }
+    double error = 0;
+    long count = 0;
+    for (int y = 8; y < p.height - 8; ++y)
+        for (int x = 8; x < p.width - 8; ++x)
+        {
+            size_t const i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+            double const d = t(gains[0] * got[i], gains[1] * got[i + 1], gains[2] * got[i + 2]) -
+                             t(p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]);
+            error += d * d;
+            ++count;
+        }
+    return 10.0 * std::log10(65535.0 * 65535.0 / (error / double(count)));
+}
+
+void Report(benchmark::State& state, DemosaicPicture const& p, std::vector<double> const& got)
+{
+    state.counters["PSNR_dB"] = demosaicPsnr(p, got);
+    std::vector<int> const classes = Classes(p);
+    char const* const names[3] = {"flat_dB", "edge_dB", "texture_dB"};
+    for (int c = 0; c < 3; ++c)
+        state.counters[names[c]] = demosaicPsnr(
+            p, got, 8, [&](int x, int y) { return classes[size_t(y) * size_t(p.width) + size_t(x)] == c; });
+    state.counters["luma_dB"] = TransformedPsnr(p, got, [](double r, double g, double b) { return (r + 2 * g + b) / 4; });
+    state.counters["RminusG_dB"] = TransformedPsnr(p, got, [](double r, double g, double) { return r - g; });
+    state.counters["BminusG_dB"] = TransformedPsnr(p, got, [](double, double g, double b) { return b - g; });
+}
+
+bool HavePhoto(benchmark::State& state, int index)
+{
+    if (!Photo(index).rgb.empty())
+        return true;
+    state.SkipWithError((PhotoFolder() + "/" + kPhotos[index] + " could not be read (scikit-image's photographs, "
+                                                                  "or set LV_DEMOSAIC_PHOTOS)")
+                            .c_str());
+    return false;
+}
+
+std::vector<double> SamplesOf(BFImageBuffer const& b)
+{
+    std::vector<double> samples;
+    samples.reserve(size_t(b.area.Area()) * 3);
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                samples.push_back(*TypedSample<uint16_t>(b, x, y, c));
+    return samples;
+}
+
+using TileDemosaic = bool (*)(BFImageBuffer*, BFImageBuffer*, const Pattern&, AbortTester&);
+
+void AccuracyOfOurs(benchmark::State& state, TileDemosaic demosaic)
+{
+    int const index = int(state.range(0));
+    if (!HavePhoto(state, index))
+        return;
+    DemosaicPicture const& p = Photo(index);
+    BFImageBuffer mosaic = MosaicOf(p);
+    BFImageBuffer out(PixelOrganization(), mosaic.area, 2);
+    std::vector<IntRect> const tiles = mosaic.area.DivideIntoBlocks(256);
+    for (auto _ : state)
+        if (!demosaicTiles(out, mosaic, tiles, [demosaic](BFImageBuffer& s, BFImageBuffer& o) {
+                NeverAbort never;
+                return demosaic(&s, &o, kRGGB, never);
+            }))
+        {
+            state.SkipWithError("a tile was refused");
+            return;
+        }
+    state.SetLabel(kPhotos[index]);
+    Report(state, p, SamplesOf(out));
+    // How far this output lies from the first step's alone (PSNR, no gain).
+    BFImageBuffer first(PixelOrganization(), mosaic.area, 2);
+    demosaicTiles(first, mosaic, tiles, [](BFImageBuffer& s, BFImageBuffer& o) {
+        NeverAbort never;
+        return LSLCDFastFloat(&s, &o, kRGGB, never);
+    });
+    DemosaicPicture firstPicture{p.width, p.height, {}};
+    for (double v : SamplesOf(first))
+        firstPicture.rgb.push_back(uint16_t(v));
+    state.counters["from_first_step_dB"] = demosaicPsnr(firstPicture, SamplesOf(out), 0, [](int, int) { return true; });
+}
+
+// The early raw stage's demosaic as it runs today.
+void BM_AccuracyOurs(benchmark::State& state)
+{
+    AccuracyOfOurs(state, demosaicBayerTile);
+}
+
+// Its first step alone, without the colour refinement.
+void BM_AccuracyLumaChromaAlone(benchmark::State& state)
+{
+    AccuracyOfOurs(state, LSLCDFastFloat);
+}
+
+void BM_AccuracyLibRawAhd(benchmark::State& state)
+{
+    int const index = int(state.range(0));
+    if (!HavePhoto(state, index))
+        return;
+    DemosaicPicture const& p = Photo(index);
+    std::string const path = "/tmp/lumivane_bench_demosaic_accuracy_" + std::to_string(getpid()) + ".dng";
+    std::vector<double> got;
+    for (auto _ : state)
+        if (!libRawAhdOfPicture(p, kRggbCodes, path, got))
+        {
+            state.SkipWithError("LibRaw could not develop the DNG");
+            return;
+        }
+    state.SetLabel(kPhotos[index]);
+    Report(state, p, got);
+}
+
+IntRect const kImage24(0, 0, 6000, 4000);
+
+void SpeedOfOurs(benchmark::State& state, TileDemosaic demosaic)
+{
+    auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
+    static BFImageBuffer mosaic = gradientMosaic(kImage24, colourAt);
+    BFImageBuffer output(PixelOrganization(), kImage24, 2);
+    std::vector<IntRect> const tiles = kImage24.DivideIntoBlocks(512);
+    measureDemosaic(state, output, mosaic, tiles, [demosaic](BFImageBuffer& s, BFImageBuffer& o) {
+        NeverAbort never;
+        return demosaic(&s, &o, kRGGB, never);
+    });
+}
+
+void BM_Speed24MPOurs(benchmark::State& state)
+{
+    SpeedOfOurs(state, demosaicBayerTile);
+}
+
+void BM_Speed24MPLumaChromaAlone(benchmark::State& state)
+{
+    SpeedOfOurs(state, LSLCDFastFloat);
+}
+
+void BM_Speed24MPLibRawAhd(benchmark::State& state)
+{
+    auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
+    BFImageBuffer const mosaic = gradientMosaic(kImage24, colourAt);
+    measureLibRawAhd(state, mosaic, kRggbCodes,
+                     "/tmp/lumivane_bench_demosaic_speed_" + std::to_string(getpid()) + ".dng");
+}
+
+}  // namespace
+
+BENCHMARK(BM_AccuracyOurs)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyLumaChromaAlone)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyLibRawAhd)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Run with --benchmark_enable_random_interleaving=true so that both see the same load.
+BENCHMARK(BM_Speed24MPOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Speed24MPLumaChromaAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Speed24MPLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+BENCHMARK_MAIN();
