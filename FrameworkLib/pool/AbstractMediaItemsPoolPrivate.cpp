@@ -37,6 +37,17 @@ AbstractMediaItemsPoolPrivate::AbstractMediaItemsPoolPrivate()
 
 AbstractMediaItemsPoolPrivate::~AbstractMediaItemsPoolPrivate() = default;
 
+AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstance()
+{
+    {
+        ProcessPool& process = processPool();
+        QMutexLocker locker(&process.mutex);
+        if (process.pool)
+            return process.pool;
+    }
+    return DBManager::isOpen() ? instance() : nullptr;
+}
+
 AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const std::shared_ptr<DBThread>& thread)
 {
     ProcessPool& process = processPool();

@@ -43,6 +43,11 @@ public:
     // the result is null, a log line says why, and a later call made once
     // the catalog is open gets the catalog pool.
     static Ptr instance(const std::shared_ptr<DBThread>& thread = nullptr);
+    // As instance(), but never makes the pool without a catalog itself: the
+    // pool of the process once there is one, else null until the catalog is
+    // open. For a part that works only over the catalog, which must not
+    // leave the process a pool that keeps the catalog from opening later.
+    static Ptr catalogInstance();
     static void setCatalogRequired(bool required);
     // Whether the pool of the process works without a catalog.
     static bool hasNoDatabase();

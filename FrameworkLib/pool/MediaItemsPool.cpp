@@ -4,10 +4,11 @@
 #include "LogToConsole.h"
 #include "MediaItemsWatcher.h"
 
-MediaItemsPool::MediaItemsPool(const QString& name, int urgent, QObject* parent)
+MediaItemsPool::MediaItemsPool(const QString& name, int urgent, QObject* parent, Making making)
     : QObject(parent)
     , m_name(name)
     , m_urgent(urgent)
+    , m_making(making)
 {
     pool();
 }
@@ -18,7 +19,8 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
 {
     if (m_pool)
         return m_pool;
-    m_pool = AbstractMediaItemsPoolPrivate::instance();
+    m_pool = m_making == Making::CatalogPoolOnly ? AbstractMediaItemsPoolPrivate::catalogInstance()
+                                                 : AbstractMediaItemsPoolPrivate::instance();
     if (m_pool) {
         const auto queued = Qt::QueuedConnection;
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,

@@ -24,12 +24,20 @@ class MediaItemsPool : public QObject
 {
     Q_OBJECT
 public:
-    explicit MediaItemsPool(const QString& name, int urgent = 0, QObject* parent = nullptr);
+    // Whether the facade may make the pool of the process. A part that
+    // works only over the catalog has no pool until there is one or the
+    // catalog opens: it never makes the pool without a catalog, which would
+    // keep the catalog from opening later.
+    enum class Making { AnyPool, CatalogPoolOnly };
+
+    explicit MediaItemsPool(const QString& name, int urgent = 0, QObject* parent = nullptr,
+                            Making making = Making::AnyPool);
     ~MediaItemsPool() override;
 
     QString name() const { return m_name; }
-    // The pool private; null only in a run that needs the catalog and has
-    // not opened it yet (asked again at every call).
+    // The pool private; null only in a run that needs the catalog, or for
+    // a facade that takes only the catalog's pool, while the catalog is not
+    // open yet (asked again at every call).
     AbstractMediaItemsPoolPrivate::Ptr pool();
 
     // Every item the pool holds now, and every item added later
@@ -129,6 +137,7 @@ private:
 
     QString m_name;
     int m_urgent;
+    Making m_making;
     AbstractMediaItemsPoolPrivate::Ptr m_pool;
     QPointer<MediaItemsWatcher> m_itemsWatcher;
     QPointer<MediaItemsWatcher> m_searchWatcher;

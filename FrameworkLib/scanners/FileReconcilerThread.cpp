@@ -79,7 +79,7 @@ void FileReconcilerThread::initialize()
     mediaFileScanQueue_ = new MediaFileScannerQueue(this);
     connectMediaFileScanQueue();
 
-    pool_ = new MediaItemsPool(QStringLiteral("Reconciler_Pool"), 0, this);
+    pool_ = new MediaItemsPool(QStringLiteral("Reconciler_Pool"), 0, this, MediaItemsPool::Making::CatalogPoolOnly);
     connect(pool_, &MediaItemsPool::moreMediaItems, this, &FileReconcilerThread::onMoreMediaItems,
             Qt::DirectConnection);
     connect(pool_, &MediaItemsPool::mediaFoldersRetrieved, this, &FileReconcilerThread::onMediaFoldersRetrieved,
