@@ -80,9 +80,12 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
 
     DetailWorkingImage::ConvertRgbToYuv(source, *work);
     abort.ThrowIfAbortRequested();
+    // The tile takes the chroma as soon as it is final and the working image
+    // goes then: only the luma step's planes stay while it smooths.
     if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
-        DoDenoise(*work, settings, levels, progress, abort);
-    DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
+        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort);
+    else
+        DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
     abort.ThrowIfAbortRequested();
     progress.UpdateProgress(1.0);
 }

@@ -2,6 +2,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "DetailWorkingImage.h"
 #include "GradPyrDenoise.h"
 #include "GradPyrRows.h"
 #include "HalfSizeResampling.h"
@@ -11,10 +12,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <new>
 
 namespace
 {
+
+// Where the mixed luma goes: plane rows top .. bottom - 1 and columns
+// left .. right - 1, row(r) the target of (r, left), pixelStep floats apart.
+struct LumaTarget
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    std::function<float*(int)> row;
+    ptrdiff_t pixelStep = 3;
+};
+
+void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, std::vector<float> const& A,
+                 std::vector<float> const& B, std::vector<float> const& Ylum, float lumaAmount, int w, int h,
+                 FlatLift lift, LumaTarget const& target);
 
 float level(std::vector<float> const* levels, size_t i)
 {
@@ -114,34 +133,40 @@ FlatLift liftOfAFlatField()
     return {one[0] - zero[0], zero[0]};
 }
 
-void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, DenoiseParameters const& p,
-              std::vector<float> const* levels, int L, AbortTester& abort)
+void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p, std::vector<float> const* levels,
+              int L, LumaTarget const& target, AbortTester& abort)
 {
-    int const w = image.Width();
-    int const h = image.Height();
     size_t const n = size_t(w) * size_t(h);
     std::vector<float> const entry = Ylum;
-    std::vector<float> A(n), B(n);
-    std::vector<EdgePair> P(n), Q(n);
+    // The planes are made after the lift, whose padded square is the
+    // largest of its own, so the two never stand side by side.
     waveletAdjust(Ylum, w, h);
-    ComputeLumaGradients(Ylum.data(), P, Q, w, h);
     abort.ThrowIfAbortRequested();
-    float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
-    float const k = std::pow(p.lumaDetail / 100.0f, e2);
-    float const x = (1.02f - k) * 93.0f;
-    GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
+    std::vector<EdgePair> P(n);
+    std::vector<float> A(n), B(n);
+    {
+        std::vector<EdgePair> Q(n);
+        ComputeLumaGradients(Ylum.data(), P, Q, w, h);
+        abort.ThrowIfAbortRequested();
+        float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
+        float const k = std::pow(p.lumaDetail / 100.0f, e2);
+        float const x = (1.02f - k) * 93.0f;
+        GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
+    }
     abort.ThrowIfAbortRequested();
-    CombineLuma(P, entry, image, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField());
+    combineLuma(P, entry, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField(), target);
     abort.ThrowIfAbortRequested();
 }
 
 }  // namespace
 
-void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
-                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
-                 float lumaAmount, int w, int h, FlatLift lift)
+namespace
 {
-    float* const pixels = static_cast<float*>(image.Values(0));
+
+void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, std::vector<float> const& A,
+                 std::vector<float> const& B, std::vector<float> const& Ylum, float lumaAmount, int w, int h,
+                 FlatLift lift, LumaTarget const& target)
+{
     float const e = std::clamp(101.0f - lumaAmount, 1.0f, 101.0f);
     float const lambda = lumaAmount / 100.0f;
     float const power = 7.65f / (e + 1.0f);
@@ -178,30 +203,32 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         }
     };
     std::vector<float> powers(size_t(std::max(w, 0)));
-    int rowsDone = 0;
-    for (int r = 0; r < h; ++r)
+    int const columns = target.right - target.left;
+    int rowsDone = std::max(target.top - 2, 0);
+    for (int r = target.top; r < target.bottom; ++r)
     {
         int const top = std::max(r - 2, 0);
         int const bottom = std::min(r + 2, h - 1);
         for (; rowsDone <= bottom; ++rowsDone)
             extremesAlong(rowsDone);
-        GradPyrRows::edgePowers(powers.data(), P.data() + size_t(r) * size_t(w), size_t(w), power);
+        size_t const start = size_t(r) * size_t(w) + size_t(target.left);
+        GradPyrRows::edgePowers(powers.data(), P.data() + start, size_t(columns), power);
         // The rows of the window, per plane; the loop below has no step that
         // depends on another, so it runs in vectors.
         int const rows = bottom - top + 1;
         float const* window[4][span];
         for (int plane = 0; plane < 4; ++plane)
             for (int y = 0; y < rows; ++y)
-                window[plane][y] = rowOf(plane, top + y);
-        size_t const start = size_t(r) * size_t(w);
+                window[plane][y] = rowOf(plane, top + y) + target.left;
         float const* const powerRow = powers.data();
         float const* const lumaRow = Ylum.data() + start;
         float const* const smoothRow = A.data() + start;
         float const* const halfRow = B.data() + start;
         float const* const entryRow = entry.data() + start;
-        float* const out = pixels + 3 * start;
+        float* const out = target.row(r);
+        ptrdiff_t const step = target.pixelStep;
 #pragma omp simd
-        for (int c = 0; c < w; ++c)
+        for (int c = 0; c < columns; ++c)
         {
             float maxEntry = window[0][0][c], minEntry = window[1][0][c];
             float maxSmooth = window[2][0][c], minSmooth = window[3][0][c];
@@ -219,20 +246,43 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
             float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smooth) +
                                  0.34f * (half * (1.0f + e / 1000.0f) + (e / 100.0f) * (half - smooth));
             float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
-            out[3 * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
+            out[step * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
         }
     }
 }
 
-void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
-               ProgressUpdateSink& progress, AbortTester& abort)
+}  // namespace
+
+void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
+                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
+                 float lumaAmount, int w, int h, FlatLift lift)
 {
+    float* const pixels = static_cast<float*>(image.Values(0));
+    LumaTarget const everyPixel{0, 0, w, h, [&](int r) { return pixels + 3 * size_t(r) * size_t(w); }, 3};
+    combineLuma(P, entry, A, B, Ylum, lumaAmount, w, h, lift, everyPixel);
+}
+
+namespace
+{
+
+// The denoise of *held into `to` over the pixels both cover; `to` may be the
+// image itself. A separate `to` takes the image's three channels once the
+// chroma is final, and held is let go then.
+void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoiseParameters const& p,
+             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    BFImageBuffer& image = *held;
+    bool const inPlace = &image == &to;
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
     int const w = image.Width();
     int const h = image.Height();
     if (w <= 0 || h <= 0 || image.bytesPerSample != 4 || image.pixelStep != 3 || image.rowStep != 3 * int64_t(w))
+    {
+        if (!inPlace)
+            DetailWorkingImage::WriteWorkingImage(image, to, IntRect(), false);
         return;
+    }
     size_t const n = size_t(w) * size_t(h);
     float* const pixels = static_cast<float*>(image.Values(0));
     std::vector<float> Ylum(n);
@@ -246,18 +296,59 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
     if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
         chromaStep(image, pixels, p, levels, L, progress, abort);
     abort.ThrowIfAbortRequested();
-    progress.UpdateProgress(0.6);
 
-    if (p.lumaAmount > 0.0f)
-    {
-        lumaStep(image, Ylum, p, levels, L, abort);
-    }
-    else
-    {
-        // The chroma step's upsampling also wrote channel 0: restore the entry luma.
+    bool const luma = p.lumaAmount > 0.0f;
+    // The chroma step's upsampling also wrote channel 0: the entry luma goes
+    // back wherever the luma step does not write it.
+    if (!luma || !inPlace)
         for (size_t i = 0; i < n; ++i)
             pixels[3 * i] = Ylum[i];
+    IntRect const common = inPlace ? image.area : image.area.Intersection(to.area);
+    IntRect const planeArea = image.area;
+    if (!inPlace)
+    {
+        DetailWorkingImage::WriteWorkingImage(image, to, IntRect(), false);
+        held.reset();
+    }
+    progress.UpdateProgress(0.6);
+    if (luma && !common.IsEmpty())
+    {
+        LumaTarget target;
+        target.left = common.left - planeArea.left;
+        target.top = common.top - planeArea.top;
+        target.right = common.right - planeArea.left;
+        target.bottom = common.bottom - planeArea.top;
+        target.pixelStep = to.pixelStep;
+        target.row = [&to, common, planeArea](int r) {
+            return TypedSample<float>(to, common.left, planeArea.top + r, 0);
+        };
+        lumaStep(Ylum, w, h, p, levels, L, target, abort);
     }
     progress.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();
+}
+
+}  // namespace
+
+void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
+               ProgressUpdateSink& progress, AbortTester& abort)
+{
+    // Not owned: letting it go does nothing.
+    denoise(std::shared_ptr<BFImageBuffer>(std::shared_ptr<BFImageBuffer>(), &image), image, p, levels, progress,
+            abort);
+}
+
+void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    if (!image)
+        return;
+    if (to.bytesPerSample != 4 || to.organization.totalChannels < 3 || &to == image.get())
+    {
+        DoDenoise(*image, p, levels, progress, abort);
+        if (&to != image.get())
+            DetailWorkingImage::WriteWorkingImage(*image, to, IntRect(), false);
+        return;
+    }
+    denoise(std::move(image), to, p, levels, progress, abort);
 }

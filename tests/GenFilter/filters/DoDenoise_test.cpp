@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -502,6 +503,61 @@ TEST(DoDenoise, TilesWithTheTaskMarginMatchTheWholeImage)
             for (int c = 0; c < 3; ++c)
                 worst = std::max(worst, std::fabs(at(part, x, y)[c] - at(reference, x, y)[c]));
     EXPECT_LT(worst, 2e-3f);
+}
+
+// Into a separate tile: the tile's pixels are those of the denoise in
+// place, to the bit, for every mix of the steps; the working image is let go
+// before the luma step starts, and the tile's pixels outside the working
+// image stay as they were.
+TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
+{
+    DummyAbortTester never;
+    IntRect const working(10, 20, 90, 76);
+    IntRect const tile(30, 40, 100, 56);  // reaches past the working image
+    struct Amounts
+    {
+        float luma, chroma;
+    };
+    for (Amounts const amount : {Amounts{70, 60}, Amounts{70, 0}, Amounts{0, 60}})
+    {
+        SCOPED_TRACE(testing::Message() << amount.luma << " " << amount.chroma);
+        DenoiseParameters p;
+        p.lumaAmount = amount.luma;
+        p.chromaAmount = amount.chroma;
+        auto reference = noisyImage(working, 33);
+        RecordedProgress progress;
+        DoDenoise(*reference, p, nullptr, progress, never);
+
+        auto image = noisyImage(working, 33);
+        auto out = yuvImage(tile);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    at(out, x, y)[c] = -7.0f;
+        std::weak_ptr<BFImageBuffer> const watched = image;
+        struct Watch : ProgressUpdateSink
+        {
+            std::weak_ptr<BFImageBuffer> image;
+            std::vector<std::pair<double, bool>> steps;  // fraction, image still held
+            void UpdateProgress(double fraction) override { steps.push_back({fraction, !image.expired()}); }
+        } watch;
+        watch.image = watched;
+        DoDenoiseInto(std::move(image), *out, p, nullptr, watch, never);
+        ASSERT_FALSE(watch.steps.empty());
+        EXPECT_EQ(watch.steps.front(), std::make_pair(0.0, true));
+        for (auto const& [fraction, held] : watch.steps)
+            if (fraction >= 0.6)
+                EXPECT_FALSE(held) << fraction;
+        EXPECT_EQ(watch.steps.back().first, 1.0);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    bool const inside = x >= working.left && x < working.right && y >= working.top && y < working.bottom;
+                    float const expected = inside ? at(reference, x, y)[c] : -7.0f;
+                    ASSERT_EQ(at(out, x, y)[c], expected) << x << "," << y << " channel " << c;
+                }
+    }
 }
 
 TEST(DoDenoise, AbortsPassOut)
