@@ -4,11 +4,11 @@
 #include "BFImageBuffer.h"
 #include "DetailWorkingImage.h"
 #include "GradPyrDenoise.h"
+#include "GradPyrLift.h"
 #include "GradPyrRows.h"
 #include "HalfSizeResampling.h"
 #include "PrepareChromaTone.h"
 #include "ProgressUpdateSink.h"
-#include "WaveletTransform2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,34 +102,14 @@ void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p,
                 pixels[3 * i + c] = pixels[3 * i + c] * m + entryChroma[2 * i + c - 1] * (1.0f - m);
 }
 
-// Lifts the coarse approximation of the luma slightly: (c - 0.12) x 1.05 + 0.12.
-// The lift steers the smoothing; it is not meant to brighten the picture.
-void waveletAdjust(std::vector<float>& Ylum, int w, int h)
-{
-    WaveletTransform2D wavelet;
-    wavelet.setup(Ylum.data(), Ylum.data(), w, h, 2, 0, 4);
-    if (wavelet.state != 1)
-        throw std::bad_alloc();
-    wavelet.forward(1);
-    int const end = wavelet.squareBounds[1];
-    float* const square = wavelet.coefficients();
-    for (int r = 0; r < end; ++r)
-        for (int c = 0; c < end; ++c)
-        {
-            float& v = square[size_t(r) * size_t(wavelet.N) + size_t(c)];
-            v = (v - 0.12f) * 1.05f + 0.12f;
-        }
-    wavelet.inverse();
-}
-
 // The lift is affine and the transform linear, so two flat fields tell how
 // any flat level comes out of it.
 FlatLift liftOfAFlatField()
 {
     int const side = 16;
     std::vector<float> zero(size_t(side) * side, 0.0f), one(size_t(side) * side, 1.0f);
-    waveletAdjust(zero, side, side);
-    waveletAdjust(one, side, side);
+    GradPyrLift::apply(zero, side, side);
+    GradPyrLift::apply(one, side, side);
     return {one[0] - zero[0], zero[0]};
 }
 
@@ -140,7 +120,7 @@ void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p
     std::vector<float> const entry = Ylum;
     // The planes are made after the lift, whose padded square is the
     // largest of its own, so the two never stand side by side.
-    waveletAdjust(Ylum, w, h);
+    GradPyrLift::apply(Ylum, w, h);
     abort.ThrowIfAbortRequested();
     std::vector<EdgePair> P(n);
     std::vector<float> A(n), B(n);
