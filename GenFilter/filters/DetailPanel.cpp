@@ -70,10 +70,19 @@ std::vector<std::shared_ptr<RenderStageTask>> MakeDetailTasks(int stripCount, Re
 
 }  // namespace
 
+int DenoiseTileCount(int stripCount, IntRect const& area)
+{
+    if (area.IsEmpty())
+        return std::max(stripCount, 1);
+    int64_t const pixels = int64_t(area.Width()) * int64_t(area.Height());
+    int64_t const bySize = (pixels + kDenoiseTilePixels - 1) / kDenoiseTilePixels;
+    return int(std::max<int64_t>(std::max(stripCount, 1), std::min<int64_t>(bySize, 4096)));
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
                                                                BFImageBuffer& image, RenderStage* stage)
 {
-    return MakeDetailTasks<DenoiseTask>(stripCount, parameters, image, stage);
+    return MakeDetailTasks<DenoiseTask>(DenoiseTileCount(stripCount, image.area), parameters, image, stage);
 }
 
 std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,
@@ -108,6 +117,17 @@ std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const&
     return copy;
 }
 
+// The input samples around tile t, m deep, as they are now.
+SharpenMargins MarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
+{
+    SharpenMargins margins;
+    margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+    margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+    margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+    margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+    return margins;
+}
+
 // The sharpening pass alone: each tile converts its own part of the input
 // (cut to the area the denoised image would have covered), which gives the
 // same working images as the copy of the denoised image would.
@@ -131,12 +151,56 @@ BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool r
         sharpen->rgbInputArea = inputArea;
         if (!inPlace)
             continue;
-        IntRect const t = sharpen->tile->area;
         sharpen->inPlace = true;
-        sharpen->margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-        sharpen->margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-        sharpen->margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-        sharpen->margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+        sharpen->margins = MarginsAround(input, sharpen->tile->area, m);
+    }
+    return RenderStage::ProcessTasks(progress, cache, tasks);
+}
+
+// Noise reduction and sharpening of an image the run alone holds, over
+// itself and without a denoised copy: the output is the input, a whole float
+// RGB image without alpha, and the plain sharpening follows (no preview).
+bool DenoisesInPlace(RenderParameters const& parameters, IntRect const& denoisedArea)
+{
+    BFImageBuffer const& input = *parameters.currentInput;
+    BFImageBuffer const& output = *parameters.currentOutput;
+    DetailSharpenSettings const sharpen = DetailSharpenSettings::Read(*parameters.params);
+    return input.data == output.data && input.area == denoisedArea && output.area == denoisedArea &&
+           !input.organization.hasAlpha && input.organization.totalChannels == 3 && !input.IsPlanar() &&
+           DetailPanelPreviewMode(*parameters.params) == 0 && sharpen.enabled && sharpen.amount > 0.0f;
+}
+
+// Each denoise tile reads its own samples and copies of those around it
+// taken before any tile was written, and writes its Y, U, V over its own
+// samples; the sharpening then reads them the same way and writes RGB.
+BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
+                                  std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
+                                  ActiveItemRenderCacheInterface& cache)
+{
+    BFImageBuffer& image = *parameters.currentInput;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
+    for (auto& task : tasks)
+    {
+        auto* denoise = static_cast<DenoiseTask*>(task.get());
+        denoise->rawFlag = rawFlag;
+        denoise->levels = levels;
+        denoise->inPlace = true;
+        denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
+    }
+    BFResult const result = RenderStage::ProcessTasks(progress, cache, tasks);
+    tasks.clear();
+    if (result.code != BFResult::kSuccess)
+        return result;
+    tasks = MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
+    int const m = SharpenReadMargin();
+    for (auto& task : tasks)
+    {
+        auto* sharpen = static_cast<DetailPanelSharpenTask*>(task.get());
+        sharpen->rawFlag = rawFlag;
+        sharpen->inPlace = true;
+        sharpen->yuvImage = true;
+        sharpen->margins = MarginsAround(image, sharpen->tile->area, m);
     }
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }
@@ -163,6 +227,8 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
     IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
     if (SharpensStraightFromInput(parameters, rawFlag))
         return RunSharpenPass(stage, parameters, rawFlag, denoisedArea, progress, cache);
+    if (DenoisesInPlace(parameters, denoisedArea))
+        return DenoiseAndSharpenInPlace(stage, parameters, rawFlag, levels, progress, cache);
     auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, source.bytesPerSample);
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =

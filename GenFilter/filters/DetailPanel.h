@@ -4,6 +4,7 @@
 #include "FourCharCode.h"
 #include "IntRect.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,18 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
                         std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
                         ActiveItemRenderCacheInterface& cache);
 
-// One task per non-empty nearly square tile of image (the run's strip count
-// of tiles); counts include the empty tiles.
+// Each tile of the noise reduction holds about nine floats a pixel while it
+// smooths, and every pool thread runs one: tiles of at most this many pixels
+// keep that bounded however large the image, and more of them than threads
+// even out the threads' shares.
+constexpr int64_t kDenoiseTilePixels = int64_t(1) << 19;
+
+// The denoise's tile count for an area: the strip count (at least 1), or
+// more where tiles that many would exceed kDenoiseTilePixels.
+int DenoiseTileCount(int stripCount, IntRect const& area);
+
+// One task per non-empty nearly square tile of image (DenoiseTileCount
+// tiles); counts include the empty tiles.
 std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
                                                                BFImageBuffer& image, RenderStage* stage);
 std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,
