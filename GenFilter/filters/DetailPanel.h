@@ -64,7 +64,7 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
 // smooths, and every pool thread runs one: tiles of at most this many pixels
 // keep that bounded however large the image, and more of them than threads
 // even out the threads' shares.
-constexpr int64_t kDenoiseTilePixels = int64_t(1) << 19;
+constexpr int64_t kDenoiseTilePixels = int64_t(1) << 18;
 
 // The denoise's tile count for an area: the strip count (at least 1), or
 // more where tiles that many would exceed kDenoiseTilePixels.

@@ -578,3 +578,38 @@ TEST(DetailPanelSharpening, BandsGiveTheBitsOfTheWholeTile)
                     ASSERT_EQ(At(*banded, x, y, c), At(*whole, x, y, c)) << x << "," << y << "," << c;
     }
 }
+
+// The denoise's tiles: the strip count of them, or more where that many
+// would hold more than the bound each; nearly square tiles then stay close
+// to the bound.
+TEST(DetailPanel, DenoiseTilesStayNearTheirPixelBound)
+{
+    struct Case
+    {
+        int strips;
+        IntRect area;
+        int tiles;
+    };
+    Case const cases[] = {
+        {15, IntRect(0, 0, 6000, 4000), 92},  // 24,000,000 / 262,144 = 91.6
+        {15, IntRect(0, 0, 1000, 1000), 15},
+        {4, IntRect(0, 0, 2048, 2048), 16},
+        {4, IntRect(0, 0, 2048, 2049), 17},
+        {3, IntRect(0, 0, 96, 80), 3},
+        {0, IntRect(0, 0, 96, 80), 1},
+        {6, IntRect(), 6},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.strips << " strips, " << c.area.Width() << " x " << c.area.Height());
+        int const count = DenoiseTileCount(c.strips, c.area);
+        EXPECT_EQ(count, c.tiles);
+        if (c.area.IsEmpty())
+            continue;
+        int64_t largest = 0;
+        for (IntRect const& tile : c.area.DivideIntoSquares(unsigned(count)))
+            largest = std::max(largest, int64_t(tile.Width()) * tile.Height());
+        if (count > std::max(c.strips, 1))
+            EXPECT_LE(largest, kDenoiseTilePixels * 5 / 4);
+    }
+}
