@@ -167,8 +167,7 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         float* const minEntry = rowOf(1, y);
         float* const maxSmooth = rowOf(2, y);
         float* const minSmooth = rowOf(3, y);
-        for (int c = 0; c < w; ++c)
-        {
+        auto held = [&](int c) {
             int const first = std::max(c - 2, 0);
             int const last = std::min(c + 2, w - 1);
             maxEntry[c] = minEntry[c] = entryRow[first];
@@ -180,7 +179,25 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
                 maxSmooth[c] = std::max(maxSmooth[c], smoothRow[x]);
                 minSmooth[c] = std::min(minSmooth[c], smoothRow[x]);
             }
+        };
+        // Away from the ends the window is whole: the same comparisons in
+        // the same order, in vectors.
+        int const inner = std::min(2, w);
+        int const innerEnd = std::max(w - 2, inner);
+        for (int c = 0; c < inner; ++c)
+            held(c);
+#pragma omp simd
+        for (int c = inner; c < innerEnd; ++c)
+        {
+            float const* e = entryRow + c;
+            float const* s = smoothRow + c;
+            maxEntry[c] = std::max(std::max(std::max(std::max(e[-2], e[-1]), e[0]), e[1]), e[2]);
+            minEntry[c] = std::min(std::min(std::min(std::min(e[-2], e[-1]), e[0]), e[1]), e[2]);
+            maxSmooth[c] = std::max(std::max(std::max(std::max(s[-2], s[-1]), s[0]), s[1]), s[2]);
+            minSmooth[c] = std::min(std::min(std::min(std::min(s[-2], s[-1]), s[0]), s[1]), s[2]);
         }
+        for (int c = innerEnd; c < w; ++c)
+            held(c);
     };
     std::vector<float> powers(size_t(std::max(w, 0)));
     int const columns = target.right - target.left;
