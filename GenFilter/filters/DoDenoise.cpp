@@ -7,6 +7,7 @@
 #include "GradPyrLift.h"
 #include "GradPyrRows.h"
 #include "HalfSizeResampling.h"
+#include "LumaMixRow.h"
 #include "PrepareChromaTone.h"
 #include "ProgressUpdateSink.h"
 
@@ -38,21 +39,6 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
 float level(std::vector<float> const* levels, size_t i)
 {
     return levels && levels->size() > i ? (*levels)[i] : 0.0f;
-}
-
-float localContrast(float maximum, float minimum)
-{
-    return (maximum - minimum) / (std::fabs(maximum) + std::fabs(minimum) + 0.0001f);
-}
-
-// 0 for d <= 0, 2 for d >= 1, a smooth step through 1 at d = 0.5 between.
-float contrastGain(float d)
-{
-    if (d <= 0.0f)
-        return 0.0f;
-    if (d >= 1.0f)
-        return 2.0f;
-    return (4.0f * d - 2.0f) / (4.0f * d * d - 4.0f * d + 2.0f) + 1.0f;
 }
 
 void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p, std::vector<float> const* levels,
@@ -154,6 +140,12 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
     // the lift are undone, or every denoised picture would come out brighter
     // (most visibly in the darkest channel of saturated colours).
     float const mixGain = 1.0f + 0.34f * e / 1000.0f;
+    LumaMixRow::Constants constants;
+    constants.e = e;
+    constants.lambda = lambda;
+    constants.mixGain = mixGain;
+    constants.liftOffset = lift.offset;
+    constants.liftGain = lift.gain;
     // The 5 x 5 window extremes are taken along each row first; the rows of
     // those the window spans are kept in a ring.
     constexpr int span = 5;
@@ -210,41 +202,27 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
             extremesAlong(rowsDone);
         size_t const start = size_t(r) * size_t(w) + size_t(target.left);
         GradPyrRows::edgePowers(powers.data(), P.data() + start, size_t(columns), power);
-        // The rows of the window, per plane; the loop below has no step that
-        // depends on another, so it runs in vectors.
+        // The rows of the window, per plane.
         int const rows = bottom - top + 1;
         float const* window[4][span];
         for (int plane = 0; plane < 4; ++plane)
             for (int y = 0; y < rows; ++y)
                 window[plane][y] = rowOf(plane, top + y) + target.left;
-        float const* const powerRow = powers.data();
-        float const* const lumaRow = Ylum.data() + start;
-        float const* const smoothRow = A.data() + start;
-        float const* const halfRow = B.data() + start;
-        float const* const entryRow = entry.data() + start;
-        float* const out = target.row(r);
-        ptrdiff_t const step = target.pixelStep;
-#pragma omp simd
-        for (int c = 0; c < columns; ++c)
-        {
-            float maxEntry = window[0][0][c], minEntry = window[1][0][c];
-            float maxSmooth = window[2][0][c], minSmooth = window[3][0][c];
-            for (int y = 1; y < rows; ++y)
-            {
-                maxEntry = std::max(maxEntry, window[0][y][c]);
-                minEntry = std::min(minEntry, window[1][y][c]);
-                maxSmooth = std::max(maxSmooth, window[2][y][c]);
-                minSmooth = std::min(minSmooth, window[3][y][c]);
-            }
-            float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
-            float const u = std::clamp(powerRow[c] * contrastGain(d), 0.0f, 1.0f);
-            float const half = halfRow[c];
-            float const smooth = smoothRow[c];
-            float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smooth) +
-                                 0.34f * (half * (1.0f + e / 1000.0f) + (e / 100.0f) * (half - smooth));
-            float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
-            out[step * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
-        }
+        LumaMixRow::Row row;
+        row.maxEntry = window[0];
+        row.minEntry = window[1];
+        row.maxSmooth = window[2];
+        row.minSmooth = window[3];
+        row.windowRows = rows;
+        row.powers = powers.data();
+        row.first = Ylum.data() + start;
+        row.smooth = A.data() + start;
+        row.half = B.data() + start;
+        row.entry = entry.data() + start;
+        row.out = target.row(r);
+        row.pixelStep = target.pixelStep;
+        row.count = columns;
+        LumaMixRow::mix(row, constants);
     }
 }
 
