@@ -232,6 +232,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
             run.set("CFnr", c.denoise);
             run.set("CFtp", 2);
             run.set("CFds", c.denoise ? 60 : 0);
+            run.set("CFdc", c.denoise ? 40 : 0);
             run.set("CFsh", true);
             run.set("CFdg", 60);
             run.set("CFdr", 3.0);
@@ -262,9 +263,11 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         EXPECT_EQ(LargestDifference(*part, *input(), channels), 0.0f);
         // The noise reduction of a block smooths over other tiles than the whole's.
         if (!c.denoise)
+        {
             EXPECT_EQ(
                 LargestDifference(*partOut, *BFImageBufferPtr(std::make_shared<BFImageBuffer>(*separate, block)), 3),
                 0.0f);
+        }
     }
 }
 
