@@ -610,10 +610,7 @@ TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
         ASSERT_FALSE(watch.steps.empty());
         EXPECT_EQ(watch.steps.front(), std::make_pair(0.0, true));
         for (auto const& [fraction, held] : watch.steps)
-        {
-            if (fraction >= 0.6)
-                EXPECT_FALSE(held) << fraction;
-        }
+            EXPECT_TRUE(fraction < 0.6 || !held) << fraction;
         EXPECT_EQ(watch.steps.back().first, 1.0);
         for (int y = tile.top; y < tile.bottom; ++y)
             for (int x = tile.left; x < tile.right; ++x)
