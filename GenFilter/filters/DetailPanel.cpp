@@ -70,19 +70,58 @@ std::vector<std::shared_ptr<RenderStageTask>> MakeDetailTasks(int stripCount, Re
 
 }  // namespace
 
-int DenoiseTileCount(int stripCount, IntRect const& area)
+std::vector<IntRect> DenoiseTiles(int stripCount, IntRect const& area)
 {
-    if (area.IsEmpty())
-        return std::max(stripCount, 1);
-    int64_t const pixels = int64_t(area.Width()) * int64_t(area.Height());
-    int64_t const bySize = (pixels + kDenoiseTilePixels - 1) / kDenoiseTilePixels;
-    return int(std::max<int64_t>(std::max(stripCount, 1), std::min<int64_t>(bySize, 4096)));
+    std::vector<IntRect> tiles;
+    for (IntRect const& strip : area.DivideIntoSquares(unsigned(std::max(stripCount, 1))))
+    {
+        if (strip.IsEmpty())
+            continue;
+        int64_t const pixels = int64_t(strip.Width()) * int64_t(strip.Height());
+        int64_t const wanted = std::min<int64_t>((pixels + kDenoiseTilePixels - 1) / kDenoiseTilePixels, 4096);
+        if (wanted <= 1)
+        {
+            tiles.push_back(strip);
+            continue;
+        }
+        // A grid of columns x rows as near square as the strip allows.
+        int columns = std::max(1, int(std::lround(std::sqrt(double(wanted) * strip.Width() / strip.Height()))));
+        columns = int(std::min<int64_t>({int64_t(columns), wanted, int64_t(std::max(1, strip.Width() / 2))}));
+        int rows = int(std::min<int64_t>((wanted + columns - 1) / columns, std::max(1, strip.Height() / 2)));
+        rows = std::max(rows, 1);
+        // Edges an even number of pixels into the strip.
+        auto edge = [](int start, int length, int i, int parts) {
+            return i == parts ? start + length : start + 2 * int(int64_t(length) * i / (2 * int64_t(parts)));
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                IntRect const tile(edge(strip.left, strip.Width(), c, columns), edge(strip.top, strip.Height(), r, rows),
+                                   edge(strip.left, strip.Width(), c + 1, columns),
+                                   edge(strip.top, strip.Height(), r + 1, rows));
+                if (!tile.IsEmpty())
+                    tiles.push_back(tile);
+            }
+    }
+    return tiles;
 }
 
 std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
                                                                BFImageBuffer& image, RenderStage* stage)
 {
-    return MakeDetailTasks<DenoiseTask>(DenoiseTileCount(stripCount, image.area), parameters, image, stage);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks;
+    if (image.area.IsEmpty())
+        return tasks;
+    std::vector<IntRect> const tiles = DenoiseTiles(stripCount, image.area);
+    for (IntRect const& tile : tiles)
+    {
+        auto task = std::make_shared<DenoiseTask>(stage, &parameters);
+        task->tileCount = int(tiles.size());
+        task->tile = std::make_shared<BFImageBuffer>(image, tile);
+        task->tileIndex = int(tasks.size());
+        tasks.push_back(task);
+    }
+    return tasks;
 }
 
 std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,
