@@ -54,7 +54,7 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag)
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins const* margins)
 {
     MediaParams const& params = *parameters.params;
     AbortTester& abort = *parameters.abortTester;
@@ -78,11 +78,39 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
     DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
 
-    DetailWorkingImage::ConvertRgbToYuv(source, *work);
+    if (margins)
+    {
+        // The same working image from the tile's own samples and the copies
+        // of those around it: converted piece by piece, then the part outside
+        // the input repeats its border.
+        IntRect const t = tile.area;
+        IntRect const valid = workingArea.Intersection(source.area);
+        auto convert = [&](BFImageBuffer const* from, IntRect const& part) {
+            IntRect const rect = part.Intersection(valid);
+            if (!from || rect.IsEmpty())
+                return;
+            BFImageBuffer const input(*from, rect);
+            BFImageBuffer piece(*work, rect);
+            DetailWorkingImage::ConvertRgbToYuv(input, piece);
+        };
+        IntRect const& w = workingArea;
+        convert(margins->above.get(), IntRect(w.left, w.top, w.right, t.top));
+        convert(margins->below.get(), IntRect(w.left, t.bottom, w.right, w.bottom));
+        convert(margins->left.get(), IntRect(w.left, t.top, t.left, t.bottom));
+        convert(margins->right.get(), IntRect(t.right, t.top, w.right, t.bottom));
+        convert(&source, t);
+        if (!(valid == workingArea))
+            DetailWorkingImage::ExtendEdges(*work, valid);
+    }
+    else
+        DetailWorkingImage::ConvertRgbToYuv(source, *work);
     abort.ThrowIfAbortRequested();
+    // The tile takes the chroma as soon as it is final and the working image
+    // goes then: only the luma step's planes stay while it smooths.
     if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
-        DoDenoise(*work, settings, levels, progress, abort);
-    DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
+        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort);
+    else
+        DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
     abort.ThrowIfAbortRequested();
     progress.UpdateProgress(1.0);
 }
@@ -95,6 +123,7 @@ void DenoiseTask::Run()
     abort.ThrowIfAbortRequested();
     int const m = int(std::floor(float(kDetailMargin) + 0.5f));
     IntRect const workingArea = tile->area.Expanded(m);
-    DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag);
+    DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag,
+                      inPlace ? &margins : nullptr);
     abort.ThrowIfAbortRequested();
 }

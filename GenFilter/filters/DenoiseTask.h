@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DenoiseParameters.h"
+#include "DetailPanelSharpenTask.h"
 #include "TileRenderStageTask.h"
 
 #include <vector>
@@ -25,6 +26,11 @@ public:
 
     bool rawFlag = false;                        // the layer's source is camera-native data
     std::vector<float> const* levels = nullptr;  // the 28 histogram levels; not owned
+    // Set when the tile is a view of the RGB input itself, denoised over its
+    // own samples: the input around the tile, copied before any tile was
+    // written.
+    bool inPlace = false;
+    SharpenMargins margins;
 };
 
 // base + "CFdc" * 0.01 * (100 - base), base 50 for raw sources, else 0.
@@ -39,6 +45,8 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // the input, denoised when noise reduction of type 2 is on. Running out of
 // memory is not hidden: the std::bad_alloc leaves the task, so the pass
 // fails with -108 instead of leaving an unwritten tile for the sharpening.
+// With margins, tile is a view of source itself, whose samples around the
+// tile (as they were before any tile was written) the margins hold.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag);
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins const* margins = nullptr);

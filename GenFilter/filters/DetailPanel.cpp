@@ -70,10 +70,58 @@ std::vector<std::shared_ptr<RenderStageTask>> MakeDetailTasks(int stripCount, Re
 
 }  // namespace
 
+std::vector<IntRect> DenoiseTiles(int stripCount, IntRect const& area)
+{
+    std::vector<IntRect> tiles;
+    for (IntRect const& strip : area.DivideIntoSquares(unsigned(std::max(stripCount, 1))))
+    {
+        if (strip.IsEmpty())
+            continue;
+        int64_t const pixels = int64_t(strip.Width()) * int64_t(strip.Height());
+        int64_t const wanted = std::min<int64_t>((pixels + kDenoiseTilePixels - 1) / kDenoiseTilePixels, 4096);
+        if (wanted <= 1)
+        {
+            tiles.push_back(strip);
+            continue;
+        }
+        // A grid of columns x rows as near square as the strip allows.
+        int columns = std::max(1, int(std::lround(std::sqrt(double(wanted) * strip.Width() / strip.Height()))));
+        columns = int(std::min<int64_t>({int64_t(columns), wanted, int64_t(std::max(1, strip.Width() / 2))}));
+        int rows = int(std::min<int64_t>((wanted + columns - 1) / columns, std::max(1, strip.Height() / 2)));
+        rows = std::max(rows, 1);
+        // Edges an even number of pixels into the strip.
+        auto edge = [](int start, int length, int i, int parts) {
+            return i == parts ? start + length : start + 2 * int(int64_t(length) * i / (2 * int64_t(parts)));
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                IntRect const tile(edge(strip.left, strip.Width(), c, columns), edge(strip.top, strip.Height(), r, rows),
+                                   edge(strip.left, strip.Width(), c + 1, columns),
+                                   edge(strip.top, strip.Height(), r + 1, rows));
+                if (!tile.IsEmpty())
+                    tiles.push_back(tile);
+            }
+    }
+    return tiles;
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
                                                                BFImageBuffer& image, RenderStage* stage)
 {
-    return MakeDetailTasks<DenoiseTask>(stripCount, parameters, image, stage);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks;
+    if (image.area.IsEmpty())
+        return tasks;
+    std::vector<IntRect> const tiles = DenoiseTiles(stripCount, image.area);
+    for (IntRect const& tile : tiles)
+    {
+        auto task = std::make_shared<DenoiseTask>(stage, &parameters);
+        task->tileCount = int(tiles.size());
+        task->tile = std::make_shared<BFImageBuffer>(image, tile);
+        task->tileIndex = int(tasks.size());
+        tasks.push_back(task);
+    }
+    return tasks;
 }
 
 std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,
@@ -108,6 +156,17 @@ std::shared_ptr<BFImageBuffer> CopyOf(BFImageBuffer const& image, IntRect const&
     return copy;
 }
 
+// The input samples around tile t, m deep, as they are now.
+SharpenMargins MarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
+{
+    SharpenMargins margins;
+    margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+    margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+    margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+    margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+    return margins;
+}
+
 // The sharpening pass alone: each tile converts its own part of the input
 // (cut to the area the denoised image would have covered), which gives the
 // same working images as the copy of the denoised image would.
@@ -131,12 +190,56 @@ BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool r
         sharpen->rgbInputArea = inputArea;
         if (!inPlace)
             continue;
-        IntRect const t = sharpen->tile->area;
         sharpen->inPlace = true;
-        sharpen->margins.above = CopyOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-        sharpen->margins.below = CopyOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-        sharpen->margins.left = CopyOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-        sharpen->margins.right = CopyOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+        sharpen->margins = MarginsAround(input, sharpen->tile->area, m);
+    }
+    return RenderStage::ProcessTasks(progress, cache, tasks);
+}
+
+// Noise reduction and sharpening of an image the run alone holds, over
+// itself and without a denoised copy: the output is the input, a whole float
+// RGB image without alpha, and the plain sharpening follows (no preview).
+bool DenoisesInPlace(RenderParameters const& parameters, IntRect const& denoisedArea)
+{
+    BFImageBuffer const& input = *parameters.currentInput;
+    BFImageBuffer const& output = *parameters.currentOutput;
+    DetailSharpenSettings const sharpen = DetailSharpenSettings::Read(*parameters.params);
+    return input.data == output.data && input.area == denoisedArea && output.area == denoisedArea &&
+           !input.organization.hasAlpha && input.organization.totalChannels == 3 && !input.IsPlanar() &&
+           DetailPanelPreviewMode(*parameters.params) == 0 && sharpen.enabled && sharpen.amount > 0.0f;
+}
+
+// Each denoise tile reads its own samples and copies of those around it
+// taken before any tile was written, and writes its Y, U, V over its own
+// samples; the sharpening then reads them the same way and writes RGB.
+BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
+                                  std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
+                                  ActiveItemRenderCacheInterface& cache)
+{
+    BFImageBuffer& image = *parameters.currentInput;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
+    for (auto& task : tasks)
+    {
+        auto* denoise = static_cast<DenoiseTask*>(task.get());
+        denoise->rawFlag = rawFlag;
+        denoise->levels = levels;
+        denoise->inPlace = true;
+        denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
+    }
+    BFResult const result = RenderStage::ProcessTasks(progress, cache, tasks);
+    tasks.clear();
+    if (result.code != BFResult::kSuccess)
+        return result;
+    tasks = MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
+    int const m = SharpenReadMargin();
+    for (auto& task : tasks)
+    {
+        auto* sharpen = static_cast<DetailPanelSharpenTask*>(task.get());
+        sharpen->rawFlag = rawFlag;
+        sharpen->inPlace = true;
+        sharpen->yuvImage = true;
+        sharpen->margins = MarginsAround(image, sharpen->tile->area, m);
     }
     return RenderStage::ProcessTasks(progress, cache, tasks);
 }
@@ -163,6 +266,8 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
     IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
     if (SharpensStraightFromInput(parameters, rawFlag))
         return RunSharpenPass(stage, parameters, rawFlag, denoisedArea, progress, cache);
+    if (DenoisesInPlace(parameters, denoisedArea))
+        return DenoiseAndSharpenInPlace(stage, parameters, rawFlag, levels, progress, cache);
     auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, source.bytesPerSample);
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =

@@ -4,6 +4,7 @@
 #include "FourCharCode.h"
 #include "IntRect.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,19 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
                         std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
                         ActiveItemRenderCacheInterface& cache);
 
-// One task per non-empty nearly square tile of image (the run's strip count
-// of tiles); counts include the empty tiles.
+// Each tile of the noise reduction holds about nine floats a pixel while it
+// smooths, and every pool thread runs one: tiles of at most about this many
+// pixels keep that bounded however large the image, and more of them than
+// threads even out the threads' shares.
+constexpr int64_t kDenoiseTilePixels = int64_t(1) << 18;
+
+// The denoise's tiles of an area: its strip count of nearly square strips,
+// each cut into a grid of tiles of about kDenoiseTilePixels or fewer whose
+// edges lie an even number of pixels into the strip, so the colour step's
+// half-size grid keeps the strip's phase. Non-empty tiles only.
+std::vector<IntRect> DenoiseTiles(int stripCount, IntRect const& area);
+
+// One task per tile of DenoiseTiles over image.
 std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
                                                                BFImageBuffer& image, RenderStage* stage);
 std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,

@@ -136,7 +136,8 @@ void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, Rende
 }
 
 void SharpenTileInPlace(BFImageBuffer& image, BFImageBuffer& tile, SharpenMargins const& margins,
-                        RenderParameters const& parameters, ProgressUpdateSink& progress, AbortTester& abort)
+                        RenderParameters const& parameters, ProgressUpdateSink& progress, AbortTester& abort,
+                        bool yuvImage)
 {
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
@@ -164,7 +165,10 @@ void SharpenTileInPlace(BFImageBuffer& image, BFImageBuffer& tile, SharpenMargin
                 return;
             BFImageBuffer const source(*from, rect);
             BFImageBuffer piece(work, rect);
-            DetailWorkingImage::ConvertRgbToYuv(source, piece);
+            if (yuvImage)
+                DetailWorkingImage::CopyWorkingImage(source, piece, IntRect());
+            else
+                DetailWorkingImage::ConvertRgbToYuv(source, piece);
         };
         int const rowsTop = std::max(area.top, t.top);
         int const rowsBottom = std::min(area.bottom, t.bottom);
@@ -203,7 +207,8 @@ void DetailPanelSharpenTask::Run()
     if (inPlace)
     {
         BFImageBuffer target(*tile);
-        SharpenTileInPlace(*renderParameters->currentInput, target, margins, *renderParameters, range, abort);
+        SharpenTileInPlace(*renderParameters->currentInput, target, margins, *renderParameters, range, abort,
+                           yuvImage);
         return;
     }
     bool const rgbInput = !rgbInputArea.IsEmpty();

@@ -40,6 +40,8 @@ public:
     // Set when the output is the RGB input itself: the input samples of the
     // margin around the tile, copied before any tile was written.
     bool inPlace = false;
+    // With inPlace: the image holds Y, U, V already (denoised over itself).
+    bool yuvImage = false;
     SharpenMargins margins;
 };
 
@@ -68,6 +70,8 @@ void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, Rende
 // were before any tile was written. Each band's input is read before the
 // band is written, and the rows the next band reads above itself are kept
 // aside first, so the tile gets the samples SharpenDetailTile would write
-// into a separate output.
+// into a separate output. With yuvImage the image (and so its margins) holds
+// Y, U, V, which SharpenDetailTile would read from a denoised image.
 void SharpenTileInPlace(BFImageBuffer& image, BFImageBuffer& tile, SharpenMargins const& margins,
-                        RenderParameters const& parameters, ProgressUpdateSink& progress, AbortTester& abort);
+                        RenderParameters const& parameters, ProgressUpdateSink& progress, AbortTester& abort,
+                        bool yuvImage = false);

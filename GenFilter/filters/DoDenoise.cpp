@@ -2,38 +2,43 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "DetailWorkingImage.h"
 #include "GradPyrDenoise.h"
+#include "GradPyrLift.h"
 #include "GradPyrRows.h"
 #include "HalfSizeResampling.h"
+#include "LumaMixRow.h"
 #include "PrepareChromaTone.h"
 #include "ProgressUpdateSink.h"
-#include "WaveletTransform2D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <new>
 
 namespace
 {
 
+// Where the mixed luma goes: plane rows top .. bottom - 1 and columns
+// left .. right - 1, row(r) the target of (r, left), pixelStep floats apart.
+struct LumaTarget
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    std::function<float*(int)> row;
+    ptrdiff_t pixelStep = 3;
+};
+
+void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, std::vector<float> const& A,
+                 std::vector<float> const& B, std::vector<float> const& Ylum, float lumaAmount, int w, int h,
+                 FlatLift lift, LumaTarget const& target);
+
 float level(std::vector<float> const* levels, size_t i)
 {
     return levels && levels->size() > i ? (*levels)[i] : 0.0f;
-}
-
-float localContrast(float maximum, float minimum)
-{
-    return (maximum - minimum) / (std::fabs(maximum) + std::fabs(minimum) + 0.0001f);
-}
-
-// 0 for d <= 0, 2 for d >= 1, a smooth step through 1 at d = 0.5 between.
-float contrastGain(float d)
-{
-    if (d <= 0.0f)
-        return 0.0f;
-    if (d >= 1.0f)
-        return 2.0f;
-    return (4.0f * d - 2.0f) / (4.0f * d * d - 4.0f * d + 2.0f) + 1.0f;
 }
 
 void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p, std::vector<float> const* levels,
@@ -83,65 +88,51 @@ void chromaStep(BFImageBuffer& image, float* pixels, DenoiseParameters const& p,
                 pixels[3 * i + c] = pixels[3 * i + c] * m + entryChroma[2 * i + c - 1] * (1.0f - m);
 }
 
-// Lifts the coarse approximation of the luma slightly: (c - 0.12) x 1.05 + 0.12.
-// The lift steers the smoothing; it is not meant to brighten the picture.
-void waveletAdjust(std::vector<float>& Ylum, int w, int h)
-{
-    WaveletTransform2D wavelet;
-    wavelet.setup(Ylum.data(), Ylum.data(), w, h, 2, 0, 4);
-    if (wavelet.state != 1)
-        throw std::bad_alloc();
-    wavelet.forward(1);
-    int const end = wavelet.squareBounds[1];
-    float* const square = wavelet.coefficients();
-    for (int r = 0; r < end; ++r)
-        for (int c = 0; c < end; ++c)
-        {
-            float& v = square[size_t(r) * size_t(wavelet.N) + size_t(c)];
-            v = (v - 0.12f) * 1.05f + 0.12f;
-        }
-    wavelet.inverse();
-}
-
 // The lift is affine and the transform linear, so two flat fields tell how
 // any flat level comes out of it.
 FlatLift liftOfAFlatField()
 {
     int const side = 16;
     std::vector<float> zero(size_t(side) * side, 0.0f), one(size_t(side) * side, 1.0f);
-    waveletAdjust(zero, side, side);
-    waveletAdjust(one, side, side);
+    GradPyrLift::apply(zero, side, side);
+    GradPyrLift::apply(one, side, side);
     return {one[0] - zero[0], zero[0]};
 }
 
-void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, DenoiseParameters const& p,
-              std::vector<float> const* levels, int L, AbortTester& abort)
+void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p, std::vector<float> const* levels,
+              int L, LumaTarget const& target, AbortTester& abort)
 {
-    int const w = image.Width();
-    int const h = image.Height();
     size_t const n = size_t(w) * size_t(h);
     std::vector<float> const entry = Ylum;
+    // The planes are made after the lift, whose padded square is the
+    // largest of its own, so the two never stand side by side.
+    GradPyrLift::apply(Ylum, w, h);
+    abort.ThrowIfAbortRequested();
+    std::vector<EdgePair> P(n);
     std::vector<float> A(n), B(n);
-    std::vector<EdgePair> P(n), Q(n);
-    waveletAdjust(Ylum, w, h);
-    ComputeLumaGradients(Ylum.data(), P, Q, w, h);
+    {
+        std::vector<EdgePair> Q(n);
+        ComputeLumaGradients(Ylum.data(), P, Q, w, h);
+        abort.ThrowIfAbortRequested();
+        float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
+        float const k = std::pow(p.lumaDetail / 100.0f, e2);
+        float const x = (1.02f - k) * 93.0f;
+        GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
+    }
     abort.ThrowIfAbortRequested();
-    float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
-    float const k = std::pow(p.lumaDetail / 100.0f, e2);
-    float const x = (1.02f - k) * 93.0f;
-    GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
-    abort.ThrowIfAbortRequested();
-    CombineLuma(P, entry, image, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField());
+    combineLuma(P, entry, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField(), target);
     abort.ThrowIfAbortRequested();
 }
 
 }  // namespace
 
-void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
-                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
-                 float lumaAmount, int w, int h, FlatLift lift)
+namespace
 {
-    float* const pixels = static_cast<float*>(image.Values(0));
+
+void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, std::vector<float> const& A,
+                 std::vector<float> const& B, std::vector<float> const& Ylum, float lumaAmount, int w, int h,
+                 FlatLift lift, LumaTarget const& target)
+{
     float const e = std::clamp(101.0f - lumaAmount, 1.0f, 101.0f);
     float const lambda = lumaAmount / 100.0f;
     float const power = 7.65f / (e + 1.0f);
@@ -149,6 +140,12 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
     // the lift are undone, or every denoised picture would come out brighter
     // (most visibly in the darkest channel of saturated colours).
     float const mixGain = 1.0f + 0.34f * e / 1000.0f;
+    LumaMixRow::Constants constants;
+    constants.e = e;
+    constants.lambda = lambda;
+    constants.mixGain = mixGain;
+    constants.liftOffset = lift.offset;
+    constants.liftGain = lift.gain;
     // The 5 x 5 window extremes are taken along each row first; the rows of
     // those the window spans are kept in a ring.
     constexpr int span = 5;
@@ -162,8 +159,7 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         float* const minEntry = rowOf(1, y);
         float* const maxSmooth = rowOf(2, y);
         float* const minSmooth = rowOf(3, y);
-        for (int c = 0; c < w; ++c)
-        {
+        auto held = [&](int c) {
             int const first = std::max(c - 2, 0);
             int const last = std::min(c + 2, w - 1);
             maxEntry[c] = minEntry[c] = entryRow[first];
@@ -175,64 +171,93 @@ void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
                 maxSmooth[c] = std::max(maxSmooth[c], smoothRow[x]);
                 minSmooth[c] = std::min(minSmooth[c], smoothRow[x]);
             }
+        };
+        // Away from the ends the window is whole: the same comparisons in
+        // the same order, in vectors.
+        int const inner = std::min(2, w);
+        int const innerEnd = std::max(w - 2, inner);
+        for (int c = 0; c < inner; ++c)
+            held(c);
+#pragma omp simd
+        for (int c = inner; c < innerEnd; ++c)
+        {
+            float const* e = entryRow + c;
+            float const* s = smoothRow + c;
+            maxEntry[c] = std::max(std::max(std::max(std::max(e[-2], e[-1]), e[0]), e[1]), e[2]);
+            minEntry[c] = std::min(std::min(std::min(std::min(e[-2], e[-1]), e[0]), e[1]), e[2]);
+            maxSmooth[c] = std::max(std::max(std::max(std::max(s[-2], s[-1]), s[0]), s[1]), s[2]);
+            minSmooth[c] = std::min(std::min(std::min(std::min(s[-2], s[-1]), s[0]), s[1]), s[2]);
         }
+        for (int c = innerEnd; c < w; ++c)
+            held(c);
     };
     std::vector<float> powers(size_t(std::max(w, 0)));
-    int rowsDone = 0;
-    for (int r = 0; r < h; ++r)
+    int const columns = target.right - target.left;
+    int rowsDone = std::max(target.top - 2, 0);
+    for (int r = target.top; r < target.bottom; ++r)
     {
         int const top = std::max(r - 2, 0);
         int const bottom = std::min(r + 2, h - 1);
         for (; rowsDone <= bottom; ++rowsDone)
             extremesAlong(rowsDone);
-        GradPyrRows::edgePowers(powers.data(), P.data() + size_t(r) * size_t(w), size_t(w), power);
-        // The rows of the window, per plane; the loop below has no step that
-        // depends on another, so it runs in vectors.
+        size_t const start = size_t(r) * size_t(w) + size_t(target.left);
+        GradPyrRows::edgePowers(powers.data(), P.data() + start, size_t(columns), power);
+        // The rows of the window, per plane.
         int const rows = bottom - top + 1;
         float const* window[4][span];
         for (int plane = 0; plane < 4; ++plane)
             for (int y = 0; y < rows; ++y)
-                window[plane][y] = rowOf(plane, top + y);
-        size_t const start = size_t(r) * size_t(w);
-        float const* const powerRow = powers.data();
-        float const* const lumaRow = Ylum.data() + start;
-        float const* const smoothRow = A.data() + start;
-        float const* const halfRow = B.data() + start;
-        float const* const entryRow = entry.data() + start;
-        float* const out = pixels + 3 * start;
-#pragma omp simd
-        for (int c = 0; c < w; ++c)
-        {
-            float maxEntry = window[0][0][c], minEntry = window[1][0][c];
-            float maxSmooth = window[2][0][c], minSmooth = window[3][0][c];
-            for (int y = 1; y < rows; ++y)
-            {
-                maxEntry = std::max(maxEntry, window[0][y][c]);
-                minEntry = std::min(minEntry, window[1][y][c]);
-                maxSmooth = std::max(maxSmooth, window[2][y][c]);
-                minSmooth = std::min(minSmooth, window[3][y][c]);
-            }
-            float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
-            float const u = std::clamp(powerRow[c] * contrastGain(d), 0.0f, 1.0f);
-            float const half = halfRow[c];
-            float const smooth = smoothRow[c];
-            float const lifted = 0.66f * (u * lumaRow[c] + (1.0f - u) * smooth) +
-                                 0.34f * (half * (1.0f + e / 1000.0f) + (e / 100.0f) * (half - smooth));
-            float const mixed = (lifted / mixGain - lift.offset) / lift.gain;
-            out[3 * c] = lambda * mixed + (1.0f - lambda) * entryRow[c];
-        }
+                window[plane][y] = rowOf(plane, top + y) + target.left;
+        LumaMixRow::Row row;
+        row.maxEntry = window[0];
+        row.minEntry = window[1];
+        row.maxSmooth = window[2];
+        row.minSmooth = window[3];
+        row.windowRows = rows;
+        row.powers = powers.data();
+        row.first = Ylum.data() + start;
+        row.smooth = A.data() + start;
+        row.half = B.data() + start;
+        row.entry = entry.data() + start;
+        row.out = target.row(r);
+        row.pixelStep = target.pixelStep;
+        row.count = columns;
+        LumaMixRow::mix(row, constants);
     }
 }
 
-void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
-               ProgressUpdateSink& progress, AbortTester& abort)
+}  // namespace
+
+void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
+                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
+                 float lumaAmount, int w, int h, FlatLift lift)
 {
+    float* const pixels = static_cast<float*>(image.Values(0));
+    LumaTarget const everyPixel{0, 0, w, h, [&](int r) { return pixels + 3 * size_t(r) * size_t(w); }, 3};
+    combineLuma(P, entry, A, B, Ylum, lumaAmount, w, h, lift, everyPixel);
+}
+
+namespace
+{
+
+// The denoise of *held into `to` over the pixels both cover; `to` may be the
+// image itself. A separate `to` takes the image's three channels once the
+// chroma is final, and held is let go then.
+void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoiseParameters const& p,
+             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    BFImageBuffer& image = *held;
+    bool const inPlace = &image == &to;
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
     int const w = image.Width();
     int const h = image.Height();
     if (w <= 0 || h <= 0 || image.bytesPerSample != 4 || image.pixelStep != 3 || image.rowStep != 3 * int64_t(w))
+    {
+        if (!inPlace)
+            DetailWorkingImage::WriteWorkingImage(image, to, IntRect(), false);
         return;
+    }
     size_t const n = size_t(w) * size_t(h);
     float* const pixels = static_cast<float*>(image.Values(0));
     std::vector<float> Ylum(n);
@@ -246,18 +271,59 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
     if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
         chromaStep(image, pixels, p, levels, L, progress, abort);
     abort.ThrowIfAbortRequested();
-    progress.UpdateProgress(0.6);
 
-    if (p.lumaAmount > 0.0f)
-    {
-        lumaStep(image, Ylum, p, levels, L, abort);
-    }
-    else
-    {
-        // The chroma step's upsampling also wrote channel 0: restore the entry luma.
+    bool const luma = p.lumaAmount > 0.0f;
+    // The chroma step's upsampling also wrote channel 0: the entry luma goes
+    // back wherever the luma step does not write it.
+    if (!luma || !inPlace)
         for (size_t i = 0; i < n; ++i)
             pixels[3 * i] = Ylum[i];
+    IntRect const common = inPlace ? image.area : image.area.Intersection(to.area);
+    IntRect const planeArea = image.area;
+    if (!inPlace)
+    {
+        DetailWorkingImage::WriteWorkingImage(image, to, IntRect(), false);
+        held.reset();
+    }
+    progress.UpdateProgress(0.6);
+    if (luma && !common.IsEmpty())
+    {
+        LumaTarget target;
+        target.left = common.left - planeArea.left;
+        target.top = common.top - planeArea.top;
+        target.right = common.right - planeArea.left;
+        target.bottom = common.bottom - planeArea.top;
+        target.pixelStep = to.pixelStep;
+        target.row = [&to, common, planeArea](int r) {
+            return TypedSample<float>(to, common.left, planeArea.top + r, 0);
+        };
+        lumaStep(Ylum, w, h, p, levels, L, target, abort);
     }
     progress.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();
+}
+
+}  // namespace
+
+void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
+               ProgressUpdateSink& progress, AbortTester& abort)
+{
+    // Not owned: letting it go does nothing.
+    denoise(std::shared_ptr<BFImageBuffer>(std::shared_ptr<BFImageBuffer>(), &image), image, p, levels, progress,
+            abort);
+}
+
+void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    if (!image)
+        return;
+    if (to.bytesPerSample != 4 || to.organization.totalChannels < 3 || &to == image.get())
+    {
+        DoDenoise(*image, p, levels, progress, abort);
+        if (&to != image.get())
+            DetailWorkingImage::WriteWorkingImage(*image, to, IntRect(), false);
+        return;
+    }
+    denoise(std::move(image), to, p, levels, progress, abort);
 }

@@ -3,6 +3,7 @@
 #include "DenoiseParameters.h"
 #include "EdgeStrengthFields.h"
 
+#include <memory>
 #include <vector>
 
 class AbortTester;
@@ -20,6 +21,14 @@ class ProgressUpdateSink;
 // image then partly processed; it never returns with a step half done.
 void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::vector<float> const* levels,
                ProgressUpdateSink& progress, AbortTester& abort);
+
+// DoDenoise on *image with the result written into the float image `to`
+// over the pixels both cover (a plain copy of the Y, U, V where `to` is not
+// a float image of three channels or more). The image is let go as soon as its
+// chroma is final, so the luma step holds its own planes only; where nothing
+// else holds the image its memory goes then.
+void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& parameters,
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort);
 
 // How a flat field's level y comes out of the luma's wavelet lift:
 // gain * y + offset.

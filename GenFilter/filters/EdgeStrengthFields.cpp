@@ -26,6 +26,59 @@ void smoothLine(EdgePair const* x, size_t stride, int n, std::vector<EdgePair>& 
     filter(&EdgePair::y);
 }
 
+// smoothLine down every column, the same sums, taken a whole row at a time
+// (both components side by side) so that the field is read row by row; the
+// two rows above the one written are kept as they were. h >= 4.
+void smoothColumns(std::vector<EdgePair>& field, int w, int h)
+{
+    size_t const n = 2 * size_t(w);
+    float* const values = reinterpret_cast<float*>(field.data());
+    std::vector<float> kept(2 * n), current(n);
+    float* above = kept.data();      // row r - 2 as it was
+    float* justAbove = kept.data() + n;  // row r - 1 as it was
+    auto row = [&](int j) { return values + size_t(j) * n; };
+    for (int r = 0; r < h; ++r)
+    {
+        float* const out = row(r);
+        std::copy(out, out + n, current.data());
+        float const* const at = current.data();
+        if (r == 0)
+        {
+            float const* const next = row(1);
+            float const* const second = row(2);
+            for (size_t k = 0; k < n; ++k)
+                out[k] = 2 * a2 * second[k] + 2 * a1 * next[k] + a0 * at[k];
+        }
+        else if (r == 1)
+        {
+            float const* const next = row(2);
+            float const* const second = row(3);
+            for (size_t k = 0; k < n; ++k)
+                out[k] = 2 * a2 * second[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
+        }
+        else if (r == h - 2)
+        {
+            float const* const next = row(h - 1);
+            for (size_t k = 0; k < n; ++k)
+                out[k] = 2 * a2 * above[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
+        }
+        else if (r == h - 1)
+        {
+            for (size_t k = 0; k < n; ++k)
+                out[k] = 2 * a2 * above[k] + 2 * a1 * justAbove[k] + a0 * at[k];
+        }
+        else
+        {
+            float const* const next = row(r + 1);
+            float const* const second = row(r + 2);
+            for (size_t k = 0; k < n; ++k)
+                out[k] = a2 * (above[k] + second[k]) + a1 * (justAbove[k] + next[k]) + a0 * at[k];
+        }
+        std::swap(above, justAbove);
+        std::copy(current.begin(), current.end(), justAbove);
+    }
+}
+
 template <typename Difference, typename Brightness>
 void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w, int h, Difference difference,
                       Brightness brightness)
@@ -59,12 +112,7 @@ void SmoothGradientField(std::vector<EdgePair>& field, int w, int h)
     if (w <= 3 || h <= 3)
         return;
     std::vector<EdgePair> line(size_t(std::max(w, h)));
-    for (int c = 0; c < w; ++c)
-    {
-        smoothLine(field.data() + c, size_t(w), h, line);
-        for (int r = 0; r < h; ++r)
-            field[size_t(r) * size_t(w) + size_t(c)] = line[size_t(r)];
-    }
+    smoothColumns(field, w, h);
     for (int r = 0; r < h; ++r)
     {
         EdgePair* row = field.data() + size_t(r) * size_t(w);

@@ -69,8 +69,9 @@ void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
 }
 
 // A one-channel pass along the rows (neighbour at (r, c + dc), link at
-// (r, c + ac)): every step waits for the one before it, so four rows go side
-// by side to keep the divider busy.
+// (r, c + ac)): every step waits for the one before it, so eight rows go in
+// one vector where the processor has them, else four side by side, to keep
+// the divider busy.
 void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
                   int dc, int ac)
 {
@@ -81,6 +82,10 @@ void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
     int const columnStep = firstColumn <= lastColumn ? 1 : -1;
     constexpr int together = 4;
     int r = top;
+    if (GradPyrRows::supportsEightRows())
+        for (; r + 7 <= bottom; r += 8)
+            GradPyrRows::alongEightRowsWide(pixels + size_t(r) * size_t(w), A + size_t(r) * size_t(w), size_t(w),
+                                            firstColumn, lastColumn, dc, ac);
     for (; r + together - 1 <= bottom; r += together)
     {
         float* rows[together];

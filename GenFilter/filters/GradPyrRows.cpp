@@ -1,6 +1,7 @@
 #include "GradPyrRows.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <immintrin.h>
 
 void GradPyrRows::linkCoefficients(float* out, EdgePair const* field, bool useY, size_t count, float coefficient)
@@ -167,4 +168,95 @@ __attribute__((target("avx2"))) void GradPyrRows::blendWide(float* target, float
         _mm256_storeu_ps(target + i, _mm256_div_ps(sum, _mm256_add_ps(k, one)));
     }
     blendPlain(target, neighbour, a, whole, count);
+}
+
+bool GradPyrRows::supportsEightRows()
+{
+    return __builtin_cpu_supports("avx2");
+}
+
+namespace
+{
+
+// Rows become columns: r[i] lane j takes r[j] lane i.
+__attribute__((target("avx2"))) inline void transposeEight(__m256 r[8])
+{
+    __m256 const t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    __m256 const t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    __m256 const t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    __m256 const t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    __m256 const t4 = _mm256_unpacklo_ps(r[4], r[5]);
+    __m256 const t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    __m256 const t6 = _mm256_unpacklo_ps(r[6], r[7]);
+    __m256 const t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    __m256 const s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    __m256 const s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    __m256 const s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+}  // namespace
+
+// Multiply, add and divide one by one as the steps one by one do (no fused
+// multiply-add), so both give the same floats.
+__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows, float const* links, size_t stride,
+                                                                     int firstColumn, int lastColumn, int dc, int ac)
+{
+    constexpr int eight = 8;
+    int const step = firstColumn <= lastColumn ? 1 : -1;
+    int const count = std::abs(lastColumn - firstColumn) + 1;
+    __m256 const one = _mm256_set1_ps(1.0f);
+    alignas(32) float start[eight];
+    for (int j = 0; j < eight; ++j)
+        start[j] = rows[size_t(j) * stride + size_t(firstColumn + dc)];
+    __m256 previous = _mm256_load_ps(start);
+    int c = firstColumn;
+    int done = 0;
+    for (; count - done >= eight; done += eight, c += eight * step)
+    {
+        int const left = step > 0 ? c : c - (eight - 1);
+        __m256 v[eight], a[eight];
+        for (int j = 0; j < eight; ++j)
+        {
+            v[j] = _mm256_loadu_ps(rows + size_t(j) * stride + size_t(left));
+            a[j] = _mm256_loadu_ps(links + size_t(j) * stride + size_t(left + ac));
+        }
+        transposeEight(v);
+        transposeEight(a);
+        for (int k = 0; k < eight; ++k)
+        {
+            int const i = step > 0 ? k : eight - 1 - k;
+            __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous, a[i]), v[i]);
+            previous = v[i] = _mm256_div_ps(sum, _mm256_add_ps(a[i], one));
+        }
+        transposeEight(v);
+        for (int j = 0; j < eight; ++j)
+            _mm256_storeu_ps(rows + size_t(j) * stride + size_t(left), v[j]);
+    }
+    if (done == count)
+        return;
+    for (int j = 0; j < eight; ++j)
+    {
+        float* const row = rows + size_t(j) * stride;
+        float const* const link = links + size_t(j) * stride;
+        for (int x = c;; x += step)
+        {
+            float const k = link[x + ac];
+            row[x] = (row[x + dc] * k + row[x]) / (k + 1.0f);
+            if (x == lastColumn)
+                break;
+        }
+    }
 }

@@ -34,4 +34,14 @@ public:
     static void blend(float* target, float const* neighbour, float const* a, int count);
     static void blendPlain(float* target, float const* neighbour, float const* a, int begin, int count);
     static void blendWide(float* target, float const* neighbour, float const* a, int count);
+
+    // One step after another along eight rows (stride floats apart) at
+    // once, columns firstColumn .. lastColumn in that order:
+    // row[c] = (row[c + dc] a + row[c]) / (a + 1) with a = links[c + ac] of
+    // the same row, row[c + dc] the value just written. The same floats as
+    // the steps one by one; AVX2 only (supportsEightRows), in blocks of
+    // eight columns turned into eight vectors of one column each.
+    static bool supportsEightRows();
+    static void alongEightRowsWide(float* rows, float const* links, size_t stride, int firstColumn, int lastColumn,
+                                   int dc, int ac);
 };

@@ -263,11 +263,12 @@ BFResult TempTintDetailStage::RunDetailStep(RenderParameters& parameters, std::s
         histogramPercentiles(owner()->globalStatistics.first().table, levels);
     PixelOrganization const org = WorkingOrganization(balanced->organization);
     bool const userFlag = input->userFlag;
-    // The plain sharpening of a whole image that only this run holds is
-    // written over it: the stage's input itself, or its own balanced copy.
+    // A whole image that only this run holds takes the step's result over
+    // itself: the stage's input, or its own balanced copy. The plain
+    // sharpening writes it tile by tile; with noise reduction the denoised
+    // copy is whole before the sharpening writes anything.
     std::shared_ptr<BFImageBuffer> target;
-    if (balanced->area == parameters.stageOutputArea && SharpensStraightFromInput(parameters, camera) &&
-        SameLayout(org, *balanced))
+    if (balanced->area == parameters.stageOutputArea && SameLayout(org, *balanced))
     {
         if (balanced->data == input->data && parameters.currentInputWritable && input->area == balanced->area)
             target = input;

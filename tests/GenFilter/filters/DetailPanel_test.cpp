@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace detailtest;
@@ -576,5 +577,64 @@ TEST(DetailPanelSharpening, BandsGiveTheBitsOfTheWholeTile)
             for (int x = tile.left; x < tile.right; ++x)
                 for (int c = 0; c < 3; ++c)
                     ASSERT_EQ(At(*banded, x, y, c), At(*whole, x, y, c)) << x << "," << y << "," << c;
+    }
+}
+
+// The denoise's tiles: the run's strips, each cut where it would hold more
+// than the bound into tiles near the bound, which cover it exactly and start
+// an even number of pixels into it (the colour step works at half size).
+TEST(DetailPanel, DenoiseTilesCutLargeStripsNearTheirPixelBound)
+{
+    struct Case
+    {
+        int strips;
+        IntRect area;
+        size_t tiles;  // 0: more than the strips, near the bound
+    };
+    Case const cases[] = {
+        {15, IntRect(0, 0, 6000, 4000), 0},
+        {15, IntRect(3, 1, 6003, 4001), 0},
+        {4, IntRect(0, 0, 2048, 2049), 0},
+        {15, IntRect(0, 0, 1000, 1000), 15},
+        {3, IntRect(0, 0, 96, 80), 3},
+        {0, IntRect(0, 0, 96, 80), 1},
+        {6, IntRect(), 0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.strips << " strips, " << c.area.Width() << " x " << c.area.Height());
+        std::vector<IntRect> const tiles = DenoiseTiles(c.strips, c.area);
+        std::vector<IntRect> strips;
+        for (IntRect const& strip : c.area.DivideIntoSquares(unsigned(std::max(c.strips, 1))))
+            if (!strip.IsEmpty())
+                strips.push_back(strip);
+        if (c.area.IsEmpty())
+        {
+            EXPECT_TRUE(tiles.empty());
+            continue;
+        }
+        if (c.tiles > 0)
+        {
+            EXPECT_EQ(tiles, strips);
+            continue;
+        }
+        EXPECT_GT(tiles.size(), strips.size());
+        int64_t covered = 0;
+        for (IntRect const& tile : tiles)
+        {
+            int64_t const pixels = int64_t(tile.Width()) * tile.Height();
+            covered += pixels;
+            EXPECT_LE(pixels, kDenoiseTilePixels * 5 / 4);
+            EXPECT_GE(pixels, kDenoiseTilePixels / 2);
+            auto const strip = std::find_if(strips.begin(), strips.end(), [&](IntRect const& s) {
+                return tile.EnclosedBy(s);
+            });
+            ASSERT_NE(strip, strips.end());
+            EXPECT_EQ((tile.left - strip->left) % 2, 0);
+            EXPECT_EQ((tile.top - strip->top) % 2, 0);
+            for (IntRect const& other : tiles)
+                ASSERT_TRUE(&other == &tile || !tile.Overlaps(other));
+        }
+        EXPECT_EQ(covered, int64_t(c.area.Width()) * c.area.Height());
     }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -123,6 +124,70 @@ TEST(EdgeStrengthFields, DifferencesSmoothingAndBrightness)
     std::vector<EdgePair> pc(6), qc(6);
     ComputeColorGradients(colour.data(), pc, qc, 3, 2, 0.2f, 0.4f, 0.4f);
     EXPECT_FLOAT_EQ(pc[1].x, 1.0f * 1.0f);  // |0.2| + |0.4| + |0.4|, brightness 1
+}
+
+// The five-tap smoothing of a field down its columns and then along its
+// rows, against the sums written out one column and one row at a time, for
+// heights at the end rules' reach and past them.
+TEST(EdgeStrengthFields, TheSmoothingIsTheFiveTapSumDownAndAlong)
+{
+    float const a0 = 0.25137913f, a1 = 0.2218413f, a2 = 0.15246914f;
+    auto smoothed = [&](std::vector<float> const& x) {
+        int const n = int(x.size());
+        std::vector<float> out(x.size());
+        for (int j = 0; j < n; ++j)
+        {
+            auto at = [&](int k) { return x[size_t(k)]; };
+            if (j == 0)
+                out[0] = 2 * a2 * at(2) + 2 * a1 * at(1) + a0 * at(0);
+            else if (j == 1)
+                out[1] = 2 * a2 * at(3) + a1 * (at(0) + at(2)) + a0 * at(1);
+            else if (j == n - 2)
+                out[size_t(j)] = 2 * a2 * at(n - 4) + a1 * (at(n - 3) + at(n - 1)) + a0 * at(n - 2);
+            else if (j == n - 1)
+                out[size_t(j)] = 2 * a2 * at(n - 3) + 2 * a1 * at(n - 2) + a0 * at(n - 1);
+            else
+                out[size_t(j)] = a2 * (at(j - 2) + at(j + 2)) + a1 * (at(j - 1) + at(j + 1)) + a0 * at(j);
+        }
+        return out;
+    };
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> strength(0.0f, 1.0f);
+    for (auto const& [w, h] : {std::pair{4, 4}, std::pair{5, 4}, std::pair{4, 5}, std::pair{9, 6}, std::pair{13, 40}})
+    {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<EdgePair> field(size_t(w * h));
+        for (EdgePair& e : field)
+            e = {strength(random), strength(random)};
+        std::vector<EdgePair> expected = field;
+        for (float EdgePair::*component : {&EdgePair::x, &EdgePair::y})
+        {
+            for (int c = 0; c < w; ++c)
+            {
+                std::vector<float> column(static_cast<size_t>(h));
+                for (int r = 0; r < h; ++r)
+                    column[size_t(r)] = expected[size_t(r * w + c)].*component;
+                column = smoothed(column);
+                for (int r = 0; r < h; ++r)
+                    expected[size_t(r * w + c)].*component = column[size_t(r)];
+            }
+            for (int r = 0; r < h; ++r)
+            {
+                std::vector<float> line(static_cast<size_t>(w));
+                for (int c = 0; c < w; ++c)
+                    line[size_t(c)] = expected[size_t(r * w + c)].*component;
+                line = smoothed(line);
+                for (int c = 0; c < w; ++c)
+                    expected[size_t(r * w + c)].*component = line[size_t(c)];
+            }
+        }
+        SmoothGradientField(field, w, h);
+        for (size_t i = 0; i < field.size(); ++i)
+        {
+            ASSERT_EQ(field[i].x, expected[i].x) << i;
+            ASSERT_EQ(field[i].y, expected[i].y) << i;
+        }
+    }
 }
 
 TEST(HalfSizeResampling, DownAndUp)
@@ -502,6 +567,60 @@ TEST(DoDenoise, TilesWithTheTaskMarginMatchTheWholeImage)
             for (int c = 0; c < 3; ++c)
                 worst = std::max(worst, std::fabs(at(part, x, y)[c] - at(reference, x, y)[c]));
     EXPECT_LT(worst, 2e-3f);
+}
+
+// Into a separate tile: the tile's pixels are those of the denoise in
+// place, to the bit, for every mix of the steps; the working image is let go
+// before the luma step starts, and the tile's pixels outside the working
+// image stay as they were.
+TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
+{
+    DummyAbortTester never;
+    IntRect const working(10, 20, 90, 76);
+    IntRect const tile(30, 40, 100, 56);  // reaches past the working image
+    struct Amounts
+    {
+        float luma, chroma;
+    };
+    for (Amounts const amount : {Amounts{70, 60}, Amounts{70, 0}, Amounts{0, 60}})
+    {
+        SCOPED_TRACE(testing::Message() << amount.luma << " " << amount.chroma);
+        DenoiseParameters p;
+        p.lumaAmount = amount.luma;
+        p.chromaAmount = amount.chroma;
+        auto reference = noisyImage(working, 33);
+        RecordedProgress progress;
+        DoDenoise(*reference, p, nullptr, progress, never);
+
+        auto image = noisyImage(working, 33);
+        auto out = yuvImage(tile);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    at(out, x, y)[c] = -7.0f;
+        std::weak_ptr<BFImageBuffer> const watched = image;
+        struct Watch : ProgressUpdateSink
+        {
+            std::weak_ptr<BFImageBuffer> image;
+            std::vector<std::pair<double, bool>> steps;  // fraction, image still held
+            void UpdateProgress(double fraction) override { steps.push_back({fraction, !image.expired()}); }
+        } watch;
+        watch.image = watched;
+        DoDenoiseInto(std::move(image), *out, p, nullptr, watch, never);
+        ASSERT_FALSE(watch.steps.empty());
+        EXPECT_EQ(watch.steps.front(), std::make_pair(0.0, true));
+        for (auto const& [fraction, held] : watch.steps)
+            EXPECT_TRUE(fraction < 0.6 || !held) << fraction;
+        EXPECT_EQ(watch.steps.back().first, 1.0);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    bool const inside = x >= working.left && x < working.right && y >= working.top && y < working.bottom;
+                    float const expected = inside ? at(reference, x, y)[c] : -7.0f;
+                    ASSERT_EQ(at(out, x, y)[c], expected) << x << "," << y << " channel " << c;
+                }
+    }
 }
 
 TEST(DoDenoise, AbortsPassOut)

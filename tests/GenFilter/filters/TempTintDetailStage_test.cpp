@@ -191,8 +191,9 @@ TEST(TempTintDetailStage, UnbalancedLinearInputIsSharpenedInPlace)
 }
 
 // The sharpening of a whole image that only the run holds is written over
-// it, tile by tile and band by band: the same samples as the detail step
-// writes into a separate output, at every tile count. An input the run
+// it, tile by tile and band by band (with noise reduction once the denoised
+// copy is whole): the same samples as the detail step writes into a separate
+// output, at every tile count. An input the run
 // shares, or a block that is not the whole input, gets its own output.
 TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
 {
@@ -205,12 +206,15 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         bool alpha;
         int tiles;
         bool overInput;  // else over the stage's own balanced copy
+        bool denoise = false;
     };
     Case const cases[] = {
         {"linear input", 0.0, false, 2, true},
         {"linear input, six tiles", 0.0, false, 6, true},
         {"linear input with alpha", 0.0, true, 6, false},
         {"balanced copy", 25.0, false, 6, false},
+        {"denoised linear input", 0.0, false, 6, true, true},
+        {"denoised balanced copy", 25.0, false, 2, false, true},
     };
     for (Case const& c : cases)
     {
@@ -225,7 +229,10 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
             TestRun run(whole, c.tiles);
             run.set("BScn", true);
             run.set("CFte", c.temperature);
-            run.set("CFnr", false);
+            run.set("CFnr", c.denoise);
+            run.set("CFtp", 2);
+            run.set("CFds", c.denoise ? 60 : 0);
+            run.set("CFdc", c.denoise ? 40 : 0);
             run.set("CFsh", true);
             run.set("CFdg", 60);
             run.set("CFdr", 3.0);
@@ -254,8 +261,13 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         ASSERT_TRUE(partOut);
         EXPECT_NE(partOut->data, part->data);
         EXPECT_EQ(LargestDifference(*part, *input(), channels), 0.0f);
-        EXPECT_EQ(LargestDifference(*partOut, *BFImageBufferPtr(std::make_shared<BFImageBuffer>(*separate, block)), 3),
-                  0.0f);
+        // The noise reduction of a block smooths over other tiles than the whole's.
+        if (!c.denoise)
+        {
+            EXPECT_EQ(
+                LargestDifference(*partOut, *BFImageBufferPtr(std::make_shared<BFImageBuffer>(*separate, block)), 3),
+                0.0f);
+        }
     }
 }
 
