@@ -259,6 +259,10 @@ private:
         Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
         return IsStrictlyConvex(corners);
     }
+    // Whether no cost of a single swap of the quadrilateral (a, P, b, Q),
+    // with the far vertices of its four neighbours, can come out below zero.
+    static bool CostsCannotBeNegative(CostVertex const& a, CostVertex const& P, CostVertex const& b, CostVertex const& Q,
+                                      std::array<CostVertex, 4> const& far);
     // Turns interior edge e to the other diagonal of its two triangles.
     FlipRecord Flip(int e);
     void Mark(int e)

@@ -149,6 +149,38 @@ void TriangleMesh<T>::CheckAfterSwap() const
 #endif
 }
 
+// With 8-bit luminance and every vertex within 13 pixels of the others in
+// both directions, each product in a cost is an integer below 2^53, exact
+// in double: the rounded square root of |N1|^2 |N2|^2 is then at least the
+// dot product taken from it (Cauchy-Schwarz), and the divisor is positive,
+// the two triangles of each edge of a sound mesh lying on either side of it.
+// Wider samples or spans may round a bend of zero to just below it.
+template <typename T>
+bool TriangleMesh<T>::CostsCannotBeNegative(CostVertex const& a, CostVertex const& P, CostVertex const& b,
+                                            CostVertex const& Q, std::array<CostVertex, 4> const& far)
+{
+    if constexpr (!std::is_integral_v<T> || sizeof(T) != 1)
+        return false;
+    else
+    {
+        constexpr int kExactSpan = 13;
+        int minX = a.p.x, maxX = a.p.x, minY = a.p.y, maxY = a.p.y;
+        auto take = [&](CostVertex const& v) {
+            minX = std::min(minX, v.p.x);
+            maxX = std::max(maxX, v.p.x);
+            minY = std::min(minY, v.p.y);
+            maxY = std::max(maxY, v.p.y);
+        };
+        take(P);
+        take(b);
+        take(Q);
+        for (CostVertex const& f : far)
+            if (f.id >= 0)
+                take(f);
+        return maxX - minX <= kExactSpan && maxY - minY <= kExactSpan;
+    }
+}
+
 template <typename T>
 void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 {
@@ -191,19 +223,36 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
-    double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
-                  edgeCosts[size_t(U)];
+    // The gate closed, the five costs count as nothing: flat regions keep
+    // their triangles unless a swap lowers the cost below zero.
+    double const old5 = SwapGateOpen(a, P, b, Q) ? edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] +
+                                                       edgeCosts[size_t(W)] + edgeCosts[size_t(U)]
+                                                 : 0.0;
+
+    // The candidates whose quadrilateral after the first swap allows a
+    // second one (the look-ahead only); with none there is nothing to weigh
+    // beyond the single swap.
+    std::array<bool, 4> convex{};
+    bool anyConvex = false;
+    if (lookAhead)
+        for (int i : {int(kS), int(kV), int(kU), int(kW)})
+        {
+            CostVertex const& f = sFar[size_t(i)];
+            if (f.id < 0)
+                continue;
+            switch (i)
+            {
+            case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
+            case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
+            case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
+            default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
+            }
+            anyConvex = anyConvex || convex[size_t(i)];
+        }
+
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
-    double const cS = CostBetween(sa, sP, sb, sFar[kS]);
-    double const cU = CostBetween(sa, sQ, sb, sFar[kU]);
-    double const ce = CostBetween(sa, sb, sP, sQ);
-    double const cV = CostBetween(sb, sP, sa, sFar[kV]);
-    double const cW = CostBetween(sb, sQ, sa, sFar[kW]);
-    double const new5 = cS + cU + ce + cV + cW;
-    if (!SwapGateOpen(a, P, b, Q))
-        old5 = 0.0;
-
+    double cS = 0.0, cU = 0.0, ce = 0.0, cV = 0.0, cW = 0.0;
     auto commitFirst = [&] {
         Flip(e);
         edgeCosts[size_t(e)] = ce;
@@ -212,36 +261,46 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         edgeCosts[size_t(W)] = cW;
         edgeCosts[size_t(U)] = cU;
     };
-    if (old5 > new5)
-    {
+    auto acceptSingle = [&] {
         commitFirst();
         ++acceptedSwaps[0];
         MarkAfterSingleSwap(sides, neighbours);
         CheckAfterSwap();
+    };
+    if (!anyConvex && CostsCannotBeNegative(sa, sP, sb, sQ, sFar))
+    {
+        // Only the single swap is weighed and no cost is below zero, so the
+        // sum, added in its usual order, only grows: it stops as soon as it
+        // reaches the old one.
+        if (!(old5 > 0.0))
+            return;
+        double sum = cS = CostBetween(sa, sP, sb, sFar[kS]);
+        if (!(old5 > sum))
+            return;
+        sum += (cU = CostBetween(sa, sQ, sb, sFar[kU]));
+        if (!(old5 > sum))
+            return;
+        sum += (ce = CostBetween(sa, sb, sP, sQ));
+        if (!(old5 > sum))
+            return;
+        sum += (cV = CostBetween(sb, sP, sa, sFar[kV]));
+        if (!(old5 > sum))
+            return;
+        sum += (cW = CostBetween(sb, sQ, sa, sFar[kW]));
+        if (old5 > sum)
+            acceptSingle();
         return;
     }
-    if (!lookAhead)
-        return;
-
-    // The other two edges of each neighbour and their summed costs, needed
-    // only by the look-ahead (the mesh is still as it was).
-    // The candidates whose quadrilateral after the first swap allows the
-    // second; with none the look-ahead has nothing to weigh.
-    std::array<bool, 4> convex{};
-    bool anyConvex = false;
-    for (int i : {int(kS), int(kV), int(kU), int(kW)})
+    cS = CostBetween(sa, sP, sb, sFar[kS]);
+    cU = CostBetween(sa, sQ, sb, sFar[kU]);
+    ce = CostBetween(sa, sb, sP, sQ);
+    cV = CostBetween(sb, sP, sa, sFar[kV]);
+    cW = CostBetween(sb, sQ, sa, sFar[kW]);
+    double const new5 = cS + cU + ce + cV + cW;
+    if (old5 > new5)
     {
-        CostVertex const& f = sFar[size_t(i)];
-        if (f.id < 0)
-            continue;
-        switch (i)
-        {
-        case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
-        case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
-        case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
-        default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
-        }
-        anyConvex = anyConvex || convex[size_t(i)];
+        acceptSingle();
+        return;
     }
     if (!anyConvex)
         return;
