@@ -76,7 +76,7 @@ public:
     // ---- Measures (TriangleMeshMeasures.h)
     void BuildLuminanceImage(AbortTester& abort);
     static void FillLuminanceFromSource(Image<float> const& from, SingleChannelImage<float>& target, AbortTester& abort);
-    static bool IsStrictlyConvex(Vector2<int> const* corners);
+    [[gnu::always_inline]] static inline bool IsStrictlyConvex(Vector2<int> const* corners);
     // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
     // |g1| |g2| - g1 . g2 of the two planes over the luminance.
     // Inlined where the costs are compared, so that the square roots and
@@ -92,7 +92,7 @@ public:
         Vector2<int> p;
         double z = 0.0;
     };
-    CostVertex Sample(int v) const
+    [[gnu::always_inline]] CostVertex Sample(int v) const
     {
         if (v < 0)
             return CostVertex{};
@@ -143,7 +143,7 @@ public:
     // The vertex of triangle t that is not on edge e.
     int FarVertex(int t, int e) const { return triangleVertices[t][size_t(Next(Next(SlotOf(t, e))))]; }
     // The ends of edge e, the smaller first.
-    Pair EdgeVertices(int e) const
+    [[gnu::always_inline]] Pair EdgeVertices(int e) const
     {
         int const t = edgeTriangles[size_t(e)][0];
         if (t < 0)
@@ -180,7 +180,7 @@ public:
             return 0.0;
         return CostBetween(Sample(v0), Sample(v1), Sample(farA), Sample(farB));
     }
-    double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA, CostVertex const& farB) const
+    [[gnu::always_inline]] double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA, CostVertex const& farB) const
     {
         if (farA.id < 0 || farB.id < 0)
             return 0.0;
@@ -254,15 +254,30 @@ private:
     bool OpensGate(int v) const;
     // OpensGate of every vertex at the current threshold, for the passes.
     void MarkGateVertices();
-    static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1, CostVertex const& v2, CostVertex const& v3)
+    [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1, CostVertex const& v2, CostVertex const& v3)
     {
         Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
         return IsStrictlyConvex(corners);
     }
-    // Whether no cost of a single swap of the quadrilateral (a, P, b, Q),
-    // with the far vertices of its four neighbours, can come out below zero.
-    static bool CostsCannotBeNegative(CostVertex const& a, CostVertex const& P, CostVertex const& b, CostVertex const& Q,
-                                      std::array<CostVertex, 4> const& far);
+    // The box around the vertices that some costs read.
+    struct CostSpan
+    {
+        int minX, maxX, minY, maxY;
+        explicit CostSpan(CostVertex const& v) : minX(v.p.x), maxX(v.p.x), minY(v.p.y), maxY(v.p.y) {}
+        // Vertex v, when there is one.
+        [[gnu::always_inline]] void Take(CostVertex const& v)
+        {
+            if (v.id < 0)
+                return;
+            minX = std::min(minX, v.p.x);
+            maxX = std::max(maxX, v.p.x);
+            minY = std::min(minY, v.p.y);
+            maxY = std::max(maxY, v.p.y);
+        }
+        // Whether no cost among these vertices, of edges of a sound mesh
+        // between their own two triangles, can come out below zero.
+        [[gnu::always_inline]] inline bool CostsCannotBeNegative() const;
+    };
     // Turns interior edge e to the other diagonal of its two triangles.
     FlipRecord Flip(int e);
     void Mark(int e)

@@ -156,29 +156,12 @@ void TriangleMesh<T>::CheckAfterSwap() const
 // the two triangles of each edge of a sound mesh lying on either side of it.
 // Wider samples or spans may round a bend of zero to just below it.
 template <typename T>
-bool TriangleMesh<T>::CostsCannotBeNegative(CostVertex const& a, CostVertex const& P, CostVertex const& b,
-                                            CostVertex const& Q, std::array<CostVertex, 4> const& far)
+bool TriangleMesh<T>::CostSpan::CostsCannotBeNegative() const
 {
     if constexpr (!std::is_integral_v<T> || sizeof(T) != 1)
         return false;
-    else
-    {
-        constexpr int kExactSpan = 13;
-        int minX = a.p.x, maxX = a.p.x, minY = a.p.y, maxY = a.p.y;
-        auto take = [&](CostVertex const& v) {
-            minX = std::min(minX, v.p.x);
-            maxX = std::max(maxX, v.p.x);
-            minY = std::min(minY, v.p.y);
-            maxY = std::max(maxY, v.p.y);
-        };
-        take(P);
-        take(b);
-        take(Q);
-        for (CostVertex const& f : far)
-            if (f.id >= 0)
-                take(f);
-        return maxX - minX <= kExactSpan && maxY - minY <= kExactSpan;
-    }
+    constexpr int kExactSpan = 13;
+    return maxX - minX <= kExactSpan && maxY - minY <= kExactSpan;
 }
 
 template <typename T>
@@ -267,7 +250,14 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         MarkAfterSingleSwap(sides, neighbours);
         CheckAfterSwap();
     };
-    if (!anyConvex && CostsCannotBeNegative(sa, sP, sb, sQ, sFar))
+    CostSpan span(sa);
+    span.Take(sP);
+    span.Take(sb);
+    span.Take(sQ);
+    for (CostVertex const& f : sFar)
+        span.Take(f);
+    bool const nonNegative = span.CostsCannotBeNegative();
+    if (!anyConvex && nonNegative)
     {
         // Only the single swap is weighed and no cost is below zero, so the
         // sum, added in its usual order, only grows: it stops as soon as it
@@ -291,6 +281,52 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             acceptSingle();
         return;
     }
+
+    // The other two edges of each neighbour and their summed costs, needed
+    // only by the look-ahead (the mesh is still as it was).
+    std::array<std::array<int, 2>, 4> rings{};
+    std::array<double, 4> pairs{};
+    if (anyConvex)
+        for (int i = 0; i < 4; ++i)
+        {
+            int const n = neighbours[size_t(i)];
+            rings[size_t(i)] = {-1, -1};
+            double pair = 0.0;
+            if (n >= 0)
+            {
+                int j = 0;
+                for (int z : triangleEdges[size_t(n)])
+                    if (z != sides[size_t(i)])
+                    {
+                        rings[size_t(i)][size_t(j++)] = z;
+                        if (!IsBorderEdge(z))
+                            pair += edgeCosts[size_t(z)];
+                    }
+            }
+            pairs[size_t(i)] = pair;
+        }
+    if (anyConvex && nonNegative && !(old5 > 0.0))
+    {
+        // Nothing to lose here, so the single swap cannot pay, and a double
+        // one only where the ring edges it rewrites cost something now: the
+        // rest of its sums, none below zero, can only add to the ring's.
+        bool mayPay = false;
+        for (int i = 0; i < 4 && !mayPay; ++i)
+        {
+            if (!convex[size_t(i)])
+                continue;
+            CostSpan wider = span;
+            for (int z : rings[size_t(i)])
+            {
+                int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
+                if (beyond >= 0)
+                    wider.Take(Sample(FarVertex(beyond, z)));
+            }
+            mayPay = pairs[size_t(i)] != 0.0 || !wider.CostsCannotBeNegative();
+        }
+        if (!mayPay)
+            return;
+    }
     cS = CostBetween(sa, sP, sb, sFar[kS]);
     cU = CostBetween(sa, sQ, sb, sFar[kU]);
     ce = CostBetween(sa, sb, sP, sQ);
@@ -304,27 +340,6 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     }
     if (!anyConvex)
         return;
-
-    std::array<std::array<int, 2>, 4> rings{};
-    std::array<double, 4> pairs{};
-    for (int i = 0; i < 4; ++i)
-    {
-        int const n = neighbours[size_t(i)];
-        rings[size_t(i)] = {-1, -1};
-        double pair = 0.0;
-        if (n >= 0)
-        {
-            int j = 0;
-            for (int z : triangleEdges[size_t(n)])
-                if (z != sides[size_t(i)])
-                {
-                    rings[size_t(i)][size_t(j++)] = z;
-                    if (!IsBorderEdge(z))
-                        pair += edgeCosts[size_t(z)];
-                }
-        }
-        pairs[size_t(i)] = pair;
-    }
 
     double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
     double const oldExt = old5 + ring;
