@@ -405,15 +405,28 @@ void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& pro
 template <typename T>
 void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort)
 {
+    // Each interior edge once, from its first triangle, which holds its ends
+    // and one far vertex: CurrentEdgeCost without looking them up again.
+    // Border edges keep 0.
     edgeCosts.assign(size_t(edgeCount), 0.0);
-    for (int i = 0; i < edgeCount; ++i)
+    for (int t = 0; t < triangleCount; ++t)
     {
-        if (i % 1000 == 0)
+        if (t % 1000 == 0)
         {
-            progress.UpdateProgress(double(i) / double(edgeCount));
+            progress.UpdateProgress(double(t) / double(triangleCount));
             abort.ThrowIfAbortRequested();
         }
-        edgeCosts[size_t(i)] = CurrentEdgeCost(i);
+        Triple const& tv = triangleVertices[size_t(t)];
+        Triple const& te = triangleEdges[size_t(t)];
+        for (int i = 0; i < 3; ++i)
+        {
+            int const e = te[size_t(i)];
+            Pair const& et = edgeTriangles[size_t(e)];
+            if (et[0] != t || et[1] < 0)
+                continue;
+            edgeCosts[size_t(e)] = CostBetween(Sample(tv[size_t(i)]), Sample(tv[size_t(Next(i))]),
+                                               Sample(tv[size_t(Next(Next(i)))]), Sample(FarVertex(et[1], e)));
+        }
     }
 }
 
