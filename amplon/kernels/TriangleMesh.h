@@ -67,7 +67,10 @@ public:
 
     void BuildGrid();
     void Triangulate(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
-    void ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort);
+    // The cost of every edge between the triangles it separates now (0 on
+    // the border), in edge order. The mesh keeps no costs: a swap try works
+    // out the few it weighs from its vertices.
+    std::vector<double> EdgeCosts() const;
     void OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
     void MarkAllEdgesDirty(AbortTester& abort);
     void ChooseCellDiagonals(int level, ProgressUpdateSink& progress, AbortTester& abort);
@@ -228,7 +231,6 @@ public:
     std::vector<Triple> triangleVertices;
     std::vector<Triple> triangleEdges;
     std::vector<Pair> edgeTriangles;
-    std::vector<double> edgeCosts;
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
     double inverseStride = 0.0;
@@ -349,7 +351,6 @@ void TriangleMesh<T>::BuildGrid()
     dirtyEdges.assign(size_t(edgeCount), false);
     triangleVertices.assign(size_t(triangleCount), Triple{0, 0, 0});
     triangleEdges.assign(size_t(triangleCount), Triple{0, 0, 0});
-    edgeCosts.clear();
 
     for (int y = 0; y + 1 < H; ++y)
         for (int x = 0; x + 1 < W; ++x)
@@ -398,24 +399,16 @@ void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& pro
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
-    ProgressRange costRange(progress, 0.1, 0.2);
-    ComputeEdgeCosts(costRange, abort);
 }
 
 template <typename T>
-void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort)
+std::vector<double> TriangleMesh<T>::EdgeCosts() const
 {
     // Each interior edge once, from its first triangle, which holds its ends
     // and one far vertex: CurrentEdgeCost without looking them up again.
-    // Border edges keep 0.
-    edgeCosts.assign(size_t(edgeCount), 0.0);
+    std::vector<double> costs(size_t(edgeCount), 0.0);
     for (int t = 0; t < triangleCount; ++t)
     {
-        if (t % 1000 == 0)
-        {
-            progress.UpdateProgress(double(t) / double(triangleCount));
-            abort.ThrowIfAbortRequested();
-        }
         Triple const& tv = triangleVertices[size_t(t)];
         Triple const& te = triangleEdges[size_t(t)];
         for (int i = 0; i < 3; ++i)
@@ -424,24 +417,23 @@ void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester
             Pair const& et = edgeTriangles[size_t(e)];
             if (et[0] != t || et[1] < 0)
                 continue;
-            edgeCosts[size_t(e)] = CostBetween(Sample(tv[size_t(i)]), Sample(tv[size_t(Next(i))]),
-                                               Sample(tv[size_t(Next(Next(i)))]), Sample(FarVertex(et[1], e)));
+            costs[size_t(e)] = CostBetween(Sample(tv[size_t(i)]), Sample(tv[size_t(Next(i))]),
+                                           Sample(tv[size_t(Next(Next(i)))]), Sample(FarVertex(et[1], e)));
         }
     }
+    return costs;
 }
 
 template <typename T>
 void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort)
 {
     abort.ThrowIfAbortRequested();
-    ProgressRange costRange(progress, 0.1, 0.2);
-    ProgressRange passRange(progress, 0.2, 1.0);
+    ProgressRange passRange(progress, 0.1, 1.0);
     lookAhead = level >= 4;
     sortedOrder = level >= 5;
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
-    ComputeEdgeCosts(costRange, abort);
 
     if (passes > 0)
         MarkGateVertices();
@@ -460,7 +452,7 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
         {
             std::vector<int32_t> order(static_cast<size_t>(edgeCount));
             std::iota(order.begin(), order.end(), 0);
-            std::vector<double> const costs = edgeCosts;
+            std::vector<double> const costs = EdgeCosts();
             std::stable_sort(order.begin(), order.end(), [&costs](int32_t a, int32_t b) { return costs[a] > costs[b]; });
             for (size_t k = 0; k < order.size(); ++k)
             {

@@ -206,11 +206,15 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
-    // The gate closed, the five costs count as nothing: flat regions keep
-    // their triangles unless a swap lowers the cost below zero.
-    double const old5 = SwapGateOpen(a, P, b, Q) ? edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] +
-                                                       edgeCosts[size_t(W)] + edgeCosts[size_t(U)]
-                                                 : 0.0;
+    // The five edges' costs now: e between t1 and t2, each side between its
+    // triangle and the neighbour. The gate closed, they count as nothing:
+    // flat regions keep their triangles unless a swap lowers the cost below
+    // zero.
+    double const old5 = SwapGateOpen(a, P, b, Q)
+                            ? CostBetween(sP, sQ, sa, sb) + CostBetween(sa, sP, sQ, sFar[kS]) +
+                                  CostBetween(sb, sP, sQ, sFar[kV]) + CostBetween(sb, sQ, sP, sFar[kW]) +
+                                  CostBetween(sa, sQ, sP, sFar[kU])
+                            : 0.0;
 
     // The candidates whose quadrilateral after the first swap allows a
     // second one (the look-ahead only); with none there is nothing to weigh
@@ -236,16 +240,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
     double cS = 0.0, cU = 0.0, ce = 0.0, cV = 0.0, cW = 0.0;
-    auto commitFirst = [&] {
-        Flip(e);
-        edgeCosts[size_t(e)] = ce;
-        edgeCosts[size_t(S)] = cS;
-        edgeCosts[size_t(V)] = cV;
-        edgeCosts[size_t(W)] = cW;
-        edgeCosts[size_t(U)] = cU;
-    };
     auto acceptSingle = [&] {
-        commitFirst();
+        Flip(e);
         ++acceptedSwaps[0];
         MarkAfterSingleSwap(sides, neighbours);
         CheckAfterSwap();
@@ -284,27 +280,31 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     // The other two edges of each neighbour and their summed costs, needed
     // only by the look-ahead (the mesh is still as it was).
+    // Worked out per neighbour when first asked for.
     std::array<std::array<int, 2>, 4> rings{};
     std::array<double, 4> pairs{};
-    if (anyConvex)
-        for (int i = 0; i < 4; ++i)
+    std::array<bool, 4> paired{};
+    auto pairOf = [&](int i) {
+        if (paired[size_t(i)])
+            return pairs[size_t(i)];
+        paired[size_t(i)] = true;
+        int const n = neighbours[size_t(i)];
+        rings[size_t(i)] = {-1, -1};
+        double pair = 0.0;
+        if (n >= 0)
         {
-            int const n = neighbours[size_t(i)];
-            rings[size_t(i)] = {-1, -1};
-            double pair = 0.0;
-            if (n >= 0)
-            {
-                int j = 0;
-                for (int z : triangleEdges[size_t(n)])
-                    if (z != sides[size_t(i)])
-                    {
-                        rings[size_t(i)][size_t(j++)] = z;
-                        if (!IsBorderEdge(z))
-                            pair += edgeCosts[size_t(z)];
-                    }
-            }
-            pairs[size_t(i)] = pair;
+            int j = 0;
+            for (int z : triangleEdges[size_t(n)])
+                if (z != sides[size_t(i)])
+                {
+                    rings[size_t(i)][size_t(j++)] = z;
+                    if (!IsBorderEdge(z))
+                        pair += CurrentEdgeCost(z);
+                }
         }
+        pairs[size_t(i)] = pair;
+        return pair;
+    };
     if (anyConvex && nonNegative && !(old5 > 0.0))
     {
         // Nothing to lose here, so the single swap cannot pay, and a double
@@ -315,6 +315,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         {
             if (!convex[size_t(i)])
                 continue;
+            if (pairOf(i) != 0.0)
+            {
+                mayPay = true;
+                break;
+            }
             CostSpan wider = span;
             for (int z : rings[size_t(i)])
             {
@@ -322,7 +327,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 if (beyond >= 0)
                     wider.Take(Sample(FarVertex(beyond, z)));
             }
-            mayPay = pairs[size_t(i)] != 0.0 || !wider.CostsCannotBeNegative();
+            mayPay = !wider.CostsCannotBeNegative();
         }
         if (!mayPay)
             return;
@@ -341,7 +346,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     if (!anyConvex)
         return;
 
-    double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
+    double const ring = pairOf(kS) + pairOf(kV) + pairOf(kW) + pairOf(kU);
     double const oldExt = old5 + ring;
     double const restSV = (cU + ring) + cW;
     double const restUW = (ring + cS) + cV;
@@ -385,13 +390,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
         if (oldExt > newExt)
         {
-            commitFirst();
+            Flip(e);
             FlipRecord const second = Flip(X);
-            edgeCosts[size_t(e)] = ce2;
-            edgeCosts[size_t(X)] = cX;
-            edgeCosts[size_t(Y)] = cY;
-            edgeCosts[size_t(rings[size_t(i)][0])] = ringCosts[0];
-            edgeCosts[size_t(rings[size_t(i)][1])] = ringCosts[1];
             ++acceptedSwaps[size_t(1 + i)];
             MarkAfterDoubleSwap(i, sides, neighbours, rings[size_t(i)], {second.tA, second.tB});
             CheckAfterSwap();

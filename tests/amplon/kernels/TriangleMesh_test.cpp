@@ -222,7 +222,7 @@ TEST(TriangleMeshOptimisation, LevelZeroKeepsTheGridAndComputesEveryCost)
     auto const grid = mesh.triangleVertices;
     mesh.Triangulate(0, 0, progress, abort);
     EXPECT_EQ(mesh.triangleVertices, grid);
-    ASSERT_EQ(mesh.edgeCosts.size(), size_t(mesh.edgeCount));
+    ASSERT_EQ(mesh.EdgeCosts().size(), size_t(mesh.edgeCount));
     EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
 }
 
@@ -265,7 +265,7 @@ Triangulated(Image<T> const& image, SingleChannelImage<T> const& guide, bool gui
     mesh.guideIsSourceGrey = guideIsSourceGrey;
     mesh.Triangulate(4, 2, progress, abort);
     EXPECT_EQ(TriangleMeshChecker<T>::FirstViolation(mesh), "");
-    return {mesh.triangleVertices, mesh.edgeCosts};
+    return {mesh.triangleVertices, mesh.EdgeCosts()};
 }
 
 template <typename T>
@@ -299,7 +299,7 @@ namespace {
 template <typename T>
 auto MeshState(TriangleMesh<T> const& mesh)
 {
-    return std::make_tuple(mesh.triangleVertices, mesh.triangleEdges, mesh.edgeTriangles, mesh.edgeCosts,
+    return std::make_tuple(mesh.triangleVertices, mesh.triangleEdges, mesh.edgeTriangles, mesh.EdgeCosts(),
                            mesh.acceptedSwaps);
 }
 
