@@ -42,7 +42,9 @@ class TriangleMeshChecker;
 // is turned. After every public operation edge i of each triangle joins its
 // vertices i and i + 1 (mod 3) and every interior edge lists both its
 // triangles (TriangleMeshChecker tests exactly this). An edge's ends are read
-// from its first triangle, so the mesh keeps no list of them.
+// from its first triangle, so the mesh keeps no list of them; nor does it
+// keep edge costs, which a swap try works out from its vertices (a stored
+// cost took a quarter of the mesh's memory).
 //
 // One mesh per tile and thread; only the swap-call counter is shared.
 template <typename T>
@@ -183,7 +185,8 @@ public:
             return 0.0;
         return CostBetween(Sample(v0), Sample(v1), Sample(farA), Sample(farB));
     }
-    [[gnu::always_inline]] double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA, CostVertex const& farB) const
+    [[gnu::always_inline]] double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA,
+                                              CostVertex const& farB) const
     {
         if (farA.id < 0 || farB.id < 0)
             return 0.0;
@@ -256,7 +259,8 @@ private:
     bool OpensGate(int v) const;
     // OpensGate of every vertex at the current threshold, for the passes.
     void MarkGateVertices();
-    [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1, CostVertex const& v2, CostVertex const& v3)
+    [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1,
+                                                          CostVertex const& v2, CostVertex const& v3)
     {
         Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
         return IsStrictlyConvex(corners);

@@ -280,8 +280,17 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     // The other two edges of each neighbour and their summed costs, needed
     // only by the look-ahead (the mesh is still as it was).
-    // Worked out per neighbour when first asked for.
+    // Per candidate: its ends, the far vertex of the triangle holding it
+    // after the first swap, and the far vertex across e on the other side.
+    CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
+    CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
+    CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
+    // The ring of each neighbour, worked out when first asked for: its two
+    // edges other than the side, the far vertex across each (none on the
+    // border) and their summed costs now. The neighbour's own vertices are
+    // the side's ends and its far vertex, already looked up.
     std::array<std::array<int, 2>, 4> rings{};
+    std::array<std::array<CostVertex, 2>, 4> beyondFar{};
     std::array<double, 4> pairs{};
     std::array<bool, 4> paired{};
     auto pairOf = [&](int i) {
@@ -293,14 +302,29 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         double pair = 0.0;
         if (n >= 0)
         {
+            CostVertex const& f = sFar[size_t(i)];
+            CostVertex const& end0 = *ends[i][0];
+            CostVertex const& end1 = *ends[i][1];
+            auto known = [&](int v) -> CostVertex const& { return v == f.id ? f : v == end0.id ? end0 : end1; };
+            Triple const& nv = triangleVertices[size_t(n)];
+            Triple const& ne = triangleEdges[size_t(n)];
             int j = 0;
-            for (int z : triangleEdges[size_t(n)])
-                if (z != sides[size_t(i)])
+            for (int k = 0; k < 3; ++k)
+            {
+                int const z = ne[size_t(k)];
+                if (z == sides[size_t(i)])
+                    continue;
+                rings[size_t(i)][size_t(j)] = z;
+                int const beyond = OtherTriangle(z, n);
+                if (beyond >= 0)
                 {
-                    rings[size_t(i)][size_t(j++)] = z;
-                    if (!IsBorderEdge(z))
-                        pair += CurrentEdgeCost(z);
+                    CostVertex const across = Sample(FarVertex(beyond, z));
+                    beyondFar[size_t(i)][size_t(j)] = across;
+                    pair += CostBetween(known(nv[size_t(k)]), known(nv[size_t(Next(k))]),
+                                        known(nv[size_t(Next(Next(k)))]), across);
                 }
+                ++j;
+            }
         }
         pairs[size_t(i)] = pair;
         return pair;
@@ -321,12 +345,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 break;
             }
             CostSpan wider = span;
-            for (int z : rings[size_t(i)])
-            {
-                int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
-                if (beyond >= 0)
-                    wider.Take(Sample(FarVertex(beyond, z)));
-            }
+            for (CostVertex const& v : beyondFar[size_t(i)])
+                wider.Take(v);
             mayPay = !wider.CostsCannotBeNegative();
         }
         if (!mayPay)
@@ -350,11 +370,6 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     double const oldExt = old5 + ring;
     double const restSV = (cU + ring) + cW;
     double const restUW = (ring + cS) + cV;
-    // Per candidate: its ends, the far vertex of the triangle holding it
-    // after the first swap, and the far vertex across e on the other side.
-    CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
-    CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
-    CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     for (int i : {int(kS), int(kV), int(kU), int(kW)})
     {
         if (!convex[size_t(i)])
@@ -377,14 +392,14 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         for (int j = 0; j < 2; ++j)
         {
             int const z = rings[size_t(i)][size_t(j)];
-            int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
-            if (beyond < 0)
+            CostVertex const& across = beyondFar[size_t(i)][size_t(j)];
+            if (across.id < 0)
             {
                 ringCosts[j] = 0.0;
                 continue;
             }
             Pair const zv = EdgeVertices(z);
-            ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, Sample(FarVertex(beyond, z)));
+            ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, across);
         }
         double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];
         double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
