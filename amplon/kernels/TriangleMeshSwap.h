@@ -278,9 +278,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         return;
     }
 
-    // The other two edges of each neighbour and their summed costs, needed
-    // only by the look-ahead (the mesh is still as it was).
-    // Per candidate: its ends, the far vertex of the triangle holding it
+    // The look-ahead's candidates (the mesh is still as it was). Per
+    // candidate: its ends, the far vertex of the triangle holding it
     // after the first swap, and the far vertex across e on the other side.
     CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
     CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
