@@ -337,7 +337,7 @@ TEST(TriangleMeshSwaps, EightBitTilesEndInTheMeshOfTheSameSamplesInSixteenBits)
     };
     for (Case const& c : cases)
         for (float gate : {0.0f, 6.0f, 40.0f})
-            for (int level : {3, 4})
+            for (int level : {3, 4, 5})
             {
                 auto narrow = GreyTile<unsigned char>(30, 22, c.f);
                 auto wide = GreyTile<unsigned short>(30, 22, c.f);
