@@ -42,7 +42,9 @@ class TriangleMeshChecker;
 // is turned. After every public operation edge i of each triangle joins its
 // vertices i and i + 1 (mod 3) and every interior edge lists both its
 // triangles (TriangleMeshChecker tests exactly this). An edge's ends are read
-// from its first triangle, so the mesh keeps no list of them.
+// from its first triangle, so the mesh keeps no list of them; nor does it
+// keep edge costs, which a swap try works out from its vertices (a stored
+// cost took a quarter of the mesh's memory).
 //
 // One mesh per tile and thread; only the swap-call counter is shared.
 template <typename T>
@@ -67,7 +69,10 @@ public:
 
     void BuildGrid();
     void Triangulate(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
-    void ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort);
+    // The cost of every edge between the triangles it separates now (0 on
+    // the border), in edge order. The mesh keeps no costs: a swap try works
+    // out the few it weighs from its vertices.
+    std::vector<double> EdgeCosts() const;
     void OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
     void MarkAllEdgesDirty(AbortTester& abort);
     void ChooseCellDiagonals(int level, ProgressUpdateSink& progress, AbortTester& abort);
@@ -76,7 +81,7 @@ public:
     // ---- Measures (TriangleMeshMeasures.h)
     void BuildLuminanceImage(AbortTester& abort);
     static void FillLuminanceFromSource(Image<float> const& from, SingleChannelImage<float>& target, AbortTester& abort);
-    static bool IsStrictlyConvex(Vector2<int> const* corners);
+    [[gnu::always_inline]] static inline bool IsStrictlyConvex(Vector2<int> const* corners);
     // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
     // |g1| |g2| - g1 . g2 of the two planes over the luminance.
     // Inlined where the costs are compared, so that the square roots and
@@ -92,7 +97,7 @@ public:
         Vector2<int> p;
         double z = 0.0;
     };
-    CostVertex Sample(int v) const
+    [[gnu::always_inline]] CostVertex Sample(int v) const
     {
         if (v < 0)
             return CostVertex{};
@@ -143,7 +148,7 @@ public:
     // The vertex of triangle t that is not on edge e.
     int FarVertex(int t, int e) const { return triangleVertices[t][size_t(Next(Next(SlotOf(t, e))))]; }
     // The ends of edge e, the smaller first.
-    Pair EdgeVertices(int e) const
+    [[gnu::always_inline]] Pair EdgeVertices(int e) const
     {
         int const t = edgeTriangles[size_t(e)][0];
         if (t < 0)
@@ -180,7 +185,8 @@ public:
             return 0.0;
         return CostBetween(Sample(v0), Sample(v1), Sample(farA), Sample(farB));
     }
-    double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA, CostVertex const& farB) const
+    [[gnu::always_inline]] double CostBetween(CostVertex const& v0, CostVertex const& v1, CostVertex const& farA,
+                                              CostVertex const& farB) const
     {
         if (farA.id < 0 || farB.id < 0)
             return 0.0;
@@ -228,7 +234,6 @@ public:
     std::vector<Triple> triangleVertices;
     std::vector<Triple> triangleEdges;
     std::vector<Pair> edgeTriangles;
-    std::vector<double> edgeCosts;
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
     double inverseStride = 0.0;
@@ -254,11 +259,31 @@ private:
     bool OpensGate(int v) const;
     // OpensGate of every vertex at the current threshold, for the passes.
     void MarkGateVertices();
-    static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1, CostVertex const& v2, CostVertex const& v3)
+    [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1,
+                                                          CostVertex const& v2, CostVertex const& v3)
     {
         Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
         return IsStrictlyConvex(corners);
     }
+    // The box around the vertices that some costs read.
+    struct CostSpan
+    {
+        int minX, maxX, minY, maxY;
+        explicit CostSpan(CostVertex const& v) : minX(v.p.x), maxX(v.p.x), minY(v.p.y), maxY(v.p.y) {}
+        // Vertex v, when there is one.
+        [[gnu::always_inline]] void Take(CostVertex const& v)
+        {
+            if (v.id < 0)
+                return;
+            minX = std::min(minX, v.p.x);
+            maxX = std::max(maxX, v.p.x);
+            minY = std::min(minY, v.p.y);
+            maxY = std::max(maxY, v.p.y);
+        }
+        // Whether no cost among these vertices, of edges of a sound mesh
+        // between their own two triangles, can come out below zero.
+        [[gnu::always_inline]] inline bool CostsCannotBeNegative() const;
+    };
     // Turns interior edge e to the other diagonal of its two triangles.
     FlipRecord Flip(int e);
     void Mark(int e)
@@ -330,7 +355,6 @@ void TriangleMesh<T>::BuildGrid()
     dirtyEdges.assign(size_t(edgeCount), false);
     triangleVertices.assign(size_t(triangleCount), Triple{0, 0, 0});
     triangleEdges.assign(size_t(triangleCount), Triple{0, 0, 0});
-    edgeCosts.clear();
 
     for (int y = 0; y + 1 < H; ++y)
         for (int x = 0; x + 1 < W; ++x)
@@ -379,37 +403,41 @@ void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& pro
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
-    ProgressRange costRange(progress, 0.1, 0.2);
-    ComputeEdgeCosts(costRange, abort);
 }
 
 template <typename T>
-void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort)
+std::vector<double> TriangleMesh<T>::EdgeCosts() const
 {
-    edgeCosts.assign(size_t(edgeCount), 0.0);
-    for (int i = 0; i < edgeCount; ++i)
+    // Each interior edge once, from its first triangle, which holds its ends
+    // and one far vertex: CurrentEdgeCost without looking them up again.
+    std::vector<double> costs(size_t(edgeCount), 0.0);
+    for (int t = 0; t < triangleCount; ++t)
     {
-        if (i % 1000 == 0)
+        Triple const& tv = triangleVertices[size_t(t)];
+        Triple const& te = triangleEdges[size_t(t)];
+        for (int i = 0; i < 3; ++i)
         {
-            progress.UpdateProgress(double(i) / double(edgeCount));
-            abort.ThrowIfAbortRequested();
+            int const e = te[size_t(i)];
+            Pair const& et = edgeTriangles[size_t(e)];
+            if (et[0] != t || et[1] < 0)
+                continue;
+            costs[size_t(e)] = CostBetween(Sample(tv[size_t(i)]), Sample(tv[size_t(Next(i))]),
+                                           Sample(tv[size_t(Next(Next(i)))]), Sample(FarVertex(et[1], e)));
         }
-        edgeCosts[size_t(i)] = CurrentEdgeCost(i);
     }
+    return costs;
 }
 
 template <typename T>
 void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort)
 {
     abort.ThrowIfAbortRequested();
-    ProgressRange costRange(progress, 0.1, 0.2);
-    ProgressRange passRange(progress, 0.2, 1.0);
+    ProgressRange passRange(progress, 0.1, 1.0);
     lookAhead = level >= 4;
     sortedOrder = level >= 5;
     abort.ThrowIfAbortRequested();
     std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
     costsReady = true;
-    ComputeEdgeCosts(costRange, abort);
 
     if (passes > 0)
         MarkGateVertices();
@@ -428,7 +456,7 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
         {
             std::vector<int32_t> order(static_cast<size_t>(edgeCount));
             std::iota(order.begin(), order.end(), 0);
-            std::vector<double> const costs = edgeCosts;
+            std::vector<double> const costs = EdgeCosts();
             std::stable_sort(order.begin(), order.end(), [&costs](int32_t a, int32_t b) { return costs[a] > costs[b]; });
             for (size_t k = 0; k < order.size(); ++k)
             {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -13,9 +12,10 @@ class TriangleMesh;
 
 // The mesh's invariants, checked in full: edge i of each triangle joins its
 // vertices i and i + 1, every edge lists the triangles that hold it (both,
-// inside the area) and has two distinct ends, and once costs are computed every
-// stored cost equals the cost recomputed from the current triangles. Debug
-// builds and the tests run it after every accepted swap.
+// inside the area) and has two distinct ends, and the far vertices of an
+// edge's two triangles lie strictly on either side of it (the swap's costs
+// rely on that). Debug builds and the
+// tests run it after every accepted swap.
 template <typename T>
 class TriangleMeshChecker
 {
@@ -44,6 +44,11 @@ public:
                 out << "edge " << e << " lists triangle " << et[0] << " twice";
                 return out.str();
             }
+            if (et[0] >= 0 && et[1] >= 0 && !Separates(mesh, e))
+            {
+                out << "edge " << e << " has its two triangles on one side or flat";
+                return out.str();
+            }
         }
         for (int t = 0; t < mesh.triangleCount; ++t)
         {
@@ -70,22 +75,22 @@ public:
                 }
             }
         }
-        if (mesh.costsReady && mesh.edgeCosts.size() == size_t(mesh.edgeCount))
-            for (int e = 0; e < mesh.edgeCount; ++e)
-            {
-                double const stored = mesh.edgeCosts[size_t(e)];
-                double const fresh = mesh.CurrentEdgeCost(e);
-                if (std::memcmp(&stored, &fresh, sizeof(double)) != 0 && !(std::isnan(stored) && std::isnan(fresh)))
-                {
-                    out.precision(17);
-                    out << "edge " << e << " stores cost " << stored << " but its triangles give " << fresh;
-                    return out.str();
-                }
-            }
         return std::string();
     }
 
 private:
+    static bool Separates(TriangleMesh<T> const& mesh, int e)
+    {
+        auto const ev = mesh.EdgeVertices(e);
+        auto const& et = mesh.edgeTriangles[size_t(e)];
+        auto const p = mesh.Point(ev[0]), q = mesh.Point(ev[1]);
+        auto side = [&](int t) {
+            auto const r = mesh.Point(mesh.FarVertex(t, e));
+            return int64_t(q.x - p.x) * (r.y - p.y) - int64_t(q.y - p.y) * (r.x - p.x);
+        };
+        int64_t const a = side(et[0]), b = side(et[1]);
+        return (a > 0 && b < 0) || (a < 0 && b > 0);
+    }
     static bool Holds(TriangleMesh<T> const& mesh, int t, int e)
     {
         for (int z : mesh.triangleEdges[size_t(t)])

@@ -149,6 +149,21 @@ void TriangleMesh<T>::CheckAfterSwap() const
 #endif
 }
 
+// With 8-bit luminance and every vertex within 13 pixels of the others in
+// both directions, each product in a cost is an integer below 2^53, exact
+// in double: the rounded square root of |N1|^2 |N2|^2 is then at least the
+// dot product taken from it (Cauchy-Schwarz), and the divisor is positive,
+// the two triangles of each edge of a sound mesh lying on either side of it.
+// Wider samples or spans may round a bend of zero to just below it.
+template <typename T>
+bool TriangleMesh<T>::CostSpan::CostsCannotBeNegative() const
+{
+    if constexpr (!std::is_integral_v<T> || sizeof(T) != 1)
+        return false;
+    constexpr int kExactSpan = 13;
+    return maxX - minX <= kExactSpan && maxY - minY <= kExactSpan;
+}
+
 template <typename T>
 void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 {
@@ -191,91 +206,169 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
-    double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
-                  edgeCosts[size_t(U)];
+    // The five edges' costs now: e between t1 and t2, each side between its
+    // triangle and the neighbour. The gate closed, they count as nothing:
+    // flat regions keep their triangles unless a swap lowers the cost below
+    // zero.
+    double const old5 = SwapGateOpen(a, P, b, Q)
+                            ? CostBetween(sP, sQ, sa, sb) + CostBetween(sa, sP, sQ, sFar[kS]) +
+                                  CostBetween(sb, sP, sQ, sFar[kV]) + CostBetween(sb, sQ, sP, sFar[kW]) +
+                                  CostBetween(sa, sQ, sP, sFar[kU])
+                            : 0.0;
+
+    // The candidates whose quadrilateral after the first swap allows a
+    // second one (the look-ahead only); with none there is nothing to weigh
+    // beyond the single swap.
+    std::array<bool, 4> convex{};
+    bool anyConvex = false;
+    if (lookAhead)
+        for (int i : {int(kS), int(kV), int(kU), int(kW)})
+        {
+            CostVertex const& f = sFar[size_t(i)];
+            if (f.id < 0)
+                continue;
+            switch (i)
+            {
+            case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
+            case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
+            case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
+            default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
+            }
+            anyConvex = anyConvex || convex[size_t(i)];
+        }
+
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
-    double const cS = CostBetween(sa, sP, sb, sFar[kS]);
-    double const cU = CostBetween(sa, sQ, sb, sFar[kU]);
-    double const ce = CostBetween(sa, sb, sP, sQ);
-    double const cV = CostBetween(sb, sP, sa, sFar[kV]);
-    double const cW = CostBetween(sb, sQ, sa, sFar[kW]);
-    double const new5 = cS + cU + ce + cV + cW;
-    if (!SwapGateOpen(a, P, b, Q))
-        old5 = 0.0;
-
-    auto commitFirst = [&] {
+    double cS = 0.0, cU = 0.0, ce = 0.0, cV = 0.0, cW = 0.0;
+    auto acceptSingle = [&] {
         Flip(e);
-        edgeCosts[size_t(e)] = ce;
-        edgeCosts[size_t(S)] = cS;
-        edgeCosts[size_t(V)] = cV;
-        edgeCosts[size_t(W)] = cW;
-        edgeCosts[size_t(U)] = cU;
-    };
-    if (old5 > new5)
-    {
-        commitFirst();
         ++acceptedSwaps[0];
         MarkAfterSingleSwap(sides, neighbours);
         CheckAfterSwap();
-        return;
-    }
-    if (!lookAhead)
-        return;
-
-    // The other two edges of each neighbour and their summed costs, needed
-    // only by the look-ahead (the mesh is still as it was).
-    // The candidates whose quadrilateral after the first swap allows the
-    // second; with none the look-ahead has nothing to weigh.
-    std::array<bool, 4> convex{};
-    bool anyConvex = false;
-    for (int i : {int(kS), int(kV), int(kU), int(kW)})
+    };
+    CostSpan span(sa);
+    span.Take(sP);
+    span.Take(sb);
+    span.Take(sQ);
+    for (CostVertex const& f : sFar)
+        span.Take(f);
+    bool const nonNegative = span.CostsCannotBeNegative();
+    if (!anyConvex && nonNegative)
     {
-        CostVertex const& f = sFar[size_t(i)];
-        if (f.id < 0)
-            continue;
-        switch (i)
-        {
-        case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
-        case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
-        case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
-        default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
-        }
-        anyConvex = anyConvex || convex[size_t(i)];
-    }
-    if (!anyConvex)
+        // Only the single swap is weighed and no cost is below zero, so the
+        // sum, added in its usual order, only grows: it stops as soon as it
+        // reaches the old one.
+        if (!(old5 > 0.0))
+            return;
+        double sum = cS = CostBetween(sa, sP, sb, sFar[kS]);
+        if (!(old5 > sum))
+            return;
+        sum += (cU = CostBetween(sa, sQ, sb, sFar[kU]));
+        if (!(old5 > sum))
+            return;
+        sum += (ce = CostBetween(sa, sb, sP, sQ));
+        if (!(old5 > sum))
+            return;
+        sum += (cV = CostBetween(sb, sP, sa, sFar[kV]));
+        if (!(old5 > sum))
+            return;
+        sum += (cW = CostBetween(sb, sQ, sa, sFar[kW]));
+        if (old5 > sum)
+            acceptSingle();
         return;
+    }
 
+    // The look-ahead's candidates (the mesh is still as it was). Per
+    // candidate: its ends, the far vertex of the triangle holding it
+    // after the first swap, and the far vertex across e on the other side.
+    CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
+    CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
+    CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
+    // The ring of each neighbour, worked out when first asked for: its two
+    // edges other than the side, the far vertex across each (none on the
+    // border) and their summed costs now. The neighbour's own vertices are
+    // the side's ends and its far vertex, already looked up.
     std::array<std::array<int, 2>, 4> rings{};
+    std::array<std::array<CostVertex, 2>, 4> beyondFar{};
     std::array<double, 4> pairs{};
-    for (int i = 0; i < 4; ++i)
-    {
+    std::array<bool, 4> paired{};
+    auto pairOf = [&](int i) {
+        if (paired[size_t(i)])
+            return pairs[size_t(i)];
+        paired[size_t(i)] = true;
         int const n = neighbours[size_t(i)];
         rings[size_t(i)] = {-1, -1};
         double pair = 0.0;
         if (n >= 0)
         {
+            CostVertex const& f = sFar[size_t(i)];
+            CostVertex const& end0 = *ends[i][0];
+            CostVertex const& end1 = *ends[i][1];
+            auto known = [&](int v) -> CostVertex const& { return v == f.id ? f : v == end0.id ? end0 : end1; };
+            Triple const& nv = triangleVertices[size_t(n)];
+            Triple const& ne = triangleEdges[size_t(n)];
             int j = 0;
-            for (int z : triangleEdges[size_t(n)])
-                if (z != sides[size_t(i)])
+            for (int k = 0; k < 3; ++k)
+            {
+                int const z = ne[size_t(k)];
+                if (z == sides[size_t(i)])
+                    continue;
+                rings[size_t(i)][size_t(j)] = z;
+                int const beyond = OtherTriangle(z, n);
+                if (beyond >= 0)
                 {
-                    rings[size_t(i)][size_t(j++)] = z;
-                    if (!IsBorderEdge(z))
-                        pair += edgeCosts[size_t(z)];
+                    CostVertex const across = Sample(FarVertex(beyond, z));
+                    beyondFar[size_t(i)][size_t(j)] = across;
+                    pair += CostBetween(known(nv[size_t(k)]), known(nv[size_t(Next(k))]),
+                                        known(nv[size_t(Next(Next(k)))]), across);
                 }
+                ++j;
+            }
         }
         pairs[size_t(i)] = pair;
+        return pair;
+    };
+    if (anyConvex && nonNegative && !(old5 > 0.0))
+    {
+        // Nothing to lose here, so the single swap cannot pay, and a double
+        // one only where the ring edges it rewrites cost something now: the
+        // rest of its sums, none below zero, can only add to the ring's.
+        bool mayPay = false;
+        for (int i = 0; i < 4 && !mayPay; ++i)
+        {
+            if (!convex[size_t(i)])
+                continue;
+            if (pairOf(i) != 0.0)
+            {
+                mayPay = true;
+                break;
+            }
+            CostSpan wider = span;
+            for (CostVertex const& v : beyondFar[size_t(i)])
+                wider.Take(v);
+            mayPay = !wider.CostsCannotBeNegative();
+        }
+        if (!mayPay)
+            return;
     }
+    cS = CostBetween(sa, sP, sb, sFar[kS]);
+    cU = CostBetween(sa, sQ, sb, sFar[kU]);
+    ce = CostBetween(sa, sb, sP, sQ);
+    cV = CostBetween(sb, sP, sa, sFar[kV]);
+    cW = CostBetween(sb, sQ, sa, sFar[kW]);
+    double const new5 = cS + cU + ce + cV + cW;
+    if (old5 > new5)
+    {
+        acceptSingle();
+        return;
+    }
+    if (!anyConvex)
+        return;
 
-    double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
+    double const ring = pairOf(kS) + pairOf(kV) + pairOf(kW) + pairOf(kU);
     double const oldExt = old5 + ring;
     double const restSV = (cU + ring) + cW;
     double const restUW = (ring + cS) + cV;
-    // Per candidate: its ends, the far vertex of the triangle holding it
-    // after the first swap, and the far vertex across e on the other side.
-    CostVertex const* const ends[4][2] = {{&sa, &sP}, {&sb, &sP}, {&sa, &sQ}, {&sb, &sQ}};
-    CostVertex const* const holderFar[4] = {&sb, &sa, &sb, &sa};
-    CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     for (int i : {int(kS), int(kV), int(kU), int(kW)})
     {
         if (!convex[size_t(i)])
@@ -298,26 +391,21 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         for (int j = 0; j < 2; ++j)
         {
             int const z = rings[size_t(i)][size_t(j)];
-            int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
-            if (beyond < 0)
+            CostVertex const& across = beyondFar[size_t(i)][size_t(j)];
+            if (across.id < 0)
             {
                 ringCosts[j] = 0.0;
                 continue;
             }
             Pair const zv = EdgeVertices(z);
-            ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, Sample(FarVertex(beyond, z)));
+            ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, across);
         }
         double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];
         double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
         if (oldExt > newExt)
         {
-            commitFirst();
+            Flip(e);
             FlipRecord const second = Flip(X);
-            edgeCosts[size_t(e)] = ce2;
-            edgeCosts[size_t(X)] = cX;
-            edgeCosts[size_t(Y)] = cY;
-            edgeCosts[size_t(rings[size_t(i)][0])] = ringCosts[0];
-            edgeCosts[size_t(rings[size_t(i)][1])] = ringCosts[1];
             ++acceptedSwaps[size_t(1 + i)];
             MarkAfterDoubleSwap(i, sides, neighbours, rings[size_t(i)], {second.tA, second.tB});
             CheckAfterSwap();

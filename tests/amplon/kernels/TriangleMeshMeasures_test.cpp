@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "GrayValue.h"
+#include "GreyPlaneFromImage.h"
 #include "SyntheticImages.h"
 #include "TriangleMesh.h"
 #include "TriangleMeshChecker.h"
@@ -146,4 +148,45 @@ TEST(FirstDiagonals, CellsAlongAnEdgeTakeTheDiagonalThatRunsWithIt)
         EXPECT_TRUE(alongMain[size_t(k * 10)]) << "cell " << k << " on the edge";
     EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x + y >= 9 ? 30000 : 0; }, 3)), 0);
     EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x >= y ? 30000 : 0; }, 0)), 0);
+}
+
+// The swap search skips costs on 8-bit tiles by relying on no cost coming
+// out below zero while its vertices lie within 13 pixels of each other:
+// random edges there, their far vertices on either side, over samples of
+// 0 and 255 and in between, never give a negative or undefined cost.
+TEST(MeshMeasures, EightBitCostsWithinThirteenPixelsAreNeverNegative)
+{
+    using V = Vector2<int>;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> coordinate(0, 13);
+    std::uniform_int_distribution<int> level(0, 2);
+    std::uniform_int_distribution<int> any(0, 255);
+    Image<unsigned char> image = MakeImage<unsigned char>(Grey(), IntRect(0, 0, 14, 14), [&](int, int, int) {
+        int const l = level(random);
+        return l == 0 ? 0 : l == 1 ? 255 : any(random);
+    });
+    SingleChannelImage<unsigned char> guide(image.area);
+    NoAbort abort;
+    GreyPlaneFromImage(image, guide, abort);
+    TriangleMesh<unsigned char> mesh(image, guide, image.area);
+    mesh.guideIsSourceGrey = true;
+    NoProgress progress;
+    mesh.Triangulate(0, 0, progress, abort);
+    auto side = [](V const& p, V const& q, V const& r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    int tried = 0;
+    while (tried < 20000)
+    {
+        V const a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
+        V const c(coordinate(random), coordinate(random)), d(coordinate(random), coordinate(random));
+        // Edge b-d between (a, b, d) and (d, b, c): a and c strictly apart.
+        int const sa = side(b, d, a), sc = side(b, d, c);
+        if (!((sa > 0 && sc < 0) || (sa < 0 && sc > 0)))
+            continue;
+        ++tried;
+        double const cost = mesh.EdgeCost(a, b, c, d);
+        ASSERT_TRUE(cost >= 0.0) << cost << " for (" << a.x << "," << a.y << ") (" << b.x << "," << b.y << ") ("
+                                 << c.x << "," << c.y << ") (" << d.x << "," << d.y << ")";
+    }
 }

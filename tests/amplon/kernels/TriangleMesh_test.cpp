@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <tuple>
+
 #include "GreyPlaneFromImage.h"
 #include "SyntheticImages.h"
 #include "TriangleMesh.h"
@@ -218,7 +222,7 @@ TEST(TriangleMeshOptimisation, LevelZeroKeepsTheGridAndComputesEveryCost)
     auto const grid = mesh.triangleVertices;
     mesh.Triangulate(0, 0, progress, abort);
     EXPECT_EQ(mesh.triangleVertices, grid);
-    ASSERT_EQ(mesh.edgeCosts.size(), size_t(mesh.edgeCount));
+    ASSERT_EQ(mesh.EdgeCosts().size(), size_t(mesh.edgeCount));
     EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
 }
 
@@ -261,7 +265,7 @@ Triangulated(Image<T> const& image, SingleChannelImage<T> const& guide, bool gui
     mesh.guideIsSourceGrey = guideIsSourceGrey;
     mesh.Triangulate(4, 2, progress, abort);
     EXPECT_EQ(TriangleMeshChecker<T>::FirstViolation(mesh), "");
-    return {mesh.triangleVertices, mesh.edgeCosts};
+    return {mesh.triangleVertices, mesh.EdgeCosts()};
 }
 
 template <typename T>
@@ -287,4 +291,68 @@ TEST(TriangleMeshSwaps, TheSourcesGreyPlaneAsGuideGivesTheSameMesh)
 {
     ExpectTheGuideServesAsLuminance<unsigned char>(255);
     ExpectTheGuideServesAsLuminance<unsigned short>(32768);
+}
+
+namespace {
+
+// Everything a run leaves in a mesh that a later run or the renderer reads.
+template <typename T>
+auto MeshState(TriangleMesh<T> const& mesh)
+{
+    return std::make_tuple(mesh.triangleVertices, mesh.triangleEdges, mesh.edgeTriangles, mesh.EdgeCosts(),
+                           mesh.acceptedSwaps);
+}
+
+} // namespace
+
+// 8-bit tiles skip the costs of tries that cannot pay; the same samples held
+// in 16 bits weigh every cost. Both must end in the same mesh, bit for bit,
+// with the gate open and shut, on noise, near-flat ripples and hard edges.
+TEST(TriangleMeshSwaps, EightBitTilesEndInTheMeshOfTheSameSamplesInSixteenBits)
+{
+    NoAbort abort;
+    NoProgress progress;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> noise(0, 255);
+    std::vector<int> const noiseSamples = [&] {
+        std::vector<int> v(30 * 22);
+        for (int& s : v)
+            s = noise(random);
+        return v;
+    }();
+    struct Case
+    {
+        char const* name;
+        std::function<double(int, int)> f;
+    };
+    std::vector<Case> const cases = {
+        {"noise", [&](int x, int y) { return noiseSamples[size_t(x + 30 * y)]; }},
+        {"ripple", [](int x, int y) { return 128 + (x * y + x) % 3 - ((x + 2 * y) % 5 == 0 ? 2 : 0); }},
+        {"step and disc",
+         [](int x, int y) {
+             return (x - 20) * (x - 20) + (y - 8) * (y - 8) < 40 ? 250 : x >= y + 3 ? 200 : 5 + (x + y) % 2;
+         }},
+        {"ramp and stripes", [](int x, int y) { return y % 9 < 2 ? 0 : std::min(255, 3 * x + 2 * y); }},
+        {"extremes", [&](int x, int y) { return noiseSamples[size_t(x + 30 * y)] < 128 ? 0 : 255; }},
+    };
+    for (Case const& c : cases)
+        for (float gate : {0.0f, 6.0f, 40.0f})
+            for (int level : {3, 4, 5})
+            {
+                auto narrow = GreyTile<unsigned char>(30, 22, c.f);
+                auto wide = GreyTile<unsigned short>(30, 22, c.f);
+                TriangleMesh<unsigned char> n(narrow.image, narrow.guide, narrow.image.area);
+                TriangleMesh<unsigned short> w(wide.image, wide.guide, wide.image.area);
+                for (int y = 0; y < 22; ++y)
+                    for (int x = 0; x < 30; ++x)
+                        ASSERT_EQ(int(*narrow.guide.SampleAt(x, y)), int(*wide.guide.SampleAt(x, y))) << c.name;
+                n.swapGradientThreshold = w.swapGradientThreshold = gate;
+                n.diagonalContrastThreshold = w.diagonalContrastThreshold = 20.0f;
+                n.Triangulate(level, 2, progress, abort);
+                w.Triangulate(level, 2, progress, abort);
+                std::string const where = std::string(c.name) + ", gate " + std::to_string(gate) + ", level " +
+                                          std::to_string(level);
+                EXPECT_EQ(MeshState(n), MeshState(w)) << where;
+                EXPECT_GT(n.acceptedSwaps[0], 0) << where;
+            }
 }
