@@ -105,13 +105,20 @@ private:
     bool has[3][2];
 };
 
-// The working planes, W floats a row, with one pixel of edge left and right
-// (index -1 and W) so that 3 x 3 windows need no tests. The edges mirror the
-// row about its first and last pixel, as the rows beyond the top and bottom
-// mirror the plane, so that the colour pattern carries on across them.
-class Planes
+// Rows of the image after each pass (level 0 is the first step, level
+// kRefinePasses the result), three of them per level in a ring: a pass reads
+// one row around, so rows stream through the passes while they are still in
+// cache. Each row is W floats with one pixel of edge left and right (index -1
+// and W) so that 3 x 3 windows need no tests. The edges mirror the row about
+// its first and last pixel, as the rows beyond the top and bottom mirror the
+// area, so that the colour pattern carries on across them.
+class RowRings
 {
 public:
+    static constexpr int kLevels = kRefinePasses + 1;
+    // Red, green, blue, and the red and blue differences from green.
+    static constexpr int kRed = 0, kGreen = 1, kBlue = 2, kRedDiff = 3, kBlueDiff = 4, kPlanes = 5;
+
     int W = 0;
     int H = 0;
 
@@ -121,169 +128,157 @@ public:
         H = height;
         stride = size_t(W) + 2;
         // Every sample is written before it is read.
-        storage.reset(new float[stride * size_t(H) * kCount]);
+        storage.reset(new float[stride * size_t(kLevels * 3 * kPlanes)]);
     }
-    // Plane k, row y (pixel 0 of the row; -1 and W are valid); rows -1 and H
-    // are the mirrored ones.
-    float* row(int k, int y)
+    // The area row a row index stands for: rows -1 and H mirror rows 1 and
+    // H - 2.
+    int mirrored(int y) const
     {
         if (y < 0)
-            y = std::min(1, H - 1);
-        else if (y >= H)
-            y = std::max(0, H - 2);
-        return storage.get() + (size_t(k) * size_t(H) + size_t(y)) * stride + 1;
+            return std::min(1, H - 1);
+        if (y >= H)
+            return std::max(0, H - 2);
+        return y;
     }
-    void mirrorEdges(int k, int y)
+    // Plane k of row y of a level (pixel 0 of the row; -1 and W are valid).
+    float* row(int level, int k, int y)
     {
-        float* r = row(k, y);
+        int const slot = mirrored(y) % 3;
+        return storage.get() + (size_t((level * 3 + slot) * kPlanes + k)) * stride + 1;
+    }
+    void mirrorEdges(float* r) const
+    {
         r[-1] = r[std::min(1, W - 1)];
         r[W] = r[std::max(0, W - 2)];
     }
-
-    // Red, green, blue; the red and blue differences from green and their
-    // medians; the pass's new green, which its neighbours must not see before
-    // the pass ends.
-    static constexpr int kRed = 0, kGreen = 1, kBlue = 2, kRedDiff = 3, kBlueDiff = 4, kRedMedian = 5,
-                         kBlueMedian = 6, kNewGreen = 7, kCount = 8;
 
 private:
     size_t stride = 0;
     std::unique_ptr<float[]> storage;
 };
 
-// The median of each pixel and its four direct neighbours of plane from
-// into plane to.
-void CrossMedian(Planes& p, int from, int to)
+// The colour differences of a level's row, for the next pass to read.
+void FinishRow(RowRings& p, int level, int y)
 {
-    for (int y = 0; y < p.H; ++y)
-    {
-        const float* up = p.row(from, y - 1);
-        const float* mid = p.row(from, y);
-        const float* down = p.row(from, y + 1);
-        float* o = p.row(to, y);
-        ForColumns(p.W, [&](auto t, int x) {
-            using T = decltype(t);
-            T const a = Load<T>(up + x);
-            T const b = Load<T>(down + x);
-            T const c = Load<T>(mid + x - 1);
-            T const d = Load<T>(mid + x + 1);
-            // The median of five: the centre's median with the larger of the
-            // pairs' minima and the smaller of their maxima.
-            T const f = Max(Min(a, b), Min(c, d));
-            T const g = Min(Max(a, b), Max(c, d));
-            Store(o + x, Median3(Load<T>(mid + x), f, g));
-        });
-    }
+    using P = RowRings;
+    const float* r = p.row(level, P::kRed, y);
+    float* g = p.row(level, P::kGreen, y);
+    const float* b = p.row(level, P::kBlue, y);
+    float* dr = p.row(level, P::kRedDiff, y);
+    float* db = p.row(level, P::kBlueDiff, y);
+    ForColumns(p.W, [&](auto t, int x) {
+        using T = decltype(t);
+        T const gx = Load<T>(g + x);
+        Store(dr + x, Load<T>(r + x) - gx);
+        Store(db + x, Load<T>(b + x) - gx);
+    });
+    p.mirrorEdges(g);
+    p.mirrorEdges(dr);
+    p.mirrorEdges(db);
 }
 
-// One refinement pass. Each missing colour is rebuilt from the pixel's own
-// sample and a colour difference: the middle one of three estimates of it,
-// the first step's own, the median over the pixel's cross (which clears
-// false colour), and the mean over the neighbours where one of its colours
-// was sampled (which keeps colour detail smaller than the cross).
-void RefinePass(Planes& p, const std::vector<std::vector<int>>& pattern, const IntRect& area)
+// The median of a pixel and its four direct neighbours.
+template <typename T>
+inline T CrossMedian(const float* up, const float* mid, const float* down, int x)
 {
-    using P = Planes;
-    for (int y = 0; y < p.H; ++y)
+    T const a = Load<T>(up + x);
+    T const b = Load<T>(down + x);
+    T const c = Load<T>(mid + x - 1);
+    T const d = Load<T>(mid + x + 1);
+    // The median of five: the centre's median with the larger of the pairs'
+    // minima and the smaller of their maxima.
+    T const f = Max(Min(a, b), Min(c, d));
+    T const g = Min(Max(a, b), Max(c, d));
+    return Median3(Load<T>(mid + x), f, g);
+}
+
+// One refinement pass over row y, from level - 1 into level. Each missing
+// colour is rebuilt from the pixel's own sample and a colour difference: the
+// middle one of three estimates of it, the first step's own, the median over
+// the pixel's cross (which clears false colour), and the mean over the
+// neighbours where one of its colours was sampled (which keeps colour detail
+// smaller than the cross).
+void RefineRow(RowRings& p, int level, int y, const std::vector<std::vector<int>>& pattern, const IntRect& area)
+{
+    using P = RowRings;
+    int const from = level - 1;
+    const float* r = p.row(from, P::kRed, y);
+    const float* g = p.row(from, P::kGreen, y);
+    const float* b = p.row(from, P::kBlue, y);
+    const float* dr = p.row(from, P::kRedDiff, y);
+    const float* db = p.row(from, P::kBlueDiff, y);
+    float* outRed = p.row(level, P::kRed, y);
+    float* outGreen = p.row(level, P::kGreen, y);
+    float* outBlue = p.row(level, P::kBlue, y);
+    std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
+    RowColours const k(colours[size_t(WrapIndex(area.left, 2))], colours[size_t(WrapIndex(area.left + 1, 2))]);
+    // The neighbours' rows and colours.
+    const float* greens[3];
+    const float* reds[3];
+    const float* blues[3];
+    RowColours around[3] = {k, k, k};
+    for (int dy = -1; dy <= 1; ++dy)
     {
-        const float* r = p.row(P::kRed, y);
-        const float* g = p.row(P::kGreen, y);
-        const float* b = p.row(P::kBlue, y);
-        float* dr = p.row(P::kRedDiff, y);
-        float* db = p.row(P::kBlueDiff, y);
-        ForColumns(p.W, [&](auto t, int x) {
-            using T = decltype(t);
-            T const gx = Load<T>(g + x);
-            Store(dr + x, Load<T>(r + x) - gx);
-            Store(db + x, Load<T>(b + x) - gx);
-        });
-        for (int plane : {P::kGreen, P::kRedDiff, P::kBlueDiff})
-            p.mirrorEdges(plane, y);
+        greens[dy + 1] = p.row(from, P::kGreen, y + dy);
+        reds[dy + 1] = p.row(from, P::kRedDiff, y + dy);
+        blues[dy + 1] = p.row(from, P::kBlueDiff, y + dy);
+        std::vector<int> const& c = pattern[size_t(WrapIndex(area.top + y + dy, 2))];
+        around[dy + 1] = RowColours(c[size_t(WrapIndex(area.left, 2))], c[size_t(WrapIndex(area.left + 1, 2))]);
     }
-    CrossMedian(p, P::kRedDiff, P::kRedMedian);
-    CrossMedian(p, P::kBlueDiff, P::kBlueMedian);
-    for (int y = 0; y < p.H; ++y)
-    {
-        float* r = p.row(P::kRed, y);
-        const float* g = p.row(P::kGreen, y);
-        float* newGreen = p.row(P::kNewGreen, y);
-        float* b = p.row(P::kBlue, y);
-        const float* dr = p.row(P::kRedDiff, y);
-        const float* db = p.row(P::kBlueDiff, y);
-        const float* mr = p.row(P::kRedMedian, y);
-        const float* mb = p.row(P::kBlueMedian, y);
-        std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
-        RowColours const k(colours[size_t(WrapIndex(area.left, 2))], colours[size_t(WrapIndex(area.left + 1, 2))]);
-        // The neighbours' rows and colours.
-        const float* greens[3];
-        const float* reds[3];
-        const float* blues[3];
-        RowColours around[3] = {k, k, k};
-        for (int dy = -1; dy <= 1; ++dy)
-        {
-            greens[dy + 1] = p.row(P::kGreen, y + dy);
-            reds[dy + 1] = p.row(P::kRedDiff, y + dy);
-            blues[dy + 1] = p.row(P::kBlueDiff, y + dy);
-            std::vector<int> const& c = pattern[size_t(WrapIndex(area.top + y + dy, 2))];
-            around[dy + 1] = RowColours(c[size_t(WrapIndex(area.left, 2))], c[size_t(WrapIndex(area.left + 1, 2))]);
-        }
-        ForColumns(p.W, [&](auto t, int x) {
-            using T = decltype(t);
-            // The means of each difference over the neighbours where one of
-            // its colours is sampled (red or green sites for red, blue or
-            // green ones for blue), weighted towards those whose green is
-            // close to the pixel's, so that they keep to its side of an edge.
-            T const centre = Load<T>(g + x);
-            T const slope = Splat<T>(1.0f / kSideTolerance);
-            T const floor = Splat<T>(kFarSideWeight);
-            T sums[4] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
-            T weights[3] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
-            auto add = [&](int dy, int dx) {
-                T const w = Max(floor, Splat<T>(1.0f) - slope * Abs(Load<T>(greens[dy] + x + dx) - centre));
-                RowColours const& c = around[dy];
-                // The weight where the neighbour has the colour, else 0.
-                T const atRed = w * c.ones(0, x, dx, t);
-                T const atGreen = w * c.ones(1, x, dx, t);
-                T const atBlue = w * c.ones(2, x, dx, t);
-                T const red = Load<T>(reds[dy] + x + dx);
-                T const blue = Load<T>(blues[dy] + x + dx);
-                sums[0] = sums[0] + atRed * red;
-                sums[1] = sums[1] + atGreen * red;
-                sums[2] = sums[2] + atBlue * blue;
-                sums[3] = sums[3] + atGreen * blue;
-                weights[0] = weights[0] + atRed;
-                weights[1] = weights[1] + atGreen;
-                weights[2] = weights[2] + atBlue;
-            };
-            add(0, -1);
-            add(0, 0);
-            add(0, 1);
-            add(1, -1);
-            add(1, 1);
-            add(2, -1);
-            add(2, 0);
-            add(2, 1);
-            // Red and blue sites have green neighbours, green ones both others;
-            // a pattern without one of the colours gives 0, not 0 / 0.
-            T const none = Splat<T>(1e-30f);
-            T const redMean = k.pick(0, x, sums[1], sums[0]) / (k.pick(0, x, weights[1], weights[0]) + none);
-            T const blueMean = k.pick(2, x, sums[3], sums[2]) / (k.pick(2, x, weights[1], weights[2]) + none);
-            T const red = Median3(Load<T>(dr + x), Load<T>(mr + x), redMean);
-            T const blue = Median3(Load<T>(db + x), Load<T>(mb + x), blueMean);
-            T const rx = Load<T>(r + x);
-            T const gx = Load<T>(g + x);
-            T const bx = Load<T>(b + x);
-            // Green at red and blue sites moves halfway to what the refined
-            // difference gives: the first step's green holds fine luma
-            // detail (small saturated shapes) the differences blur.
-            T const green = k.pick(1, x, gx, Splat<T>(0.5f) * (gx + k.pick(0, x, rx - red, bx - blue)));
-            Store(newGreen + x, green);
-            Store(r + x, k.pick(0, x, rx, green + red));
-            Store(b + x, k.pick(2, x, bx, green + blue));
-        });
-    }
-    for (int y = 0; y < p.H; ++y)
-        std::copy_n(p.row(P::kNewGreen, y), p.W, p.row(P::kGreen, y));
+    ForColumns(p.W, [&](auto t, int x) {
+        using T = decltype(t);
+        // The means of each difference over the neighbours where one of
+        // its colours is sampled (red or green sites for red, blue or
+        // green ones for blue), weighted towards those whose green is
+        // close to the pixel's, so that they keep to its side of an edge.
+        T const centre = Load<T>(g + x);
+        T const slope = Splat<T>(1.0f / kSideTolerance);
+        T const floor = Splat<T>(kFarSideWeight);
+        T sums[4] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+        T weights[3] = {Splat<T>(0.0f), Splat<T>(0.0f), Splat<T>(0.0f)};
+        auto add = [&](int dy, int dx) {
+            T const w = Max(floor, Splat<T>(1.0f) - slope * Abs(Load<T>(greens[dy] + x + dx) - centre));
+            RowColours const& c = around[dy];
+            // The weight where the neighbour has the colour, else 0.
+            T const atRed = w * c.ones(0, x, dx, t);
+            T const atGreen = w * c.ones(1, x, dx, t);
+            T const atBlue = w * c.ones(2, x, dx, t);
+            T const red = Load<T>(reds[dy] + x + dx);
+            T const blue = Load<T>(blues[dy] + x + dx);
+            sums[0] = sums[0] + atRed * red;
+            sums[1] = sums[1] + atGreen * red;
+            sums[2] = sums[2] + atBlue * blue;
+            sums[3] = sums[3] + atGreen * blue;
+            weights[0] = weights[0] + atRed;
+            weights[1] = weights[1] + atGreen;
+            weights[2] = weights[2] + atBlue;
+        };
+        add(0, -1);
+        add(0, 0);
+        add(0, 1);
+        add(1, -1);
+        add(1, 1);
+        add(2, -1);
+        add(2, 0);
+        add(2, 1);
+        // Red and blue sites have green neighbours, green ones both others;
+        // a pattern without one of the colours gives 0, not 0 / 0.
+        T const none = Splat<T>(1e-30f);
+        T const redMean = k.pick(0, x, sums[1], sums[0]) / (k.pick(0, x, weights[1], weights[0]) + none);
+        T const blueMean = k.pick(2, x, sums[3], sums[2]) / (k.pick(2, x, weights[1], weights[2]) + none);
+        T const red = Median3(Load<T>(dr + x), CrossMedian<T>(reds[0], dr, reds[2], x), redMean);
+        T const blue = Median3(Load<T>(db + x), CrossMedian<T>(blues[0], db, blues[2], x), blueMean);
+        T const rx = Load<T>(r + x);
+        T const gx = Load<T>(g + x);
+        T const bx = Load<T>(b + x);
+        // Green at red and blue sites moves halfway to what the refined
+        // difference gives: the first step's green holds fine luma
+        // detail (small saturated shapes) the differences blur.
+        T const green = k.pick(1, x, gx, Splat<T>(0.5f) * (gx + k.pick(0, x, rx - red, bx - blue)));
+        Store(outGreen + x, green);
+        Store(outRed + x, k.pick(0, x, rx, green + red));
+        Store(outBlue + x, k.pick(2, x, bx, green + blue));
+    });
 }
 
 // Rounded to the nearest code within 0..65535; NaN gives 0.
@@ -330,25 +325,23 @@ bool refineBayerTile(const BFImageBuffer& source,
         firstStep.pixelStep < 3 || !bayerRefineArea(source, *output).EnclosedBy(firstStep.area))
         return false;
     IntRect const area = bayerRefineArea(source, *output);
-    int const W = area.Width();
-    int const H = area.Height();
-    Planes p;
+    RowRings p;
     try
     {
-        p.allocate(W, H);
+        p.allocate(area.Width(), area.Height());
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    for (int y = 0; y < H; ++y)
-    {
+    using P = RowRings;
+    auto loadRow = [&](int y) {
         const uint16_t* in = TypedSample<uint16_t>(firstStep, area.left, area.top + y, 0);
         const uint16_t* raw = TypedSample<uint16_t>(source, area.left, area.top + y, 0);
         std::vector<int> const& colours = pattern[size_t(WrapIndex(area.top + y, 2))];
-        float* rgb[3] = {p.row(Planes::kRed, y), p.row(Planes::kGreen, y), p.row(Planes::kBlue, y)};
+        float* rgb[3] = {p.row(0, P::kRed, y), p.row(0, P::kGreen, y), p.row(0, P::kBlue, y)};
         int64_t const step = firstStep.pixelStep;
-        for (int x = 0; x < W; ++x)
+        for (int x = 0; x < p.W; ++x)
             for (int c = 0; c < 3; ++c)
                 rgb[c][x] = float(in[x * step + c]);
         // Each pixel keeps its own mosaic sample exactly.
@@ -357,23 +350,16 @@ bool refineBayerTile(const BFImageBuffer& source,
             int const code = colours[size_t(WrapIndex(area.left + parity, 2))];
             if (code < 0 || code > 2)
                 continue;
-            for (int x = parity; x < W; x += 2)
+            for (int x = parity; x < p.W; x += 2)
                 rgb[code][x] = float(raw[x * source.pixelStep]);
         }
-    }
-    abort.ThrowIfAbortRequested();
-    for (int pass = 0; pass < kRefinePasses; ++pass)
-    {
-        RefinePass(p, pattern, area);
-        abort.ThrowIfAbortRequested();
-    }
-
+    };
     const IntRect& out = output->area;
-    for (int y = out.top; y < out.bottom; ++y)
-    {
+    auto storeRow = [&](int row) {
+        int const y = area.top + row;
         std::vector<int> const& colours = pattern[size_t(WrapIndex(y, 2))];
-        int const row = y - area.top;
-        const float* rgb[3] = {p.row(Planes::kRed, row), p.row(Planes::kGreen, row), p.row(Planes::kBlue, row)};
+        int const last = P::kLevels - 1;
+        const float* rgb[3] = {p.row(last, P::kRed, row), p.row(last, P::kGreen, row), p.row(last, P::kBlue, row)};
         uint16_t* o = TypedSample<uint16_t>(*output, out.left, y, 0);
         int64_t const step = output->pixelStep;
         int const offset = out.left - area.left;
@@ -388,6 +374,40 @@ bool refineBayerTile(const BFImageBuffer& source,
             for (int i = parity; i < out.Width(); i += 2)
                 o[i * step] = o[i * step + 1] = o[i * step + 2] = 0;
         }
+    };
+
+    // The rows each level must hold: the output's, grown by one a pass still
+    // to come. next[level] is the next row to make.
+    int begin[P::kLevels];
+    int end[P::kLevels];
+    int next[P::kLevels];
+    for (int level = 0; level < P::kLevels; ++level)
+    {
+        int const reach = P::kLevels - 1 - level;
+        begin[level] = std::max(0, out.top - area.top - reach);
+        end[level] = std::min(p.H, out.bottom - area.top + reach);
+        next[level] = begin[level];
+    }
+    // Each step makes a row at the highest level whose rows below are all
+    // made (rows y - 1 to y + 1, as mirrored), or else the next first-step
+    // row; so a level's ring never drops a row still to be read.
+    while (next[P::kLevels - 1] < end[P::kLevels - 1])
+    {
+        int level = P::kLevels - 1;
+        for (; level > 0; --level)
+            if (next[level] < end[level] && next[level - 1] >= std::min(next[level] + 2, p.H))
+                break;
+        int const y = next[level]++;
+        if (level == 0)
+            loadRow(y);
+        else
+            RefineRow(p, level, y, pattern, area);
+        if (level < P::kLevels - 1)
+            FinishRow(p, level, y);
+        else
+            storeRow(y);
+        if ((y & 63) == 0)
+            abort.ThrowIfAbortRequested();
     }
     return true;
 }
