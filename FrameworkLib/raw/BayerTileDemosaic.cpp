@@ -255,9 +255,8 @@ void RefineRow(RowRings& p,
 // Rounded to the nearest code within 0..65535; NaN gives 0.
 inline uint16_t ToSample(float v)
 {
-    if (!(v > 0.0f))
-        return 0;
-    return uint16_t(int(std::min(v, 65535.0f) + 0.5f));
+    float const positive = v > 0.0f ? v : 0.0f;
+    return uint16_t(int(std::min(positive, 65535.0f) + 0.5f));
 }
 
 }  // namespace
@@ -324,18 +323,25 @@ bool refineBayerTile(const BFImageBuffer& source,
         int64_t const step = firstStep.pixelStep;
         for (int parity = 0; parity < 2; ++parity)
         {
-            float* rgb[3] = {p.row(0, P::kRed, y, parity), p.row(0, P::kGreen, y, parity),
-                             p.row(0, P::kBlue, y, parity)};
+            float* red = p.row(0, P::kRed, y, parity);
+            float* green = p.row(0, P::kGreen, y, parity);
+            float* blue = p.row(0, P::kBlue, y, parity);
             int const n = p.count(parity);
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < 3; ++c)
-                    rgb[c][i] = float(in[(2 * i + parity) * step + c]);
+            const uint16_t* q = in + parity * step;
+            for (int i = 0; i < n; ++i, q += 2 * step)
+            {
+                red[i] = float(q[0]);
+                green[i] = float(q[1]);
+                blue[i] = float(q[2]);
+            }
             // Each pixel keeps its own mosaic sample exactly.
             int const code = colours[size_t(WrapIndex(area.left + parity, 2))];
             if (code < 0 || code > 2)
                 continue;
-            for (int i = 0; i < n; ++i)
-                rgb[code][i] = float(raw[(2 * i + parity) * source.pixelStep]);
+            float* own = code == 0 ? red : code == 1 ? green : blue;
+            const uint16_t* m = raw + parity * source.pixelStep;
+            for (int i = 0; i < n; ++i, m += 2 * source.pixelStep)
+                own[i] = float(*m);
         }
     };
     const IntRect& out = output->area;
@@ -343,14 +349,26 @@ bool refineBayerTile(const BFImageBuffer& source,
         int const y = area.top + row;
         std::vector<int> const& colours = pattern[size_t(WrapIndex(y, 2))];
         int const last = P::kLevels - 1;
-        float* even[3] = {p.row(last, P::kRed, row, 0), p.row(last, P::kGreen, row, 0), p.row(last, P::kBlue, row, 0)};
-        float* odd[3] = {p.row(last, P::kRed, row, 1), p.row(last, P::kGreen, row, 1), p.row(last, P::kBlue, row, 1)};
         uint16_t* o = TypedSample<uint16_t>(*output, out.left, y, 0);
         int64_t const step = output->pixelStep;
         int const offset = out.left - area.left;
-        for (int i = 0; i < out.Width(); ++i)
-            for (int c = 0; c < 3; ++c)
-                o[i * step + c] = ToSample(P::at(even[c], odd[c], offset + i));
+        for (int parity = 0; parity < 2; ++parity)
+        {
+            // Output pixels first, first + 2, ... are the area's columns of
+            // this parity from index (offset + first) / 2 on.
+            int const first = (parity ^ offset) & 1;
+            int const start = (offset + first) >> 1;
+            const float* red = p.row(last, P::kRed, row, parity) + start;
+            const float* green = p.row(last, P::kGreen, row, parity) + start;
+            const float* blue = p.row(last, P::kBlue, row, parity) + start;
+            uint16_t* d = o + first * step;
+            for (int i = 0; first + 2 * i < out.Width(); ++i, d += 2 * step)
+            {
+                d[0] = ToSample(red[i]);
+                d[1] = ToSample(green[i]);
+                d[2] = ToSample(blue[i]);
+            }
+        }
         for (int parity = 0; parity < 2; ++parity)
         {
             int const code = colours[size_t(WrapIndex(out.left + parity, 2))];

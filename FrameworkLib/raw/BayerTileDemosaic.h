@@ -7,6 +7,14 @@
 class AbortTester;
 class BFImageBuffer;
 
+// The widest vectors the refinement may use: Widest takes AVX2 where the
+// processor has it; the pixels are the same either way.
+enum class BayerVectorWidth
+{
+    Widest,
+    Sse2
+};
+
 // The early raw stage's Bayer demosaic of one output tile: the luma-chroma
 // demosaic (LSLCDFastFloat) over the tile and a small margin, then a
 // refinement of the colour differences that keeps every mosaic sample as
@@ -17,14 +25,6 @@ class BFImageBuffer;
 // when it refuses (unusable arguments, a work area of 10 pixels or less, no
 // memory for the working planes). Samples past the third of each output pixel
 // are left as they were. Abort throws RenderAbortException.
-// The widest vectors the refinement may use: Widest takes AVX2 where the
-// processor has it; the pixels are the same either way.
-enum class BayerVectorWidth
-{
-    Widest,
-    Sse2
-};
-
 bool demosaicBayerTile(BFImageBuffer* source,
                        BFImageBuffer* output,
                        const std::vector<std::vector<int>>& pattern,
