@@ -1,4 +1,5 @@
 #include "BFImageBuffer.h"
+#include "BayerRefineTask.h"
 #include "BayerTileDemosaic.h"
 #include "ComputeDataMaximumStage.h"
 #include "DemosaicTask.h"
@@ -257,6 +258,41 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
                 }
         EXPECT_EQ(differ, 0) << taskCount << " tasks";
         EXPECT_GT(refined, area.Area() / 2) << taskCount << " tasks";
+    }
+}
+
+TEST(EarlyRawRenderPipeline, RefinementOfADeviceFirstStepInTilesEqualsTheWhole)
+{
+    // The processor's first step stands in for the device's: the tiles must
+    // give what one refinement of the whole output gives, byte for byte.
+    const IntRect area(0, 0, 181, 133);
+    auto source = mosaic(area);
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
+            const double stripe = 0.5 + 0.5 * std::cos((x - 0.6 * y) * (2.1 + 0.005 * y));
+            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(5000 + 32000 * stripe + 3000 * colour + 30 * y);
+        }
+    EarlyRawPipelineSettings settings;
+    settings.cfaPattern = kRGGB;
+    Rig rig(settings);
+    rig.parameters.currentInput = source;
+    for (const IntRect& wanted : {area, IntRect(7, 4, 170, 129)}) {
+        auto whole = rgb(wanted, 9);
+        auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *whole), 2);
+        ASSERT_TRUE(LSLCDFastFloat(source.get(), first.get(), kRGGB, rig.tester));
+        ASSERT_TRUE(refineBayerTile(*source, *first, whole.get(), kRGGB, rig.tester));
+        for (int taskCount : {1, 5, 12}) {
+            rig.parameters.currentOutput = rgb(wanted, 9);
+            rig.parameters.taskCount = taskCount;
+            ASSERT_TRUE(BayerRefineTask::refineOutput(&rig.stage, rig.parameters, first, kRGGB));
+            int differ = 0;
+            for (int y = wanted.top; y < wanted.bottom; ++y)
+                for (int x = wanted.left; x < wanted.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        differ += at(*rig.parameters.currentOutput, x, y, c) != at(*whole, x, y, c);
+            EXPECT_EQ(differ, 0) << taskCount << " tasks, output at " << wanted.left;
+        }
     }
 }
 
