@@ -54,6 +54,20 @@ uint16_t at(const BFImageBuffer& b, int x, int y, int c = 0)
     return *TypedSample<uint16_t>(b, x, y, c);
 }
 
+// An RGGB mosaic of slanted stripes two to three pixels apart over a colour
+// ramp: fine detail the refinement changes.
+BFImageBufferPtr stripedMosaic(const IntRect& area)
+{
+    auto source = mosaic(area);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
+            const double stripe = 0.5 + 0.5 * std::cos((x + 0.3 * y) * (2.0 + 0.004 * x));
+            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(6000 + 30000 * stripe + 4000 * colour + 40 * x);
+        }
+    return source;
+}
+
 // A pipeline with its stage and the parameters its tasks read.
 struct Rig {
     explicit Rig(const EarlyRawPipelineSettings& settings) : pipeline(settings), stage(&pipeline)
@@ -227,16 +241,9 @@ TEST(EarlyRawRenderPipeline, PeriodBinningAveragesEachColour)
 
 TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
 {
-    // Slanted stripes two to three pixels apart over a colour ramp: fine
-    // detail the refinement changes, cut into tiles at odd places.
+    // Fine detail cut into tiles at odd places.
     const IntRect area(0, 0, 201, 151);
-    auto source = mosaic(area);
-    for (int y = 0; y < area.bottom; ++y)
-        for (int x = 0; x < area.right; ++x) {
-            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
-            const double stripe = 0.5 + 0.5 * std::cos((x + 0.3 * y) * (2.0 + 0.004 * x));
-            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(6000 + 30000 * stripe + 4000 * colour + 40 * x);
-        }
+    auto source = stripedMosaic(area);
     EarlyRawPipelineSettings settings;
     settings.cfaPattern = kRGGB;
     Rig rig(settings);
@@ -266,13 +273,7 @@ TEST(EarlyRawRenderPipeline, RefinementOfADeviceFirstStepInTilesEqualsTheWhole)
     // The processor's first step stands in for the device's: the tiles must
     // give what one refinement of the whole output gives, byte for byte.
     const IntRect area(0, 0, 181, 133);
-    auto source = mosaic(area);
-    for (int y = 0; y < area.bottom; ++y)
-        for (int x = 0; x < area.right; ++x) {
-            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
-            const double stripe = 0.5 + 0.5 * std::cos((x - 0.6 * y) * (2.1 + 0.005 * y));
-            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(5000 + 32000 * stripe + 3000 * colour + 30 * y);
-        }
+    auto source = stripedMosaic(area);
     EarlyRawPipelineSettings settings;
     settings.cfaPattern = kRGGB;
     Rig rig(settings);
