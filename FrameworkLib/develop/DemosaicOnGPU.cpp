@@ -2,6 +2,7 @@
 
 #include "AHDXTransFastFloat_GPU.h"
 #include "AbortTester.h"
+#include "BayerRefineTask.h"
 #include "BayerTileDemosaic.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
@@ -42,11 +43,11 @@ int DemosaicOnGPU(EarlyRawStage& stage, RenderParameters& parameters)
         if (!device)
             return -1;
         // The device makes the first step over the area the refinement
-        // reads; the refinement runs here, so that a render looks the same
-        // with a device or without.
+        // reads; the refinement runs here, in tiles on the pool, so that a
+        // render looks the same with a device or without.
         auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *output), 2);
         done = LSLCDFastFloat_GPU(source, first, pattern, *parameters.abortTester, device, false) &&
-               refineBayerTile(*source, *first, output.get(), pattern, *parameters.abortTester);
+               BayerRefineTask::refineOutput(&stage, parameters, first, pattern);
     }
     return done ? 0 : -1;
 }

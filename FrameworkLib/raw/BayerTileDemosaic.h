@@ -7,6 +7,14 @@
 class AbortTester;
 class BFImageBuffer;
 
+// The widest vectors the refinement may use: Widest takes AVX2 where the
+// processor has it; the pixels are the same either way.
+enum class BayerVectorWidth
+{
+    Widest,
+    Sse2
+};
+
 // The early raw stage's Bayer demosaic of one output tile: the luma-chroma
 // demosaic (LSLCDFastFloat) over the tile and a small margin, then a
 // refinement of the colour differences that keeps every mosaic sample as
@@ -21,6 +29,11 @@ bool demosaicBayerTile(BFImageBuffer* source,
                        BFImageBuffer* output,
                        const std::vector<std::vector<int>>& pattern,
                        AbortTester& abort);
+bool demosaicBayerTile(BFImageBuffer* source,
+                       BFImageBuffer* output,
+                       const std::vector<std::vector<int>>& pattern,
+                       AbortTester& abort,
+                       BayerVectorWidth width);
 
 // The second step alone, for a first step made elsewhere (on a compute
 // device): firstStep holds the luma-chroma demosaic, 16-bit with at least 3
@@ -32,6 +45,12 @@ bool refineBayerTile(const BFImageBuffer& source,
                      BFImageBuffer* output,
                      const std::vector<std::vector<int>>& pattern,
                      AbortTester& abort);
+bool refineBayerTile(const BFImageBuffer& source,
+                     const BFImageBuffer& firstStep,
+                     BFImageBuffer* output,
+                     const std::vector<std::vector<int>>& pattern,
+                     AbortTester& abort,
+                     BayerVectorWidth width);
 
 // The part of source the refinement of output reads: output grown by the
 // refinement's reach, clipped to source.

@@ -1,4 +1,5 @@
 #include "BFImageBuffer.h"
+#include "BayerRefineTask.h"
 #include "BayerTileDemosaic.h"
 #include "ComputeDataMaximumStage.h"
 #include "DemosaicTask.h"
@@ -51,6 +52,20 @@ BFImageBufferPtr rgb(const IntRect& area, uint16_t fill = 0)
 uint16_t at(const BFImageBuffer& b, int x, int y, int c = 0)
 {
     return *TypedSample<uint16_t>(b, x, y, c);
+}
+
+// An RGGB mosaic of slanted stripes two to three pixels apart over a colour
+// ramp: fine detail the refinement changes.
+BFImageBufferPtr stripedMosaic(const IntRect& area)
+{
+    auto source = mosaic(area);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
+            const double stripe = 0.5 + 0.5 * std::cos((x + 0.3 * y) * (2.0 + 0.004 * x));
+            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(6000 + 30000 * stripe + 4000 * colour + 40 * x);
+        }
+    return source;
 }
 
 // A pipeline with its stage and the parameters its tasks read.
@@ -226,16 +241,9 @@ TEST(EarlyRawRenderPipeline, PeriodBinningAveragesEachColour)
 
 TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
 {
-    // Slanted stripes two to three pixels apart over a colour ramp: fine
-    // detail the refinement changes, cut into tiles at odd places.
+    // Fine detail cut into tiles at odd places.
     const IntRect area(0, 0, 201, 151);
-    auto source = mosaic(area);
-    for (int y = 0; y < area.bottom; ++y)
-        for (int x = 0; x < area.right; ++x) {
-            const int colour = kRGGB[size_t(y & 1)][size_t(x & 1)];
-            const double stripe = 0.5 + 0.5 * std::cos((x + 0.3 * y) * (2.0 + 0.004 * x));
-            *TypedSample<uint16_t>(*source, x, y, 0) = uint16_t(6000 + 30000 * stripe + 4000 * colour + 40 * x);
-        }
+    auto source = stripedMosaic(area);
     EarlyRawPipelineSettings settings;
     settings.cfaPattern = kRGGB;
     Rig rig(settings);
@@ -257,6 +265,35 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
                 }
         EXPECT_EQ(differ, 0) << taskCount << " tasks";
         EXPECT_GT(refined, area.Area() / 2) << taskCount << " tasks";
+    }
+}
+
+TEST(EarlyRawRenderPipeline, RefinementOfADeviceFirstStepInTilesEqualsTheWhole)
+{
+    // The processor's first step stands in for the device's: the tiles must
+    // give what one refinement of the whole output gives, byte for byte.
+    const IntRect area(0, 0, 181, 133);
+    auto source = stripedMosaic(area);
+    EarlyRawPipelineSettings settings;
+    settings.cfaPattern = kRGGB;
+    Rig rig(settings);
+    rig.parameters.currentInput = source;
+    for (const IntRect& wanted : {area, IntRect(7, 4, 170, 129)}) {
+        auto whole = rgb(wanted, 9);
+        auto first = std::make_shared<BFImageBuffer>(PixelOrganization(), bayerRefineArea(*source, *whole), 2);
+        ASSERT_TRUE(LSLCDFastFloat(source.get(), first.get(), kRGGB, rig.tester));
+        ASSERT_TRUE(refineBayerTile(*source, *first, whole.get(), kRGGB, rig.tester));
+        for (int taskCount : {1, 5, 12}) {
+            rig.parameters.currentOutput = rgb(wanted, 9);
+            rig.parameters.taskCount = taskCount;
+            ASSERT_TRUE(BayerRefineTask::refineOutput(&rig.stage, rig.parameters, first, kRGGB));
+            int differ = 0;
+            for (int y = wanted.top; y < wanted.bottom; ++y)
+                for (int x = wanted.left; x < wanted.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        differ += at(*rig.parameters.currentOutput, x, y, c) != at(*whole, x, y, c);
+            EXPECT_EQ(differ, 0) << taskCount << " tasks, output at " << wanted.left;
+        }
     }
 }
 

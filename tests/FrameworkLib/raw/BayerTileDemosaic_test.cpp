@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -115,5 +116,38 @@ TEST(BayerTileDemosaic, KeepsEveryMosaicSampleAndBeatsItsFirstStepInEveryPhase)
             }
         EXPECT_EQ(changed, 0) << "phase " << phase;
         EXPECT_GT(Psnr(refined, scene), Psnr(first, scene)) << "phase " << phase;
+    }
+}
+
+TEST(BayerTileDemosaic, WideAndNarrowVectorsGiveTheSamePixels)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2, so both run the SSE2 form";
+    // Stripes with noise, so that neighbours straddle edges at every weight;
+    // odd sizes and tile corners, so that vector runs start at both parities
+    // and end in scalar tails.
+    Scene const noisy = [](int x, int y, int c) {
+        unsigned const h = unsigned(x * 73856093) ^ unsigned(y * 19349663) ^ unsigned(c * 83492791);
+        return std::min(65535.0, SlantedStripes(x, y, c) + double(h % 9000));
+    };
+    IntRect const image(3, 2, 3 + 83, 2 + 61);
+    std::vector<IntRect> const tilings[] = {{image}, image.DivideIntoBlocks(23), image.DivideIntoBlocks(40)};
+    NeverAbort never;
+    for (Pattern const& pattern : kPhases)
+    {
+        BFImageBuffer mosaic = MosaicOf(image, pattern, noisy);
+        for (std::vector<IntRect> const& tiles : tilings)
+            for (IntRect const& tile : tiles)
+            {
+                BFImageBuffer wide(PixelOrganization(), tile, 2);
+                BFImageBuffer narrow(PixelOrganization(), tile, 2);
+                ASSERT_TRUE(demosaicBayerTile(&mosaic, &wide, pattern, never, BayerVectorWidth::Widest));
+                ASSERT_TRUE(demosaicBayerTile(&mosaic, &narrow, pattern, never, BayerVectorWidth::Sse2));
+                for (int y = tile.top; y < tile.bottom; ++y)
+                    for (int x = tile.left; x < tile.right; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(*TypedSample<uint16_t>(wide, x, y, c), *TypedSample<uint16_t>(narrow, x, y, c))
+                                << "phase " << pattern[0][0] << pattern[0][1] << " at " << x << "," << y << " " << c;
+            }
     }
 }
