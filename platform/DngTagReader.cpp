@@ -33,13 +33,18 @@ void DngTagReader::release()
     m_guardSlot = -1;
 }
 
-bool DngTagReader::readFile(const std::string& path)
+void DngTagReader::close()
 {
     release();
     m_chain.clear();
     m_main = DngTiffDirectory();
     m_error = DngTiffDirectory::NotTiff;
     m_isDng = false;
+}
+
+bool DngTagReader::readFile(const std::string& path)
+{
+    close();
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -58,6 +58,9 @@ public:
 
     DngTagReader() = default;
     ~DngTagReader();
+    // Lets the file's bytes go (a large file is mapped while read); the
+    // reader then answers as one that has read nothing.
+    void close();
     // The directories point into the reader's own bytes.
     DngTagReader(const DngTagReader&) = delete;
     DngTagReader& operator=(const DngTagReader&) = delete;

@@ -215,8 +215,8 @@ bool containsIgnoringCase(const std::string& text, const std::string& part)
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
-// Attaches the colour-render state of a developed DNG to its organisation.
-void attachColorState(const DngTagReader& tags, float isoSpeed, BFImageBuffer& buffer)
+// The colour-render state of a developed DNG, as its organisation carries it.
+std::vector<char> colorStateOf(const DngTagReader& tags, float isoSpeed)
 {
     DngNegative negative;
     tags.fillNegative(negative);
@@ -231,7 +231,7 @@ void attachColorState(const DngTagReader& tags, float isoSpeed, BFImageBuffer& b
     state.dngSdkInfo = defaults;
     std::vector<char> form;
     state.serialize(form);
-    buffer.organization.auxData.assign(form.begin(), form.end());
+    return form;
 }
 
 QString makeOf(const libraw_data_t& data)
@@ -281,7 +281,7 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
 
 // Decodes a DNG the tag reader accepted. Throws on decoder errors; returns
 // an empty pointer when an abort was asked for or the development failed.
-BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int requestedWidth, int requestedHeight,
+BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requestedWidth, int requestedHeight,
                            const ReadImageOptions& options)
 {
     auto raw = createLibRawProcessor();
@@ -318,13 +318,18 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
         if (!tags.correctsDistortion())
             lens = RawImageIO::BuiltInLensCorrection(makeOf(data), modelOf(data), lensOf(data), data.other.focal_len,
                                                      QSize(own.crop.Width(), own.crop.Height()));
+        // The develop needs neither the file nor its tags any more: their
+        // memory goes before the develop's working images are made.
+        const std::vector<char> colorState = colorStateOf(tags, data.other.iso_speed);
+        tags.close();
+        raw->recycle_datastream();
         BFImageBufferPtr developed;
         IRawDevelopment::installed()->develop(developed, own.mosaic, QSize(requestedWidth, requestedHeight),
                                               own.crop, options.threadCount, nullptr, own.pattern,
                                               EarlyRawOutputArea::kRectangularLayout, 0, 0, {0, 0},
                                               own.linearization, lens, false, options.progress);
         if (developed)
-            attachColorState(tags, data.other.iso_speed, *developed);
+            developed->organization.auxData.assign(colorState.begin(), colorState.end());
         return developed;
     }
 

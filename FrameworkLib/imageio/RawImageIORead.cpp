@@ -332,6 +332,9 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             } catch (...) {
                 return result;
             }
+            // Everything further comes from the unpacked data: the file's
+            // reading buffers go before the develop needs its memory.
+            raw.recycle_datastream();
             copy.reset();
         }
         developPermit.reset(new DevelopPermit(abort));

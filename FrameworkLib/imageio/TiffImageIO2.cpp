@@ -43,7 +43,9 @@ namespace
 constexpr uint16_t kTagThumbnailResources = 34377;
 constexpr uint16_t kPhotometricLinearRaw = 34892;
 constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
-constexpr int64_t kStripTargetBytes = 31457280;  // 30 MiB of raw samples per compressed strip
+// Raw samples per compressed strip: strips are coded in parallel, one a
+// core, so a 24 MP picture makes enough of them to keep every core busy.
+constexpr int64_t kStripTargetBytes = 2097152;
 // Above this many bytes of samples the classic format's 32-bit offsets may not
 // reach the end of the file.
 constexpr int64_t kBigTiffThreshold = int64_t(3) * 1024 * 1024 * 1024;
@@ -677,6 +679,10 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const bool inMemory = metadata != nullptr && imageBytes < kInMemoryLimit;
 
     QByteArray memoryBytes;
+    // Room for the whole file at once: a buffer grown step by step would
+    // copy what it holds at every step. Pages it never fills cost nothing.
+    if (inMemory)
+        memoryBytes.reserve(int(imageBytes + 65536));
     QBuffer memory(&memoryBytes);
     // Made before the pixels are encoded: a folder that takes no files fails
     // the write at once.

@@ -260,7 +260,7 @@ BFResult TempTintDetailStage::RunDetailStep(RenderParameters& parameters, std::s
     // The noise reduction reads the noise medians of the image's statistics.
     std::vector<float> levels;
     if (owner() && !owner()->globalStatistics.isEmpty())
-        histogramPercentiles(owner()->globalStatistics.first().table, levels);
+        histogramPercentiles(owner()->globalStatistics.constFirst().table, levels);
     PixelOrganization const org = WorkingOrganization(balanced->organization);
     bool const userFlag = input->userFlag;
     // A whole image that only this run holds takes the step's result over

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,40 @@ TEST(DngTagReader, FilesReadAsTheirBytesWhetherReadOrMapped)
     }
     EXPECT_FALSE(DngTagReader().readFile("/tmp/dngtagreader_test.missing"));
     EXPECT_FALSE(DngTagReader().readFile("/tmp"));
+}
+
+// Closed, a reader holds nothing of its file: a mapped file leaves the
+// process's mappings, and the reader answers as one that read nothing.
+TEST(DngTagReader, AClosedReaderLetsTheFileGo)
+{
+    const std::vector<uint8_t> bytes = dngBytes(false).data();
+    const auto mapsName = [](const char* path) {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find(path) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const size_t padding : {size_t(0), size_t(3) << 20}) {
+        SCOPED_TRACE(padding);
+        char path[] = "/tmp/dngtagreader_close.XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> file = bytes;
+        file.resize(bytes.size() + padding, 0);
+        ASSERT_EQ(::write(fd, file.data(), file.size()), ssize_t(file.size()));
+        ::close(fd);
+        DngTagReader reader;
+        ASSERT_TRUE(reader.readFile(path));
+        EXPECT_TRUE(reader.isDng());
+        EXPECT_EQ(mapsName(path), padding > 0);
+        reader.close();
+        EXPECT_FALSE(mapsName(path));
+        EXPECT_FALSE(reader.isDng());
+        EXPECT_EQ(reader.cameraModel(), "");
+        ::unlink(path);
+    }
 }
 
 TEST(DngTagReader, PlainTiffIsNotDng)
