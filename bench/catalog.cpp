@@ -374,8 +374,9 @@ void BM_CatalogSearch(benchmark::State& state)
         DBQueryGroup group;
         group.addQuery(query, { { QStringLiteral(":searchstring"), DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0) } });
         DBManager::execQueryGroup(group);
+        // Waits as a window's event loop does: asleep until the answer comes.
         while (!over)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     DBManager::shutdown();
     reportSearches(state, ms, rows, terms.size());
