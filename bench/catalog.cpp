@@ -103,12 +103,15 @@ struct Percentiles
 {
     double p50 = 0;
     double p95 = 0;
+    double p99 = 0;
+    double max = 0;
 };
 
 Percentiles percentiles(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)] };
+    const auto at = [&ms](size_t percent) { return ms[std::min(ms.size() - 1, ms.size() * percent / 100)]; };
+    return { ms[ms.size() / 2], at(95), at(99), ms.back() };
 }
 
 // One home for the whole run: the catalog of the first benchmark is what the
@@ -354,6 +357,8 @@ void reportSearches(benchmark::State& state, const std::vector<double>& ms, long
     const Percentiles p = percentiles(ms);
     state.counters["p50_ms"] = p.p50;
     state.counters["p95_ms"] = p.p95;
+    state.counters["p99_ms"] = p.p99;
+    state.counters["max_ms"] = p.max;
     state.counters["rows/query"] = double(rows) / double(count * state.iterations());
 }
 
@@ -374,8 +379,9 @@ void BM_CatalogSearch(benchmark::State& state)
         DBQueryGroup group;
         group.addQuery(query, { { QStringLiteral(":searchstring"), DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0) } });
         DBManager::execQueryGroup(group);
+        // Waits as a window's event loop does: asleep until the answer comes.
         while (!over)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     DBManager::shutdown();
     reportSearches(state, ms, rows, terms.size());

@@ -2,11 +2,11 @@
 
 #include "DBThread.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 
-#include <thread>
+#include <chrono>
 
 DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
     : m_thread(thread)
@@ -59,6 +59,8 @@ void DBQueryProcessor::quit()
     if (!m_threadKeepAlive)
         m_threadKeepAlive = thread;
     thread->quit();
+    QMutexLocker lock(&m_queueMutex);
+    m_queued.wakeAll();
 }
 
 bool DBQueryProcessor::isQuitting() const
@@ -83,6 +85,12 @@ DBStatementCache DBQueryProcessor::connection()
 
 void DBQueryProcessor::invokeIfIdle(bool force)
 {
+    // Unforced calls come with the queue mutex held; forced ones from the
+    // thread itself, which is then not waiting.
+    if (!force && m_waiting) {
+        m_queued.wakeOne();
+        return;
+    }
     auto thread = m_thread.lock();
     if (force || !thread || thread->isIdle())
         QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
@@ -104,26 +112,22 @@ bool DBQueryProcessor::processNextQueryGroup()
     DBQueryGroup group;
     int remaining = 0;
     bool emptied = false;
-    for (bool spun = false;; spun = true) {
-        {
-            // Finding the queue empty and marking the thread idle happen
-            // under one lock, so a group queued meanwhile always gets its
-            // extract(). While the thread spins it is not idle: a group
-            // queued then is found here instead.
-            QMutexLocker lock(&m_queueMutex);
-            if (!m_queue.isEmpty()) {
-                group = takeNextGroup();
-                remaining = m_queue.size();
-                thread->setIdle(false);
-                break;
-            }
-            if (spun || m_idleSpinMicroseconds <= 0) {
-                thread->setIdle(true);
-                emptied = true;
-                break;
-            }
+    {
+        // Finding the queue empty and marking the thread idle happen under
+        // one lock, so a group queued meanwhile always gets its extract().
+        // While the thread waits on the queue it is not idle: a group queued
+        // then wakes the wait instead.
+        QMutexLocker lock(&m_queueMutex);
+        if (m_queue.isEmpty())
+            waitForNextGroup();
+        if (!m_queue.isEmpty()) {
+            group = takeNextGroup();
+            remaining = m_queue.size();
+            thread->setIdle(false);
+        } else {
+            thread->setIdle(true);
+            emptied = true;
         }
-        spinForNextGroup();
     }
     if (emptied) {
         onQueueEmptied();
@@ -141,18 +145,15 @@ bool DBQueryProcessor::processNextQueryGroup()
     return true;
 }
 
-bool DBQueryProcessor::spinForNextGroup() const
+void DBQueryProcessor::waitForNextGroup()
 {
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 limit = qint64(m_idleSpinMicroseconds) * 1000;
-    while (timer.nsecsElapsed() < limit && !isQuitting()) {
-        if (queuedCount() > 0)
-            return true;
-        // Gives the processor to any thread that waits for it.
-        std::this_thread::yield();
-    }
-    return false;
+    if (m_idleWaitMicroseconds <= 0)
+        return;
+    const QDeadlineTimer deadline(std::chrono::microseconds(m_idleWaitMicroseconds), Qt::PreciseTimer);
+    m_waiting = true;
+    while (m_queue.isEmpty() && !isQuitting() && !deadline.hasExpired())
+        m_queued.wait(&m_queueMutex, deadline);
+    m_waiting = false;
 }
 
 DBQueryGroup DBQueryProcessor::takeNextGroup()

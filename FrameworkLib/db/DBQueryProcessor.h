@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -56,13 +57,16 @@ protected:
     // Runs one group and asks for the next extract(); the group's errors.
     int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();
+    // Makes the thread take the queue's head: wakes it where it waits on the
+    // queue, else posts it an extract() when it is idle (or when forced).
     void invokeIfIdle(bool force);
     void extractResults(DBQuery& query);
     void setThreadState(const QString& line);
-    // How long the thread, finding the queue empty, keeps looking for the
-    // next group before it sleeps (0: not at all). A group queued meanwhile
-    // runs without waking the thread.
-    void setIdleSpin(int microseconds) { m_idleSpinMicroseconds = microseconds; }
+    // How long the thread, finding the queue empty, waits for the next group
+    // on the queue itself before it goes back to its event loop (0: not at
+    // all). A group queued meanwhile wakes it directly, with no event posted;
+    // the wait blocks, so an idle thread takes no processor time.
+    void setIdleWait(int microseconds) { m_idleWaitMicroseconds = microseconds; }
     // Appended to the state lines of each step.
     virtual QString stateSuffix() const { return QString(); }
     // Ends every query of the groups as failed (work that will never run).
@@ -75,8 +79,11 @@ protected:
     QList<DBQueryGroup> m_queue;
 
 private:
-    // Waits up to the idle spin for a group; true when one is queued.
-    bool spinForNextGroup() const;
+    // Queue mutex held: waits up to the idle wait for a group to be queued
+    // or the thread to quit.
+    void waitForNextGroup();
 
-    int m_idleSpinMicroseconds = 0;
+    QWaitCondition m_queued;
+    bool m_waiting = false;
+    int m_idleWaitMicroseconds = 0;
 };

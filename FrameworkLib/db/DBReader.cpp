@@ -5,13 +5,13 @@
 namespace {
 // Reads come in bursts (a search, then the rows it shows): the next one
 // usually arrives within this many microseconds of the last.
-const int kIdleSpin = 300;
+const int kIdleWait = 2000;
 } // namespace
 
 DBReader::DBReader(std::shared_ptr<DBThread> thread)
     : DBQueryProcessor(std::move(thread))
 {
-    setIdleSpin(kIdleSpin);
+    setIdleWait(kIdleWait);
     start();
 }
 

@@ -144,6 +144,40 @@ TEST_F(QueryProcessorTest, ReadsQueuedAsTheReaderRunsOutOfWorkAllRun)
     EXPECT_EQ(m_recorder.rows, expectedRows);
 }
 
+// A reader that has waited out its idle wait sleeps in its event loop: a read
+// queued then, one queued while a longer read runs and one queued the moment
+// the last answer came must each still run, whatever the pause between them.
+TEST_F(QueryProcessorTest, ReadsQueuedAfterTheReaderWentToSleepRun)
+{
+    const int pausesMs[] = { 0, 3, 10, 25, 1, 50, 0 };
+    int expectedRows = 0;
+    int i = 0;
+    for (const int pause : pausesMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        const QString name = QStringLiteral("S%1").arg(i);
+        const int rows = 1 + i * 700;
+        queue(name, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                   "SELECT i FROM n").arg(rows));
+        expectedRows += rows;
+        ASSERT_TRUE(waitFor([&] { return m_recorder.log.contains(name + QStringLiteral(":fetched")); })) << i;
+        ++i;
+    }
+    EXPECT_EQ(m_recorder.rows, expectedRows);
+}
+
+// Asked to quit while it waits for work, the reader ends at once instead of
+// holding the shutdown until its wait runs out.
+TEST_F(QueryProcessorTest, AReaderWaitingForWorkQuitsAtOnce)
+{
+    queue(QStringLiteral("last"), QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(waitFor([this] { return m_recorder.log.contains(QStringLiteral("last:fetched")); }));
+    QElapsedTimer timer;
+    timer.start();
+    m_database->shutdown();
+    EXPECT_FALSE(m_database->isAnyThreadRunning());
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
 TEST_F(QueryProcessorTest, RowsArriveInBatchesOfAThousand)
 {
     queue(QStringLiteral("rows"),
