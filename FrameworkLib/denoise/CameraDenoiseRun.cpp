@@ -4,6 +4,8 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
+#include "PatchSimilarityBlend.h"
+#include "ElectronicNoiseModel.h"
 
 #include <QDebug>
 
@@ -52,6 +54,19 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     if (!image || image->organization.colorSpace != ColorManager::kCameraNative)
         return true;
     set_thread_count(threads);
+    // The noisy input for the patch step, which runs after either path's
+    // passes on the host raster they leave. Its averages of the input would
+    // bring hot pixels back and take the added grain away, so it keeps out
+    // of runs with either.
+    bool const blendPatches =
+        doLuma && !doHotPixels && !doFineGrain && (!deviceMode || !gpuInImg || usesHostImages);
+    BFImageBufferPtr input;
+    if (blendPatches)
+    {
+        input = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample, false);
+        input->maxValue = image->maxValue;
+        input->CopyFrom(image->area, *image);
+    }
     if (!prepare_float_image(image))
         return false;
     if ((doLuma || doChroma || doSmoothing) && !run_dmz_stages(workImage, spareImage, threads, settings))
@@ -81,7 +96,18 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
                 return false;
         }
     }
-    return finish_image(image);
+    if (!finish_image(image))
+        return false;
+    return !blendPatches || blend_similar_patches(*input, *image, threads);
+}
+
+bool CameraDenoise::blend_similar_patches(BFImageBuffer const& input, BFImageBuffer& image, int threads)
+{
+    ElectronicNoiseModel model;
+    model.setCameraData(noiseParameters.cameraRecord());
+    model.setIso(image.maxValue, iso);
+    PatchSimilarityBlend blend(model.varianceAt(1) - model.varianceAt(0), model.varianceAt(0));
+    return blend.apply(input, image, image.maxValue, threads);
 }
 
 bool CameraDenoise::prepare_run(ImageMediaItem const& item, MediaParams const& parameters, int,
