@@ -42,8 +42,6 @@ public:
     bool prepare_float_image(BFImageBufferPtr const& image);
     bool finish_image(BFImageBufferPtr const& image);
     bool hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings);
-    // Luminance from similar patches of the noisy input, into the result.
-    bool blend_similar_patches(BFImageBuffer const& input, BFImageBuffer& image, int threads);
     // The same on the device input image (RLSE codes).
     bool hot_pixel_stage_gpu(NoiseReductionSettings const& settings);
 

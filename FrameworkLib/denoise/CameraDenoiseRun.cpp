@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const& parameters, int,
                                   IntRect const& rasterArea, IntRect const& outputArea, BFImageBufferPtr const& image,
@@ -60,12 +61,15 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     // of runs with either.
     bool const blendPatches =
         doLuma && !doHotPixels && !doFineGrain && (!deviceMode || !gpuInImg || usesHostImages);
-    BFImageBufferPtr input;
+    std::unique_ptr<PatchSimilarityBlend> blend;
     if (blendPatches)
     {
-        input = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample, false);
-        input->maxValue = image->maxValue;
-        input->CopyFrom(image->area, *image);
+        ElectronicNoiseModel model;
+        model.setCameraData(noiseParameters.cameraRecord());
+        model.setIso(image->maxValue, iso);
+        blend = std::make_unique<PatchSimilarityBlend>(model.varianceAt(1) - model.varianceAt(0), model.varianceAt(0));
+        if (!blend->keepInput(*image, threads))
+            return false;
     }
     if (!prepare_float_image(image))
         return false;
@@ -98,16 +102,7 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     }
     if (!finish_image(image))
         return false;
-    return !blendPatches || blend_similar_patches(*input, *image, threads);
-}
-
-bool CameraDenoise::blend_similar_patches(BFImageBuffer const& input, BFImageBuffer& image, int threads)
-{
-    ElectronicNoiseModel model;
-    model.setCameraData(noiseParameters.cameraRecord());
-    model.setIso(image.maxValue, iso);
-    PatchSimilarityBlend blend(model.varianceAt(1) - model.varianceAt(0), model.varianceAt(0));
-    return blend.apply(input, image, image.maxValue, threads);
+    return !blend || blend->apply(*image, image->maxValue, threads);
 }
 
 bool CameraDenoise::prepare_run(ImageMediaItem const& item, MediaParams const& parameters, int,

@@ -33,8 +33,10 @@ inline float exp2Negative(float t)
     return p * scale;
 }
 
+} // namespace
+
 // A plane with a replicated border of pad pixels on every side.
-struct PaddedPlane
+struct PatchSimilarityBlend::PaddedPlane
 {
     PaddedPlane(int w, int h, int p)
         : width(w + 2 * p)
@@ -62,47 +64,70 @@ struct PaddedPlane
     std::vector<float> values;
 };
 
-} // namespace
 
-bool PatchSimilarityBlend::apply(BFImageBuffer const& noisy, BFImageBuffer& denoised, int maxValue,
-                                 int threads) const
+PatchSimilarityBlend::PatchSimilarityBlend(float perValue, float floor)
+    : variancePerValue(perValue)
+    , varianceFloor(floor)
 {
-    if (noisy.area != denoised.area || noisy.organization.totalChannels != 3 ||
-        denoised.organization.totalChannels != 3 || (noisy.bytesPerSample != 2 && noisy.bytesPerSample != 4) ||
-        (denoised.bytesPerSample != 2 && denoised.bytesPerSample != 4))
-        return false;
-    int const w = denoised.Width(), h = denoised.Height();
-    if (w <= 0 || h <= 0)
-        return true;
-    int const radius = std::max(searchRadius, 1);
-    int const pad = radius + 1;
-    int const left = denoised.area.left, top = denoised.area.top;
-    PaddedPlane guide(w, h, pad), inputLuma(w, h, pad);
-    std::vector<float> inverseVariance(size_t(w) * size_t(h));
-    int const rowThreads = threads > 0 ? threads : omp_get_max_threads();
-#pragma omp parallel for schedule(static) num_threads(rowThreads)
+}
+
+PatchSimilarityBlend::~PatchSimilarityBlend() = default;
+
+namespace {
+
+bool usable(BFImageBuffer const& image)
+{
+    return image.organization.totalChannels == 3 && (image.bytesPerSample == 2 || image.bytesPerSample == 4) &&
+           !image.area.IsEmpty();
+}
+
+int threadCount(int threads)
+{
+    return threads > 0 ? threads : omp_get_max_threads();
+}
+
+// The mean of the three channels into a padded plane.
+void lumaInto(BFImageBuffer const& image, PatchSimilarityBlend::PaddedPlane& plane, int threads)
+{
+    int const w = image.Width(), h = image.Height(), left = image.area.left, top = image.area.top;
+#pragma omp parallel for schedule(static) num_threads(threadCount(threads))
     for (int y = 0; y < h; ++y)
     {
-        float* g = guide.row(y);
-        float* n = inputLuma.row(y);
+        float* row = plane.row(y);
         for (int x = 0; x < w; ++x)
-        {
-            float sum = 0.0f, noisySum = 0.0f;
-            for (int c = 0; c < 3; ++c)
-            {
-                sum += sampleAt(denoised, left + x, top + y, c);
-                noisySum += sampleAt(noisy, left + x, top + y, c);
-            }
-            g[x] = sum / 3.0f;
-            n[x] = noisySum / 3.0f;
-            // The mean of three samples; a patch sum of nine squared
-            // differences of two such means.
-            float const variance = std::max(g[x] * variancePerValue + varianceFloor, 1e-3f) / 3.0f;
-            inverseVariance[size_t(y) * size_t(w) + size_t(x)] = 1.0f / (2.0f * 9.0f * variance);
-        }
+            row[x] = (sampleAt(image, left + x, top + y, 0) + sampleAt(image, left + x, top + y, 1) +
+                      sampleAt(image, left + x, top + y, 2)) /
+                     3.0f;
     }
-    guide.replicateBorder(w, h);
-    inputLuma.replicateBorder(w, h);
+    plane.replicateBorder(w, h);
+}
+
+} // namespace
+
+bool PatchSimilarityBlend::keepInput(BFImageBuffer const& noisy, int threads)
+{
+    input.reset();
+    if (!usable(noisy))
+        return false;
+    inputArea = noisy.area;
+    inputRadius = std::max(searchRadius, 1);
+    input = std::make_unique<PaddedPlane>(noisy.Width(), noisy.Height(), inputRadius + 1);
+    lumaInto(noisy, *input, threads);
+    return true;
+}
+
+bool PatchSimilarityBlend::apply(BFImageBuffer& denoised, int maxValue, int threads)
+{
+    std::unique_ptr<PaddedPlane> const kept = std::move(input);
+    if (!kept || !usable(denoised) || denoised.area != inputArea)
+        return false;
+    PaddedPlane const& inputLuma = *kept;
+    int const w = denoised.Width(), h = denoised.Height();
+    int const radius = inputRadius;
+    int const left = denoised.area.left, top = denoised.area.top;
+    PaddedPlane guide(w, h, radius + 1);
+    lumaInto(denoised, guide, threads);
+    int const rowThreads = threadCount(threads);
     float const white = float(std::max(maxValue, 1));
     float const inverseScale = 1.0f / std::max(distanceScale, 1e-3f);
     int const band = 16;
@@ -116,12 +141,20 @@ bool PatchSimilarityBlend::apply(BFImageBuffer const& noisy, BFImageBuffer& deno
         // Row sums of three squared differences, for the band and a row
         // either side.
         std::vector<float> rowSums(size_t(rows + 2) * stride), squares(size_t(w + 2));
+        std::vector<float> inverseVariance(size_t(rows) * stride);
         for (int y = y0; y < y1; ++y)
         {
             float const* g = guide.row(y);
             float* l = lumaSum.data() + size_t(y - y0) * stride;
+            float* iv = inverseVariance.data() + size_t(y - y0) * stride;
             for (int x = 0; x < w; ++x)
+            {
                 l[x] = selfWeight * g[x];
+                // The mean of three samples; a patch sum of nine squared
+                // differences of two such means.
+                float const variance = std::max(g[x] * variancePerValue + varianceFloor, 1e-3f) / 3.0f;
+                iv[x] = 1.0f / (2.0f * 9.0f * variance);
+            }
         }
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx)
@@ -148,7 +181,7 @@ bool PatchSimilarityBlend::apply(BFImageBuffer const& noisy, BFImageBuffer& deno
                     float const* above = rowSums.data() + r * stride;
                     float const* here = above + stride;
                     float const* below = here + stride;
-                    float const* invVar = inverseVariance.data() + size_t(y) * stride;
+                    float const* invVar = inverseVariance.data() + r * stride;
                     float const* match = inputLuma.row(y + dy) + dx;
                     float* ws = weightSum.data() + r * stride;
                     float* ls = lumaSum.data() + r * stride;

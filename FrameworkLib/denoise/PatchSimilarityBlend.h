@@ -2,6 +2,9 @@
 
 #include "BFImageBuffer.h"
 
+#include <memory>
+#include <vector>
+
 // Repeating fine texture (rings, stripes) loses detail in the pyramid passes,
 // yet its copies lie a few pixels apart. This step finds them: 3 x 3 patches
 // of the denoised picture's luminance are compared over a 7 x 7 search,
@@ -13,14 +16,15 @@ class PatchSimilarityBlend
 {
 public:
     // Variance of a sample of value v: v * perValue + floor.
-    PatchSimilarityBlend(float perValue, float floor)
-        : variancePerValue(perValue)
-        , varianceFloor(floor)
-    {
-    }
+    PatchSimilarityBlend(float perValue, float floor);
+    ~PatchSimilarityBlend();
 
-    // Writes into denoised; false (nothing written) for unlike rasters.
-    bool apply(BFImageBuffer const& noisy, BFImageBuffer& denoised, int maxValue, int threads) const;
+    // The noisy input's luminance, kept for apply (the raster itself is not
+    // needed); false for rasters other than three 16-bit or float channels.
+    bool keepInput(BFImageBuffer const& noisy, int threads);
+    // Writes into denoised, which must have the kept input's area; false
+    // (nothing written) otherwise. The kept input is let go either way.
+    bool apply(BFImageBuffer& denoised, int maxValue, int threads);
 
     int searchRadius = 3;
     // The denoised pixel weighs as this many matching samples.
@@ -30,7 +34,12 @@ public:
     float distanceBias = 0.5f;
     float distanceScale = 0.6f;
 
+    struct PaddedPlane;
+
 private:
+    std::unique_ptr<PaddedPlane> input;
+    IntRect inputArea;
+    int inputRadius = 1;
     float variancePerValue;
     float varianceFloor;
 };

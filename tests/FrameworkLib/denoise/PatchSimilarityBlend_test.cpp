@@ -65,8 +65,9 @@ TEST(PatchSimilarityBlend, FlatHalvesKeepTheirMeansAndColourAcrossAnEdge)
         SCOPED_TRACE(bytes);
         BFImageBufferPtr noisy = raster(96, 64, bytes), denoised = raster(96, 64, bytes);
         fill(*noisy, *denoised);
-        PatchSimilarityBlend const blend(kPerValue, kFloor);
-        ASSERT_TRUE(blend.apply(*noisy, *denoised, 65535, 2));
+        PatchSimilarityBlend blend(kPerValue, kFloor);
+        ASSERT_TRUE(blend.keepInput(*noisy, 2));
+        ASSERT_TRUE(blend.apply(*denoised, 65535, 2));
         for (int half = 0; half < 2; ++half)
             for (int c = 0; c < 3; ++c)
             {
@@ -98,10 +99,17 @@ TEST(PatchSimilarityBlend, UnlikeRastersAreRefusedAndLeftAlone)
     BFImageBufferPtr const smaller = raster(16, 32, 2);
     auto grey = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, 32, 32),
                                                 2, false);
-    PatchSimilarityBlend const blend(kPerValue, kFloor);
-    EXPECT_FALSE(blend.apply(*smaller, *denoised, 65535, 1));
-    EXPECT_FALSE(blend.apply(*grey, *denoised, 65535, 1));
+    PatchSimilarityBlend blend(kPerValue, kFloor);
+    EXPECT_FALSE(blend.apply(*denoised, 65535, 1)); // no input kept
+    EXPECT_FALSE(blend.keepInput(*grey, 1));
+    EXPECT_FALSE(blend.apply(*denoised, 65535, 1));
+    ASSERT_TRUE(blend.keepInput(*smaller, 1));
+    EXPECT_FALSE(blend.apply(*denoised, 65535, 1));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            EXPECT_EQ(get(*denoised, x, y, 1), clean(x, 1));
+            ASSERT_EQ(get(*denoised, x, y, 1), clean(x, 1));
+    // The kept input went with the refused run.
+    ASSERT_TRUE(blend.keepInput(*noisy, 1));
+    ASSERT_TRUE(blend.apply(*denoised, 65535, 1));
+    EXPECT_FALSE(blend.apply(*denoised, 65535, 1));
 }
