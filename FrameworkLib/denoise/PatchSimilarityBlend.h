@@ -9,8 +9,8 @@
 // yet its copies lie a few pixels apart. This step finds them: 3 x 3 patches
 // of the denoised picture's luminance are compared over a 7 x 7 search,
 // normalised by the camera noise at the patch, and the noisy input at the
-// similar patches is averaged with the denoised pixel counted as several
-// samples. Only the luminance of that average is taken, so the colour of the
+// similar patches is averaged with the denoised pixel (of selfWeight
+// samples). Only the luminance of that average is taken, so the colour of the
 // denoised picture stays. Three-channel 16-bit or float rasters of one area.
 class PatchSimilarityBlend
 {
