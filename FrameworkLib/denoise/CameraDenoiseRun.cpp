@@ -4,11 +4,14 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
+#include "PatchSimilarityBlend.h"
+#include "ElectronicNoiseModel.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const& parameters, int,
                                   IntRect const& rasterArea, IntRect const& outputArea, BFImageBufferPtr const& image,
@@ -52,6 +55,22 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     if (!image || image->organization.colorSpace != ColorManager::kCameraNative)
         return true;
     set_thread_count(threads);
+    // The noisy input for the patch step, which runs after either path's
+    // passes on the host raster they leave. Its averages of the input would
+    // bring hot pixels back and take the added grain away, so it keeps out
+    // of runs with either.
+    bool const blendPatches =
+        doLuma && !doHotPixels && !doFineGrain && (!deviceMode || !gpuInImg || usesHostImages);
+    std::unique_ptr<PatchSimilarityBlend> blend;
+    if (blendPatches)
+    {
+        ElectronicNoiseModel model;
+        model.setCameraData(noiseParameters.cameraRecord());
+        model.setIso(image->maxValue, iso);
+        blend = std::make_unique<PatchSimilarityBlend>(model.varianceAt(1) - model.varianceAt(0), model.varianceAt(0));
+        if (!blend->keepInput(*image, threads))
+            return false;
+    }
     if (!prepare_float_image(image))
         return false;
     if ((doLuma || doChroma || doSmoothing) && !run_dmz_stages(workImage, spareImage, threads, settings))
@@ -81,7 +100,9 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
                 return false;
         }
     }
-    return finish_image(image);
+    if (!finish_image(image))
+        return false;
+    return !blend || blend->apply(*image, image->maxValue, threads);
 }
 
 bool CameraDenoise::prepare_run(ImageMediaItem const& item, MediaParams const& parameters, int,

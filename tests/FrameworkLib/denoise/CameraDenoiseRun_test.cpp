@@ -303,6 +303,53 @@ TEST_F(CameraDenoiseRunTest, AZonePlateKeepsItsRingsAtHighIso)
     }
 }
 
+// Fine repeating texture: stripes three pixels wide, plain and under a
+// saturated tint, and a zone plate's rings. Their copies a few pixels apart
+// let the run take far more noise than smoothing alone can without blurring
+// them.
+float stripes(int x, int, int c)
+{
+    return ((x / 3) % 2 ? 14000.0f : 7000.0f) * (c == 1 ? 1.0f : 0.7f);
+}
+
+float tintedStripes(int x, int y, int c)
+{
+    float const tint[3] = {1.6f, 0.5f, 0.3f};
+    return std::min(60000.0f, stripes(x, y, c) * tint[c]);
+}
+
+TEST_F(CameraDenoiseRunTest, FineRepeatingTextureLosesMostOfItsNoise)
+{
+    struct Case
+    {
+        char const* name;
+        float (*clean)(int, int, int);
+        int iso;
+        double share; // error after, as a share of the error before
+    };
+    for (Case const k : {Case{"stripes", stripes, 3200, 0.3}, Case{"tinted stripes", tintedStripes, 3200, 0.35},
+                         Case{"zone plate", zonePlate, 3200, 0.42}, Case{"stripes", stripes, 800, 0.3}})
+    {
+        SCOPED_TRACE(testing::Message() << k.name << " " << k.iso);
+        BFImageBufferPtr raster = noisyRaster(1024, 768, float(k.iso), 9, true, k.clean);
+        auto error = [&](BFImageBuffer const& image) {
+            double sum = 0.0;
+            int count = 0;
+            for (int y = 16; y < 752; ++y)
+                for (int x = 16; x < 1008; ++x)
+                    for (int c = 0; c < 3; ++c, ++count)
+                    {
+                        double const d = double(*TypedSample<uint16_t>(image, x, y, c)) - double(k.clean(x, y, c));
+                        sum += d * d;
+                    }
+            return std::sqrt(sum / count);
+        };
+        double const before = error(*raster);
+        ASSERT_TRUE(run(item(1024, 768, k.iso), raster));
+        EXPECT_LT(error(*raster), k.share * before) << before << " -> " << error(*raster);
+    }
+}
+
 TEST_F(CameraDenoiseRunTest, RetryAfterTheDeviceAndThreadCountsGiveTheSamePicture)
 {
     BFImageBufferPtr fresh = noisyRaster(400, 300, 3200.0f, 5);
