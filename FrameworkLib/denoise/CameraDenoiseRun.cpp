@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -61,6 +62,14 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     // of runs with either.
     bool const blendPatches =
         doLuma && !doHotPixels && !doFineGrain && (!deviceMode || !gpuInImg || usesHostImages);
+    if (doLuma && !doHotPixels && !doFineGrain && !blendPatches)
+    {
+        // A run whose pixels stay on the device has no host raster for the
+        // patch step: say once that such runs leave it out.
+        static std::atomic_bool said{false};
+        if (!said.exchange(true))
+            qInfo().noquote() << "Camera denoise: the patch step runs on host rasters only; runs kept on the device leave it out";
+    }
     std::unique_ptr<PatchSimilarityBlend> blend;
     if (blendPatches)
     {
