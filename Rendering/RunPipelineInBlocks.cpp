@@ -87,6 +87,19 @@ std::shared_ptr<BFImageBuffer> PrivateCopy(const BFImageBuffer& image)
     return copy;
 }
 
+// The request's source and the block's input give way to a header without
+// pixels that keeps their description: the stages after the first read only
+// that. The pixels are freed here when the caller handed its hold over.
+void LetSourceGo(PipelineRunRequest& request, RenderParameters& p)
+{
+    BFImageBuffer const& input = *p.inputImage;
+    auto description = std::make_shared<BFImageBuffer>(input.organization, IntRect(), input.bytesPerSample,
+                                                        input.userFlag);
+    description->maxValue = input.maxValue;
+    p.inputImage = std::move(description);
+    request.source.reset();
+}
+
 bool CanFill(const BFImageBuffer& destination, const BFImageBuffer& image)
 {
     return destination.area.EnclosedBy(image.area) && destination.bytesPerSample == image.bytesPerSample &&
@@ -259,6 +272,11 @@ int BlockRun::Render(int b, const IntRect& block)
             LogStageRun(static_cast<int>(j), stages[j], true, false, b, block, 0, true);
     }
 
+    // The last block of a run without a Transform stage reads the source only
+    // into the stages' first image of their own: after that the run's holds
+    // on it go.
+    bool sourceHeld = transformIndex == -1 && b + 1 == p.blockCount;
+
     // Forward pass. inputIsCached: the current input is a result the cache
     // holds, so it must not change.
     bool inputIsCached = first > 0 && p.currentInput;
@@ -276,6 +294,11 @@ int BlockRun::Render(int b, const IntRect& block)
         }
         p.currentOutput.reset();
         outputIsCached = false;
+        if (sourceHeld && p.inputImage && p.currentInput && !SharesMemory(*p.currentInput, *p.inputImage))
+        {
+            LetSourceGo(request, p);
+            sourceHeld = false;
+        }
         bool const last = s + 1 == n;
         if (last)
             p.currentOutput = p.outputImage;

@@ -124,6 +124,59 @@ TEST(RunPipelineInBlocks, OnlyAnInputNothingElseHoldsIsWritable)
     }
 }
 
+// The source is read only into the first image a stage makes: in the last
+// block the run lets it go, and a source the caller handed over is freed
+// before the later stages run; they still see its description.
+TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
+{
+    struct Case
+    {
+        int blocks;
+        bool callerKeeps;
+    };
+    for (Case const c : {Case{1, false}, Case{3, false}, Case{1, true}, Case{3, true}}) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " blocks, caller keeps " << c.callerKeeps);
+        auto source = MakePatternImage(IntRect(0, 0, 40, 30));
+        source->organization.colorSpace = 1003;
+        auto const untouched = MakeFloatImage(source->area);
+        untouched->CopyFrom(untouched->area, *source);
+        std::weak_ptr<BFImageBuffer> const watched = source;
+        std::mutex mutex;
+        QMap<int, bool> aliveAtBlur;
+        QMap<int, int> spaceSeenByBlur;
+        auto build = [&](TestPipeline& self, const MediaParams&) {
+            BuildThreeStages(self, MediaParams());
+            static_cast<PerPixelStage&>(*self.stages[1]).beforeTile = [&](RenderParameters& p, int) {
+                std::lock_guard<std::mutex> lock(mutex);
+                aliveAtBlur[p.blockIndex] = !watched.expired();
+                spaceSeenByBlur[p.blockIndex] = p.inputImage ? p.inputImage->organization.colorSpace : -1;
+            };
+        };
+        ActiveItemRenderCacheInterface cache;
+        auto destination = MakeFloatImage(source->area, -1.0f);
+        TestPipeline pipeline(build, c.blocks);
+        PipelineRunRequest request = MakeRunRequest(source, destination, &cache, 2, TestEdit());
+        if (!c.callerKeeps)
+            source.reset();
+        ASSERT_EQ(RunTest(&pipeline, request), 0);
+
+        for (int b = 0; b < c.blocks; ++b) {
+            bool const lastBlock = b + 1 == c.blocks;
+            EXPECT_EQ(aliveAtBlur.value(b), c.callerKeeps || !lastBlock) << "block " << b;
+            EXPECT_EQ(spaceSeenByBlur.value(b), 1003) << "block " << b;
+        }
+        EXPECT_EQ(watched.expired(), !c.callerKeeps);
+        if (c.callerKeeps)
+            EXPECT_TRUE(SameSamples(*source, *untouched));
+
+        auto expected = MakeFloatImage(untouched->area, -1.0f);
+        TestPipeline plain(BuildThreeStages, 1);
+        PipelineRunRequest plainRequest = MakeRunRequest(untouched, expected, &cache, 1, TestEdit());
+        ASSERT_EQ(RunTest(&plain, plainRequest), 0);
+        EXPECT_TRUE(SameSamples(*destination, *expected));
+    }
+}
+
 TEST(RunPipelineInBlocks, AbortBetweenTilesGivesOne)
 {
     auto source = MakePatternImage(IntRect(0, 0, 40, 40));

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 using BufferPtr = std::shared_ptr<BFImageBuffer>;
@@ -125,6 +126,59 @@ TEST_F(PackAndUnpackTest, PackStageFailsOverAnInputItCannotPack)
     // An empty output has nothing to write.
     p.currentOutput = integerImage(IntRect(), 1003, 1);
     EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+}
+
+// An input nothing but the run holds is given back row by row as it is
+// packed: the packed pixels are the same, and the input's rows are gone
+// (they read as zero). Any other input is left as it was.
+TEST_F(PackAndUnpackTest, AnInputTheRunHoldsAloneIsGivenBackAsItIsPacked)
+{
+    IntRect const area(0, 0, 700, 90);
+    for (int space : {1003, int(ColorManager::kSRGB)})
+    {
+        for (int tasks : {1, 3})
+        {
+            SCOPED_TRACE(testing::Message() << "space " << space << ", tasks " << tasks);
+            BufferPtr outputs[2];
+            for (bool writable : {false, true})
+            {
+                BufferPtr const input = floatImage(area, 1003, 0.0f);
+                for (int y = area.top; y < area.bottom; ++y)
+                    for (int x = area.left; x < area.right; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            *TypedSample<float>(*input, x, y, c) = float((x * 7 + y * 13 + c * 5) % 101) / 100.0f;
+                BufferPtr const kept = floatImage(area, 1003, 0.0f);
+                kept->CopyFrom(area, *input);
+
+                PackStage stage(nullptr);
+                RenderParameters p;
+                DummyAbortTester abort;
+                p.abortTester = &abort;
+                p.taskCount = tasks;
+                ActiveItemRenderCacheInterface cache;
+                p.currentInput = input;
+                p.currentOutput = integerImage(area, space, 2);
+                p.currentInputWritable = writable;
+                ASSERT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+                outputs[writable] = p.currentOutput;
+
+                int zeroRows = 0;
+                for (int y = area.top; y < area.bottom; ++y)
+                {
+                    bool zero = true;
+                    for (int x = area.left; x < area.right && zero; ++x)
+                        zero = *TypedSample<float>(*input, x, y, 1) == 0.0f;
+                    zeroRows += zero ? 1 : 0;
+                }
+                if (writable)
+                    EXPECT_GT(zeroRows, area.Height() * 3 / 4);
+                else
+                    EXPECT_TRUE(std::memcmp(input->data, kept->data, size_t(kept->rowStride) * 90) == 0);
+            }
+            ASSERT_TRUE(outputs[0] && outputs[1]);
+            EXPECT_TRUE(std::memcmp(outputs[0]->data, outputs[1]->data, size_t(outputs[0]->rowStride) * 90) == 0);
+        }
+    }
 }
 
 TEST_F(PackAndUnpackTest, ProPhotoRoundTripsAreExact)
