@@ -218,8 +218,14 @@ int BlockRun::Render(int b, const IntRect& block)
             return BFResult::kFailure;
     }
 
-    // The block's input.
+    // The last block of a run without a Transform stage reads the source only
+    // into the stages' first image of their own: after that the run's holds
+    // on it go. A source the caller handed over may go row by row already.
     p.inputImage.reset();
+    bool sourceHeld = transformIndex == -1 && b + 1 == p.blockCount;
+    bool const sourceAlone = sourceHeld && request.source.use_count() == 1 && request.source->HoldsItsMemoryAlone();
+
+    // The block's input.
     if (!rect.EnclosedBy(request.source->area))
     {
         rect.Intersect(request.source->area);
@@ -271,11 +277,6 @@ int BlockRun::Render(int b, const IntRect& block)
         if (timing)
             LogStageRun(static_cast<int>(j), stages[j], true, false, b, block, 0, true);
     }
-
-    // The last block of a run without a Transform stage reads the source only
-    // into the stages' first image of their own: after that the run's holds
-    // on it go.
-    bool sourceHeld = transformIndex == -1 && b + 1 == p.blockCount;
 
     // Forward pass. inputIsCached: the current input is a result the cache
     // holds, so it must not change.
@@ -364,8 +365,10 @@ int BlockRun::Render(int b, const IntRect& block)
                                  p.currentInput->HoldsItsMemoryAlone() &&
                                  !(p.inputImage && SharesMemory(*p.currentInput, *p.inputImage)) &&
                                  !(p.outputImage && SharesMemory(*p.currentInput, *p.outputImage));
+        p.currentInputReadOnce = sourceAlone && !inputIsCached && p.currentInput && p.currentInput == p.inputImage;
         BFResult const r = stage.Process(p, sink, cache);
         p.currentInputWritable = false;
+        p.currentInputReadOnce = false;
         if (r.code != BFResult::kSuccess)
             return r.code;
 

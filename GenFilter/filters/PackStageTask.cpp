@@ -8,7 +8,6 @@
 #include "ReleasedRows.h"
 #include "RenderParameters.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -24,13 +23,9 @@ void PackStageTask::Run()
     if (!input || !tile)
         throw std::runtime_error("pack: no image to pack");
     auto const* owner = static_cast<PackStage const*>(stage);
-    bool const release = owner && owner->releaseInput;
-    // A strip is packed whole unless its input rows are given back as it goes.
-    int const step = release ? kRowsPerPiece : std::max(1, tile->Height());
-    for (int top = tile->area.top; top < tile->area.bottom; top += step)
-    {
-        int const bottom = std::min(tile->area.bottom, top + step);
-        BFImageBuffer piece(*tile, IntRect(tile->area.left, top, tile->area.right, bottom));
+    ReleasedRows::workInPieces(owner && owner->releaseInput ? input : nullptr, tile->area, kRowsPerPiece,
+                               [&](const IntRect& rows) {
+        BFImageBuffer piece(*tile, rows);
         if (owner && owner->transform)
         {
             if (!ColorManager::transformImage(owner->transform, *input, piece))
@@ -40,9 +35,7 @@ void PackStageTask::Run()
         {
             throw std::runtime_error("pack: the images cannot be packed");
         }
-        if (release)
-            ReleasedRows::release(*input, top, bottom);
-    }
+    });
     if (progressSink)
         progressSink->UpdateProgress(1.0);
 }

@@ -126,7 +126,8 @@ TEST(RunPipelineInBlocks, OnlyAnInputNothingElseHoldsIsWritable)
 
 // The source is read only into the first image a stage makes: in the last
 // block the run lets it go, and a source the caller handed over is freed
-// before the later stages run; they still see its description.
+// before the later stages run; they still see its description. The stage
+// that reads a handed-over source in the last block may give its rows back.
 TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
 {
     struct Case
@@ -144,13 +145,20 @@ TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
         std::mutex mutex;
         QMap<int, bool> aliveAtBlur;
         QMap<int, int> spaceSeenByBlur;
+        QMap<QString, bool> readOnce;
         auto build = [&](TestPipeline& self, const MediaParams&) {
             BuildThreeStages(self, MediaParams());
-            static_cast<PerPixelStage&>(*self.stages[1]).beforeTile = [&](RenderParameters& p, int) {
-                std::lock_guard<std::mutex> lock(mutex);
-                aliveAtBlur[p.blockIndex] = !watched.expired();
-                spaceSeenByBlur[p.blockIndex] = p.inputImage ? p.inputImage->organization.colorSpace : -1;
-            };
+            for (const auto& stage : self.stages) {
+                const QString name = stage->name;
+                static_cast<PerPixelStage&>(*stage).beforeTile = [&, name](RenderParameters& p, int) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    readOnce[name + QString::number(p.blockIndex)] = p.currentInputReadOnce;
+                    if (name != QLatin1String("Blur"))
+                        return;
+                    aliveAtBlur[p.blockIndex] = !watched.expired();
+                    spaceSeenByBlur[p.blockIndex] = p.inputImage ? p.inputImage->organization.colorSpace : -1;
+                };
+            }
         };
         ActiveItemRenderCacheInterface cache;
         auto destination = MakeFloatImage(source->area, -1.0f);
@@ -164,6 +172,9 @@ TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
             bool const lastBlock = b + 1 == c.blocks;
             EXPECT_EQ(aliveAtBlur.value(b), c.callerKeeps || !lastBlock) << "block " << b;
             EXPECT_EQ(spaceSeenByBlur.value(b), 1003) << "block " << b;
+            EXPECT_EQ(readOnce.value("Offset" + QString::number(b)), !c.callerKeeps && lastBlock) << "block " << b;
+            EXPECT_FALSE(readOnce.value("Blur" + QString::number(b))) << "block " << b;
+            EXPECT_FALSE(readOnce.value("Gain" + QString::number(b))) << "block " << b;
         }
         EXPECT_EQ(watched.expired(), !c.callerKeeps);
         if (c.callerKeeps)
