@@ -346,6 +346,9 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
 
 void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
 {
+    // A write that outlasted the end of an interrupted batch stays out of its summary.
+    if (!running_)
+        return;
     // The jobs in flight read different files.
     for (int i = 0; i < jobs_.size(); ++i) {
         if (jobs_.at(i).input != readPath)
