@@ -222,7 +222,7 @@ int BlockRun::Render(int b, const IntRect& block)
     // into the stages' first image of their own: after that the run's holds
     // on it go. A source the caller handed over may go row by row already.
     p.inputImage.reset();
-    bool sourceHeld = transformIndex == -1 && b + 1 == p.blockCount;
+    bool sourceHeld = request.releaseSource && transformIndex == -1 && b + 1 == p.blockCount;
     bool const sourceAlone = sourceHeld && request.source.use_count() == 1 && request.source->HoldsItsMemoryAlone();
 
     // The block's input.

@@ -105,6 +105,7 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                false, true, sourceArea, sourceArea, sourceArea, targetFrame, randomSeed, kind,
                                source, nullptr, destination, cache);
     source.reset();
+    request.releaseSource = true;
     request.item = item;
     request.selectionMask = selectionMask;
     auto fullEdit = std::make_shared<LumivaneRenderPipeline>(randomSeed);
