@@ -7,6 +7,38 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+
+// Images of this size and more are mapped in huge pages (BFImageBuffer
+// asks for them): they are given back in whole huge pages, since a huge
+// page split for part of it leaves memory that later huge pages must be
+// compacted out of.
+constexpr uint64_t kHugePage = uint64_t(2) << 20;
+constexpr uint64_t kHugeImageBytes = 4 * kHugePage;
+
+uintptr_t unitOf(const BFImageBuffer& image)
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    return image.bufferSize >= kHugeImageBytes ? uintptr_t(kHugePage) : page;
+}
+
+uintptr_t rowAddress(const BFImageBuffer& image, int y)
+{
+    return reinterpret_cast<uintptr_t>(image.data) + uintptr_t(y - image.area.top) * uintptr_t(image.rowStride);
+}
+
+// Gives back the whole units inside [start, end); the bytes returned.
+uint64_t releaseRange(uintptr_t start, uintptr_t end, uintptr_t unit)
+{
+    uintptr_t const first = (start + unit - 1) / unit * unit;
+    uintptr_t const last = end / unit * unit;
+    if (last <= first || madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_DONTNEED) != 0)
+        return 0;
+    return uint64_t(last - first);
+}
+
+}  // namespace
+
 uint64_t ReleasedRows::release(const BFImageBuffer& image, int top, int bottom)
 {
     if (!image.data || image.IsPlanar() || image.area.IsEmpty())
@@ -15,18 +47,8 @@ uint64_t ReleasedRows::release(const BFImageBuffer& image, int top, int bottom)
     bottom = std::min(bottom, image.area.bottom);
     if (bottom <= top)
         return 0;
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    auto const base = reinterpret_cast<uintptr_t>(image.data);
-    uintptr_t const start = base + uintptr_t(top - image.area.top) * uintptr_t(image.rowStride);
-    uintptr_t const end = base + uintptr_t(bottom - image.area.top) * uintptr_t(image.rowStride);
-    // Pages shared with rows outside the range stay.
-    uintptr_t const first = (start + page - 1) / page * page;
-    uintptr_t const last = end / page * page;
-    if (last <= first)
-        return 0;
-    if (madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_DONTNEED) != 0)
-        return 0;
-    return uint64_t(last - first);
+    // Units shared with rows outside the range stay.
+    return releaseRange(rowAddress(image, top), rowAddress(image, bottom), unitOf(image));
 }
 
 void ReleasedRows::workInPieces(const BFImageBuffer* input, const IntRect& area, int rowsPerPiece,
@@ -34,16 +56,25 @@ void ReleasedRows::workInPieces(const BFImageBuffer* input, const IntRect& area,
 {
     if (area.IsEmpty())
         return;
-    if (!input)
+    if (!input || !input->data || input->IsPlanar())
     {
         work(area);
         return;
     }
+    uintptr_t const unit = unitOf(*input);
+    int const firstRow = std::max(area.top, input->area.top);
+    // The rows done so far are given back in whole units as they add up.
+    uintptr_t releasedTo = rowAddress(*input, firstRow);
     int const step = std::max(1, rowsPerPiece);
     for (int top = area.top; top < area.bottom; top += step)
     {
         IntRect const rows(area.left, top, area.right, std::min(area.bottom, top + step));
         work(rows);
-        release(*input, rows.top, rows.bottom);
+        int const done = std::min(rows.bottom, input->area.bottom);
+        if (done <= firstRow)
+            continue;
+        uintptr_t const end = rowAddress(*input, done);
+        if (releaseRange(releasedTo, end, unit) > 0)
+            releasedTo = end / unit * unit;
     }
 }

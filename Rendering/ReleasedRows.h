@@ -17,13 +17,14 @@ class ReleasedRows
 {
 public:
 
-    // Returns the pages lying wholly inside rows [top, bottom) of an
-    // interleaved image, and the number of bytes returned; nothing for a
-    // planar image or rows outside its area.
+    // Returns the pages (for a large image, the huge pages) lying wholly
+    // inside rows [top, bottom) of an interleaved image, and the number of
+    // bytes returned; nothing for a planar image or rows outside its area.
     static uint64_t release(const BFImageBuffer& image, int top, int bottom);
 
     // Runs work over area: in pieces of rowsPerPiece rows, each followed by
-    // the release of its rows of input, when input is given; else at once.
+    // the release of the rows of input done so far, when input is given;
+    // else at once.
     // Small pieces keep less memory in hand, large ones call work less often.
     static void workInPieces(const BFImageBuffer* input, const IntRect& area, int rowsPerPiece,
                              const std::function<void(const IntRect& rows)>& work);
