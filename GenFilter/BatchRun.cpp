@@ -124,6 +124,9 @@ void BatchRun::onInputRead(const ImportReport& report)
     // Queued: an export that ends at once must not re-enter the advance.
     connect(exporter_.get(), &Exporter::FinishedRendering, this, &BatchRun::advance, Qt::QueuedConnection);
     connect(exporter_.get(), &Exporter::writeFinished, this, &BatchRun::onWriteFinished);
+    // Queued: the render's outcome arrives from inside the media cache's
+    // hand-over, which a new request must not re-enter.
+    connect(exporter_.get(), &Exporter::renderDelivered, this, &BatchRun::onRenderDelivered, Qt::QueuedConnection);
     itemIndex_ = 0;
     presetIndex_ = 0;
     sequence_ = 1;
@@ -204,8 +207,10 @@ void BatchRun::advance()
     // After an interruption only finishWhenIdle ends the batch.
     if (!running_ || interruptedBy_ != 0)
         return;
-    if (job_.inFlight)
-        settleJob();
+    // Jobs that ended without a write outcome (a render that could not be
+    // asked for) end with the run.
+    while (!jobs_.isEmpty())
+        settleJob(jobs_.takeFirst());
 
     if (presetIndex_ >= presets_.size()) {
         ++itemIndex_;
@@ -223,7 +228,7 @@ void BatchRun::advance()
             continue;
         }
         if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0) {
-            if (startJob(item))
+            if (startJob(item, false))
                 return;
             continue;
         }
@@ -234,66 +239,145 @@ void BatchRun::advance()
     end();
 }
 
-bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item)
+bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongside)
 {
     const QPair<QString, MediaParams>& preset = presets_.at(presetIndex_);
-    job_ = Job();
-    job_.input = item->filePath();
-    job_.preset = preset.first;
-    item->setHistory(MediaParamsHistory(preset.second, QString()));
-    ++presetIndex_;
+    Job job;
+    job.input = item->filePath();
+    job.preset = preset.first;
 
     // The name parts come from the image's file and the preset's own texts:
     // they are kept to one plain file name inside the output folder.
     const QString presetName = SettingsManager::presetFileName(preset.second.value(fourCharCode("SEca")).toString(),
                                                                preset.second.value(fourCharCode("SEna")).toString());
     const QString name = SafeFileName::capped(SafeFileName::plainName(
-        QFileInfo(BatchSpecification::outputFileName(outputFolder_, job_.input, presetName, spec_.formatText,
+        QFileInfo(BatchSpecification::outputFileName(outputFolder_, job.input, presetName, spec_.formatText,
                                                      sequence_))
             .fileName()));
-    ++sequence_;
+    // A file still being written may not be on disk yet.
     QSet<QString> taken;
-    job_.output = uniqueFilePath(outputFolder_ + QLatin1Char('/') + name, taken);
-    if (!SafeFileName::isDirectlyInside(job_.output, outputFolder_)) {
-        reportFailed(job_.input, QStringLiteral("the output name %1 leaves the output folder").arg(name));
+    for (const Job& other : qAsConst(jobs_))
+        taken.insert(other.output);
+    job.output = uniqueFilePath(outputFolder_ + QLatin1Char('/') + name, taken);
+    const bool inside = SafeFileName::isDirectlyInside(job.output, outputFolder_);
+    if (alongside && !inside)
+        return false;
+    ++presetIndex_;
+    ++sequence_;
+    if (!inside) {
+        reportFailed(job.input, QStringLiteral("the output name %1 leaves the output folder").arg(name));
         return false;
     }
-    job_.inFlight = true;
-    jobTimer_.restart();
+    item->setHistory(MediaParamsHistory(preset.second, QString()));
     ImageSaveOptions settings = exportSettings_;
     // A TIFF keeps the depth of its source: raws and 16-bit files are
     // developed to 16 bits, 8-bit files stay 8.
     if (spec_.fileFormat == 4)
-        settings.bytesPerChannel = SourceSampleDepth::bitsOf(job_.input) > 8 ? 2 : 1;
-    exporter_->exportItemsToPaths({item}, {job_.output}, settings);
-    return true;
+        settings.bytesPerChannel = SourceSampleDepth::bitsOf(job.input) > 8 ? 2 : 1;
+    job.timer.start();
+    jobs_.append(job);
+    if (!alongside) {
+        exporter_->exportItemsToPaths({item}, {job.output}, settings);
+        return true;
+    }
+    if (exporter_->addToRun(item, job.output, settings))
+        return true;
+    jobs_.removeLast();
+    --presetIndex_;
+    --sequence_;
+    return false;
+}
+
+void BatchRun::startAhead()
+{
+    if (!running_ || ending_ || interruptedBy_ != 0)
+        return;
+    // One render at a time, and at most one write beside it.
+    int writing = 0;
+    for (const Job& job : qAsConst(jobs_)) {
+        if (!job.rendered)
+            return;
+        ++writing;
+    }
+    if (writing > 1)
+        return;
+    int item = itemIndex_;
+    int preset = presetIndex_;
+    if (preset >= presets_.size()) {
+        ++item;
+        preset = 0;
+    }
+    if (item >= items_.size())
+        return;
+    // Only a job that can start at once and reads another file than the
+    // jobs in flight; anything else waits for the batch's own turn.
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(item));
+    if (!image || !Exporter::isUsable(image) || image->sidecarValidity() != 0)
+        return;
+    const QString path = image->filePath();
+    if (unreadable_.contains(path) || skipped_.contains(path) || fileTypeForPath(path) == kVideoFileType)
+        return;
+    for (const Job& job : qAsConst(jobs_))
+        if (job.input == path)
+            return;
+    const int itemBefore = itemIndex_;
+    const int presetBefore = presetIndex_;
+    itemIndex_ = item;
+    presetIndex_ = preset;
+    if (!startJob(image, true)) {
+        itemIndex_ = itemBefore;
+        presetIndex_ = presetBefore;
+    }
+}
+
+void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
+{
+    for (Job& job : jobs_) {
+        if (job.output != plannedPath)
+            continue;
+        job.rendered = true;
+        // A failed render may tell that its file is unreadable: what follows
+        // waits until the job is settled.
+        if (rendered)
+            startAhead();
+        return;
+    }
 }
 
 void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
 {
-    if (!job_.inFlight || readPath != job_.input)
+    // A write that outlasted the end of an interrupted batch stays out of its summary.
+    if (!running_)
         return;
-    if (written)
-        job_.written = writePath;
+    // The jobs in flight read different files.
+    for (int i = 0; i < jobs_.size(); ++i) {
+        if (jobs_.at(i).input != readPath)
+            continue;
+        Job job = jobs_.takeAt(i);
+        if (written)
+            job.written = writePath;
+        settleJob(job);
+        startAhead();
+        return;
+    }
 }
 
-void BatchRun::settleJob()
+void BatchRun::settleJob(const Job& job)
 {
-    job_.inFlight = false;
-    LogToConsole(QStringLiteral("Time Taken ^^%1^^%2^^%3 ms").arg(job_.input, job_.preset).arg(jobTimer_.elapsed()));
-    if (!job_.written.isEmpty()) {
+    LogToConsole(QStringLiteral("Time Taken ^^%1^^%2^^%3 ms").arg(job.input, job.preset).arg(job.timer.elapsed()));
+    if (!job.written.isEmpty()) {
         ++written_;
-        LogToConsole(QStringLiteral("Batch: wrote %1").arg(job_.written));
+        LogToConsole(QStringLiteral("Batch: wrote %1").arg(job.written));
         return;
     }
-    const QString problem = BatchInputProblem::of(job_.input);
+    const QString problem = BatchInputProblem::of(job.input);
     if (!problem.isEmpty()) {
-        unreadable_.insert(job_.input);
-        reportFailed(job_.input, problem);
+        unreadable_.insert(job.input);
+        reportFailed(job.input, problem);
         return;
     }
-    reportFailed(job_.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                 .arg(QFileInfo(job_.output).fileName()));
+    reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
+                                .arg(QFileInfo(job.output).fileName()));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)
@@ -325,7 +409,7 @@ void BatchRun::interrupt(int signalNumber)
         return;
     }
     LogToConsole(QStringLiteral("Batch: %1 received; ending after the file in hand").arg(signalName(signalNumber)));
-    if (job_.inFlight)
+    if (!jobs_.isEmpty())
         exporter_->OnCancelExport();
     QTimer::singleShot(0, this, &BatchRun::finishWhenIdle);
 }
@@ -343,20 +427,16 @@ void BatchRun::finishWhenIdle()
     }
     if (exporter_->isExporting())
         LogToConsole(QStringLiteral("Batch: the export still runs after %1 ms; ending anyway").arg(kIdleWaitLimitMs));
-    if (job_.inFlight && !job_.written.isEmpty()) {
-        job_.inFlight = false;
-        ++written_;
-        LogToConsole(QStringLiteral("Batch: wrote %1").arg(job_.written));
-    }
+    // Jobs whose write ended are settled; the rest are left undone.
     end();
 }
 
 int BatchRun::jobsLeft() const
 {
+    const int inFlight = jobs_.size();
     if (itemIndex_ >= items_.size())
-        return 0;
-    const int current = job_.inFlight ? 1 : 0;
-    return current + (presets_.size() - presetIndex_) + (items_.size() - itemIndex_ - 1) * presets_.size();
+        return inFlight;
+    return inFlight + (presets_.size() - presetIndex_) + (items_.size() - itemIndex_ - 1) * presets_.size();
 }
 
 void BatchRun::end()

@@ -21,8 +21,10 @@ class ImageMediaItem;
 class Importer;
 
 // One run of batch mode ("-bulk="): every image of the input with every
-// "*.r1o" preset of the preset folder, in folder order, exported one job at
-// a time through the exporter into the output folder; each finished export
+// "*.r1o" preset of the preset folder, in folder order, exported through the
+// exporter into the output folder. One job renders at a time: once its image
+// goes to the writer, the next job of another input file starts beside that
+// write (at most one write beside the render); otherwise each finished export
 // brings the next job. Standard error gets one line for every input file
 // that was skipped or failed, with its reason, and a summary at the end;
 // `finished` then carries the exit code of the outcome. Main thread only.
@@ -76,7 +78,9 @@ private:
         QString preset;
         QString output;
         QString written;
-        bool inFlight = false;
+        // Its image went to the writer.
+        bool rendered = false;
+        QElapsedTimer timer;
     };
 
     bool prepareOutputFolder(QString* error);
@@ -84,8 +88,13 @@ private:
     bool loadPresets(const QString& folder, QString* error);
     void removeMadeFolders();
     void advance();
-    void settleJob();
-    bool startJob(const std::shared_ptr<ImageMediaItem>& item);
+    void settleJob(const Job& job);
+    // alongside: the job joins the export run under way; false then leaves
+    // it, untouched, to the batch's own turn.
+    bool startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongside);
+    // Starts the next job beside the writes under way when it may.
+    void startAhead();
+    void onRenderDelivered(const QString& plannedPath, bool rendered);
     void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
     void reportSkipped(const QString& path, const QString& reason);
     void reportFailed(const QString& path, const QString& reason);
@@ -104,8 +113,8 @@ private:
     int itemIndex_ = 0;
     int presetIndex_ = 0;
     int sequence_ = 1;
-    Job job_;
-    QElapsedTimer jobTimer_;
+    // Jobs started and not yet settled, in the order they started.
+    QList<Job> jobs_;
     int written_ = 0;
     QSet<QString> skipped_;
     QSet<QString> failed_;

@@ -48,4 +48,8 @@ public:
     // output-frame coordinates; empty: everything is selected.
     std::shared_ptr<BFImageBuffer> selectionMask;
     ActiveItemRenderCacheInterface* cache = nullptr;  // not owned
+    // For a request run once by a caller that holds no other share of the
+    // source: the run may let the source go as soon as no stage needs its
+    // pixels (see RunPipelineInBlocks).
+    bool releaseSource = false;
 };

@@ -40,6 +40,11 @@ public:
     // input (no cache entry, no view, not the block's input image), so the
     // stage may write its result over it.
     bool currentInputWritable = false;
+    // Set by the run for the stage that reads the source: the caller handed
+    // it over, nothing else shares its memory and no stage reads its pixels
+    // again, so a stage making an image of its own may give the rows it has
+    // read back (ReleasedRows).
+    bool currentInputReadOnce = false;
     std::shared_ptr<void> extra;
     MediaParams* params = nullptr;      // owned by the run
     AbortTester* abortTester = nullptr;  // never null during a run

@@ -87,6 +87,19 @@ std::shared_ptr<BFImageBuffer> PrivateCopy(const BFImageBuffer& image)
     return copy;
 }
 
+// The request's source and the block's input give way to a header without
+// pixels that keeps their description: the stages after the first read only
+// that. The pixels are freed here when the caller handed its hold over.
+void LetSourceGo(PipelineRunRequest& request, RenderParameters& p)
+{
+    BFImageBuffer const& input = *p.inputImage;
+    auto description = std::make_shared<BFImageBuffer>(input.organization, IntRect(), input.bytesPerSample,
+                                                        input.userFlag);
+    description->maxValue = input.maxValue;
+    p.inputImage = std::move(description);
+    request.source.reset();
+}
+
 bool CanFill(const BFImageBuffer& destination, const BFImageBuffer& image)
 {
     return destination.area.EnclosedBy(image.area) && destination.bytesPerSample == image.bytesPerSample &&
@@ -205,8 +218,14 @@ int BlockRun::Render(int b, const IntRect& block)
             return BFResult::kFailure;
     }
 
-    // The block's input.
+    // The last block of a run without a Transform stage reads the source only
+    // into the stages' first image of their own: after that the run's holds
+    // on it go. A source the caller handed over may go row by row already.
     p.inputImage.reset();
+    bool sourceHeld = request.releaseSource && transformIndex == -1 && b + 1 == p.blockCount;
+    bool const sourceAlone = sourceHeld && request.source.use_count() == 1 && request.source->HoldsItsMemoryAlone();
+
+    // The block's input.
     if (!rect.EnclosedBy(request.source->area))
     {
         rect.Intersect(request.source->area);
@@ -276,6 +295,11 @@ int BlockRun::Render(int b, const IntRect& block)
         }
         p.currentOutput.reset();
         outputIsCached = false;
+        if (sourceHeld && p.inputImage && p.currentInput && !SharesMemory(*p.currentInput, *p.inputImage))
+        {
+            LetSourceGo(request, p);
+            sourceHeld = false;
+        }
         bool const last = s + 1 == n;
         if (last)
             p.currentOutput = p.outputImage;
@@ -341,8 +365,10 @@ int BlockRun::Render(int b, const IntRect& block)
                                  p.currentInput->HoldsItsMemoryAlone() &&
                                  !(p.inputImage && SharesMemory(*p.currentInput, *p.inputImage)) &&
                                  !(p.outputImage && SharesMemory(*p.currentInput, *p.outputImage));
+        p.currentInputReadOnce = sourceAlone && !inputIsCached && p.currentInput && p.currentInput == p.inputImage;
         BFResult const r = stage.Process(p, sink, cache);
         p.currentInputWritable = false;
+        p.currentInputReadOnce = false;
         if (r.code != BFResult::kSuccess)
             return r.code;
 

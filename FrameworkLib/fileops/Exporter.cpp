@@ -332,6 +332,25 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
     return runRenders(batch);
 }
 
+bool Exporter::addToRun(const MediaItemPtr& item, const QString& path, const ImageSaveOptions& options)
+{
+    // A run whose last write ended has scheduled its end already.
+    if (!delegate_ || delegate_->AbortRequested() || finishScheduled_ || done_ >= pending_ || !isUsable(item))
+        return false;
+    // Every job takes its options from the run's at submission.
+    options_ = options;
+    ExportBatch batch;
+    ExportJob job;
+    job.readPath = std::static_pointer_cast<ImageMediaItem>(item)->filePath();
+    job.writePath = path;
+    job.item = item;
+    batch.renderJobs.append(job);
+    batch.items.append(item);
+    ++pending_;
+    submitRenders(batch, false);
+    return true;
+}
+
 bool Exporter::runRenders(const ExportBatch& batch)
 {
     pending_ = quint64(batch.renderJobs.size());
@@ -679,9 +698,11 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         QMetaObject::invokeMethod(
             this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false); },
             Qt::QueuedConnection);
+        emit renderDelivered(job.writePath, false);
         return;
     }
     startWriter(job, image);
+    emit renderDelivered(job.writePath, true);
 }
 
 void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image)

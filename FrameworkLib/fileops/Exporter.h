@@ -50,6 +50,11 @@ public:
     // Each item to the path of the same index with these options.
     bool exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths, const ImageSaveOptions& options);
     bool exportItemToPath(const MediaItemPtr& item, const QString& path);
+    // One more file for the run under way, rendered after those before it;
+    // the run then ends only once it is written too. The options serve this
+    // file alone. False, nothing added, when no run is under way, the run was
+    // cancelled or has ended its last write, or the item is not usable.
+    bool addToRun(const MediaItemPtr& item, const QString& path, const ImageSaveOptions& options);
     // The same items once for every options entry (several presets at once).
     bool exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList);
 
@@ -142,6 +147,9 @@ signals:
     // meanwhile: the file rendered from readPath, the file made (or meant to
     // be made, when written is false) and whether it was.
     void writeFinished(QString readPath, QString writePath, bool written);
+    // A render's outcome as it comes, before its file is written: the file
+    // it is meant for and whether there is an image to write.
+    void renderDelivered(QString plannedPath, bool rendered);
     void folderAdded(QString path);
 
 public slots:

@@ -7,6 +7,7 @@
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
+#include "JpegRestartDecoder.h"
 #include "LogToConsole.h"
 #include "PathLock.h"
 #include "ProgressAbortDelegate.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -370,11 +372,29 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
 
     ProgressAbortDelegate* progress = options.progress.get();
     bool aborted = false;
+    // A whole image with restart intervals of whole MCU rows decodes on all
+    // cores; anything it cannot do is decoded in one pass below.
+    bool decoded = false;
+    if (fromMemory && fullSize) {
+        const JpegRestartDecoder restarts(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                          size_t(bytes.size()));
+        if (restarts.isUsable() && JDIMENSION(restarts.width()) == cinfo.output_width &&
+            JDIMENSION(restarts.height()) == cinfo.output_height &&
+            restarts.components() == cinfo.output_components) {
+            const auto stop = [](void* context) {
+                return static_cast<ProgressAbortDelegate*>(context)->AbortRequested();
+            };
+            const int threads = int(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+            decoded = restarts.decode(static_cast<unsigned char*>(output->Values(0)), output->rowStride, threads,
+                                      progress ? +stop : nullptr, progress);
+            aborted = !decoded && progress && progress->AbortRequested();
+        }
+    }
     try {
         unsigned char* first = static_cast<unsigned char*>(output->Values(0));
         JSAMPROW rows[kRowsPerRead];
         JDIMENSION nextCheck = kRowsPerCheck;
-        while (cinfo.output_scanline < cinfo.output_height) {
+        while (!decoded && !aborted && cinfo.output_scanline < cinfo.output_height) {
             const JDIMENSION start = cinfo.output_scanline;
             const JDIMENSION count = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - start);
             for (JDIMENSION i = 0; i < count; ++i)
@@ -389,7 +409,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
                 }
             }
         }
-        if (!aborted) {
+        if (!aborted && !decoded) {
             d.errors.setEndOfDataIsError(false);
             jpeg_finish_decompress(&cinfo);
         }

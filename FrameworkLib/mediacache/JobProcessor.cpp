@@ -531,7 +531,7 @@ BFImageBufferPtr JobProcessor::fetchFromRenderedLane(MediaCacheJobEntry& entry, 
     return resized;
 }
 
-BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, const BFImageBufferPtr& source, MediaParams& edit,
+BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBufferPtr source, MediaParams& edit,
                                           const MediaParams& reference, const Geometry& geometry, int threads,
                                           ActiveItemRenderCacheInterface& renderCache)
 {
@@ -596,9 +596,10 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, const BFIma
     if (kind == MediaCacheRequest::FinalRendering)
         resetPreviewDisplay(edit);
 
-    BFImageBufferPtr rendered = RunCreativePipeline(entry.abortDelegate, threads, edit, source->area, geometry.frame,
-                                                    0, kind, source, selection, geometry.output, &renderCache,
-                                                    entry.item);
+    const IntRect sourceArea = source->area;
+    BFImageBufferPtr rendered = RunCreativePipeline(entry.abortDelegate, threads, edit, sourceArea, geometry.frame,
+                                                    0, kind, std::move(source), selection, geometry.output,
+                                                    &renderCache, entry.item);
     const bool storable = kind != MediaCacheRequest::FinalRendering && kind != MediaCacheRequest::SettingThumbnail
         && kind != MediaCacheRequest::PixelPickingRequest && kind != MediaCacheRequest::CalculateHistogram
         && kind != MediaCacheRequest::AutoAnalyze;
@@ -768,7 +769,8 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             if (source) {
                 sourceOrganization = source->organization;
                 sourceMaxValue = source->maxValue;
-                raster = renderEdit(entry, source, edit, reference, geometry, threads, renderCache);
+                // Handed over: the render frees the decoded source once it has its own image.
+                raster = renderEdit(entry, std::move(source), edit, reference, geometry, threads, renderCache);
                 for (auto it = renderCache.jobValues.constBegin(); it != renderCache.jobValues.constEnd(); ++it)
                     entry.results.insert(it.key(), it.value());
                 if (request.toImage)

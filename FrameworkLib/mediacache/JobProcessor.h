@@ -81,7 +81,7 @@ private:
     // items); null, with the failure recorded, when they could not be drawn.
     BFImageBufferPtr applyWatermarks(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
                                      const MediaParams& edit, int threads);
-    BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, const BFImageBufferPtr& source, MediaParams& edit,
+    BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, BFImageBufferPtr source, MediaParams& edit,
                                 const MediaParams& reference, const Geometry& geometry, int threads,
                                 ActiveItemRenderCacheInterface& renderCache);
     // The automatic analysis of the rendered raster as an edit of its

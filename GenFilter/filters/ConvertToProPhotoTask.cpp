@@ -3,10 +3,17 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "ProgressUpdateSink.h"
+#include "ReleasedRows.h"
 #include "RenderParameters.h"
 #include "UnpackStage.h"
 
 #include <stdexcept>
+
+namespace {
+// Rows converted between two releases of the source's rows: the conversion
+// runs threads of its own, which each call starts again.
+constexpr int kRowsPerPiece = 96;
+}  // namespace
 
 void ConvertToProPhotoTask::Run()
 {
@@ -15,9 +22,15 @@ void ConvertToProPhotoTask::Run()
         abort->ThrowIfAbortRequested();
     auto const* owner = static_cast<UnpackStage const*>(stage);
     BFImageBuffer const* input = renderParameters->currentInput.get();
-    // A refused conversion would leave the strip unwritten.
-    if (!input || !tile || !ColorManager::transformImage(owner->transform, *input, *tile))
+    if (!input || !tile)
         throw std::runtime_error("unpack: the strip cannot be converted to ProPhoto RGB");
+    ReleasedRows::workInPieces(owner->releaseInput ? input : nullptr, tile->area, kRowsPerPiece,
+                               [&](const IntRect& rows) {
+        BFImageBuffer piece(*tile, rows);
+        // A refused conversion would leave the strip unwritten.
+        if (!ColorManager::transformImage(owner->transform, *input, piece))
+            throw std::runtime_error("unpack: the strip cannot be converted to ProPhoto RGB");
+    });
     if (progressSink)
         progressSink->RootSink()->UpdateProgress(progressSink->MapProgress(1.0));
     if (abort)

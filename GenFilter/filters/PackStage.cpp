@@ -49,6 +49,7 @@ BFResult PackStage::Process(RenderParameters& parameters, std::shared_ptr<Progre
         (output->bytesPerSample != 1 && output->bytesPerSample != 2))
         return BFResult::kFailure;
     transform.reset();
+    releaseInput = parameters.currentInputWritable;
     if (!gammaOnly(input->organization.colorSpace, output->organization.colorSpace))
     {
         ColorManager& manager = ColorManager::instance();
@@ -59,5 +60,7 @@ BFResult PackStage::Process(RenderParameters& parameters, std::shared_ptr<Progre
         if (!transform)
             return BFResult::kFailure;
     }
-    return RenderStage::Process(parameters, std::move(progress), cache);
+    BFResult const result = RenderStage::Process(parameters, std::move(progress), cache);
+    releaseInput = false;
+    return result;
 }

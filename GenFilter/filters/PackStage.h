@@ -26,4 +26,8 @@ public:
     // The conversion into the output's space of the last run; empty when
     // only the gamma changes. Shared read-only by the tasks.
     ColorManager::ColorTransformPtr transform;
+    // The input is the run's alone: the tasks give its rows back as they
+    // pack them, so that the float image and the output are not both whole
+    // in memory.
+    bool releaseInput = false;
 };

@@ -66,7 +66,7 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                                    int taskCount, const MediaParams& params,
                                                    const IntRect& sourceArea, const IntRect& targetFrame,
                                                    int randomSeed, int kind,
-                                                   const std::shared_ptr<BFImageBuffer>& source,
+                                                   std::shared_ptr<BFImageBuffer> source,
                                                    const std::shared_ptr<BFImageBuffer>& selectionMask,
                                                    const IntRect& targetArea,
                                                    ActiveItemRenderCacheInterface* cache,
@@ -104,6 +104,8 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
     PipelineRunRequest request(progress, 1, 0, &itemSize, taskCount, CreativeRenderParameters(params, kind), false,
                                false, true, sourceArea, sourceArea, sourceArea, targetFrame, randomSeed, kind,
                                source, nullptr, destination, cache);
+    source.reset();
+    request.releaseSource = true;
     request.item = item;
     request.selectionMask = selectionMask;
     auto fullEdit = std::make_shared<LumivaneRenderPipeline>(randomSeed);

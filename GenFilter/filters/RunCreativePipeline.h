@@ -15,13 +15,15 @@ class ProgressAbortDelegate;
 // over targetArea (maximum 32768). Empty when either run does not succeed or
 // yields no statistics. progress, selectionMask and item may be empty; cache
 // may be null. The full edit's stages see selectionMask as the selection.
+// The source is taken over: a caller that holds no other share of it has its
+// pixels freed as soon as the full edit has its own first image.
 // Lives beside the full-edit pipeline rather than with the other run helpers
 // because the generic pipelines' library must not depend on the full edit.
 std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<ProgressAbortDelegate>& progress,
                                                    int taskCount, const MediaParams& params,
                                                    const IntRect& sourceArea, const IntRect& targetFrame,
                                                    int randomSeed, int kind,
-                                                   const std::shared_ptr<BFImageBuffer>& source,
+                                                   std::shared_ptr<BFImageBuffer> source,
                                                    const std::shared_ptr<BFImageBuffer>& selectionMask,
                                                    const IntRect& targetArea,
                                                    ActiveItemRenderCacheInterface* cache,

@@ -234,7 +234,7 @@ bool SpotFixStage::LoadFromCache(ActiveItemRenderCacheInterface& cache, const Re
     incrementalEntry = false;
     addList.clear();
     deleteList.clear();
-    spotFreeInput = parameters.currentInput;
+    spotFreeInput.reset();
 
     if (pipeline && pipeline->resultStored)
     {
@@ -265,6 +265,8 @@ bool SpotFixStage::LoadFromCache(ActiveItemRenderCacheInterface& cache, const Re
     if (exactMatch || incremental)
         entry = found;
     incrementalEntry = incremental && !exactMatch && !reloadList;
+    if (incrementalEntry)
+        spotFreeInput = parameters.currentInput;
     return exactMatch;
 }
 
@@ -293,6 +295,10 @@ BFResult SpotFixStage::Process(RenderParameters& parameters, std::shared_ptr<Pro
                                ActiveItemRenderCacheInterface& cache)
 {
     parameters.params->setCurrentLayer(layer);
+    // Held for this run only: a stage kept between runs must not keep the
+    // picture alive after the pipeline let it go.
+    std::shared_ptr<BFImageBuffer> const spotFree = std::move(spotFreeInput);
+    spotFreeInput.reset();
     if (reloadList)
     {
         addList = spotList(*parameters.params, parameters.params->currentLayerIndex());
@@ -323,9 +329,9 @@ BFResult SpotFixStage::Process(RenderParameters& parameters, std::shared_ptr<Pro
     // For an incremental update the input is the cached result, which the
     // output now starts from; old spot versions are restored from the
     // picture without spots.
-    bool const startsFromCache = incrementalEntry && spotFreeInput && spotFreeInput != input;
+    bool const startsFromCache = incrementalEntry && spotFree && spotFree != input;
     if (startsFromCache)
-        parameters.currentInput = spotFreeInput;
+        parameters.currentInput = spotFree;
 
     report(progress, 0.1);
     int const d = deleteList.size();

@@ -117,5 +117,8 @@ BFResult UnpackStage::Process(RenderParameters& parameters, std::shared_ptr<Prog
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         DivideIntoStripTasks<ConvertToProPhotoTask>(parameters.taskCount, &parameters, working.get(), this);
-    return RenderStage::ProcessTasks(std::move(progress), cache, tasks);
+    releaseInput = parameters.currentInputReadOnce;
+    BFResult const result = RenderStage::ProcessTasks(std::move(progress), cache, tasks);
+    releaseInput = false;
+    return result;
 }

@@ -31,4 +31,7 @@ public:
 
     // The conversion of the last run; shared read-only by its tasks.
     ColorManager::ColorTransformPtr transform;
+    // The input is read once (the run says so): the tasks give its rows
+    // back as they convert them.
+    bool releaseInput = false;
 };

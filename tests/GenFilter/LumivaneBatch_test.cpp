@@ -635,6 +635,51 @@ TEST_F(LumivaneBatch, TwoBatchesIntoOneFolderKeepEveryFileOfBoth)
     }
 }
 
+// The next file renders while the one before is written: the outputs still
+// follow the folder's order, image by image and preset by preset, each with
+// its own number and its own preset's edit.
+TEST_F(LumivaneBatch, FilesRenderedBesideTheWriteBeforeKeepTheirOrderNumbersAndPresets)
+{
+    const QStringList images{"alder", "birch", "cedar"};
+    for (int i = 0; i < images.size(); ++i)
+        makePhoto(in(images[i] + ".jpg"), "1600x1200", i + 1);
+    addPreset("brighter.r1o", 1.0, "Brighter");
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+
+    QStringList expected;
+    int number = 1;
+    for (const QString& image : images)
+        for (const QString& preset : {QStringLiteral("Brighter"), QStringLiteral("Same")})
+            expected.append(QStringLiteral("%1 - Tests__%2 %3.jpg").arg(image, preset).arg(number++));
+    expected.sort();
+    EXPECT_EQ(everything(out), expected);
+    for (const QString& image : images) {
+        SCOPED_TRACE(image.toStdString());
+        const Facts brighter = factsOf(QDir(out).filePath(QDir(out).entryList({image + " - Tests__Brighter*"})[0]));
+        const Facts same = factsOf(QDir(out).filePath(QDir(out).entryList({image + " - Tests__Same*"})[0]));
+        EXPECT_EQ(QSize(brighter.width, brighter.height), QSize(1600, 1200));
+        EXPECT_GT(brighter.linearMean / same.linearMean, 1.8);
+        EXPECT_LT(brighter.linearMean / same.linearMean, 3.5);
+    }
+    EXPECT_EQ(log().count("Time Taken ^^"), 6);
+
+    // The same pixels as a batch of that image alone.
+    const QString alone = base().filePath("alone");
+    ASSERT_TRUE(runBatch(in("birch.jpg"), alone, "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    for (const QString& preset : {QStringLiteral("Brighter"), QStringLiteral("Same")}) {
+        const QStringList batched = QDir(out).entryList({"birch - Tests__" + preset + " *"});
+        const QStringList made = QDir(alone).entryList({"birch - Tests__" + preset + " *"});
+        ASSERT_EQ(batched.size(), 1);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(psnr(QDir(out).filePath(batched[0]), QDir(alone).filePath(made[0])), INFINITY)
+            << preset.toStdString();
+    }
+}
+
 TEST_F(LumivaneBatch, SigtermEndsTheBatchAfterTheFileInHandWithItsSummary)
 {
     for (int i = 1; i <= 8; ++i)

@@ -124,6 +124,84 @@ TEST(RunPipelineInBlocks, OnlyAnInputNothingElseHoldsIsWritable)
     }
 }
 
+// A request that lets its source go: the source is read only into the first
+// image a stage makes, so in the last block the run lets it go, and a source
+// the caller handed over is freed before the later stages run; they still
+// see its description. The stage that reads a handed-over source in the last
+// block may give its rows back. A request that does not keeps its source
+// and runs again to the same result.
+TEST(RunPipelineInBlocks, AHandedOverSourceIsFreedOnceTheFirstStageMadeItsImage)
+{
+    struct Case
+    {
+        int blocks;
+        bool callerKeeps;
+        bool release;
+    };
+    for (Case const c : {Case{1, false, true}, Case{3, false, true}, Case{1, true, true}, Case{3, true, true},
+                         Case{1, false, false}, Case{3, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.blocks << " blocks, caller keeps " << c.callerKeeps << ", release "
+                                        << c.release);
+        auto source = MakePatternImage(IntRect(0, 0, 40, 30));
+        source->organization.colorSpace = 1003;
+        auto const untouched = MakeFloatImage(source->area);
+        untouched->CopyFrom(untouched->area, *source);
+        std::weak_ptr<BFImageBuffer> const watched = source;
+        std::mutex mutex;
+        QMap<int, bool> aliveAtBlur;
+        QMap<int, int> spaceSeenByBlur;
+        QMap<QString, bool> readOnce;
+        auto build = [&](TestPipeline& self, const MediaParams&) {
+            BuildThreeStages(self, MediaParams());
+            for (const auto& stage : self.stages) {
+                const QString name = stage->name;
+                static_cast<PerPixelStage&>(*stage).beforeTile = [&, name](RenderParameters& p, int) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    readOnce[name + QString::number(p.blockIndex)] = p.currentInputReadOnce;
+                    if (name != QLatin1String("Blur"))
+                        return;
+                    aliveAtBlur[p.blockIndex] = !watched.expired();
+                    spaceSeenByBlur[p.blockIndex] = p.inputImage ? p.inputImage->organization.colorSpace : -1;
+                };
+            }
+        };
+        ActiveItemRenderCacheInterface cache;
+        auto destination = MakeFloatImage(source->area, -1.0f);
+        TestPipeline pipeline(build, c.blocks);
+        PipelineRunRequest request = MakeRunRequest(source, destination, &cache, 2, TestEdit());
+        request.releaseSource = c.release;
+        if (!c.callerKeeps)
+            source.reset();
+        ASSERT_EQ(RunTest(&pipeline, request), 0);
+
+        bool const freed = c.release && !c.callerKeeps;
+        for (int b = 0; b < c.blocks; ++b) {
+            bool const lastBlock = b + 1 == c.blocks;
+            EXPECT_EQ(aliveAtBlur.value(b), !freed || !lastBlock) << "block " << b;
+            EXPECT_EQ(spaceSeenByBlur.value(b), 1003) << "block " << b;
+            EXPECT_EQ(readOnce.value("Offset" + QString::number(b)), freed && lastBlock) << "block " << b;
+            EXPECT_FALSE(readOnce.value("Blur" + QString::number(b))) << "block " << b;
+            EXPECT_FALSE(readOnce.value("Gain" + QString::number(b))) << "block " << b;
+        }
+        EXPECT_EQ(watched.expired(), freed);
+        if (!watched.expired())
+            EXPECT_TRUE(SameSamples(*watched.lock(), *untouched));
+        if (!c.release) {
+            // The same request once more: the same source, the same result.
+            auto again = MakeFloatImage(untouched->area, -1.0f);
+            request.destination = again;
+            ASSERT_EQ(RunTest(&pipeline, request), 0);
+            EXPECT_TRUE(SameSamples(*again, *destination));
+        }
+
+        auto expected = MakeFloatImage(untouched->area, -1.0f);
+        TestPipeline plain(BuildThreeStages, 1);
+        PipelineRunRequest plainRequest = MakeRunRequest(untouched, expected, &cache, 1, TestEdit());
+        ASSERT_EQ(RunTest(&plain, plainRequest), 0);
+        EXPECT_TRUE(SameSamples(*destination, *expected));
+    }
+}
+
 TEST(RunPipelineInBlocks, AbortBetweenTilesGivesOne)
 {
     auto source = MakePatternImage(IntRect(0, 0, 40, 40));

@@ -144,6 +144,54 @@ TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)
     EXPECT_FALSE(exporter.isExporting());
 }
 
+// A file added to the run under way is asked for with its own options, its
+// render's outcome is told before it is written, and the run ends once,
+// after the last write. Without an open run nothing is added.
+TEST_F(ExporterTest, AFileAddedToTheRunUnderWayKeepsItsOptionsAndTheRunEndsOnceAfterIt)
+{
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy delivered(&exporter, &Exporter::renderDelivered);
+    EXPECT_FALSE(exporter.addToRun(item("early.jpg"), out("early.tif"), ImageSaveOptions()));
+    EXPECT_TRUE(server.submitted.isEmpty());
+
+    ImageSaveOptions deep;
+    deep.fileType = 4;
+    deep.bytesPerChannel = 2;
+    ImageSaveOptions plain = deep;
+    plain.bytesPerChannel = 1;
+    ASSERT_TRUE(exporter.exportItemsToPaths({item("a.jpg")}, {out("a.tif")}, deep));
+    server.deliver(0, RecordingRenderServer::greyImage(40, 30));
+    ASSERT_EQ(delivered.count(), 1);
+    EXPECT_EQ(delivered[0][0].toString(), out("a.tif"));
+    EXPECT_TRUE(delivered[0][1].toBool());
+    // Added while the first file is being written.
+    ASSERT_TRUE(exporter.addToRun(item("b.jpg"), out("b.tif"), plain));
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_EQ(server.submitted[0].request.maxChannelValue, 65535);
+    EXPECT_EQ(server.submitted[1].request.maxChannelValue, 255);
+    EXPECT_EQ(server.submitted[1].request.outputPath, out("b.tif"));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(exporter.isExporting());
+
+    server.deliver(1, RecordingRenderServer::greyImage(40, 30));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    for (const QString& name : {QStringLiteral("a.tif"), QStringLiteral("b.tif")}) {
+        BFImageBufferPtr written;
+        ASSERT_TRUE(ImageIO2::readImageFile(out(name), written).Succeeded()) << name.toStdString();
+        EXPECT_EQ(QSize(written->Width(), written->Height()), QSize(40, 30)) << name.toStdString();
+    }
+    EXPECT_FALSE(exporter.addToRun(item("late.jpg"), out("late.tif"), plain));
+
+    // A cancelled run takes nothing more.
+    ASSERT_TRUE(exporter.exportItemsToPaths({item("c.jpg")}, {out("c.tif")}, deep));
+    exporter.OnCancelExport();
+    EXPECT_FALSE(exporter.addToRun(item("d.jpg"), out("d.tif"), deep));
+    EXPECT_EQ(server.submitted.size(), 3);
+}
+
 TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
 {
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);

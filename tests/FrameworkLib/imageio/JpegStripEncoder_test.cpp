@@ -1,16 +1,22 @@
 // Strip-wise JPEG encoding: the joined stream against libjpeg's own one-pass
 // encode, with and without a restart interval, on pictures made by
-// ImageMagick; restart marker numbering; setups that stay one pass.
+// ImageMagick; restart marker numbering; setups that stay one pass; such
+// streams read back on several threads.
 #include <gtest/gtest.h>
 
+#include "BFImageBuffer.h"
 #include "ExternalTools.h"
+#include "JpegImageIO2.h"
+#include "JpegRestartDecoder.h"
 #include "JpegStripEncoder.h"
+#include "ReadImageOptions.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <csetjmp>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -114,7 +120,7 @@ std::vector<unsigned char> encodeWhole(const Picture& picture, const Settings& s
 
 // The decoded samples; empty when libjpeg fails or warns (a restart marker
 // out of order is a warning to libjpeg).
-std::vector<unsigned char> decode(const std::vector<unsigned char>& jpeg)
+std::vector<unsigned char> decode(const std::vector<unsigned char>& jpeg, J_DCT_METHOD method = JDCT_ISLOW)
 {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -134,6 +140,7 @@ std::vector<unsigned char> decode(const std::vector<unsigned char>& jpeg)
     }
     jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = method;
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
     samples.resize(stride * cinfo.output_height);
@@ -271,3 +278,66 @@ TEST_F(JpegStripEncoderTest, AStripHeightOffTheMcuRowsIsRefused)
 }
 
 } // namespace
+
+// A stream whose restart intervals are whole MCU rows is read on several
+// threads, by the reader and by the decoder with any thread count, to the
+// pixels of libjpeg's one-pass decode with the float transform, across every
+// interval edge; other streams are left to the one-pass read.
+TEST_F(JpegStripEncoderTest, StripStreamsAreReadOnSeveralThreadsToTheOnePassPixels)
+{
+    struct Case {
+        int width;
+        int height;
+        bool grey;
+        int sampling;
+        int stripRows;
+    };
+    for (const Case& c : {Case{700, 1000, false, 2, 64}, Case{517, 903, false, 1, 40}, Case{640, 777, true, 1, 48}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.grey ? " grey" : " colour")
+                                        << ", sampling " << c.sampling);
+        const Picture picture = magickPicture(c.width, c.height, c.grey);
+        ASSERT_FALSE(picture.samples.empty());
+        Settings settings;
+        settings.sampling = c.sampling;
+        JpegStripEncoder encoder = encoderFor(picture, settings);
+        encoder.setStripRows(c.stripRows);
+        std::vector<unsigned char> jpeg;
+        ASSERT_TRUE(encoder.encode(jpeg)) << encoder.error().toStdString();
+        ASSERT_GT(encoder.stripCount(), 10);
+        const std::vector<unsigned char> onePass = decode(jpeg, JDCT_FLOAT);
+        ASSERT_EQ(onePass.size(), picture.samples.size());
+        const size_t stride = size_t(c.width) * size_t(picture.components);
+
+        const JpegRestartDecoder restarts(jpeg.data(), jpeg.size());
+        ASSERT_TRUE(restarts.isUsable());
+        for (int threads : {1, 3, 7}) {
+            std::vector<unsigned char> rows(onePass.size(), 0);
+            ASSERT_TRUE(restarts.decode(rows.data(), int64_t(stride), threads));
+            EXPECT_TRUE(rows == onePass) << threads << " threads";
+        }
+
+        BFImageBufferPtr image;
+        const QByteArray bytes(reinterpret_cast<const char*>(jpeg.data()), int(jpeg.size()));
+        ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(bytes, image, ReadImageOptions(), false).Succeeded());
+        ASSERT_TRUE(image && image->Width() == c.width && image->Height() == c.height);
+        int differentRows = 0;
+        for (int y = 0; y < c.height; ++y)
+            differentRows += std::memcmp(static_cast<const unsigned char*>(image->data) + int64_t(y) * image->rowStride,
+                                         onePass.data() + size_t(y) * stride, stride) != 0;
+        EXPECT_EQ(differentRows, 0);
+
+        // Cut short, the stream is refused as the one-pass read refuses it.
+        const QByteArray cut = bytes.left(bytes.size() * 2 / 3);
+        EXPECT_FALSE(JpegRestartDecoder(reinterpret_cast<const unsigned char*>(cut.constData()), size_t(cut.size()))
+                         .isUsable());
+        BFImageBufferPtr partial;
+        EXPECT_FALSE(JpegImageIO2::decodeJpegBytes(cut, partial, ReadImageOptions(), false).Succeeded());
+
+        // Without intervals, or with intervals that end inside an MCU row,
+        // there is nothing to share out.
+        const std::vector<unsigned char> plain = encodeWhole(picture, settings, 0);
+        EXPECT_FALSE(JpegRestartDecoder(plain.data(), plain.size()).isUsable());
+        const std::vector<unsigned char> ragged = encodeWhole(picture, settings, 7);
+        EXPECT_FALSE(JpegRestartDecoder(ragged.data(), ragged.size()).isUsable());
+    }
+}

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 using BufferPtr = std::shared_ptr<BFImageBuffer>;
@@ -125,6 +126,107 @@ TEST_F(PackAndUnpackTest, PackStageFailsOverAnInputItCannotPack)
     // An empty output has nothing to write.
     p.currentOutput = integerImage(IntRect(), 1003, 1);
     EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+}
+
+namespace {
+// Rows of the image whose every sample of channel 1 reads zero.
+int zeroRows(const BFImageBuffer& image)
+{
+    auto const sample = [&image](int x, int y) {
+        switch (image.bytesPerSample)
+        {
+        case 4:
+            return double(*TypedSample<float>(image, x, y, 1));
+        case 2:
+            return double(*TypedSample<unsigned short>(image, x, y, 1));
+        default:
+            return double(*TypedSample<unsigned char>(image, x, y, 1));
+        }
+    };
+    int rows = 0;
+    for (int y = image.area.top; y < image.area.bottom; ++y)
+    {
+        bool zero = true;
+        for (int x = image.area.left; x < image.area.right && zero; ++x)
+            zero = sample(x, y) == 0.0;
+        rows += zero ? 1 : 0;
+    }
+    return rows;
+}
+
+bool sameBytes(const BFImageBuffer& a, const BFImageBuffer& b)
+{
+    return a.rowStride == b.rowStride && a.area == b.area &&
+           std::memcmp(a.data, b.data, size_t(a.rowStride) * size_t(a.Height())) == 0;
+}
+}  // namespace
+
+// An input the run says is the stage's to give back (written over for the
+// pack stage, read once for the unpack stage) is given back row by row as
+// it is converted: the output is the same, and the input's rows are gone
+// (they read as zero). Any other input is left as it was.
+TEST_F(PackAndUnpackTest, AnInputTheRunLetsGoIsGivenBackAsItIsConverted)
+{
+    IntRect const area(0, 0, 700, 300);
+    struct Case
+    {
+        bool pack;
+        int outputSpace;
+        int tasks;
+    };
+    for (Case const c : {Case{true, 1003, 1}, Case{true, int(ColorManager::kSRGB), 3}, Case{false, 1003, 1},
+                         Case{false, int(ColorManager::kLinearProPhotoRGB), 4}})
+    {
+        SCOPED_TRACE(testing::Message() << (c.pack ? "pack" : "unpack") << ", space " << c.outputSpace << ", tasks "
+                                        << c.tasks);
+        BufferPtr outputs[2];
+        for (bool handedOver : {false, true})
+        {
+            BufferPtr const input = c.pack ? floatImage(area, 1003, 0.0f) : integerImage(area, 1000, 1);
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                    {
+                        int const value = (x * 7 + y * 13 + ch * 5) % 101 + 1;
+                        if (c.pack)
+                            *TypedSample<float>(*input, x, y, ch) = float(value) / 102.0f;
+                        else
+                            *TypedSample<unsigned char>(*input, x, y, ch) = static_cast<unsigned char>(value * 2);
+                    }
+            auto const kept = std::make_shared<BFImageBuffer>(input->organization, area, input->bytesPerSample);
+            kept->CopyFrom(area, *input);
+
+            RenderParameters p;
+            DummyAbortTester abort;
+            p.abortTester = &abort;
+            p.taskCount = c.tasks;
+            ActiveItemRenderCacheInterface cache;
+            p.currentInput = input;
+            p.inputImage = input;
+            if (c.pack)
+            {
+                PackStage stage(nullptr);
+                p.currentOutput = integerImage(area, c.outputSpace, 2);
+                p.currentInputWritable = handedOver;
+                ASSERT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+            }
+            else
+            {
+                UnpackStage stage(nullptr);
+                stage.workingColorSpace = c.outputSpace;
+                p.currentInputReadOnce = handedOver;
+                ASSERT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+            }
+            outputs[handedOver] = p.currentOutput;
+            if (handedOver)
+                EXPECT_GT(zeroRows(*input), area.Height() * 3 / 4);
+            else
+                EXPECT_TRUE(sameBytes(*input, *kept));
+        }
+        ASSERT_TRUE(outputs[0] && outputs[1]);
+        EXPECT_EQ(zeroRows(*outputs[0]), 0);
+        EXPECT_TRUE(sameBytes(*outputs[0], *outputs[1]));
+    }
 }
 
 TEST_F(PackAndUnpackTest, ProPhotoRoundTripsAreExact)
