@@ -11,15 +11,37 @@ function(lv_track_files_for_moc target)
   target_sources(${target} PRIVATE ${list_file})
 endfunction()
 
-# lv_add_folder_library(<target> [QT] [LIBS ...])
-# One static library per source folder, from every .cpp in the folder (not its
-# subfolders, which are libraries of their own).
+# lv_add_library(<target> sources...)
+# One of the project's own libraries: static, or shared with LV_SHARED_LIBRARIES
+# (a sanitizer build, where every test program would otherwise carry its own
+# instrumented copy of each library it links). The shared ones are compiled
+# exactly as the static ones (no export define), so either form reuses the
+# other's objects, and they all sit in lib/ of the build, where the programs'
+# run path, installed or not, finds them.
+function(lv_add_library target)
+  if(LV_SHARED_LIBRARIES)
+    add_library(${target} SHARED ${ARGN})
+    set_target_properties(${target} PROPERTIES DEFINE_SYMBOL ""
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  else()
+    add_library(${target} STATIC ${ARGN})
+  endif()
+endfunction()
+
+# lv_add_folder_library(<target> [STATIC] [LIBS ...])
+# One library per source folder (lv_add_library), from every .cpp in the
+# folder (not its subfolders, which are libraries of their own). STATIC: always
+# static (a plug-in module's code, which the module alone may export).
 function(lv_add_folder_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
-  if(sources)
+  if(sources AND ARG_STATIC)
     add_library(${target} STATIC ${sources} ${headers})
+  elseif(sources)
+    lv_add_library(${target} ${sources} ${headers})
+  endif()
+  if(sources)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     lv_track_files_for_moc(${target} ${sources} ${headers})
@@ -36,7 +58,8 @@ endfunction()
 # compiled once, into <target>Startup, and linked into every program and
 # plug-in that links the library, never into libraries, so that the
 # installation runs at start in exactly the programs that hold the
-# implementation.
+# implementation. With LV_SHARED_LIBRARIES the project's own libraries are
+# the shared ones, which must not take them either.
 function(lv_add_startup_files target)
   set(files)
   foreach(file IN LISTS ARGN)
@@ -44,8 +67,12 @@ function(lv_add_startup_files target)
   endforeach()
   add_library(${target}Startup OBJECT ${files})
   target_link_libraries(${target}Startup PRIVATE ${target})
+  set(takers EXECUTABLE MODULE_LIBRARY)
+  if(NOT LV_SHARED_LIBRARIES)
+    list(APPEND takers SHARED_LIBRARY)
+  endif()
   target_sources(${target} INTERFACE
-    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>:$<TARGET_OBJECTS:${target}Startup>>")
+    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,${takers}>:$<TARGET_OBJECTS:${target}Startup>>")
 endfunction()
 
 # lv_add_test_executable(<target> SOURCES ... LIBS ...)

@@ -100,13 +100,16 @@ SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> wat
 SidecarWriter::~SidecarWriter()
 {
     if (thread_->isRunning()) {
-        stopThread();
-        if (!thread_->wait(kStopWaitMs)) {
-            // Deleting a running thread would end the program; leave it, and
-            // the pool it may still ask.
-            LogToConsole(QStringLiteral("SidecarWriter: the writer thread did not stop within %1 ms").arg(kStopWaitMs));
-            (void)pool_.release();
-            return;
+        // A quit still writing gets its time; after that the batch ends with
+        // the sidecar being written. The thread uses this object to the end,
+        // so it is never left running.
+        thread_->quit();
+        if (!thread_->wait(static_cast<unsigned long>(stopWaitMs_))) {
+            LogToConsole(QStringLiteral("SidecarWriter: the writer thread did not stop within %1 ms; the sidecars "
+                                        "not yet written are left")
+                             .arg(stopWaitMs_));
+            thread_->requestInterruption();
+            thread_->wait();
         }
     }
     delete thread_;
@@ -370,6 +373,10 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
         return;
     writing_ = true;
     while (!batch.isEmpty()) {
+        if (thread_->isInterruptionRequested()) {
+            LogToConsole(QStringLiteral("SidecarWriter: stopped with %1 sidecars not written").arg(batch.size()));
+            break;
+        }
         const VirtualMediaItem entry = batch.first();
         const QUuid id = entry.item() ? entry.item()->id() : QUuid();
         if (id.isNull()) {

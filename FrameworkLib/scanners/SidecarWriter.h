@@ -96,6 +96,7 @@ public:
 
     // How long the destructor and quitting wait for the thread.
     static constexpr int kStopWaitMs = 30000;
+    void setStopWait(int milliseconds) { stopWaitMs_ = milliseconds; }
     // How often quitting looks whether the item loads have ended.
     static constexpr int kQuitPollMs = 20;
     // A failed write is tried again once, after this lane's delay.
@@ -173,5 +174,6 @@ private:
     std::atomic<int> pendingEnqueues_{0};
     std::atomic<int> pendingRequests_{0};
     std::atomic<int> failures_{0};
+    int stopWaitMs_ = kStopWaitMs;
     std::atomic<int> readOnly_{0};
 };

@@ -59,9 +59,17 @@ void ToolbarControlPanel::addExpandingSpacer()
     toolBar_->addWidget(spacer);
 }
 
+QAction* ToolbarControlPanel::checkedTool() const
+{
+    // The group goes on naming the tool unchecked while its exclusion was
+    // off (the panel's collapse) until the slide ends.
+    QAction* checked = group_->checkedAction();
+    return checked && checked->isChecked() ? checked : nullptr;
+}
+
 void ToolbarControlPanel::triggerCheckedAction()
 {
-    if (QAction* checked = group_->checkedAction())
+    if (QAction* checked = checkedTool())
         checked->activate(QAction::Trigger);
 }
 
@@ -96,7 +104,7 @@ void ToolbarControlPanel::triggered(QAction* action)
 
 void ToolbarControlPanel::onExpandedChanged(bool expanded)
 {
-    QAction* checked = group_->checkedAction();
+    QAction* checked = checkedTool();
     if (expanded && !checked) {
         // The panel never opens empty.
         for (QAction* action : group_->actions()) {

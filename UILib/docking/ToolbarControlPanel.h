@@ -43,6 +43,7 @@ protected slots:
     void animationFinished();
 
 private:
+    QAction* checkedTool() const;
     void hideCurrentPane();
 
     QActionGroup* group_;

@@ -377,18 +377,25 @@ protected:
     }
 
     // Waits until every item holds what is expected in all three places (the
-    // catalog and the sidecars are written a few seconds later).
+    // catalog and the sidecars are written a few seconds later, a whole
+    // folder's one by one at the machine's pace): as long as more of them do.
     static ::testing::AssertionResult holdsEverywhere(const MediaList& items, const MetadataChange& change,
                                                       const QHash<QUuid, Held>& expected)
     {
         QHash<QUuid, Held> now;
-        waitFor([&] {
-            now = held(items, change);
-            if (now == expected)
-                return true;
-            QTest::qWait(300);
-            return false;
-        }, 30000);
+        int matching = 0;
+        waitWhileProgressing(
+            [&] {
+                now = held(items, change);
+                matching = 0;
+                for (auto it = now.cbegin(); it != now.cend(); ++it)
+                    matching += it.value() == expected.value(it.key()) ? 1 : 0;
+                if (now == expected)
+                    return true;
+                QTest::qWait(300);
+                return false;
+            },
+            [&] { return qint64(matching); }, 30000);
         if (now == expected)
             return ::testing::AssertionSuccess();
         auto failure = ::testing::AssertionFailure();

@@ -20,3 +20,26 @@ inline bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
     }
     return true;
 }
+
+// waitFor for work whose speed depends on the machine (a sanitizer build on
+// a loaded machine): waits as long as `progress` keeps changing, and answers
+// the condition once it has stood still for `stallMs`.
+inline bool waitWhileProgressing(const std::function<bool()>& condition, const std::function<qint64()>& progress,
+                                 int stallMs)
+{
+    QElapsedTimer still;
+    still.start();
+    qint64 last = progress();
+    while (!condition()) {
+        const qint64 now = progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() > stallMs) {
+            return condition();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}

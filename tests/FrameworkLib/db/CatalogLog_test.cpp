@@ -73,14 +73,17 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
         database.execQueryGroup(group);
     }
     qint64 largest = 0;
-    EXPECT_TRUE(waitFor(
+    // As long as the writer keeps adding rows: its pace is the machine's.
+    int rows = 0;
+    EXPECT_TRUE(waitWhileProgressing(
         [&] {
             largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
             CatalogInspector file(path);
-            return file.value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt() ==
-                   kGroups * kRowsPerGroup;
+            rows = file.value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt();
+            return rows == kGroups * kRowsPerGroup;
         },
-        120000));
+        [&] { return qint64(rows); }, 30000))
+        << rows << " rows";
     reading = false;
     reader.join();
     database.shutdown();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -180,6 +181,51 @@ TEST_F(SidecarWriterTest, QuittingWritesWhatIsQueuedAndSetAside)
     ASSERT_TRUE(writer->wait(10000));
     EXPECT_FALSE(writer->isRunning());
     EXPECT_EQ(readAll(folder + "d.jpg.xmp"), item->id().toByteArray());
+}
+
+// A writer destroyed while its quit still writes gives the quit its time,
+// then ends with the sidecar in hand: that one is whole, the rest are left,
+// and the writer goes only once its thread has ended.
+TEST_F(SidecarWriterTest, DestroyedWhileItsQuitWritesItEndsWithTheSidecarInHand)
+{
+    std::atomic<int> started{0};
+    const SidecarWriter::WriteFunction plain = sidecars.function();
+    // Each write waits for the destructor's wait to run out.
+    const auto held = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit& commit,
+                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher) {
+        ++started;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QThread::currentThread()->isInterruptionRequested() && waited.elapsed() < 20000)
+            QThread::msleep(5);
+        return plain(entry, commit, watcher);
+    };
+    auto writer = std::make_unique<SidecarWriter>(nullptr, itself(), held);
+    writer->queue().setInterval(0, 60000);
+    writer->queue().setInterval(1, 60000);
+    writer->setStopWait(300);
+    writer->start();
+    const MediaList items{ itemIn(folder, "q1.jpg"), itemIn(folder, "q2.jpg"), itemIn(folder, "q3.jpg") };
+    writer->enqueue(0, items);
+    QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+    QElapsedTimer clock;
+    clock.start();
+    while (started.load() == 0 && clock.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_EQ(started.load(), 1);
+    clock.restart();
+    writer.reset();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(started.load(), 1);
+    int whole = 0;
+    for (const MediaItemPtr& item : items) {
+        const QString sidecar = item->mediaFile().path().toString() + QStringLiteral(".xmp");
+        if (QFileInfo::exists(sidecar)) {
+            ++whole;
+            EXPECT_EQ(readAll(sidecar), item->id().toByteArray());
+        }
+    }
+    EXPECT_EQ(whole, 1);
 }
 
 namespace {

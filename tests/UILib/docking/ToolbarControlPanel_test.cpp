@@ -88,6 +88,37 @@ TEST_F(ToolbarControlPanelTest, EachToolShowsItsPaneAndTheCurrentOneCollapses)
     EXPECT_FALSE(panel->expanded());
 }
 
+// A window that is asked to close twice (the first close put off while its
+// work stops) ends the open tool once: the second call finds no tool on,
+// whether the bar is still sliding shut or has closed.
+TEST_F(ToolbarControlPanelTest, EndingTheCheckedToolAgainLeavesEveryToolOff)
+{
+    for (const bool afterTheSlide : { false, true }) {
+        SCOPED_TRACE(afterTheSlide ? "after the slide" : "during the slide");
+        tools.at(1)->trigger();
+        ASSERT_TRUE(UiTestApplication::waitUntil([this] { return settled(); }));
+        ASSERT_TRUE(tools.at(1)->isChecked());
+        QList<bool> toggles;
+        const QMetaObject::Connection watch =
+            QObject::connect(tools.at(1), &QAction::toggled, [&](bool on) { toggles << on; });
+        panel->triggerCheckedAction();
+        EXPECT_FALSE(panel->expanded());
+        if (afterTheSlide) {
+            ASSERT_TRUE(UiTestApplication::waitUntil([this] { return settled(); }));
+            QCoreApplication::processEvents();
+        }
+        panel->triggerCheckedAction();
+        ASSERT_TRUE(UiTestApplication::waitUntil([this] { return settled(); }));
+        QCoreApplication::processEvents();
+        QObject::disconnect(watch);
+        EXPECT_EQ(toggles, QList<bool>{ false });
+        for (QAction* tool : tools)
+            EXPECT_FALSE(tool->isChecked()) << tool->text().toStdString();
+        EXPECT_FALSE(panel->expanded());
+        EXPECT_TRUE(visiblePanes().isEmpty());
+    }
+}
+
 TEST(ToolbarControlPanelSetup, ADisabledToolStaysOffTheBarAndAnExpandedPanelStartsEmpty)
 {
     SharedSettings().clear();
