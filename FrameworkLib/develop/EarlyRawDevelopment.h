@@ -12,5 +12,6 @@ public:
                  const IntRect& crop, int threadCount, DngHost* host, const std::vector<std::vector<int>>& cfaPattern,
                  int cfaLayout, int fujiLayout, int fujiWidth, std::pair<int, int> fujiSize,
                  std::shared_ptr<const DngLinearizationInfo> linearization, std::shared_ptr<LensCorrection> extra,
-                 bool useDataMaximum, std::shared_ptr<ProgressAbortDelegate> progress) const override;
+                 bool useDataMaximum, std::shared_ptr<ProgressAbortDelegate> progress,
+                 bool mosaicReusable) const override;
 };

@@ -14,7 +14,8 @@ EarlyRawRenderPipeline::EarlyRawRenderPipeline(const EarlyRawPipelineSettings& s
       fujiWidth(settings.fujiWidth),
       fujiSize(settings.fujiSize),
       lensCorrection(settings.extra),
-      binning(settings.binning)
+      binning(settings.binning),
+      mosaicReusable(settings.mosaicReusable)
 {
 }
 

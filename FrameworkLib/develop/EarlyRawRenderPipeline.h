@@ -45,4 +45,5 @@ public:
     // The lens correction applied after the demosaic; null: none.
     std::shared_ptr<LensCorrection> lensCorrection;
     bool binning = false;
+    bool mosaicReusable = false;
 };

@@ -91,8 +91,14 @@ BFResult EarlyRawStage::Process(RenderParameters& parameters, std::shared_ptr<Pr
         const IntRect active = parameters.currentInput->area.Intersection(raw.activeArea);
         if (active.IsEmpty())
             return BFResult::kFailure;
-        auto linearized = StageImagePool::MakeImage(parameters, parameters.currentInput->organization,
-                                                    active.OffsetToOrigin(), kSampleBytes);
+        // Each sample is read before it is written, at the same place, so a
+        // 16-bit mosaic that is all active area can take its own linear values.
+        const BFImageBuffer& input = *parameters.currentInput;
+        const bool inPlace = raw.mosaicReusable && input.bytesPerSample == kSampleBytes && input.pixelStep == 1 &&
+                             active == input.area && active.left == 0 && active.top == 0;
+        auto linearized = inPlace ? parameters.currentInput
+                                  : StageImagePool::MakeImage(parameters, input.organization,
+                                                              active.OffsetToOrigin(), kSampleBytes);
         parameters.currentOutput = linearized;
         std::vector<std::shared_ptr<RenderStageTask>> tasks =
             LinearizeRawTask::makeTasks(parameters.taskCount, &parameters, linearized.get(), this);

@@ -39,7 +39,8 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
                          std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
-                         std::shared_ptr<ProgressAbortDelegate> progress)
+                         std::shared_ptr<ProgressAbortDelegate> progress,
+                         bool mosaicReusable)
 {
     output.reset();
     DngHost localHost;
@@ -90,6 +91,7 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
         EarlyRawOutputArea::forRequest(developCrop, mosaic->area, cfaPattern, cfaLayout, fujiWidth, fujiSize.second,
                                        requestedSize.width(), requestedSize.height());
     settings.binning = areas.reduced;
+    settings.mosaicReusable = mosaicReusable;
     if (areas.outputArea.IsEmpty())
         return;
 

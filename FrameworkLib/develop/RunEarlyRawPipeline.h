@@ -27,7 +27,8 @@ class ProgressAbortDelegate;
 // active area and table; without it the mosaic is demosaiced as stored.
 // useDataMaximum lets the largest sample found replace a white level set a
 // little too high. extra (may be null): the lens correction applied to the
-// developed image, with the corrections its profile has.
+// developed image, with the corrections its profile has. mosaicReusable:
+// the caller reads the mosaic no more, so the develop may overwrite it.
 //
 // On failure or abort output is left empty. Throws std::invalid_argument
 // without a mosaic, and passes on DNG-layer errors (DngException) of the
@@ -46,4 +47,5 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
                          std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
-                         std::shared_ptr<ProgressAbortDelegate> progress);
+                         std::shared_ptr<ProgressAbortDelegate> progress,
+                         bool mosaicReusable = false);

@@ -32,7 +32,7 @@ public:
                          int fujiWidth, std::pair<int, int> fujiSize,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
                          std::shared_ptr<LensCorrection> extra, bool useDataMaximum,
-                         std::shared_ptr<ProgressAbortDelegate> progress) const = 0;
+                         std::shared_ptr<ProgressAbortDelegate> progress, bool mosaicReusable) const = 0;
 
     // The installed development; a stand-in that refuses while none is.
     static std::shared_ptr<const IRawDevelopment> installed();

@@ -327,7 +327,7 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
         IRawDevelopment::installed()->develop(developed, own.mosaic, QSize(requestedWidth, requestedHeight),
                                               own.crop, options.threadCount, nullptr, own.pattern,
                                               EarlyRawOutputArea::kRectangularLayout, 0, 0, {0, 0},
-                                              own.linearization, lens, false, options.progress);
+                                              own.linearization, lens, false, options.progress, true);
         if (developed)
             developed->organization.auxData.assign(colorState.begin(), colorState.end());
         return developed;

@@ -432,7 +432,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
                                                   options.threadCount, nullptr, inputs.pattern, inputs.kind,
                                                   inputs.fujiLayout, inputs.fujiWidth, inputs.fujiSize,
                                                   inputs.linearization, inputs.lensCorrection,
-                                                  inputs.useDataMaximum, options.progress);
+                                                  inputs.useDataMaximum, options.progress, false);
             out = developed;
         } catch (...) {
             result.fail(Reason::CorruptData, Info::DecoderError);

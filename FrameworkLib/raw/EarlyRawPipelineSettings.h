@@ -37,4 +37,7 @@ struct EarlyRawPipelineSettings
     // One output pixel per colour-filter period (a reduced development):
     // set by the caller that chose the reduced areas, never guessed from them.
     bool binning = false;
+    // The caller no longer needs the mosaic: a linearisation covering all of
+    // it may overwrite it rather than fill a second buffer.
+    bool mosaicReusable = false;
 };

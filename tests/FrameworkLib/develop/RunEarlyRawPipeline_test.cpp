@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -49,12 +50,13 @@ struct Develop {
     std::shared_ptr<LensCorrection> extra;
     bool useDataMaximum = false;
     std::shared_ptr<ProgressAbortDelegate> progress;
+    bool mosaicReusable = false;
 
     BFImageBufferPtr run() const
     {
         BFImageBufferPtr out = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 2);
         RunEarlyRawPipeline(out, mosaic, requested, crop, 3, nullptr, pattern, layout, 0, fujiWidth, fujiSize, info,
-                            extra, useDataMaximum, progress);
+                            extra, useDataMaximum, progress, mosaicReusable);
         return out;
     }
 };
@@ -352,6 +354,79 @@ TEST(RunEarlyRawPipeline, ActiveAreaIsClippedToTheMosaic)
     const BFImageBufferPtr out = d.run();
     ASSERT_TRUE(out);
     EXPECT_EQ(out->area, IntRect(0, 0, 40, 40));
+}
+
+namespace {
+
+// A 12-bit mosaic with detail everywhere, so any misplaced sample shows.
+BFImageBufferPtr texturedMosaic(const IntRect& area, int bytes)
+{
+    auto buffer = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelSingleChannel, 1, false), area, bytes);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const int v = (x * 37 + y * 101 + (x * y) % 13) % 4096;
+            if (bytes == 2)
+                *TypedSample<uint16_t>(*buffer, x, y, 0) = uint16_t(v);
+            else
+                *TypedSample<uint8_t>(*buffer, x, y, 0) = uint8_t(v);
+        }
+    return buffer;
+}
+
+bool samePixels(const BFImageBuffer& a, const BFImageBuffer& b)
+{
+    if (a.area != b.area || a.pixelStep != b.pixelStep || a.bytesPerSample != b.bytesPerSample)
+        return false;
+    for (int y = a.area.top; y < a.area.bottom; ++y)
+        if (std::memcmp(a(Vector2<int>(a.area.left, y), 0), b(Vector2<int>(b.area.left, y), 0),
+                        size_t(a.area.Width()) * size_t(a.pixelStep) * size_t(a.bytesPerSample)) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(RunEarlyRawPipeline, AReusableMosaicIsLinearisedInPlaceOnlyWhenAllOfItIsActive)
+{
+    const IntRect whole(0, 0, 48, 36);
+    struct Case {
+        const char* name;
+        IntRect active;
+        int bytes;
+        bool reusable;
+        bool overwritten;
+    };
+    const Case cases[] = {
+        {"whole, reusable", whole, 2, true, true},
+        {"whole, still needed", whole, 2, false, false},
+        {"inset, reusable", IntRect(2, 2, 46, 34), 2, true, false},
+        {"byte samples, reusable", whole, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        const int white = c.bytes == 2 ? 4095 : 255;
+        Develop copy;
+        copy.mosaic = texturedMosaic(whole, c.bytes);
+        copy.info = levels(c.active, 0, white);
+        copy.crop = IntRect(0, 0, 1000, 1000);
+        const BFImageBufferPtr expected = copy.run();
+        ASSERT_TRUE(expected) << c.name;
+
+        Develop d = copy;
+        d.mosaic = texturedMosaic(whole, c.bytes);
+        d.mosaicReusable = c.reusable;
+        const BFImageBufferPtr out = d.run();
+        ASSERT_TRUE(out) << c.name;
+        EXPECT_TRUE(samePixels(*out, *expected)) << c.name;
+
+        const BFImageBufferPtr original = texturedMosaic(whole, c.bytes);
+        EXPECT_EQ(samePixels(*d.mosaic, *original), !c.overwritten) << c.name;
+        if (c.overwritten) {
+            // Black 0, white 4095: the samples now span 0 to 65535.
+            const int v = *TypedSample<uint16_t>(*original, 5, 3, 0);
+            EXPECT_NEAR(*TypedSample<uint16_t>(*d.mosaic, 5, 3, 0), v * 65535.0 / 4095.0, 1.0) << c.name;
+            EXPECT_EQ(*TypedSample<uint16_t>(*d.mosaic, 0, 0, 0), 0) << c.name;
+        }
+    }
 }
 
 TEST(IntRectToDngRect, EdgesAndOverflow)
