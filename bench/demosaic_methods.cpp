@@ -322,7 +322,8 @@ void BM_AccuracyLSLCDFastFloat(benchmark::State& state)
 // refinement.
 void BM_AccuracyBayerTileDemosaic(benchmark::State& state)
 {
-    AccuracyOfEntry(state, kRGGB, demosaicBayerTile);
+    using TileEntry = bool (*)(BFImageBuffer*, BFImageBuffer*, const std::vector<std::vector<int>>&, AbortTester&);
+    AccuracyOfEntry(state, kRGGB, static_cast<TileEntry>(demosaicBayerTile));
 }
 
 void BM_AccuracyAHDXTransFastFloat(benchmark::State& state)
