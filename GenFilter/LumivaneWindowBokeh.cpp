@@ -39,6 +39,9 @@ ControlPanel* LumivaneWindow::createBokehPanel()
 {
     ControlPanel* panel = addRollUpPanel(tr("Bokeh"), QStringLiteral("Bokeh"), CreateBokehTab(), false, false);
     m_bokehPanel = panel;
+    // Made after the window is up: it follows the current image from here.
+    const MediaItemsModel* model = mediaItemsModel();
+    panel->setEnabled(model && model->selectionModel() && model->selectionModel()->currentIndex().isValid());
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
     // The toolbar's tools and the focus regions take turns over the preview.
     if (m_toolbarPanel)

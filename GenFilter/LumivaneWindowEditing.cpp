@@ -207,7 +207,12 @@ void LumivaneWindow::setFilterMode(int mode)
     if (mode == m_filterMode)
         return;
     m_filterMode = mode;
-    const bool blackAndWhite = mode == BlackAndWhiteMode;
+    showControlsOfFilterMode();
+}
+
+void LumivaneWindow::showControlsOfFilterMode()
+{
+    const bool blackAndWhite = m_filterMode == BlackAndWhiteMode;
     if (m_colorToneCurveControl && m_grayToneCurveControl) {
         if (blackAndWhite) {
             m_colorToneCurveControl->hideControl();
