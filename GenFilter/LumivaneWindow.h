@@ -720,7 +720,13 @@ public:
     BFRollUpControl* CreateBokehTab();
     void OnBokehRollUpToggled(bool expanded);
     InPreviewRegionsControl* bokehRegionsControl() const { return m_bokehRegionsControl; }
-    ParameterControl* invertSelectionControl() const { return m_invertSelectionControl; }
+    ParameterControl* invertSelectionControl() const
+    {
+        buildPendingPanels();
+        return m_invertSelectionControl;
+    }
+    // Offered only for a host's image sent with a selection.
+    void followHostSelection(const MediaItemPtr& currentImage);
     KernelControl* apertureShapeControl() const { return m_apertureShapeControl; }
     // Inverting by hand needs the host's selection with the image.
     void currentImageChanged(const MediaItemPtr& currentImage) override;
