@@ -229,6 +229,8 @@ public:
     // What the right dock needs to show its widest panel whole.
     int panelsWidth() const;
     ControlPanel* panel(const QString& identifier) const;
+    // The same without making a panel still to come: null then.
+    ControlPanel* builtPanel(const QString& identifier) const;
     BasicPanel* basicPanel() const
     {
         buildPendingPanels();

@@ -209,7 +209,7 @@ void LumivaneWindow::OnToolbarToggled(bool expanded)
 {
     if (!expanded)
         return;
-    if (ControlPanel* bokeh = panel(QStringLiteral("Bokeh")))
+    if (ControlPanel* bokeh = builtPanel(QStringLiteral("Bokeh")))
         bokeh->setExpanded(false, true);
     cancelInPreviewEditing();
 }

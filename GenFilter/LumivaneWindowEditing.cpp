@@ -317,7 +317,8 @@ void LumivaneWindow::onDisableGrainChanged()
     if (MediaCache* cache = MediaCache::instance())
         cache->clearRamCache();
     DisplayParams::setGrainAllowed(grain);
-    if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
+    // A Grain panel still to come reads the preference as it is made.
+    if (ControlPanel* grainPanel = builtPanel(QStringLiteral("Grain"))) {
         if (grain) {
             grainPanel->setAvailable(true);
             grainPanel->setShown(true, true);

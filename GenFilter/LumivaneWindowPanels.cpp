@@ -388,6 +388,11 @@ ControlPanel* LumivaneWindow::panel(const QString& identifier) const
     // A panel still to come is made now, with the others waiting.
     if (!m_panelsByName.contains(identifier))
         buildPendingPanels();
+    return builtPanel(identifier);
+}
+
+ControlPanel* LumivaneWindow::builtPanel(const QString& identifier) const
+{
     return qobject_cast<ControlPanel*>(m_panelsByName.value(identifier));
 }
 
