@@ -262,6 +262,8 @@ void LumivaneWindow::InitParameterControls()
     DisplayParams::setGrainAllowed(!m_grainPanelDisabled);
     m_panelQueue = new PanelBuildQueue(this);
     connect(m_panelQueue, &PanelBuildQueue::finished, this, &LumivaneWindow::onLatePanelsBuilt);
+    // A closing window has no use for panels still to come.
+    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::cancel);
     int late = 0;
     int count = 0;
     const PanelSpec* specs = panelSpecs(count);

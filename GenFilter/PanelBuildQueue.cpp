@@ -50,6 +50,17 @@ void PanelBuildQueue::buildAll()
         finish();
 }
 
+void PanelBuildQueue::cancel()
+{
+    m_idle.stop();
+    m_pending.clear();
+    m_finished = true;
+    if (m_watching && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_watching = false;
+    }
+}
+
 void PanelBuildQueue::buildNext()
 {
     if (m_building || m_pending.empty())
