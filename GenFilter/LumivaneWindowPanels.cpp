@@ -332,6 +332,7 @@ void LumivaneWindow::onLatePanelsBuilt()
     LogToConsole(QStringLiteral("LumivaneWindow: %1 panels in all; the later ones took %2 ms")
                      .arg(m_panels.size())
                      .arg(m_latePanelsMs, 0, 'f', 1));
+    ShortcutManager::instance()->logConflicts();
     if (isVisible())
         widenDockForPanels();
 }
