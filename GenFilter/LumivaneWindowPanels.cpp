@@ -262,8 +262,9 @@ void LumivaneWindow::InitParameterControls()
     DisplayParams::setGrainAllowed(!m_grainPanelDisabled);
     m_panelQueue = new PanelBuildQueue(this);
     connect(m_panelQueue, &PanelBuildQueue::finished, this, &LumivaneWindow::onLatePanelsBuilt);
-    // A closing window has no use for panels still to come.
-    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::cancel);
+    // A window closed before they came saves the whole layout and every
+    // panel's state as it would with them there.
+    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::buildAll);
     int late = 0;
     int count = 0;
     const PanelSpec* specs = panelSpecs(count);

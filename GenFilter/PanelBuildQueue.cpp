@@ -12,8 +12,7 @@ PanelBuildQueue::PanelBuildQueue(QObject* parent) : QObject(parent)
 
 PanelBuildQueue::~PanelBuildQueue()
 {
-    if (m_watching && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
+    stopWatching();
 }
 
 void PanelBuildQueue::add(std::function<void()> build)
@@ -50,15 +49,11 @@ void PanelBuildQueue::buildAll()
         finish();
 }
 
-void PanelBuildQueue::cancel()
+void PanelBuildQueue::stopWatching()
 {
-    m_idle.stop();
-    m_pending.clear();
-    m_finished = true;
-    if (m_watching && QCoreApplication::instance()) {
+    if (m_watching && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
-        m_watching = false;
-    }
+    m_watching = false;
 }
 
 void PanelBuildQueue::buildNext()
@@ -86,10 +81,7 @@ void PanelBuildQueue::finish()
     if (m_finished)
         return;
     m_finished = true;
-    if (m_watching && QCoreApplication::instance()) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        m_watching = false;
-    }
+    stopWatching();
     emit finished();
 }
 

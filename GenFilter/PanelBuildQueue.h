@@ -27,8 +27,6 @@ public:
     // Builds what is left now. From inside a build it does nothing: the
     // running loop goes on with the rest.
     void buildAll();
-    // Drops what is left, unbuilt; finished() does not follow.
-    void cancel();
 
 signals:
     void finished();
@@ -40,6 +38,7 @@ private:
     void buildNext();
     void runOne();
     void finish();
+    void stopWatching();
 
     std::deque<std::function<void()>> m_pending;
     QTimer m_idle;
