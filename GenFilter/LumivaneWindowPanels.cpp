@@ -82,8 +82,6 @@
 
 namespace {
 
-
-
 enum class Kind { Int, Double, Check };
 
 // One control of a roll-up's table.
@@ -262,9 +260,9 @@ void LumivaneWindow::InitParameterControls()
     DisplayParams::setGrainAllowed(!m_grainPanelDisabled);
     m_panelQueue = new PanelBuildQueue(this);
     connect(m_panelQueue, &PanelBuildQueue::finished, this, &LumivaneWindow::onLatePanelsBuilt);
-    // A window closed before they came saves the whole layout and every
-    // panel's state as it would with them there.
-    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::buildAll);
+    // A closing window makes none: their commands would register with a
+    // window on its way out. The dock then keeps the stored layout as it is.
+    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::cancel);
     int late = 0;
     int count = 0;
     const PanelSpec* specs = panelSpecs(count);

@@ -49,6 +49,14 @@ void PanelBuildQueue::buildAll()
         finish();
 }
 
+void PanelBuildQueue::cancel()
+{
+    m_idle.stop();
+    m_pending.clear();
+    m_finished = true;
+    stopWatching();
+}
+
 void PanelBuildQueue::stopWatching()
 {
     if (m_watching && QCoreApplication::instance())

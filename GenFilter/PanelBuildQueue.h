@@ -27,6 +27,8 @@ public:
     // Builds what is left now. From inside a build it does nothing: the
     // running loop goes on with the rest.
     void buildAll();
+    // Drops what is left, unbuilt; finished() does not follow.
+    void cancel();
 
 signals:
     void finished();
