@@ -39,12 +39,6 @@ ControlPanel* LumivaneWindow::createBokehPanel()
 {
     ControlPanel* panel = addRollUpPanel(tr("Bokeh"), QStringLiteral("Bokeh"), CreateBokehTab(), false, false);
     m_bokehPanel = panel;
-    // Made after the window is up: it follows the current image from here.
-    const MediaItemsModel* model = mediaItemsModel();
-    const bool current = model && model->selectionModel() && model->selectionModel()->currentIndex().isValid();
-    panel->setEnabled(current);
-    if (current)
-        followHostSelection(currentMediaItem());
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
     // The toolbar's tools and the focus regions take turns over the preview.
     if (m_toolbarPanel)
@@ -209,7 +203,7 @@ void LumivaneWindow::OnToolbarToggled(bool expanded)
 {
     if (!expanded)
         return;
-    if (ControlPanel* bokeh = builtPanel(QStringLiteral("Bokeh")))
+    if (ControlPanel* bokeh = panel(QStringLiteral("Bokeh")))
         bokeh->setExpanded(false, true);
     cancelInPreviewEditing();
 }
@@ -280,15 +274,10 @@ void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
         for (const char* command : { "adjustCaptureTime", "revertCaptureTime" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(current);
-    if (some)
-        followHostSelection(currentImage);
-}
-
-void LumivaneWindow::followHostSelection(const MediaItemPtr& currentImage)
-{
-    if (!m_invertSelectionControl || !currentImage || currentImage->id().isNull())
+    if (!some)
         return;
     // Picking the reader looks at the name only; no file is opened here.
     const std::shared_ptr<ImageIO2> reader = ImageIO2::create(currentImage->filePath().toString());
-    m_invertSelectionControl->setEnabled(reader && reader->hasHostSelection());
+    if (m_invertSelectionControl)
+        m_invertSelectionControl->setEnabled(reader && reader->hasHostSelection());
 }

@@ -207,12 +207,7 @@ void LumivaneWindow::setFilterMode(int mode)
     if (mode == m_filterMode)
         return;
     m_filterMode = mode;
-    showControlsOfFilterMode();
-}
-
-void LumivaneWindow::showControlsOfFilterMode()
-{
-    const bool blackAndWhite = m_filterMode == BlackAndWhiteMode;
+    const bool blackAndWhite = mode == BlackAndWhiteMode;
     if (m_colorToneCurveControl && m_grayToneCurveControl) {
         if (blackAndWhite) {
             m_colorToneCurveControl->hideControl();
@@ -317,8 +312,7 @@ void LumivaneWindow::onDisableGrainChanged()
     if (MediaCache* cache = MediaCache::instance())
         cache->clearRamCache();
     DisplayParams::setGrainAllowed(grain);
-    // A Grain panel still to come reads the preference as it is made.
-    if (ControlPanel* grainPanel = builtPanel(QStringLiteral("Grain"))) {
+    if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
         if (grain) {
             grainPanel->setAvailable(true);
             grainPanel->setShown(true, true);

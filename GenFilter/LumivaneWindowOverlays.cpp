@@ -165,8 +165,7 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
 void LumivaneWindow::adjustPastedParameters(const MediaParams& source, MediaParams& target)
 {
     target = source;
-    // A panel not made yet was never set to pick at random.
-    auto* overlays = qobject_cast<OverlayPanel*>(builtPanel(QStringLiteral("Overlays")));
+    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
     if (!overlays || !overlays->isPickingRandomTexture())
         return;
     int key = 0;
@@ -178,6 +177,6 @@ void LumivaneWindow::adjustPastedParameters(const MediaParams& source, MediaPara
 
 bool LumivaneWindow::valuesDifferPerImage() const
 {
-    auto* overlays = qobject_cast<OverlayPanel*>(builtPanel(QStringLiteral("Overlays")));
+    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
     return overlays && overlays->isPickingRandomTexture();
 }

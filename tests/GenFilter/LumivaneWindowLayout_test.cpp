@@ -64,8 +64,6 @@ struct WindowRun
         window.resize(1400, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // Its later panels come on the turns after.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }));
     }
     ~WindowRun() { window.close(); }
 
