@@ -272,3 +272,10 @@ std::vector<std::shared_ptr<RenderStageTask>> DemosaicTask::makeTasks(int taskCo
 {
     return MakeTileTasks<DemosaicTask>(taskCount, parameters, target, stage);
 }
+
+int DemosaicTask::bayerTileCount(int taskCount, const IntRect& area)
+{
+    const int64_t pixels = area.IsEmpty() ? 0 : int64_t(area.Width()) * area.Height();
+    const int64_t bounded = (pixels + kBayerTilePixels - 1) / kBayerTilePixels;
+    return int(std::max<int64_t>(std::max(taskCount, 1), bounded));
+}

@@ -54,7 +54,12 @@ EarlyRawRenderPipeline& EarlyRawStage::owner() const
 std::vector<std::shared_ptr<RenderStageTask>> EarlyRawStage::DivideIntoTasks(int taskCount,
                                                                              RenderParameters* parameters)
 {
-    return DemosaicTask::makeTasks(taskCount, parameters, parameters->currentOutput.get(), this);
+    BFImageBuffer* target = parameters->currentOutput.get();
+    // Small tiles bound the Bayer demosaic's working memory; the pixels do
+    // not depend on the cuts.
+    if (target && !useBinning && owner().cfaPattern.size() == 2)
+        taskCount = DemosaicTask::bayerTileCount(taskCount, target->area);
+    return DemosaicTask::makeTasks(taskCount, parameters, target, this);
 }
 
 void EarlyRawStage::RequiredInputArea(const IntRect&, const IntRect&, const RenderParameters& parameters,
