@@ -4,6 +4,7 @@
 #include <QtDebug>
 
 #include <cstring>
+#include <new>
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
@@ -69,8 +70,44 @@ void EarlyRawStage::RequiredInputArea(const IntRect&, const IntRect&, const Rend
     inputImageSize = Vector2<int>(parameters.sourceArea.Width(), parameters.sourceArea.Height());
 }
 
+std::unique_ptr<DemosaicWorkBuffer> EarlyRawStage::takeWorkBuffer()
+{
+    std::lock_guard<std::mutex> lock(workMutex);
+    if (idleWork.empty())
+        return std::make_unique<DemosaicWorkBuffer>();
+    std::unique_ptr<DemosaicWorkBuffer> buffer = std::move(idleWork.back());
+    idleWork.pop_back();
+    return buffer;
+}
+
+void EarlyRawStage::giveBackWorkBuffer(std::unique_ptr<DemosaicWorkBuffer> buffer) noexcept
+{
+    std::lock_guard<std::mutex> lock(workMutex);
+    try {
+        idleWork.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        // Without room to keep it the buffer is simply freed.
+    }
+}
+
 BFResult EarlyRawStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                                 ActiveItemRenderCacheInterface& cache)
+{
+    // The buffers are only worth keeping while tiles run.
+    struct FreeWork
+    {
+        EarlyRawStage& stage;
+        ~FreeWork()
+        {
+            std::lock_guard<std::mutex> lock(stage.workMutex);
+            stage.idleWork.clear();
+        }
+    } freeWork{*this};
+    return processStage(parameters, std::move(progress), cache);
+}
+
+BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                     ActiveItemRenderCacheInterface& cache)
 {
     AbortTester& abort = *parameters.abortTester;
     abort.ThrowIfAbortRequested();
