@@ -75,6 +75,17 @@ struct Rig {
         parameters.abortTester = &tester;
         parameters.taskCount = 4;
     }
+    // A Bayer pipeline of pattern over input.
+    Rig(const Pattern& pattern, BFImageBufferPtr input) : Rig(bayerSettings(pattern))
+    {
+        parameters.currentInput = std::move(input);
+    }
+    static EarlyRawPipelineSettings bayerSettings(const Pattern& pattern)
+    {
+        EarlyRawPipelineSettings settings;
+        settings.cfaPattern = pattern;
+        return settings;
+    }
     void runAll(std::vector<std::shared_ptr<RenderStageTask>> tasks)
     {
         for (auto& task : tasks)
@@ -244,10 +255,7 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
     // Fine detail cut into tiles at odd places.
     const IntRect area(0, 0, 201, 151);
     auto source = stripedMosaic(area);
-    EarlyRawPipelineSettings settings;
-    settings.cfaPattern = kRGGB;
-    Rig rig(settings);
-    rig.parameters.currentInput = source;
+    Rig rig(kRGGB, source);
     for (int taskCount : {1, 7, 12}) {
         auto tiled = rgb(area, 9);
         rig.runAll(DemosaicTask::makeTasks(taskCount, &rig.parameters, tiled.get(), &rig.stage));
@@ -286,10 +294,7 @@ TEST(EarlyRawRenderPipeline, BayerTilesAreBoundedInSizeAndGiveTheWholeImage)
     // stage's work buffers in turn, and the whole-image demosaic's pixels.
     const IntRect area(0, 0, 1100, 600);
     auto source = stripedMosaic(area);
-    EarlyRawPipelineSettings settings;
-    settings.cfaPattern = kRGGB;
-    Rig rig(settings);
-    rig.parameters.currentInput = source;
+    Rig rig(kRGGB, source);
     rig.parameters.currentOutput = rgb(area, 9);
     rig.parameters.taskCount = 1;
     const auto tasks = rig.stage.DivideIntoTasks(1, &rig.parameters);
