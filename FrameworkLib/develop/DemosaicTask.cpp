@@ -10,6 +10,7 @@
 #include "BFImageBuffer.h"
 #include "BayerLayoutCode.h"
 #include "BayerTileDemosaic.h"
+#include "DemosaicWorkBuffer.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
 #include "MakeTileTasks.h"
@@ -243,7 +244,7 @@ void DemosaicTask::Run()
     AbortTester& abort = *renderParameters->abortTester;
     abort.ThrowIfAbortRequested();
     const auto* owner = static_cast<const EarlyRawRenderPipeline*>(stage->pipeline);
-    const auto* rawStage = static_cast<const EarlyRawStage*>(stage);
+    auto* rawStage = static_cast<EarlyRawStage*>(stage);
     BFImageBuffer* source = renderParameters->currentInput.get();
     if (!source || !tile)
         throw std::invalid_argument("DemosaicTask: no source or tile");
@@ -253,8 +254,19 @@ void DemosaicTask::Run()
         throw std::invalid_argument("DemosaicTask: unsupported pattern period");
 
     if (!rawStage->useBinning) {
-        const bool done = period == 6 ? AHDXTransFastFloat(source, tile.get(), pattern, abort)
-                                      : demosaicBayerTile(source, tile.get(), pattern, abort);
+        bool done = false;
+        if (period == 6) {
+            done = AHDXTransFastFloat(source, tile.get(), pattern, abort);
+        } else {
+            // The buffer goes back on abort too.
+            struct Borrowed
+            {
+                EarlyRawStage& stage;
+                std::unique_ptr<DemosaicWorkBuffer> buffer;
+                ~Borrowed() { stage.giveBackWorkBuffer(std::move(buffer)); }
+            } work{*rawStage, rawStage->takeWorkBuffer()};
+            done = demosaicBayerTile(source, tile.get(), pattern, abort, BayerVectorWidth::Widest, work.buffer.get());
+        }
         if (!done)
             averageNeighbours(*source, *tile, pattern, period == 6 ? 2 : 1, abort);
         abort.ThrowIfAbortRequested();
@@ -271,4 +283,11 @@ std::vector<std::shared_ptr<RenderStageTask>> DemosaicTask::makeTasks(int taskCo
                                                                       BFImageBuffer* target, RenderStage* stage)
 {
     return MakeTileTasks<DemosaicTask>(taskCount, parameters, target, stage);
+}
+
+int DemosaicTask::bayerTileCount(int taskCount, const IntRect& area)
+{
+    const int64_t pixels = area.IsEmpty() ? 0 : int64_t(area.Width()) * area.Height();
+    const int64_t bounded = (pixels + kBayerTilePixels - 1) / kBayerTilePixels;
+    return int(std::max<int64_t>(std::max(taskCount, 1), bounded));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 class AbortTester;
 class BFImageBuffer;
+struct IntRect;
 class RenderParameters;
 class RenderStage;
 
@@ -24,6 +26,14 @@ public:
     // One task per non-empty square tile of target.
     static std::vector<std::shared_ptr<RenderStageTask>> makeTasks(int taskCount, RenderParameters* parameters,
                                                                    BFImageBuffer* target, RenderStage* stage);
+
+    // Pixels of the largest Bayer demosaic tile: its working planes take
+    // about 50 bytes a pixel, so the tiles in flight (one per pool thread)
+    // stay near 14 MB each whatever the image size.
+    static constexpr int64_t kBayerTilePixels = 512 * 512;
+    // The tiles for a Bayer demosaic of area: at least taskCount, and enough
+    // that none is larger than kBayerTilePixels.
+    static int bayerTileCount(int taskCount, const IntRect& area);
 
     // Output pixel (x, y) from the 2 x 2 block at (2x, 2y) of a Bayer
     // mosaic; the phase is bayerLayoutCode's. Blocks not inside the source,

@@ -4,6 +4,7 @@
 #include <QtDebug>
 
 #include <cstring>
+#include <new>
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
@@ -54,7 +55,12 @@ EarlyRawRenderPipeline& EarlyRawStage::owner() const
 std::vector<std::shared_ptr<RenderStageTask>> EarlyRawStage::DivideIntoTasks(int taskCount,
                                                                              RenderParameters* parameters)
 {
-    return DemosaicTask::makeTasks(taskCount, parameters, parameters->currentOutput.get(), this);
+    BFImageBuffer* target = parameters->currentOutput.get();
+    // Small tiles bound the Bayer demosaic's working memory; the pixels do
+    // not depend on the cuts.
+    if (target && !useBinning && owner().cfaPattern.size() == 2)
+        taskCount = DemosaicTask::bayerTileCount(taskCount, target->area);
+    return DemosaicTask::makeTasks(taskCount, parameters, target, this);
 }
 
 void EarlyRawStage::RequiredInputArea(const IntRect&, const IntRect&, const RenderParameters& parameters,
@@ -64,8 +70,44 @@ void EarlyRawStage::RequiredInputArea(const IntRect&, const IntRect&, const Rend
     inputImageSize = Vector2<int>(parameters.sourceArea.Width(), parameters.sourceArea.Height());
 }
 
+std::unique_ptr<DemosaicWorkBuffer> EarlyRawStage::takeWorkBuffer()
+{
+    std::lock_guard<std::mutex> lock(workMutex);
+    if (idleWork.empty())
+        return std::make_unique<DemosaicWorkBuffer>();
+    std::unique_ptr<DemosaicWorkBuffer> buffer = std::move(idleWork.back());
+    idleWork.pop_back();
+    return buffer;
+}
+
+void EarlyRawStage::giveBackWorkBuffer(std::unique_ptr<DemosaicWorkBuffer> buffer) noexcept
+{
+    std::lock_guard<std::mutex> lock(workMutex);
+    try {
+        idleWork.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        // Without room to keep it the buffer is simply freed.
+    }
+}
+
 BFResult EarlyRawStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                                 ActiveItemRenderCacheInterface& cache)
+{
+    // The buffers are only worth keeping while tiles run.
+    struct FreeWork
+    {
+        EarlyRawStage& stage;
+        ~FreeWork()
+        {
+            std::lock_guard<std::mutex> lock(stage.workMutex);
+            stage.idleWork.clear();
+        }
+    } freeWork{*this};
+    return processStage(parameters, std::move(progress), cache);
+}
+
+BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                     ActiveItemRenderCacheInterface& cache)
 {
     AbortTester& abort = *parameters.abortTester;
     abort.ThrowIfAbortRequested();

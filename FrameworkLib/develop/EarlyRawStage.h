@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "DemosaicWorkBuffer.h"
 #include "RenderStage.h"
 
 class BFImageBuffer;
@@ -36,6 +38,17 @@ public:
     using GpuDemosaic = int (*)(EarlyRawStage&, RenderParameters&);
     GpuDemosaic gpuDemosaic;
 
+    // Work buffers for the demosaic tiles: a tile takes one (an idle one
+    // when there is) and gives it back, so there are no more than tiles in
+    // flight. Process frees them all before it returns.
+    std::unique_ptr<DemosaicWorkBuffer> takeWorkBuffer();
+    void giveBackWorkBuffer(std::unique_ptr<DemosaicWorkBuffer> buffer) noexcept;
+
 private:
     EarlyRawRenderPipeline& owner() const;
+    BFResult processStage(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                          ActiveItemRenderCacheInterface& cache);
+
+    std::mutex workMutex;
+    std::vector<std::unique_ptr<DemosaicWorkBuffer>> idleWork;
 };

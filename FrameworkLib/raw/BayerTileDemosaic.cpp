@@ -11,6 +11,7 @@
 #include "BFImageBuffer.h"
 #include "LSLCDFastFloat.h"
 #include "BayerDemosaicInputs.h"
+#include "DemosaicWorkBuffer.h"
 #include "LSLCDSteps.h"
 #include "WrapIndex.h"
 
@@ -141,13 +142,21 @@ public:
     int W = 0;
     int H = 0;
 
-    void allocate(int width, int height)
+    // From work when given. Throws std::bad_alloc.
+    void allocate(int width, int height, DemosaicWorkBuffer* work)
     {
         W = width;
         H = height;
         half = size_t(W + 1) / 2 + 2;
         // Every sample is written before it is read.
-        storage.reset(new float[2 * half * size_t(kLevels * 3 * kPlanes)]);
+        size_t const count = 2 * half * size_t(kLevels * 3 * kPlanes);
+        if (work)
+            base = work->floats(DemosaicWorkBuffer::kRows, count);
+        else
+        {
+            storage.reset(new float[count]);
+            base = storage.get();
+        }
     }
     // The area row a row index stands for: rows -1 and H mirror rows 1 and
     // H - 2.
@@ -164,7 +173,7 @@ public:
     float* row(int level, int k, int y, int parity)
     {
         int const slot = mirrored(y) % 3;
-        return storage.get() + (size_t(((level * 3 + slot) * kPlanes + k) * 2 + parity)) * half + 1;
+        return base + (size_t(((level * 3 + slot) * kPlanes + k) * 2 + parity)) * half + 1;
     }
     // Column x of a plane row, as row(..., 0) and row(..., 1) give.
     static float& at(float* even, float* odd, int x) { return (x & 1 ? odd : even)[x >> 1]; }
@@ -181,6 +190,7 @@ public:
 private:
     size_t half = 0;
     std::unique_ptr<float[]> storage;
+    float* base = nullptr;
 };
 
 // The colour differences of a level's row, for the next pass to read.
@@ -265,15 +275,27 @@ bool demosaicBayerTile(BFImageBuffer* source,
                        BFImageBuffer* output,
                        const std::vector<std::vector<int>>& pattern,
                        AbortTester& abort,
-                       BayerVectorWidth width)
+                       BayerVectorWidth width,
+                       DemosaicWorkBuffer* work)
 {
     if (lslcdWorkArea(source, output, pattern).IsEmpty())
         return false;
     try
     {
-        BFImageBuffer first(PixelOrganization(), bayerRefineArea(*source, *output), 2);
-        return LSLCDFastFloat(source, &first, pattern, abort) &&
-               refineBayerTile(*source, first, output, pattern, abort, width);
+        IntRect const area = bayerRefineArea(*source, *output);
+        if (!work)
+        {
+            BFImageBuffer first(PixelOrganization(), area, 2);
+            return LSLCDFastFloat(source, &first, pattern, abort) &&
+                   refineBayerTile(*source, first, output, pattern, abort, width);
+        }
+        PixelOrganization const organization;
+        int64_t const rowBytes = BFImageBuffer::calculateRowStride(organization, area, 2);
+        uint64_t const bytes = uint64_t(rowBytes) * uint64_t(area.Height());
+        void* memory = work->floats(DemosaicWorkBuffer::kFirstStep, size_t(bytes + 3) / sizeof(float));
+        BFImageBuffer first(memory, bytes, area, int(rowBytes), 2, organization);
+        return LSLCDFastFloat(source, &first, pattern, abort, work) &&
+               refineBayerTile(*source, first, output, pattern, abort, width, work);
     }
     catch (const std::bad_alloc&)
     {
@@ -286,7 +308,16 @@ bool demosaicBayerTile(BFImageBuffer* source,
                        const std::vector<std::vector<int>>& pattern,
                        AbortTester& abort)
 {
-    return demosaicBayerTile(source, output, pattern, abort, BayerVectorWidth::Widest);
+    return demosaicBayerTile(source, output, pattern, abort, BayerVectorWidth::Widest, nullptr);
+}
+
+bool demosaicBayerTile(BFImageBuffer* source,
+                       BFImageBuffer* output,
+                       const std::vector<std::vector<int>>& pattern,
+                       AbortTester& abort,
+                       BayerVectorWidth width)
+{
+    return demosaicBayerTile(source, output, pattern, abort, width, nullptr);
 }
 
 IntRect bayerRefineArea(const BFImageBuffer& source, const BFImageBuffer& output)
@@ -299,7 +330,8 @@ bool refineBayerTile(const BFImageBuffer& source,
                      BFImageBuffer* output,
                      const std::vector<std::vector<int>>& pattern,
                      AbortTester& abort,
-                     BayerVectorWidth width)
+                     BayerVectorWidth width,
+                     DemosaicWorkBuffer* work)
 {
     if (!bayerDemosaicInputsUsable(&source, output, pattern) || firstStep.bytesPerSample != 2 ||
         firstStep.pixelStep < 3 || !bayerRefineArea(source, *output).EnclosedBy(firstStep.area))
@@ -308,7 +340,7 @@ bool refineBayerTile(const BFImageBuffer& source,
     RowRings p;
     try
     {
-        p.allocate(area.Width(), area.Height());
+        p.allocate(area.Width(), area.Height(), work);
     }
     catch (const std::bad_alloc&)
     {
@@ -421,5 +453,15 @@ bool refineBayerTile(const BFImageBuffer& source,
                      const std::vector<std::vector<int>>& pattern,
                      AbortTester& abort)
 {
-    return refineBayerTile(source, firstStep, output, pattern, abort, BayerVectorWidth::Widest);
+    return refineBayerTile(source, firstStep, output, pattern, abort, BayerVectorWidth::Widest, nullptr);
+}
+
+bool refineBayerTile(const BFImageBuffer& source,
+                     const BFImageBuffer& firstStep,
+                     BFImageBuffer* output,
+                     const std::vector<std::vector<int>>& pattern,
+                     AbortTester& abort,
+                     BayerVectorWidth width)
+{
+    return refineBayerTile(source, firstStep, output, pattern, abort, width, nullptr);
 }

@@ -6,6 +6,7 @@
 
 class AbortTester;
 class BFImageBuffer;
+class DemosaicWorkBuffer;
 
 // The widest vectors the refinement may use: Widest takes AVX2 where the
 // processor has it; the pixels are the same either way.
@@ -34,6 +35,14 @@ bool demosaicBayerTile(BFImageBuffer* source,
                        const std::vector<std::vector<int>>& pattern,
                        AbortTester& abort,
                        BayerVectorWidth width);
+// The same with all working memory taken from work (null: allocated and freed
+// by the call); the pixels are the same.
+bool demosaicBayerTile(BFImageBuffer* source,
+                       BFImageBuffer* output,
+                       const std::vector<std::vector<int>>& pattern,
+                       AbortTester& abort,
+                       BayerVectorWidth width,
+                       DemosaicWorkBuffer* work);
 
 // The second step alone, for a first step made elsewhere (on a compute
 // device): firstStep holds the luma-chroma demosaic, 16-bit with at least 3
@@ -51,6 +60,13 @@ bool refineBayerTile(const BFImageBuffer& source,
                      const std::vector<std::vector<int>>& pattern,
                      AbortTester& abort,
                      BayerVectorWidth width);
+bool refineBayerTile(const BFImageBuffer& source,
+                     const BFImageBuffer& firstStep,
+                     BFImageBuffer* output,
+                     const std::vector<std::vector<int>>& pattern,
+                     AbortTester& abort,
+                     BayerVectorWidth width,
+                     DemosaicWorkBuffer* work);
 
 // The part of source the refinement of output reads: output grown by the
 // refinement's reach, clipped to source.

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "AbortTester.h"
 #include "ApplyLutToPlane.h"
 #include "BFImageBuffer.h"
 #include "DemosaicToneTables.h"
+#include "DemosaicWorkBuffer.h"
 #include "LSLCDSteps.h"
 #include "WrapIndex.h"
 
@@ -119,15 +121,34 @@ struct Planes
     float* row(float* plane, int y) const { return plane + size_t(y) * size_t(W); }
     const float* row(const float* plane, int y) const { return plane + size_t(y) * size_t(W); }
 
-    bool allocate(int width, int height)
+    // The weight step's six planes, when they come with these.
+    float* weights = nullptr;
+
+    // From work when given (all eleven planes at once), else five of our own.
+    bool allocate(int width, int height, DemosaicWorkBuffer* work)
     {
         W = width;
         H = height;
         size_t const plane = size_t(W) * size_t(H);
-        block.reset(static_cast<float*>(std::malloc(5 * plane * sizeof(float))));
-        if (!block)
-            return false;
-        cfa = block.get();
+        if (work)
+        {
+            try
+            {
+                cfa = work->floats(DemosaicWorkBuffer::kPlanes, 11 * plane);
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+            weights = cfa + 5 * plane;
+        }
+        else
+        {
+            block.reset(static_cast<float*>(std::malloc(5 * plane * sizeof(float))));
+            if (!block)
+                return false;
+            cfa = block.get();
+        }
         ex = cfa + plane;
         hcd = ex + plane;
         vcd = hcd + plane;
@@ -221,8 +242,8 @@ void WeightStep(Planes& p, AbortTester& abort)
     int const W = p.W;
     int const H = p.H;
     size_t const plane = size_t(W) * size_t(H);
-    std::unique_ptr<float[]> weightBlock(new float[6 * plane]);
-    float* gradh = weightBlock.get();
+    std::unique_ptr<float[]> weightBlock(p.weights ? nullptr : new float[6 * plane]);
+    float* gradh = p.weights ? p.weights : weightBlock.get();
     float* gradv = gradh + plane;
     float* dirwth = gradv + plane;
     float* dirwtv = dirwth + plane;
@@ -495,20 +516,29 @@ bool LSLCDFastFloat(BFImageBuffer* source,
                     const std::vector<std::vector<int>>& pattern,
                     AbortTester& abort)
 {
-    IntRect const work = lslcdWorkArea(source, output, pattern);
-    if (work.IsEmpty())
+    return LSLCDFastFloat(source, output, pattern, abort, nullptr);
+}
+
+bool LSLCDFastFloat(BFImageBuffer* source,
+                    BFImageBuffer* output,
+                    const std::vector<std::vector<int>>& pattern,
+                    AbortTester& abort,
+                    DemosaicWorkBuffer* work)
+{
+    IntRect const area = lslcdWorkArea(source, output, pattern);
+    if (area.IsEmpty())
         return false;
 
     const DemosaicToneTables& tables = DemosaicToneTables::shared();
     Planes planes;
-    if (!planes.allocate(work.Width(), work.Height()))
+    if (!planes.allocate(area.Width(), area.Height(), work))
         return false;
 
-    applyLutToPlane(*source, work, planes.cfa, tables.linearForward.data(), DemosaicToneTables::kSize);
+    applyLutToPlane(*source, area, planes.cfa, tables.linearForward.data(), DemosaicToneTables::kSize);
     abort.ThrowIfAbortRequested();
     FilterPasses(planes, abort);
     WeightStep(planes, abort);
     abort.ThrowIfAbortRequested();
-    Reconstruct(planes, work, *output, pattern, tables.linearInverse, abort);
+    Reconstruct(planes, area, *output, pattern, tables.linearInverse, abort);
     return true;
 }

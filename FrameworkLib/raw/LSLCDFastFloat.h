@@ -4,6 +4,7 @@
 
 class AbortTester;
 class BFImageBuffer;
+class DemosaicWorkBuffer;
 
 // Demosaics the output tile of a 2x2 Bayer mosaic by luma-chroma
 // demultiplexing: the mosaic, on its linear scale, is
@@ -27,3 +28,10 @@ bool LSLCDFastFloat(BFImageBuffer* source,
                     BFImageBuffer* output,
                     const std::vector<std::vector<int>>& pattern,
                     AbortTester& abort);
+// The same with the working planes taken from work (null: allocated and
+// freed by the call); the pixels are the same.
+bool LSLCDFastFloat(BFImageBuffer* source,
+                    BFImageBuffer* output,
+                    const std::vector<std::vector<int>>& pattern,
+                    AbortTester& abort,
+                    DemosaicWorkBuffer* work);

@@ -75,6 +75,17 @@ struct Rig {
         parameters.abortTester = &tester;
         parameters.taskCount = 4;
     }
+    // A Bayer pipeline of pattern over input.
+    Rig(const Pattern& pattern, BFImageBufferPtr input) : Rig(bayerSettings(pattern))
+    {
+        parameters.currentInput = std::move(input);
+    }
+    static EarlyRawPipelineSettings bayerSettings(const Pattern& pattern)
+    {
+        EarlyRawPipelineSettings settings;
+        settings.cfaPattern = pattern;
+        return settings;
+    }
     void runAll(std::vector<std::shared_ptr<RenderStageTask>> tasks)
     {
         for (auto& task : tasks)
@@ -244,10 +255,7 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
     // Fine detail cut into tiles at odd places.
     const IntRect area(0, 0, 201, 151);
     auto source = stripedMosaic(area);
-    EarlyRawPipelineSettings settings;
-    settings.cfaPattern = kRGGB;
-    Rig rig(settings);
-    rig.parameters.currentInput = source;
+    Rig rig(kRGGB, source);
     for (int taskCount : {1, 7, 12}) {
         auto tiled = rgb(area, 9);
         rig.runAll(DemosaicTask::makeTasks(taskCount, &rig.parameters, tiled.get(), &rig.stage));
@@ -266,6 +274,42 @@ TEST(EarlyRawRenderPipeline, BayerTasksGiveTheRefinedWholeImageDemosaic)
         EXPECT_EQ(differ, 0) << taskCount << " tasks";
         EXPECT_GT(refined, area.Area() / 2) << taskCount << " tasks";
     }
+}
+
+TEST(EarlyRawRenderPipeline, BayerTilesAreBoundedInSizeAndGiveTheWholeImage)
+{
+    struct Case {
+        int taskCount;
+        IntRect area;
+        int tiles;
+    };
+    // 512 x 512 pixels at most; never fewer than asked.
+    const Case cases[] = {{15, IntRect(0, 0, 6000, 4000), 92}, {4, IntRect(0, 0, 512, 512), 4},
+                          {1, IntRect(0, 0, 513, 512), 2},     {0, IntRect(0, 0, 512, 512), 1},
+                          {3, IntRect(), 3},                   {1, IntRect(0, 0, 1100, 600), 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DemosaicTask::bayerTileCount(c.taskCount, c.area), c.tiles) << c.area.right << "x" << c.area.bottom;
+
+    // Through the stage: one task asked, several tiles made, all sharing the
+    // stage's work buffers in turn, and the whole-image demosaic's pixels.
+    const IntRect area(0, 0, 1100, 600);
+    auto source = stripedMosaic(area);
+    Rig rig(kRGGB, source);
+    rig.parameters.currentOutput = rgb(area, 9);
+    rig.parameters.taskCount = 1;
+    const auto tasks = rig.stage.DivideIntoTasks(1, &rig.parameters);
+    ASSERT_EQ(tasks.size(), 3u);
+    for (const auto& task : tasks)
+        EXPECT_LE(static_cast<TileRenderStageTask&>(*task).tile->area.Area(), DemosaicTask::kBayerTilePixels);
+    rig.runAll(tasks);
+    auto whole = rgb(area, 9);
+    ASSERT_TRUE(demosaicBayerTile(source.get(), whole.get(), kRGGB, rig.tester));
+    int differ = 0;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                differ += at(*rig.parameters.currentOutput, x, y, c) != at(*whole, x, y, c);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(EarlyRawRenderPipeline, RefinementOfADeviceFirstStepInTilesEqualsTheWhole)

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "BFImageBuffer.h"
 #include "BuiltInTestPicture.h"
+#include "DemosaicWorkBuffer.h"
 #include "LSLCDFastFloat.h"
 #include "NeverAbort.h"
 
@@ -149,5 +151,43 @@ TEST(BayerTileDemosaic, WideAndNarrowVectorsGiveTheSamePixels)
                             ASSERT_EQ(*TypedSample<uint16_t>(wide, x, y, c), *TypedSample<uint16_t>(narrow, x, y, c))
                                 << "phase " << pattern[0][0] << pattern[0][1] << " at " << x << "," << y << " " << c;
             }
+    }
+}
+
+TEST(BayerTileDemosaic, AReusedWorkBufferGivesTheTilesOfAFreshOne)
+{
+    Scene const noisy = [](int x, int y, int c) {
+        unsigned const h = unsigned(x * 73856093) ^ unsigned(y * 19349663) ^ unsigned(c * 83492791);
+        return std::min(65535.0, SlantedStripes(x, y, c) + double(h % 9000));
+    };
+    IntRect const image(0, 0, 97, 71);
+    // Large, then smaller at odd places and on the edges, then large again:
+    // every tile after the first runs on what the ones before left behind.
+    IntRect const tiles[] = {image, IntRect(13, 7, 40, 33), IntRect(0, 50, 97, 71), IntRect(61, 0, 97, 29),
+                             IntRect(5, 5, 92, 66)};
+    NeverAbort never;
+    for (Pattern const& pattern : kPhases)
+    {
+        BFImageBuffer mosaic = MosaicOf(image, pattern, noisy);
+        DemosaicWorkBuffer work;
+        // Leftovers no tile may read: NaN in every part, more than any tile needs.
+        size_t const room = size_t(4) << 20;
+        for (auto part : {DemosaicWorkBuffer::kPlanes, DemosaicWorkBuffer::kFirstStep, DemosaicWorkBuffer::kRows})
+            std::fill_n(work.floats(part, room), room, std::numeric_limits<float>::quiet_NaN());
+        for (IntRect const& tile : tiles)
+        {
+            BFImageBuffer reused(PixelOrganization(), tile, 2);
+            BFImageBuffer fresh(PixelOrganization(), tile, 2);
+            ASSERT_TRUE(
+                demosaicBayerTile(&mosaic, &reused, pattern, never, BayerVectorWidth::Widest, &work));
+            ASSERT_TRUE(demosaicBayerTile(&mosaic, &fresh, pattern, never, BayerVectorWidth::Widest));
+            int differ = 0;
+            for (int y = tile.top; y < tile.bottom; ++y)
+                for (int x = tile.left; x < tile.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        differ += *TypedSample<uint16_t>(reused, x, y, c) != *TypedSample<uint16_t>(fresh, x, y, c);
+            EXPECT_EQ(differ, 0) << "phase " << pattern[0][0] << pattern[0][1] << " tile at " << tile.left << ","
+                                 << tile.top;
+        }
     }
 }
