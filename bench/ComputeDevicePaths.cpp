@@ -173,13 +173,15 @@ bool demosaicInStrips(BFImageBufferPtr const& source, BFImageBufferPtr const& ou
     return ok;
 }
 
+using PlainDemosaic = bool (*)(BFImageBuffer*, BFImageBuffer*, const std::vector<std::vector<int>>&, AbortTester&);
+
 void BM_BayerDemosaic24MP_CPU(benchmark::State& state)
 {
     static BFImageBufferPtr source = mosaic24MP(kBayer);
     BFImageBufferPtr output = rgb24MP();
     int const threads = QThread::idealThreadCount();
     for (auto _ : state)
-        if (!demosaicInStrips(source, output, kBayer, threads, LSLCDFastFloat))
+        if (!demosaicInStrips(source, output, kBayer, threads, static_cast<PlainDemosaic>(LSLCDFastFloat)))
             state.SkipWithError("the CPU demosaic failed");
     state.counters["threads"] = threads;
 }

@@ -313,16 +313,18 @@ void AccuracyOfEntry(benchmark::State& state, CfaPattern const& pattern, Entry e
     state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(out));
 }
 
+// The tile entries' plain forms, each also overloaded with a work buffer.
+using TileEntry = bool (*)(BFImageBuffer*, BFImageBuffer*, const std::vector<std::vector<int>>&, AbortTester&);
+
 void BM_AccuracyLSLCDFastFloat(benchmark::State& state)
 {
-    AccuracyOfEntry(state, kRGGB, LSLCDFastFloat);
+    AccuracyOfEntry(state, kRGGB, static_cast<TileEntry>(LSLCDFastFloat));
 }
 
 // The early raw stage's Bayer tile demosaic: the step above and its colour
 // refinement.
 void BM_AccuracyBayerTileDemosaic(benchmark::State& state)
 {
-    using TileEntry = bool (*)(BFImageBuffer*, BFImageBuffer*, const std::vector<std::vector<int>>&, AbortTester&);
     AccuracyOfEntry(state, kRGGB, static_cast<TileEntry>(demosaicBayerTile));
 }
 
