@@ -49,7 +49,8 @@ namespace
 {
 // Steps as a row gives them: a run that climbs by a step or so a pixel
 // (eight lanes within sixteen entries), a run that jumps about the whole
-// table, and runs ending at the table's last step.
+// table, runs ending at the table's last step, and lanes spread just within
+// and just beyond sixteen entries.
 enum class Steps { Climbing, Scattered, AtTheEnd, Wide };
 
 std::vector<int> stepsOf(Steps kind, int count, int entries, std::mt19937& random)
@@ -66,8 +67,10 @@ std::vector<int> stepsOf(Steps kind, int count, int entries, std::mt19937& rando
             at = int(random() % unsigned(entries - 1));
             break;
         case Steps::Wide:
-            // Eight lanes fifteen and more entries apart.
-            at = (i % 8) * (i % 2 ? 15 : 2);
+            // Eight lanes whose last is 13, 14 or 15 steps past the first:
+            // the widest runs two loaded rows of sixteen entries can answer,
+            // and one just beyond.
+            at = 3 + i / 8 + (i % 8 == 7 ? 13 + (i / 8) % 3 : i % 8);
             break;
         }
         steps[size_t(i)] = std::min(std::max(at, 0), entries - 2);
