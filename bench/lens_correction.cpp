@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -39,6 +42,32 @@ namespace
 
 IntRect const kImage(0, 0, 6000, 4000);
 int const kThreads = 8;
+
+// Processor time of every thread of the process so far, in milliseconds.
+double ProcessCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec))
+           / 1e3;
+}
+
+// Reports the processor time a pass took on all threads together: the wall
+// time alone hides how many threads a row kept busy.
+class CpuPerPass
+{
+public:
+    explicit CpuPerPass(benchmark::State& state) : state(state), start(ProcessCpuMs()) {}
+    ~CpuPerPass()
+    {
+        if (state.iterations() > 0)
+            state.counters["cpu_ms"] = (ProcessCpuMs() - start) / double(state.iterations());
+    }
+
+private:
+    benchmark::State& state;
+    double start;
+};
 
 std::shared_ptr<BFImageBuffer> Scene()
 {
@@ -83,6 +112,7 @@ void BM_LensCorrection(benchmark::State& state)
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (const IntRect& tile : tiles)
@@ -96,6 +126,34 @@ void BM_LensCorrection(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same correction in 64 tiles that 8 threads take in turn, as remap's
+// own workers share its rows: on a busy machine a late thread then holds up
+// one small tile instead of an eighth of the image.
+void BM_LensCorrectionSharedTiles(benchmark::State& state)
+{
+    const auto source = Scene();
+    const auto corrector = Corrector();
+    BFImageBuffer out(source->organization, kImage, 2);
+    out.maxValue = 65535;
+    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(64);
+    const CpuPerPass cpu(state);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < tiles.size(); i = next++) {
+                    BFImageBuffer view(out, tiles[i]);
+                    corrector->Apply(*source, view);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_LensCorrectionSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {
@@ -116,6 +174,7 @@ void BM_BuiltInRecordWarp(benchmark::State& state)
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (const IntRect& tile : tiles)
@@ -145,6 +204,7 @@ void BM_OpenCvRemapReference(benchmark::State& state)
         }
     cv::Mat out;
     cv::setNumThreads(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         benchmark::DoNotOptimize(out.data);
