@@ -1,9 +1,10 @@
 // Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
 // distortion, lateral chromatic aberration and vignetting, in 8 near-square
-// tiles on 8 threads, and the built-in camera-record warp (each tile on its
+// tiles on 8 threads (and in 64 tiles the 8 threads share), and the built-in camera-record warp (each tile on its
 // own copy of the correction, ratio table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
-// vignetting). Then lens profile lookups in a database built from the
+// vignetting). Each of these rows also gives its processor time per pass on
+// all threads together (cpu_ms). Then lens profile lookups in a database built from the
 // system's lens data (skipped when it has none): a cold search (no answer of
 // an earlier search kept), which scores every stored lens and camera from its
 // index row and decodes the two it returns, beside a plain scan of the stored
