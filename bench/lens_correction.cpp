@@ -1,11 +1,12 @@
 // Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
 // distortion, lateral chromatic aberration and vignetting, in 8 near-square
-// tiles on 8 threads (and in 64 tiles the 8 threads share), and the built-in camera-record warp (each tile on its
-// own copy of the correction, ratio table included), beside OpenCV's bilinear remap of the same image on 8
+// tiles on 8 threads (and in 64 tiles the 8 threads share), and the built-in
+// camera-record warp (each tile on its own copy of the correction, ratio
+// table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
 // vignetting). Each of these rows also gives its processor time per pass on
-// all threads together (cpu_ms). Then lens profile lookups in a database built from the
-// system's lens data (skipped when it has none): a cold search (no answer of
+// all threads together (cpu_ms). Then lens profile lookups in a database
+// built from the system's lens data (skipped when it has none): a cold search (no answer of
 // an earlier search kept), which scores every stored lens and camera from its
 // index row and decodes the two it returns, beside a plain scan of the stored
 // rows, and a warm (cached) lookup beside a hash lookup of the same key.
@@ -49,8 +50,9 @@ double ProcessCpuMs()
 {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
-    return (double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e6 + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec))
-           / 1e3;
+    const double seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec);
+    const double micro = double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+    return seconds * 1e3 + micro / 1e3;
 }
 
 // Reports the processor time a pass took on all threads together: the wall
