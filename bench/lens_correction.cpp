@@ -1,10 +1,12 @@
 // Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
 // distortion, lateral chromatic aberration and vignetting, in 8 near-square
-// tiles on 8 threads, and the built-in camera-record warp (each tile on its
-// own copy of the correction, ratio table included), beside OpenCV's bilinear remap of the same image on 8
+// tiles on 8 threads (and in 64 tiles the 8 threads share), and the built-in
+// camera-record warp (each tile on its own copy of the correction, ratio
+// table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
-// vignetting). Then lens profile lookups in a database built from the
-// system's lens data (skipped when it has none): a cold search (no answer of
+// vignetting). Each of these rows also gives its processor time per pass on
+// all threads together (cpu_ms). Then lens profile lookups in a database
+// built from the system's lens data (skipped when it has none): a cold search (no answer of
 // an earlier search kept), which scores every stored lens and camera from its
 // index row and decodes the two it returns, beside a plain scan of the stored
 // rows, and a warm (cached) lookup beside a hash lookup of the same key.
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -39,6 +44,33 @@ namespace
 
 IntRect const kImage(0, 0, 6000, 4000);
 int const kThreads = 8;
+
+// Processor time of every thread of the process so far, in milliseconds.
+double ProcessCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const double seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec);
+    const double micro = double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+    return seconds * 1e3 + micro / 1e3;
+}
+
+// Reports the processor time a pass took on all threads together: the wall
+// time alone hides how many threads a row kept busy.
+class CpuPerPass
+{
+public:
+    explicit CpuPerPass(benchmark::State& state) : state(state), start(ProcessCpuMs()) {}
+    ~CpuPerPass()
+    {
+        if (state.iterations() > 0)
+            state.counters["cpu_ms"] = (ProcessCpuMs() - start) / double(state.iterations());
+    }
+
+private:
+    benchmark::State& state;
+    double start;
+};
 
 std::shared_ptr<BFImageBuffer> Scene()
 {
@@ -83,6 +115,7 @@ void BM_LensCorrection(benchmark::State& state)
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (const IntRect& tile : tiles)
@@ -96,6 +129,34 @@ void BM_LensCorrection(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same correction in 64 tiles that 8 threads take in turn, as remap's
+// own workers share its rows: on a busy machine a late thread then holds up
+// one small tile instead of an eighth of the image.
+void BM_LensCorrectionSharedTiles(benchmark::State& state)
+{
+    const auto source = Scene();
+    const auto corrector = Corrector();
+    BFImageBuffer out(source->organization, kImage, 2);
+    out.maxValue = 65535;
+    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(64);
+    const CpuPerPass cpu(state);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < tiles.size(); i = next++) {
+                    BFImageBuffer view(out, tiles[i]);
+                    corrector->Apply(*source, view);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_LensCorrectionSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {
@@ -116,6 +177,7 @@ void BM_BuiltInRecordWarp(benchmark::State& state)
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (const IntRect& tile : tiles)
@@ -145,6 +207,7 @@ void BM_OpenCvRemapReference(benchmark::State& state)
         }
     cv::Mat out;
     cv::setNumThreads(kThreads);
+    const CpuPerPass cpu(state);
     for (auto _ : state) {
         cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         benchmark::DoNotOptimize(out.data);

@@ -2,20 +2,60 @@
 
 #include <immintrin.h>
 
-void LensTableRows::positions(const Row& row, const float* table, const int* steps, const float* fractions,
-                              int count, float* xs, float* ys)
+namespace
+{
+// The lowest and highest of eight steps.
+__attribute__((target("avx2"))) inline void stepRange(__m256i k, int& lowest, int& highest)
+{
+    __m256i low = _mm256_min_epi32(k, _mm256_permute2x128_si256(k, k, 1));
+    __m256i high = _mm256_max_epi32(k, _mm256_permute2x128_si256(k, k, 1));
+    low = _mm256_min_epi32(low, _mm256_shuffle_epi32(low, 0x4e));
+    high = _mm256_max_epi32(high, _mm256_shuffle_epi32(high, 0x4e));
+    low = _mm256_min_epi32(low, _mm256_shuffle_epi32(low, 0xb1));
+    high = _mm256_max_epi32(high, _mm256_shuffle_epi32(high, 0xb1));
+    lowest = _mm256_cvtsi256_si32(low);
+    highest = _mm256_cvtsi256_si32(high);
+}
+
+// Entries table[k] and table[k + 1] of eight lanes. Neighbouring pixels sit
+// a step or so apart, so eight lanes usually fall within sixteen entries:
+// those are read as two rows and picked from, which is far cheaper than a
+// gather; lanes spread wider are gathered.
+__attribute__((target("avx2"))) inline void entryPairs(const float* table, int entries, __m256i k, __m256& here,
+                                                        __m256& next)
+{
+    int lowest = 0, highest = 0;
+    stepRange(k, lowest, highest);
+    if (lowest >= 0 && highest - lowest <= 14 && lowest + 16 <= entries) {
+        const __m256 first = _mm256_loadu_ps(table + lowest), second = _mm256_loadu_ps(table + lowest + 8);
+        const __m256i offset = _mm256_sub_epi32(k, _mm256_set1_epi32(lowest));
+        const __m256i after = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+        const __m256i seven = _mm256_set1_epi32(7);
+        here = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, offset), _mm256_permutevar8x32_ps(second, offset),
+                                _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, seven)));
+        next = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, after), _mm256_permutevar8x32_ps(second, after),
+                                _mm256_castsi256_ps(_mm256_cmpgt_epi32(after, seven)));
+        return;
+    }
+    here = _mm256_i32gather_ps(table, k, 4);
+    next = _mm256_i32gather_ps(table + 1, k, 4);
+}
+}  // namespace
+
+void LensTableRows::positions(const Row& row, const float* table, int entries, const int* steps,
+                              const float* fractions, int count, float* xs, float* ys)
 {
     if (__builtin_cpu_supports("avx2"))
-        positionsWide(row, table, steps, fractions, count, xs, ys);
+        positionsWide(row, table, entries, steps, fractions, count, xs, ys);
     else
         positionsPlain(row, table, steps, fractions, 0, count, xs, ys);
 }
 
-void LensTableRows::inverseGains(const float* table, const int* steps, const float* fractions, int count,
-                                 float* inverse)
+void LensTableRows::inverseGains(const float* table, int entries, const int* steps, const float* fractions,
+                                 int count, float* inverse)
 {
     if (__builtin_cpu_supports("avx2"))
-        inverseGainsWide(table, steps, fractions, count, inverse);
+        inverseGainsWide(table, entries, steps, fractions, count, inverse);
     else
         inverseGainsPlain(table, steps, fractions, 0, count, inverse);
 }
@@ -34,8 +74,9 @@ void LensTableRows::positionsPlain(const Row& row, const float* table, const int
 }
 
 __attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row, const float* table,
-                                                                   const int* steps, const float* fractions,
-                                                                   int count, float* xs, float* ys)
+                                                                   int entries, const int* steps,
+                                                                   const float* fractions, int count, float* xs,
+                                                                   float* ys)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx), cy = _mm256_set1_ps(row.cy);
@@ -47,8 +88,8 @@ __attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row
         const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
         const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
         const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
-        const __m256 here = _mm256_i32gather_ps(table, k, 4);
-        const __m256 next = _mm256_i32gather_ps(table + 1, k, 4);
+        __m256 here, next;
+        entryPairs(table, entries, k, here, next);
         const __m256 scale = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, f), here), _mm256_mul_ps(f, next));
         _mm256_storeu_ps(xs + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, u), cx), pixels));
         _mm256_storeu_ps(ys + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
@@ -66,17 +107,17 @@ void LensTableRows::inverseGainsPlain(const float* table, const int* steps, cons
     }
 }
 
-__attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float* table, const int* steps,
-                                                                      const float* fractions, int count,
-                                                                      float* inverse)
+__attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float* table, int entries,
+                                                                      const int* steps, const float* fractions,
+                                                                      int count, float* inverse)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 phi = _mm256_loadu_ps(fractions + i);
         const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
-        const __m256 here = _mm256_i32gather_ps(table, n, 4);
-        const __m256 next = _mm256_i32gather_ps(table + 1, n, 4);
+        __m256 here, next;
+        entryPairs(table, entries, n, here, next);
         const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
         _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
     }

@@ -2,8 +2,9 @@
 
 // The table reads of the lens correction's rows: the source positions from
 // the radial scale table and the inverse vignetting gains. Each entry blends
-// table[steps[i]] and the next one by fractions[i]. The wide form (AVX2,
-// chosen at run time) gives the same floats as the plain one.
+// table[steps[i]] and the next one by fractions[i]; the table holds entries
+// values. The wide form (AVX2, chosen at run time) gives the same floats as
+// the plain one and reads nothing beyond the table.
 class LensTableRows
 {
 public:
@@ -17,18 +18,18 @@ public:
     };
 
     // xs[i], ys[i]: where pixel x0 + i reads, in source pixels.
-    static void positions(const Row& row, const float* table, const int* steps, const float* fractions, int count,
-                          float* xs, float* ys);
+    static void positions(const Row& row, const float* table, int entries, const int* steps,
+                          const float* fractions, int count, float* xs, float* ys);
     // inverse[i]: one over the gain at pixel i.
-    static void inverseGains(const float* table, const int* steps, const float* fractions, int count,
-                             float* inverse);
+    static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
+                             int count, float* inverse);
 
     static void positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
                                int begin, int count, float* xs, float* ys);
-    static void positionsWide(const Row& row, const float* table, const int* steps, const float* fractions,
-                              int count, float* xs, float* ys);
+    static void positionsWide(const Row& row, const float* table, int entries, const int* steps,
+                              const float* fractions, int count, float* xs, float* ys);
     static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
                                   int count, float* inverse);
-    static void inverseGainsWide(const float* table, const int* steps, const float* fractions, int count,
-                                 float* inverse);
+    static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,
+                                 int count, float* inverse);
 };

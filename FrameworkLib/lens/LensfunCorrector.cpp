@@ -385,7 +385,7 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     // Table by table, every x of the row, then every y.
     for (int t = 0; t < (tcaOn ? 3 : 1); ++t) {
         float* xs = work.positions.data() + size_t(2 * t) * size_t(count);
-        LensTableRows::positions(row, radialTables[t].values.data(), steps, fractions, count, xs, xs + count);
+        LensTableRows::positions(row, radialTables[t].values.data(), n, steps, fractions, count, xs, xs + count);
     }
 }
 
@@ -407,7 +407,7 @@ void LensfunCorrector::rowInverseGains(int count, RowWork& work) const
         steps[i] = n;
         fractions[i] = std::min(j - float(n), 1.0f);
     }
-    LensTableRows::inverseGains(gains.data(), steps, fractions, count, work.inverseGains.data());
+    LensTableRows::inverseGains(gains.data(), int(gains.size()), steps, fractions, count, work.inverseGains.data());
 }
 
 template <typename T>

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -25,7 +29,7 @@ TEST(LensTableRows, ThePositionsBlendTheScaleTableAroundTheCentre)
     row.v = 1;         // one unit below the centre: pixel row 10
     row.pixels = 2;
     std::vector<float> xs(3), ys(3);
-    LensTableRows::positions(row, table.data(), steps.data(), fractions.data(), 3, xs.data(), ys.data());
+    LensTableRows::positions(row, table.data(), 3, steps.data(), fractions.data(), 3, xs.data(), ys.data());
     // Pixel 10 sits one unit left of the centre; pixel 11 half a unit; pixel 12 on it.
     EXPECT_FLOAT_EQ(xs[0], 10.0f);
     EXPECT_FLOAT_EQ(ys[0], 10.0f);
@@ -35,11 +39,45 @@ TEST(LensTableRows, ThePositionsBlendTheScaleTableAroundTheCentre)
     EXPECT_FLOAT_EQ(ys[2], 9.0f);
 
     std::vector<float> inverse(3);
-    LensTableRows::inverseGains(table.data(), steps.data(), fractions.data(), 3, inverse.data());
+    LensTableRows::inverseGains(table.data(), 3, steps.data(), fractions.data(), 3, inverse.data());
     EXPECT_FLOAT_EQ(inverse[0], 1.0f);
     EXPECT_FLOAT_EQ(inverse[1], 1 / 0.75f);
     EXPECT_FLOAT_EQ(inverse[2], 2.0f);
 }
+
+namespace
+{
+// Steps as a row gives them: a run that climbs by a step or so a pixel
+// (eight lanes within sixteen entries), a run that jumps about the whole
+// table, runs ending at the table's last step, and lanes spread just within
+// and just beyond sixteen entries.
+enum class Steps { Climbing, Scattered, AtTheEnd, Wide };
+
+std::vector<int> stepsOf(Steps kind, int count, int entries, std::mt19937& random)
+{
+    std::vector<int> steps(size_t(count), 0);
+    int at = kind == Steps::AtTheEnd ? entries - 2 - count : 3;
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+        case Steps::Climbing:
+        case Steps::AtTheEnd:
+            at += int(random() % 3);
+            break;
+        case Steps::Scattered:
+            at = int(random() % unsigned(entries - 1));
+            break;
+        case Steps::Wide:
+            // Eight lanes whose last is 13, 14 or 15 steps past the first:
+            // the widest runs two loaded rows of sixteen entries can answer,
+            // and one just beyond.
+            at = 3 + i / 8 + (i % 8 == 7 ? 13 + (i / 8) % 3 : i % 8);
+            break;
+        }
+        steps[size_t(i)] = std::min(std::max(at, 0), entries - 2);
+    }
+    return steps;
+}
+}  // namespace
 
 TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
 {
@@ -50,6 +88,7 @@ TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
     std::vector<float> table(257);
     for (float& t : table)
         t = value(random);
+    const int entries = int(table.size());
     LensTableRows::Row row;
     row.x0 = -37;
     row.units = 0.000371f;
@@ -57,26 +96,69 @@ TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
     row.cy = 0.74f;
     row.v = -0.3127f;
     row.pixels = 1 / 0.000371f;
-    for (const int count : {1, 7, 8, 9, 31, 200}) {
-        std::vector<int> steps(static_cast<size_t>(count));
-        std::vector<float> fractions(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            steps[size_t(i)] = int(random() % 256);
-            fractions[size_t(i)] = fraction(random);
-        }
-        std::vector<float> wideX(static_cast<size_t>(count)), wideY(static_cast<size_t>(count));
-        std::vector<float> plainX(static_cast<size_t>(count)), plainY(static_cast<size_t>(count));
-        LensTableRows::positionsWide(row, table.data(), steps.data(), fractions.data(), count, wideX.data(),
-                                     wideY.data());
-        LensTableRows::positionsPlain(row, table.data(), steps.data(), fractions.data(), 0, count, plainX.data(),
-                                      plainY.data());
-        std::vector<float> wideGain(static_cast<size_t>(count)), plainGain(static_cast<size_t>(count));
-        LensTableRows::inverseGainsWide(table.data(), steps.data(), fractions.data(), count, wideGain.data());
-        LensTableRows::inverseGainsPlain(table.data(), steps.data(), fractions.data(), 0, count, plainGain.data());
-        for (size_t i = 0; i < size_t(count); ++i) {
-            ASSERT_TRUE(sameBits(wideX[i], plainX[i])) << "x of pixel " << i << " of " << count;
-            ASSERT_TRUE(sameBits(wideY[i], plainY[i])) << "y of pixel " << i << " of " << count;
-            ASSERT_TRUE(sameBits(wideGain[i], plainGain[i])) << "gain of pixel " << i << " of " << count;
+    for (const Steps kind : {Steps::Climbing, Steps::Scattered, Steps::AtTheEnd, Steps::Wide}) {
+        for (const int count : {1, 7, 8, 9, 31, 200}) {
+            const std::vector<int> steps = stepsOf(kind, count, entries, random);
+            std::vector<float> fractions(static_cast<size_t>(count));
+            for (float& f : fractions)
+                f = fraction(random);
+            std::vector<float> wideX(static_cast<size_t>(count)), wideY(static_cast<size_t>(count));
+            std::vector<float> plainX(static_cast<size_t>(count)), plainY(static_cast<size_t>(count));
+            LensTableRows::positionsWide(row, table.data(), entries, steps.data(), fractions.data(), count,
+                                         wideX.data(), wideY.data());
+            LensTableRows::positionsPlain(row, table.data(), steps.data(), fractions.data(), 0, count,
+                                          plainX.data(), plainY.data());
+            std::vector<float> wideGain(static_cast<size_t>(count)), plainGain(static_cast<size_t>(count));
+            LensTableRows::inverseGainsWide(table.data(), entries, steps.data(), fractions.data(), count,
+                                            wideGain.data());
+            LensTableRows::inverseGainsPlain(table.data(), steps.data(), fractions.data(), 0, count,
+                                             plainGain.data());
+            for (size_t i = 0; i < size_t(count); ++i) {
+                ASSERT_TRUE(sameBits(wideX[i], plainX[i])) << "x of pixel " << i << " of " << count << ", kind "
+                                                           << int(kind);
+                ASSERT_TRUE(sameBits(wideY[i], plainY[i])) << "y of pixel " << i << " of " << count << ", kind "
+                                                           << int(kind);
+                ASSERT_TRUE(sameBits(wideGain[i], plainGain[i])) << "gain of pixel " << i << " of " << count
+                                                                 << ", kind " << int(kind);
+            }
         }
     }
+}
+
+TEST(LensTableRows, TheWideFormsNeverReadBeyondTheTable)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    // The table ends where an unreadable page begins; every run of eight
+    // steps near its end must still be answered, and rightly.
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t span = size_t(page) * 2;
+    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* guard = static_cast<char*>(region) + span - size_t(page);
+    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
+    const int entries = 40;
+    auto* table = reinterpret_cast<float*>(guard) - entries;
+    for (int i = 0; i < entries; ++i)
+        table[i] = 1.0f + float(i);
+    LensTableRows::Row row;
+    row.units = 1;
+    row.pixels = 1;
+    row.v = 1;
+    for (int first = 0; first + 8 <= entries - 1; ++first) {
+        std::vector<int> steps(8);
+        for (int i = 0; i < 8; ++i)
+            steps[size_t(i)] = std::min(first + i, entries - 2);
+        const std::vector<float> fractions(8, 1.0f);
+        std::vector<float> xs(8), ys(8), inverse(8);
+        LensTableRows::positionsWide(row, table, entries, steps.data(), fractions.data(), 8, xs.data(), ys.data());
+        LensTableRows::inverseGainsWide(table, entries, steps.data(), fractions.data(), 8, inverse.data());
+        for (size_t i = 0; i < 8; ++i) {
+            // A whole fraction takes the next entry, 2 + step.
+            const float entry = 2.0f + float(steps[i]);
+            ASSERT_EQ(ys[i], entry) << "from step " << first << ", lane " << i;
+            ASSERT_EQ(inverse[i], 1 / entry) << "from step " << first << ", lane " << i;
+        }
+    }
+    munmap(region, span);
 }
