@@ -1,12 +1,12 @@
 #include "JpegRestartDecoder.h"
 
 #include "JpegErrorManager.h"
+#include "ParallelTasks.h"
 
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -200,12 +200,13 @@ bool JpegRestartDecoder::decode(unsigned char* first, int64_t rowStride, int thr
         return false;
     int const intervals = int(starts_.size());
     int const groups = std::max(1, std::min(threads, intervals / 2));
-    std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (int g = next++; g < groups && !failed; g = next++)
-        {
-            if (stop && stop(stopContext))
+    // The process's shared helpers, so that reads running side by side
+    // (batch and cache workers) do not each start a thread a core.
+    ParallelTasks tasks;
+    for (int g = 0; g < groups; ++g)
+        tasks.add([&, g] {
+            if (failed || (stop && stop(stopContext)))
             {
                 failed = true;
                 return;
@@ -217,13 +218,7 @@ bool JpegRestartDecoder::decode(unsigned char* first, int64_t rowStride, int thr
             if (!decodeIntervals(std::max(0, from - 1), std::min(intervals, to + 1), from * rowsPerInterval_,
                                  std::min(height_, to * rowsPerInterval_), first, rowStride))
                 failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < groups; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+        });
+    tasks.run();
     return !failed;
 }
