@@ -44,6 +44,9 @@ TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
 
 TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps its own heaps, which a trim does not reach";
+#endif
     // Once the program has freed a large buffer, the allocator serves
     // rasters of this size from its heaps rather than mapping each alone.
     mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
@@ -87,6 +90,9 @@ std::vector<void*> leaveAHole(int holeMB)
 
 TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps its own heaps, which a trim does not reach";
+#endif
     mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
     cache->setRamCacheBytes(512LL * 1048576);
     // A first request sets up the workers and their heaps; its trim passes.

@@ -129,7 +129,7 @@ TEST(BayerTileDemosaic, WideAndNarrowVectorsGiveTheSamePixels)
     // odd sizes and tile corners, so that vector runs start at both parities
     // and end in scalar tails.
     Scene const noisy = [](int x, int y, int c) {
-        unsigned const h = unsigned(x * 73856093) ^ unsigned(y * 19349663) ^ unsigned(c * 83492791);
+        unsigned const h = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(c) * 83492791u;
         return std::min(65535.0, SlantedStripes(x, y, c) + double(h % 9000));
     };
     IntRect const image(3, 2, 3 + 83, 2 + 61);
@@ -157,7 +157,7 @@ TEST(BayerTileDemosaic, WideAndNarrowVectorsGiveTheSamePixels)
 TEST(BayerTileDemosaic, AReusedWorkBufferGivesTheTilesOfAFreshOne)
 {
     Scene const noisy = [](int x, int y, int c) {
-        unsigned const h = unsigned(x * 73856093) ^ unsigned(y * 19349663) ^ unsigned(c * 83492791);
+        unsigned const h = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(c) * 83492791u;
         return std::min(65535.0, SlantedStripes(x, y, c) + double(h % 9000));
     };
     IntRect const image(0, 0, 97, 71);
