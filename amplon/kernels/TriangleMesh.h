@@ -19,6 +19,7 @@
 #include "IntRect.h"
 #include "ProgressRange.h"
 #include "ProgressUpdateSink.h"
+#include "RelativeIndices.h"
 #include "RenderException.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
@@ -44,7 +45,10 @@ class TriangleMeshChecker;
 // triangles (TriangleMeshChecker tests exactly this). An edge's ends are read
 // from its first triangle, so the mesh keeps no list of them; nor does it
 // keep edge costs, which a swap try works out from its vertices (a stored
-// cost took a quarter of the mesh's memory).
+// cost took a quarter of the mesh's memory). Its three tables keep 16-bit
+// offsets from the cell each entry belongs to (see RelativeIndices), and
+// plain indices only in a tile too large for them or once a run of swaps
+// has carried one entry out of reach.
 //
 // One mesh per tile and thread; only the swap-call counter is shared.
 template <typename T>
@@ -138,42 +142,43 @@ public:
     // for every vertex number. (The costs take four rows each, and a
     // hardware division per row was a good part of the swap's time.)
     int RowOf(int v) const { return int((double(v) + 0.5) * inverseStride); }
-    bool IsBorderEdge(int e) const { return edgeTriangles[e][1] < 0; }
+    bool IsBorderEdge(int e) const { return Triangles(e)[1] < 0; }
     // The place (0 .. 2) of edge e among the edges of triangle t, which holds it.
-    int SlotOf(int t, int e) const
-    {
-        Triple const& te = triangleEdges[t];
-        return te[0] == e ? 0 : te[1] == e ? 1 : 2;
-    }
+    [[gnu::always_inline]] int SlotOf(int t, int e) const { return SlotIn(Edges(t), e); }
+    // The same among edges te already looked up.
+    [[gnu::always_inline]] static int SlotIn(Triple const& te, int e) { return te[0] == e ? 0 : te[1] == e ? 1 : 2; }
     // The vertex of triangle t that is not on edge e.
-    int FarVertex(int t, int e) const { return triangleVertices[t][size_t(Next(Next(SlotOf(t, e))))]; }
+    [[gnu::always_inline]] int FarVertex(int t, int e) const { return VertexOf(t, Next(Next(SlotOf(t, e)))); }
     // The ends of edge e, the smaller first.
     [[gnu::always_inline]] Pair EdgeVertices(int e) const
     {
-        int const t = edgeTriangles[size_t(e)][0];
+        int const t = Triangles(e)[0];
         if (t < 0)
             return GridEdgeVertices(e);
-        Triple const& tv = triangleVertices[size_t(t)];
+        Triple const& tv = Vertices(t);
         int const i = SlotOf(t, e);
         int const p = tv[size_t(i)], q = tv[size_t(Next(i))];
         return p < q ? Pair{p, q} : Pair{q, p};
     }
     // The edges of triangle t other than e, which it holds: through, the
     // one that meets end v of e, and other.
-    void SidesOf(int t, int e, int v, int& through, int& other) const
+    [[gnu::always_inline]] void SidesOf(int t, int e, int v, int& through, int& other) const
     {
-        Triple const& tv = triangleVertices[size_t(t)];
-        Triple const& te = triangleEdges[size_t(t)];
-        int const i = SlotOf(t, e);
+        Triple const te = Edges(t);
+        SidesIn(Vertices(t), te, SlotIn(te, e), v, through, other);
+    }
+    // The same for a triangle of vertices tv and edges te looked up, e in slot i.
+    [[gnu::always_inline]] static void SidesIn(Triple const& tv, Triple const& te, int i, int v, int& through, int& other)
+    {
         // Edge i + 1 joins vertex i + 1 and the far vertex, edge i + 2 the far vertex and vertex i.
         bool const atNext = tv[size_t(Next(i))] == v;
         through = te[size_t(atNext ? Next(i) : Next(Next(i)))];
         other = te[size_t(atNext ? Next(Next(i)) : Next(i))];
     }
     // The triangle across e other than t; -1 when there is none.
-    int OtherTriangle(int e, int t) const
+    [[gnu::always_inline]] int OtherTriangle(int e, int t) const
     {
-        Pair const& et = edgeTriangles[e];
+        Pair const& et = Triangles(e);
         return et[0] == t ? et[1] : et[0];
     }
     // The cost of the edge joining v0 and v1 between the triangles whose far
@@ -196,7 +201,7 @@ public:
     // The cost edge e has between the triangles it separates now: 0 on the border.
     double CurrentEdgeCost(int e) const
     {
-        Pair const& et = edgeTriangles[e];
+        Pair const& et = Triangles(e);
         if (et[1] < 0)
             return 0.0;
         Pair const ev = EdgeVertices(e);
@@ -206,6 +211,39 @@ public:
     // batches of up to 1000 per mesh (the rest when a pass ends). It only
     // spaces the abort tests: each mesh tests every 1000th call of its own.
     static uint32_t SwapCalls() { return swapCalls.load(std::memory_order_relaxed); }
+
+    // ---- The tables: vertices and edges of triangle t, triangles of edge e
+    [[gnu::always_inline]] int VertexOf(int t, int i) const { return vertexTable.At(size_t(t), i, t >> 1); }
+    [[gnu::always_inline]] Triple Vertices(int t) const { return Triple{VertexOf(t, 0), VertexOf(t, 1), VertexOf(t, 2)}; }
+    [[gnu::always_inline]] int EdgeOf(int t, int i) const { return edgeTable.At(size_t(t), i, EdgeBaseOf(t, i)); }
+    [[gnu::always_inline]] Triple Edges(int t) const { return Triple{EdgeOf(t, 0), EdgeOf(t, 1), EdgeOf(t, 2)}; }
+    [[gnu::always_inline]] Pair Triangles(int e) const
+    {
+        int32_t const base = TriangleBaseOf(e);
+        return Pair{triangleTable.At(size_t(e), 0, base), triangleTable.At(size_t(e), 1, base)};
+    }
+    // Whole tables as plain indices, in order.
+    std::vector<Triple> VertexList() const { return ListOf<Triple>(triangleCount, [this](int t) { return Vertices(t); }); }
+    std::vector<Triple> EdgeList() const { return ListOf<Triple>(triangleCount, [this](int t) { return Edges(t); }); }
+    std::vector<Pair> TriangleList() const { return ListOf<Pair>(edgeCount, [this](int e) { return Triangles(e); }); }
+    void SetVertices(int t, Triple const& v);
+    void SetEdges(int t, Triple const& edges);
+    void SetTriangles(int e, Pair const& p);
+    // Where edge e lists triangle from, it lists to instead.
+    void ReplaceTriangle(int e, int from, int to);
+    // Whether any table has gone over to plain indices.
+    bool HasWideTables() const { return vertexTable.IsWide() || edgeTable.IsWide() || triangleTable.IsWide(); }
+    size_t TableBytes() const { return vertexTable.Bytes() + edgeTable.Bytes() + triangleTable.Bytes() + edgeBlocks.size(); }
+    // The largest offset the tables keep in 16 bits, for BuildGrid (tests
+    // lower it to take the plain path).
+    int32_t narrowOffsetLimit = RelativeIndices<2>::kLargestOffset;
+    // From now on a write whose offset passes largest turns its table plain.
+    void LimitNarrowOffsets(int32_t largest)
+    {
+        vertexTable.SetLimit(largest);
+        edgeTable.SetLimit(largest);
+        triangleTable.SetLimit(largest);
+    }
 
     // ---- Data (the renderer and the checker read it)
     float diagonalContrastThreshold = 0.0f;
@@ -231,9 +269,15 @@ public:
     int32_t triangleCount = 0;
     int32_t edgeCount = 0;
     int32_t vertexCount = 0;
-    std::vector<Triple> triangleVertices;
-    std::vector<Triple> triangleEdges;
-    std::vector<Pair> edgeTriangles;
+    // Triangle t's vertices, each as an offset from its cell t div 2.
+    RelativeIndices<3, false> vertexTable;
+    // Triangle t's edges, each as an offset from the start of its block
+    // (edgeBlocks, two bits a slot) plus the cell t div 2.
+    RelativeIndices<3, false> edgeTable;
+    std::vector<uint8_t> edgeBlocks;
+    // Edge e's triangles, as offsets from twice its place in its block.
+    RelativeIndices<2> triangleTable;
+    std::array<int32_t, 3> blockStart{};
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
     double inverseStride = 0.0;
@@ -298,6 +342,44 @@ private:
                              std::array<int, 2> const& newTriangles);
     void CheckAfterSwap() const;
     static int Next(int i) { return i == 2 ? 0 : i + 1; }
+    template <typename Item, typename Get>
+    static std::vector<Item> ListOf(int count, Get get)
+    {
+        std::vector<Item> list;
+        list.reserve(size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            list.push_back(get(i));
+        return list;
+    }
+    [[gnu::always_inline]] int BlockOf(int e) const { return int(e >= verticalEdgeStart) + int(e >= diagonalEdgeStart); }
+    [[gnu::always_inline]] int32_t EdgeBaseOf(int t, int i) const
+    {
+        return blockStart[size_t((edgeBlocks[size_t(t)] >> (2 * i)) & 3)] + (t >> 1);
+    }
+    [[gnu::always_inline]] int32_t TriangleBaseOf(int e) const { return 2 * (e - blockStart[size_t(BlockOf(e))]); }
+    // Writes that fit as they are: the grid's (BuildGrid sized the tables
+    // for them) and the Set functions' after their checks.
+    void PutVertices(int t, Triple const& v)
+    {
+        for (int i = 0; i < 3; ++i)
+            vertexTable.Put(size_t(t), i, v[size_t(i)], t >> 1);
+    }
+    void PutEdges(int t, Triple const& edges, uint8_t blocks)
+    {
+        edgeBlocks[size_t(t)] = blocks;
+        for (int i = 0; i < 3; ++i)
+            edgeTable.Put(size_t(t), i, edges[size_t(i)], EdgeBaseOf(t, i));
+    }
+    void PutTriangles(int e, Pair const& p)
+    {
+        int32_t const base = TriangleBaseOf(e);
+        triangleTable.Put(size_t(e), 0, p[0], base);
+        triangleTable.Put(size_t(e), 1, p[1], base);
+    }
+    // The blocks of the grid's triangles' edges, two bits a slot:
+    // horizontal, diagonal, vertical and vertical, horizontal, diagonal.
+    static constexpr uint8_t kFirstGridBlocks = 0 | 2 << 2 | 1 << 4;
+    static constexpr uint8_t kSecondGridBlocks = 1 | 0 << 2 | 2 << 4;
     // The ends of edge e as the grid made it (the edges no triangle holds
     // keep them).
     Pair GridEdgeVertices(int e) const
@@ -351,22 +433,33 @@ void TriangleMesh<T>::BuildGrid()
     triangleCount = 2 * (W - 1) * (H - 1);
     edgeCount = diagonalEdgeStart + (W - 1) * (H - 1);
 
-    edgeTriangles.assign(size_t(edgeCount), Pair{-1, -1});
+    blockStart = {0, verticalEdgeStart, diagonalEdgeStart};
+
+    // The grid's own offsets reach W + H (a vertex below its cell, a
+    // vertical edge's triangles two per row from its place): a tile where
+    // they, with room for the swaps, pass the limit keeps plain indices.
+    bool const wide = 2 * (int64_t(W) + int64_t(H)) + 2 > int64_t(narrowOffsetLimit);
+    for (auto* table : {&vertexTable, &edgeTable})
+    {
+        table->SetLimit(narrowOffsetLimit);
+        table->Assign(size_t(std::max(triangleCount, 0)), wide);
+    }
+    triangleTable.SetLimit(narrowOffsetLimit);
+    triangleTable.Assign(size_t(edgeCount), wide);
+    edgeBlocks.assign(size_t(std::max(triangleCount, 0)), 0);
     dirtyEdges.assign(size_t(edgeCount), false);
-    triangleVertices.assign(size_t(triangleCount), Triple{0, 0, 0});
-    triangleEdges.assign(size_t(triangleCount), Triple{0, 0, 0});
 
     for (int y = 0; y + 1 < H; ++y)
         for (int x = 0; x + 1 < W; ++x)
         {
             int const k = x + y * (W - 1);
             int const u = x + y * W;
-            triangleVertices[2 * k] = Triple{u, u + 1, u + W};
-            triangleEdges[2 * k] = Triple{k, diagonalEdgeStart + k, verticalEdgeStart + x + y * W};
-            triangleVertices[2 * k + 1] = Triple{u + 1, u + W + 1, u + W};
-            triangleEdges[2 * k + 1] =
-                Triple{verticalEdgeStart + x + 1 + y * W, x + (y + 1) * (W - 1), diagonalEdgeStart + k};
-            edgeTriangles[size_t(diagonalEdgeStart + k)] = Pair{2 * k, 2 * k + 1};
+            PutVertices(2 * k, Triple{u, u + 1, u + W});
+            PutEdges(2 * k, Triple{k, diagonalEdgeStart + k, verticalEdgeStart + x + y * W}, kFirstGridBlocks);
+            PutVertices(2 * k + 1, Triple{u + 1, u + W + 1, u + W});
+            PutEdges(2 * k + 1, Triple{verticalEdgeStart + x + 1 + y * W, x + (y + 1) * (W - 1), diagonalEdgeStart + k},
+                     kSecondGridBlocks);
+            PutTriangles(diagonalEdgeStart + k, Pair{2 * k, 2 * k + 1});
         }
     for (int y = 0; y < H; ++y)
         for (int x = 0; x + 1 < W; ++x)
@@ -374,7 +467,7 @@ void TriangleMesh<T>::BuildGrid()
             int const e = x + y * (W - 1);
             int const above = y >= 1 ? 2 * (x + (y - 1) * (W - 1)) + 1 : -1;
             int const below = y < H - 1 ? 2 * (x + y * (W - 1)) : -1;
-            edgeTriangles[size_t(e)] = above >= 0 ? Pair{above, below} : Pair{below, -1};
+            PutTriangles(e, above >= 0 ? Pair{above, below} : Pair{below, -1});
         }
     for (int y = 0; y + 1 < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -382,9 +475,50 @@ void TriangleMesh<T>::BuildGrid()
             int const e = verticalEdgeStart + x + y * W;
             int const left = x >= 1 ? 2 * (x + y * (W - 1)) - 1 : -1;
             int const right = x < W - 1 ? 2 * (x + y * (W - 1)) : -1;
-            edgeTriangles[size_t(e)] = left >= 0 ? Pair{left, right} : Pair{right, -1};
+            PutTriangles(e, left >= 0 ? Pair{left, right} : Pair{right, -1});
         }
     gridBuilt = true;
+}
+
+template <typename T>
+void TriangleMesh<T>::SetVertices(int t, Triple const& v)
+{
+    int32_t const base = t >> 1;
+    if (!(vertexTable.Fits(v[0], base) && vertexTable.Fits(v[1], base) && vertexTable.Fits(v[2], base)))
+        vertexTable.Widen([](size_t i, int) { return int32_t(i >> 1); });
+    PutVertices(t, v);
+}
+
+template <typename T>
+void TriangleMesh<T>::SetEdges(int t, Triple const& edges)
+{
+    uint8_t blocks = 0;
+    for (int i = 0; i < 3; ++i)
+        blocks = uint8_t(blocks | BlockOf(edges[size_t(i)]) << (2 * i));
+    auto baseAt = [&](int i) { return blockStart[size_t((blocks >> (2 * i)) & 3)] + (t >> 1); };
+    if (!(edgeTable.Fits(edges[0], baseAt(0)) && edgeTable.Fits(edges[1], baseAt(1)) &&
+          edgeTable.Fits(edges[2], baseAt(2))))
+        edgeTable.Widen([this](size_t i, int j) { return EdgeBaseOf(int(i), j); });
+    PutEdges(t, edges, blocks);
+}
+
+template <typename T>
+void TriangleMesh<T>::SetTriangles(int e, Pair const& p)
+{
+    int32_t const base = TriangleBaseOf(e);
+    if (!(triangleTable.Fits(p[0], base) && triangleTable.Fits(p[1], base)))
+        triangleTable.Widen([this](size_t i, int) { return TriangleBaseOf(int(i)); });
+    PutTriangles(e, p);
+}
+
+template <typename T>
+void TriangleMesh<T>::ReplaceTriangle(int e, int from, int to)
+{
+    Pair p = Triangles(e);
+    for (int32_t& t : p)
+        if (t == from)
+            t = to;
+    SetTriangles(e, p);
 }
 
 template <typename T>
@@ -413,12 +547,12 @@ std::vector<double> TriangleMesh<T>::EdgeCosts() const
     std::vector<double> costs(size_t(edgeCount), 0.0);
     for (int t = 0; t < triangleCount; ++t)
     {
-        Triple const& tv = triangleVertices[size_t(t)];
-        Triple const& te = triangleEdges[size_t(t)];
+        Triple const& tv = Vertices(t);
+        Triple const& te = Edges(t);
         for (int i = 0; i < 3; ++i)
         {
             int const e = te[size_t(i)];
-            Pair const& et = edgeTriangles[size_t(e)];
+            Pair const& et = Triangles(e);
             if (et[0] != t || et[1] < 0)
                 continue;
             costs[size_t(e)] = CostBetween(Sample(tv[size_t(i)]), Sample(tv[size_t(Next(i))]),
@@ -580,16 +714,13 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
             int const leftEdge = verticalEdgeStart + x + y * W;
             int const rightEdge = leftEdge + 1;
             int const diagonal = diagonalEdgeStart + k;
-            triangleVertices[2 * k] = Triple{u, u + 1, u + W + 1};
-            triangleEdges[2 * k] = Triple{top, rightEdge, diagonal};
-            triangleVertices[2 * k + 1] = Triple{u, u + W + 1, u + W};
-            triangleEdges[2 * k + 1] = Triple{diagonal, bottom, leftEdge};
-            for (int32_t& t : edgeTriangles[size_t(leftEdge)])
-                if (t == 2 * k)
-                    t = 2 * k + 1;
-            for (int32_t& t : edgeTriangles[size_t(rightEdge)])
-                if (t == 2 * k + 1)
-                    t = 2 * k;
+            // Within the grid's reach, which BuildGrid sized the tables for.
+            PutVertices(2 * k, Triple{u, u + 1, u + W + 1});
+            PutEdges(2 * k, Triple{top, rightEdge, diagonal}, 0 | 1 << 2 | 2 << 4);
+            PutVertices(2 * k + 1, Triple{u, u + W + 1, u + W});
+            PutEdges(2 * k + 1, Triple{diagonal, bottom, leftEdge}, 2 | 0 << 2 | 1 << 4);
+            ReplaceTriangle(leftEdge, 2 * k, 2 * k + 1);
+            ReplaceTriangle(rightEdge, 2 * k + 1, 2 * k);
         }
     }
 }

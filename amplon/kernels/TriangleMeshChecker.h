@@ -32,7 +32,7 @@ public:
                 out << "edge " << e << " holds its larger vertex first";
                 return out.str();
             }
-            auto const& et = mesh.edgeTriangles[size_t(e)];
+            auto const& et = mesh.Triangles(e);
             for (int t : et)
                 if (t >= 0 && !Holds(mesh, t, e))
                 {
@@ -52,8 +52,8 @@ public:
         }
         for (int t = 0; t < mesh.triangleCount; ++t)
         {
-            auto const& tv = mesh.triangleVertices[size_t(t)];
-            auto const& te = mesh.triangleEdges[size_t(t)];
+            auto const& tv = mesh.Vertices(t);
+            auto const& te = mesh.Edges(t);
             for (int i = 0; i < 3; ++i)
             {
                 int const p = std::min(tv[size_t(i)], tv[size_t((i + 1) % 3)]);
@@ -67,7 +67,7 @@ public:
             }
             for (int e : te)
             {
-                auto const& et = mesh.edgeTriangles[size_t(e)];
+                auto const& et = mesh.Triangles(e);
                 if (et[0] != t && et[1] != t)
                 {
                     out << "triangle " << t << " holds edge " << e << " that does not list it";
@@ -82,7 +82,7 @@ private:
     static bool Separates(TriangleMesh<T> const& mesh, int e)
     {
         auto const ev = mesh.EdgeVertices(e);
-        auto const& et = mesh.edgeTriangles[size_t(e)];
+        auto const& et = mesh.Triangles(e);
         auto const p = mesh.Point(ev[0]), q = mesh.Point(ev[1]);
         auto side = [&](int t) {
             auto const r = mesh.Point(mesh.FarVertex(t, e));
@@ -93,7 +93,7 @@ private:
     }
     static bool Holds(TriangleMesh<T> const& mesh, int t, int e)
     {
-        for (int z : mesh.triangleEdges[size_t(t)])
+        for (int z : mesh.Edges(t))
             if (z == e)
                 return true;
         return false;

@@ -75,7 +75,7 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
             progress.UpdateProgress(double(i) / double(triangleCount));
             abort.ThrowIfAbortRequested();
         }
-        Triple const& tv = triangleVertices[size_t(i)];
+        Triple const& tv = Vertices(i);
         int gx[3], gy[3];
         for (int k = 0; k < 3; ++k)
         {
@@ -163,7 +163,7 @@ void TriangleMesh<T>::RenderPlanar(Image<T>& output, IntRect const& tileArea, In
     {
         progress.UpdateProgress(double(i) / double(triangleCount));
         abort.ThrowIfAbortRequested();
-        Triple const& tv = triangleVertices[size_t(i)];
+        Triple const& tv = Vertices(i);
         int xk[3], yk[3];
         P3 Pk[3];
         for (int k = 0; k < 3; ++k)

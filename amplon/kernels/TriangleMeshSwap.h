@@ -9,8 +9,8 @@ namespace amplon {
 template <typename T>
 typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
 {
-    int const tA = edgeTriangles[size_t(e)][0];
-    int const tB = edgeTriangles[size_t(e)][1];
+    int const tA = Triangles(e)[0];
+    int const tB = Triangles(e)[1];
     Pair const ends = EdgeVertices(e);
     int const x0 = ends[0];
     int const x1 = ends[1];
@@ -20,16 +20,12 @@ typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
     int A0 = -1, A1 = -1, B0 = -1, B1 = -1;
     SidesOf(tA, e, x0, A0, A1);
     SidesOf(tB, e, x0, B0, B1);
-    triangleVertices[size_t(tA)] = Triple{pA, x0, pB};
-    triangleEdges[size_t(tA)] = Triple{A0, B0, e};
-    triangleVertices[size_t(tB)] = Triple{pA, pB, x1};
-    triangleEdges[size_t(tB)] = Triple{e, B1, A1};
-    for (int32_t& t : edgeTriangles[size_t(B0)])
-        if (t == tB)
-            t = tA;
-    for (int32_t& t : edgeTriangles[size_t(A1)])
-        if (t == tA)
-            t = tB;
+    SetVertices(tA, Triple{pA, x0, pB});
+    SetEdges(tA, Triple{A0, B0, e});
+    SetVertices(tB, Triple{pA, pB, x1});
+    SetEdges(tB, Triple{e, B1, A1});
+    ReplaceTriangle(B0, tB, tA);
+    ReplaceTriangle(A1, tA, tB);
     return FlipRecord{tA, tB};
 }
 
@@ -85,7 +81,7 @@ void TriangleMesh<T>::MarkBeyond(int z, int m)
     int const t = OtherTriangle(z, m);
     if (t < 0)
         return;
-    for (int edge : triangleEdges[size_t(t)])
+    for (int edge : Edges(t))
         if (edge != z)
             Mark(edge);
 }
@@ -100,7 +96,7 @@ void TriangleMesh<T>::MarkAfterSingleSwap(std::array<int, 4> const& sides, std::
         int const m = neighbours[size_t(i)];
         if (m < 0)
             continue;
-        for (int z : triangleEdges[size_t(m)])
+        for (int z : Edges(m))
             if (z != sides[size_t(i)])
             {
                 Mark(z);
@@ -120,17 +116,17 @@ void TriangleMesh<T>::MarkAfterDoubleSwap(int candidate, std::array<int, 4> cons
         if (i == candidate || m < 0)
             continue;
         int const side = sides[size_t(i)];
-        for (int z : triangleEdges[size_t(m)])
+        for (int z : Edges(m))
             if (z != side)
                 MarkBeyond(z, m);
     }
     for (int z : ringOfX)
     {
-        Pair const& zt = edgeTriangles[size_t(z)];
+        Pair const& zt = Triangles(z);
         int const k = (zt[0] == newTriangles[0] || zt[0] == newTriangles[1]) ? zt[1] : zt[0];
         if (k < 0)
             continue;
-        for (int other : triangleEdges[size_t(k)])
+        for (int other : Edges(k))
             if (other != z)
             {
                 Mark(other);
@@ -172,16 +168,18 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         abort.ThrowIfAbortRequested();
     if (++uncountedSwapCalls == 1000)
         FlushSwapCalls();
-    Pair const et = edgeTriangles[size_t(e)];
+    Pair const et = Triangles(e);
     if (et[1] < 0)
         return;
     int const t1 = et[0];
     int const t2 = et[1];
-    Pair const edgeEnds = EdgeVertices(e);
-    int const P = edgeEnds[0];
-    int const Q = edgeEnds[1];
-    int const a = FarVertex(t1, e);
-    int const b = FarVertex(t2, e);
+    // Both triangles looked up once.
+    Triple const v1 = Vertices(t1), e1 = Edges(t1), v2 = Vertices(t2), e2 = Edges(t2);
+    int const i1 = SlotIn(e1, e), i2 = SlotIn(e2, e);
+    int const P = std::min(v1[size_t(i1)], v1[size_t(Next(i1))]);
+    int const Q = std::max(v1[size_t(i1)], v1[size_t(Next(i1))]);
+    int const a = v1[size_t(Next(Next(i1)))];
+    int const b = v2[size_t(Next(Next(i2)))];
     // Each vertex of the try is looked up once: sa .. sQ here, the far
     // vertices below.
     CostVertex const sa = Sample(a), sP = Sample(P), sb = Sample(b), sQ = Sample(Q);
@@ -190,19 +188,26 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     // Sides in the order S, V, U, W: S joins a-P, U a-Q (in t1); V b-P, W b-Q (in t2).
     int S = -1, U = -1, V = -1, W = -1;
-    SidesOf(t1, e, Q, U, S);
-    SidesOf(t2, e, Q, W, V);
+    SidesIn(v1, e1, i1, Q, U, S);
+    SidesIn(v2, e2, i2, Q, W, V);
     enum { kS, kV, kU, kW };
     std::array<int, 4> const sides{S, V, U, W};
     std::array<int, 4> const holders{t1, t2, t1, t2};
     std::array<int, 4> neighbours{};
     std::array<int, 4> far{};
     std::array<CostVertex, 4> sFar{};
+    // Each neighbour's vertices and edges, looked up once.
+    std::array<Triple, 4> nv{}, ne{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
-        far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
+        if (n >= 0)
+        {
+            nv[size_t(i)] = Vertices(n);
+            ne[size_t(i)] = Edges(n);
+        }
+        far[size_t(i)] = n >= 0 ? nv[size_t(i)][size_t(Next(Next(SlotIn(ne[size_t(i)], sides[size_t(i)]))))] : -1;
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
@@ -305,12 +310,12 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             CostVertex const& end0 = *ends[i][0];
             CostVertex const& end1 = *ends[i][1];
             auto known = [&](int v) -> CostVertex const& { return v == f.id ? f : v == end0.id ? end0 : end1; };
-            Triple const& nv = triangleVertices[size_t(n)];
-            Triple const& ne = triangleEdges[size_t(n)];
+            Triple const& nvi = nv[size_t(i)];
+            Triple const& nei = ne[size_t(i)];
             int j = 0;
             for (int k = 0; k < 3; ++k)
             {
-                int const z = ne[size_t(k)];
+                int const z = nei[size_t(k)];
                 if (z == sides[size_t(i)])
                     continue;
                 rings[size_t(i)][size_t(j)] = z;
@@ -319,8 +324,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 {
                     CostVertex const across = Sample(FarVertex(beyond, z));
                     beyondFar[size_t(i)][size_t(j)] = across;
-                    pair += CostBetween(known(nv[size_t(k)]), known(nv[size_t(Next(k))]),
-                                        known(nv[size_t(Next(Next(k)))]), across);
+                    pair += CostBetween(known(nvi[size_t(k)]), known(nvi[size_t(Next(k))]),
+                                        known(nvi[size_t(Next(Next(k)))]), across);
                 }
                 ++j;
             }

@@ -41,8 +41,8 @@ TEST(TriangleMeshGrid, TwoByTwoTileHasOneCellSplitAlongItsAntiDiagonal)
     TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
     EXPECT_EQ(mesh.triangleCount, 2);
     EXPECT_EQ(mesh.edgeCount, 5);
-    EXPECT_EQ(mesh.triangleVertices[0], (TriangleMesh<unsigned short>::Triple{0, 1, 2}));
-    EXPECT_EQ(mesh.triangleVertices[1], (TriangleMesh<unsigned short>::Triple{1, 3, 2}));
+    EXPECT_EQ(mesh.Vertices(0), (TriangleMesh<unsigned short>::Triple{0, 1, 2}));
+    EXPECT_EQ(mesh.Vertices(1), (TriangleMesh<unsigned short>::Triple{1, 3, 2}));
     int interior = 0;
     for (int e = 0; e < mesh.edgeCount; ++e)
         if (!mesh.IsBorderEdge(e))
@@ -219,9 +219,9 @@ TEST(TriangleMeshOptimisation, LevelZeroKeepsTheGridAndComputesEveryCost)
     NoProgress progress;
     auto tile = Tile<unsigned char>(RandomImage<unsigned char>(Rgb(), IntRect(0, 0, 9, 7), 255, 4));
     TriangleMesh<unsigned char> mesh(tile.image, tile.guide, tile.image.area);
-    auto const grid = mesh.triangleVertices;
+    auto const grid = mesh.VertexList();
     mesh.Triangulate(0, 0, progress, abort);
-    EXPECT_EQ(mesh.triangleVertices, grid);
+    EXPECT_EQ(mesh.VertexList(), grid);
     ASSERT_EQ(mesh.EdgeCosts().size(), size_t(mesh.edgeCount));
     EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
 }
@@ -265,7 +265,7 @@ Triangulated(Image<T> const& image, SingleChannelImage<T> const& guide, bool gui
     mesh.guideIsSourceGrey = guideIsSourceGrey;
     mesh.Triangulate(4, 2, progress, abort);
     EXPECT_EQ(TriangleMeshChecker<T>::FirstViolation(mesh), "");
-    return {mesh.triangleVertices, mesh.EdgeCosts()};
+    return {mesh.VertexList(), mesh.EdgeCosts()};
 }
 
 template <typename T>
@@ -299,7 +299,7 @@ namespace {
 template <typename T>
 auto MeshState(TriangleMesh<T> const& mesh)
 {
-    return std::make_tuple(mesh.triangleVertices, mesh.triangleEdges, mesh.edgeTriangles, mesh.EdgeCosts(),
+    return std::make_tuple(mesh.VertexList(), mesh.EdgeList(), mesh.TriangleList(), mesh.EdgeCosts(),
                            mesh.acceptedSwaps);
 }
 
@@ -355,4 +355,57 @@ TEST(TriangleMeshSwaps, EightBitTilesEndInTheMeshOfTheSameSamplesInSixteenBits)
                 EXPECT_EQ(MeshState(n), MeshState(w)) << where;
                 EXPECT_GT(n.acceptedSwaps[0], 0) << where;
             }
+}
+
+// Packed tables, plain ones from the start (a tile too large for 16-bit
+// offsets) and tables that turn plain when a swap carries an entry out of
+// reach must hold the same mesh after the same run.
+TEST(TriangleMeshTables, PlainAndPackedTablesEndInTheSameMesh)
+{
+    NoAbort abort;
+    NoProgress progress;
+    std::vector<std::pair<char const*, std::function<double(int, int)>>> const cases = {
+        {"noise", [](int x, int y) { return (x * 7919 + y * 104729 + x * y * 31) % 256; }},
+        {"step and disc",
+         [](int x, int y) {
+             return (x - 20) * (x - 20) + (y - 8) * (y - 8) < 40 ? 250 : x >= y + 3 ? 200 : 5 + (x + y) % 2;
+         }},
+    };
+    for (auto const& [name, f] : cases)
+        for (int level : {3, 4})
+        {
+            auto tile = GreyTile<unsigned char>(33, 21, f);
+            auto run = [&](TriangleMesh<unsigned char>& mesh) {
+                mesh.diagonalContrastThreshold = 20.0f;
+                mesh.Triangulate(level, 2, progress, abort);
+                EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "") << name;
+                return std::make_tuple(mesh.VertexList(), mesh.EdgeList(), mesh.TriangleList(), mesh.acceptedSwaps);
+            };
+            TriangleMesh<unsigned char> packed(tile.image, tile.guide, tile.image.area);
+            auto const expected = run(packed);
+            EXPECT_FALSE(packed.HasWideTables()) << name;
+            EXPECT_GT(std::get<3>(expected)[0], 0) << name;
+
+            TriangleMesh<unsigned char> plain(tile.image, tile.guide, tile.image.area);
+            plain.narrowOffsetLimit = 2 * (33 + 21);
+            plain.BuildGrid();
+            EXPECT_TRUE(plain.HasWideTables()) << name;
+            EXPECT_EQ(run(plain), expected) << name << ", level " << level;
+
+            // Grid offsets fit; the diagonals' and swaps' writes beyond 40 do not.
+            TriangleMesh<unsigned char> widened(tile.image, tile.guide, tile.image.area);
+            widened.LimitNarrowOffsets(40);
+            EXPECT_FALSE(widened.HasWideTables()) << name;
+            EXPECT_EQ(run(widened), expected) << name << ", level " << level;
+            EXPECT_TRUE(widened.HasWideTables()) << name;
+        }
+    // A tile taller than 16-bit offsets reach keeps plain indices by itself
+    // (flat, so that no swap runs the full check).
+    auto tall = GreyTile<unsigned char>(3, 17000, [](int, int) { return 90; });
+    TriangleMesh<unsigned char> mesh(tall.image, tall.guide, tall.image.area);
+    EXPECT_TRUE(mesh.HasWideTables());
+    mesh.Triangulate(4, 2, progress, abort);
+    EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
+    for (int v : mesh.Vertices(mesh.triangleCount - 1))
+        EXPECT_GE(v / 3, 17000 - 2);
 }
