@@ -71,6 +71,9 @@ void EnlargeWithMesh(int textureAmount, Image<T>& output, Image<T> const& source
                                    double(destRect.Height()) / std::max(sourceRect.Height(), 1));
     MeshLevel const level = MeshLevel::ForFactor(factor);
     mesh.Triangulate(level.level, level.passes, meshRange, abort);
+    // The output's pages fill while the mesh renders: only its triangles
+    // need to be held then.
+    mesh.ReleaseSwapTables();
     mesh.RenderScanline(output, tileArea, sourceRect, destRect, renderRange, abort);
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "MappedAllocator.h"
+
 namespace amplon {
 
 // N indices per element, kept as 16-bit offsets from a base the owner names
@@ -72,7 +74,7 @@ public:
         if (isWide)
             return;
         size_t const count = narrowData.size() / N;
-        std::vector<int32_t> wide(narrowData.size());
+        std::vector<int32_t, MappedAllocator<int32_t>> wide(narrowData.size());
         for (size_t i = 0; i < count; ++i)
             for (int j = 0; j < N; ++j)
                 wide[i * N + size_t(j)] = At(i, j, baseOf(i, j));
@@ -91,8 +93,8 @@ private:
     static constexpr int16_t kNone = std::numeric_limits<int16_t>::min();
     bool isWide = false;
     int32_t limit = kLargestOffset;
-    std::vector<int16_t> narrowData;
-    std::vector<int32_t> wideData;
+    std::vector<int16_t, MappedAllocator<int16_t>> narrowData;
+    std::vector<int32_t, MappedAllocator<int32_t>> wideData;
 };
 
 } // namespace amplon

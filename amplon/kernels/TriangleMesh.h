@@ -231,6 +231,18 @@ public:
     void SetTriangles(int e, Pair const& p);
     // Where edge e lists triangle from, it lists to instead.
     void ReplaceTriangle(int e, int from, int to);
+    // Frees all the swaps need and the rendering does not (the edges'
+    // tables, marks and gate): the vertices of the triangles stay. Nothing
+    // but the rendering may be asked of the mesh afterwards.
+    void ReleaseSwapTables()
+    {
+        edgeTable.Assign(0, edgeTable.IsWide());
+        triangleTable.Assign(0, triangleTable.IsWide());
+        decltype(edgeBlocks)().swap(edgeBlocks);
+        decltype(dirtyEdges)().swap(dirtyEdges);
+        decltype(gateVertices)().swap(gateVertices);
+        costsReady = false;
+    }
     // Whether any table has gone over to plain indices.
     bool HasWideTables() const { return vertexTable.IsWide() || edgeTable.IsWide() || triangleTable.IsWide(); }
     size_t TableBytes() const { return vertexTable.Bytes() + edgeTable.Bytes() + triangleTable.Bytes() + edgeBlocks.size(); }
@@ -274,11 +286,11 @@ public:
     // Triangle t's edges, each as an offset from the start of its block
     // (edgeBlocks, two bits a slot) plus the cell t div 2.
     RelativeIndices<3, false> edgeTable;
-    std::vector<uint8_t> edgeBlocks;
+    std::vector<uint8_t, MappedAllocator<uint8_t>> edgeBlocks;
     // Edge e's triangles, as offsets from twice its place in its block.
     RelativeIndices<2> triangleTable;
     std::array<int32_t, 3> blockStart{};
-    std::vector<bool> dirtyEdges;
+    std::vector<bool, MappedAllocator<bool>> dirtyEdges;
     int32_t vertexStride = 0;
     double inverseStride = 0.0;
     // Swaps accepted by this mesh: single, then double by candidate S, V, U, W.
@@ -408,7 +420,7 @@ private:
     // all threads, cost more than the swap's arithmetic on eight threads.
     uint32_t uncountedSwapCalls = 0;
     // OpensGate per vertex, valid while the threshold is gateThreshold.
-    std::vector<uint8_t> gateVertices;
+    std::vector<uint8_t, MappedAllocator<uint8_t>> gateVertices;
     float gateThreshold = 0.0f;
 
     static inline std::atomic<uint32_t> swapCalls{0};
@@ -579,7 +591,7 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
     // numbers (by falling cost when sorted); what it marks waits for the
     // next. The marks are taken over as they are, not listed: a list of edge
     // numbers would take 32 times their memory.
-    std::vector<bool> pending;
+    decltype(dirtyEdges) pending;
     for (int p = 0; p < passes; ++p)
     {
         double const t0 = double(p) / passes;

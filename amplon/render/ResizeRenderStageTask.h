@@ -290,7 +290,10 @@ public:
             // needs the copy, made while both say the same of alpha (alpha
             // is copied only between like arrangements).
             if (!sharpen)
+            {
                 work.CopyFrom(*enlarged, grown);
+                ReleaseEnlargement();
+            }
             if (input.organization.hasAlpha)
                 work.organization.alphaMode = 0;
         }
@@ -330,6 +333,7 @@ public:
                 copy.CopyFrom(work, work.area);
                 EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
             }
+            ReleaseEnlargement();
             ProgressRange lumaRange(sharpenRange, 0.5, 1.0);
             Image<T> part = View(work, luminanceArea);
             LuminanceSharpen(part, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),
@@ -358,6 +362,11 @@ public:
                          float(grainAmount * 0.01), inverseScale);
         tile.CopyFrom(own, own.area);
     }
+
+    // Lets go of the block's enlargement once this task has read all it
+    // needs: the last task to do so frees it, long before the strips'
+    // sharpening and grain end and the output's pages fill.
+    void ReleaseEnlargement() { enlarged.reset(); }
 
     // A header on the pixels of image inside area (within its rectangle).
     static Image<T> View(Image<T>& image, IntRect const& area) { return Image<T>(BFImageBuffer(image, area)); }
