@@ -39,9 +39,10 @@ public:
     size_t Bytes() const { return narrowData.size() * sizeof(int16_t) + wideData.size() * sizeof(int32_t); }
 
     // Index j of element i, whose base is base.
+    // (Narrow is the rule: the hint keeps the plain form off the hot path.)
     [[gnu::always_inline]] int32_t At(size_t i, int j, int32_t base) const
     {
-        if (isWide)
+        if (__builtin_expect(isWide, 0))
             return wideData[i * N + size_t(j)];
         int16_t const c = narrowData[i * N + size_t(j)];
         if constexpr (kMayBeNone)
@@ -61,7 +62,7 @@ public:
     // Sets index j of element i at base; the value must fit (Fits).
     [[gnu::always_inline]] void Put(size_t i, int j, int32_t value, int32_t base)
     {
-        if (isWide)
+        if (__builtin_expect(isWide, 0))
             wideData[i * N + size_t(j)] = value;
         else
             narrowData[i * N + size_t(j)] = value < 0 ? kNone : int16_t(value - base);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "CountingSpanSink.h"
 #include "SyntheticImages.h"
@@ -254,4 +255,27 @@ TEST(PlanarRender, OnePixelWideSourceAndEmptyMeshAreDefined)
     thin.Fill(1, thin.area);
     tile.mesh.RenderPlanar(thin, tile.image.area, tile.image.area, thin.area, progress, abort);
     EXPECT_TRUE(SingleChannelImage<unsigned short>(thin).IsUniform(1));
+}
+
+// The rendering reads only the triangles: a mesh that has let go of its
+// swap tables renders the same pixels, tiles large enough for mapped tables
+// included (turned diagonals only there: the swaps' full checks would take
+// long).
+TEST(ScanlineRender, MeshWithoutSwapTablesRendersTheSame)
+{
+    NoAbort abort;
+    NoProgress progress;
+    struct Case { IntRect tile; int level; };
+    for (Case c : {Case{IntRect(0, 0, 19, 13), 4}, Case{IntRect(0, 0, 420, 260), 2}})
+    {
+        IntRect const tile = c.tile;
+        MeshTile<unsigned char> t(RandomImage<unsigned char>(Rgb(), tile, 255, 11), c.level);
+        IntRect const out(0, 0, tile.Width() * 3, tile.Height() * 3);
+        Image<unsigned char> before(t.image.organization, out), after(t.image.organization, out);
+        t.mesh.RenderScanline(before, tile, tile, out, progress, abort);
+        t.mesh.ReleaseSwapTables();
+        t.mesh.RenderScanline(after, tile, tile, out, progress, abort);
+        for (int y = 0; y < out.bottom; ++y)
+            ASSERT_EQ(std::memcmp(before.PixelAt(0, y), after.PixelAt(0, y), size_t(out.right) * 3), 0) << "row " << y;
+    }
 }
