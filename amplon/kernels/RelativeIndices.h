@@ -50,6 +50,15 @@ public:
         return base + c;
     }
 
+    // Whether index j of element i is value at base, without working it
+    // out: the offset is compared.
+    [[gnu::always_inline]] bool Holds(size_t i, int j, int32_t value, int32_t base) const
+    {
+        if (__builtin_expect(isWide, 0))
+            return wideData[i * N + size_t(j)] == value;
+        return int32_t(narrowData[i * N + size_t(j)]) == value - base;
+    }
+
     // Whether value fits as an index at base; a wide table takes any.
     bool Fits(int32_t value, int32_t base) const
     {

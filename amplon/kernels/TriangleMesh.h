@@ -144,7 +144,18 @@ public:
     int RowOf(int v) const { return int((double(v) + 0.5) * inverseStride); }
     bool IsBorderEdge(int e) const { return Triangles(e)[1] < 0; }
     // The place (0 .. 2) of edge e among the edges of triangle t, which holds it.
-    [[gnu::always_inline]] int SlotOf(int t, int e) const { return SlotIn(Edges(t), e); }
+    [[gnu::always_inline]] int SlotOf(int t, int e) const
+    {
+        // Compared where e's block matches the slot's: no edge worked out.
+        int const block = BlockOf(e);
+        int32_t const base = blockStart[size_t(block)] + (t >> 1);
+        unsigned const blocks = edgeBlocks[size_t(t)];
+        if (int(blocks & 3) == block && edgeTable.Holds(size_t(t), 0, e, base))
+            return 0;
+        if (int((blocks >> 2) & 3) == block && edgeTable.Holds(size_t(t), 1, e, base))
+            return 1;
+        return 2;
+    }
     // The same among edges te already looked up.
     [[gnu::always_inline]] static int SlotIn(Triple const& te, int e) { return te[0] == e ? 0 : te[1] == e ? 1 : 2; }
     // The vertex of triangle t that is not on edge e.

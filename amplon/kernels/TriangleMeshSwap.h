@@ -196,15 +196,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<int, 4> neighbours{};
     std::array<int, 4> far{};
     std::array<CostVertex, 4> sFar{};
-    // Each neighbour's edges, looked up once.
-    std::array<Triple, 4> ne{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
-        if (n >= 0)
-            ne[size_t(i)] = Edges(n);
-        far[size_t(i)] = n >= 0 ? VertexOf(n, Next(Next(SlotIn(ne[size_t(i)], sides[size_t(i)])))) : -1;
+        far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
         sFar[size_t(i)] = Sample(far[size_t(i)]);
     }
 
@@ -308,7 +304,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             CostVertex const& end1 = *ends[i][1];
             auto known = [&](int v) -> CostVertex const& { return v == f.id ? f : v == end0.id ? end0 : end1; };
             Triple const nvi = Vertices(n);
-            Triple const& nei = ne[size_t(i)];
+            Triple const nei = Edges(n);
             int j = 0;
             for (int k = 0; k < 3; ++k)
             {
