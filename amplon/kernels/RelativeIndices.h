@@ -36,7 +36,6 @@ public:
     }
 
     bool IsWide() const { return isWide; }
-    size_t Bytes() const { return narrowData.size() * sizeof(int16_t) + wideData.size() * sizeof(int32_t); }
 
     // Index j of element i, whose base is base.
     // (Narrow is the rule: the hint keeps the plain form off the hot path.)

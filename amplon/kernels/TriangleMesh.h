@@ -256,7 +256,6 @@ public:
     }
     // Whether any table has gone over to plain indices.
     bool HasWideTables() const { return vertexTable.IsWide() || edgeTable.IsWide() || triangleTable.IsWide(); }
-    size_t TableBytes() const { return vertexTable.Bytes() + edgeTable.Bytes() + triangleTable.Bytes() + edgeBlocks.size(); }
     // The largest offset the tables keep in 16 bits, for BuildGrid (tests
     // lower it to take the plain path).
     int32_t narrowOffsetLimit = RelativeIndices<2>::kLargestOffset;

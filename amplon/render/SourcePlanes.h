@@ -8,12 +8,13 @@
 #include "GreyPlaneFromImage.h"
 #include "Image.h"
 #include "SingleChannelImage.h"
+#include "TextureBlend.h"
 #include "TextureMask.h"
 
 namespace amplon {
 
-// The grey plane and the texture mask of a block's input, shared by the
-// block's resize tasks: both cover the whole input, so the first task that
+// The grey plane, the texture mask and layer of a block's input, shared by the
+// block's resize tasks: all cover the whole input, so the first task that
 // asks makes them and the others wait for it, instead of each making its
 // own copy; the mask's passes run on every core meanwhile, since the
 // waiting tasks hold theirs idle. An abort while making them leaves them to the next task that
@@ -35,6 +36,7 @@ public:
         {
             auto m = std::make_shared<SingleChannelImage<T>>(input.area);
             TextureMask(*g, *m, abort, textureFraction, int(std::thread::hardware_concurrency()));
+            this->texture = TextureLayer(input, abort);
             mask = m;
         }
         grey = g;
@@ -42,6 +44,8 @@ public:
 
     std::shared_ptr<SingleChannelImage<T>> grey;
     std::shared_ptr<SingleChannelImage<T>> mask;
+    // The input as the texture blend lays it over the enlargement.
+    std::shared_ptr<Image<T>> texture;
 
 private:
     std::mutex lock;

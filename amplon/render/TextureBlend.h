@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
 #include "AbortTester.h"
@@ -14,12 +15,11 @@
 
 namespace amplon {
 
-// Puts the texture back: a plain cubic enlargement of the source is laid
-// over the edge-preserving one (the working buffer), in proportion to the
-// texture mask, so that grass, hair and fabric keep their grain.
+// The layer TextureBlend lays over the working buffer before scaling: the
+// source with an alpha channel, opaque where the input has none. One serves
+// every strip of a block.
 template <typename T>
-void TextureBlend(Image<T> const& input, SingleChannelImage<T> const& mask, Image<T>& work, IntRect const& sourceArea,
-                  IntRect const& outputArea, AbortTester& abort)
+std::shared_ptr<Image<T>> TextureLayer(Image<T> const& input, AbortTester& abort)
 {
     constexpr int full = SampleTraits<T>::kFullScale;
     PixelOrganization const& in = input.organization;
@@ -27,9 +27,8 @@ void TextureBlend(Image<T> const& input, SingleChannelImage<T> const& mask, Imag
     org.alphaMode = in.hasAlpha ? in.alphaMode : 1;
     org.alphaLast = in.hasAlpha ? in.alphaLast : 1;
     int const alpha = org.AlphaIndex(), first = org.ColorStart();
-
-    // The source with an alpha channel, opaque where the input has none.
-    Image<T> texture(org, input.area);
+    auto layer = std::make_shared<Image<T>>(org, input.area);
+    Image<T>& texture = *layer;
     IntRect const& ia = input.area;
     for (int y = ia.top; y < ia.bottom; ++y)
     {
@@ -43,6 +42,21 @@ void TextureBlend(Image<T> const& input, SingleChannelImage<T> const& mask, Imag
             t[alpha] = in.hasAlpha ? p[in.AlphaIndex()] : T(full);
         }
     }
+    return layer;
+}
+
+// Puts the texture back: a plain cubic enlargement of the source (texture,
+// its TextureLayer) is laid over the edge-preserving one (the working
+// buffer), in proportion to the texture mask, so that grass, hair and
+// fabric keep their grain.
+template <typename T>
+void TextureBlend(Image<T> const& input, Image<T> const& texture, SingleChannelImage<T> const& mask, Image<T>& work,
+                  IntRect const& sourceArea, IntRect const& outputArea, AbortTester& abort)
+{
+    constexpr int full = SampleTraits<T>::kFullScale;
+    PixelOrganization const& in = input.organization;
+    PixelOrganization const& org = texture.organization;
+    int const alpha = org.AlphaIndex();
     auto check = [&abort] { abort.ThrowIfAbortRequested(); };
     SingleChannelImage<T> maskOut(work.area);
     Image<T> maskTo(maskOut);
