@@ -457,9 +457,9 @@ void TriangleMesh<T>::BuildGrid()
 
     blockStart = {0, verticalEdgeStart, diagonalEdgeStart};
 
-    // The grid's own offsets reach W + H (a vertex below its cell, a
-    // vertical edge's triangles two per row from its place): a tile where
-    // they, with room for the swaps, pass the limit keeps plain indices.
+    // The grid's own offsets stay within 2 (W + H) (a vertex a row below
+    // its cell, a vertical edge's triangles two places a row from its own):
+    // a tile where that passes the limit keeps plain indices from the start.
     bool const wide = 2 * (int64_t(W) + int64_t(H)) + 2 > int64_t(narrowOffsetLimit);
     for (auto* table : {&vertexTable, &edgeTable})
     {
