@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -27,6 +29,12 @@ int Alert(QString const& text)
 
 int main(int argc, char** argv)
 {
+    // A render's strips take working buffers of a few megabytes each on
+    // every core. The C library would raise its mapping threshold past them
+    // once a larger block is freed, and then keep their pages in the
+    // threads' heaps after use, adding them to the peak of the stages after.
+    // A fixed threshold maps and unmaps them.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     amplon::AssertionRouting::Install();
     amplon::AmplonPreviewPane::install();
     amplon::AmplonDialog::install();

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: amplon_enlarge_file IN OUT FACTOR [GRAIN]\n");
         return 2;
     }
+    // The allocator as amplon3's main sets it.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QCoreApplication app(argc, argv);
     return EnlargeFile(argv[1], argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : -1);
 }
