@@ -36,7 +36,6 @@ public:
         {
             auto m = std::make_shared<SingleChannelImage<T>>(input.area);
             TextureMask(*g, *m, abort, textureFraction, int(std::thread::hardware_concurrency()));
-            this->texture = TextureLayer(input, abort);
             mask = m;
         }
         grey = g;
@@ -44,11 +43,20 @@ public:
 
     std::shared_ptr<SingleChannelImage<T>> grey;
     std::shared_ptr<SingleChannelImage<T>> mask;
-    // The input as the texture blend lays it over the enlargement.
-    std::shared_ptr<Image<T>> texture;
+    // The input as the texture blend lays it over the enlargement, made by
+    // the first task that asks: after its mesh, whose memory it would add
+    // to while the meshes of every strip are held.
+    Image<T> const& Texture(Image<T> const& input, AbortTester& abort)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!layer)
+            layer = TextureLayer(input, abort);
+        return *layer;
+    }
 
 private:
     std::mutex lock;
+    std::shared_ptr<Image<T>> layer;
 };
 
 } // namespace amplon
