@@ -19,7 +19,8 @@
 // milliseconds while the scan is waited for. The media-file scanner reads
 // each file with the program's metadata reader. LV_BENCH_FILES sets another
 // number of files (for profiling); LV_BENCH_KEEP_CATALOG keeps a copy of
-// each scan's catalog.
+// each scan's catalog. Each set of files is made only when a row first needs
+// it, so one row runs alone in seconds (--benchmark_filter).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "DBTokenizers.h"
@@ -205,8 +206,15 @@ public:
         return setup;
     }
 
-    QString folder() const { return trees.at(0).root; }
-    const Tree& tree(int layout, bool cold) const { return trees.at(layout * 2 + (cold ? 1 : 0)); }
+    QString folder() { return tree(0, false).root; }
+    // Made when first asked for: a run of one row makes only its own files.
+    const Tree& tree(int layout, bool cold)
+    {
+        const int index = layout * 2 + (cold ? 1 : 0);
+        if (trees[index].files.isEmpty())
+            makeTree(index);
+        return trees[index];
+    }
     FileReconcilerThread* reconciler() { return running.get(); }
     std::atomic<int> fills{0};
     std::atomic<int> reconciledScans{0};
@@ -259,14 +267,25 @@ public:
         }
     }
 
-    // Syncs the files and drops their pages from the page cache.
+    static void syncFileSystem(const QString& folder)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
+
+    // Syncs the files and drops their pages from the page cache. One sync
+    // of the file system, not one a file: on a busy disk each file's own
+    // journal commit took tens of milliseconds, minutes for the tree.
     static void dropFromPageCache(const Tree& tree)
     {
+        syncFileSystem(tree.root);
         for (const QString& path : tree.files) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
             if (fd < 0)
                 continue;
-            ::fdatasync(fd);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
             ::close(fd);
         }
@@ -298,36 +317,44 @@ private:
             qFatal("convert or exiftool did not make the model file");
         QFile source(model);
         source.open(QIODevice::ReadOnly);
-        const QByteArray bytes = source.readAll();
+        modelBytes = source.readAll();
         source.close();
         QFile::remove(model);
-        // Each copy ends in bytes of its own, so each has a content of its own.
-        int serial = 0;
-        for (int layout = 0; layout < 2; ++layout) {
-            for (int cold = 0; cold < 2; ++cold) {
-                Tree tree;
-                tree.root = toFolderPath(dir.filePath(QStringLiteral("case%1%2").arg(layout).arg(cold)));
-                const int folders = layout == 0 ? 1 : 100;
-                for (int f = 0; f < folders; ++f) {
-                    const QString folder = layout == 0 ? tree.root : tree.root + QStringLiteral("f%1/").arg(f, 3, 10, QLatin1Char('0'));
-                    QDir().mkpath(folder);
-                    for (int i = f * kFiles / folders; i < (f + 1) * kFiles / folders; ++i) {
-                        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-                        QFile copy(path);
-                        copy.open(QIODevice::WriteOnly);
-                        copy.write(bytes);
-                        copy.write(QByteArray::number(++serial));
-                        tree.files << path;
-                    }
-                }
-                trees << tree;
+    }
+
+    // Tree `index`: layout index / 2, cold when odd. Each copy ends in bytes
+    // of its own, so each has a content of its own, whichever tree is made
+    // first.
+    void makeTree(int index)
+    {
+        const int layout = index / 2;
+        Tree tree;
+        tree.root = toFolderPath(dir.filePath(QStringLiteral("case%1%2").arg(layout).arg(index % 2)));
+        const int folders = layout == 0 ? 1 : 100;
+        int serial = index * kFiles;
+        for (int f = 0; f < folders; ++f) {
+            const QString folder =
+                layout == 0 ? tree.root : tree.root + QStringLiteral("f%1/").arg(f, 3, 10, QLatin1Char('0'));
+            QDir().mkpath(folder);
+            for (int i = f * kFiles / folders; i < (f + 1) * kFiles / folders; ++i) {
+                const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+                QFile copy(path);
+                copy.open(QIODevice::WriteOnly);
+                copy.write(modelBytes);
+                copy.write(QByteArray::number(++serial));
+                tree.files << path;
             }
         }
+        // Written out before it is timed: the kernel's write-back must not
+        // share the disk with the scan.
+        syncFileSystem(tree.root);
+        trees[index] = tree;
     }
 
     QTemporaryDir home;
     QTemporaryDir dir;
-    QList<Tree> trees;
+    QByteArray modelBytes;
+    Tree trees[4];
     std::unique_ptr<FileReconcilerThread> running;
 };
 
@@ -539,7 +566,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    // The files and the catalog are made before any timing starts.
+    // The catalog is made before any timing starts, each row's files before
+    // its own.
     Setup::instance();
     benchmark::RunSpecifiedBenchmarks();
     if (FileReconcilerThread* reconciler = Setup::instance().reconciler()) {
