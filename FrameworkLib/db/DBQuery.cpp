@@ -210,6 +210,7 @@ bool DBQuery::prepare(const DBStatementCache& connection)
     DBStatementCache cache = connection;
     d->connection = cache;
     if (d->directLogic) {
+        d->direct.reserve(d->statements.size());
         for (const QString& statement : qAsConst(d->statements)) {
             DBDirectStatement* prepared = cache.takeDirect(statement);
             if (!prepared) {

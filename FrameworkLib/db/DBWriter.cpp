@@ -177,6 +177,9 @@ bool DBWriter::endTransaction(bool commit)
 DBQueryGroup DBWriter::takeNextGroup()
 {
     DBQueryGroup batch = m_queue.takeFirst();
+    // Grown once: a batch joins up to a few thousand queries.
+    if (!m_queue.isEmpty())
+        batch.queries.reserve(m_batchQueries);
     while (!m_queue.isEmpty() && batch.size() + m_queue.first().size() <= m_batchQueries) {
         const DBQueryGroup next = m_queue.takeFirst();
         batch.queries += next.queries;
@@ -248,6 +251,8 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
     beginTransaction();
     QList<DBQuery> ran;
     QList<bool> succeeded;
+    ran.reserve(group.size());
+    succeeded.reserve(group.size());
     QSet<const void*> settled;
     if (runWhole(group, ran, settled, errors)) {
         for (DBQuery& query : ran) {
