@@ -75,6 +75,12 @@ const QVariantList* DBDirectRun::listOf(Slot& slot, const QString& name)
     return &slot.converted;
 }
 
+const QVariantList* DBDirectRun::list(const DBParameter& key)
+{
+    reach(key.slot());
+    return listOf(m_slots[key.slot()], key.name());
+}
+
 bool DBDirectRun::atEnd(const DBParameter& key)
 {
     reach(key.slot());

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 
+class DBDeferredLinks;
 class DBDirectStatement;
 class DBParameter;
 
@@ -33,6 +34,12 @@ public:
     // returns true, or returns false at its end. The list is not copied.
     bool next(const DBParameter& key, const DBParameter& name);
     bool atEnd(const DBParameter& key);
+    // The list under key, not copied; null without one.
+    const QVariantList* list(const DBParameter& key);
+    // Where value links go to be inserted later; null when the query
+    // inserts them itself.
+    DBDeferredLinks* deferredLinks() const { return m_deferredLinks; }
+    void setDeferredLinks(DBDeferredLinks* links) { m_deferredLinks = links; }
     // The id the statement's row or its insert gave; false without one.
     bool foundId(int index, qint64& id);
     bool lastInsertId(int index, qint64& id);
@@ -60,4 +67,5 @@ private:
     const Values& m_values;
     QVector<Slot> m_slots;
     bool m_bound = true;
+    DBDeferredLinks* m_deferredLinks = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "DBOpAddMediaItems.h"
 
+#include "DBDeferredLinks.h"
 #include "DBItemValues.h"
 #include "DBDirectRun.h"
 #include "DBParameter.h"
@@ -58,8 +59,44 @@ const DBParameter kVirtualPathEditIds(QStringLiteral(":virtualpatheditids"));
 const DBParameter kVirtualPathId(QStringLiteral(":virtualpathid"));
 const DBParameter kWidth(QStringLiteral(":width"));
 
-// The attribute value, media link, edit link and virtual path statements
-// that remain, in that order. The three attribute lists run in step.
+int nextVirtualPathLink(DBDirectRun& r)
+{
+    return r.next(kVirtualPathEditIds, kVirtualPathId) ? r.bind(LinkVirtualPath) : Count;
+}
+
+// The media link, edit link and virtual path statements that remain, in
+// that order.
+int nextLink(DBDirectRun& r)
+{
+    if (r.next(kMediaValueId, kMediaValueId))
+        return r.bind(LinkMediaValue);
+    if (r.next(kEditValueId, kEditValueId))
+        return r.bind(LinkEditValue);
+    return nextVirtualPathLink(r);
+}
+
+// Hands the item's value links to the writer, which inserts them with the
+// other items' after them; false when the query inserts its own.
+bool leaveValueLinks(DBDirectRun& r)
+{
+    DBDeferredLinks* links = r.deferredLinks();
+    if (!links)
+        return false;
+    if (const QVariantList* values = r.list(kMediaValueId)) {
+        const QVariant media = r.value(kMediaId);
+        for (const QVariant& value : *values)
+            links->addMediaLink(media, value);
+    }
+    if (const QVariantList* values = r.list(kEditValueId)) {
+        const QString edit = r.value(kEditId).toString();
+        for (const QVariant& value : *values)
+            links->addEditLink(edit, value);
+    }
+    return true;
+}
+
+// The attribute value statements that remain, then the links. The three
+// attribute lists run in step.
 int nextListStatement(DBDirectRun& r)
 {
     if (r.next(kAttribValueId, kAttribValueId)) {
@@ -68,13 +105,7 @@ int nextListStatement(DBDirectRun& r)
         const int type = r.value(kAttribValue).userType();
         return r.bind(type == QMetaType::Int ? AddIntValue : type == QMetaType::Float ? AddFloatValue : AddTextValue);
     }
-    if (r.next(kMediaValueId, kMediaValueId))
-        return r.bind(LinkMediaValue);
-    if (r.next(kEditValueId, kEditValueId))
-        return r.bind(LinkEditValue);
-    if (r.next(kVirtualPathEditIds, kVirtualPathId))
-        return r.bind(LinkVirtualPath);
-    return Count;
+    return leaveValueLinks(r) ? nextVirtualPathLink(r) : nextLink(r);
 }
 
 int afterFolder(DBDirectRun& r)
@@ -143,10 +174,12 @@ int step(DBDirectRun& r, int k)
     case AddTextValue:
     case AddIntValue:
     case AddFloatValue:
+        return nextListStatement(r);
     case LinkMediaValue:
     case LinkEditValue:
+        return nextLink(r);
     case LinkVirtualPath:
-        return nextListStatement(r);
+        return nextVirtualPathLink(r);
     default:
         return Count;
     }

@@ -64,6 +64,7 @@ public:
     bool runDirect(const QHash<QString, QVariant>& given, bool& canceled)
     {
         DBDirectRun run(direct, given);
+        run.setDeferredLinks(connection.deferredLinks());
         const int count = direct.size();
         for (;;) {
             currentIndex = directLogic(run, currentIndex);
@@ -198,6 +199,11 @@ QSqlError DBQuery::lastError() const
     if (d->errorCode == 0)
         return QSqlError();
     return QSqlError(QString(), d->errorText, QSqlError::StatementError, QString::number(d->errorCode));
+}
+
+bool DBQuery::isDirect() const
+{
+    return d->directLogic != nullptr;
 }
 
 bool DBQuery::prepare(const DBStatementCache& connection)

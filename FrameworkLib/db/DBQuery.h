@@ -73,6 +73,8 @@ public:
     void setBatchSize(int size);
     bool isEmpty() const;
     bool isMultiStatement() const;
+    // Its statements are prepared and bound through SQLite itself.
+    bool isDirect() const;
     QSqlQuery currentQuery() const;
     // The statement that failed last and SQLite's reason, for the log.
     QString errorText() const;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class DBDeferredLinks;
 class DBDirectStatement;
 
 // Prepared statements of one connection kept for reuse, keyed by their text
@@ -37,6 +38,10 @@ public:
     // connection that still has statements.
     void finalizeDirect();
     QSqlDatabase database() const { return d->database; }
+    // Where the direct queries that run now leave their value links; null
+    // (the default) has them insert their own.
+    void setDeferredLinks(DBDeferredLinks* links) { d->deferredLinks = links; }
+    DBDeferredLinks* deferredLinks() const { return d->deferredLinks; }
 
 private:
     QString keyOf(const QString& sql);
@@ -49,6 +54,7 @@ private:
         QHash<QString, QString> keys;
         std::vector<std::unique_ptr<DBDirectStatement>> direct;
         QHash<QString, QVector<DBDirectStatement*>> freeDirect;
+        DBDeferredLinks* deferredLinks = nullptr;
         ~Data();
     };
     QExplicitlySharedDataPointer<Data> d;

@@ -202,8 +202,21 @@ bool DBWriter::prepareOrFail(DBQuery& query, int& errors)
 
 bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<const void*>& settled, int& errors)
 {
+    // The new items' value links go in together after them: at the end of
+    // the pass, or before a query of another kind, which may read or change
+    // them. When they fail, the pass runs again query by query, where each
+    // item inserts its own.
+    DBStatementCache cache = connection();
+    m_deferredLinks.clear();
+    cache.setDeferredLinks(&m_deferredLinks);
+    QString linkError;
+    bool whole = true;
     for (const auto& entry : group.queries) {
         DBQuery query = entry.first;
+        if (!query.isDirect() && !m_deferredLinks.isEmpty() && !m_deferredLinks.write(cache, linkError)) {
+            whole = false;
+            break;
+        }
         if (!prepareOrFail(query, errors)) {
             settled.insert(query.identity());
             continue;
@@ -212,10 +225,14 @@ bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<con
         if (!query.exec(entry.second)) {
             if (query.isCanceled())
                 settled.insert(query.identity());
-            return false;
+            whole = false;
+            break;
         }
     }
-    return true;
+    whole = whole && (m_deferredLinks.isEmpty() || m_deferredLinks.write(cache, linkError));
+    cache.setDeferredLinks(nullptr);
+    m_deferredLinks.clear();
+    return whole;
 }
 
 void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const void*>& settled, QList<DBQuery>& ran,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DBDeferredLinks.h"
 #include "DBQueryProcessor.h"
 
 #include <QSet>
@@ -76,6 +77,7 @@ private:
     // queries added to the log.
     void fitBatchToLog(int queries);
 
+    DBDeferredLinks m_deferredLinks;
     bool m_transactionOpen = false;
     int m_batchQueries = kBatchQueries;
     QTimer* m_catchUpTimer = nullptr;

@@ -474,6 +474,76 @@ TEST_F(CatalogOperationsTest, CaptureDataUpdate)
     EXPECT_TRUE(searchIds({ QStringLiteral("fujifilm") }, 0).isEmpty());
 }
 
+// Each added item is linked to every attribute value its cached attribute
+// lists name, its media's and its edit's, and to no other; a change of one
+// item's capture data queued right behind the add leaves only its new
+// values linked.
+TEST_F(CatalogOperationsTest, AddedItemsAreLinkedToTheValuesTheirAttributesName)
+{
+    MediaList items;
+    for (int i = 0; i < 40; ++i) {
+        auto item = makeItem(QStringLiteral("/links/"), QStringLiteral("%1.jpg").arg(i));
+        ImageMediaItemMetadata m = item->metadata();
+        m.iso = 100 * (1 + i % 4);
+        m.cameraModel = i % 3 ? QStringLiteral("X-T5") : QStringLiteral("X-H2");
+        if (i % 5 == 0)
+            m.lensName.clear();
+        item->setMetadata(m);
+        items << item;
+    }
+    auto changed = copyOf(std::static_pointer_cast<ImageMediaItem>(items.first()));
+    ImageMediaItemMetadata m = changed->metadata();
+    m.cameraMake = QStringLiteral("Hasselblad");
+    changed->setMetadata(m);
+    const int before = m_done;
+    m_buffer->queueChange(DBOpAdd, items);
+    m_buffer->queueChange(DBOpUpdateMedia, { changed });
+    ASSERT_TRUE(waitFor([&] { return m_done >= before + 2 && !m_buffer->hasPendingChanges() && m_done == m_started; }));
+    ASSERT_EQ(m_failedOps, 0);
+
+    CatalogInspector catalog(mainFile());
+    const auto sortedIds = [](QStringList ids) {
+        std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+        return ids;
+    };
+    const auto linked = [&](const QString& select, const QString& id) {
+        QStringList ids;
+        for (const QVariant& v : catalog.column(select, { id }))
+            ids << v.toString();
+        return sortedIds(ids);
+    };
+    for (const MediaItemPtr& item : qAsConst(items)) {
+        const QString id = item->id().toString();
+        const QStringList media = sortedIds(
+            catalog.value(QStringLiteral("SELECT M.CachedAttributes FROM Media M JOIN Edits E ON E.MediaFileId = "
+                                         "M.MediaFileId WHERE E.Id = ?"),
+                          { id })
+                .toString()
+                .split(QLatin1Char(','), Qt::SkipEmptyParts));
+        const QStringList edit = sortedIds(
+            catalog.value(QStringLiteral("SELECT CachedAttributes FROM Edits WHERE Id = ?"), { id })
+                .toString()
+                .split(QLatin1Char(','), Qt::SkipEmptyParts));
+        EXPECT_GE(media.size(), 5) << id.toStdString();
+        EXPECT_GE(edit.size(), 2) << id.toStdString();
+        EXPECT_EQ(linked(QStringLiteral("SELECT MA.ValueId FROM MediaAttribs MA JOIN Media M ON M.Id = MA.MediaId "
+                                        "JOIN Edits E ON E.MediaFileId = M.MediaFileId WHERE E.Id = ?"),
+                         id),
+                  media)
+            << id.toStdString();
+        EXPECT_EQ(linked(QStringLiteral("SELECT ValueId FROM EditAttribs WHERE EditId = ?"), id), edit)
+            << id.toStdString();
+    }
+    QStringList makes;
+    for (const QVariant& v :
+         catalog.column(QStringLiteral("SELECT AV.StrValue FROM MediaAttribs MA JOIN AttributeValues AV ON AV.Id = "
+                                       "MA.ValueId JOIN Media M ON M.Id = MA.MediaId JOIN Edits E ON E.MediaFileId = "
+                                       "M.MediaFileId WHERE E.Id = ? AND AV.StrValue IN ('Fujifilm', 'Hasselblad')"),
+                        { changed->id().toString() }))
+        makes << v.toString();
+    EXPECT_EQ(makes, QStringList { QStringLiteral("Hasselblad") });
+}
+
 // One edit loaded twice through one id provider is one item; a record of the
 // wrong width gives an item without id.
 TEST_F(CatalogOperationsTest, LoadingKeepsOneItemPerEdit)
