@@ -6,6 +6,7 @@
 #include "DBOpMoveAllParamsType.h"
 #include "DBOpUpdateEditFieldsParamsType.h"
 #include "DBOpsBuffer.h"
+#include "DBQueryGroup.h"
 #include "DBSearchTokenizer.h"
 #include "DBUtil.h"
 #include "Database.h"
@@ -492,14 +493,46 @@ TEST_F(CatalogOperationsTest, AddedItemsAreLinkedToTheValuesTheirAttributesName)
         items << item;
     }
     auto changed = copyOf(std::static_pointer_cast<ImageMediaItem>(items.first()));
+    // Every capture value new, so that none of its new links is one of the
+    // add's.
     ImageMediaItemMetadata m = changed->metadata();
     m.cameraMake = QStringLiteral("Hasselblad");
+    m.cameraModel = QStringLiteral("X2D");
+    m.lensName = QStringLiteral("XCD 55V");
+    m.focalLength35mm = 43.0f;
+    m.focalLength = 55.0f;
+    m.exposureTime = QStringLiteral("1/60 s");
+    m.iso = 64;
+    m.fNumber = 4.0f;
+    m.name = QStringLiteral("Ny");
+    m.contactName = QStringLiteral("Someone Else");
+    m.whiteX = 0.33;
+    m.whiteY = 0.34;
+    m.focusDistance = 3.0f;
     changed->setMetadata(m);
-    const int before = m_done;
-    m_buffer->queueChange(DBOpAdd, items);
-    m_buffer->queueChange(DBOpUpdateMedia, { changed });
-    ASSERT_TRUE(waitFor([&] { return m_done >= before + 2 && !m_buffer->hasPendingChanges() && m_done == m_started; }));
-    ASSERT_EQ(m_failedOps, 0);
+    // While the writer is busy, the add and the change wait in its queue
+    // and share its next transaction.
+    DBQueryGroup busy;
+    busy.priority = 0;
+    busy.targetDatabases = 1;
+    busy.addQuery(DBQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                         "3000000) SELECT COUNT(*) FROM n")),
+                  {});
+    DBManager::execQueryGroup(busy);
+    QObject parent;
+    QList<DBOp*> ops = DBOp::createOperations(m_ids, DBOpAdd, items, QVariant(), &parent);
+    ops += DBOp::createOperations(m_ids, DBOpUpdateMedia, { changed }, QVariant(), &parent);
+    int done = 0;
+    int failed = 0;
+    for (DBOp* op : qAsConst(ops)) {
+        QObject::connect(op, &DBOp::done, [&](DBOp* finished) {
+            ++done;
+            failed += finished->hasFailed() ? 1 : 0;
+        });
+        op->start();
+    }
+    ASSERT_TRUE(waitFor([&] { return done == ops.size(); }));
+    ASSERT_EQ(failed, 0);
 
     CatalogInspector catalog(mainFile());
     const auto sortedIds = [](QStringList ids) {
