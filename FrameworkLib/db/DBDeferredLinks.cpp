@@ -15,6 +15,23 @@ QString insertOf(const QString& table, int rows)
     return sql;
 }
 
+// A value goes into the column of its type, as the item's own statements put
+// it: whole numbers, single-precision floats, anything else as text.
+QString valuesInsertOf(int rows)
+{
+    QString sql = QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, StrValue, IntValue, FloatValue) VALUES "
+                                 "(?,?,?,?,?)");
+    for (int i = 1; i < rows; ++i)
+        sql += QStringLiteral(",(?,?,?,?,?)");
+    return sql + QStringLiteral(" ON CONFLICT (Id) DO NOTHING");
+}
+
+int columnOf(const QVariant& value)
+{
+    const int type = value.userType();
+    return type == QMetaType::Int ? 1 : type == QMetaType::Float ? 2 : 0;
+}
+
 // The largest power of two up to both.
 int chunkSize(int left)
 {
@@ -25,6 +42,15 @@ int chunkSize(int left)
 }
 
 } // namespace
+
+void DBDeferredLinks::addValue(const QVariant& id, const QVariant& attributeId, const QVariant& value)
+{
+    const qint64 key = id.toLongLong();
+    if (m_valueIds.contains(key))
+        return;
+    m_valueIds.insert(key);
+    m_values.push_back({id, attributeId, value});
+}
 
 void DBDeferredLinks::addMediaLink(const QVariant& mediaId, const QVariant& valueId)
 {
@@ -38,6 +64,8 @@ void DBDeferredLinks::addEditLink(const QString& editId, const QVariant& valueId
 
 void DBDeferredLinks::clear()
 {
+    m_values.clear();
+    m_valueIds.clear();
     m_media.clear();
     m_edit.clear();
 }
@@ -69,12 +97,43 @@ bool DBDeferredLinks::writeRows(DBStatementCache& cache, const QString& table, c
     return true;
 }
 
+bool DBDeferredLinks::writeValues(DBStatementCache& cache, QString& error) const
+{
+    static const QVariant null;
+    size_t at = 0;
+    while (at < m_values.size()) {
+        const int rows = chunkSize(int(m_values.size() - at));
+        DBDirectStatement* insert = cache.takeDirect(valuesInsertOf(rows));
+        if (!insert) {
+            error = QStringLiteral("AttributeValues: the insert of %1 rows could not be prepared").arg(rows);
+            return false;
+        }
+        bool ok = true;
+        for (int row = 0; row < rows && ok; ++row) {
+            const Value& value = m_values[at + size_t(row)];
+            const int first = 5 * row + 1;
+            const int column = columnOf(value.value);
+            ok = insert->bind(first, value.id) && insert->bind(first + 1, value.attribute);
+            for (int c = 0; c < 3 && ok; ++c)
+                ok = insert->bind(first + 2 + c, c == column ? value.value : null);
+        }
+        ok = ok && insert->exec();
+        if (!ok)
+            error = QStringLiteral("%1  Error: %2").arg(insert->sql().left(80), insert->errorText());
+        cache.releaseDirect(insert);
+        if (!ok)
+            return false;
+        at += size_t(rows);
+    }
+    return true;
+}
+
 bool DBDeferredLinks::write(DBStatementCache& cache, QString& error)
 {
     // In key order: the rows of one statement then fall on a few pages of
     // the table, not all over it.
     std::sort(m_edit.begin(), m_edit.end(), [](const Link& a, const Link& b) { return a.key < b.key; });
-    const bool ok = writeRows(cache, QStringLiteral("MediaAttribs (MediaId, ValueId)"), m_media, error) &&
+    const bool ok = writeValues(cache, error) && writeRows(cache, QStringLiteral("MediaAttribs (MediaId, ValueId)"), m_media, error) &&
                     writeRows(cache, QStringLiteral("EditAttribs (EditId, ValueId)"), m_edit, error);
     clear();
     return ok;

@@ -8,6 +8,8 @@
 
 #include <QSize>
 
+#include <algorithm>
+
 using namespace DBQueryBinding;
 
 namespace {
@@ -75,13 +77,23 @@ int nextLink(DBDirectRun& r)
     return nextVirtualPathLink(r);
 }
 
-// Hands the item's value links to the writer, which inserts them with the
-// other items' after them; false when the query inserts its own.
+// Hands the item's new value rows and its value links to the writer, which
+// inserts them with the other items' after them; false when the query
+// inserts its own.
 bool leaveValueLinks(DBDirectRun& r)
 {
     DBDeferredLinks* links = r.deferredLinks();
     if (!links)
         return false;
+    const QVariantList* ids = r.list(kAttribValueId);
+    const QVariantList* attributes = r.list(kAttribId);
+    const QVariantList* values = r.list(kAttribValue);
+    if (ids && attributes && values) {
+        // The three lists run in step.
+        const int count = std::min({ids->size(), attributes->size(), values->size()});
+        for (int i = 0; i < count; ++i)
+            links->addValue(ids->at(i), attributes->at(i), values->at(i));
+    }
     if (const QVariantList* values = r.list(kMediaValueId)) {
         const QVariant media = r.value(kMediaId);
         for (const QVariant& value : *values)
@@ -95,17 +107,20 @@ bool leaveValueLinks(DBDirectRun& r)
     return true;
 }
 
-// The attribute value statements that remain, then the links. The three
-// attribute lists run in step.
+// In the writer's first pass the value rows and links are left for its end;
+// otherwise the attribute value statements that remain, then the links. The
+// three attribute lists run in step.
 int nextListStatement(DBDirectRun& r)
 {
+    if (leaveValueLinks(r))
+        return nextVirtualPathLink(r);
     if (r.next(kAttribValueId, kAttribValueId)) {
         r.next(kAttribId, kAttribId);
         r.next(kAttribValue, kAttribValue);
         const int type = r.value(kAttribValue).userType();
         return r.bind(type == QMetaType::Int ? AddIntValue : type == QMetaType::Float ? AddFloatValue : AddTextValue);
     }
-    return leaveValueLinks(r) ? nextVirtualPathLink(r) : nextLink(r);
+    return nextLink(r);
 }
 
 int afterFolder(DBDirectRun& r)

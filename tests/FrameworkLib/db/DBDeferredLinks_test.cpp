@@ -17,7 +17,8 @@ protected:
         DirectStatementFile::SetUp();
         QSqlQuery sql(m_database);
         for (const char* statement :
-             {"PRAGMA foreign_keys=ON", "CREATE TABLE AttributeValues (Id integer NOT NULL PRIMARY KEY) WITHOUT ROWID",
+             {"PRAGMA foreign_keys=ON", "CREATE TABLE AttributeValues (Id integer NOT NULL PRIMARY KEY, AttribId integer NOT NULL, StrValue TEXT, "
+              "IntValue INTEGER, FloatValue REAL) WITHOUT ROWID",
               "CREATE TABLE Media (Id integer NOT NULL PRIMARY KEY)",
               "CREATE TABLE Edits (Id text NOT NULL PRIMARY KEY) WITHOUT ROWID",
               "CREATE TABLE MediaAttribs (MediaId integer NOT NULL, ValueId integer NOT NULL, PRIMARY KEY (MediaId, "
@@ -27,7 +28,7 @@ protected:
               "ValueId), FOREIGN KEY (ValueId) REFERENCES AttributeValues(Id), FOREIGN KEY (EditId) REFERENCES "
               "Edits(Id) ON DELETE CASCADE) WITHOUT ROWID",
               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11) "
-              "INSERT INTO AttributeValues SELECT i FROM n",
+              "INSERT INTO AttributeValues (Id, AttribId) SELECT i, 1 FROM n",
               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
               "INSERT INTO Media SELECT i FROM n"})
             ASSERT_TRUE(sql.exec(QString::fromLatin1(statement))) << statement;
@@ -112,6 +113,39 @@ TEST_F(DBDeferredLinksTest, ALinkTheTableRefusesFailsTheWrite)
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
         EXPECT_TRUE(links.isEmpty()) << c.name;
     }
+}
+
+// New values go in before the links that need them, each once however many
+// items bring it, in the column of its type; a value already there stays as
+// it is.
+TEST_F(DBDeferredLinksTest, ValuesGoInOnceInTheColumnOfTheirTypeBeforeTheirLinks)
+{
+    DBDeferredLinks links;
+    for (int item = 0; item < 3; ++item) {
+        links.addValue(qint64(20), qint64(12), QStringLiteral("Fujifilm"));
+        links.addValue(qint64(21), qint64(18), 400);
+        links.addValue(qint64(22), qint64(19), 2.8f);
+        links.addValue(qint64(23), qint64(17), 0.004);
+        links.addValue(qint64(5), qint64(13), QStringLiteral("replaces nothing"));
+        for (const qint64 value : {20, 21, 22, 23, 5})
+            links.addMediaLink(qint64(1 + item), value);
+    }
+    QString error;
+    ASSERT_TRUE(links.write(m_cache, error)) << error.toStdString();
+    QSqlQuery read(m_database);
+    ASSERT_TRUE(read.exec(QStringLiteral("SELECT Id, AttribId, quote(StrValue), quote(IntValue), quote(FloatValue) FROM "
+                                         "AttributeValues WHERE Id >= 20 OR Id = 5 ORDER BY Id")));
+    QStringList stored;
+    while (read.next()) {
+        QStringList row;
+        for (int c = 0; c < 5; ++c)
+            row << read.value(c).toString();
+        stored << row.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(stored, (QStringList {QStringLiteral("5 1 NULL NULL NULL"), QStringLiteral("20 12 'Fujifilm' NULL NULL"),
+                                    QStringLiteral("21 18 NULL 400 NULL"), QStringLiteral("22 19 NULL NULL 2.79999995231628417968e+00"),
+                                    QStringLiteral("23 17 '0.004' NULL NULL")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MediaId, ValueId FROM MediaAttribs")).size(), 15);
 }
 
 } // namespace
