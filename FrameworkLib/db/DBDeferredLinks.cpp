@@ -70,22 +70,25 @@ void DBDeferredLinks::clear()
     m_edit.clear();
 }
 
-bool DBDeferredLinks::writeRows(DBStatementCache& cache, const QString& table, const std::vector<Link>& links,
-                                QString& error)
+namespace {
+
+// Inserts `count` rows in statements of chunkSize rows each: sqlOf(rows)
+// gives a statement's text, bindRow(statement, row, index) binds row `row`
+// of it to item `index`.
+template <typename Sql, typename BindRow>
+bool writeChunks(DBStatementCache& cache, size_t count, Sql sqlOf, BindRow bindRow, QString& error)
 {
     size_t at = 0;
-    while (at < links.size()) {
-        const int rows = chunkSize(int(links.size() - at));
-        DBDirectStatement* insert = cache.takeDirect(insertOf(table, rows));
+    while (at < count) {
+        const int rows = chunkSize(int(count - at));
+        DBDirectStatement* insert = cache.takeDirect(sqlOf(rows));
         if (!insert) {
-            error = QStringLiteral("%1: the insert of %2 rows could not be prepared").arg(table).arg(rows);
+            error = QStringLiteral("%1: could not be prepared").arg(sqlOf(1));
             return false;
         }
         bool ok = true;
-        for (int row = 0; row < rows && ok; ++row) {
-            const Link& link = links[at + size_t(row)];
-            ok = insert->bind(2 * row + 1, link.owner) && insert->bind(2 * row + 2, link.value);
-        }
+        for (int row = 0; row < rows && ok; ++row)
+            ok = bindRow(*insert, row, at + size_t(row));
         ok = ok && insert->exec();
         if (!ok)
             error = QStringLiteral("%1  Error: %2").arg(insert->sql().left(80), insert->errorText());
@@ -97,35 +100,34 @@ bool DBDeferredLinks::writeRows(DBStatementCache& cache, const QString& table, c
     return true;
 }
 
+} // namespace
+
+bool DBDeferredLinks::writeRows(DBStatementCache& cache, const QString& table, const std::vector<Link>& links,
+                                QString& error)
+{
+    return writeChunks(
+        cache, links.size(), [&](int rows) { return insertOf(table, rows); },
+        [&](DBDirectStatement& insert, int row, size_t index) {
+            return insert.bind(2 * row + 1, links[index].owner) && insert.bind(2 * row + 2, links[index].value);
+        },
+        error);
+}
+
 bool DBDeferredLinks::writeValues(DBStatementCache& cache, QString& error) const
 {
     static const QVariant null;
-    size_t at = 0;
-    while (at < m_values.size()) {
-        const int rows = chunkSize(int(m_values.size() - at));
-        DBDirectStatement* insert = cache.takeDirect(valuesInsertOf(rows));
-        if (!insert) {
-            error = QStringLiteral("AttributeValues: the insert of %1 rows could not be prepared").arg(rows);
-            return false;
-        }
-        bool ok = true;
-        for (int row = 0; row < rows && ok; ++row) {
-            const Value& value = m_values[at + size_t(row)];
+    return writeChunks(
+        cache, m_values.size(), &valuesInsertOf,
+        [&](DBDirectStatement& insert, int row, size_t index) {
+            const Value& value = m_values[index];
             const int first = 5 * row + 1;
             const int column = columnOf(value.value);
-            ok = insert->bind(first, value.id) && insert->bind(first + 1, value.attribute);
+            bool ok = insert.bind(first, value.id) && insert.bind(first + 1, value.attribute);
             for (int c = 0; c < 3 && ok; ++c)
-                ok = insert->bind(first + 2 + c, c == column ? value.value : null);
-        }
-        ok = ok && insert->exec();
-        if (!ok)
-            error = QStringLiteral("%1  Error: %2").arg(insert->sql().left(80), insert->errorText());
-        cache.releaseDirect(insert);
-        if (!ok)
-            return false;
-        at += size_t(rows);
-    }
-    return true;
+                ok = insert.bind(first + 2 + c, c == column ? value.value : null);
+            return ok;
+        },
+        error);
 }
 
 bool DBDeferredLinks::write(DBStatementCache& cache, QString& error)
@@ -133,7 +135,8 @@ bool DBDeferredLinks::write(DBStatementCache& cache, QString& error)
     // In key order: the rows of one statement then fall on a few pages of
     // the table, not all over it.
     std::sort(m_edit.begin(), m_edit.end(), [](const Link& a, const Link& b) { return a.key < b.key; });
-    const bool ok = writeValues(cache, error) && writeRows(cache, QStringLiteral("MediaAttribs (MediaId, ValueId)"), m_media, error) &&
+    const bool ok = writeValues(cache, error) &&
+                    writeRows(cache, QStringLiteral("MediaAttribs (MediaId, ValueId)"), m_media, error) &&
                     writeRows(cache, QStringLiteral("EditAttribs (EditId, ValueId)"), m_edit, error);
     clear();
     return ok;
