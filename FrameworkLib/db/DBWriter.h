@@ -16,9 +16,12 @@ class QTimer;
 // the others are committed together. The queries first run without a
 // savepoint each (a savepoint per query costs a flush of the search index
 // every time); when one of them fails, the transaction is rolled back and
-// run again with each query in a savepoint of its own. Nothing queued is
-// dropped: a quit request waits until the queue is empty, and a thread ended
-// at once runs what is left, in queue order, before it closes.
+// run again with each query in a savepoint of its own. In the first run new
+// items leave their attribute value rows and links (DBDeferredLinks), which
+// go in together at its end; in the second each query writes its own.
+// Nothing queued is dropped: a quit request waits until the queue is empty,
+// and a thread ended at once runs what is left, in queue order, before it
+// closes.
 class DBWriter : public DBQueryProcessor
 {
     Q_OBJECT
