@@ -276,6 +276,14 @@ public:
 
     // --- EditWindowServices ---
     void registerParameterControl(ParameterControl* control, bool primary) override;
+    // The controls registered between the two calls, for a part of the
+    // window made after its edit reached the controls.
+    void beginCollectingControls();
+    QList<ParameterControl*> endCollectingControls();
+    // Gives controls made late what the others show: the current edit's
+    // values (defaults for keys it lacks) and the states that follow them.
+    // Nothing when no edit has reached the controls yet.
+    void bringControlsUpToDate(const QList<ParameterControl*>& controls);
     void beginParameterPreview() override;
     void endParameterPreview() override;
     void acceptParameterPreview() override;
@@ -1003,6 +1011,9 @@ private:
     QMultiMap<int, ParameterControl*> m_controlsByKey;
     QHash<int, QVariant> m_pushedValues;
     QList<ParameterControl*> m_inPreviewControls;
+    QList<QPointer<ParameterControl>> m_collectedControls;
+    bool m_collectingControls = false;
+    bool m_editPushed = false;
     bool m_pushing = false;
     bool m_applying = false;
     bool m_resetting = false;

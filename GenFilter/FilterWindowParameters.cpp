@@ -92,6 +92,61 @@ void FilterWindow::registerParameterControl(ParameterControl* control, bool prim
             m_controlsByKey.remove(key);
         m_controlsByKey.insert(key, control);
     }
+    if (m_collectingControls)
+        m_collectedControls.append(control);
+}
+
+void FilterWindow::beginCollectingControls()
+{
+    m_collectedControls.clear();
+    m_collectingControls = true;
+}
+
+QList<ParameterControl*> FilterWindow::endCollectingControls()
+{
+    m_collectingControls = false;
+    QList<ParameterControl*> controls;
+    for (const QPointer<ParameterControl>& control : qAsConst(m_collectedControls))
+        if (control && !controls.contains(control.data()))
+            controls.append(control.data());
+    m_collectedControls.clear();
+    return controls;
+}
+
+void FilterWindow::bringControlsUpToDate(const QList<ParameterControl*>& controls)
+{
+    // Until the first push the controls show what they were made with,
+    // late ones as much as the others.
+    if (!m_editPushed || controls.isEmpty())
+        return;
+    const MediaParams::Layer global = m_currentParams.global();
+    const MediaParams::Layer layer = m_currentParams.currentLayer();
+    auto valueOf = [&](int key) {
+        if (layer.values.contains(key))
+            return layer.values.value(key);
+        if (global.values.contains(key))
+            return global.values.value(key);
+        if (isDisplayOnlyKey(key))
+            return m_pushedValues.value(key);
+        return ParameterRegistry::instance().defaultValue(key);
+    };
+    const bool wasPushing = m_pushing;
+    m_pushing = true;
+    QHash<int, QVariant> given;
+    for (ParameterControl* control : controls)
+        for (int key : control->GetParameterKeys()) {
+            if (key == EditKey::CropAndRotation && !layer.values.contains(key))
+                continue;
+            const QVariant value = given.contains(key) ? given.value(key) : valueOf(key);
+            if (!value.isValid())
+                continue;
+            given.insert(key, value);
+            setQuietly(control, key, value);
+        }
+    // What follows a value (enabled and shown controls) follows it here too.
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        parameterPushedToControls(it.key(), it.value());
+    m_pushing = wasPushing;
 }
 
 void FilterWindow::resetCurrentParametersInControls()
@@ -103,6 +158,7 @@ void FilterWindow::resetCurrentParametersInControls()
 void FilterWindow::CopyCurrentParametersToControls(bool force)
 {
     m_pushing = true;
+    m_editPushed = true;
     MediaParams source = m_currentParams;
     if (force) {
         // Every control is set, also those whose keys the edit does not hold.

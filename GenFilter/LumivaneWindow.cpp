@@ -214,8 +214,10 @@ void LumivaneWindow::InitControls()
     }
     m_preferences->addCommand();
     handPreferencesToTheBars();
-    // Two actions on one key: Qt fires neither. Said once the window is built.
-    ShortcutManager::instance()->logConflicts();
+    // Two actions on one key: Qt fires neither. Said once the window is
+    // built, with the panels it makes once up when they are there.
+    if (!hasPendingPanels())
+        ShortcutManager::instance()->logConflicts();
     // The tips and the first push of the current item's edit.
     FilterWindow::InitControls();
     LogToConsole(QStringLiteral("FilterWindow: assembled for launch mode %1: menus %2; buttons %3")

@@ -31,6 +31,7 @@ class PreCacheSpeculator;
 class VideoPlayer;
 class CameraPresetManager;
 class ControlPanel;
+class PanelBuildQueue;
 class NoiseReductionPanel;
 class ParameterControl;
 class ParameterControlSignaller;
@@ -218,20 +219,50 @@ public:
     void createPreferencesManager();
 
     // The identifiers of the adjustment panels in their fixed order, and
-    // those this build made (a panel whose class is absent is not made).
+    // those made so far (a panel whose class is absent is never made).
     static const QStringList& panelCatalogue();
     QStringList builtPanels() const;
+    // Makes the panels still waiting for an idle turn now. The accessors of
+    // panels and their controls below do it first.
+    void buildPendingPanels() const;
+    bool hasPendingPanels() const;
     // What the right dock needs to show its widest panel whole.
     int panelsWidth() const;
     ControlPanel* panel(const QString& identifier) const;
-    BasicPanel* basicPanel() const { return m_basicPanel; }
-    ToneCurveControl* grayToneCurveControl() const { return m_grayToneCurveControl; }
-    ToneCurveControl* colorToneCurveControl() const { return m_colorToneCurveControl; }
+    // The same without making a panel still to come: null then.
+    ControlPanel* builtPanel(const QString& identifier) const;
+    BasicPanel* basicPanel() const
+    {
+        buildPendingPanels();
+        return m_basicPanel;
+    }
+    ToneCurveControl* grayToneCurveControl() const
+    {
+        buildPendingPanels();
+        return m_grayToneCurveControl;
+    }
+    ToneCurveControl* colorToneCurveControl() const
+    {
+        buildPendingPanels();
+        return m_colorToneCurveControl;
+    }
     PicklistWidget* processVersionPicklist() const { return m_processVersionPicklist; }
     PicklistParameterControl* blendBaseControl() const { return m_blendBaseControl; }
-    ParameterControl* sharpenBrightnessOnlyControl() const { return m_sharpenBrightnessOnlyControl; }
-    ParameterControl* grainColorVariationControl() const { return m_grainColorVariationControl; }
-    QList<PresetGroupbox*> presetGroupboxes() const { return m_presetGroupboxes; }
+    ParameterControl* sharpenBrightnessOnlyControl() const
+    {
+        buildPendingPanels();
+        return m_sharpenBrightnessOnlyControl;
+    }
+    ParameterControl* grainColorVariationControl() const
+    {
+        buildPendingPanels();
+        return m_grainColorVariationControl;
+    }
+    QList<PresetGroupbox*> presetGroupboxes() const
+    {
+        buildPendingPanels();
+        return m_presetGroupboxes;
+    }
     RenderManager* renderManager() const { return m_renderManager; }
     // The preview's eyedropper, once the preview area exists.
     PixelPickHandler* pixelPickHandler() const override { return m_pixelPickHandler; }
@@ -242,10 +273,15 @@ public:
 
     // Ctrl+W: the Basic panel's white-balance eyedropper (null when its
     // identifier was taken).
-    QAction* whiteBalancePickerAction() const { return m_whiteBalancePickerAction; }
-    // Builds every adjustment panel once, in catalogue order.
+    QAction* whiteBalancePickerAction() const
+    {
+        buildPendingPanels();
+        return m_whiteBalancePickerAction;
+    }
+    // Builds the panels the window opens with; the others wait for an idle
+    // turn once it is shown, in catalogue order, or for the first need.
     void InitParameterControls();
-    // How long that took, in milliseconds (for the start-up report).
+    // How long the first part took, in milliseconds (for the start-up report).
     double panelConstructionMs() const { return m_panelConstructionMs; }
     ControlPanel* CreateToolbarPanel();
     BFRollUpControl* CreateToneTab();
@@ -391,6 +427,17 @@ private:
     QVBoxLayout* addSection(const QString& title, BFRollUpControl* rollUp);
     PresetGroupbox* addPresetGroupbox(const char* key, const QString& title, const QString& toolTip,
                                       const QString& identifier, BFRollUpControl* rollUp);
+    // The catalogue's panels with their builders, and their number.
+    struct PanelSpec;
+    static const PanelSpec* panelSpecs(int& count);
+    // One panel of the catalogue (by its index), kept in catalogue order.
+    void buildCataloguePanel(int index);
+    // The same after the window's edit reached its controls: the panel's
+    // controls then take it.
+    void buildLatePanel(int index);
+    void onLatePanelsBuilt();
+    // The first time, the right dock opens as wide as its widest panel asks.
+    void widenDockForPanels();
     ControlPanel* createOverallIntensityPanel();
     ControlPanel* createBasicPanel();
     ControlPanel* createSharpeningPanel();
@@ -417,6 +464,8 @@ private:
     bool selectionHasTransformLayer() const;
     void onFilterModeChanged(const QVariant& value);
     void setFilterMode(int mode);
+    // Shows the controls of the current filter mode, hides the others.
+    void showControlsOfFilterMode();
     ParameterControl* firstControl(const char* key) const;
     void enableControls(std::initializer_list<const char*> keys, bool enabled);
     void followFirstScan();
@@ -479,6 +528,8 @@ private:
     QList<PresetGroupbox*> m_presetGroupboxes;
     bool m_grainPanelDisabled = false;
     double m_panelConstructionMs = 0;
+    double m_latePanelsMs = 0;
+    PanelBuildQueue* m_panelQueue = nullptr;
     bool m_dockWidened = false;
 
     FoldersPanel* m_foldersPanel = nullptr;
@@ -671,7 +722,13 @@ public:
     BFRollUpControl* CreateBokehTab();
     void OnBokehRollUpToggled(bool expanded);
     InPreviewRegionsControl* bokehRegionsControl() const { return m_bokehRegionsControl; }
-    ParameterControl* invertSelectionControl() const { return m_invertSelectionControl; }
+    ParameterControl* invertSelectionControl() const
+    {
+        buildPendingPanels();
+        return m_invertSelectionControl;
+    }
+    // Offered only for a host's image sent with a selection.
+    void followHostSelection(const MediaItemPtr& currentImage);
     KernelControl* apertureShapeControl() const { return m_apertureShapeControl; }
     // Inverting by hand needs the host's selection with the image.
     void currentImageChanged(const MediaItemPtr& currentImage) override;

@@ -39,6 +39,12 @@ ControlPanel* LumivaneWindow::createBokehPanel()
 {
     ControlPanel* panel = addRollUpPanel(tr("Bokeh"), QStringLiteral("Bokeh"), CreateBokehTab(), false, false);
     m_bokehPanel = panel;
+    // Made after the window is up: it follows the current image from here.
+    const MediaItemsModel* model = mediaItemsModel();
+    const bool current = model && model->selectionModel() && model->selectionModel()->currentIndex().isValid();
+    panel->setEnabled(current);
+    if (current)
+        followHostSelection(currentMediaItem());
     connect(panel, &ControlPanel::expandedChanged, this, &LumivaneWindow::OnBokehRollUpToggled);
     // The toolbar's tools and the focus regions take turns over the preview.
     if (m_toolbarPanel)
@@ -203,7 +209,7 @@ void LumivaneWindow::OnToolbarToggled(bool expanded)
 {
     if (!expanded)
         return;
-    if (ControlPanel* bokeh = panel(QStringLiteral("Bokeh")))
+    if (ControlPanel* bokeh = builtPanel(QStringLiteral("Bokeh")))
         bokeh->setExpanded(false, true);
     cancelInPreviewEditing();
 }
@@ -274,10 +280,15 @@ void LumivaneWindow::currentImageChanged(const MediaItemPtr& currentImage)
         for (const char* command : { "adjustCaptureTime", "revertCaptureTime" })
             if (QAction* action = m_actions->action(QLatin1String(command)))
                 action->setEnabled(current);
-    if (!some)
+    if (some)
+        followHostSelection(currentImage);
+}
+
+void LumivaneWindow::followHostSelection(const MediaItemPtr& currentImage)
+{
+    if (!m_invertSelectionControl || !currentImage || currentImage->id().isNull())
         return;
     // Picking the reader looks at the name only; no file is opened here.
     const std::shared_ptr<ImageIO2> reader = ImageIO2::create(currentImage->filePath().toString());
-    if (m_invertSelectionControl)
-        m_invertSelectionControl->setEnabled(reader && reader->hasHostSelection());
+    m_invertSelectionControl->setEnabled(reader && reader->hasHostSelection());
 }

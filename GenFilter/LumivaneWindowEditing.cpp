@@ -207,7 +207,12 @@ void LumivaneWindow::setFilterMode(int mode)
     if (mode == m_filterMode)
         return;
     m_filterMode = mode;
-    const bool blackAndWhite = mode == BlackAndWhiteMode;
+    showControlsOfFilterMode();
+}
+
+void LumivaneWindow::showControlsOfFilterMode()
+{
+    const bool blackAndWhite = m_filterMode == BlackAndWhiteMode;
     if (m_colorToneCurveControl && m_grayToneCurveControl) {
         if (blackAndWhite) {
             m_colorToneCurveControl->hideControl();
@@ -312,7 +317,8 @@ void LumivaneWindow::onDisableGrainChanged()
     if (MediaCache* cache = MediaCache::instance())
         cache->clearRamCache();
     DisplayParams::setGrainAllowed(grain);
-    if (ControlPanel* grainPanel = panel(QStringLiteral("Grain"))) {
+    // A Grain panel still to come reads the preference as it is made.
+    if (ControlPanel* grainPanel = builtPanel(QStringLiteral("Grain"))) {
         if (grain) {
             grainPanel->setAvailable(true);
             grainPanel->setShown(true, true);

@@ -406,6 +406,7 @@ void LumivaneWindow::showGeometryTool(QGraphicsItem* overlay)
 // Transform. A tool that goes away while open is closed first.
 TransformPanel* LumivaneWindow::legacyTransformPanel() const
 {
+    buildPendingPanels();
     return m_legacyTransformPanel;
 }
 

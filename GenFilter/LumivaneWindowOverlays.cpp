@@ -165,7 +165,8 @@ void LumivaneWindow::placeOverlaysWithHandle(TextureBrowser* browser)
 void LumivaneWindow::adjustPastedParameters(const MediaParams& source, MediaParams& target)
 {
     target = source;
-    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
+    // A panel not made yet was never set to pick at random.
+    auto* overlays = qobject_cast<OverlayPanel*>(builtPanel(QStringLiteral("Overlays")));
     if (!overlays || !overlays->isPickingRandomTexture())
         return;
     int key = 0;
@@ -177,6 +178,6 @@ void LumivaneWindow::adjustPastedParameters(const MediaParams& source, MediaPara
 
 bool LumivaneWindow::valuesDifferPerImage() const
 {
-    auto* overlays = qobject_cast<OverlayPanel*>(panel(QStringLiteral("Overlays")));
+    auto* overlays = qobject_cast<OverlayPanel*>(builtPanel(QStringLiteral("Overlays")));
     return overlays && overlays->isPickingRandomTexture();
 }

@@ -1,6 +1,7 @@
 // The adjustment panels of the editing window, built once in their fixed
-// order. A panel whose class is not built yet is passed over with one log
-// line; its place in the order stays free.
+// order: those the window opens with at once, the others on idle turns once
+// it is shown (or at their first need). A panel whose class is not built yet
+// is passed over with one log line; its place in the order stays free.
 #include "LumivaneWindow.h"
 
 #include "HorizontalDivider.h"
@@ -46,6 +47,7 @@
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
 #include "NoiseReductionPanel.h"
+#include "PanelBuildQueue.h"
 #include "PanelMaster.h"
 #include "ParameterControlPanel.h"
 #include "ParameterControlSignaller.h"
@@ -79,16 +81,6 @@
 #include <algorithm>
 
 namespace {
-
-struct PanelSpec
-{
-    const char* identifier;
-    // The class that builds the panel; the window's own for the roll-ups.
-    const char* className;
-    ControlPanel* (LumivaneWindow::*build)();
-    // The start-up timing mark written before the panel is built; none when empty.
-    const char* mark;
-};
 
 enum class Kind { Int, Double, Check };
 
@@ -205,6 +197,47 @@ QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<C
 
 } // namespace
 
+struct LumivaneWindow::PanelSpec
+{
+    const char* identifier;
+    // The class that builds the panel; the window's own for the roll-ups.
+    const char* className;
+    ControlPanel* (LumivaneWindow::*build)();
+    // The start-up timing mark written before the panel is built; none when empty.
+    const char* mark;
+    // Built with the window rather than once it is up: the panels over the
+    // others, whose tools the rest of the window takes up as it is made.
+    bool atStart;
+};
+
+const LumivaneWindow::PanelSpec* LumivaneWindow::panelSpecs(int& count)
+{
+    static const PanelSpec specs[] = {
+        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel, "", true },
+        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel, "", true },
+        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel, "", false },
+        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel, "", false },
+        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel, "", false },
+        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel, "ColorPanel", false },
+        { "Tone Curve", "", &LumivaneWindow::createTonePanel, "CreateToneTab", false },
+        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel, "LUTPanel", false },
+        { "Strips", "", &LumivaneWindow::createStripPanel, "CreateStripTab", false },
+        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel, "VignettePanel", false },
+        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel, "OverlayPanel", false },
+        { "Focus", "", &LumivaneWindow::createFocusPanel, "CreateFocusTab", false },
+        { "Grain", "", &LumivaneWindow::createGrainPanel, "CreateGrainTab", false },
+        { "IR", "", &LumivaneWindow::createIRPanel, "CreateIRTab", false },
+        { "Bokeh", "", &LumivaneWindow::createBokehPanel, "CreateBokehTab", false },
+        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel, "LensCorrectionPanel",
+          false },
+        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel, "DefringePanel", false },
+        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel, "TransformPanel", false },
+        { "Test", "TestPanel", &LumivaneWindow::createTestPanel, "", false },
+    };
+    count = int(sizeof(specs) / sizeof(specs[0]));
+    return specs;
+}
+
 const QStringList& LumivaneWindow::panelCatalogue()
 {
     static const QStringList identifiers {
@@ -222,46 +255,96 @@ void LumivaneWindow::InitParameterControls()
     clock.start();
     if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
         monitor->setModel(mediaItemsModel());
-    static const PanelSpec catalogue[] = {
-        { "Overall Intensity", "", &LumivaneWindow::createOverallIntensityPanel, "" },
-        { "Toolbar", "ToolbarControlPanel", &LumivaneWindow::CreateToolbarPanel, "" },
-        { "Basic", "BasicPanel", &LumivaneWindow::createBasicPanel, "" },
-        { "Sharpening", "SharpeningPanel", &LumivaneWindow::createSharpeningPanel, "" },
-        { "Noise Reduction", "NoiseReductionPanel", &LumivaneWindow::createNoiseReductionPanel, "" },
-        { "Color", "ColorPanel", &LumivaneWindow::createColorPanel, "ColorPanel" },
-        { "Tone Curve", "", &LumivaneWindow::createTonePanel, "CreateToneTab" },
-        { "LUT", "LUTPanel", &LumivaneWindow::createLUTPanel, "LUTPanel" },
-        { "Strips", "", &LumivaneWindow::createStripPanel, "CreateStripTab" },
-        { "Vignette", "VignettePanel", &LumivaneWindow::createVignettePanel, "VignettePanel" },
-        { "Overlays", "OverlayPanel", &LumivaneWindow::createOverlayPanel, "OverlayPanel" },
-        { "Focus", "", &LumivaneWindow::createFocusPanel, "CreateFocusTab" },
-        { "Grain", "", &LumivaneWindow::createGrainPanel, "CreateGrainTab" },
-        { "IR", "", &LumivaneWindow::createIRPanel, "CreateIRTab" },
-        { "Bokeh", "", &LumivaneWindow::createBokehPanel, "CreateBokehTab" },
-        { "Lens Correction", "LensCorrectionPanel", &LumivaneWindow::createLensCorrectionPanel, "LensCorrectionPanel" },
-        { "Defringe", "DefringePanel", &LumivaneWindow::createDefringePanel, "DefringePanel" },
-        { "Transform", "TransformPanel", &LumivaneWindow::createLegacyTransformPanel, "TransformPanel" },
-        { "Test", "TestPanel", &LumivaneWindow::createTestPanel, "" },
-    };
-    for (const PanelSpec& spec : catalogue) {
-        const QString identifier = QLatin1String(spec.identifier);
-        if (*spec.mark)
-            logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.mark).constData());
-        if (!spec.build) {
-            passOver(QLatin1String(spec.className), QStringLiteral("the panel \"%1\"").arg(identifier));
+    // The renders leave the grain out from the start, whenever its panel comes.
+    m_grainPanelDisabled = !grainEnabledPreference();
+    DisplayParams::setGrainAllowed(!m_grainPanelDisabled);
+    m_panelQueue = new PanelBuildQueue(this);
+    connect(m_panelQueue, &PanelBuildQueue::finished, this, &LumivaneWindow::onLatePanelsBuilt);
+    // A closing window makes none: their commands would register with a
+    // window on its way out. The dock then keeps the stored layout as it is.
+    connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::cancel);
+    int late = 0;
+    int count = 0;
+    const PanelSpec* specs = panelSpecs(count);
+    for (int index = 0; index < count; ++index) {
+        if (specs[index].atStart) {
+            buildCataloguePanel(index);
             continue;
         }
-        ControlPanel* panel = (this->*spec.build)();
-        if (!panel)
-            continue;
-        m_panels.push_back(panel);
-        m_panelsByName.insert(identifier, panel);
+        ++late;
+        // Later panels keep their places in the dock's default order.
+        if (m_panelMaster)
+            m_panelMaster->reserveDefaultPlace(QLatin1String(specs[index].identifier), DockBottomRight);
+        m_panelQueue->add([this, index] { buildLatePanel(index); });
     }
+    // Until the last comes the dock keeps them out of sight, so they appear
+    // together where the user's layout puts them.
+    if (late > 0 && m_panelMaster)
+        m_panelMaster->holdLatePanels();
     m_panelConstructionMs = clock.nsecsElapsed() / 1e6;
-    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms")
+    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels built in %2 ms; %3 follow once the window is up")
                      .arg(m_panels.size())
-                     .arg(m_panelConstructionMs, 0, 'f', 1));
+                     .arg(m_panelConstructionMs, 0, 'f', 1)
+                     .arg(late));
     logStartupTiming("LumivaneWindow::InitParameterControls End ");
+}
+
+void LumivaneWindow::buildCataloguePanel(int index)
+{
+    int count = 0;
+    const PanelSpec& spec = panelSpecs(count)[index];
+    const QString identifier = QLatin1String(spec.identifier);
+    if (*spec.mark)
+        logStartupTiming((QByteArray("LumivaneWindow::InitParameterControls Before ") + spec.mark).constData());
+    if (!spec.build) {
+        passOver(QLatin1String(spec.className), QStringLiteral("the panel \"%1\"").arg(identifier));
+        return;
+    }
+    ControlPanel* panel = (this->*spec.build)();
+    if (!panel)
+        return;
+    // Before the first panel of a later place in the catalogue.
+    const auto at = std::find_if(m_panels.begin(), m_panels.end(), [index](QWidget* built) {
+        auto* control = qobject_cast<ControlPanel*>(built);
+        return control && panelCatalogue().indexOf(control->identifier()) > index;
+    });
+    m_panels.insert(at, panel);
+    m_panelsByName.insert(identifier, panel);
+}
+
+void LumivaneWindow::buildLatePanel(int index)
+{
+    QElapsedTimer clock;
+    clock.start();
+    beginCollectingControls();
+    buildCataloguePanel(index);
+    bringControlsUpToDate(endCollectingControls());
+    m_latePanelsMs += clock.nsecsElapsed() / 1e6;
+}
+
+void LumivaneWindow::onLatePanelsBuilt()
+{
+    // Panels made after the filter mode was set show the mode's controls.
+    showControlsOfFilterMode();
+    if (m_panelMaster)
+        m_panelMaster->placeHeldPanels();
+    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels in all; the later ones took %2 ms")
+                     .arg(m_panels.size())
+                     .arg(m_latePanelsMs, 0, 'f', 1));
+    ShortcutManager::instance()->logConflicts();
+    if (isVisible())
+        widenDockForPanels();
+}
+
+void LumivaneWindow::buildPendingPanels() const
+{
+    if (m_panelQueue)
+        m_panelQueue->buildAll();
+}
+
+bool LumivaneWindow::hasPendingPanels() const
+{
+    return m_panelQueue && !m_panelQueue->isEmpty();
 }
 
 QStringList LumivaneWindow::builtPanels() const
@@ -284,9 +367,15 @@ int LumivaneWindow::panelsWidth() const
 void LumivaneWindow::showEvent(QShowEvent* event)
 {
     FilterWindow::showEvent(event);
-    // The first time, the right dock opens as wide as its widest panel
-    // asks, so no slider's value is cut off.
-    if (m_dockWidened || !m_dockMaster || panelsWidth() == 0)
+    if (m_panelQueue)
+        m_panelQueue->start();
+    widenDockForPanels();
+}
+
+void LumivaneWindow::widenDockForPanels()
+{
+    // Once, with every panel there, so that no slider's value is cut off.
+    if (m_dockWidened || hasPendingPanels() || !m_dockMaster || panelsWidth() == 0)
         return;
     m_dockWidened = true;
     const int width = panelsWidth();
@@ -297,6 +386,14 @@ void LumivaneWindow::showEvent(QShowEvent* event)
 }
 
 ControlPanel* LumivaneWindow::panel(const QString& identifier) const
+{
+    // A panel still to come is made now, with the others waiting.
+    if (!m_panelsByName.contains(identifier))
+        buildPendingPanels();
+    return builtPanel(identifier);
+}
+
+ControlPanel* LumivaneWindow::builtPanel(const QString& identifier) const
 {
     return qobject_cast<ControlPanel*>(m_panelsByName.value(identifier));
 }

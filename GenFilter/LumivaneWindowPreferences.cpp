@@ -108,7 +108,7 @@ void followImports(LumivaneWindow& window, GeneralPreferences* page)
     });
     // Newly imported overlays show in the Overlays panel's lists.
     QObject::connect(page, &GeneralPreferences::newUserSettingsAdded, page, [lumivane] {
-        if (auto* overlays = lumivane ? qobject_cast<OverlayPanel*>(lumivane->panel(QStringLiteral("Overlays"))) : nullptr)
+        if (auto* overlays = lumivane ? qobject_cast<OverlayPanel*>(lumivane->builtPanel(QStringLiteral("Overlays"))) : nullptr)
             overlays->presetsImported();
     });
     // And the partial presets, the new-layer picker's among them.

@@ -99,10 +99,12 @@ void PanelMaster::addPanel(ControlPanel* panel, DockCorner location, const QStri
     }
     m_panels.insert(panel->identifier(), panel);
     QStringList& defaults = m_defaultOrder[location];
-    const int at = before.isEmpty() ? -1 : defaults.indexOf(before);
-    defaults.insert(at < 0 ? defaults.size() : at, panel->identifier());
+    if (!defaults.contains(panel->identifier())) {
+        const int at = before.isEmpty() ? -1 : defaults.indexOf(before);
+        defaults.insert(at < 0 ? defaults.size() : at, panel->identifier());
+    }
     PanelGroup* target = group(location);
-    if (m_deployed && target) {
+    if (m_deployed && target && !m_holdingLate) {
         // A late panel joins its default location at once.
         target->addPanel(panel);
         target->updateScrollbarSide();
@@ -138,8 +140,14 @@ QStringList PanelMaster::panelIdentifiers(int location, bool defaults) const
                 hidden.append(it.key());
         return hidden;
     }
-    if (defaults)
-        return m_defaultOrder.value(location);
+    if (defaults) {
+        // A reserved place counts once its panel is there.
+        QStringList registered;
+        for (const QString& identifier : m_defaultOrder.value(location))
+            if (m_panels.contains(identifier))
+                registered.append(identifier);
+        return registered;
+    }
     PanelGroup* target = group(location);
     return target ? target->panelIdentifiers() : QStringList();
 }
@@ -223,6 +231,10 @@ void PanelMaster::updateDockVisibility()
 
 void PanelMaster::savePanelOrder()
 {
+    // Held panels are in no group yet: writing now would drop them from
+    // the user's layout.
+    if (m_holdingLate)
+        return;
     QStringList remaining = m_panels.keys();
     SharedSettings settings;
     settings.beginGroup(objectName());
@@ -241,7 +253,7 @@ void PanelMaster::deployPanels()
         LogToConsole(QStringLiteral("PanelMaster: %1 is deployed already").arg(objectName()));
         return;
     }
-    restorePanelOrder();
+    restorePanelOrder(true);
     m_deployed = true;
     for (const DockCorner location : {DockTopLeft, DockTopRight}) {
         if (group(location)->availablePanelCount() == 0)
@@ -250,7 +262,28 @@ void PanelMaster::deployPanels()
     }
 }
 
-void PanelMaster::restorePanelOrder()
+void PanelMaster::holdLatePanels()
+{
+    m_holdingLate = true;
+}
+
+void PanelMaster::reserveDefaultPlace(const QString& identifier, DockCorner location)
+{
+    QStringList& defaults = m_defaultOrder[location];
+    if (!defaults.contains(identifier))
+        defaults.append(identifier);
+}
+
+void PanelMaster::placeHeldPanels()
+{
+    if (!m_holdingLate)
+        return;
+    m_holdingLate = false;
+    if (m_deployed)
+        restorePanelOrder(false);
+}
+
+void PanelMaster::restorePanelOrder(bool migrate)
 {
     bool stored = false;
     {
@@ -259,7 +292,7 @@ void PanelMaster::restorePanelOrder()
         for (const int location : storedLocations())
             stored = stored || !settings.value(dockCornerName(location)).toStringList().isEmpty();
     }
-    if (stored)
+    if (stored && migrate)
         migrateStoredLists();
 
     PanelLayout layout;
@@ -286,7 +319,7 @@ void PanelMaster::restorePanelOrder()
         if (it.key() == DockNone)
             continue;
         for (const QString& identifier : it.value())
-            if (!placed.contains(identifier)) {
+            if (!placed.contains(identifier) && m_panels.contains(identifier)) {
                 layout[it.key()].append(identifier);
                 placed.insert(identifier);
             }

@@ -65,6 +65,14 @@ public:
     // panel wholly to its bottom group. Once, after every panel is added.
     void deployPanels();
     bool isDeployed() const { return m_deployed; }
+    // Panels added after the deploy wait out of sight, and the stored layout
+    // is left as it is, until placeHeldPanels puts them where that layout
+    // (or, for panels it does not know, their default location) says.
+    void holdLatePanels();
+    // Keeps a place in a location's default order for a panel added later.
+    void reserveDefaultPlace(const QString& identifier, DockCorner location);
+    void placeHeldPanels();
+    bool isHoldingLatePanels() const { return m_holdingLate; }
     // Writes the layout and lets every panel store its state; the window
     // calls it when it closes.
     void aboutToClose();
@@ -111,7 +119,8 @@ private slots:
 
 private:
     static int sideOfLocation(int location);
-    void restorePanelOrder();
+    // migrate: bring an earlier version's stored lists up to date first.
+    void restorePanelOrder(bool migrate);
     void applyPanelOrder(const PanelLayout& layout);
     // The first location keeps a panel named twice; unknown names go.
     PanelLayout cleaned(const PanelLayout& layout) const;
@@ -134,5 +143,6 @@ private:
     int m_introductionStep = -1;
     QStringList m_introduced;
     bool m_deployed = false;
+    bool m_holdingLate = false;
     QPointer<WorkspacePresetManager> m_workspaces;
 };

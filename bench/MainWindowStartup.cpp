@@ -270,8 +270,10 @@ enum class BeforeQuit { WaitASecond, WaitUntilSettled };
 void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit beforeQuit)
 {
     double initToInit2 = 0;
-    // The editing window's own log line: its adjustment panels' building.
+    // The editing window's own log lines: its adjustment panels' building
+    // within the start, and of those it makes once it is up.
     double panelsBuilt = 0;
+    double laterPanels = 0;
     double resident = 0;
     double settledResident = 0;
     double settling = 0;
@@ -311,6 +313,9 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
             // settled before the quit.
             QThread::msleep(1000);
         }
+        const QRegularExpressionMatch later =
+            QRegularExpression(QStringLiteral("the later ones took ([0-9.]+) ms")).match(home.readLog());
+        laterPanels += later.hasMatch() ? later.captured(1).toDouble() : 0;
         const double seconds = quit(program);
         if (seconds < 0 || program.exitCode() != 0) {
             state.SkipWithError("the program did not end cleanly");
@@ -322,6 +327,7 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
     if (runs > 0) {
         state.counters["init_to_init2_ms"] = initToInit2 / runs;
         state.counters["panels_built_ms"] = panelsBuilt / runs;
+        state.counters["later_panels_ms"] = laterPanels / runs;
         state.counters["rss_MB"] = resident / runs;
         state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
         if (beforeQuit == BeforeQuit::WaitUntilSettled) {

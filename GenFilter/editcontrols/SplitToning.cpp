@@ -70,7 +70,6 @@ SplitToning::SplitToning(QWidget* parent)
         new IntSliderControl(kStrength2, tr("Strength"), tr("Amount of the second color to use"), 0, 100, -1);
     strength2Slider_->setObjectName(QStringLiteral("ink2Strength"));
     color2Control_ = new DynamicColorControl(kColor2, tr("Color 2"), tr("The second color tone"), 1);
-    selectInk(1);
 
     for (ParameterControl* control :
          std::initializer_list<ParameterControl*>{strength1Slider_, color1Control_, strength2Slider_, color2Control_})
@@ -86,6 +85,9 @@ SplitToning::SplitToning(QWidget* parent)
     layout->addWidget(strength1Slider_);
     layout->addWidget(color2Control_);
     layout->addWidget(strength2Slider_);
+    // Only once they are inside: shown on their own they would open as
+    // windows of their own.
+    selectInk(1);
     // A little air between the ink's labels and their controls.
     shareLabelWidth({strength1Slider_->label(), strength2Slider_->label(), color1Control_->label(),
                      color2Control_->label()},

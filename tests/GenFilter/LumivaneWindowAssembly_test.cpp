@@ -579,13 +579,15 @@ TEST(LumivaneWindowAssemblyMarks, TheTimingMarksAreWrittenUnderTheirOwnNamesInOr
         EXPECT_FALSE(mark.contains(QLatin1String("Before preferences manager"))) << mark.toStdString();
 }
 
-// The panels' construction marks name the step each one times, in order.
+// The panels' construction marks name the step each one times, in order:
+// the panels over the others within the window's start, the rest after it.
 TEST(LumivaneWindowAssemblyMarks, ThePanelConstructionMarksNameTheirSteps)
 {
     const int before = SystemTrace::events().size();
     {
         LumivaneWindow window(nullptr, nullptr);
         window.Init();
+        window.buildPendingPanels();
     }
     QStringList marks;
     const QJsonArray events = SystemTrace::events();
@@ -597,11 +599,10 @@ TEST(LumivaneWindowAssemblyMarks, ThePanelConstructionMarksNameTheirSteps)
             marks << name.mid(prefix.size());
     }
     const QStringList expected = {
-        "Begin ", "Before CreateToolbarPanel", "After CreateToolbarPanel", "Before ColorPanel",
+        "Begin ", "Before CreateToolbarPanel", "After CreateToolbarPanel", "End ", "Before ColorPanel",
         "Before CreateToneTab", "Before LUTPanel", "Before CreateStripTab", "Before VignettePanel",
         "Before OverlayPanel", "Before CreateFocusTab", "Before CreateGrainTab", "Before CreateIRTab",
         "Before CreateBokehTab", "Before LensCorrectionPanel", "Before DefringePanel", "Before TransformPanel",
-        "End ",
     };
     int at = 0;
     for (const QString& mark : expected) {

@@ -178,6 +178,8 @@ protected:
         window_.resize(1400, 900);
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        // Its later panels come on the turns after.
+        ASSERT_TRUE(waitFor([&] { return !window_.hasPendingPanels(); }));
     }
 
     // The thumbnails' renders end before the window goes: a window closed
@@ -580,6 +582,8 @@ TEST(LumivaneWindowSwitches, StripsWithTheDeveloperSwitchAndGrainUnavailableWhen
         LumivaneWindow window(nullptr, nullptr);
         window.setMediaItemsModel(&model);
         window.Init();
+        // A window never shown makes its later panels when asked.
+        window.buildPendingPanels();
         const QStringList panels = window.builtPanels();
         ASSERT_TRUE(panels.contains("Strips"));
         // In its catalogue place: after the LUT panel, before Vignette.

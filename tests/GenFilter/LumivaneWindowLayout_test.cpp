@@ -64,6 +64,8 @@ struct WindowRun
         window.resize(1400, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Its later panels come on the turns after.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }));
     }
     ~WindowRun() { window.close(); }
 

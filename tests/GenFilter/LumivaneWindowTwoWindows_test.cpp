@@ -66,6 +66,8 @@ protected:
                 print->setDialogRunner([this, side](QDialog&) { ++printed[side]; });
             models[side]->selectionModel()->setCurrentIndex(models[side]->index(0, 0),
                                                             QItemSelectionModel::ClearAndSelect);
+            // Its later panels come on the turns after.
+            ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.hasPendingPanels(); }));
         }
     }
 

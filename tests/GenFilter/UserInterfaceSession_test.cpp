@@ -200,11 +200,13 @@ TEST_F(SessionFixture, TheFirstQuitOfAFreshHomeWritesEachSettingsFileOnceAtEachS
                 !QSettings(nativeFile, QSettings::NativeFormat).value("FilterDialog/geometry").toByteArray().isEmpty();
         });
         // Once the start-up is over (its second stage, queued by the first,
-        // and its checks, which make the GPU manager): what the start wrote
-        // is not the quit's.
+        // its checks, which make the GPU manager, and the panels it makes
+        // once up): what the start wrote is not the quit's.
         QTimer::singleShot(0, window, [&shared, &native, window]() {
             EXPECT_TRUE(window->isInitialised());
             EXPECT_TRUE(QTest::qWaitFor([window] { return window->findChild<GPUManager*>() != nullptr; }, 10000));
+            auto* lumivane = qobject_cast<LumivaneWindow*>(window);
+            EXPECT_TRUE(QTest::qWaitFor([lumivane] { return !lumivane || !lumivane->hasPendingPanels(); }, 10000));
             // What the start left pending in Qt's cache of the files.
             QSettings().sync();
             SharedSettings().sync();

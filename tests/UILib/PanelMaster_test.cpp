@@ -456,3 +456,72 @@ TEST_F(PanelMasterTest, PlacingPanelsLeavesEveryPanelAsItWasExpanded)
     EXPECT_TRUE(late->expanded());
     EXPECT_EQ(panels.panelIdentifiers(DockTopLeft, false), (QStringList{"Folders", "Metadata"}));
 }
+
+// Panels made after the deploy, held and then placed: on a first start in the
+// places kept for them, before the panel registered after them; over a stored
+// layout where it puts them, a hidden one staying hidden. While they are held,
+// a save leaves the stored layout as it was.
+TEST_F(PanelMasterTest, HeldLatePanelsArePlacedWhereTheLayoutSaysOnceAllAreThere)
+{
+    const QStringList late{"Basic", "Sharpening", "Tone Curve"};
+    struct Case
+    {
+        const char* name;
+        QMap<int, QStringList> stored;
+        QStringList bottomRight;
+        QStringList hidden;
+    };
+    const QList<Case> cases = {
+        {"first start", {}, {"Basic", "Sharpening", "Tone Curve", "Metadata"}, {}},
+        {"stored layout",
+         {{DockBottomRight, {"Metadata", "Tone Curve", "Basic"}}, {DockNone, {"Sharpening"}}},
+         {"Metadata", "Tone Curve", "Basic"},
+         {"Sharpening"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        if (!c.stored.isEmpty())
+            seed(c.stored);
+        QMainWindow window;
+        auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+        QAction customize;
+        PanelMaster panels(docks, &customize);
+        const auto make = [&panels](const QString& identifier, DockCorner location) {
+            auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), false, true);
+            panel->setContentWidget(new QLabel(identifier));
+            panels.addPanel(panel, location);
+            return panel;
+        };
+        make("Toolbar", DockTopRight);
+        for (const QString& identifier : late)
+            panels.reserveDefaultPlace(identifier, DockBottomRight);
+        panels.holdLatePanels();
+        make("Metadata", DockBottomRight);
+        panels.deployPanels();
+        EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, false), QStringList{"Metadata"});
+        EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, true), QStringList{"Metadata"});
+
+        QList<ControlPanel*> made;
+        for (const QString& identifier : late)
+            made << make(identifier, DockBottomRight);
+        // Held: in no group, out of sight, and the stored layout untouched.
+        for (ControlPanel* panel : made)
+            EXPECT_EQ(panel->panelGroup(), nullptr) << panel->identifier().toStdString();
+        const QStringList before = stored(DockBottomRight);
+        panels.savePanelOrder();
+        EXPECT_EQ(stored(DockBottomRight), before);
+
+        panels.placeHeldPanels();
+        EXPECT_FALSE(panels.isHoldingLatePanels());
+        EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, false), c.bottomRight);
+        EXPECT_EQ(panels.panelIdentifiers(DockNone, false), c.hidden);
+        EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, true),
+                  (QStringList{"Basic", "Sharpening", "Tone Curve", "Metadata"}));
+        // Placed, a panel comes as any late panel does, and saves are written.
+        make("Defringe", DockBottomRight);
+        EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, false).last(), QStringLiteral("Defringe"));
+        panels.savePanelOrder();
+        EXPECT_EQ(stored(DockBottomRight), c.bottomRight + QStringList{"Defringe"});
+    }
+}

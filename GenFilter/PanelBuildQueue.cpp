@@ -1,0 +1,114 @@
+#include "PanelBuildQueue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+PanelBuildQueue::PanelBuildQueue(QObject* parent) : QObject(parent)
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(0);
+    connect(&m_idle, &QTimer::timeout, this, &PanelBuildQueue::buildNext);
+}
+
+PanelBuildQueue::~PanelBuildQueue()
+{
+    stopWatching();
+}
+
+void PanelBuildQueue::add(std::function<void()> build)
+{
+    if (build)
+        m_pending.push_back(std::move(build));
+}
+
+void PanelBuildQueue::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_pending.empty()) {
+        finish();
+        return;
+    }
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+        m_watching = true;
+    }
+    m_idle.start();
+}
+
+void PanelBuildQueue::buildAll()
+{
+    if (m_building)
+        return;
+    m_idle.stop();
+    const bool any = !m_pending.empty();
+    while (!m_pending.empty())
+        runOne();
+    if (any)
+        finish();
+}
+
+void PanelBuildQueue::cancel()
+{
+    m_idle.stop();
+    m_pending.clear();
+    m_finished = true;
+    stopWatching();
+}
+
+void PanelBuildQueue::stopWatching()
+{
+    if (m_watching && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_watching = false;
+}
+
+void PanelBuildQueue::buildNext()
+{
+    if (m_building || m_pending.empty())
+        return;
+    runOne();
+    if (m_pending.empty())
+        finish();
+    else
+        m_idle.start();
+}
+
+void PanelBuildQueue::runOne()
+{
+    std::function<void()> build = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_building = true;
+    build();
+    m_building = false;
+}
+
+void PanelBuildQueue::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    stopWatching();
+    emit finished();
+}
+
+bool PanelBuildQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    // A shortcut is looked up after its override event: what it acts on
+    // exists by then.
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+        buildAll();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,202 @@
+// The editing panels the window makes after it is up, over two real JPEGs:
+// one with an edit, current before any of those panels exists, and one
+// without. A panel made then shows the current image's values and the
+// states that follow them; a step key of a panel not made yet makes it and
+// edits the image, undone with Ctrl+Z; copy, paste, undo and redo reach an
+// image whose panels never came.
+#include "ActionCatalogue.h"
+#include "ControlPanel.h"
+#include "EditWindowOverModel.h"
+#include "FourCharCode.h"
+#include "LumivaneWindow.h"
+#include "LvPushButton.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "ThumbnailGraphicsWidget.h"
+#include "ThumbnailGroupView.h"
+#include "Undoer.h"
+#include "WindowTestItems.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+constexpr int GrainStrength = fourCharCode("CGst");
+constexpr int VignetteAmount = fourCharCode("EXva");
+constexpr int VignetteShape = fourCharCode("EXvs");
+
+class LumivaneWindowLatePanels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prepareForWindows(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        for (const char* name : { "edited.jpg", "plain.jpg" }) {
+            const QString path = folder_.filePath(QLatin1String(name));
+            ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "gradient:#304050-#d0c0a0", path }), 0);
+            auto item = scannedJpegItem(folder_.path(), QLatin1String(name), QSize(600, 400));
+            item->setFilePath(FilePathString(path));
+            item->mediaFile().setHash(QUuid::createUuid());
+            items_ << item;
+        }
+        for (const auto& item : items_)
+            model_.appendMediaItem(item);
+        attachWindow(window_, model_, undoer_);
+        window_.Init();
+        model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        // The first image's edit, one step of the undo.
+        model_.setSelectedParamValues(
+            { { Exposure, QVariant(0.75) }, { GrainStrength, QVariant(40.0) }, { VignetteAmount, QVariant(-30) } });
+        window_.AddStepToUndoStack(QStringLiteral("Edit"));
+    }
+
+    void TearDown() override
+    {
+        if (window_.isVisible())
+            waitForThumbnailRenders(window_.gridView(), 2);
+        QTest::qWait(50);
+    }
+
+    // The key's control in the panel, made or not.
+    ParameterControl* controlIn(const char* panel, int key) const
+    {
+        ControlPanel* made = window_.builtPanel(QLatin1String(panel));
+        for (ParameterControl* control : window_.controlsForKey(key))
+            if (made && made->isAncestorOf(control))
+                return control;
+        return nullptr;
+    }
+    // What the key's slider in the panel shows.
+    double shown(const char* panel, int key) const
+    {
+        auto* slider = qobject_cast<SliderControl*>(controlIn(panel, key));
+        return slider ? slider->currentValue() : -1000;
+    }
+    bool enabled(const char* panel, int key) const
+    {
+        ParameterControl* control = controlIn(panel, key);
+        return control && control->isEnabled();
+    }
+    double valueOf(int row, int key) const { return items_.at(row)->params().value(key).toDouble(); }
+
+    QTemporaryDir folder_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    SimpleMediaItemsModel model_;
+    Undoer undoer_;
+    LumivaneWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImagesValues)
+{
+    // Only the panels over the others come with the window.
+    EXPECT_EQ(window_.builtPanels(), (QStringList{ "Overall Intensity", "Toolbar" }));
+    ASSERT_TRUE(window_.hasPendingPanels());
+    window_.resize(1400, 900);
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    ASSERT_TRUE(waitForCondition([&] { return !window_.hasPendingPanels(); }));
+    EXPECT_EQ(window_.builtPanels().size(), 18);
+
+    // Grain opened with a click on its header, as a user opens it.
+    ControlPanel* grain = window_.panel(QStringLiteral("Grain"));
+    ASSERT_NE(grain, nullptr);
+    ASSERT_TRUE(grain->isVisible());
+    if (!grain->isExpanded())
+        QTest::mouseClick(grain->expanderButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForCondition([&] { return grain->isExpanded(); }));
+
+    ThumbnailGroupView* grid = window_.gridView();
+    ASSERT_TRUE(grid && waitForCondition([&] { return grid->cellAt(0) && grid->cellAt(1); }));
+    const struct
+    {
+        int row;
+        double exposure;
+        double grain;
+        bool shapeEnabled;
+    } cases[] = { { 0, 0.75, 40.0, true }, { 1, 0.0, 0.0, false }, { 0, 0.75, 40.0, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        // The current image chosen with a click on its thumbnail.
+        if (model_.selectionModel()->currentIndex().row() != c.row)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid->mapFromScene(grid->cellAt(c.row)->sceneBoundingRect().center()));
+        ASSERT_EQ(model_.selectionModel()->currentIndex().row(), c.row);
+        EXPECT_DOUBLE_EQ(shown("Basic", Exposure), c.exposure);
+        EXPECT_DOUBLE_EQ(shown("Grain", GrainStrength), c.grain);
+        // A vignette amount of 0 leaves its shape nothing to shape.
+        EXPECT_EQ(enabled("Vignette", VignetteShape), c.shapeEnabled);
+        ASSERT_NE(controlIn("Grain", GrainStrength), nullptr);
+        EXPECT_TRUE(controlIn("Grain", GrainStrength)->isVisible());
+    }
+}
+
+TEST_F(LumivaneWindowLatePanels, AStepKeyOfAPanelStillToComeMakesItAndCtrlZTakesTheStepBack)
+{
+    window_.resize(1400, 900);
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    // No turn of the event loop yet: the Basic panel and its keys are still to come.
+    ASSERT_TRUE(window_.hasPendingPanels());
+    ASSERT_EQ(window_.builtPanel(QStringLiteral("Basic")), nullptr);
+    const int steps = undoer_.undoCount();
+    QTest::keyClick(&window_, Qt::Key_F);
+    EXPECT_FALSE(window_.hasPendingPanels());
+    EXPECT_DOUBLE_EQ(valueOf(0, Exposure), 0.85);
+    EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.85);
+    EXPECT_EQ(undoer_.undoCount(), steps + 1);
+    QTest::keyClick(&window_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(valueOf(0, Exposure), 0.75);
+    EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.75);
+    // The rest of the edit stays.
+    EXPECT_DOUBLE_EQ(valueOf(0, GrainStrength), 40.0);
+}
+
+TEST_F(LumivaneWindowLatePanels, CopyPasteUndoAndRedoReachAnImageWhosePanelsNeverCame)
+{
+    QAction* copyAll = window_.actions()->action(QStringLiteral("copyAllSettings"));
+    QAction* paste = window_.actions()->action(QStringLiteral("pasteSettings"));
+    ASSERT_TRUE(copyAll && paste);
+    copyAll->trigger();
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        double exposure;
+        double grain;
+    } steps[] = {
+        { "pasted", [] {}, 0.75, 40.0 },
+        { "undone", [this] { window_.Undo(); }, 0.0, 0.0 },
+        { "redone", [this] { window_.Redo(); }, 0.75, 40.0 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_DOUBLE_EQ(valueOf(1, Exposure), step.exposure);
+        EXPECT_DOUBLE_EQ(valueOf(1, GrainStrength), step.grain);
+        EXPECT_DOUBLE_EQ(valueOf(1, VignetteAmount), step.exposure > 0 ? -30 : 0);
+        // None of it needed the panels.
+        EXPECT_TRUE(window_.hasPendingPanels());
+    }
+    // Made now, they show the pasted edit.
+    ASSERT_NE(window_.panel(QStringLiteral("Grain")), nullptr);
+    EXPECT_DOUBLE_EQ(shown("Grain", GrainStrength), 40.0);
+    EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.75);
+    EXPECT_TRUE(enabled("Vignette", VignetteShape));
+}
+
+} // namespace
