@@ -8,6 +8,7 @@
 #include "ShortcutManager.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QEvent>
@@ -265,6 +266,18 @@ void PanelGroup::insertIntoLayout(ControlPanel* panel)
     form_->contentsLayout->insertWidget(form_->contentsLayout->count() - 1, panel);
 }
 
+void PanelGroup::fitContentsNow()
+{
+    // Panels placed in a group that is up would otherwise wait for posted
+    // layout requests, which a busy start can leave undelivered: the panels
+    // stay squeezed into the contents' old height until the next resize.
+    if (!isVisible())
+        return;
+    form_->contentsLayout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(form_->scrollArea, &request);
+}
+
 bool PanelGroup::addPanel(ControlPanel* panel)
 {
     if (!panel)
@@ -301,6 +314,7 @@ bool PanelGroup::addPanel(ControlPanel* panel)
     panel->setVisible(panel->isAvailable() && panel->isShown());
     updateScrollAreaMinimumWidth();
     panel->setPanelGroup(this);
+    fitContentsNow();
     if (minimumLayoutWidth() != width)
         emit minimumLayoutWidthChanged(minimumLayoutWidth());
     return true;
@@ -353,6 +367,7 @@ void PanelGroup::setPanelOrder(const QStringList& order)
     order_ = placed;
     for (const QString& identifier : qAsConst(order_))
         insertIntoLayout(panels_.value(identifier));
+    fitContentsNow();
 }
 
 int PanelGroup::availablePanelCount() const

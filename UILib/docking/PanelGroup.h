@@ -163,6 +163,9 @@ private:
     // beyond the contents laid out so far.
     void applyScrollTarget();
     void insertIntoLayout(ControlPanel* panel);
+    // In a shown group, lays the panels out and fits the contents to them
+    // at once.
+    void fitContentsNow();
     ControlPanel* senderPanel() const;
 
     Form* form_;

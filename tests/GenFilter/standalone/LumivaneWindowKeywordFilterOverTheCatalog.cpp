@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -60,16 +61,32 @@ QModelIndex imageNamed(const MediaItemsModel& model, const QString& name)
 }
 
 // Right-clicks the chip and clicks the entry of the menu that opens; the
-// menu's entries come back.
+// menu's entries come back. Another popup in its place (one that blocks
+// until it is closed) is closed and named instead, as is the lack of any
+// within ten seconds, so a wrong answer fails rather than hangs.
 QStringList chooseFromChipMenu(KeywordWidget* chip, const QString& entry)
 {
     QStringList shown;
     QTimer poll;
     poll.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
+        QWidget* popup = QApplication::activePopupWidget();
+        auto* menu = qobject_cast<QMenu*>(popup);
+        if (popup && !menu) {
+            poll.stop();
+            shown << QStringLiteral("a %1 instead of the menu").arg(QLatin1String(popup->metaObject()->className()));
+            popup->close();
             return;
+        }
+        if (!menu || !menu->isVisible()) {
+            if (waited.elapsed() > 10000) {
+                poll.stop();
+                shown << QStringLiteral("no menu within 10 s");
+            }
+            return;
+        }
         poll.stop();
         for (QAction* action : menu->actions())
             shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -148,7 +165,7 @@ TEST(LumivaneWindowKeywordFilterOverTheCatalog, FilterByOnTheCurrentKeywordsNarr
     FilterSortSettings* filters = model.filterSortSettings();
     filters->setSortOrder(Qt::DescendingOrder);
     const QStringList entries = chooseFromChipMenu(chips->chipFor(keyword("Boats")), QStringLiteral("Filter By"));
-    EXPECT_TRUE(entries.contains(QStringLiteral("Filter By"))) << entries.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(entries.contains(QStringLiteral("Filter By"))) << entries.join(QLatin1Char('|')).toStdString();
     // Both keywords, not the first of them: only a and b carry both.
     EXPECT_EQ(filters->keywords(), (VirtualPathSet{ keyword("Harbour"), keyword("Boats") }));
     EXPECT_TRUE(waitFor([&] { return shownNames(model) == QStringList{ "a.jpg", "b.jpg" }; }, 30000))
@@ -160,7 +177,8 @@ TEST(LumivaneWindowKeywordFilterOverTheCatalog, FilterByOnTheCurrentKeywordsNarr
     selection->setCurrentIndex(imageNamed(model, QStringLiteral("a.jpg")), QItemSelectionModel::ClearAndSelect);
     ASSERT_TRUE(waitFor([&] { return chips->chipFor(keyword("Harbour")) != nullptr; }));
     QTest::mouseClick(chips->chipFor(keyword("Harbour")), Qt::LeftButton, {}, QPoint(5, 5));
-    chooseFromChipMenu(chips->chipFor(keyword("Harbour")), QStringLiteral("Filter By"));
+    const QStringList again = chooseFromChipMenu(chips->chipFor(keyword("Harbour")), QStringLiteral("Filter By"));
+    ASSERT_TRUE(again.contains(QStringLiteral("Filter By"))) << again.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(filters->keywords(), VirtualPathSet{ keyword("Harbour") });
     EXPECT_TRUE(waitFor([&] { return shownNames(model).size() == 3; }, 30000))
         << shownNames(model).join(QLatin1Char(',')).toStdString();
