@@ -221,6 +221,7 @@ QAction *ShortcutManager::addWindowAction(const QString &identifier, const QStri
     watchActiveWindow();
     followKeys(identifier);
     const QWidget *active = windowOf(QApplication::activeWindow());
+    followActiveWindow(active);
     if (active && windowOf(action) == active)
         m_activeHasCommands = true;
     updateLiveAction(*command, active);
@@ -287,8 +288,21 @@ void ShortcutManager::dropWindowAction(const QString &identifier, QAction *actio
         }
     }
     command = m_windowCommands.find(identifier);
-    if (command != m_windowCommands.end())
-        updateLiveAction(*command, windowOf(QApplication::activeWindow()));
+    if (command == m_windowCommands.end())
+        return;
+    const QWidget *active = windowOf(QApplication::activeWindow());
+    followActiveWindow(active);
+    updateLiveAction(*command, active);
+}
+
+void ShortcutManager::followActiveWindow(const QWidget *active)
+{
+    // What was known of an earlier active window (one closed since, say)
+    // says nothing of this one, nor of none.
+    if (active && active == m_liveWindow)
+        return;
+    m_liveWindow = active;
+    m_activeHasCommands = active && hasWindowActions(active);
 }
 
 void ShortcutManager::followKeys(const QString &identifier)

@@ -140,6 +140,9 @@ private:
     // The active window's action of each command carries its keys; nothing
     // to do while the active window stays the same.
     void updateLiveActions();
+    // Works out again whether the active window has commands, unless it is
+    // the one that was worked out last.
+    void followActiveWindow(const QWidget *active);
     void updateLiveAction(WindowCommand &command, const QWidget *active);
     bool hasWindowActions(const QWidget *window) const;
     void watchActiveWindow();
@@ -155,8 +158,9 @@ private:
     QSet<QString> m_callerOwned;
     QHash<QString, WindowCommand> m_windowCommands;
     bool m_watchingActiveWindow = false;
-    // The window whose actions were made live last (compared, never used).
-    const QWidget *m_liveWindow = nullptr;
+    // The window whose actions were made live last (compared, never used);
+    // null again once it is gone.
+    QPointer<const QWidget> m_liveWindow;
     bool m_liveStale = false;
     // Whether that window has actions of its own.
     bool m_activeHasCommands = false;

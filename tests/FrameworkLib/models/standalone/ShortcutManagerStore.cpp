@@ -404,6 +404,33 @@ TEST_F(ShortcutManagerStore, AWindowWithoutTheCommandLeavesTheOtherWindowAlone)
     EXPECT_EQ(acted, 1);
 }
 
+// The first window, active with its commands, closes; the next one takes the
+// same command before any window is active again: its action holds the key
+// for the whole program, as with no window of the program active ever.
+TEST_F(ShortcutManagerStore, ACommandOfTheWindowAfterAClosedActiveOneTakesItsKey)
+{
+    ShortcutManager* manager = ShortcutManager::create();
+    int acted = 0;
+    {
+        QWidget first;
+        auto* own = new QAction("Own", &first);
+        QObject::connect(own, &QAction::triggered, [&acted] { ++acted; });
+        ASSERT_EQ(manager->addWindowAction("windowCommand", "Command", {ctrl(Qt::Key_J)}, own), own);
+        first.show();
+        first.activateWindow();
+        QApplication::setActiveWindow(&first);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+        QTest::keyClick(&first, Qt::Key_J, Qt::ControlModifier);
+        ASSERT_EQ(acted, 1);
+    }
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QWidget next;
+    auto* nextOwn = new QAction("Own", &next);
+    ASSERT_EQ(manager->addWindowAction("windowCommand", "Command", {ctrl(Qt::Key_J)}, nextOwn), nextOwn);
+    EXPECT_EQ(nextOwn->shortcutContext(), Qt::ApplicationShortcut);
+    EXPECT_EQ(nextOwn->shortcuts(), QList<QKeySequence>{ctrl(Qt::Key_J)});
+}
+
 // A window as the program's are: the main widget while it is the first, and
 // giving its actions up as it goes.
 class CarrierWindow : public QWidget
