@@ -324,8 +324,11 @@ void LumivaneWindow::buildLatePanel(int index)
 
 void LumivaneWindow::onLatePanelsBuilt()
 {
-    // Panels made after the filter mode was set show the mode's controls.
+    // Panels made after the filter mode was set show the mode's controls,
+    // and their reset buttons follow the current image's edit.
     showControlsOfFilterMode();
+    if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
+        monitor->updateResetButtons();
     if (m_panelMaster)
         m_panelMaster->placeHeldPanels();
     LogToConsole(QStringLiteral("LumivaneWindow: %1 panels in all; the later ones took %2 ms")

@@ -5,6 +5,7 @@
 // edits the image, undone with Ctrl+Z; copy, paste, undo and redo reach an
 // image whose panels never came.
 #include "ActionCatalogue.h"
+#include "BFRollUpControl.h"
 #include "ControlPanel.h"
 #include "EditWindowOverModel.h"
 #include "FourCharCode.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QUuid>
 
@@ -84,6 +86,13 @@ protected:
         auto* slider = qobject_cast<SliderControl*>(controlIn(panel, key));
         return slider ? slider->currentValue() : -1000;
     }
+    // Whether the panel's roll-up offers its reset, open or folded.
+    bool offersReset(const char* panel) const
+    {
+        ControlPanel* made = window_.builtPanel(QLatin1String(panel));
+        auto* rollUp = made ? made->findChild<BFRollUpControl*>() : nullptr;
+        return rollUp && rollUp->resetButton()->isVisibleTo(rollUp);
+    }
     bool enabled(const char* panel, int key) const
     {
         ParameterControl* control = controlIn(panel, key);
@@ -125,7 +134,9 @@ TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImages
         double exposure;
         double grain;
         bool shapeEnabled;
-    } cases[] = { { 0, 0.75, 40.0, true }, { 1, 0.0, 0.0, false }, { 0, 0.75, 40.0, true } };
+        // The edit holds a grain, and nothing of the IR panel's.
+        bool grainReset;
+    } cases[] = { { 0, 0.75, 40.0, true, true }, { 1, 0.0, 0.0, false, false }, { 0, 0.75, 40.0, true, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         // The current image chosen with a click on its thumbnail.
@@ -137,6 +148,8 @@ TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImages
         EXPECT_DOUBLE_EQ(shown("Grain", GrainStrength), c.grain);
         // A vignette amount of 0 leaves its shape nothing to shape.
         EXPECT_EQ(enabled("Vignette", VignetteShape), c.shapeEnabled);
+        EXPECT_EQ(offersReset("Grain"), c.grainReset);
+        EXPECT_FALSE(offersReset("IR"));
         ASSERT_NE(controlIn("Grain", GrainStrength), nullptr);
         EXPECT_TRUE(controlIn("Grain", GrainStrength)->isVisible());
     }
