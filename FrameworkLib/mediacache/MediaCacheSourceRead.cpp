@@ -36,10 +36,6 @@ IntRect wholeImage(const QSize& size)
     return IntRect(0, 0, size.width(), size.height());
 }
 
-}  // namespace
-
-namespace {
-
 // The options of a final rendering's whole-file read.
 ReadImageOptions fullReadOptions(const ImageMediaItem& item, int threads,
                                  const std::shared_ptr<ProgressAbortDelegate>& abort)
