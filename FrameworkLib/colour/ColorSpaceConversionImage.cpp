@@ -766,17 +766,9 @@ inline float evalCurve(const uint16_t* table, int domain, float u)
     return float(table[lo]) + (float(table[hi]) - float(table[lo])) * (p - float(lo));
 }
 
-// A float table of `entries` values over 0..1 at x (held to 0..1, NaN at 0).
 inline float interpolateTable(const float* table, int entries, float x)
 {
-    if (!(x > 0.0f))
-        return table[0];
-    if (x >= 1.0f)
-        return table[entries - 1];
-    const float p = x * float(entries - 1);
-    const int i = std::min(int(p), entries - 2);
-    const float t = p - float(i);
-    return table[i] + (table[i + 1] - table[i]) * t;
+    return MatrixShaperCodeRow::curveAt(table, entries, x);
 }
 
 // The engine's own tables of a side without recorded curves: the four RGB

@@ -2,25 +2,7 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstddef>
-
-namespace {
-
-// A float table of `entries` values over 0..1 at x (held to 0..1, NaN at 0).
-inline float curveAt(const float* table, int entries, float x)
-{
-    if (!(x > 0.0f))
-        return table[0];
-    if (x >= 1.0f)
-        return table[entries - 1];
-    const float p = x * float(entries - 1);
-    const int i = std::min(int(p), entries - 2);
-    const float t = p - float(i);
-    return table[i] + (table[i + 1] - table[i]) * t;
-}
-
-} // namespace
 
 void MatrixShaperCodeRow::run(float* row, int width) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The middle of one row of the matrix-shaper converter for integer samples
 // whose source curves were looked up once per code and whose output curves
 // are float tables: per pixel the three codes' linear values, the matrix and
@@ -15,6 +17,19 @@ struct MatrixShaperCodeRow
     const float* output[3] = {nullptr, nullptr, nullptr};
     int outputEntries = 0;          // at least 2
     float scale = 1.0f;
+
+    // A float table of `entries` values over 0..1 at x (held to 0..1, NaN at 0).
+    static float curveAt(const float* table, int entries, float x)
+    {
+        if (!(x > 0.0f))
+            return table[0];
+        if (x >= 1.0f)
+            return table[entries - 1];
+        const float p = x * float(entries - 1);
+        const int i = std::min(int(p), entries - 2);
+        const float t = p - float(i);
+        return table[i] + (table[i + 1] - table[i]) * t;
+    }
 
     // The wide form where the processor has AVX2, the plain one for the rest.
     void run(float* row, int width) const;
