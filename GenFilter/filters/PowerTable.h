@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,3 +33,17 @@ private:
     double m_exponent;
     std::vector<float> m_values;
 };
+
+inline float PowerTable::at(float v) const
+{
+    constexpr float kSmallest = 1.0f / float(1 << kLowestExponent);
+    if (!(v >= kSmallest && v < 2.0f))
+        return v >= 0.0f ? float(std::pow(double(v), m_exponent)) : -float(std::pow(-double(v), m_exponent));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    int const octave = int((bits >> 23) & 0xffu) - 127 + kLowestExponent;
+    uint32_t const mantissa = bits & 0x7fffffu;
+    float const* row = m_values.data() + size_t(octave) * (kSteps + 1) + (mantissa >> kFractionBits);
+    float const fraction = float(mantissa & ((1u << kFractionBits) - 1u)) * (1.0f / float(1u << kFractionBits));
+    return row[0] + (row[1] - row[0]) * fraction;
+}
