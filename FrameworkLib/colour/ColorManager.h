@@ -133,11 +133,9 @@ public:
     // white; a destination alpha is the source's rescaled (integers
     // truncated), or opaque without one. False, nothing written, for an
     // empty transform or buffers whose sample size, maximum, alpha or colour
-    // channels do not fit it. threads (0: the engine's own count) bounds the
-    // rows run at once off the engine's 8-bit path: a caller that is itself
-    // one of many parallel tasks asks for 1.
+    // channels do not fit it.
     static bool transformImage(const ColorTransformPtr& transform, const BFImageBuffer& source,
-                               BFImageBuffer& destination, int threads = 0);
+                               BFImageBuffer& destination);
 
 private:
     ColorManager();

@@ -76,16 +76,9 @@ void runLeftOver(const ColorManager::ColorTransformWrapper& transform, const std
         std::copy_n(&spareOut[i * size_t(outStep)], outStep, &out[size_t(leftOver[i]) * size_t(outStep)]);
 }
 
-// The engine's thread count for the rows of area, at most requested (0: no bound).
-int rowThreads(const IntRect& area, int requested)
-{
-    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
-    return requested > 0 ? std::min(threads, requested) : threads;
-}
-
 // Rows through float samples 0..1 on both sides of a float transform.
 void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, const BFImageBuffer& source,
-                       BFImageBuffer& destination, const IntRect& area, int channels, int requested)
+                       BFImageBuffer& destination, const IntRect& area, int channels)
 {
     const bool sourceAlpha = source.organization.hasAlpha;
     const bool destinationAlpha = destination.organization.hasAlpha;
@@ -94,7 +87,7 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     const float inScale = 1.0f / maximumOf(source);
     const float outMax = maximumOf(destination);
     const int width = area.Width();
-    const int threads = rowThreads(area, requested);
+    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
     // Rows take the tables; the pixels they leave over take Little CMS,
     // whose float results keep values outside 0..1. Integer samples clip at
     // their maximum unless it is below the sample type's top.
@@ -235,7 +228,7 @@ void copyAlphaTo(const S* in, void* out, int destinationBytes, int count, int in
 
 template <typename S>
 void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFImageBuffer& source,
-                 BFImageBuffer& destination, const IntRect& area, int channels, int requested)
+                 BFImageBuffer& destination, const IntRect& area, int channels)
 {
     const bool sourceAlpha = source.organization.hasAlpha;
     const bool destinationAlpha = destination.organization.hasAlpha;
@@ -243,7 +236,7 @@ void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFI
     const float inMax = maximumOf(source);
     const float outMax = maximumOf(destination);
     const int width = area.Width();
-    const int threads = rowThreads(area, requested);
+    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
 #pragma omp parallel num_threads(threads)
     {
         std::vector<S> blended(composite ? size_t(width) * size_t(channels + 1) : 0);
@@ -277,7 +270,7 @@ void copyRows(const BFImageBuffer& source, BFImageBuffer& destination, const Int
 } // namespace
 
 bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFImageBuffer& source,
-                                  BFImageBuffer& destination, int threads)
+                                  BFImageBuffer& destination)
 {
     if (!transform)
         return false;
@@ -312,18 +305,18 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
     const bool floatTables = source.bytesPerSample == 4 && destination.bytesPerSample == 4
                              && transform->floatRows() != nullptr;
     if (transform->convertsThroughFloats() || floatTables) {
-        convertStagedRows(*transform, source, destination, area, channels, threads);
+        convertStagedRows(*transform, source, destination, area, channels);
         return true;
     }
     switch (source.bytesPerSample) {
     case 1:
-        convertRows<uint8_t>(*transform, source, destination, area, channels, threads);
+        convertRows<uint8_t>(*transform, source, destination, area, channels);
         break;
     case 2:
-        convertRows<uint16_t>(*transform, source, destination, area, channels, threads);
+        convertRows<uint16_t>(*transform, source, destination, area, channels);
         break;
     default:
-        convertRows<float>(*transform, source, destination, area, channels, threads);
+        convertRows<float>(*transform, source, destination, area, channels);
         break;
     }
     return true;

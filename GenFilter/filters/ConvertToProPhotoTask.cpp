@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 namespace {
-// Rows converted between two releases of the source's rows.
+// Rows converted between two releases of the source's rows: the conversion
+// runs threads of its own, which each call starts again.
 constexpr int kRowsPerPiece = 96;
 }  // namespace
 
@@ -26,9 +27,8 @@ void ConvertToProPhotoTask::Run()
     ReleasedRows::workInPieces(owner->releaseInput ? input : nullptr, tile->area, kRowsPerPiece,
                                [&](const IntRect& rows) {
         BFImageBuffer piece(*tile, rows);
-        // A refused conversion would leave the strip unwritten. The strips
-        // are the stage's parallel tasks: each converts on its own thread.
-        if (!ColorManager::transformImage(owner->transform, *input, piece, 1))
+        // A refused conversion would leave the strip unwritten.
+        if (!ColorManager::transformImage(owner->transform, *input, piece))
             throw std::runtime_error("unpack: the strip cannot be converted to ProPhoto RGB");
     });
     if (progressSink)

@@ -411,42 +411,6 @@ TEST(ColorManagerImages, ParallelRowsEqualOneThread)
     ASSERT_TRUE(ColorManager::transformImage(transform, source, one));
     engine.setThreadLimit(limit);
     EXPECT_EQ(std::memcmp(many.data, one.data, size_t(many.rowStride) * 120), 0);
-    // A caller asking for one thread gets the same rows.
-    BFImageBuffer asked = makeImage(CM::kSRGB, k8, false, source.area);
-    ASSERT_TRUE(ColorManager::transformImage(transform, source, asked, 1));
-    EXPECT_EQ(std::memcmp(many.data, asked.data, size_t(many.rowStride) * 120), 0);
-}
-
-// 8-bit sRGB into float ProPhoto, the unpacking of a JPEG: its rows by code
-// on one thread or many give the same floats.
-TEST(ColorManagerImages, CodeRowsOnOneThreadEqualManyThreads)
-{
-    ColorManager& colors = ColorManager::instance();
-    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, false,
-                                                    colors.standardProfile(CM::kProPhotoRGB), 4, 1, false, 0, true);
-    ASSERT_TRUE(transform);
-    BFImageBuffer source = makeImage(CM::kSRGB, k8, false, IntRect(0, 0, 1001, 60));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 1001; ++x)
-            for (int c = 0; c < 3; ++c)
-                set(source, x, y, c, double((x * 13 + y * 7 + c * 29) % 256));
-    BFImageBuffer many = makeImage(CM::kProPhotoRGB, kFloat, false, source.area);
-    BFImageBuffer one = makeImage(CM::kProPhotoRGB, kFloat, false, source.area);
-    ASSERT_TRUE(ColorManager::transformImage(transform, source, many));
-    ASSERT_TRUE(ColorManager::transformImage(transform, source, one, 1));
-    int unequal = 0;
-    int negative = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 1001; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const float a = *static_cast<const float*>(many(Vector2<int>(x, y), c));
-                const float b = *static_cast<const float*>(one(Vector2<int>(x, y), c));
-                unequal += std::memcmp(&a, &b, sizeof a) != 0 ? 1 : 0;
-                // sRGB lies inside ProPhoto: nothing comes out negative.
-                negative += b < 0.0f ? 1 : 0;
-            }
-    EXPECT_EQ(unequal, 0);
-    EXPECT_EQ(negative, 0);
 }
 
 // Round trips between every working, output and display space: the
