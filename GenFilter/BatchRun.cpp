@@ -7,6 +7,7 @@
 #include "ImageMediaItem.h"
 #include "Importer.h"
 #include "LogToConsole.h"
+#include "MediaCache.h"
 #include "MediaParamsHistory.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
@@ -278,14 +279,51 @@ bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongs
     jobs_.append(job);
     if (!alongside) {
         exporter_->exportItemsToPaths({item}, {job.output}, settings);
+        decodeAheadBesideTheRender();
         return true;
     }
-    if (exporter_->addToRun(item, job.output, settings))
+    if (exporter_->addToRun(item, job.output, settings)) {
+        decodeAheadBesideTheRender();
         return true;
+    }
     jobs_.removeLast();
     --presetIndex_;
     --sequence_;
     return false;
+}
+
+void BatchRun::decodeAheadBesideTheRender()
+{
+    // Beside the render runs a write or the next file's decode, not both:
+    // the decode starts once no write is under way.
+    const Job* rendering = nullptr;
+    for (const Job& job : qAsConst(jobs_)) {
+        if (job.rendered)
+            return;
+        rendering = &job;
+    }
+    if (rendering)
+        decodeNextFileAhead(rendering->input);
+}
+
+void BatchRun::decodeNextFileAhead(const QString& current)
+{
+    MediaCache* const cache = MediaCache::existingInstance();
+    if (!cache || !running_ || ending_ || interruptedBy_ != 0)
+        return;
+    for (int i = itemIndex_; i < items_.size(); ++i) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(i));
+        if (!image)
+            continue;
+        const QString path = image->filePath();
+        if (path == current || unreadable_.contains(path) || skipped_.contains(path))
+            continue;
+        // A file the batch will pass over is not worth its memory.
+        if (!Exporter::isUsable(image) || image->sidecarValidity() != 0 || fileTypeForPath(path) == kVideoFileType)
+            continue;
+        cache->decodeAhead(*image);
+        return;
+    }
 }
 
 void BatchRun::startAhead()
@@ -358,6 +396,7 @@ void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath
             job.written = writePath;
         settleJob(job);
         startAhead();
+        decodeAheadBesideTheRender();
         return;
     }
 }
@@ -409,6 +448,8 @@ void BatchRun::interrupt(int signalNumber)
         return;
     }
     LogToConsole(QStringLiteral("Batch: %1 received; ending after the file in hand").arg(signalName(signalNumber)));
+    if (MediaCache* cache = MediaCache::existingInstance())
+        cache->cancelDecodeAhead();
     if (!jobs_.isEmpty())
         exporter_->OnCancelExport();
     QTimer::singleShot(0, this, &BatchRun::finishWhenIdle);
@@ -445,6 +486,8 @@ void BatchRun::end()
         return;
     ending_ = true;
     running_ = false;
+    if (MediaCache* cache = MediaCache::existingInstance())
+        cache->cancelDecodeAhead();
     QString counts = QStringLiteral("%1 files written, %2 skipped, %3 failed")
                          .arg(written_)
                          .arg(skipped_.size())

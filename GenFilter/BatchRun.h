@@ -94,6 +94,10 @@ private:
     bool startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongside);
     // Starts the next job beside the writes under way when it may.
     void startAhead();
+    // The next file after current the batch will render is decoded while
+    // the current one renders.
+    void decodeNextFileAhead(const QString& current);
+    void decodeAheadBesideTheRender();
     void onRenderDelivered(const QString& plannedPath, bool rendered);
     void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
     void reportSkipped(const QString& path, const QString& reason);

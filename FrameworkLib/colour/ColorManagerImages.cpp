@@ -121,8 +121,14 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                       + (int64_t(y - destination.area.top) * destination.rowStep
                          + int64_t(area.left - destination.area.left) * destination.pixelStep)
                             * destination.bytesPerSample;
-            for (int64_t i = 0; i < int64_t(width) * inStep; ++i)
-                in[size_t(i)] = sampleAt(s, source.bytesPerSample, i) * inScale;
+            // Rows by code read their samples again only for what they leave
+            // over and for opacity.
+            const auto readRow = [&] {
+                for (int64_t i = 0; i < int64_t(width) * inStep; ++i)
+                    in[size_t(i)] = sampleAt(s, source.bytesPerSample, i) * inScale;
+            };
+            if (!codes)
+                readRow();
             if (sourceAlpha && !destinationAlpha)
                 for (int k = 0; k < width; ++k) {
                     float* p = &in[size_t(k) * size_t(inStep)];
@@ -137,6 +143,8 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                         linear[size_t(k) * 3 + size_t(c)] =
                             codes->linear[size_t(c)][size_t(sampleAt(s, source.bytesPerSample, int64_t(k) * inStep + c))];
                 tables->runLinear(linear.data(), out.data(), outStep, width, clipping, leftOver);
+                if (!leftOver.empty() || (destinationAlpha && sourceAlpha))
+                    readRow();
                 runLeftOver(transform, in, inStep, out, outStep, leftOver, spareIn, spareOut);
             } else if (tables) {
                 leftOver.clear();

@@ -6,6 +6,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceRows.h"
+#include "MatrixShaperCodeRow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -765,17 +766,9 @@ inline float evalCurve(const uint16_t* table, int domain, float u)
     return float(table[lo]) + (float(table[hi]) - float(table[lo])) * (p - float(lo));
 }
 
-// A float table of `entries` values over 0..1 at x (held to 0..1, NaN at 0).
 inline float interpolateTable(const float* table, int entries, float x)
 {
-    if (!(x > 0.0f))
-        return table[0];
-    if (x >= 1.0f)
-        return table[entries - 1];
-    const float p = x * float(entries - 1);
-    const int i = std::min(int(p), entries - 2);
-    const float t = p - float(i);
-    return table[i] + (table[i + 1] - table[i]) * t;
+    return MatrixShaperCodeRow::curveAt(table, entries, x);
 }
 
 // The engine's own tables of a side without recorded curves: the four RGB
@@ -841,6 +834,20 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
                                      float(code) * inScale / 65535.0f)
                     * 65535.0f;
     }
+    // Codes looked up and float output curves: the common form of integer
+    // images, in its own row routine.
+    MatrixShaperCodeRow codeRow;
+    const bool byCodeRow = !decoded.empty() && outputFloat;
+    if (byCodeRow) {
+        codeRow.decoded = decoded.data();
+        codeRow.codeCount = codeCount;
+        codeRow.matrix = m;
+        codeRow.offset = offset;
+        for (int c = 0; c < 3; ++c)
+            codeRow.output[c] = description.outputCurveFloat[c];
+        codeRow.outputEntries = description.outputCurveFloatEntries;
+        codeRow.scale = dMax;
+    }
     forRows(*this, area, 8, [&](int y) {
         thread_local std::vector<float> row;
         row.resize(size_t(std::max(width, 1)) * 3);
@@ -849,7 +856,9 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
         const int bytesIn = S.bytesPerSample;
         const void* in = static_cast<const char*>(S.data) + sRow * bytesIn;
         load_row_float(row.data(), in, 0, width, 0, S.pixelStep, bytesIn);
-        for (int k = 0; k < width; ++k) {
+        if (byCodeRow)
+            codeRow.run(row.data(), width);
+        for (int k = 0; !byCodeRow && k < width; ++k) {
             float* v = &row[size_t(k) * 3];
             for (int c = 0; c < 3; ++c) {
                 const float u = v[c] * inScale;

@@ -2,6 +2,8 @@
 
 #include <lcms2.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -203,9 +205,80 @@ MatrixShaperRows::Codes MatrixShaperRows::decodeCodes(int codeCount, float scale
 void MatrixShaperRows::runLinear(const double* linear, float* out, int outStep, int count, Clipping clipping,
                                  std::vector<int>& leftOver) const
 {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const int done = wide ? runLinearWide(linear, out, outStep, count, clipping, leftOver) : 0;
+    runLinearPlain(linear + size_t(done) * 3, out + size_t(done) * size_t(outStep), outStep, count - done, clipping,
+                   leftOver, done);
+}
+
+void MatrixShaperRows::runLinearPlain(const double* linear, float* out, int outStep, int count, Clipping clipping,
+                                      std::vector<int>& leftOver, int first) const
+{
     for (int k = 0; k < count; ++k, linear += 3, out += outStep) {
         if (std::isnan(linear[0]) || std::isnan(linear[1]) || std::isnan(linear[2]) ||
             !finish(linear[0], linear[1], linear[2], out, clipping))
-            leftOver.push_back(k);
+            leftOver.push_back(first + k);
     }
+}
+
+__attribute__((target("avx2"))) int MatrixShaperRows::runLinearWide(const double* linear, float* out, int outStep,
+                                                                    int count, Clipping clipping,
+                                                                    std::vector<int>& leftOver) const
+{
+    const __m128i stride = _mm_setr_epi32(0, 3, 6, 9);
+    const bool clipBlack = clipping != Clipping::None && m_blackAtZero;
+    const bool clipWhite = clipping == Clipping::AtBlackAndWhite && m_fullAtOne;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 belowSlack = _mm_set1_ps(-kSlack);
+    const __m128 aboveSlack = _mm_set1_ps(1.0f + kSlack);
+    const __m128 intervals = _mm_set1_ps(float(kOutputIntervals));
+    const double* m = m_matrix.data();
+    alignas(16) float lanes[3][4];
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const double* l = linear + size_t(k) * 3;
+        const __m256d r = _mm256_i32gather_pd(l, stride, 8);
+        const __m256d g = _mm256_i32gather_pd(l + 1, stride, 8);
+        const __m256d b = _mm256_i32gather_pd(l + 2, stride, 8);
+        __m128 v[3];
+        for (int c = 0; c < 3; ++c) {
+            const double* mr = m + 3 * c;
+            __m256d sum = _mm256_mul_pd(_mm256_set1_pd(mr[0]), r);
+            sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(mr[1]), g));
+            sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(mr[2]), b));
+            v[c] = _mm256_cvtpd_ps(sum);
+        }
+        // NaN inputs give NaN sums, which fall out with the unordered test.
+        __m128 fail = _mm_setzero_ps();
+        for (int c = 0; c < 3; ++c) {
+            fail = _mm_or_ps(fail, _mm_cmpunord_ps(v[c], v[c]));
+            if (!clipBlack)
+                fail = _mm_or_ps(fail, _mm_cmplt_ps(v[c], belowSlack));
+            if (!clipWhite)
+                fail = _mm_or_ps(fail, _mm_cmpgt_ps(v[c], aboveSlack));
+        }
+        if (_mm_movemask_ps(fail) != 0) {
+            runLinearPlain(l, out + size_t(k) * size_t(outStep), outStep, 4, clipping, leftOver, k);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            __m128 x = _mm_blendv_ps(v[c], zero, _mm_cmplt_ps(v[c], zero));
+            x = _mm_blendv_ps(x, one, _mm_cmpgt_ps(x, one));
+            const __m128 position = _mm_mul_ps(_mm_sqrt_ps(_mm_sqrt_ps(x)), intervals);
+            const __m128i i = _mm_cvttps_epi32(position);
+            const __m128 t = _mm_sub_ps(position, _mm_cvtepi32_ps(i));
+            const float* table = m_output[size_t(c)].data();
+            const __m128 low = _mm_i32gather_ps(table, i, 4);
+            const __m128 high = _mm_i32gather_ps(table + 1, i, 4);
+            _mm_store_ps(lanes[c], _mm_add_ps(low, _mm_mul_ps(t, _mm_sub_ps(high, low))));
+        }
+        for (int j = 0; j < 4; ++j) {
+            float* o = out + size_t(k + j) * size_t(outStep);
+            o[0] = lanes[0][j];
+            o[1] = lanes[1][j];
+            o[2] = lanes[2][j];
+        }
+    }
+    return k;
 }

@@ -51,6 +51,13 @@ public:
     // to leave over) on: the same results for the same pixels.
     void runLinear(const double* linear, float* out, int outStep, int count, Clipping clipping,
                    std::vector<int>& leftOver) const;
+    // runLinear one pixel at a time, and four at a time where the processor
+    // has AVX2 (the same floats; a group with a pixel to leave over goes one
+    // by one). The wide form does whole groups and says how many pixels.
+    void runLinearPlain(const double* linear, float* out, int outStep, int count, Clipping clipping,
+                        std::vector<int>& leftOver, int first = 0) const;
+    int runLinearWide(const double* linear, float* out, int outStep, int count, Clipping clipping,
+                      std::vector<int>& leftOver) const;
 
     static constexpr int kInputIntervals = 65536;
     static constexpr int kOutputIntervals = 16384;

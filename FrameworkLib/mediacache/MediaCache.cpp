@@ -269,6 +269,7 @@ void MediaCache::stopAll()
     for (const MediaCacheJobEntry& entry : qAsConst(m_running))
         entry.abortDelegate->SetAbortRequested(true);
     m_queue.clear();
+    m_decodeAhead.cancel();
     if (DiskCache* disk = connectedDiskCache())
         disk->pause();
     if (m_diskPrecacher)

@@ -10,6 +10,7 @@
 #include "PreCacheEntry.h"
 #include "RequestClient.h"
 #include "RequestServer.h"
+#include "SourceDecodeAhead.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -200,6 +201,12 @@ public:
                                    const std::shared_ptr<ProgressAbortDelegate>& abort, const MediaParams& edit,
                                    bool storeInSourceLane);
     void countSourceRead() { m_sourceReadsSinceCompression.fetch_add(1); }
+    // Starts the full-size decode a final rendering of the item will ask
+    // for, on a thread of its own, so that it runs while the render before
+    // works; the rendering takes it instead of reading the file. Main thread.
+    void decodeAhead(const ImageMediaItem& item);
+    // Aborts and drops the decodes started ahead. Main thread.
+    void cancelDecodeAhead() { m_decodeAhead.cancel(); }
     // The one road of a job to the item's source raster over area of target
     // (the whole image at the wanted size): the source lane, else one read of
     // the file per item and thumbnail permission at a time (later callers
@@ -418,6 +425,7 @@ private:
     bool m_standalone = true;
     int m_renderThreads = 1;
     std::atomic<bool> m_stopped{false};
+    SourceDecodeAhead m_decodeAhead;
     bool m_shutDown = false;
     std::atomic<bool> m_fillCheckPosted{false};
     ReaderFactory m_readerFactory;

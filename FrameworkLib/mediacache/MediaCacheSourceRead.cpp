@@ -1,6 +1,7 @@
 #include "MediaCache.h"
 
 #include "DiskCache.h"
+#include "FileTypes.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
@@ -35,7 +36,45 @@ IntRect wholeImage(const QSize& size)
     return IntRect(0, 0, size.width(), size.height());
 }
 
+// The options of a final rendering's whole-file read.
+ReadImageOptions fullReadOptions(const ImageMediaItem& item, int threads,
+                                 const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    ReadImageOptions options;
+    options.threadCount = threads;
+    options.orientation = item.orientation();
+    options.progress = abort;
+    options.allowThumbnail = false;
+    options.aux = item.metadata().focalLength;
+    options.auxName = item.metadata().lensName;
+    return options;
+}
+
 }  // namespace
+
+void MediaCache::decodeAhead(const ImageMediaItem& item)
+{
+    const QString path = item.filePath();
+    // A raw file's develop needs about as much memory as a render: it waits
+    // for its turn.
+    const int type = fileTypeForPath(path);
+    if (m_stopped || isPseudoPath(path) || type == 1 || type == 2 || type == 7)
+        return;
+    const std::shared_ptr<ImageIO2> reader = createReader(path);
+    if (!reader)
+        return;
+    // Fixed here on the main thread: the decode's thread never touches the item.
+    const ReadImageOptions base = fullReadOptions(item, renderThreadCount(false), nullptr);
+    const bool started = m_decodeAhead.start(
+        SourceDecodeAhead::keyOf(item),
+        [reader, base](BFImageBufferPtr& raster, const std::shared_ptr<ProgressAbortDelegate>& abort) {
+            ReadImageOptions options = base;
+            options.progress = abort;
+            return reader->read(raster, options);
+        });
+    if (started)
+        LogToConsole(QStringLiteral("Decoding %1 ahead").arg(path));
+}
 
 void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail,
                                            BFImageBufferPtr& result, bool needsThumb, bool needsPreview,
@@ -80,17 +119,12 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         decodedFromFile = !cached.Succeeded();
         if (!decodedFromFile)
             return cached;
-        ReadImageOptions options;
+        ReadImageOptions options = fullReadOptions(item, threads, abort);
         if (!fullSize) {
             options.requestedWidth = readRect.Width();
             options.requestedHeight = readRect.Height();
         }
-        options.threadCount = threads;
-        options.orientation = item.orientation();
-        options.progress = abort;
         options.allowThumbnail = optionsAllowThumbnail;
-        options.aux = item.metadata().focalLength;
-        options.auxName = item.metadata().lensName;
         LogToConsoleIfDebug(QStringLiteral("readStandardImageFromDisk for File %1 and job %2 AllowThumbnail %3")
                                 .arg(path, MediaCacheRequest::kindName(kind))
                                 .arg(allowThumbnail ? 1 : 0));
@@ -147,7 +181,13 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
     try {
         if (finalRendering) {
             BFImageBufferPtr raster;
-            const ReadImageResult outcome = readFile(fullFrame, true, false, threadCount, raster);
+            ReadImageResult outcome(GenericResultCode::Failed);
+            if (m_decodeAhead.take(SourceDecodeAhead::keyOf(item), raster, outcome)) {
+                LogToConsole(QStringLiteral("readStandardImageFromDisk: %1 was decoded ahead").arg(path));
+                decodedFromFile = true;
+            } else {
+                outcome = readFile(fullFrame, true, false, threadCount, raster);
+            }
             if (aborted(abort))
                 return;
             if (judge(outcome, raster)) {

@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "DetailWorkingImage.h"
 #include "FilterSamples.h"
+#include "PowerTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@ UnsharpFilter::UnsharpFilter(float amount_, int kernelRadius_, float sigma_, flo
     : amount(amount_), kernelRadius(kernelRadius_), sigma(sigma_), threshold(threshold_), shapeExponent(shapeExponent_)
 {
     BuildKernel();
+    if (shapeExponent != 1.0f && shapeExponent > 0.0f)
+        shape = PowerTable::shared(double(1.0f / shapeExponent));
 }
 
 void UnsharpFilter::BuildKernel()
@@ -123,8 +126,14 @@ float UnsharpFilter::Lift(float e, float y) const
         return 0.0f;
     float c = std::min(e, kHaloLimit);
     float const e0 = shapeExponent;
-    if (e0 != 1.0f && e0 > 0.0f)
-        c = kHaloLimit * (1.0f - std::pow(std::fabs(1.0f - c / kHaloLimit), 1.0f / e0));
+    if (e0 != 1.0f && e0 > 0.0f) {
+        float const power = 1.0f / e0;
+        float const base = std::fabs(1.0f - c / kHaloLimit);
+        // The table of the power made with the filter, unless the shape was changed since.
+        float const shaped =
+            shape && shape->exponent() == double(power) ? shape->at(base) : std::pow(base, power);
+        c = kHaloLimit * (1.0f - shaped);
+    }
     float const h = c / 2.0f;
     if (y >= h)
         return c;

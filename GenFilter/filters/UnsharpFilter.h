@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class BFImageBuffer;
+class PowerTable;
 
 // The detail panel's unsharp mask on luminance: the difference between Y and
 // its Gaussian blur, past a threshold, shaped and capped at 0.2 (the halo
@@ -42,4 +44,8 @@ public:
     float threshold;
     float shapeExponent;
     std::vector<float> taps;
+
+private:
+    // The shaping power 1 / shapeExponent (none when the shape is linear).
+    std::shared_ptr<PowerTable const> shape;
 };

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSize>
 #include <QStandardPaths>
@@ -710,6 +711,76 @@ TEST_F(LumivaneBatch, SigtermEndsTheBatchAfterTheFileInHandWithItsSummary)
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
         EXPECT_TRUE(isCompleteImage(QDir(out).filePath(name))) << name.toStdString();
     }
+}
+
+// The second file is decoded while the first renders; its decode fails, and
+// the batch names it and renders the third.
+TEST_F(LumivaneBatch, AFileWhoseDecodeAheadFailsIsNamedAndTheBatchGoesOn)
+{
+    makePhoto(in("alder.jpg"), "1600x1200", 1);
+    makePhoto(in("cedar.jpg"), "1600x1200", 3);
+    QFile whole(in("cedar.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(in("birch.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+
+    EXPECT_TRUE(log().contains("Decoding " + in("birch.jpg") + " ahead")) << log().toStdString();
+    EXPECT_TRUE(log().contains(in("birch.jpg") + " was decoded ahead")) << log().toStdString();
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last(), "lumivane: Batch: 2 files written, 0 skipped, 1 failed");
+    EXPECT_TRUE(lines.contains("lumivane: failed " + in("birch.jpg") + ": truncated")) << lines.join('\n').toStdString();
+    const QStringList files = everything(out);
+    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    EXPECT_TRUE(files[0].startsWith("alder - Tests__Same ")) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith("cedar - Tests__Same ")) << files[1].toStdString();
+    for (const QString& name : files) {
+        const Facts facts = factsOf(QDir(out).filePath(name));
+        EXPECT_EQ(QSize(facts.width, facts.height), QSize(1600, 1200)) << name.toStdString();
+    }
+}
+
+// The signal lands while the next file is decoded ahead: that file is not in
+// hand, so its decode stops and nothing of it is written.
+TEST_F(LumivaneBatch, SigtermDuringADecodeAheadLeavesWholeFilesOnlyAndTheSummary)
+{
+    makePhoto(in("a.jpg"), "1800x1200", 1);
+    makeImage({"-size", "7000x5000", "-seed", "2", "plasma:fractal", in("b.jpg")});
+    makePhoto(in("c.jpg"), "1800x1200", 3);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForStarted());
+    const QString decoding = "Decoding " + in("b.jpg") + " ahead";
+    QDeadlineTimer deadline(120000);
+    while (!log().contains(decoding) && !deadline.hasExpired() && process.state() == QProcess::Running)
+        QThread::msleep(2);
+    ASSERT_TRUE(log().contains(decoding)) << log().toStdString();
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(60000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 6);
+    const QStringList files = everything(out);
+    EXPECT_TRUE(files.filter(QRegularExpression("^c - ")).isEmpty()) << "c was never in hand";
+    const QString text = error();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("lumivane: Batch interrupted by SIGTERM: %1 files written, 0 skipped, 0 failed; %2 left undone")
+            .arg(files.size())
+            .arg(3 - files.size())))
+        << text.toStdString();
+    for (const QString& name : files) {
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+        EXPECT_TRUE(isCompleteImage(QDir(out).filePath(name))) << name.toStdString();
+    }
+    EXPECT_FALSE(log().contains("Decoding " + in("c.jpg") + " ahead"));
 }
 
 // photo.xmp, as raw tools write it, is read for a JPEG with no sidecar of its

@@ -345,3 +345,41 @@ TEST(MatrixShaperRows, CodeTablesGiveTheBitsOfTheFloatRun)
         }
     }
 }
+
+// Four pixels at a time against one at a time: a row whose length is no
+// multiple of four, with pixels left over in some groups (not-a-number
+// inputs, saturated colours beyond the cube) and under every clipping.
+TEST(MatrixShaperRows, TheWideLinearRunGivesThePlainRunsBitsAndLeftOvers)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const Profile srgb = ColorManager::createSRGBProfile();
+    const Profile prophoto = ColorManager::createProPhotoProfile();
+    for (const auto& pair : {std::make_pair(prophoto, srgb), std::make_pair(srgb, prophoto)}) {
+        const auto rows = MatrixShaperRows::make(pair.first->handle(), pair.second->handle());
+        ASSERT_TRUE(rows);
+        const MatrixShaperRows::Codes codes = rows->decodeCodes(65536, 1.0f / 32768.0f);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> code(0, 65535);
+        const int count = 4 * 5000 + 3;
+        std::vector<double> linear(size_t(count) * 3);
+        for (size_t i = 0; i < linear.size(); ++i)
+            linear[i] = codes.linear[i % 3][size_t(code(random))];
+        linear[7 * 3 + 1] = std::nan("");
+        linear[size_t(count - 1) * 3] = std::nan("");
+        for (const auto clipping : {MatrixShaperRows::Clipping::None, MatrixShaperRows::Clipping::AtBlack,
+                                    MatrixShaperRows::Clipping::AtBlackAndWhite}) {
+            SCOPED_TRACE(int(clipping));
+            std::vector<float> plain(linear.size(), -1.0f), wide(linear.size(), -1.0f);
+            std::vector<int> plainLeft, wideLeft;
+            rows->runLinearPlain(linear.data(), plain.data(), 3, count, clipping, plainLeft);
+            const int done = rows->runLinearWide(linear.data(), wide.data(), 3, count, clipping, wideLeft);
+            EXPECT_EQ(done, count - 3);
+            rows->runLinearPlain(linear.data() + size_t(done) * 3, wide.data() + size_t(done) * 3, 3, count - done,
+                                 clipping, wideLeft, done);
+            EXPECT_EQ(wideLeft, plainLeft);
+            EXPECT_GT(plainLeft.size(), 2u);
+            EXPECT_EQ(0, std::memcmp(wide.data(), plain.data(), wide.size() * sizeof(float)));
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BFImageBuffer.h"
+#include "ReadImageResult.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class ImageMediaItem;
+class ProgressAbortDelegate;
+
+// Full-size decodes of the files a render is expected to read next, each on a
+// thread of its own while the current render works. At most two are held:
+// the one the next render is about to take and the one after it; starting a
+// third drops the oldest, so a run stays one decoded source ahead.
+class SourceDecodeAhead
+{
+public:
+    // Decodes into raster, polling abort; runs on the decode's thread.
+    using Decode =
+        std::function<ReadImageResult(BFImageBufferPtr& raster, const std::shared_ptr<ProgressAbortDelegate>& abort)>;
+
+    SourceDecodeAhead() = default;
+    SourceDecodeAhead(const SourceDecodeAhead&) = delete;
+    SourceDecodeAhead& operator=(const SourceDecodeAhead&) = delete;
+    // Aborts a decode under way and joins its thread.
+    ~SourceDecodeAhead();
+
+    // What a read of the item's file depends on: path, size and change time
+    // of the file, the item's orientation and lens values. Empty when the
+    // file cannot be looked at.
+    static QString keyOf(const ImageMediaItem& item);
+
+    static constexpr int kMaxHeld = 2;
+
+    // Starts decoding for key unless a decode for key is held already;
+    // whether it started.
+    bool start(const QString& key, Decode decode);
+    // Hands over the decode made for key, waiting for it to end. False (and
+    // nothing taken) when none was started for key, or it was aborted or
+    // threw: the caller then reads the file itself.
+    bool take(const QString& key, BFImageBufferPtr& raster, ReadImageResult& outcome);
+    // Aborts the decodes under way, waits for them and drops what was held.
+    void cancel();
+    // Decodes started and not yet taken or dropped.
+    int held() const;
+
+private:
+    struct Entry
+    {
+        QString key;
+        std::thread thread;
+        std::shared_ptr<ProgressAbortDelegate> abort;
+        bool running = true;
+        bool usable = false;
+        BFImageBufferPtr raster;
+        ReadImageResult outcome{GenericResultCode::Failed};
+    };
+    // Aborts and joins entries already taken out of the list.
+    static void drop(std::list<std::unique_ptr<Entry>>& entries);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::list<std::unique_ptr<Entry>> m_entries;
+};
