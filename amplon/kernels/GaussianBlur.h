@@ -62,48 +62,9 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
                 f[size_t(P + length + k) * L + size_t(c)] = trail;
             }
         }
-        // Rows are read along each line; columns a row of lanes at a time.
-        if (direction == 0)
-        {
-            for (int c = 0; c < count; ++c)
-            {
-                T const* line = firstLine + c * across;
-                Line* to = f + size_t(P) * L + size_t(c);
-                for (int k = 0; k < length; ++k)
-                    to[size_t(k) * L] = Line(line[k * along]);
-            }
-        }
-        else
-        {
-            for (int k = 0; k < length; ++k)
-            {
-                T const* row = firstLine + k * along;
-                Line* to = f + size_t(P + k) * L;
-                for (int c = 0; c < count; ++c)
-                    to[c] = Line(row[c * across]);
-            }
-        }
+        BlurLanes::Load(firstLine, across, along, count, length, f + size_t(P) * L, lanes);
         g.FilterLanes(f, b, length, lanes, divide);
-        if (direction == 0)
-        {
-            for (int c = 0; c < count; ++c)
-            {
-                T* line = firstLine + c * across;
-                Line const* from = b + size_t(P) * L + size_t(c);
-                for (int k = 0; k < length; ++k)
-                    line[k * along] = SampleTraits<T>::FromReal(from[size_t(k) * L]);
-            }
-        }
-        else
-        {
-            for (int k = 0; k < length; ++k)
-            {
-                T* row = firstLine + k * along;
-                Line const* from = b + size_t(P + k) * L;
-                for (int c = 0; c < count; ++c)
-                    row[c * across] = SampleTraits<T>::FromReal(from[c]);
-            }
-        }
+        BlurLanes::Store(b + size_t(P) * L, lanes, count, length, firstLine, across, along);
     }
 }
 

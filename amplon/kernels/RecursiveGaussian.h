@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "BlurLanes.h"
+
 namespace amplon {
 
 // Young and van Vliet's recursive Gaussian: a third-order forward and
@@ -49,10 +51,8 @@ struct RecursiveGaussian
     // lanes only let the loops run side by side.
     void FilterLanes(Sample* f, Sample* g, int n, int lanes, bool divide) const
     {
-        if (divide)
-            Recurse(f, g, n, lanes, [d = Sample(b0)](Sample sum) { return sum / d; });
-        else
-            Recurse(f, g, n, lanes, [inverse = Sample(1.0f / b0)](Sample sum) { return sum * inverse; });
+        double const c[4] = {Sample(b1), Sample(b2), Sample(b3), Sample(B)};
+        BlurLanes::Recurse(f, g, padding, 2 * padding + n, lanes, c, divide ? Sample(b0) : Sample(1.0f / b0), divide);
     }
 
     // How many samples from a line's end its results can still depend on
@@ -86,31 +86,6 @@ struct RecursiveGaussian
                 return n - 63;
         }
         return 100000;
-    }
-
-private:
-    template <typename Scale>
-    void Recurse(Sample* f, Sample* g, int n, int lanes, Scale scale) const
-    {
-        int const P = padding;
-        int const end = 2 * P + n;
-        ptrdiff_t const L = lanes;
-        Sample const c1 = b1, c2 = b2, c3 = b3, cB = B;
-        for (int k = P; k < end; ++k)
-        {
-            Sample* fk = f + k * L;
-            for (ptrdiff_t c = 0; c < L; ++c)
-                fk[c] = scale(c3 * fk[c - 3 * L] + (c2 * fk[c - 2 * L] + c1 * fk[c - L])) + cB * fk[c];
-        }
-        for (ptrdiff_t i = (end - 3) * L; i < end * L; ++i)
-            g[i] = f[i];
-        for (int k = end - 4; k >= P; --k)
-        {
-            Sample* gk = g + k * L;
-            Sample const* fk = f + k * L;
-            for (ptrdiff_t c = 0; c < L; ++c)
-                gk[c] = scale(c3 * gk[c + 3 * L] + (c2 * gk[c + 2 * L] + c1 * gk[c + L])) + cB * fk[c];
-        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "GaussianBlur.h"
 #include "MirrorIndex.h"
@@ -158,6 +159,80 @@ TEST(GaussianBlur, APlaneCutShortSettlesToTheWholePlanesBitsWithinItsReach)
     EXPECT_EQ(GaussianBlurReach(0.3, 32768), 2);
     EXPECT_LT(GaussianBlurReach(1.0, 255), GaussianBlurReach(1.0, 32768));
     EXPECT_LT(GaussianBlurReach(1.6, 32768), GaussianBlurReach(6.0, 32768));
+}
+
+namespace {
+
+// The blur worked out one line at a time through RecursiveGaussian::Filter:
+// rows, then columns, each line padded with its end samples (or zeros) and
+// rounded back with FromReal after its pass.
+template <typename T>
+void LineByLineBlur(SingleChannelImage<T>& image, double sigma, bool extendEdges, bool rows, bool columns, bool divide)
+{
+    RecursiveGaussian const g(sigma, extendEdges);
+    int const P = g.padding;
+    IntRect const& r = image.area;
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        if ((direction == 0 && !rows) || (direction == 1 && !columns))
+            continue;
+        int const lines = direction == 0 ? r.Height() : r.Width(), n = direction == 0 ? r.Width() : r.Height();
+        for (int i = 0; i < lines; ++i)
+        {
+            auto at = [&](int k) -> T& {
+                return direction == 0 ? *image.SampleAt(r.left + k, r.top + i) : *image.SampleAt(r.left + i, r.top + k);
+            };
+            std::vector<double> f(size_t(2 * P + n)), b(f.size());
+            for (int k = 0; k < P; ++k)
+            {
+                f[size_t(k)] = extendEdges ? double(at(0)) : 0.0;
+                f[size_t(P + n + k)] = extendEdges ? double(at(n - 1)) : 0.0;
+            }
+            for (int k = 0; k < n; ++k)
+                f[size_t(P + k)] = double(at(k));
+            g.Filter(f.data(), b.data(), n, divide);
+            for (int k = 0; k < n; ++k)
+                at(k) = SampleTraits<T>::FromReal(b[size_t(P + k)]);
+        }
+    }
+}
+
+template <typename T>
+void ExpectLineByLineBits(double full)
+{
+    NoAbort abort;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> v(0.0, full);
+    // Sizes around the blocks of lanes and the stretches lines are moved in,
+    // on an area away from the origin.
+    for (IntRect const area : {IntRect(3, -2, 40, 35), IntRect(-7, 5, 30, 75), IntRect(0, 0, 64, 17)})
+        for (double sigma : {0.8, 2.0, 5.0})
+            for (bool extend : {true, false})
+            {
+                auto const source = MakePlane<T>(area, [&](int x, int) { return x % 9 == 0 ? full : v(random); });
+                auto ours = MakePlane<T>(area, [&](int x, int y) { return *source.SampleAt(x, y); });
+                auto reference = MakePlane<T>(area, [&](int x, int y) { return *source.SampleAt(x, y); });
+                GaussianBlur(ours, abort, extend, nullptr, sigma, 0, 1);
+                LineByLineBlur(reference, sigma, extend, true, true, false);
+                ASSERT_TRUE(SamePlane(ours, reference)) << area.Width() << "x" << area.Height() << " sigma " << sigma;
+                GaussianBlurRows(ours, abort, extend, nullptr, sigma, 0, 1);
+                LineByLineBlur(reference, sigma, extend, true, false, true);
+                GaussianBlurColumns(ours, abort, extend, nullptr, sigma, 0, 1);
+                LineByLineBlur(reference, sigma, extend, false, true, true);
+                ASSERT_TRUE(SamePlane(ours, reference)) << area.Width() << "x" << area.Height() << " sigma " << sigma
+                                                        << " by halves";
+            }
+}
+
+} // namespace
+
+// Lines blurred side by side, many lanes at once, give the bits of one line
+// at a time, for every sample type, with lanes left over at the edges.
+TEST(GaussianBlur, LanesGiveTheBitsOfOneLineAtATime)
+{
+    ExpectLineByLineBits<unsigned char>(255.0);
+    ExpectLineByLineBits<unsigned short>(32768.0);
+    ExpectLineByLineBits<float>(1.0);
 }
 
 TEST(MirrorIndex, RepeatsTheEdgeOnlyLeftwards)

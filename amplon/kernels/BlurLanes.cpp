@@ -1,0 +1,261 @@
+#include "BlurLanes.h"
+
+#include <algorithm>
+
+#include "SampleTraits.h"
+
+// As in RoundedSamples.cpp: clang and ThreadSanitizer builds keep the plain form.
+#if defined(__clang__) || defined(__SANITIZE_THREAD__)
+#define AMPLON_LANE_CLONES
+#else
+#define AMPLON_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+namespace amplon {
+
+namespace {
+
+typedef double Doubles __attribute__((vector_size(32)));
+typedef int32_t Ints __attribute__((vector_size(16)));
+typedef float Floats __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+// Lines are moved this many samples at a time: the lanes' writes of one
+// stretch stay in the first-level cache.
+constexpr int kStretch = 16;
+
+template <typename T>
+struct LaneVectors;
+template <>
+struct LaneVectors<unsigned char>
+{
+    typedef uint8_t Samples __attribute__((vector_size(4)));
+};
+template <>
+struct LaneVectors<unsigned short>
+{
+    typedef uint16_t Samples __attribute__((vector_size(8)));
+};
+template <>
+struct LaneVectors<float>
+{
+    typedef float Samples __attribute__((vector_size(16)));
+};
+
+// FromReal of four values at once, written out in one body (vectors are
+// not passed between functions: the two forms differ in how they are).
+template <typename T>
+__attribute__((always_inline)) inline void RoundFour(double const* from, T* to)
+{
+    Doubles v;
+    __builtin_memcpy(&v, from, sizeof v);
+    typename LaneVectors<T>::Samples out;
+    if constexpr (SampleTraits<T>::kInteger)
+    {
+        // RoundedInRange: v + 0.5, 0 unless above 0 (NaN too), at most full.
+        double const f = double(SampleTraits<T>::kFullScale);
+        Doubles const zero = {0.0, 0.0, 0.0, 0.0};
+        Doubles const half = {0.5, 0.5, 0.5, 0.5};
+        Doubles const full = {f, f, f, f};
+        Doubles const r = v + half;
+        Doubles const positive = r > zero ? r : zero;
+        Doubles const c = positive < full ? positive : full;
+        out = __builtin_convertvector(__builtin_convertvector(c, Ints), typename LaneVectors<T>::Samples);
+    }
+    else
+    {
+        out = __builtin_convertvector(v, Floats);
+    }
+    __builtin_memcpy(to, &out, sizeof out);
+}
+
+template <typename T>
+__attribute__((always_inline)) inline void LoadLines(T const* line, int64_t across, int64_t along, int count,
+                                                     int length, double* to, int lanes)
+{
+    int64_t const L = lanes;
+    if (across == 1)
+    {
+        // Lines side by side: a row of lanes is one run of samples.
+        for (int k = 0; k < length; ++k)
+        {
+            T const* s = line + int64_t(k) * along;
+            double* t = to + int64_t(k) * L;
+            int c = 0;
+            for (; c + kWidth <= count; c += kWidth)
+            {
+                typename LaneVectors<T>::Samples in;
+                __builtin_memcpy(&in, s + c, sizeof in);
+                Doubles const d = __builtin_convertvector(in, Doubles);
+                __builtin_memcpy(t + c, &d, sizeof d);
+            }
+            for (; c < count; ++c)
+                t[c] = double(s[c]);
+        }
+        return;
+    }
+    for (int k0 = 0; k0 < length; k0 += kStretch)
+    {
+        int const k1 = std::min(length, k0 + kStretch);
+        for (int c = 0; c < count; ++c)
+        {
+            T const* s = line + int64_t(c) * across;
+            double* t = to + c;
+            for (int k = k0; k < k1; ++k)
+                t[int64_t(k) * L] = double(s[int64_t(k) * along]);
+        }
+    }
+}
+
+template <typename T>
+__attribute__((always_inline)) inline void StoreLines(double const* from, int lanes, int count, int length, T* line,
+                                                      int64_t across, int64_t along)
+{
+    int64_t const L = lanes;
+    if (across == 1)
+    {
+        for (int k = 0; k < length; ++k)
+        {
+            double const* f = from + int64_t(k) * L;
+            T* s = line + int64_t(k) * along;
+            int c = 0;
+            for (; c + kWidth <= count; c += kWidth)
+                RoundFour(f + c, s + c);
+            for (; c < count; ++c)
+                s[c] = SampleTraits<T>::FromReal(f[c]);
+        }
+        return;
+    }
+    // Rounded a row of up to kGroup lanes at a time into rows, then moved
+    // to the lines.
+    constexpr int kGroup = 32;
+    T rows[kStretch * kGroup];
+    for (int c0 = 0; c0 < count; c0 += kGroup)
+    {
+        int const group = std::min(kGroup, count - c0);
+        for (int k0 = 0; k0 < length; k0 += kStretch)
+        {
+            int const k1 = std::min(length, k0 + kStretch);
+            for (int k = k0; k < k1; ++k)
+            {
+                double const* f = from + int64_t(k) * L + c0;
+                T* r = rows + (k - k0) * kGroup;
+                int c = 0;
+                for (; c + kWidth <= group; c += kWidth)
+                    RoundFour(f + c, r + c);
+                for (; c < group; ++c)
+                    r[c] = SampleTraits<T>::FromReal(f[c]);
+            }
+            for (int c = 0; c < group; ++c)
+            {
+                T* s = line + int64_t(c0 + c) * across;
+                for (int k = k0; k < k1; ++k)
+                    s[int64_t(k) * along] = rows[(k - k0) * kGroup + c];
+            }
+        }
+    }
+}
+
+template <bool Divide>
+__attribute__((always_inline)) inline void RecurseLanes(double* f, double* g, int padding, int end, int lanes,
+                                                        double const c[4], double d)
+{
+    int64_t const L = lanes;
+    Doubles const c1 = {c[0], c[0], c[0], c[0]}, c2 = {c[1], c[1], c[1], c[1]};
+    Doubles const c3 = {c[2], c[2], c[2], c[2]}, cB = {c[3], c[3], c[3], c[3]};
+    Doubles const dv = {d, d, d, d};
+    int64_t const vectorLanes = L / kWidth * kWidth;
+    for (int k = padding; k < end; ++k)
+    {
+        double* fk = f + k * L;
+        int64_t i = 0;
+        for (; i < vectorLanes; i += kWidth)
+        {
+            Doubles x3, x2, x1, x0;
+            __builtin_memcpy(&x3, fk + i - 3 * L, sizeof x3);
+            __builtin_memcpy(&x2, fk + i - 2 * L, sizeof x2);
+            __builtin_memcpy(&x1, fk + i - L, sizeof x1);
+            __builtin_memcpy(&x0, fk + i, sizeof x0);
+            Doubles const sum = c3 * x3 + (c2 * x2 + c1 * x1);
+            Doubles const v = (Divide ? sum / dv : sum * dv) + cB * x0;
+            __builtin_memcpy(fk + i, &v, sizeof v);
+        }
+        for (; i < L; ++i)
+        {
+            double const sum = c[2] * fk[i - 3 * L] + (c[1] * fk[i - 2 * L] + c[0] * fk[i - L]);
+            fk[i] = (Divide ? sum / d : sum * d) + c[3] * fk[i];
+        }
+    }
+    for (int64_t i = (end - 3) * L; i < end * L; ++i)
+        g[i] = f[i];
+    for (int k = end - 4; k >= padding; --k)
+    {
+        double* gk = g + k * L;
+        double const* fk = f + k * L;
+        int64_t i = 0;
+        for (; i < vectorLanes; i += kWidth)
+        {
+            Doubles x3, x2, x1, x0;
+            __builtin_memcpy(&x3, gk + i + 3 * L, sizeof x3);
+            __builtin_memcpy(&x2, gk + i + 2 * L, sizeof x2);
+            __builtin_memcpy(&x1, gk + i + L, sizeof x1);
+            __builtin_memcpy(&x0, fk + i, sizeof x0);
+            Doubles const sum = c3 * x3 + (c2 * x2 + c1 * x1);
+            Doubles const v = (Divide ? sum / dv : sum * dv) + cB * x0;
+            __builtin_memcpy(gk + i, &v, sizeof v);
+        }
+        for (; i < L; ++i)
+        {
+            double const sum = c[2] * gk[i + 3 * L] + (c[1] * gk[i + 2 * L] + c[0] * gk[i + L]);
+            gk[i] = (Divide ? sum / d : sum * d) + c[3] * fk[i];
+        }
+    }
+}
+
+} // namespace
+
+AMPLON_LANE_CLONES void BlurLanes::Load(unsigned char const* line, int64_t across, int64_t along, int count,
+                                        int length, double* to, int lanes)
+{
+    LoadLines(line, across, along, count, length, to, lanes);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Load(unsigned short const* line, int64_t across, int64_t along, int count,
+                                        int length, double* to, int lanes)
+{
+    LoadLines(line, across, along, count, length, to, lanes);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Load(float const* line, int64_t across, int64_t along, int count, int length,
+                                        double* to, int lanes)
+{
+    LoadLines(line, across, along, count, length, to, lanes);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned char* line,
+                                         int64_t across, int64_t along)
+{
+    StoreLines(from, lanes, count, length, line, across, along);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned short* line,
+                                         int64_t across, int64_t along)
+{
+    StoreLines(from, lanes, count, length, line, across, along);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, float* line,
+                                         int64_t across, int64_t along)
+{
+    StoreLines(from, lanes, count, length, line, across, along);
+}
+
+AMPLON_LANE_CLONES void BlurLanes::Recurse(double* f, double* g, int padding, int end, int lanes, double const c[4],
+                                           double d, bool divide)
+{
+    if (divide)
+        RecurseLanes<true>(f, g, padding, end, lanes, c, d);
+    else
+        RecurseLanes<false>(f, g, padding, end, lanes, c, d);
+}
+
+} // namespace amplon
