@@ -60,6 +60,27 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
         T const* p10 = p00 + pixelStep;
         T const* p11 = p01 + pixelStep;
         float const gx0 = 1.0f - fx, gy0 = 1.0f - fy;
+        if constexpr (SampleTraits<T>::kInteger && (N == 3 || N == 4))
+        {
+            // The channels of a pixel side by side in one vector: per
+            // channel the same products and sums in the same order, and
+            // FromFloat's rounding.
+            typedef float Floats __attribute__((vector_size(16)));
+            typedef int32_t Ints __attribute__((vector_size(16)));
+            auto pixel = [](T const* q) {
+                return Floats{float(q[0]), float(q[1]), float(q[2]), N == 4 ? float(q[3]) : 0.0f};
+            };
+            Floats const v = ((pixel(p00) * gx0 * gy0 + pixel(p01) * gx0 * fy) + pixel(p10) * fx * gy0) +
+                             pixel(p11) * fx * fy;
+            float const h = float(SampleTraits<T>::kFullScale) - 0.5f;
+            Floats const low = v > -0.5f ? v : Floats{-0.5f, -0.5f, -0.5f, -0.5f};
+            Floats const c = low < h ? low : Floats{h, h, h, h};
+            Ints const i = __builtin_convertvector(c, Ints);
+            Ints const r = i - ((c - __builtin_convertvector(i, Floats)) >= 0.5f);
+            for (int k = 0; k < N; ++k)
+                out[k] = static_cast<T>(r[k]);
+            continue;
+        }
         for (int c = 0; c < n; ++c)
         {
             // Each sample times its two weights in turn (not their product: other bits).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "ApplySharpenRatio.h"
 #include "ChannelAverageImage.h"
@@ -59,6 +60,55 @@ TEST(EdgeWarpSharpen, AmountZeroKeepsEveryPixelTheLastColumnAndRowIncluded)
         for (int x = 0; x < 12; ++x)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(destination.PixelAt(x, y)[c], source.PixelAt(x, y)[c]);
+}
+
+namespace {
+
+// The resampling of rows with three and four channels gives the bits of the
+// channel-by-channel loop, over maps from flat to full-scale gradients (so
+// positions clamp at every edge) and samples from black to full scale.
+template <typename T>
+void ExpectChannelVectorsGiveTheScalarBits(PixelOrganization const& org)
+{
+    int const full = SampleTraits<T>::kFullScale;
+    IntRect const area(-3, 2, 23, 19);
+    auto const source = RandomImage<T>(org, area, full, 4);
+    std::mt19937 random(8);
+    std::uniform_int_distribution<int> level(0, full);
+    IntRect const mapArea = area.Expanded(1);
+    auto const map = MakePlane<T>(mapArea, [&](int x, int y) { return (x + y) % 5 == 0 ? 0 : (x % 7 == 0 ? full : level(random)); });
+    int const n = org.totalChannels;
+    for (float k : {0.0f, 0.01f, 0.5f, 3.0f})
+    {
+        detail::WarpGeometry const w{k,
+                                     float(area.left),
+                                     float(area.top),
+                                     float(area.right - 1),
+                                     float(area.bottom - 1),
+                                     area.right - 2,
+                                     area.bottom - 2};
+        std::vector<T> vectors(size_t(area.Width() * n)), scalars(vectors.size());
+        for (int y = area.top; y < area.bottom; ++y)
+        {
+            T const* g = map.SampleAt(area.left, y);
+            if (n == 3)
+                detail::WarpRow<T, 3>(source, w, g, map.rowStep, y, area.left, area.right, vectors.data(), n, n);
+            else
+                detail::WarpRow<T, 4>(source, w, g, map.rowStep, y, area.left, area.right, vectors.data(), n, n);
+            detail::WarpRow<T, 0>(source, w, g, map.rowStep, y, area.left, area.right, scalars.data(), n, n);
+            ASSERT_EQ(vectors, scalars) << "row " << y << ", shift " << k << ", " << n << " channels";
+        }
+    }
+}
+
+} // namespace
+
+TEST(EdgeWarpSharpen, ChannelVectorsGiveTheBitsOfTheChannelLoop)
+{
+    ExpectChannelVectorsGiveTheScalarBits<unsigned char>(Rgb());
+    ExpectChannelVectorsGiveTheScalarBits<unsigned char>(Rgba());
+    ExpectChannelVectorsGiveTheScalarBits<unsigned short>(Rgb());
+    ExpectChannelVectorsGiveTheScalarBits<unsigned short>(Rgba());
 }
 
 TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
