@@ -121,4 +121,16 @@ TEST(FBMFieldFast, RowEvaluationGivesThePointValues)
         for (int n = 0; n < 50; ++n)
             ASSERT_EQ(row[size_t(n)], field.OctaveSum(float(n - 20), float(y))) << n - 20 << ", " << y;
     }
+    // Cells of two pixels (even columns fall on lattice columns exactly),
+    // far out, where the finer octaves wrap round the lattice columns, and
+    // rows that are not a whole number of eight pixels.
+    FBMFieldFast const fine(7, Vector2<float>(2.0f, 2.0f), 3.825f);
+    for (int x0 : {-4100, 5993, 24571})
+        for (int count : {1, 9, 63})
+        {
+            std::vector<float> row(static_cast<size_t>(count));
+            fine.OctaveSumRow(3001, x0, count, row.data());
+            for (int n = 0; n < count; ++n)
+                ASSERT_EQ(row[size_t(n)], fine.OctaveSum(float(x0 + n), 3001.0f)) << x0 + n;
+        }
 }
