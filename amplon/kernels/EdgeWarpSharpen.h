@@ -33,6 +33,7 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
     int const n = N > 0 ? N : channels;
     int64_t const rowStep = source.rowStep, pixelStep = source.pixelStep;
     T const* const origin = TypedSample<T>(source, source.area.left, source.area.top, 0);
+    T const* const last = TypedSample<T>(source, source.area.right - 1, source.area.bottom - 1, 0);
     for (int x = x0; x < x1; ++x, out += outStep)
     {
         T const* g = gRow + (x - x0);
@@ -67,8 +68,16 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
             // FromFloat's rounding.
             typedef float Floats __attribute__((vector_size(16)));
             typedef int32_t Ints __attribute__((vector_size(16)));
-            auto pixel = [](T const* q) {
-                return Floats{float(q[0]), float(q[1]), float(q[2]), N == 4 ? float(q[3]) : 0.0f};
+            // Four samples read at once (with three channels the fourth,
+            // unused, is the next pixel's), but one at a time at the
+            // source's last pixel, whose fourth may lie past the buffer.
+            typedef T Samples __attribute__((vector_size(4 * sizeof(T))));
+            auto pixel = [last](T const* q) {
+                if (N == 3 && q == last)
+                    return Floats{float(q[0]), float(q[1]), float(q[2]), 0.0f};
+                Samples in;
+                __builtin_memcpy(&in, q, sizeof in);
+                return __builtin_convertvector(__builtin_convertvector(in, Ints), Floats);
             };
             Floats const v = ((pixel(p00) * gx0 * gy0 + pixel(p01) * gx0 * fy) + pixel(p10) * fx * gy0) +
                              pixel(p11) * fx * fy;

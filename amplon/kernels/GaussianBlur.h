@@ -10,6 +10,7 @@
 #include "ProgressUpdateSink.h"
 #include "RecursiveGaussian.h"
 #include "RenderAbortException.h"
+#include "RowBands.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
 #include "SmallGaussianKernel.h"
@@ -18,11 +19,12 @@ namespace amplon {
 
 namespace detail {
 
-// One pass of the recursive blur over every row (direction 0) or column (1).
+// One pass of the recursive blur over every row (direction 0) or column (1),
+// blocks of lines on up to threads threads (the same result for any count).
 // progress(i) is the fraction reported before line i.
 template <typename T, typename Progress>
 void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, AbortTester& abort, bool extendEdges,
-                   int direction, bool divide, Progress progress)
+                   int direction, bool divide, Progress progress, int threads = 1)
 {
     IntRect const& r = image.area;
     int const W = r.Width(), H = r.Height();
@@ -34,38 +36,43 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
     int const lanes = 32;
     size_t const bufferSize = size_t(2 * P + length) * size_t(lanes);
     using Line = RecursiveGaussian::Sample;
-    std::unique_ptr<Line[]> const forward(new Line[bufferSize]()), backward(new Line[bufferSize]());
-    Line* const f = forward.get();
-    Line* const b = backward.get();
-    for (int first = 0; first < lines; first += lanes)
-    {
-        int const count = std::min(lanes, lines - first);
-        for (int line = first; line < first + count; ++line)
+    // Sample k of line i sits at base + i * across + k * along.
+    T* const base = TypedSample<T>(image, r.left, r.top, 0);
+    int64_t const across = direction == 0 ? image.rowStep : image.pixelStep;
+    int64_t const along = direction == 0 ? image.pixelStep : image.rowStep;
+    size_t const L = size_t(lanes);
+    int const blocks = (lines + lanes - 1) / lanes;
+    RowBands(0, blocks, threads, 4, [&](int firstBlock, int endBlock) {
+        std::unique_ptr<Line[]> const forward(new Line[bufferSize]()), backward(new Line[bufferSize]());
+        Line* const f = forward.get();
+        Line* const b = backward.get();
+        for (int block = firstBlock; block < endBlock; ++block)
         {
-            progress(line);
-            if (abort.AbortRequested())
-                throw RenderAbortException();
-        }
-        // Sample k of line i sits at base + i * across + k * along.
-        T* const base = TypedSample<T>(image, r.left, r.top, 0);
-        int64_t const across = direction == 0 ? image.rowStep : image.pixelStep;
-        int64_t const along = direction == 0 ? image.pixelStep : image.rowStep;
-        T* const firstLine = base + int64_t(first) * across;
-        size_t const L = size_t(lanes);
-        for (int c = 0; c < count; ++c)
-        {
-            Line const lead = extendEdges ? Line(firstLine[c * across]) : 0.0;
-            Line const trail = extendEdges ? Line(firstLine[c * across + int64_t(length - 1) * along]) : 0.0;
-            for (int k = 0; k < P; ++k)
+            int const first = block * lanes;
+            int const count = std::min(lanes, lines - first);
+            for (int line = first; line < first + count; ++line)
             {
-                f[size_t(k) * L + size_t(c)] = lead;
-                f[size_t(P + length + k) * L + size_t(c)] = trail;
+                if (threads <= 1)
+                    progress(line);
+                if (abort.AbortRequested())
+                    throw RenderAbortException();
             }
+            T* const firstLine = base + int64_t(first) * across;
+            for (int c = 0; c < count; ++c)
+            {
+                Line const lead = extendEdges ? Line(firstLine[c * across]) : 0.0;
+                Line const trail = extendEdges ? Line(firstLine[c * across + int64_t(length - 1) * along]) : 0.0;
+                for (int k = 0; k < P; ++k)
+                {
+                    f[size_t(k) * L + size_t(c)] = lead;
+                    f[size_t(P + length + k) * L + size_t(c)] = trail;
+                }
+            }
+            BlurLanes::Load(firstLine, across, along, count, length, f + size_t(P) * L, lanes);
+            g.FilterLanes(f, b, length, lanes, divide);
+            BlurLanes::Store(b + size_t(P) * L, lanes, count, length, firstLine, across, along);
         }
-        BlurLanes::Load(firstLine, across, along, count, length, f + size_t(P) * L, lanes);
-        g.FilterLanes(f, b, length, lanes, divide);
-        BlurLanes::Store(b + size_t(P) * L, lanes, count, length, firstLine, across, along);
-    }
+    });
 }
 
 } // namespace detail
@@ -87,9 +94,11 @@ inline int GaussianBlurReach(double sigma, double full)
 // recursive filter, rows then columns (nothing for an area under 4 x 4).
 // Results rounded and limited to full scale. An abort request throws
 // RenderAbortException; the image then holds the lines finished so far.
+// The recursive filter's lines run on up to threads threads (progress is
+// then reported only at the ends of its range).
 template <typename T>
 void GaussianBlur(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges, ProgressUpdateSink* progress,
-                  double sigma, double from, double to)
+                  double sigma, double from, double to, int threads = 1)
 {
     if (!(sigma >= 0.01))
         return;
@@ -103,14 +112,22 @@ void GaussianBlur(SingleChannelImage<T>& image, AbortTester& abort, bool extendE
         return;
     RecursiveGaussian const g(sigma, extendEdges);
     double const mid = (from + to) * 0.5;
-    detail::RecursivePass(image, g, abort, extendEdges, 0, false, [&](int y) {
-        if (progress)
-            progress->UpdateProgress(from + double(y) / H * (mid - from));
-    });
-    detail::RecursivePass(image, g, abort, extendEdges, 1, false, [&](int x) {
-        if (progress)
-            progress->UpdateProgress(mid + double(x) / W * (to - mid));
-    });
+    detail::RecursivePass(
+        image, g, abort, extendEdges, 0, false,
+        [&](int y) {
+            if (progress)
+                progress->UpdateProgress(from + double(y) / H * (mid - from));
+        },
+        threads);
+    detail::RecursivePass(
+        image, g, abort, extendEdges, 1, false,
+        [&](int x) {
+            if (progress)
+                progress->UpdateProgress(mid + double(x) / W * (to - mid));
+        },
+        threads);
+    if (progress && threads > 1)
+        progress->UpdateProgress(to);
 }
 
 namespace detail {

@@ -112,7 +112,7 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
             }
         }
     });
-    GaussianBlur(R, abort, true, nullptr, 2.0, 0.0, 1.0);
+    GaussianBlur(R, abort, true, nullptr, 2.0, 0.0, 1.0, threads);
 
     float const full = float(SampleTraits<T>::kFullScale);
     IntRect const out = mask.area.Intersection(G);

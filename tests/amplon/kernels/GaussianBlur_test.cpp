@@ -205,16 +205,20 @@ void ExpectLineByLineBits(double full)
     std::uniform_real_distribution<double> v(0.0, full);
     // Sizes around the blocks of lanes and the stretches lines are moved in,
     // on an area away from the origin.
-    for (IntRect const area : {IntRect(3, -2, 40, 35), IntRect(-7, 5, 30, 75), IntRect(0, 0, 64, 17)})
+    for (IntRect const area : {IntRect(3, -2, 40, 35), IntRect(-7, 5, 30, 75), IntRect(0, 0, 64, 17), IntRect(1, 1, 300, 290)})
         for (double sigma : {0.8, 2.0, 5.0})
             for (bool extend : {true, false})
             {
                 auto const source = MakePlane<T>(area, [&](int x, int) { return x % 9 == 0 ? full : v(random); });
                 auto ours = MakePlane<T>(area, [&](int x, int y) { return *source.SampleAt(x, y); });
                 auto reference = MakePlane<T>(area, [&](int x, int y) { return *source.SampleAt(x, y); });
+                auto threaded = MakePlane<T>(area, [&](int x, int y) { return *source.SampleAt(x, y); });
                 GaussianBlur(ours, abort, extend, nullptr, sigma, 0, 1);
+                GaussianBlur(threaded, abort, extend, nullptr, sigma, 0, 1, 3);
                 LineByLineBlur(reference, sigma, extend, true, true, false);
                 ASSERT_TRUE(SamePlane(ours, reference)) << area.Width() << "x" << area.Height() << " sigma " << sigma;
+                ASSERT_TRUE(SamePlane(threaded, reference)) << area.Width() << "x" << area.Height() << " sigma "
+                                                            << sigma << " on three threads";
                 GaussianBlurRows(ours, abort, extend, nullptr, sigma, 0, 1);
                 LineByLineBlur(reference, sigma, extend, true, false, true);
                 GaussianBlurColumns(ours, abort, extend, nullptr, sigma, 0, 1);
@@ -226,8 +230,9 @@ void ExpectLineByLineBits(double full)
 
 } // namespace
 
-// Lines blurred side by side, many lanes at once, give the bits of one line
-// at a time, for every sample type, with lanes left over at the edges.
+// Lines blurred side by side, many lanes at once and on several threads,
+// give the bits of one line at a time, for every sample type, with lanes
+// left over at the edges.
 TEST(GaussianBlur, LanesGiveTheBitsOfOneLineAtATime)
 {
     ExpectLineByLineBits<unsigned char>(255.0);
