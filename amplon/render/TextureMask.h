@@ -10,6 +10,7 @@
 #include "RowBands.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
+#include "StructureTensorRow.h"
 
 namespace amplon {
 
@@ -56,7 +57,6 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
     MirrorBorder(Y, I);
 
     float const k = 0.25f - 0.24f * textureFraction;
-    float const ninth = 0.11111111f;
     // The largest response of each row, folded afterwards: a maximum is the
     // same in any order.
     std::vector<float> rowLargest(size_t(I.Height()), 0.05f);
@@ -64,33 +64,10 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
         for (int y = top; y < bottom; ++y)
         {
             abort.ThrowIfAbortRequested();
-            float* out = R.SampleAt(I.left, y);
+            float const* const gx[3] = {X.SampleAt(I.left - 1, y - 1), X.SampleAt(I.left - 1, y), X.SampleAt(I.left - 1, y + 1)};
+            float const* const gy[3] = {Y.SampleAt(I.left - 1, y - 1), Y.SampleAt(I.left - 1, y), Y.SampleAt(I.left - 1, y + 1)};
             float& largest = rowLargest[size_t(y - I.top)];
-            for (int x = I.left; x < I.right; ++x)
-            {
-                float sx = 0.0f, sy = 0.0f, sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
-                for (int dy = -1; dy <= 1; ++dy)
-                {
-                    float const* rx = X.SampleAt(x - 1, y + dy);
-                    float const* ry = Y.SampleAt(x - 1, y + dy);
-                    for (int dx = 0; dx < 3; ++dx)
-                    {
-                        float const a = rx[dx], b = ry[dx];
-                        sx += a;
-                        sy += b;
-                        sxx += a * a;
-                        syy += b * b;
-                        sxy += a * b;
-                    }
-                }
-                float const mx = sx * ninth, my = sy * ninth;
-                float const a = sxx * ninth - mx * mx;
-                float const b = syy * ninth - my * my;
-                float const c = sxy * ninth - mx * my;
-                float const v = a * b - c * c - k * (a + b) * (a + b);
-                *out++ = v;
-                largest = std::max(largest, v);
-            }
+            largest = StructureTensorRow::Responses(gx, gy, I.Width(), k, R.SampleAt(I.left, y), largest);
         }
     });
     float largest = 0.05f;
