@@ -123,10 +123,12 @@ int EdgeWarpSharpenReach(double const factors[2], float amount)
 // blurred edge-strength map, so pixels on an edge's flanks are taken from
 // nearer its flat sides. source is a copy of destination (same area and
 // layout); factors are the horizontal and vertical enlargement factors. A
-// source under 2 x 2 pixels is copied unchanged.
+// source under 2 x 2 pixels is copied unchanged. Only the pixels of
+// destination inside resampled are written (the map is made for the whole
+// destination all the same, so they are those of a whole run).
 template <typename T>
 void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const factors[2],
-                     ProgressUpdateSink& progress, AbortTester& abort, float amount)
+                     ProgressUpdateSink& progress, AbortTester& abort, float amount, IntRect const& resampled)
 {
     IntRect const& sa = source.area;
     if (sa.Width() < 2 || sa.Height() < 2)
@@ -189,7 +191,7 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
 
     float const k = s * amount * 4.0f / full;
     int const channels = destination.organization.totalChannels;
-    IntRect const& d = destination.area;
+    IntRect const d = destination.area.Intersection(resampled);
     if (d.IsEmpty() || channels < 1)
         return;
     // Positions stay inside the source; the last column and row are read
@@ -209,6 +211,14 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
         default: detail::WarpRow<T, 0>(source, geometry, gRow, G.rowStep, y, d.left, d.right, out, destination.pixelStep, channels); break;
         }
     }
+}
+
+// The same over the whole destination.
+template <typename T>
+void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const factors[2],
+                     ProgressUpdateSink& progress, AbortTester& abort, float amount)
+{
+    EdgeWarpSharpen(source, destination, factors, progress, abort, amount, destination.area);
 }
 
 } // namespace amplon

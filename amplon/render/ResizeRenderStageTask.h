@@ -286,8 +286,8 @@ public:
             // The block's enlargement, made once by the stage before: the
             // same samples (the layouts are alike), premultiplied where the
             // source has alpha, as the mesh leaves them. The warp writes
-            // every pixel of work from it, so only an unsharpened strip
-            // needs the copy, made while both say the same of alpha (alpha
+            // every pixel of work that a later step reads from it, so only
+            // an unsharpened strip needs the copy, made while both say the same of alpha (alpha
             // is copied only between like arrangements).
             if (!sharpen)
             {
@@ -305,9 +305,9 @@ public:
             EnlargeInto(work, context, analysis, *planes, k, resampleRange, abort);
         }
 
-        // Each step after the warp works only where a later one, or the copy
-        // into the strip, reads its result; pixels as far in as its own reach
-        // are as exact as in the whole buffer.
+        // The warp and each step after it work only where a later one, or
+        // the copy into the strip, reads their result; pixels as far in as
+        // a step's own reach are as exact as in the whole buffer.
         SharpeningReach const reach = ReachOfSharpening(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
         IntRect const outputSharpenArea = tile.area.Expanded(reach.output).Intersection(grown);
         IntRect const luminanceArea = tile.area.Expanded(reach.output + reach.luminance).Intersection(grown);
@@ -323,7 +323,7 @@ public:
                 // Read in place: the enlargement is read only, by every task.
                 Image<T> from = View(*enlarged, grown);
                 from.organization = work.organization;
-                EdgeWarpSharpen(from, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
+                EdgeWarpSharpen(from, work, factors, warpRange, abort, WarpAmount(a, inverseScale), luminanceArea);
             }
             else
             {
@@ -331,7 +331,7 @@ public:
                     PremultiplyAlpha(work);
                 Image<T> copy(work.organization, work.area);
                 copy.CopyFrom(work, work.area);
-                EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
+                EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale), luminanceArea);
             }
             ReleaseEnlargement();
             ProgressRange lumaRange(sharpenRange, 0.5, 1.0);

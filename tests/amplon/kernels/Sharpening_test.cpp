@@ -206,6 +206,35 @@ TEST(EdgeWarpSharpen, ABufferCutShortGivesTheWholeBuffersPixelsWithinItsReach)
     }
 }
 
+// A warp asked for part of its destination writes that part with the
+// pixels of the whole run and leaves the rest as it was.
+TEST(EdgeWarpSharpen, APartAskedForGetsTheWholeRunsPixelsAndNothingElseIsWritten)
+{
+    NoProgress progress;
+    NoAbort abort;
+    IntRect const area(0, 0, 40, 90);
+    auto const source = MakeImage<unsigned char>(Rgb(), area, [](int x, int y, int c) {
+        return (x + 2 * y) / 9 % 2 ? 230 - 10 * c : 20 + 5 * c;
+    });
+    double const factors[2] = {2.0, 2.0};
+    Image<unsigned char> all(Rgb(), area);
+    EdgeWarpSharpen(source, all, factors, progress, abort, 0.8f);
+    IntRect const asked(3, 30, 31, 40);
+    Image<unsigned char> part(Rgb(), area);
+    part.Fill(7, area);
+    EdgeWarpSharpen(source, part, factors, progress, abort, 0.8f, asked);
+    int moved = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                bool const inside = x >= asked.left && x < asked.right && y >= asked.top && y < asked.bottom;
+                ASSERT_EQ(part.PixelAt(x, y)[c], inside ? all.PixelAt(x, y)[c] : 7) << x << "," << y;
+                moved += inside && all.PixelAt(x, y)[c] != source.PixelAt(x, y)[c];
+            }
+    EXPECT_GT(moved, 0);
+}
+
 TEST(LuminanceSharpen, FlatImagesStayFlatAndEdgesGainContrast)
 {
     NoAbort abort;
