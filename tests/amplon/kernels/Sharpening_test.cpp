@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -214,7 +215,7 @@ TEST(EdgeWarpSharpen, APartAskedForGetsTheWholeRunsPixelsAndNothingElseIsWritten
     NoAbort abort;
     IntRect const area(0, 0, 40, 90);
     auto const source = MakeImage<unsigned char>(Rgb(), area, [](int x, int y, int c) {
-        return (x + 2 * y) / 9 % 2 ? 230 - 10 * c : 20 + 5 * c;
+        return 125.0 + 100.0 * std::sin((x + 2 * y) / 6.0) + 5 * c;
     });
     double const factors[2] = {2.0, 2.0};
     Image<unsigned char> all(Rgb(), area);
