@@ -63,6 +63,6 @@ TEST(ParallelRender, AbortedFromTheWaitLoop)
     RecordingDelegate delegate;
     // One large block, so that the wait loop asks while its tasks run.
     delegate.abortFromQuestion = 1;
-    EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 300, 200, 0), 1);
+    EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 600, 400, 0), 1);
     EXPECT_GE(delegate.questions, 1);
 }
