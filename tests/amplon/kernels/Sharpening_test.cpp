@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ChannelAverageImage.h"
 #include "EdgeWarpSharpen.h"
 #include "LuminanceSharpen.h"
+#include "SharpenRatioRow.h"
 #include "SyntheticImages.h"
 
 using namespace amplon;
@@ -34,6 +36,48 @@ TEST(ApplySharpenRatio, RatioOfTheLuminanceDifference)
         EXPECT_EQ(p[2], c.expected);
         EXPECT_EQ(p[3], 1234);
     }
+}
+
+// Rows of ratios worked out eight at a time give the bits of one at a time:
+// every pair of 8-bit levels, 16-bit levels round the threshold and the
+// ends, for amounts from none to strong, rows of every length round eight.
+TEST(SharpenRatioRow, RowsGiveTheBitsOfThePixelByPixelRatio)
+{
+    for (float amount : {0.0f, 0.15f, 1.0f, 3.7f})
+    {
+        std::vector<unsigned char> L, B;
+        for (int l = 0; l < 256; ++l)
+            for (int b = 0; b < 256; ++b)
+            {
+                L.push_back(static_cast<unsigned char>(l));
+                B.push_back(static_cast<unsigned char>(b));
+            }
+        std::vector<float> ratios(L.size() + 1, -1.0f);
+        SharpenRatioRow::Ratios(L.data(), B.data(), int(L.size()) - 3, amount, ratios.data());
+        for (size_t i = 0; i + 3 < L.size(); ++i)
+            ASSERT_EQ(ratios[i], SharpenRatioRow::Ratio(float(L[i]), float(B[i]), amount)) << int(L[i]) << " " << int(B[i]);
+        EXPECT_EQ(ratios[L.size() - 3], -1.0f) << "written past the row";
+
+        std::vector<unsigned short> L16, B16;
+        for (int l : {0, 1, 2, 100, 16384, 32767, 32768})
+            for (int d = -3; d <= 3; ++d)
+            {
+                L16.push_back(static_cast<unsigned short>(l));
+                B16.push_back(static_cast<unsigned short>(std::clamp(l + d, 0, 32768)));
+            }
+        for (int count : {1, 7, 8, 9, int(L16.size())})
+        {
+            std::vector<float> r(static_cast<size_t>(count));
+            SharpenRatioRow::Ratios(L16.data(), B16.data(), count, amount, r.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(r[size_t(i)], SharpenRatioRow::Ratio(float(L16[size_t(i)]), float(B16[size_t(i)]), amount)) << i;
+        }
+    }
+    // The threshold's ends, pinned: no difference gives the ratio 1, a black
+    // pixel keeps its colour.
+    EXPECT_EQ(SharpenRatioRow::Ratio(100.0f, 100.0f, 2.0f), 1.0f);
+    EXPECT_EQ(SharpenRatioRow::Ratio(0.0f, 40.0f, 2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(SharpenRatioRow::Ratio(100.0f, 90.0f, 2.0f), 1.2f);
 }
 
 TEST(ChannelAverageImage, MeanOfTheColourChannels)
