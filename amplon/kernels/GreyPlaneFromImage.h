@@ -4,6 +4,7 @@
 
 #include "AbortTester.h"
 #include "GrayValue.h"
+#include "GreyRow.h"
 #include "Image.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
@@ -27,6 +28,13 @@ void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, Abor
         abort.ThrowIfAbortRequested();
         T const* p = image.PixelAt(r.left, y);
         T* out = grey.SampleAt(r.left, y);
+        if constexpr (SampleTraits<T>::kInteger)
+            if (org.colorModel == ColorModelRGB && !divide && org.ColorStart() == 0 && grey.pixelStep == 1 &&
+                image.pixelStep == 3 && image.channelStep == 1)
+            {
+                GreyRow::FromRgb(p, r.Width(), out);
+                continue;
+            }
         if (org.colorModel == ColorModelRGB && !divide && org.ColorStart() == 0 && grey.pixelStep == 1)
         {
             // The common case without the per-pixel choice of model.

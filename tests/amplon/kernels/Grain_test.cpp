@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AddFilmGrain.h"
 #include "FBMFieldFast.h"
+#include "GrayValue.h"
 #include "GreyPlaneFromImage.h"
 #include "KernelRandom.h"
 #include "SyntheticImages.h"
@@ -104,6 +107,39 @@ TEST(GreyPlaneFromImage, PremultipliedColourIsDividedOut)
     EXPECT_EQ(*grey.SampleAt(0, 0), 16000);
     EXPECT_EQ(*grey.SampleAt(1, 0), 8000);   // alpha 0: the plain grey value
     EXPECT_EQ(*grey.SampleAt(2, 0), 32768);  // limited
+}
+
+// Packed RGB rows take their grey values many pixels at a time: the same as
+// the pixel-by-pixel grey value, on rows of every length round a vector's
+// width, and the weights' known values at the primaries and full scale.
+template <typename T>
+void ExpectRowsOfGreyValues(int full)
+{
+    NoAbort abort;
+    for (int width : {1, 5, 16, 17, 33, 250})
+    {
+        auto const image = RandomImage<T>(Rgb(), IntRect(-2, 3, width - 2, 5), full, unsigned(width));
+        SingleChannelImage<T> grey(image.area);
+        GreyPlaneFromImage(image, grey, abort);
+        for (int y = image.area.top; y < image.area.bottom; ++y)
+            for (int x = image.area.left; x < image.area.right; ++x)
+                ASSERT_EQ(*grey.SampleAt(x, y), GrayValue(image.organization, image.PixelAt(x, y))) << x << "," << y;
+    }
+    Image<T> primaries(Rgb(), IntRect(0, 0, 4, 1));
+    T const px[12] = {T(full), 0, 0, 0, T(full), 0, 0, 0, T(full), T(full), T(full), T(full)};
+    std::copy_n(px, 12, primaries.PixelAt(0, 0));
+    SingleChannelImage<T> grey(primaries.area);
+    GreyPlaneFromImage(primaries, grey, abort);
+    EXPECT_EQ(*grey.SampleAt(0, 0), (9798u * unsigned(full) + 16384u) >> 15);
+    EXPECT_EQ(*grey.SampleAt(1, 0), (19234u * unsigned(full) + 16384u) >> 15);
+    EXPECT_EQ(*grey.SampleAt(2, 0), (3736u * unsigned(full) + 16384u) >> 15);
+    EXPECT_EQ(*grey.SampleAt(3, 0), full);
+}
+
+TEST(GreyPlaneFromImage, PackedRgbRowsGiveThePixelByPixelGreyValues)
+{
+    ExpectRowsOfGreyValues<unsigned char>(255);
+    ExpectRowsOfGreyValues<unsigned short>(32768);
 }
 
 TEST(KernelRandom, MadeOnFirstUseOnce)
