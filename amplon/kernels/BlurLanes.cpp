@@ -42,12 +42,11 @@ struct LaneVectors<float>
 };
 
 // FromReal of four values at once, written out in one body (vectors are
-// not passed between functions: the two forms differ in how they are).
+// not passed between functions by value: the two forms differ in how they
+// are).
 template <typename T>
-__attribute__((always_inline)) inline void RoundFour(double const* from, T* to)
+__attribute__((always_inline)) inline void RoundVector(Doubles const& v, T* to)
 {
-    Doubles v;
-    __builtin_memcpy(&v, from, sizeof v);
     typename LaneVectors<T>::Samples out;
     if constexpr (SampleTraits<T>::kInteger)
     {
@@ -67,6 +66,31 @@ __attribute__((always_inline)) inline void RoundFour(double const* from, T* to)
     }
     __builtin_memcpy(to, &out, sizeof out);
 }
+
+template <typename T>
+__attribute__((always_inline)) inline void RoundFour(double const* from, T* to)
+{
+    Doubles v;
+    __builtin_memcpy(&v, from, sizeof v);
+    RoundVector(v, to);
+}
+
+// Four vectors of four as the rows of a matrix, turned into its columns.
+__attribute__((always_inline)) inline void Transpose(Doubles& a, Doubles& b, Doubles& c, Doubles& d)
+{
+    typedef int64_t Order __attribute__((vector_size(32)));
+    Doubles const ab0 = __builtin_shuffle(a, b, Order{0, 4, 2, 6}), ab1 = __builtin_shuffle(a, b, Order{1, 5, 3, 7});
+    Doubles const cd0 = __builtin_shuffle(c, d, Order{0, 4, 2, 6}), cd1 = __builtin_shuffle(c, d, Order{1, 5, 3, 7});
+    a = __builtin_shuffle(ab0, cd0, Order{0, 1, 4, 5});
+    b = __builtin_shuffle(ab1, cd1, Order{0, 1, 4, 5});
+    c = __builtin_shuffle(ab0, cd0, Order{2, 3, 6, 7});
+    d = __builtin_shuffle(ab1, cd1, Order{2, 3, 6, 7});
+}
+
+// Lines of consecutive samples (a plane's rows) are moved four lines by
+// four samples at a time, over runs of this many samples, whose rows of
+// lanes stay in the first-level cache.
+constexpr int kRun = 64;
 
 template <typename T>
 __attribute__((always_inline)) inline void LoadLines(T const* line, int64_t across, int64_t along, int count,
@@ -93,14 +117,44 @@ __attribute__((always_inline)) inline void LoadLines(T const* line, int64_t acro
         }
         return;
     }
-    for (int k0 = 0; k0 < length; k0 += kStretch)
+    int c4 = 0, k4 = 0;
+    if (along == 1)
+    {
+        c4 = count / kWidth * kWidth;
+        k4 = length / kWidth * kWidth;
+        for (int k0 = 0; k0 < k4; k0 += kRun)
+        {
+            int const k1 = std::min(k4, k0 + kRun);
+            for (int c = 0; c < c4; c += kWidth)
+            {
+                T const* s = line + int64_t(c) * across;
+                for (int k = k0; k < k1; k += kWidth)
+                {
+                    typename LaneVectors<T>::Samples in[4];
+                    for (int j = 0; j < 4; ++j)
+                        __builtin_memcpy(&in[j], s + int64_t(j) * across + k, sizeof in[j]);
+                    Doubles a = __builtin_convertvector(in[0], Doubles), b = __builtin_convertvector(in[1], Doubles);
+                    Doubles c2 = __builtin_convertvector(in[2], Doubles), d = __builtin_convertvector(in[3], Doubles);
+                    Transpose(a, b, c2, d);
+                    double* t = to + int64_t(k) * L + c;
+                    __builtin_memcpy(t, &a, sizeof a);
+                    __builtin_memcpy(t + L, &b, sizeof b);
+                    __builtin_memcpy(t + 2 * L, &c2, sizeof c2);
+                    __builtin_memcpy(t + 3 * L, &d, sizeof d);
+                }
+            }
+        }
+    }
+    // What the blocks of four left: the last samples of their lines, then
+    // the lines after them.
+    for (int k0 = c4 == count ? k4 / kStretch * kStretch : 0; k0 < length; k0 += kStretch)
     {
         int const k1 = std::min(length, k0 + kStretch);
         for (int c = 0; c < count; ++c)
         {
             T const* s = line + int64_t(c) * across;
             double* t = to + c;
-            for (int k = k0; k < k1; ++k)
+            for (int k = c < c4 ? std::max(k0, k4) : k0; k < k1; ++k)
                 t[int64_t(k) * L] = double(s[int64_t(k) * along]);
         }
     }
@@ -125,14 +179,44 @@ __attribute__((always_inline)) inline void StoreLines(double const* from, int la
         }
         return;
     }
+    int c4 = 0, k4 = 0;
+    if (along == 1)
+    {
+        c4 = count / kWidth * kWidth;
+        k4 = length / kWidth * kWidth;
+        for (int k0 = 0; k0 < k4; k0 += kRun)
+        {
+            int const k1 = std::min(k4, k0 + kRun);
+            for (int c = 0; c < c4; c += kWidth)
+            {
+                T* s = line + int64_t(c) * across;
+                for (int k = k0; k < k1; k += kWidth)
+                {
+                    double const* f = from + int64_t(k) * L + c;
+                    Doubles a, b, c2, d;
+                    __builtin_memcpy(&a, f, sizeof a);
+                    __builtin_memcpy(&b, f + L, sizeof b);
+                    __builtin_memcpy(&c2, f + 2 * L, sizeof c2);
+                    __builtin_memcpy(&d, f + 3 * L, sizeof d);
+                    Transpose(a, b, c2, d);
+                    RoundVector(a, s + k);
+                    RoundVector(b, s + across + k);
+                    RoundVector(c2, s + 2 * across + k);
+                    RoundVector(d, s + 3 * across + k);
+                }
+            }
+        }
+        if (c4 == count && k4 == length)
+            return;
+    }
     // Rounded a row of up to kGroup lanes at a time into rows, then moved
-    // to the lines.
+    // to the lines (but for what the blocks of four wrote).
     constexpr int kGroup = 32;
     T rows[kStretch * kGroup];
     for (int c0 = 0; c0 < count; c0 += kGroup)
     {
         int const group = std::min(kGroup, count - c0);
-        for (int k0 = 0; k0 < length; k0 += kStretch)
+        for (int k0 = c0 + group <= c4 ? k4 / kStretch * kStretch : 0; k0 < length; k0 += kStretch)
         {
             int const k1 = std::min(length, k0 + kStretch);
             for (int k = k0; k < k1; ++k)
@@ -148,7 +232,7 @@ __attribute__((always_inline)) inline void StoreLines(double const* from, int la
             for (int c = 0; c < group; ++c)
             {
                 T* s = line + int64_t(c0 + c) * across;
-                for (int k = k0; k < k1; ++k)
+                for (int k = c0 + c < c4 ? std::max(k0, k4) : k0; k < k1; ++k)
                     s[int64_t(k) * along] = rows[(k - k0) * kGroup + c];
             }
         }
