@@ -2,14 +2,8 @@
 
 #include <algorithm>
 
+#include "RowClones.h"
 #include "SampleTraits.h"
-
-// As in RoundedSamples.cpp: clang and ThreadSanitizer builds keep the plain form.
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-#define AMPLON_LANE_CLONES
-#else
-#define AMPLON_LANE_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 namespace amplon {
 
@@ -92,6 +86,23 @@ __attribute__((always_inline)) inline void Transpose(Doubles& a, Doubles& b, Dou
 // lanes stay in the first-level cache.
 constexpr int kRun = 64;
 
+// Calls block(c, k) for the blocks of four lines from c by four samples
+// from k that count lines of length samples hold whole; c4 and k4: where
+// they end.
+template <typename Block>
+__attribute__((always_inline)) inline void FourByFour(int count, int length, int& c4, int& k4, Block const& block)
+{
+    c4 = count / kWidth * kWidth;
+    k4 = length / kWidth * kWidth;
+    for (int k0 = 0; k0 < k4; k0 += kRun)
+    {
+        int const k1 = std::min(k4, k0 + kRun);
+        for (int c = 0; c < c4; c += kWidth)
+            for (int k = k0; k < k1; k += kWidth)
+                block(c, k);
+    }
+}
+
 template <typename T>
 __attribute__((always_inline)) inline void LoadLines(T const* line, int64_t across, int64_t along, int count,
                                                      int length, double* to, int lanes)
@@ -119,32 +130,20 @@ __attribute__((always_inline)) inline void LoadLines(T const* line, int64_t acro
     }
     int c4 = 0, k4 = 0;
     if (along == 1)
-    {
-        c4 = count / kWidth * kWidth;
-        k4 = length / kWidth * kWidth;
-        for (int k0 = 0; k0 < k4; k0 += kRun)
-        {
-            int const k1 = std::min(k4, k0 + kRun);
-            for (int c = 0; c < c4; c += kWidth)
-            {
-                T const* s = line + int64_t(c) * across;
-                for (int k = k0; k < k1; k += kWidth)
-                {
-                    typename LaneVectors<T>::Samples in[4];
-                    for (int j = 0; j < 4; ++j)
-                        __builtin_memcpy(&in[j], s + int64_t(j) * across + k, sizeof in[j]);
-                    Doubles a = __builtin_convertvector(in[0], Doubles), b = __builtin_convertvector(in[1], Doubles);
-                    Doubles c2 = __builtin_convertvector(in[2], Doubles), d = __builtin_convertvector(in[3], Doubles);
-                    Transpose(a, b, c2, d);
-                    double* t = to + int64_t(k) * L + c;
-                    __builtin_memcpy(t, &a, sizeof a);
-                    __builtin_memcpy(t + L, &b, sizeof b);
-                    __builtin_memcpy(t + 2 * L, &c2, sizeof c2);
-                    __builtin_memcpy(t + 3 * L, &d, sizeof d);
-                }
-            }
-        }
-    }
+        FourByFour(count, length, c4, k4, [&](int c, int k) {
+            T const* s = line + int64_t(c) * across;
+            typename LaneVectors<T>::Samples in[4];
+            for (int j = 0; j < 4; ++j)
+                __builtin_memcpy(&in[j], s + int64_t(j) * across + k, sizeof in[j]);
+            Doubles a = __builtin_convertvector(in[0], Doubles), b = __builtin_convertvector(in[1], Doubles);
+            Doubles c2 = __builtin_convertvector(in[2], Doubles), d = __builtin_convertvector(in[3], Doubles);
+            Transpose(a, b, c2, d);
+            double* t = to + int64_t(k) * L + c;
+            __builtin_memcpy(t, &a, sizeof a);
+            __builtin_memcpy(t + L, &b, sizeof b);
+            __builtin_memcpy(t + 2 * L, &c2, sizeof c2);
+            __builtin_memcpy(t + 3 * L, &d, sizeof d);
+        });
     // What the blocks of four left: the last samples of their lines, then
     // the lines after them.
     for (int k0 = c4 == count ? k4 / kStretch * kStretch : 0; k0 < length; k0 += kStretch)
@@ -182,30 +181,20 @@ __attribute__((always_inline)) inline void StoreLines(double const* from, int la
     int c4 = 0, k4 = 0;
     if (along == 1)
     {
-        c4 = count / kWidth * kWidth;
-        k4 = length / kWidth * kWidth;
-        for (int k0 = 0; k0 < k4; k0 += kRun)
-        {
-            int const k1 = std::min(k4, k0 + kRun);
-            for (int c = 0; c < c4; c += kWidth)
-            {
-                T* s = line + int64_t(c) * across;
-                for (int k = k0; k < k1; k += kWidth)
-                {
-                    double const* f = from + int64_t(k) * L + c;
-                    Doubles a, b, c2, d;
-                    __builtin_memcpy(&a, f, sizeof a);
-                    __builtin_memcpy(&b, f + L, sizeof b);
-                    __builtin_memcpy(&c2, f + 2 * L, sizeof c2);
-                    __builtin_memcpy(&d, f + 3 * L, sizeof d);
-                    Transpose(a, b, c2, d);
-                    RoundVector(a, s + k);
-                    RoundVector(b, s + across + k);
-                    RoundVector(c2, s + 2 * across + k);
-                    RoundVector(d, s + 3 * across + k);
-                }
-            }
-        }
+        FourByFour(count, length, c4, k4, [&](int c, int k) {
+            T* s = line + int64_t(c) * across;
+            double const* f = from + int64_t(k) * L + c;
+            Doubles a, b, c2, d;
+            __builtin_memcpy(&a, f, sizeof a);
+            __builtin_memcpy(&b, f + L, sizeof b);
+            __builtin_memcpy(&c2, f + 2 * L, sizeof c2);
+            __builtin_memcpy(&d, f + 3 * L, sizeof d);
+            Transpose(a, b, c2, d);
+            RoundVector(a, s + k);
+            RoundVector(b, s + across + k);
+            RoundVector(c2, s + 2 * across + k);
+            RoundVector(d, s + 3 * across + k);
+        });
         if (c4 == count && k4 == length)
             return;
     }
@@ -297,43 +286,43 @@ __attribute__((always_inline)) inline void RecurseLanes(double* f, double* g, in
 
 } // namespace
 
-AMPLON_LANE_CLONES void BlurLanes::Load(unsigned char const* line, int64_t across, int64_t along, int count,
+AMPLON_ROW_CLONES void BlurLanes::Load(unsigned char const* line, int64_t across, int64_t along, int count,
                                         int length, double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Load(unsigned short const* line, int64_t across, int64_t along, int count,
+AMPLON_ROW_CLONES void BlurLanes::Load(unsigned short const* line, int64_t across, int64_t along, int count,
                                         int length, double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Load(float const* line, int64_t across, int64_t along, int count, int length,
+AMPLON_ROW_CLONES void BlurLanes::Load(float const* line, int64_t across, int64_t along, int count, int length,
                                         double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned char* line,
+AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned char* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned short* line,
+AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned short* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, float* line,
+AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, float* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_LANE_CLONES void BlurLanes::Recurse(double* f, double* g, int padding, int end, int lanes, double const c[4],
+AMPLON_ROW_CLONES void BlurLanes::Recurse(double* f, double* g, int padding, int end, int lanes, double const c[4],
                                            double d, bool divide)
 {
     if (divide)

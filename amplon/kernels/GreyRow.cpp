@@ -1,13 +1,10 @@
 #include "GreyRow.h"
 
-// As in RoundedSamples.cpp: clang and ThreadSanitizer builds keep the plain
-// form. The loop reads every third sample, which the compiler vectorises
-// only with its full cost model.
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-#define AMPLON_GREY_CLONES
-#else
-#define AMPLON_GREY_CLONES __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#endif
+#include "RowClones.h"
+
+// The loop reads every third sample, which the compiler vectorises only
+// with its full cost model.
+#define AMPLON_GREY_VECTORS __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 
 namespace amplon {
 
@@ -22,12 +19,12 @@ __attribute__((always_inline)) inline void Grey(T const* __restrict rgb, int cou
 
 } // namespace
 
-AMPLON_GREY_CLONES void GreyRow::FromRgb(unsigned char const* rgb, int count, unsigned char* grey)
+AMPLON_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned char const* rgb, int count, unsigned char* grey)
 {
     Grey(rgb, count, grey);
 }
 
-AMPLON_GREY_CLONES void GreyRow::FromRgb(unsigned short const* rgb, int count, unsigned short* grey)
+AMPLON_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned short const* rgb, int count, unsigned short* grey)
 {
     Grey(rgb, count, grey);
 }

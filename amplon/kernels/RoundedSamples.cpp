@@ -1,16 +1,7 @@
 #include "RoundedSamples.h"
 
+#include "RowClones.h"
 #include "SampleTraits.h"
-
-// Clang names the chooser of the two forms so that calls from other files
-// miss it: clang builds (the fuzz and sanitizer builds) keep the plain form.
-// So do ThreadSanitizer builds: the chooser runs while the program is loaded,
-// before the sanitizer's runtime is there to take its instrumented calls.
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-#define AMPLON_ROW_CLONES
-#else
-#define AMPLON_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 namespace amplon {
 

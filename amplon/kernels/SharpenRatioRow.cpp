@@ -2,12 +2,7 @@
 
 #include <cstdint>
 
-// As in RoundedSamples.cpp: clang and ThreadSanitizer builds keep the plain form.
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-#define AMPLON_RATIO_CLONES
-#else
-#define AMPLON_RATIO_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
+#include "RowClones.h"
 
 namespace amplon {
 
@@ -51,13 +46,13 @@ __attribute__((always_inline)) inline void RatioLanes(T const* L, T const* B, in
 
 } // namespace
 
-AMPLON_RATIO_CLONES void SharpenRatioRow::Ratios(unsigned char const* L, unsigned char const* B, int count,
+AMPLON_ROW_CLONES void SharpenRatioRow::Ratios(unsigned char const* L, unsigned char const* B, int count,
                                                  float amount, float* ratios)
 {
     RatioLanes<unsigned char, Bytes>(L, B, count, amount, ratios);
 }
 
-AMPLON_RATIO_CLONES void SharpenRatioRow::Ratios(unsigned short const* L, unsigned short const* B, int count,
+AMPLON_ROW_CLONES void SharpenRatioRow::Ratios(unsigned short const* L, unsigned short const* B, int count,
                                                  float amount, float* ratios)
 {
     RatioLanes<unsigned short, Shorts>(L, B, count, amount, ratios);

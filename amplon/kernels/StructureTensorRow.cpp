@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-// As in RoundedSamples.cpp: clang and ThreadSanitizer builds keep the plain form.
-#if defined(__clang__) || defined(__SANITIZE_THREAD__)
-#define AMPLON_TENSOR_CLONES
-#else
-#define AMPLON_TENSOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
+#include "RowClones.h"
 
 namespace amplon {
 
@@ -19,7 +14,7 @@ constexpr float kNinth = 0.11111111f;
 
 } // namespace
 
-AMPLON_TENSOR_CLONES float StructureTensorRow::Responses(float const* const gx[3], float const* const gy[3], int count,
+AMPLON_ROW_CLONES float StructureTensorRow::Responses(float const* const gx[3], float const* const gy[3], int count,
                                                          float k, float* out, float largest)
 {
     int i = 0;
