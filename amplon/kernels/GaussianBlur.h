@@ -94,8 +94,8 @@ inline int GaussianBlurReach(double sigma, double full)
 // recursive filter, rows then columns (nothing for an area under 4 x 4).
 // Results rounded and limited to full scale. An abort request throws
 // RenderAbortException; the image then holds the lines finished so far.
-// The recursive filter's lines run on up to threads threads (progress is
-// then reported only at the ends of its range).
+// The recursive filter's lines run on up to threads threads (progress then
+// reports only the end of the range).
 template <typename T>
 void GaussianBlur(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges, ProgressUpdateSink* progress,
                   double sigma, double from, double to, int threads = 1)
