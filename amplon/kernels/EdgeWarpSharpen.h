@@ -39,17 +39,6 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
         T const* g = gRow + (x - x0);
         float const gx = float(g[1]) - float(g[-1]);
         float const gy = float(g[gStride]) - float(g[-gStride]);
-        // Where the map is flat nothing moves, and the bilinear sum of 8-bit
-        // samples gives back the sample at (x, y) exactly (the weights are
-        // 0 and 1), also on the last column and row.
-        if constexpr (std::is_same_v<T, unsigned char>)
-            if (gx == 0.0f && gy == 0.0f)
-            {
-                T const* p = origin + int64_t(y - source.area.top) * rowStep + int64_t(x - source.area.left) * pixelStep;
-                for (int c = 0; c < n; ++c)
-                    out[c] = p[c];
-                continue;
-            }
         float sx = float(x) - w.k * gx;
         sx = sx < w.left ? w.left : std::min(sx, w.maxX);
         float sy = float(y) - w.k * gy;
