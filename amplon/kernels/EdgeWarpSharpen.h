@@ -34,17 +34,9 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
     int64_t const rowStep = source.rowStep, pixelStep = source.pixelStep;
     T const* const origin = TypedSample<T>(source, source.area.left, source.area.top, 0);
     T const* const last = TypedSample<T>(source, source.area.right - 1, source.area.bottom - 1, 0);
-    for (int x = x0; x < x1; ++x, out += outStep)
-    {
-        T const* g = gRow + (x - x0);
-        float const gx = float(g[1]) - float(g[-1]);
-        float const gy = float(g[gStride]) - float(g[-gStride]);
-        float sx = float(x) - w.k * gx;
-        sx = sx < w.left ? w.left : std::min(sx, w.maxX);
-        float sy = float(y) - w.k * gy;
-        sy = sy < w.top ? w.top : std::min(sy, w.maxY);
-        int const ix = std::min(int(sx), w.lastX0), iy = std::min(int(sy), w.lastY0);
-        float const fx = sx - float(ix), fy = sy - float(iy);
+    // The resampling of one pixel from the cell (ix, iy) its position fell
+    // in and the position's fractions fx and fy within it.
+    auto resample = [&](int ix, int iy, float fx, float fy, T* o) {
         T const* p00 = origin + int64_t(iy - source.area.top) * rowStep + int64_t(ix - source.area.left) * pixelStep;
         T const* p01 = p00 + rowStep;
         T const* p10 = p00 + pixelStep;
@@ -76,16 +68,64 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
             Ints const i = __builtin_convertvector(c, Ints);
             Ints const r = i - ((c - __builtin_convertvector(i, Floats)) >= 0.5f);
             for (int k = 0; k < N; ++k)
-                out[k] = static_cast<T>(r[k]);
-            continue;
+                o[k] = static_cast<T>(r[k]);
+            return;
         }
         for (int c = 0; c < n; ++c)
         {
             // Each sample times its two weights in turn (not their product: other bits).
             float const v = ((float(p00[c]) * gx0 * gy0 + float(p01[c]) * gx0 * fy) + float(p10[c]) * fx * gy0) +
                             float(p11[c]) * fx * fy;
-            out[c] = SampleTraits<T>::FromFloat(v);
+            o[c] = SampleTraits<T>::FromFloat(v);
         }
+    };
+    int x = x0;
+    if constexpr (SampleTraits<T>::kInteger)
+    {
+        // The positions of eight pixels at a time: per lane the operations
+        // of the pixel-by-pixel loop below.
+        typedef float Floats __attribute__((vector_size(32)));
+        typedef int32_t Ints __attribute__((vector_size(32)));
+        typedef T Samples __attribute__((vector_size(8 * sizeof(T))));
+        Floats const left = Floats{} + w.left, maxX = Floats{} + w.maxX, top = Floats{} + w.top, maxY = Floats{} + w.maxY;
+        Ints const lastX0 = Ints{} + w.lastX0, lastY0 = Ints{} + w.lastY0;
+        Ints const lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+        Floats const row = Floats{} + float(y);
+        for (; x + 8 <= x1; x += 8)
+        {
+            T const* g = gRow + (x - x0);
+            Samples right, leftOf, below, above;
+            __builtin_memcpy(&right, g + 1, sizeof right);
+            __builtin_memcpy(&leftOf, g - 1, sizeof leftOf);
+            __builtin_memcpy(&below, g + gStride, sizeof below);
+            __builtin_memcpy(&above, g - gStride, sizeof above);
+            Floats const gx = __builtin_convertvector(__builtin_convertvector(right, Ints), Floats) -
+                              __builtin_convertvector(__builtin_convertvector(leftOf, Ints), Floats);
+            Floats const gy = __builtin_convertvector(__builtin_convertvector(below, Ints), Floats) -
+                              __builtin_convertvector(__builtin_convertvector(above, Ints), Floats);
+            Floats sx = __builtin_convertvector(lanes + x, Floats) - w.k * gx;
+            sx = sx < left ? left : (maxX < sx ? maxX : sx);
+            Floats sy = row - w.k * gy;
+            sy = sy < top ? top : (maxY < sy ? maxY : sy);
+            Ints ix = __builtin_convertvector(sx, Ints), iy = __builtin_convertvector(sy, Ints);
+            ix = lastX0 < ix ? lastX0 : ix;
+            iy = lastY0 < iy ? lastY0 : iy;
+            Floats const fx = sx - __builtin_convertvector(ix, Floats), fy = sy - __builtin_convertvector(iy, Floats);
+            for (int lane = 0; lane < 8; ++lane, out += outStep)
+                resample(ix[lane], iy[lane], fx[lane], fy[lane], out);
+        }
+    }
+    for (; x < x1; ++x, out += outStep)
+    {
+        T const* g = gRow + (x - x0);
+        float const gx = float(g[1]) - float(g[-1]);
+        float const gy = float(g[gStride]) - float(g[-gStride]);
+        float sx = float(x) - w.k * gx;
+        sx = sx < w.left ? w.left : std::min(sx, w.maxX);
+        float sy = float(y) - w.k * gy;
+        sy = sy < w.top ? w.top : std::min(sy, w.maxY);
+        int const ix = std::min(int(sx), w.lastX0), iy = std::min(int(sy), w.lastY0);
+        resample(ix, iy, sx - float(ix), sy - float(iy), out);
     }
 }
 

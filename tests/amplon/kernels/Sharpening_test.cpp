@@ -110,7 +110,8 @@ TEST(EdgeWarpSharpen, AmountZeroKeepsEveryPixelTheLastColumnAndRowIncluded)
 namespace {
 
 // The resampling of rows with three and four channels gives the bits of the
-// channel-by-channel loop, over maps from flat to full-scale gradients (so
+// channel-by-channel loop, and rows (positions eight at a time) those of
+// one pixel at a time, over maps from flat to full-scale gradients (so
 // positions clamp at every edge) and samples from black to full scale.
 template <typename T>
 void ExpectChannelVectorsGiveTheScalarBits(PixelOrganization const& org)
@@ -142,6 +143,12 @@ void ExpectChannelVectorsGiveTheScalarBits(PixelOrganization const& org)
                 detail::WarpRow<T, 4>(source, w, g, map.rowStep, y, area.left, area.right, vectors.data(), n, n);
             detail::WarpRow<T, 0>(source, w, g, map.rowStep, y, area.left, area.right, scalars.data(), n, n);
             ASSERT_EQ(vectors, scalars) << "row " << y << ", shift " << k << ", " << n << " channels";
+            // One pixel at a time: every position worked out on its own.
+            std::vector<T> single(vectors.size());
+            for (int x = area.left; x < area.right; ++x)
+                detail::WarpRow<T, 0>(source, w, g + (x - area.left), map.rowStep, y, x, x + 1,
+                                      single.data() + (x - area.left) * n, n, n);
+            ASSERT_EQ(single, scalars) << "row " << y << ", shift " << k << ", " << n << " channels, pixel by pixel";
         }
     }
 }
