@@ -272,13 +272,20 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     // no database: it runs on several threads, and the rows are written in
     // the files' order after it, so the database and its log come out the
     // same whatever the threads did.
+    // What the threads share they only read.
+    QStringList paths;
+    std::vector<char> wanted, rowsWanted;
+    for (const QString& fileName : fileNames) {
+        paths.append(dir.filePath(fileName));
+        wanted.push_back(!blacklistedFiles.contains(fileName));
+        rowsWanted.push_back(!disabled.contains(fileName));
+    }
     std::vector<ReadLensFile> files(size_t(fileNames.size()));
     std::atomic<int> next{0};
     const auto readFiles = [&] {
         for (int i = next++; i < fileNames.size(); i = next++) {
-            const QString& fileName = fileNames[i];
-            if (!blacklistedFiles.contains(fileName))
-                files[size_t(i)].read(dir.filePath(fileName), !disabled.contains(fileName), blacklistedMakers);
+            if (wanted[size_t(i)])
+                files[size_t(i)].read(paths.at(i), rowsWanted[size_t(i)] != 0, blacklistedMakers);
         }
     };
     const int threadCount = qBound(1, QThread::idealThreadCount(), kMaxReadingThreads);
