@@ -65,12 +65,16 @@ public:
             stream.setCodec("UTF-8");
         }
     }
+    // Lines reach the file file by file (flush), not one write each.
     void line(const QString& text)
     {
-        if (stream.device()) {
+        if (stream.device())
             stream << text << '\n';
+    }
+    void flush()
+    {
+        if (stream.device())
             stream.flush();
-        }
     }
 
 private:
@@ -305,6 +309,7 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     for (int i = 0; i < fileNames.size(); ++i) {
         const QString& fileName = fileNames[i];
         ReadLensFile& file = files[size_t(i)];
+        log.flush();
         log.line(QStringLiteral("--------"));
         log.line(fileName);
         if (blacklistedFiles.contains(fileName)) {
@@ -355,6 +360,7 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     log.line(QStringLiteral("--------"));
     log.line(QStringLiteral("checksum: ") + QString::fromLatin1(checksum));
     log.line(QStringLiteral("Rejected %1 profiles").arg(rejected));
+    log.flush();
     database.vacuum();
     return rejected;
 }
