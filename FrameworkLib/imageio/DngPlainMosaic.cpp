@@ -21,6 +21,7 @@ enum Tag : uint16_t {
     RowsPerStrip = 278,
     StripByteCounts = 279,
     PlanarConfiguration = 284,
+    SampleFormat = 339,
     TileOffsets = 324,
     LinearizationTable = 50712
 };
@@ -100,7 +101,8 @@ BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int wid
         || directory.wholeNumber(Compression, 0, 65535, 1) != 1
         || directory.wholeNumber(PhotometricInterpretation, 0, 65535, 0) != kPhotometricCfa
         || directory.wholeNumber(SamplesPerPixel, 0, 65535, 1) != 1
-        || directory.wholeNumber(PlanarConfiguration, 0, 65535, 1) != 1 || directory.mentions(LinearizationTable))
+        || directory.wholeNumber(PlanarConfiguration, 0, 65535, 1) != 1
+        || directory.wholeNumber(SampleFormat, 0, 65535, 1) != 1 || directory.mentions(LinearizationTable))
         return nullptr;
     std::vector<double> bits;
     if (!directory.numbers(BitsPerSample, bits) || bits.empty()

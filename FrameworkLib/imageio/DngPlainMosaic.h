@@ -5,7 +5,8 @@
 class DngTiffDirectory;
 
 // The mosaic of a DNG raw directory that stores it plainly: one 16-bit
-// sample a pixel, uncompressed, in strips, without a linearisation table. Such a mosaic needs no decoder: its rows are copied out of the
+// unsigned sample a pixel, uncompressed, in strips, without a linearisation
+// table. Such a mosaic needs no decoder: its rows are copied out of the
 // file's bytes (swapped for big-endian files) on several threads, giving the
 // samples a raw decoder's unpacking gives. Tiled files are left to the
 // decoder.

@@ -115,6 +115,7 @@ TEST(DngPlainMosaic, OtherStorageAndCutFilesAreRefused)
         for (int i = 0; i < 4096; ++i)
             s.linearizationTable.push_back(uint16_t(i * 2));
     });
+    const QString floats = fileOf("float.dng", [](RawTestFiles::RawFileSpec& s) { s.floatFormat = true; });
     const QString tiled = fileOf("tiled.dng", [](RawTestFiles::RawFileSpec& s) { s.tileSize = 32; });
     const QString linear = fileOf("linear.dng", [](RawTestFiles::RawFileSpec& s) { s.cfa.clear(); });
     // The plain file with its strip moved to start 100 bytes before the end.
@@ -147,6 +148,7 @@ TEST(DngPlainMosaic, OtherStorageAndCutFilesAreRefused)
         {"other height", plain, 64, 41, false}, {"deflated", deflated, 64, 40, false},
         {"linearisation table", table, 64, 40, false}, {"three samples a pixel", linear, 64, 40, false},
         {"tiled", tiled, 64, 40, false},
+        {"floating-point samples", floats, 64, 40, false},
         {"strip past the end", cut, 64, 40, false},
     };
     for (const Case& c : cases) {

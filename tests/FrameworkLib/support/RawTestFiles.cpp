@@ -32,6 +32,8 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height));
     }
+    if (spec.floatFormat)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
     if (!spec.linearizationTable.empty())
         TIFFSetField(tif, TIFFTAG_LINEARIZATIONTABLE, uint16_t(spec.linearizationTable.size()),
                      spec.linearizationTable.data());

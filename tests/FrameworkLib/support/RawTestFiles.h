@@ -40,11 +40,12 @@ struct RawFileSpec
     std::function<uint16_t(int x, int y, int s)> sample;
     // Storage: rows per strip (0: one strip), or square tiles of this size
     // (a multiple of 16; 0: strips); big-endian ("MM") bytes; deflated
-    // pieces; a linearisation table.
+    // pieces; a linearisation table; samples marked as floating point.
     int rowsPerStrip = 0;
     int tileSize = 0;
     bool bigEndian = false;
     bool deflate = false;
+    bool floatFormat = false;
     std::vector<uint16_t> linearizationTable;
 };
 
