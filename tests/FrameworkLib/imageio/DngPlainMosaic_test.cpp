@@ -44,7 +44,7 @@ struct Layout
 // Plainly stored mosaics in strips of any height, the last cut short, both
 // byte orders: the copied samples are the stored ones, and LibRaw's
 // unpacking of the same file gives them too.
-TEST(DngPlainMosaic, StripsAndTilesOfBothByteOrdersGiveTheStoredSamples)
+TEST(DngPlainMosaic, StripsOfAnyHeightInBothByteOrdersGiveTheStoredSamples)
 {
     const Layout layouts[] = {
         {"one strip", 70, 45, 0, false},
