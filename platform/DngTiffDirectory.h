@@ -56,6 +56,10 @@ public:
     static int typeSize(uint16_t type);
 
     const std::vector<Entry>& entries() const { return m_entries; }
+    // The data the directory was read from, and its byte order.
+    const uint8_t* data() const { return m_data; }
+    std::size_t dataSize() const { return m_size; }
+    bool bigEndian() const { return m_bigEndian; }
     uint32_t nextOffset() const { return m_next; }
     uint64_t offset() const { return m_offset; }
     const Entry* find(uint16_t tag) const;

@@ -190,7 +190,8 @@ bool consistent(const PsdDocument& document)
 }
 }  // namespace
 
-bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output)
+bool PsdWriter::encodeParts(const PsdDocument& document, std::vector<uint8_t>& head,
+                            std::vector<std::vector<uint8_t>>& rest)
 {
     if (!consistent(document))
         return false;
@@ -270,19 +271,9 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         layerSamples[c].reset();
     }
 
-    size_t codedBytes = compositeCoded.size();
-    for (size_t i = 0; i < rowCoded.size(); ++i)
-        codedBytes += rowCoded[i].size() + rowCounts[i].size() * 2;
-    for (const std::vector<uint8_t>& coded : layerCoded)
-        codedBytes += coded.size();
-    if (composite == 0)
-        codedBytes += channelCount * planeBytes;
-
-    std::vector<uint8_t> bytes;
-    // Room for the header and resources, and for metadata resources that a
-    // caller may add in front of the pixels without moving them elsewhere.
-    bytes.reserve(codedBytes + document.iccProfile.size() + document.thumbnailJpeg.size() + 4096 + 65536);
-    Output out(bytes);
+    // The head: header, colour mode data and image resources.
+    head.clear();
+    Output out(head);
     out.text("8BPS");
     out.u16(1);
     for (int i = 0; i < 6; ++i)
@@ -303,65 +294,106 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     resource(out, kResourceVersionInfo, versionResource());
     out.patch(resourcesLength, uint32_t(out.size() - resourcesStart));
 
-    const size_t layerSectionLength = out.placeholder();
-    const size_t layerSectionStart = out.size();
+    // The rest as pieces: small runs of fields between the coded data, which
+    // is handed over as coded rather than copied.
+    rest.clear();
+    std::vector<uint8_t> piece;
+    Output fields(piece);
+    const auto endPiece = [&rest, &piece] {
+        rest.push_back(std::move(piece));
+        piece.clear();
+    };
+    const auto adopt = [&](std::vector<uint8_t>& coded) {
+        endPiece();
+        rest.push_back(std::move(coded));
+    };
     if (layered) {
-        const size_t layerInfoLength = out.placeholder();
-        const size_t layerInfoStart = out.size();
-        out.u16(alpha ? uint16_t(-1) : uint16_t(1));
-        out.u32(0);  // top
-        out.u32(0);  // left
-        out.u32(document.height);
-        out.u32(document.width);
-        out.u16(uint16_t(channelCount));
+        std::vector<uint8_t> records;
+        Output record(records);
+        record.u16(alpha ? uint16_t(-1) : uint16_t(1));
+        record.u32(0);  // top
+        record.u32(0);  // left
+        record.u32(document.height);
+        record.u32(document.width);
+        record.u16(uint16_t(channelCount));
+        size_t channelBytes = 0;
         for (size_t c = 0; c < channelCount; ++c) {
             const bool isAlpha = c == size_t(colors);
-            out.u16(isAlpha ? uint16_t(-1) : uint16_t(c));
-            out.u32(uint32_t(2 + layerCoded[c].size()));
+            record.u16(isAlpha ? uint16_t(-1) : uint16_t(c));
+            record.u32(uint32_t(2 + layerCoded[c].size()));
+            channelBytes += 2 + layerCoded[c].size();
         }
-        out.text("8BIM");
-        out.text("norm");
-        out.u8(255);  // opacity
-        out.u8(0);    // clipping
-        out.u8(0);    // flags
-        out.u8(0);
-        const size_t extraLength = out.placeholder();
-        const size_t extraStart = out.size();
-        out.u32(0);  // layer mask data
-        out.u32(0);  // blending ranges
+        record.text("8BIM");
+        record.text("norm");
+        record.u8(255);  // opacity
+        record.u8(0);    // clipping
+        record.u8(0);    // flags
+        record.u8(0);
+        const size_t extraLength = record.placeholder();
+        const size_t extraStart = record.size();
+        record.u32(0);  // layer mask data
+        record.u32(0);  // blending ranges
         const std::string name = document.layerName.substr(0, 255);
-        out.u8(uint8_t(name.size()));
-        out.raw(name.data(), name.size());
-        out.padTo(extraStart + 8, 4);
-        out.patch(extraLength, uint32_t(out.size() - extraStart));
+        record.u8(uint8_t(name.size()));
+        record.raw(name.data(), name.size());
+        record.padTo(extraStart + 8, 4);
+        record.patch(extraLength, uint32_t(record.size() - extraStart));
 
+        const size_t layerInfo = records.size() + channelBytes;
+        const size_t pad = layerInfo % 2;
+        fields.u32(uint32_t(4 + layerInfo + pad + 4));  // the layer section
+        fields.u32(uint32_t(layerInfo + pad));
+        fields.raw(records.data(), records.size());
         for (size_t c = 0; c < channelCount; ++c) {
-            out.u16(kLayerCompression);
-            out.raw(layerCoded[c].data(), layerCoded[c].size());
+            fields.u16(kLayerCompression);
+            adopt(layerCoded[c]);
         }
-        out.padTo(layerInfoStart, 2);
-        out.patch(layerInfoLength, uint32_t(out.size() - layerInfoStart));
-        out.u32(0);  // global layer mask
+        for (size_t i = 0; i < pad; ++i)
+            fields.u8(0);
+        fields.u32(0);  // global layer mask
+    } else {
+        fields.u32(0);
     }
-    out.patch(layerSectionLength, uint32_t(out.size() - layerSectionStart));
 
-    out.u16(document.compositeCompression);
+    fields.u16(document.compositeCompression);
     if (composite == 0) {
-        std::vector<uint8_t> samples(planeBytes);
         for (const std::vector<uint8_t>& plane : compositePlanes) {
+            std::vector<uint8_t> samples(planeBytes);
             fileOrderRows(plane, rowBytes, 0, document.height, bytesPerSample, samples.data());
-            out.raw(samples.data(), samples.size());
+            adopt(samples);
         }
     } else if (document.compositeCompression >= 2) {
-        out.raw(compositeCoded.data(), compositeCoded.size());
+        adopt(compositeCoded);
     } else {
         // All the row lengths of all the planes, then all their codings.
         for (const std::vector<uint16_t>& counts : rowCounts) {
             for (uint16_t n : counts)
-                out.u16(n);
+                fields.u16(n);
         }
-        for (const std::vector<uint8_t>& coded : rowCoded)
-            out.raw(coded.data(), coded.size());
+        for (std::vector<uint8_t>& coded : rowCoded)
+            adopt(coded);
+    }
+    endPiece();
+    return true;
+}
+
+bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output)
+{
+    std::vector<uint8_t> head;
+    std::vector<std::vector<uint8_t>> rest;
+    if (!encodeParts(document, head, rest))
+        return false;
+    size_t total = head.size();
+    for (const std::vector<uint8_t>& piece : rest)
+        total += piece.size();
+    std::vector<uint8_t> bytes;
+    // Room for metadata resources that a caller may add in front of the
+    // pixels without moving them elsewhere.
+    bytes.reserve(total + 65536);
+    bytes.insert(bytes.end(), head.begin(), head.end());
+    for (std::vector<uint8_t>& piece : rest) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        std::vector<uint8_t>().swap(piece);
     }
     output.swap(bytes);
     return true;

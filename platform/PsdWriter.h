@@ -20,6 +20,12 @@ public:
     // a mode other than grey and RGB, a channel count other than
     // channelCount or outside the colours plus one, or a plane of the wrong size.
     static bool encode(const PsdDocument& document, std::vector<uint8_t>& output);
+    // The same bytes in parts, so that a large document is never copied
+    // whole: head is the header, colour mode data and image resources (what
+    // metadata writers rewrite), and the document goes on with the pieces of
+    // rest one after the other.
+    static bool encodeParts(const PsdDocument& document, std::vector<uint8_t>& head,
+                            std::vector<std::vector<uint8_t>>& rest);
     // Encodes and writes the document to a temporary file in the folder of
     // path, then renames it over path; an existing file at path stays as it
     // was on any failure.

@@ -155,7 +155,17 @@ void ProfileDatabase::clear()
 void ProfileDatabase::vacuum()
 {
     QMutexLocker lock(&mutex);
-    if (usable)
+    if (!usable || !database.isOpen())
+        return;
+    // A file without free pages (a fresh fill) has nothing to give back:
+    // rewriting it would cost a whole copy and its syncs for nothing.
+    qint64 freePages = -1;
+    {
+        QSqlQuery query(database);
+        if (query.exec(QStringLiteral("pragma freelist_count")) && query.next())
+            freePages = query.value(0).toLongLong();
+    }
+    if (freePages != 0)
         run(QStringLiteral("vacuum"));
 }
 

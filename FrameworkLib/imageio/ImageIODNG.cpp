@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
 #include "DngNegative.h"
+#include "DngPlainMosaic.h"
 #include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
 #include "DngTiffDirectory.h"
@@ -260,14 +262,20 @@ struct OwnDevelopment {
 
 // False when the file's mosaic is not one the own development handles
 // (then the LibRaw rendering takes it).
-bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReader& tags, OwnDevelopment& own)
+// A plainly stored mosaic is copied on threadCount threads; any other is
+// taken from LibRaw's unpacking, which unpack runs (false: aborted).
+bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReader& tags, int threadCount,
+                           const std::function<bool()>& unpack, OwnDevelopment& own)
 {
     const DngTiffDirectory& directory = tags.rawDirectory();
     int layout = 0;
     if (!mosaicPattern(directory, own.pattern, layout) || layout != EarlyRawOutputArea::kRectangularLayout ||
         !IRawDevelopment::installed()->isDevelopablePattern(own.pattern))
         return false;
-    own.mosaic = mosaicBuffer(raw);
+    const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
+    own.mosaic = DngPlainMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount);
+    if (!own.mosaic && unpack())
+        own.mosaic = mosaicBuffer(raw);
     if (!own.mosaic)
         return false;
     own.linearization = std::make_shared<DngLinearizationInfo>(DngLinearizationInfo::fromDirectory(directory));
@@ -297,10 +305,18 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
     const uint64_t rawPixels = uint64_t(data.sizes.raw_width) * uint64_t(data.sizes.raw_height);
     if (rawPixels == 0 || rawPixels > uint64_t(ImageIO2::kMaxPixels))
         throw DngDecodeError("raw size out of range");
-    const int unpacked = raw->unpack();
-    if (unpacked == LIBRAW_CANCELLED_BY_CALLBACK || aborted(options))
-        return nullptr;
-    check(unpacked, "unpack");
+    // LibRaw unpacks only what the own development does not read itself.
+    bool unpackedOnce = false;
+    const auto unpack = [&] {
+        if (!unpackedOnce) {
+            unpackedOnce = true;
+            const int unpacked = raw->unpack();
+            if (unpacked == LIBRAW_CANCELLED_BY_CALLBACK)
+                return false;
+            check(unpacked, "unpack");
+        }
+        return !aborted(options);
+    };
 
     std::string model = tags.cameraModel();
     model += ' ';
@@ -309,8 +325,8 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
     model += data.idata.model;
     const std::string cells = mosaicCellColors(data);
     OwnDevelopment own;
-    if (ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model) &&
-        prepareOwnDevelopment(raw, tags, own)) {
+    const bool developsOwn = ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model);
+    if (developsOwn && prepareOwnDevelopment(raw, tags, options.threadCount, unpack, own)) {
         // Cameras of the built-in tables get their distortion corrected in
         // the develop's lens slot, as raw files do, unless the file's own
         // opcodes correct it.
@@ -333,6 +349,8 @@ BFImageBufferPtr decodeDng(const QString& path, DngTagReader& tags, int requeste
         return developed;
     }
 
+    if (aborted(options) || !unpack())
+        return nullptr;
     // Rendered by LibRaw into ProPhoto RGB at full size.
     libraw_output_params_t& params = data.params;
     params.user_flip = 0;  // the caller's orientation is applied later

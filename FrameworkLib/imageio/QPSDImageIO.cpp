@@ -279,30 +279,16 @@ void rewriteXmpNamespaces(std::vector<uint8_t>& document)
     XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + start, end - start);
 }
 
-// The first headEnd bytes of document replaced by head, the rest moved in
-// place behind it.
-void replaceHead(std::vector<uint8_t>& document, size_t headEnd, const std::vector<uint8_t>& head)
-{
-    const size_t tail = document.size() - headEnd;
-    if (head.size() > headEnd)
-        document.resize(head.size() + tail);
-    std::memmove(document.data() + head.size(), document.data() + headEnd, tail);
-    std::memcpy(document.data(), head.data(), head.size());
-    document.resize(head.size() + tail);
-}
-
-// The metadata of source written into the document in bytes, with the
-// document's own profile kept. Unchanged when Exiv2 cannot update it. The
-// metadata lives in the image resources, so Exiv2 gets the document only up
-// to their end, and what it wrote takes the place of that head.
-void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteArray& iccProfile)
+// The metadata of source written into a document's head (its header, colour
+// mode data and image resources, where the metadata lives), with the
+// document's own profile kept. Unchanged when Exiv2 cannot update it.
+void addMetadata(std::vector<uint8_t>& head, Exiv2::Image& source, const QByteArray& iccProfile)
 {
     try {
-        const size_t headEnd = resourcesEnd(bytes);
-        if (headEnd == 0)
+        if (resourcesEnd(head) != head.size())
             return;
         Exiv2::Image::AutoPtr target =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(headEnd));
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), long(head.size()));
         if (!target.get())
             return;
         target->readMetadata();
@@ -327,17 +313,23 @@ void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteA
         const long read = size > 0 ? io.read(written.data(), size) : 0;
         io.close();
         // Exiv2 writes the header as it was and new resources, nothing after.
-        if (read != size || size < 26 || resourcesEnd(written) != written.size())
+        if (read != size || size < 30 || resourcesEnd(written) != written.size())
             return;
         rewriteXmpNamespaces(written);
-        const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + long(headEnd));
-        replaceHead(bytes, headEnd, written);
-        // Only a document that still parses keeps the metadata.
+        // Only a head that still parses is kept, and only when what comes
+        // before the resources is as it was (the rest of the document
+        // follows from it). An empty layer section ends the check.
+        const size_t resourcesAt = 30 + size_t(bigEndian32(head, 26));
+        if (resourcesAt > written.size() || !std::equal(head.begin(), head.begin() + long(resourcesAt), written.begin()))
+            return;
+        std::vector<uint8_t> checked = written;
+        checked.insert(checked.end(), 4, uint8_t(0));
         PsdDocument check;
         PsdReader::Options options;
         options.readComposite = false;
-        if (PsdReader::readBytes(bytes.data(), bytes.size(), check, options) != PsdReader::Status::Ok)
-            replaceHead(bytes, written.size(), head);
+        if (PsdReader::readBytes(checked.data(), checked.size(), check, options) == PsdReader::Status::Ok &&
+            check.hasRealMergedData)
+            head.swap(written);
     } catch (...) {
     }
 }
@@ -461,7 +453,10 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         return result;
     }
 
-    std::vector<uint8_t> bytes;
+    // The document in parts: its head, which the metadata goes into, and
+    // the coded rest, written behind it as it is.
+    std::vector<uint8_t> head;
+    std::vector<std::vector<uint8_t>> rest;
     try {
         const PixelOrganization& org = image->organization;
         PsdDocument document;
@@ -489,7 +484,7 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
             document.thumbnailWidth = uint32_t(thumbnail->Width());
             document.thumbnailHeight = uint32_t(thumbnail->Height());
         }
-        if (!PsdWriter::encode(document, bytes)) {
+        if (!PsdWriter::encodeParts(document, head, rest)) {
             result.fail(WriteImageFailReason::Encoder, WriteImageFailInfo::EncoderError);
             return result;
         }
@@ -511,7 +506,7 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
                     }
                 }
                 report(progress, 0.8);
-                addMetadata(bytes, *metadata, icc);
+                addMetadata(head, *metadata, icc);
                 report(progress, 0.9);
             }
         }
@@ -531,7 +526,12 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
                     file.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo);
         return result;
     }
-    if (!file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))) {
+    bool written = file.write(reinterpret_cast<const char*>(head.data()), qint64(head.size()));
+    for (std::vector<uint8_t>& piece : rest) {
+        written = written && file.write(reinterpret_cast<const char*>(piece.data()), qint64(piece.size()));
+        std::vector<uint8_t>().swap(piece);
+    }
+    if (!written) {
         result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
         return result;
     }

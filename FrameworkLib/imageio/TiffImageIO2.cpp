@@ -818,12 +818,14 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
         return result;
     }
 
+    // Holds the memory a metadata update was written to while finished views it.
+    std::shared_ptr<void> updateHolder;
     QByteArray finished;
     if (inMemory) {
         finished = memoryBytes;
         if (metadataGood) {
             QByteArray withMetadata;
-            if (TiffMetadataCarrier::copyIntoMemory(metadata, memoryBytes, iccProfile, withMetadata))
+            if (TiffMetadataCarrier::copyIntoMemory(metadata, memoryBytes, iccProfile, withMetadata, updateHolder))
                 finished = withMetadata;
             else
                 LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")

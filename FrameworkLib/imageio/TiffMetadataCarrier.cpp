@@ -15,6 +15,8 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
+#include <limits>
+
 namespace
 {
 std::shared_ptr<Exiv2::Image> adopt(Exiv2::Image::AutoPtr image)
@@ -169,13 +171,13 @@ void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int 
 }
 
 bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray& tiff, const QByteArray& iccProfile,
-                                         QByteArray& output)
+                                         QByteArray& output, std::shared_ptr<void>& holder)
 {
     if (!isGood(source) || tiff.isEmpty())
         return false;
     try {
-        IImageMetadata::ImagePtr target =
-            IImageMetadata::installed()->openExivFromMemory(reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size()));
+        std::shared_ptr<Exiv2::Image> target(IImageMetadata::installed()->openExivFromMemory(
+            reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size())));
         if (!target)
             return false;
         copyMetadata(*target, *source, iccProfile);
@@ -183,20 +185,17 @@ bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray&
         if (io.open() != 0)
             return false;
         const long size = io.size();
-        QByteArray bytes;
-        if (size > 0) {
-            const Exiv2::byte* data = io.mmap(false);
-            if (!data) {
-                io.close();
-                return false;
-            }
-            bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
-            io.munmap();
-        }
-        io.close();
-        if (bytes.isEmpty())
+        const Exiv2::byte* data = size > 0 && size <= std::numeric_limits<int>::max() ? io.mmap(false) : nullptr;
+        if (!data) {
+            io.close();
             return false;
-        output = bytes;
+        }
+        // The written file stays where Exiv2 wrote it; the holder lets it go.
+        holder = std::shared_ptr<void>(target.get(), [target](void*) {
+            target->io().munmap();
+            target->io().close();
+        });
+        output = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
         return true;
     } catch (const std::exception& e) {
         LogToConsole(QStringLiteral("TiffMetadataCarrier::copyIntoMemory: %1").arg(QString::fromUtf8(e.what())));

@@ -42,10 +42,13 @@ public:
                       const QString& software);
 
     // The metadata of source copied into the TIFF held in tiff; the result
-    // in output. The written ICC profile stays iccProfile (none when empty).
-    // False, output untouched, when the TIFF cannot be opened or updated.
+    // in output, which views the memory the update was written to (not a
+    // copy of it): holder keeps that memory and must outlive every use of
+    // output. The written ICC profile stays iccProfile (none when empty).
+    // False, output and holder untouched, when the TIFF cannot be opened or
+    // updated.
     static bool copyIntoMemory(Exiv2::Image* source, const QByteArray& tiff, const QByteArray& iccProfile,
-                               QByteArray& output);
+                               QByteArray& output, std::shared_ptr<void>& holder);
     // The same for a TIFF file, updated in place. False when it failed; the
     // file may then have lost none or part of the metadata, never pixels.
     static bool copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile);

@@ -141,30 +141,51 @@ std::unique_ptr<Entry> storedEntry(QSqlQuery& query, int id)
     return entry;
 }
 
-// An element that does not decode gets no index row: searches decode it,
-// and skip it, as before there was an index.
+// The index row of a stored element; false when the element does not
+// decode, which then gets no index row: searches decode it, and skip it, as
+// before there was an index.
 template <typename Entry, typename Summary>
-bool insertSummary(QSqlQuery& insert, int id, const QVariant& bytes, Summary summary)
+bool summaryOf(const QVariant& bytes, Summary summary, QByteArray& out)
 {
-    if (id <= 0)
-        return true;
     auto entry = fromBytes<Entry>(bytes);
     if (!entry)
+        return false;
+    out = summary(*entry);
+    return true;
+}
+
+bool lensSummaryOf(const QVariant& bytes, QByteArray& out)
+{
+    return summaryOf<XML::Lens>(bytes, [](XML::Lens& lens) { return lensSummary(lens); }, out);
+}
+
+bool cameraSummaryOf(const QVariant& bytes, QByteArray& out)
+{
+    return summaryOf<XML::Camera>(bytes, [](const XML::Camera& camera) { return LensIndexRow::ofCamera(camera); },
+                                  out);
+}
+
+bool insertIndexRow(QSqlQuery& insert, int id, bool indexed, const QByteArray& summary)
+{
+    if (id <= 0 || !indexed)
         return true;
     insert.bindValue(QStringLiteral(":Id"), id);
-    insert.bindValue(QStringLiteral(":Summary"), summary(*entry));
+    insert.bindValue(QStringLiteral(":Summary"), summary);
     return insert.exec();
 }
 
 bool insertLensSummary(QSqlQuery& insert, int id, const QVariant& bytes)
 {
-    return insertSummary<XML::Lens>(insert, id, bytes, [](XML::Lens& lens) { return lensSummary(lens); });
+    QByteArray summary;
+    const bool indexed = id > 0 && lensSummaryOf(bytes, summary);
+    return insertIndexRow(insert, id, indexed, summary);
 }
 
 bool insertCameraSummary(QSqlQuery& insert, int id, const QVariant& bytes)
 {
-    return insertSummary<XML::Camera>(insert, id, bytes,
-                                      [](const XML::Camera& camera) { return LensIndexRow::ofCamera(camera); });
+    QByteArray summary;
+    const bool indexed = id > 0 && cameraSummaryOf(bytes, summary);
+    return insertIndexRow(insert, id, indexed, summary);
 }
 
 void textColumn(QSqlQuery& query, QStringList& out)
@@ -252,32 +273,62 @@ QString LensProfileDatabase::cropFactorText(const XML::Lens& lens)
     return lens.cropFactorString.isEmpty() ? QString::number(lens.cropFactor, 'g', 6) : lens.cropFactorString;
 }
 
+LensDatabaseRow LensProfileDatabase::lensRow(const XML::Lens& lens)
+{
+    LensDatabaseRow row;
+    row.maker = lens.displayMaker();
+    row.model = lens.displayModel();
+    row.extra = cropFactorText(lens);
+    row.bytes = scrambledXml(lens);
+    row.indexed = lensSummaryOf(row.bytes, row.summary);
+    row.mounts = lens.mounts;
+    return row;
+}
+
+LensDatabaseRow LensProfileDatabase::cameraRow(const XML::Camera& camera)
+{
+    LensDatabaseRow row;
+    row.maker = camera.maker;
+    row.model = camera.model;
+    row.extra = camera.variant.isNull() ? QVariant(QVariant::String) : QVariant(camera.variant);
+    row.bytes = scrambledXml(camera);
+    row.indexed = cameraSummaryOf(row.bytes, row.summary);
+    return row;
+}
+
 void LensProfileDatabase::addLensProfile(const XML::Lens& lens, MountLinks& links)
 {
-    QMutexLocker lock(&mutex);
-    QSqlQuery& query = queries[InsertLensProfile];
-    query.bindValue(QStringLiteral(":Maker"), lens.displayMaker());
-    query.bindValue(QStringLiteral(":Model"), lens.displayModel());
-    query.bindValue(QStringLiteral(":CropFactor"), cropFactorText(lens));
-    const QByteArray bytes = scrambledXml(lens);
-    query.bindValue(QStringLiteral(":bytes"), bytes);
-    const int id = query.exec() ? query.lastInsertId().toInt() : 0;
-    insertLensSummary(queries[InsertLensIndex], id, bytes);
-    links.lensMounts.insert(id, lens.mounts);
+    addLensRow(lensRow(lens), links);
 }
 
 void LensProfileDatabase::addCamera(const XML::Camera& camera)
 {
+    addCameraRow(cameraRow(camera));
+}
+
+void LensProfileDatabase::addLensRow(const LensDatabaseRow& row, MountLinks& links)
+{
+    QMutexLocker lock(&mutex);
+    QSqlQuery& query = queries[InsertLensProfile];
+    query.bindValue(QStringLiteral(":Maker"), row.maker);
+    query.bindValue(QStringLiteral(":Model"), row.model);
+    query.bindValue(QStringLiteral(":CropFactor"), row.extra);
+    query.bindValue(QStringLiteral(":bytes"), row.bytes);
+    const int id = query.exec() ? query.lastInsertId().toInt() : 0;
+    insertIndexRow(queries[InsertLensIndex], id, row.indexed, row.summary);
+    links.lensMounts.insert(id, row.mounts);
+}
+
+void LensProfileDatabase::addCameraRow(const LensDatabaseRow& row)
+{
     QMutexLocker lock(&mutex);
     QSqlQuery& query = queries[InsertCamera];
-    query.bindValue(QStringLiteral(":Maker"), camera.maker);
-    query.bindValue(QStringLiteral(":Model"), camera.model);
-    query.bindValue(QStringLiteral(":Variant"), camera.variant.isNull() ? QVariant(QVariant::String)
-                                                                        : QVariant(camera.variant));
-    const QByteArray bytes = scrambledXml(camera);
-    query.bindValue(QStringLiteral(":bytes"), bytes);
+    query.bindValue(QStringLiteral(":Maker"), row.maker);
+    query.bindValue(QStringLiteral(":Model"), row.model);
+    query.bindValue(QStringLiteral(":Variant"), row.extra);
+    query.bindValue(QStringLiteral(":bytes"), row.bytes);
     if (query.exec())
-        insertCameraSummary(queries[InsertCameraIndex], query.lastInsertId().toInt(), bytes);
+        insertIndexRow(queries[InsertCameraIndex], query.lastInsertId().toInt(), row.indexed, row.summary);
 }
 
 int LensProfileDatabase::insertMount(const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LensDatabaseRow.h"
 #include "LensDatabaseXml.h"
 #include "MountLinks.h"
 #include "ProfileDatabase.h"
@@ -30,6 +31,12 @@ public:
 
     void addLensProfile(const XML::Lens& lens, MountLinks& links);
     void addCamera(const XML::Camera& camera);
+    // The row of an entry, made without the database (any thread), and its
+    // writing: the same as adding the entry.
+    static LensDatabaseRow lensRow(const XML::Lens& lens);
+    static LensDatabaseRow cameraRow(const XML::Camera& camera);
+    void addLensRow(const LensDatabaseRow& row, MountLinks& links);
+    void addCameraRow(const LensDatabaseRow& row);
     // Writes the mounts and both relations gathered in links.
     void addMounts(const MountLinks& links);
 

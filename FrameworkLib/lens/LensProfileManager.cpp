@@ -23,10 +23,14 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTextStream>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,17 +65,73 @@ public:
             stream.setCodec("UTF-8");
         }
     }
+    // Lines reach the file file by file (flush), not one write each.
     void line(const QString& text)
     {
-        if (stream.device()) {
+        if (stream.device())
             stream << text << '\n';
+    }
+    void flush()
+    {
+        if (stream.device())
             stream.flush();
-        }
     }
 
 private:
     QFile file;
     QTextStream stream;
+};
+
+// Files read into lens databases at once.
+constexpr int kMaxReadingThreads = 8;
+
+// One lens database file read, checked and encoded into the rows it stores,
+// without the database. rejection is the log line of a file that is not
+// used; a blacklisted maker's entries get empty rows.
+struct ReadLensFile
+{
+    QString rejection;
+    QByteArray bytes;
+    XML::LensDatabase content;
+    std::vector<LensDatabaseRow> cameraRows;
+    std::vector<LensDatabaseRow> lensRows;
+
+    void read(const QString& path, bool makeRows, const QSet<QString>& blacklistedMakers)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            rejection = QStringLiteral("ERROR: Could not open XML for reading");
+            return;
+        }
+        bytes = file.readAll();
+        file.close();
+        QXmlStreamReader reader(bytes);
+        DataChecker checker;
+        while (!reader.atEnd() && !reader.isStartElement() && !reader.hasError())
+            reader.readNext();
+        if (!reader.hasError())
+            content.readXml(reader, checker);
+        if (reader.hasError()) {
+            rejection = QStringLiteral("ERROR: XML parsing error: ") + reader.errorString();
+            return;
+        }
+        if (checker.hasErrors()) {
+            rejection = QStringLiteral("ERROR: data validation errors: ") + checker.errors().join(QStringLiteral("; "));
+            return;
+        }
+        if (!makeRows)
+            return;
+        cameraRows.resize(content.cameras.size());
+        for (size_t i = 0; i < content.cameras.size(); ++i) {
+            if (!blacklistedMakers.contains(content.cameras[i]->maker))
+                cameraRows[i] = LensProfileDatabase::cameraRow(*content.cameras[i]);
+        }
+        lensRows.resize(content.lensProfiles.size());
+        for (size_t i = 0; i < content.lensProfiles.size(); ++i) {
+            if (!blacklistedMakers.contains(content.lensProfiles[i]->displayMaker()))
+                lensRows[i] = LensProfileDatabase::lensRow(*content.lensProfiles[i]);
+        }
+    }
 };
 
 QStringList lowered(std::initializer_list<QString> names)
@@ -206,74 +266,91 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
                                          const QString& logPath, const QStringList& disabled,
                                          QStringList& loadedFilenames)
 {
-    const bool inTransaction = database.transaction();
-    database.clearRows();
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    LoadLog log(logPath);
     const QDir dir(folder);
     const auto blacklist = readBlacklist(dir.filePath(QStringLiteral("BrackenfoldBlacklist.txt")));
     const QSet<QString> blacklistedFiles = blacklist.value(QStringLiteral("file"));
     const QSet<QString> blacklistedMakers = blacklist.value(QStringLiteral("maker"));
+    const QStringList fileNames = dir.entryList({QStringLiteral("*.xml")});
 
+    // Reading, checking and encoding the files is most of the work and needs
+    // no database: it runs on several threads, and the rows are written in
+    // the files' order after it, so the database and its log come out the
+    // same whatever the threads did.
+    // What the threads share they only read.
+    QStringList paths;
+    std::vector<char> wanted, rowsWanted;
+    for (const QString& fileName : fileNames) {
+        paths.append(dir.filePath(fileName));
+        wanted.push_back(!blacklistedFiles.contains(fileName));
+        rowsWanted.push_back(!disabled.contains(fileName));
+    }
+    std::vector<ReadLensFile> files(size_t(fileNames.size()));
+    std::atomic<int> next{0};
+    const auto readFiles = [&] {
+        for (int i = next++; i < fileNames.size(); i = next++) {
+            if (wanted[size_t(i)])
+                files[size_t(i)].read(paths.at(i), rowsWanted[size_t(i)] != 0, blacklistedMakers);
+        }
+    };
+    const int threadCount = qBound(1, QThread::idealThreadCount(), kMaxReadingThreads);
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < qMin(threadCount, fileNames.size()); ++i)
+        helpers.emplace_back(readFiles);
+    readFiles();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    const bool inTransaction = database.transaction();
+    database.clearRows();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    LoadLog log(logPath);
     MountLinks links;
     int rejected = 0;
-    for (const QString& fileName : dir.entryList({QStringLiteral("*.xml")})) {
+    for (int i = 0; i < fileNames.size(); ++i) {
+        const QString& fileName = fileNames[i];
+        ReadLensFile& file = files[size_t(i)];
+        log.flush();
         log.line(QStringLiteral("--------"));
         log.line(fileName);
         if (blacklistedFiles.contains(fileName)) {
             log.line(QStringLiteral("skipped blacklisted file ") + fileName);
             continue;
         }
-        QFile file(dir.filePath(fileName));
-        if (!file.open(QIODevice::ReadOnly)) {
-            log.line(QStringLiteral("ERROR: Could not open XML for reading"));
-            ++rejected;
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        file.close();
-        QXmlStreamReader reader(bytes);
-        DataChecker checker;
-        XML::LensDatabase lensDatabase;
-        while (!reader.atEnd() && !reader.isStartElement() && !reader.hasError())
-            reader.readNext();
-        if (!reader.hasError())
-            lensDatabase.readXml(reader, checker);
-        if (reader.hasError()) {
-            log.line(QStringLiteral("ERROR: XML parsing error: ") + reader.errorString());
-            ++rejected;
-            continue;
-        }
-        if (checker.hasErrors()) {
-            log.line(QStringLiteral("ERROR: data validation errors: ") + checker.errors().join(QStringLiteral("; ")));
+        if (!file.rejection.isEmpty()) {
+            log.line(file.rejection);
             ++rejected;
             continue;
         }
         loadedFilenames.append(fileName);
         if (disabled.contains(fileName))
             continue;
-        log.line(QStringLiteral("Found %1 lens profiles").arg(lensDatabase.lensProfiles.size()));
-        for (const auto& mount : lensDatabase.mounts)
+        const XML::LensDatabase& content = file.content;
+        log.line(QStringLiteral("Found %1 lens profiles").arg(content.lensProfiles.size()));
+        for (const auto& mount : content.mounts)
             links.compatibility.insert(mount->name, mount->compats);
-        for (const auto& camera : lensDatabase.cameras) {
-            if (blacklistedMakers.contains(camera->maker)) {
+        for (size_t c = 0; c < content.cameras.size(); ++c) {
+            const XML::Camera& camera = *content.cameras[c];
+            if (blacklistedMakers.contains(camera.maker)) {
                 log.line(QStringLiteral("skipped camera '%1' due to blacklisted maker '%2'")
-                             .arg(camera->model, camera->maker));
+                             .arg(camera.model, camera.maker));
                 continue;
             }
-            log.line(QStringLiteral("adding camera '%1'").arg(camera->model));
-            database.addCamera(*camera);
+            log.line(QStringLiteral("adding camera '%1'").arg(camera.model));
+            database.addCameraRow(file.cameraRows[c]);
         }
-        for (const auto& lens : lensDatabase.lensProfiles) {
-            if (blacklistedMakers.contains(lens->displayMaker())) {
+        for (size_t l = 0; l < content.lensProfiles.size(); ++l) {
+            const XML::Lens& lens = *content.lensProfiles[l];
+            if (blacklistedMakers.contains(lens.displayMaker())) {
                 log.line(QStringLiteral("skipped lens '%1' due to blacklisted maker '%2'")
-                             .arg(lens->model, lens->displayMaker()));
+                             .arg(lens.model, lens.displayMaker()));
                 continue;
             }
-            log.line(QStringLiteral("adding lens '%1'").arg(lens->model));
-            database.addLensProfile(*lens, links);
+            log.line(QStringLiteral("adding lens '%1'").arg(lens.model));
+            database.addLensRow(file.lensRows[l], links);
         }
-        md5.addData(bytes);
+        md5.addData(file.bytes);
+        // The file's rows are written: what is left of it can go.
+        file = ReadLensFile();
     }
     database.addMounts(links);
     const QByteArray checksum = md5.result().toHex();
@@ -283,6 +360,7 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     log.line(QStringLiteral("--------"));
     log.line(QStringLiteral("checksum: ") + QString::fromLatin1(checksum));
     log.line(QStringLiteral("Rejected %1 profiles").arg(rejected));
+    log.flush();
     database.vacuum();
     return rejected;
 }

@@ -103,6 +103,58 @@ TEST(PsdWriter, RefusesInconsistentDocuments)
     }
 }
 
+// The parts: a head that ends where the image resources end (26 header
+// bytes, the colour mode data's length and the resources with their
+// length), and the rest, which read back behind it gives the document, for
+// every composite coding, with and without a layer and alpha.
+TEST(PsdWriter, PartsAreTheHeadUpToTheResourcesAndTheRestBehindIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool alpha;
+        bool layered;
+        uint16_t compression;
+    };
+    const Case cases[] = {
+        {"raw composite", false, true, 0},   {"run-length composite", false, true, 1},
+        {"deflated composite", true, true, 2}, {"predicted composite", true, true, 3},
+        {"no layer", false, false, 1},        {"no layer, alpha", true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PsdDocument document = rgbDocument(67, 150, c.alpha);
+        document.compositeCompression = c.compression;
+        if (!c.layered)
+            document.layerName.clear();
+        document.iccProfile = Bytes(301, 7);
+        Bytes head;
+        std::vector<Bytes> rest;
+        ASSERT_TRUE(PsdWriter::encodeParts(document, head, rest));
+        ASSERT_GE(head.size(), 34u);
+        const auto be32 = [&head](size_t at) {
+            return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+        };
+        EXPECT_EQ(be32(26), 0u);
+        EXPECT_EQ(head.size(), 34u + be32(30));
+
+        Bytes whole = head;
+        for (const Bytes& piece : rest)
+            whole.insert(whole.end(), piece.begin(), piece.end());
+        Bytes encoded;
+        ASSERT_TRUE(PsdWriter::encode(document, encoded));
+        EXPECT_TRUE(whole == encoded);
+        PsdDocument back;
+        PsdReader::Options options;
+        options.readFirstLayer = c.layered;
+        ASSERT_EQ(PsdReader::readBytes(whole.data(), whole.size(), back, options), PsdReader::Status::Ok);
+        ASSERT_GE(back.channels.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(back.channels[i] == document.channels[i]) << "channel " << i;
+        EXPECT_EQ(back.iccProfile, document.iccProfile);
+    }
+}
+
 TEST(PsdWriter, FailedWriteLeavesTheExistingFile)
 {
     TemporaryFolder folder;

@@ -40,6 +40,19 @@ protected:
     }
     void prepareQueries() override {}
     bool clearTables() override { return run(QStringLiteral("delete from Thing")); }
+
+public:
+    // Rows of about a kilobyte each.
+    bool fill(int rows)
+    {
+        for (int i = 0; i < rows; ++i) {
+            if (!run(QStringLiteral("insert into Thing values ( '%1' )").arg(QString(1000, QLatin1Char('a' + i % 26)))))
+                return false;
+        }
+        return true;
+    }
+
+protected:
     bool upgrade(int found) override
     {
         upgradedFrom = found;
@@ -182,6 +195,32 @@ TEST(ProfileDatabase, TheChecksumIsOneRowThatClearRemoves)
     memory.open(QStringLiteral(":memory:"));
     memory.setChecksum("0123456789abcdef");
     EXPECT_EQ(memory.getChecksum(), QByteArray("0123456789abcdef"));
+}
+
+// Cleared rows give their space back; a file without free pages keeps its
+// rows and its size.
+TEST(ProfileDatabase, ClearedRowsGiveTheirSpaceBackAndAFullFileKeepsItsRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    CountingDatabase database;
+    database.open(path);
+    ASSERT_TRUE(database.transaction());
+    ASSERT_TRUE(database.fill(400));
+    ASSERT_TRUE(database.commit());
+    const int filledPages = queryValue(path, QStringLiteral("pragma page_count")).toInt();
+    ASSERT_GT(filledPages, 50);
+    ASSERT_EQ(queryValue(path, QStringLiteral("pragma freelist_count")).toInt(), 0);
+    database.vacuum();
+    EXPECT_EQ(queryValue(path, QStringLiteral("pragma page_count")).toInt(), filledPages);
+    EXPECT_EQ(queryValue(path, QStringLiteral("select count(*) from Thing")).toInt(), 400);
+
+    database.clearRows();
+    EXPECT_GT(queryValue(path, QStringLiteral("pragma freelist_count")).toInt(), 50);
+    database.vacuum();
+    EXPECT_EQ(queryValue(path, QStringLiteral("pragma freelist_count")).toInt(), 0);
+    EXPECT_LT(queryValue(path, QStringLiteral("pragma page_count")).toInt(), 10);
+    EXPECT_EQ(queryValue(path, QStringLiteral("select count(*) from Thing")).toInt(), 0);
 }
 
 TEST(ProfileDatabase, ARolledBackFillKeepsTheEarlierContent)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -95,6 +96,84 @@ TEST_F(LensProfileManagerTest, ImportStoresEntriesMountsAndALog)
     const QList<QByteArray> lines = log.readAll().split('\n');
     EXPECT_TRUE(lines.contains("ERROR: data validation errors: foo; Unexpected element: zoom; Unexpected element: zoom")) << lines.join('|').constData();
     EXPECT_EQ(lines.value(lines.size() - 2), QByteArray("Rejected 2 profiles"));
+}
+
+// The rows and the log of a folder of many files follow the files' order,
+// whichever thread read each file, and the same again on a second import.
+TEST_F(LensProfileManagerTest, ManyFilesAreStoredAndLoggedInTheirOrder)
+{
+    const int fileCount = 24;
+    const QSet<int> broken{5, 17};
+    const int hiddenLens = 11; // its lens's maker is blacklisted
+    writeFile(lensFolder.filePath(QStringLiteral("BrackenfoldBlacklist.txt")), "maker:Hidden\n");
+    QList<QByteArray> expectedLog;
+    QStringList expectedLenses, expectedCameras;
+    for (int i = 0; i < fileCount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QString name = QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        const QByteArray lensMaker = i == hiddenLens ? "Hidden" : "Maker";
+        writeFile(lensFolder.filePath(name),
+                  broken.contains(i) ? QByteArray("<lensdatabase><lens>")
+                                     : "<lensdatabase><camera><maker>Maker</maker><model>Body " + n
+                          + "</model><mount>m" + n + "</mount><cropfactor>1.5</cropfactor></camera><lens><maker>"
+                          + lensMaker + "</maker><model>Lens " + n + "mm f/2</model><mount>m" + n
+                          + "</mount><cropfactor>1.5</cropfactor></lens></lensdatabase>");
+        expectedLog << "--------" << name.toUtf8();
+        if (broken.contains(i)) {
+            expectedLog << "ERROR: XML parsing error";
+            continue;
+        }
+        expectedLog << "Found 1 lens profiles" << "adding camera 'Body " + n + "'";
+        expectedCameras << QStringLiteral("Body %1").arg(i);
+        if (i == hiddenLens) {
+            expectedLog << "skipped lens 'Lens " + n + "mm f/2' due to blacklisted maker 'Hidden'";
+            continue;
+        }
+        expectedLog << "adding lens 'Lens " + n + "mm f/2'";
+        expectedLenses << QStringLiteral("Lens %1mm f/2").arg(i);
+    }
+    expectedLog << "--------";
+
+    auto manager = makeManager();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(manager->importLensProfiles(lensFolder.path()), broken.size());
+        QFile log(shipped.filePath(QStringLiteral("LensProfiles.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = log.readAll().split('\n');
+        for (QByteArray& line : lines) {
+            if (line.startsWith("ERROR: XML parsing error"))
+                line = "ERROR: XML parsing error";
+        }
+        EXPECT_EQ(lines.mid(0, expectedLog.size()), expectedLog) << "round " << round;
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(shipped.filePath(QStringLiteral("LensProfiles.db")));
+        ASSERT_TRUE(db.open());
+        const auto column = [&db](const char* sql) {
+            QStringList out;
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(QLatin1String(sql))) << sql;
+            while (query.next())
+                out << query.value(0).toString();
+            return out;
+        };
+        EXPECT_EQ(column("select Model from LensProfile order by LensProfileId"), expectedLenses);
+        EXPECT_EQ(column("select Model from Camera order by CameraId"), expectedCameras);
+        // Every entry has its index row, and each lens its own mount.
+        EXPECT_EQ(column("select count(*) from LensIndex"), QStringList{QString::number(expectedLenses.size())});
+        EXPECT_EQ(column("select count(*) from CameraIndex"), QStringList{QString::number(expectedCameras.size())});
+        EXPECT_EQ(column("select m.Name from LensProfile p, MountSupportsLens s, Mount m where s.LensProfileId = "
+                         "p.LensProfileId and s.MountId = m.MountId and p.Model = 'Lens 23mm f/2'"),
+                  QStringList{QStringLiteral("m23")});
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    }
+    LensProfileList found;
+    manager->findLensProfiles(QStringLiteral("Maker"), QStringLiteral("Body 20"), QString(),
+                              QStringLiteral("Lens 20mm f/2"), found);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found[0]->lens()->model, QStringLiteral("Lens 20mm f/2"));
 }
 
 TEST_F(LensProfileManagerTest, FindsTheBestLensForCameraAndLensNamesAndCachesIt)

@@ -7,11 +7,13 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+
 namespace RawTestFiles {
 
 bool writeRawFile(const QString& path, const RawFileSpec& spec)
 {
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), spec.bigEndian ? "wb" : "w");
     if (!tif)
         return false;
     const bool mosaic = !spec.cfa.empty();
@@ -22,9 +24,19 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.height));
+    if (spec.tileSize > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(spec.tileSize));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(spec.tileSize));
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height));
+    }
+    if (spec.floatFormat)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    if (!spec.linearizationTable.empty())
+        TIFFSetField(tif, TIFFTAG_LINEARIZATIONTABLE, uint16_t(spec.linearizationTable.size()),
+                     spec.linearizationTable.data());
     TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(spec.orientation));
     TIFFSetField(tif, TIFFTAG_MAKE, spec.make.c_str());
     TIFFSetField(tif, TIFFTAG_MODEL, spec.model.c_str());
@@ -59,21 +71,35 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
     const int top = spec.activeArea.size() == 4 ? int(spec.activeArea[0]) : 0;
     const int left = spec.activeArea.size() == 4 ? int(spec.activeArea[1]) : 0;
     const auto cell = [period](int v) { return (v % period + period) % period; };
-    std::vector<uint16_t> row(size_t(spec.width) * size_t(samples));
+    const auto valueAt = [&](int x, int y, int s) {
+        if (spec.sample)
+            return spec.sample(x, y, s);
+        if (mosaic)
+            return defaultSampleOfColour(spec.cfa[size_t(cell(y - top) * period + cell(x - left))]);
+        return defaultSampleOfColour(s);
+    };
     bool ok = true;
-    for (int y = 0; y < spec.height && ok; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            for (int s = 0; s < samples; ++s) {
-                uint16_t value = 0;
-                if (spec.sample)
-                    value = spec.sample(x, y, s);
-                else if (mosaic)
-                    value = defaultSampleOfColour(spec.cfa[size_t(cell(y - top) * period + cell(x - left))]);
-                else
-                    value = defaultSampleOfColour(s);
-                row[size_t(x * samples + s)] = value;
+    if (spec.tileSize > 0) {
+        const int t = spec.tileSize;
+        std::vector<uint16_t> tile(size_t(t) * size_t(t) * size_t(samples));
+        for (int ty = 0; ty < spec.height && ok; ty += t)
+            for (int tx = 0; tx < spec.width && ok; tx += t) {
+                // Parts of edge tiles past the image hold zeros.
+                std::fill(tile.begin(), tile.end(), uint16_t(0));
+                for (int y = ty; y < std::min(ty + t, spec.height); ++y)
+                    for (int x = tx; x < std::min(tx + t, spec.width); ++x)
+                        for (int s = 0; s < samples; ++s)
+                            tile[size_t(((y - ty) * t + (x - tx)) * samples + s)] = valueAt(x, y, s);
+                ok = TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) > 0;
             }
-        }
+        TIFFClose(tif);
+        return ok;
+    }
+    std::vector<uint16_t> row(size_t(spec.width) * size_t(samples));
+    for (int y = 0; y < spec.height && ok; ++y) {
+        for (int x = 0; x < spec.width; ++x)
+            for (int s = 0; s < samples; ++s)
+                row[size_t(x * samples + s)] = valueAt(x, y, s);
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
     }
     TIFFClose(tif);

@@ -38,6 +38,15 @@ struct RawFileSpec
     // The stored sample at (x, y) of sample plane s; by default the cell's
     // colour gives 1000, 2000 or 3000.
     std::function<uint16_t(int x, int y, int s)> sample;
+    // Storage: rows per strip (0: one strip), or square tiles of this size
+    // (a multiple of 16; 0: strips); big-endian ("MM") bytes; deflated
+    // pieces; a linearisation table; samples marked as floating point.
+    int rowsPerStrip = 0;
+    int tileSize = 0;
+    bool bigEndian = false;
+    bool deflate = false;
+    bool floatFormat = false;
+    std::vector<uint16_t> linearizationTable;
 };
 
 bool writeRawFile(const QString& path, const RawFileSpec& spec);
