@@ -5,6 +5,7 @@
 #include "MediaLock.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
+#include "SidecarHold.h"
 
 #include <QThread>
 
@@ -42,15 +43,20 @@ void DeleteListThreadWorker::execute()
             renderJobsCancelled_ = false;
             reportStatus(tr("Deleting..."));
         }
+        // No sidecar of the photo may appear (or come back) while it goes;
+        // one written before goes with it.
+        const FilePathString mediaPath(file.absoluteFilePath());
+        SidecarHold::hold(mediaPath);
         suspendWatching(file.absoluteFilePath());
         if (moveToTrash(file)) {
-            trashSidecarOf(file);
-            scanner_.onFileDeleted(FilePathString(file.absoluteFilePath()));
+            trashSidecarsOf(file);
+            scanner_.onFileDeleted(mediaPath);
             emit deleted(file.absoluteFilePath());
         } else {
             anyFailed = true;
         }
         resumeWatching(file.absoluteFilePath());
+        SidecarHold::release(mediaPath);
         emit progress(double(i) / double(count));
     }
     if (folderLock && folderLock->state() == MediaLock::Locked)
@@ -66,19 +72,27 @@ void DeleteListThreadWorker::execute()
     emit progress(1.0);
 }
 
-void DeleteListThreadWorker::trashSidecarOf(const QFileInfo& file)
+void DeleteListThreadWorker::trashSidecarsOf(const QFileInfo& file)
 {
-    const BFXmpPathInfo sidecar{FilePathString(file.absoluteFilePath())};
-    // Migration and base-name sidecars may be shared with other files.
-    if (!sidecar.isProductSidecar())
-        return;
-    const QString path = sidecar.metadataReadPath();
-    PathLock lock(path);
-    if (!lockPath(lock))
-        return;
-    suspendWatching(path);
-    // A sidecar the trash refuses is left in place: it is found again with
-    // the image should that come back.
-    moveToTrash(QFileInfo(path));
-    resumeWatching(path);
+    // Every sidecar that belongs to the file alone: the program's own of
+    // each version and the one named after the file. Migration and
+    // base-name sidecars may be shared with other files.
+    QStringList sidecars;
+    BFXmpPathInfo::forEachXmpPath(FilePathString(file.absoluteFilePath()), &BFXmpPathInfo::isProductKind,
+                                  [&sidecars](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
+                                      if (BFXmpPathInfo::isProductKind(version)
+                                          && QFileInfo(candidate.toString()).isFile())
+                                          sidecars << candidate.toString();
+                                      return true;
+                                  });
+    for (const QString& path : qAsConst(sidecars)) {
+        PathLock lock(path);
+        if (!lockPath(lock))
+            return;
+        suspendWatching(path);
+        // A sidecar the trash refuses is left in place: it is found again with
+        // the image should that come back.
+        moveToTrash(QFileInfo(path));
+        resumeWatching(path);
+    }
 }

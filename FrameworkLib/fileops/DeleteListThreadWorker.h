@@ -5,7 +5,7 @@
 
 #include <QFileInfoList>
 
-// Moves a list of files to the trash, each with its own sidecar, and
+// Moves a list of files to the trash, each with its own sidecars, and
 // announces every file that is gone. A file the trash refuses stays where
 // it is and the run ends as failed; nothing is deleted outside the trash.
 class DeleteListThreadWorker : public FileOp
@@ -22,7 +22,7 @@ protected:
     void execute() override;
 
 private:
-    void trashSidecarOf(const QFileInfo& file);
+    void trashSidecarsOf(const QFileInfo& file);
 
     Scanner scanner_;
     QFileInfoList files_;

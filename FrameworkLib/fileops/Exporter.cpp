@@ -709,9 +709,9 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
 {
     ImageIOWriteThreadWorker* writer =
         FileManager::createImageWriter(job.readPath, job.writePath, job.options, image, job.item);
-    // The outcome is handed on once the writer's thread has ended, so that a
-    // run (and with it a batch, or the program) never ends while a writer
-    // thread still runs.
+    // The outcome is handed on once the writer's thread has ended and is
+    // deleted with its worker, so that a run (and with it a batch, or the
+    // program) never ends while a writer thread still runs.
     struct Outcome
     {
         QString readPath;
@@ -731,14 +731,10 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
             outcome->success = success;
         },
         Qt::DirectConnection);
-    connect(
-        writer->operationThread(), &QThread::finished, this,
-        [this, outcome] {
-            writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->image, outcome->success);
-        },
-        Qt::QueuedConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
-    FileManager::startDetached(writer);
+    FileManager::startDetached(writer, this, [this, outcome] {
+        writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->image, outcome->success);
+    });
 }
 
 void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,

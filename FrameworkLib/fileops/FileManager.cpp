@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -44,13 +45,13 @@ WatcherSource& watcherSource()
 
 FileManager* theInstance = nullptr;
 
-// Threads of operations started without a manager that have not finished.
-// The application waits for them as it ends, before the process takes down
-// what they still use (path locks, the metadata library).
+// Operations started without a manager, by their thread, until both are
+// deleted. The application ends whatever is left as it ends, before the
+// process takes down what they still use (path locks, the metadata library).
 struct DetachedThreads
 {
     QMutex mutex;
-    QSet<QThread*> running;
+    QHash<QThread*, FileOp*> running;
     bool routineAdded = false;
 };
 
@@ -60,21 +61,28 @@ DetachedThreads& detachedThreads()
     return *threads;
 }
 
-void waitForDetachedThreads()
+// Null when the thread's operation was ended already.
+FileOp* takeDetached(QThread* thread)
 {
     DetachedThreads& detached = detachedThreads();
-    QSet<QThread*> running;
-    {
-        QMutexLocker lock(&detached.mutex);
-        running = detached.running;
-    }
-    // The main thread is here, so none of them is deleted meanwhile. An
-    // operation's end asks the main thread to quit its thread, which it can
-    // no longer do: the thread is quit here, once its work returns.
-    for (QThread* thread : qAsConst(running)) {
-        thread->quit();
-        thread->wait();
-    }
+    QMutexLocker lock(&detached.mutex);
+    return detached.running.take(thread);
+}
+
+// Joins the thread, then deletes the operation and the thread.
+void endDetached(QThread* thread, FileOp* operation)
+{
+    // An operation's end asks the main thread to quit its thread, which may
+    // not be delivered any more: the thread is quit here once its work returns.
+    thread->quit();
+    thread->wait();
+    delete operation;
+    delete thread;
+}
+
+void waitForDetachedThreads()
+{
+    FileManager::endDetachedOperations();
 }
 
 FileManager::DngConversionHandler& dngConversionHandler()
@@ -307,29 +315,53 @@ void FileManager::setWatcherProvider(std::function<FileOp::WatcherPtr()> provide
     source.provider = std::move(provider);
 }
 
-void FileManager::startDetached(FileOp* operation)
+void FileManager::startDetached(FileOp* operation, QObject* context, std::function<void()> ended)
 {
     QThread* thread = operation->operationThread();
     DetachedThreads& detached = detachedThreads();
+    QCoreApplication* application = QCoreApplication::instance();
     {
         QMutexLocker lock(&detached.mutex);
-        detached.running.insert(thread);
-        if (!detached.routineAdded && QCoreApplication::instance()) {
+        detached.running.insert(thread, operation);
+        if (!detached.routineAdded && application) {
             qAddPostRoutine(&waitForDetachedThreads);
             detached.routineAdded = true;
         }
     }
+    // Without an application nothing would deliver the end below: only
+    // endDetachedOperations ends the operation then.
+    if (!application) {
+        operation->start();
+        return;
+    }
+    const QPointer<QObject> receiver(context);
+    const bool forReceiver = context != nullptr;
+    // On the main thread once the thread's work returned; what is still
+    // undelivered when the program ends, the application's end takes.
     QObject::connect(
-        thread, &QThread::finished, thread,
-        [thread] {
-            DetachedThreads& threads = detachedThreads();
-            QMutexLocker lock(&threads.mutex);
-            threads.running.remove(thread);
+        thread, &QThread::finished, application,
+        [thread, receiver, forReceiver, ended] {
+            FileOp* finished = takeDetached(thread);
+            if (!finished)
+                return;
+            endDetached(thread, finished);
+            if (ended && (!forReceiver || receiver))
+                ended();
         },
-        Qt::DirectConnection);
-    QObject::connect(thread, &QThread::finished, operation, &QObject::deleteLater);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        Qt::QueuedConnection);
     operation->start();
+}
+
+void FileManager::endDetachedOperations()
+{
+    QHash<QThread*, FileOp*> left;
+    {
+        DetachedThreads& detached = detachedThreads();
+        QMutexLocker lock(&detached.mutex);
+        left.swap(detached.running);
+    }
+    for (auto it = left.constBegin(); it != left.constEnd(); ++it)
+        endDetached(it.key(), it.value());
 }
 
 SimpleMoveThreadWorker* FileManager::createSimpleMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch)

@@ -94,10 +94,15 @@ public:
     // The main window installs how its watcher is found (empty: none).
     static void setWatcherProvider(std::function<FileOp::WatcherPtr()> provider);
 
-    // Starts an operation without a manager; operation and thread are
-    // deleted later once the thread has finished. The application waits for
-    // it to finish as it ends.
-    static void startDetached(FileOp* operation);
+    // Starts an operation without a manager. Once its thread has ended, on
+    // the main thread, operation and thread are deleted and then `ended`
+    // runs (not when context was given and is gone by then). The
+    // application waits for what is left as it ends.
+    static void startDetached(FileOp* operation, QObject* context = nullptr, std::function<void()> ended = {});
+    // Waits for the threads of every operation started without a manager,
+    // and deletes them with their operations; their `ended` never runs.
+    // Main thread.
+    static void endDetachedOperations();
 
     static SimpleMoveThreadWorker* createSimpleMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);
     static SimpleCopyThreadWorker* createSimpleCopy(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);

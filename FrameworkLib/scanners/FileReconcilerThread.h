@@ -19,6 +19,7 @@
 #include "VirtualMediaItem.h"
 #include "VirtualPath.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -65,8 +66,10 @@ class FileReconcilerThread : public ScannerThread, public Lockable<DualFolderLoc
 public:
     // How long a request may wait for its answers before it is taken back.
     static constexpr int kPopulateTimeoutMs = 60000;
-    // How often a request that could not be served is tried again.
+    // How often a request that could not be served is tried again, the n-th
+    // time n steps after it failed.
     static constexpr int kMaxRetries = 3;
+    static constexpr int kRetryStepMs = 500;
     // How long a blocking lock call from another thread waits.
     static constexpr int kBlockingCallTimeoutMs = 30000;
     // The initial overdrive ends this long after the last fill.
@@ -182,7 +185,8 @@ private:
     void writeStatus(const QString& head, int folders, int requests);
     bool liesUnderHotPath(const ReconcileRequest& req, const FolderString& hot) const;
 
-    // Populating.
+    // Populating; only once the catalog's pool exists.
+    bool poolExists();
     ReconcileRequest populateAndExtract();
     ReconcileRequest extractScanning();
     void populate(ReconcileRequest req);
@@ -192,6 +196,7 @@ private:
     // Takes a request back to be tried again later; after kMaxRetries it is
     // given up. True when it will be tried again.
     bool retryLater(ReconcileRequest req, const QString& why);
+    bool waitsToBeTriedAgain(const ReconcileRequest& req) const;
 
     // Reconciling.
     void reconcileRequest(ReconcileRequest req);
@@ -264,6 +269,7 @@ private:
     QHash<QUuid, QVector<ReconcileRequest>> mediaFileWaiters_;
     QHash<ReconcileRequest, QElapsedTimer> populateStarted_;
     QHash<ReconcileRequest, int> retries_;
+    QHash<ReconcileRequest, QDeadlineTimer> retryNotBefore_;
     QHash<FilePathString, int> lockedRetries_;
     // The lock requests made for MediaLock's tickets, so that releasing one
     // ticket frees only its own folders.

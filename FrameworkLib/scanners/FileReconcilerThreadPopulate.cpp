@@ -7,6 +7,7 @@
 #include "MediaItemsPool.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 bool FileReconcilerThread::isBlockedBy(const ReconcileRequestPathLocker& locker, const ReconcileRequest& req) const
@@ -66,6 +67,12 @@ void FileReconcilerThread::forgetWaits(const ReconcileRequest& req)
     populateStarted_.remove(req);
 }
 
+bool FileReconcilerThread::waitsToBeTriedAgain(const ReconcileRequest& req) const
+{
+    auto it = retryNotBefore_.constFind(req);
+    return it != retryNotBefore_.constEnd() && !it.value().hasExpired();
+}
+
 bool FileReconcilerThread::retryLater(ReconcileRequest req, const QString& why)
 {
     forgetWaits(req);
@@ -74,6 +81,7 @@ bool FileReconcilerThread::retryLater(ReconcileRequest req, const QString& why)
     const int tries = ++retries_[req];
     if (tries > kMaxRetries) {
         retries_.remove(req);
+        retryNotBefore_.remove(req);
         LogToConsole(QStringLiteral("FileReconcilerThread: gave up a request for %1 after %2 tries: %3")
                          .arg(req.path())
                          .arg(tries)
@@ -82,6 +90,9 @@ bool FileReconcilerThread::retryLater(ReconcileRequest req, const QString& why)
         emit requestFailed(req);
         return false;
     }
+    // What failed at once (a catalog that has just opened) gets a moment
+    // before each new try, rather than all its tries at once.
+    retryNotBefore_[req] = QDeadlineTimer(qint64(kRetryStepMs) * tries);
     LogToConsole(QStringLiteral("FileReconcilerThread: trying a request for %1 again (%2): %3")
                      .arg(req.path())
                      .arg(tries)
@@ -89,8 +100,18 @@ bool FileReconcilerThread::retryLater(ReconcileRequest req, const QString& why)
     return true;
 }
 
+bool FileReconcilerThread::poolExists()
+{
+    // Asked at every turn: the catalog's pool is taken up as soon as it is there.
+    return pool_ && pool_->pool();
+}
+
 ReconcileRequest FileReconcilerThread::populateAndExtract()
 {
+    // Nothing is compared against a catalog that is not there yet: the
+    // requests wait, untimed, until it is.
+    if (!poolExists())
+        return ReconcileRequest();
     QStringList logs;
     ReconcileRequest result;
     bool retry = false;
@@ -106,7 +127,7 @@ ReconcileRequest FileReconcilerThread::populateAndExtract()
                 continue;
             }
             if (head.state() == ReconcileRequest::StateIdle) {
-                if (isBlockedBy(scanLocker_, head))
+                if (isBlockedBy(scanLocker_, head) || waitsToBeTriedAgain(head))
                     break;
                 if (!scanLocker_.tryLock(head)) {
                     qDebug() << scanLocker_;
@@ -136,6 +157,7 @@ ReconcileRequest FileReconcilerThread::populateAndExtract()
             }
             populateStarted_.remove(head);
             retries_.remove(head);
+            retryNotBefore_.remove(head);
             requestQueue_.removeFirst();
             result = head;
             break;
@@ -157,6 +179,8 @@ ReconcileRequest FileReconcilerThread::populateAndExtract()
 
 ReconcileRequest FileReconcilerThread::extractScanning()
 {
+    if (!poolExists())
+        return ReconcileRequest();
     QStringList logs;
     ReconcileRequest result;
     ReconcileRequest timedOut;
@@ -179,7 +203,7 @@ ReconcileRequest FileReconcilerThread::extractScanning()
             if (req.needsPathLock() && isBlockedBy(pathLocker_, req))
                 break;
             if (req.state() == ReconcileRequest::StateIdle) {
-                if (isBlockedBy(scanLocker_, req))
+                if (isBlockedBy(scanLocker_, req) || waitsToBeTriedAgain(req))
                     break;
                 if (!scanLocker_.tryLock(req)) {
                     qDebug() << scanLocker_;
@@ -203,6 +227,7 @@ ReconcileRequest FileReconcilerThread::extractScanning()
             it = pendingFolders_.erase(it);
             populateStarted_.remove(req);
             retries_.remove(req);
+            retryNotBefore_.remove(req);
             if (!req.isCanceled()) {
                 result = req;
                 break;

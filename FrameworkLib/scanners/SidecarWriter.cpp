@@ -95,10 +95,12 @@ SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> wat
     moveToThread(thread_);
     connect(thread_, &QThread::started, this, &SidecarWriter::initialize);
     connect(thread_, &QThread::finished, this, &SidecarWriter::cleanup, Qt::DirectConnection);
+    SidecarHold::install(this);
 }
 
 SidecarWriter::~SidecarWriter()
 {
+    SidecarHold::uninstall(this);
     if (thread_->isRunning()) {
         // A quit still writing gets its time; after that the batch ends with
         // the sidecar being written. The thread uses this object to the end,
@@ -342,6 +344,17 @@ bool SidecarWriter::unlockPath(const FilePathString& path)
     if (--it.value() == 0)
         lockedPaths_.erase(it);
     return true;
+}
+
+void SidecarWriter::releasePath(const FilePathString& mediaPath)
+{
+    // The writer's thread takes its events between batches: a write of the
+    // path under way now has put its sidecar in place or been refused then.
+    if (thread_->isRunning() && QThread::currentThread() != thread_) {
+        QMetaObject::invokeMethod(this, [this, mediaPath] { unlockPath(mediaPath); }, Qt::QueuedConnection);
+        return;
+    }
+    unlockPath(mediaPath);
 }
 
 MediaList SidecarWriter::unlockedItems(const MediaList& items) const

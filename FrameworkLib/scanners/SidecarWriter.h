@@ -2,6 +2,7 @@
 
 #include "FilePathString.h"
 #include "MediaList.h"
+#include "SidecarHold.h"
 #include "SidecarWriteQueue.h"
 #include "Stateful.h"
 #include "VirtualMediaItem.h"
@@ -35,8 +36,8 @@ class FileSystemWatcher;
 // still unlocked, and that last step runs under the writer's mutex, so once
 // lockPath has returned no sidecar appears at that path until it is unlocked.
 // The mutex is never held while a write prepares its file or sleeps between
-// its tries.
-class SidecarWriter : public QObject, public Stateful
+// its tries. The writer made last is the process's SidecarHold.
+class SidecarWriter : public QObject, public Stateful, public SidecarHold::Holder
 {
     Q_OBJECT
 
@@ -83,6 +84,10 @@ public:
     // Releases one lock of the path; false when it held none.
     bool unlockPath(const FilePathString& path);
     MediaList unlockedItems(const MediaList& items) const;
+    // SidecarHold: a lock of the path, and its release after the batch in
+    // hand, so that a write that began before the lock has ended by then.
+    void holdPath(const FilePathString& mediaPath) override { lockPath(mediaPath); }
+    void releasePath(const FilePathString& mediaPath) override;
 
     bool isWriting() const { return writing_.load(); }
     bool isRunning() const;

@@ -163,9 +163,9 @@ void BFXmpPathInfo::setXmpPath(const QString& path, BFXmpVersion version)
     xmpPath_ = version == XmpNone ? mediaPath_ : FilePathString(QDir::cleanPath(path));
 }
 
-bool BFXmpPathInfo::isProductSidecar() const
+bool BFXmpPathInfo::isProductKind(BFXmpVersion version)
 {
-    return version_ == XmpFileName || isMajorVersion(version_);
+    return version == XmpFileName || isMajorVersion(version);
 }
 
 void BFXmpPathInfo::forEachXmpPath(const FilePathString& mediaPath, const Visitor& visitor)

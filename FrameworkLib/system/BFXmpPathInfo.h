@@ -66,7 +66,8 @@ public:
     bool IsFromAnyXmp() const { return version_ != XmpNone; }
     // A sidecar that belongs to its media file alone: a file-name sidecar or
     // one of the product's own.
-    bool isProductSidecar() const;
+    bool isProductSidecar() const { return isProductKind(version_); }
+    static bool isProductKind(BFXmpVersion version);
 
     // Every candidate in the order they are tried; touches no file.
     static void forEachXmpPath(const FilePathString& mediaPath, const Visitor& visitor);

@@ -5,6 +5,7 @@
 #include "VolumePaths.h"
 #include "WaitFor.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -143,6 +144,79 @@ TEST(FileManagerBookmarks, RemovedBookmarksAreReconciledUnlessOneLiesInAKeptFold
     EXPECT_EQ(recorder->recorded(),
               (QStringList{"/photos/Kept/a except /photos/kept", "/photos/keptsake except /photos/kept"}));
     Scanner::installService(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Returns from its work once released.
+class HeldOp : public FileOp
+{
+public:
+    explicit HeldOp(std::atomic<bool>& released)
+        : FileOp("FOTestHeld", new QThread, nullptr)
+        , released_(released)
+    {
+    }
+
+    std::atomic<bool> returned{false};
+
+protected:
+    void execute() override
+    {
+        while (!released_)
+            QThread::msleep(5);
+        returned = true;
+    }
+
+private:
+    std::atomic<bool>& released_;
+};
+
+TEST(FileManagerDetached, AnOperationAndItsThreadAreGoneWhenItsEndIsHeardAndOnlyWhileItsListenerLives)
+{
+    for (const bool listenerStays : {true, false}) {
+        SCOPED_TRACE(listenerStays ? "listener stays" : "listener gone");
+        std::atomic<bool> released{false};
+        auto* op = new HeldOp(released);
+        QPointer<FileOp> operation(op);
+        QPointer<QThread> thread(op->operationThread());
+        auto listener = std::make_unique<QObject>();
+        int heard = 0;
+        bool goneWhenHeard = false;
+        FileManager::startDetached(op, listener.get(), [&] {
+            ++heard;
+            goneWhenHeard = operation.isNull() && thread.isNull();
+        });
+        if (!listenerStays)
+            listener.reset();
+        released = true;
+        ASSERT_TRUE(waitFor([&] { return operation.isNull() && thread.isNull(); }));
+        waitFor([] { return false; }, 100);
+        EXPECT_EQ(heard, listenerStays ? 1 : 0);
+        EXPECT_EQ(goneWhenHeard, listenerStays);
+    }
+}
+
+TEST(FileManagerDetached, EndingTheDetachedOperationsJoinsAndDeletesThoseWhoseEndWasNotDeliveredYet)
+{
+    std::atomic<bool> released{true};
+    auto* op = new HeldOp(released);
+    QPointer<FileOp> operation(op);
+    QPointer<QThread> thread(op->operationThread());
+    QObject listener;
+    bool heard = false;
+    FileManager::startDetached(op, &listener, [&heard] { heard = true; });
+    // Its work returns, but this thread delivers nothing meanwhile: the
+    // operation's end and its thread's quit wait here, as at a program's end.
+    while (!op->returned)
+        QThread::msleep(5);
+    FileManager::endDetachedOperations();
+    EXPECT_TRUE(operation.isNull());
+    EXPECT_TRUE(thread.isNull());
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(heard);
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 // The folder copy, rename and delete workers and the file-list delete, run
 // on their own threads over real folders.
+#include "BFXmpPathInfo.h"
 #include "DeleteListThreadWorker.h"
 #include "DirCopyThreadWorker.h"
 #include "DirDeleteThreadWorker.h"
 #include "DirRenameThreadWorker.h"
 #include "FileManager.h"
+#include "FilePathString.h"
+#include "SidecarHold.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -194,6 +198,64 @@ TEST(DeleteListThreadWorker, FilesGoWithTheirSidecarsAndMissingOnesFail)
     empty.runDetached(new DeleteListThreadWorker({}, false, nullptr));
     EXPECT_EQ(empty.statuses, QStringList{"Deleting..."});
     EXPECT_EQ(empty.progress, QList<double>{1.0});
+}
+
+// Stands for the sidecar writer: what the photo's folder held each time
+// the delete held or released the photo.
+class RecordingHold : public SidecarHold::Holder
+{
+public:
+    explicit RecordingHold(QStringList watched)
+        : watched_(std::move(watched))
+    {
+    }
+    void holdPath(const FilePathString& mediaPath) override { record("hold " + mediaPath.fileName()); }
+    void releasePath(const FilePathString& mediaPath) override { record("release " + mediaPath.fileName()); }
+
+    QStringList events() const
+    {
+        QMutexLocker lock(&mutex_);
+        return events_;
+    }
+
+private:
+    void record(const QString& what)
+    {
+        QStringList present;
+        for (const QString& path : qAsConst(watched_))
+            if (QFileInfo::exists(path))
+                present << QFileInfo(path).fileName();
+        QMutexLocker lock(&mutex_);
+        events_ << what + ": " + present.join(' ');
+    }
+
+    QStringList watched_;
+    mutable QMutex mutex_;
+    QStringList events_;
+};
+
+TEST(DeleteListThreadWorker, EveryOwnSidecarGoesWhileThePhotoIsHeldFromTheSidecarWriter)
+{
+    Folders f;
+    const FilePathString photo(f.path("A/1.jpg"));
+    const QString own = BFXmpPathInfo::xmpPathForVersion(photo, BFXmpPathInfo::XmpCurrentVersion).toString();
+    const QString older = BFXmpPathInfo::xmpPathForVersion(photo, BFXmpPathInfo::XmpVersion6).toString();
+    ASSERT_TRUE(own.contains("/Lumivane Software/Lumivane X7/1.jpg.")) << own.toStdString();
+    // 1.xmp may be the sidecar of another file named 1 and stays.
+    for (const QString& path : {photo.toString(), f.path("A/1.jpg.xmp"), own, older, f.path("A/1.xmp")})
+        writeFile(path);
+    RecordingHold hold({photo.toString(), f.path("A/1.jpg.xmp"), own, older, f.path("A/1.xmp")});
+    SidecarHold::install(&hold);
+    Recorder run;
+    run.runDetached(new DeleteListThreadWorker({QFileInfo(photo.toString())}, false, nullptr));
+    SidecarHold::uninstall(&hold);
+
+    const QString olderName = QFileInfo(older).fileName();
+    const QString ownName = QFileInfo(own).fileName();
+    EXPECT_EQ(hold.events(), (QStringList{"hold 1.jpg: 1.jpg 1.jpg.xmp " + ownName + " " + olderName + " 1.xmp",
+                                          "release 1.jpg: 1.xmp"}));
+    EXPECT_EQ(run.deletedFiles, QStringList{photo.toString()});
+    EXPECT_EQ(run.failed, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "MediaItem.h"
 #include "MetaDataIO.h"
 #include "PoolRequest.h"
+#include "SidecarHold.h"
 #include "XMPLibInitContainer.h"
 #include "ScannerTestApplication.h"
 #include "TestSidecars.h"
@@ -120,6 +121,38 @@ TEST_F(SidecarWriterTest, LockingAPathDoesNotWaitForAWriteAndStopsItsCommit)
     writer->enqueue(1, {item});
     writer->requestDump({item}, true);
     EXPECT_EQ(readAll(folder + "b.jpg.xmp"), item->id().toByteArray());
+}
+
+TEST_F(SidecarWriterTest, AHeldPhotoGetsNoSidecarFromAWriteUnderWayEvenWhenReleasedBeforeItsCommit)
+{
+    auto writer = startWriter();
+    const MediaItemPtr item = itemIn(folder, "d.jpg");
+    writer->enqueue(1, {item});
+    sidecars.holdBeforeCommit = true;
+    writer->requestDump({}, false);
+    ASSERT_TRUE(sidecars.held.tryAcquire(1, 10000));
+
+    // A photo being deleted is held and let go while the write is still
+    // under way: the writer made last answers for the process.
+    SidecarHold::hold(item->mediaFile().path());
+    SidecarHold::release(item->mediaFile().path());
+    sidecars.holdBeforeCommit = false;
+    sidecars.release.release();
+    for (int i = 0; i < 400 && writer->isWriting(); ++i)
+        QThread::msleep(25);
+    ASSERT_FALSE(writer->isWriting());
+    EXPECT_FALSE(QFile::exists(folder + "d.jpg.xmp"));
+    EXPECT_FALSE(QFile::exists(folder + "d.jpg.xmp.tmp"));
+
+    // Released once that write ended: the photo's sidecar is written again
+    // (here its one retry).
+    writer->requestDump({item}, true);
+    EXPECT_EQ(readAll(folder + "d.jpg.xmp"), item->id().toByteArray());
+
+    // A writer that is gone answers for nothing.
+    writer.reset();
+    SidecarHold::hold(item->mediaFile().path());
+    SidecarHold::release(item->mediaFile().path());
 }
 
 TEST_F(SidecarWriterTest, AFailedWriteIsTriedOnceMoreAndThenCountedAsAFailure)

@@ -4,35 +4,14 @@
 // folder and the grid, and its catalog edit is marked deleted. The other
 // photo stays. A program of its own, since a process makes its pool once.
 #include "RenameOverTheCatalog.h"
-#include "ThumbnailGroupView.h"
 
 #include <QDialog>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 
 class LumivaneWindowDeleteKeyOverTheCatalog : public RenameOverTheCatalog
 {
 };
-
-namespace {
-
-// The "Path=" line of a Trash entry's information file.
-QString trashedFrom(const QString& information)
-{
-    QFile file(information);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (lines.value(0) != QLatin1String("[Trash Info]"))
-        return QString();
-    for (const QString& line : lines)
-        if (line.startsWith(QLatin1String("Path=")))
-            return QUrl::fromPercentEncoding(line.mid(5).toUtf8());
-    return QString();
-}
-
-} // namespace
 
 TEST_F(LumivaneWindowDeleteKeyOverTheCatalog, AnAgreedDeleteMovesThePhotoToTheTrashAndMarksItDeletedInTheCatalog)
 {
@@ -53,13 +32,7 @@ TEST_F(LumivaneWindowDeleteKeyOverTheCatalog, AnAgreedDeleteMovesThePhotoToTheTr
     });
     // The grid has the focus, so the key means its photo, not the folder
     // the tree showed.
-    ThumbnailGroupView* grid = window.gridView();
-    ASSERT_NE(grid, nullptr);
-    grid->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitFor([&] {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && (focus == grid || grid->isAncestorOf(focus));
-    }));
+    ASSERT_TRUE(focusGrid());
     // Any other question would hang the run: said and dismissed.
     QStringList otherDialogs;
     QTimer dismisser;
@@ -77,10 +50,13 @@ TEST_F(LumivaneWindowDeleteKeyOverTheCatalog, AnAgreedDeleteMovesThePhotoToTheTr
 
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(shot("a.jpg")); }, 20000));
     EXPECT_TRUE(QFileInfo(trash + "/files/a.jpg").isFile());
-    EXPECT_EQ(trashedFrom(trash + "/info/a.jpg.trashinfo"), shot("a.jpg"));
+    // The information file is written once the file is in the Trash.
+    EXPECT_TRUE(waitFor([&] { return trashedFrom(trash + "/info/a.jpg.trashinfo") == shot("a.jpg"); }, 20000))
+        << trashedFrom(trash + "/info/a.jpg.trashinfo").toStdString();
     // Its sidecar goes with it.
     EXPECT_TRUE(waitFor([&] { return QFileInfo(trash + "/files/a.jpg.xmp").isFile(); }, 20000));
-    EXPECT_EQ(trashedFrom(trash + "/info/a.jpg.xmp.trashinfo"), shot("a.jpg.xmp"));
+    EXPECT_TRUE(waitFor([&] { return trashedFrom(trash + "/info/a.jpg.xmp.trashinfo") == shot("a.jpg.xmp"); }, 20000))
+        << trashedFrom(trash + "/info/a.jpg.xmp.trashinfo").toStdString();
     EXPECT_FALSE(QFileInfo::exists(shot("a.jpg.xmp")));
     EXPECT_TRUE(QFileInfo::exists(shot("b.jpg")));
 

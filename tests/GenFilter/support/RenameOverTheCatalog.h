@@ -8,6 +8,7 @@
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "SharedSettings.h"
+#include "ThumbnailGroupView.h"
 #include "ShortcutManager.h"
 #include "TestGraphicsApplication.h"
 #include "WaitFor.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,21 @@ inline QString exiftoolTag(const QString& file, const QString& tag)
     if (!ExternalTools::run(QStringLiteral("exiftool"), { QStringLiteral("-s3"), QLatin1Char('-') + tag, file }, &output))
         return QString();
     return QString::fromUtf8(output).trimmed();
+}
+
+// The "Path=" line of a Trash entry's information file.
+inline QString trashedFrom(const QString& information)
+{
+    QFile file(information);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.value(0) != QLatin1String("[Trash Info]"))
+        return QString();
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Path=")))
+            return QUrl::fromPercentEncoding(line.mid(5).toUtf8());
+    return QString();
 }
 
 class RenameOverTheCatalog : public ::testing::Test
@@ -128,6 +145,19 @@ protected:
             return photo;
         model.selectionModel()->setCurrentIndex(photo, QItemSelectionModel::ClearAndSelect);
         return waitFor([&] { return model.selectionModel()->selectedIndexes().size() == 1; }) ? photo : QModelIndex();
+    }
+
+    // The grid takes the focus, as a click on it gives it.
+    bool focusGrid()
+    {
+        ThumbnailGroupView* grid = catalogWindow_.window.gridView();
+        if (!grid)
+            return false;
+        grid->setFocus(Qt::MouseFocusReason);
+        return waitFor([grid] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == grid || grid->isAncestorOf(focus));
+        });
     }
 
     // The user binds a free key to a command that has none of its own.
