@@ -4,7 +4,8 @@
 // camera-record warp (each tile on its own copy of the correction, ratio
 // table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
-// vignetting). Each of these rows also gives its processor time per pass on
+// vignetting; our distortion alone samples one position a pixel as it does).
+// Each of these rows also gives its processor time per pass on
 // all threads together (cpu_ms). Then lens profile lookups in a database
 // built from the system's lens data (skipped when it has none): a cold search (no answer of
 // an earlier search kept), which scores every stored lens and camera from its
@@ -86,7 +87,9 @@ std::shared_ptr<BFImageBuffer> Scene()
     return image;
 }
 
-std::shared_ptr<LensfunCorrector> Corrector()
+// The full correction by default; without lateral chromatic aberration and
+// vignetting it samples one position a pixel, the work a single remap does.
+std::shared_ptr<LensfunCorrector> Corrector(bool distortionAlone = false)
 {
     static std::shared_ptr<LensProfile> profile = [] {
         auto lens = std::make_unique<XML::Lens>();
@@ -100,8 +103,9 @@ std::shared_ptr<LensfunCorrector> Corrector()
     auto corrector = std::make_shared<LensfunCorrector>();
     corrector->InitWithProfile(profile.get(), 1.5, 24, 4, 10);
     MediaParams params;
-    for (const int key : {fourCharCode("LCep"), fourCharCode("LCec"), fourCharCode("LCev")})
-        params.setValue(key, 1);
+    params.setValue(fourCharCode("LCep"), 1);
+    for (const int key : {fourCharCode("LCec"), fourCharCode("LCev")})
+        params.setValue(key, distortionAlone ? 0 : 1);
     for (const int key : {fourCharCode("LCpd"), fourCharCode("LCvc"), fourCharCode("LCpv")})
         params.setValue(key, 100);
     corrector->SetUp(params, kImage);
@@ -157,6 +161,33 @@ void BM_LensCorrectionSharedTiles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LensCorrectionSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Distortion alone in the same 64 shared tiles: one sampled position a pixel
+// for all three channels, like for like with the single-map remap below.
+void BM_LensDistortionAloneSharedTiles(benchmark::State& state)
+{
+    const auto source = Scene();
+    const auto corrector = Corrector(true);
+    BFImageBuffer out(source->organization, kImage, 2);
+    out.maxValue = 65535;
+    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(64);
+    const CpuPerPass cpu(state);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < tiles.size(); i = next++) {
+                    BFImageBuffer view(out, tiles[i]);
+                    corrector->Apply(*source, view);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_LensDistortionAloneSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {
