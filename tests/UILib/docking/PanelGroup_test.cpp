@@ -295,17 +295,19 @@ TEST(PanelGroupScroll, AScrollIntoViewDuringTheRestoreDelayKeepsItsPlace)
     PanelGroup group(QStringLiteral("Scroll"), QStringLiteral("Scroll"), false);
     group.resize(260, 300);
     group.show();
-    for (int index = 0; index < 4; ++index)
-        group.addPanel(makeStubPanel(QStringLiteral("P%1").arg(index), 200, true, group.contentsWidget()));
     QScrollBar* bar = group.scrollArea()->verticalScrollBar();
-    // Right after the layout that starts the delay.
+    // Right after the layout that starts the delay, which a shown group does
+    // as each panel is added.
     int scrolled = -1;
     QObject::connect(bar, &QScrollBar::rangeChanged, &group, [&] {
-        if (scrolled >= 0 || !group.isRestoringScroll())
+        ControlPanel* last = group.panel(QStringLiteral("P3"));
+        if (scrolled >= 0 || !last || !group.isRestoringScroll())
             return;
-        group.panel(QStringLiteral("P3"))->requestScrollIntoView(QRect(0, 150, 50, 40), 0);
+        last->requestScrollIntoView(QRect(0, 150, 50, 40), 0);
         scrolled = bar->value();
     });
+    for (int index = 0; index < 4; ++index)
+        group.addPanel(makeStubPanel(QStringLiteral("P%1").arg(index), 200, true, group.contentsWidget()));
     ASSERT_TRUE(UiTestApplication::waitUntil([&] { return scrolled >= 0 && !group.isRestoringScroll(); }));
     EXPECT_GT(scrolled, 300);
     QCoreApplication::processEvents();
