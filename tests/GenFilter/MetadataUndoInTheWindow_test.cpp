@@ -15,6 +15,7 @@
 #include "SharedSettings.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
@@ -219,7 +220,13 @@ protected:
         activate();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                           grid->mapFromScene(cell->sceneBoundingRect().center()));
-        ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == 1; }, 5000));
+        // A case before may have left the whole folder selected: a click on
+        // one of several selected only makes it current.
+        ASSERT_TRUE(waitFor([&] { return cell->model() && cell->model()->isCurrent(); }, 5000));
+        if (selection()->selectedIndexes().size() > 1)
+            press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == 1; }, 5000))
+            << selection()->selectedIndexes().size() << " selected";
         if (wholeFolder) {
             press(Qt::Key_A, Qt::ControlModifier);
             ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == kPhotographs; }, 5000))
