@@ -442,21 +442,24 @@ TEST_P(MetadataUndoInTheWindow, IsOneStepThatUndoRestoresEverywhereAndRedoSetsAg
     const MediaList items = selectedItems();
     ASSERT_EQ(items.size(), c.wholeFolder ? kPhotographs : 1);
     // What the photographs hold before, once earlier writes have landed:
-    // the three places agree, and stay so.
+    // the three places agree, and stay so. A whole folder's writes land one
+    // by one at the machine's pace: waited for as long as more agree.
     QHash<QUuid, Held> before;
-    const auto agree = [](const QHash<QUuid, Held>& all) {
-        for (const Held& one : all)
-            if (one.catalog != one.item || one.sidecar != one.item)
+    int agreeing = 0;
+    ASSERT_TRUE(waitWhileProgressing(
+        [&] {
+            before = held(items, change);
+            agreeing = 0;
+            for (const Held& one : qAsConst(before))
+                agreeing += one.catalog == one.item && one.sidecar == one.item ? 1 : 0;
+            if (agreeing != before.size()) {
+                QTest::qWait(300);
                 return false;
-        return true;
-    };
-    ASSERT_TRUE(waitFor([&] {
-        before = held(items, change);
-        if (!agree(before))
-            return false;
-        QTest::qWait(1500);
-        return held(items, change) == before;
-    }, 30000));
+            }
+            QTest::qWait(1500);
+            return held(items, change) == before;
+        },
+        [&] { return qint64(agreeing); }, 30000));
     ASSERT_NE(before, everywhere(items, QLatin1String(change.value))) << "the change would change nothing";
     const View shown = view();
     const int steps = undo->undoCount();
