@@ -15,6 +15,7 @@
 #include "SharedSettings.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
 #include "Undoer.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
@@ -219,7 +220,13 @@ protected:
         activate();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                           grid->mapFromScene(cell->sceneBoundingRect().center()));
-        ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == 1; }, 5000));
+        // A case before may have left the whole folder selected: a click on
+        // one of several selected only makes it current.
+        ASSERT_TRUE(waitFor([&] { return cell->model() && cell->model()->isCurrent(); }, 5000));
+        if (selection()->selectedIndexes().size() > 1)
+            press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == 1; }, 5000))
+            << selection()->selectedIndexes().size() << " selected";
         if (wholeFolder) {
             press(Qt::Key_A, Qt::ControlModifier);
             ASSERT_TRUE(waitFor([] { return selection()->selectedIndexes().size() == kPhotographs; }, 5000))
@@ -435,21 +442,24 @@ TEST_P(MetadataUndoInTheWindow, IsOneStepThatUndoRestoresEverywhereAndRedoSetsAg
     const MediaList items = selectedItems();
     ASSERT_EQ(items.size(), c.wholeFolder ? kPhotographs : 1);
     // What the photographs hold before, once earlier writes have landed:
-    // the three places agree, and stay so.
+    // the three places agree, and stay so. A whole folder's writes land one
+    // by one at the machine's pace: waited for as long as more agree.
     QHash<QUuid, Held> before;
-    const auto agree = [](const QHash<QUuid, Held>& all) {
-        for (const Held& one : all)
-            if (one.catalog != one.item || one.sidecar != one.item)
+    int agreeing = 0;
+    ASSERT_TRUE(waitWhileProgressing(
+        [&] {
+            before = held(items, change);
+            agreeing = 0;
+            for (const Held& one : qAsConst(before))
+                agreeing += one.catalog == one.item && one.sidecar == one.item ? 1 : 0;
+            if (agreeing != before.size()) {
+                QTest::qWait(300);
                 return false;
-        return true;
-    };
-    ASSERT_TRUE(waitFor([&] {
-        before = held(items, change);
-        if (!agree(before))
-            return false;
-        QTest::qWait(1500);
-        return held(items, change) == before;
-    }, 30000));
+            }
+            QTest::qWait(1500);
+            return held(items, change) == before;
+        },
+        [&] { return qint64(agreeing); }, 30000));
     ASSERT_NE(before, everywhere(items, QLatin1String(change.value))) << "the change would change nothing";
     const View shown = view();
     const int steps = undo->undoCount();

@@ -6,10 +6,15 @@
 # entries that pass desktop-file-validate, and no error or warning of
 # lintian (installed by scripts/install-deps); the package, its menu entries
 # and its program all name the one version the build was configured with.
-# Usage: package_test.sh <build folder> <version>
+# Usage: package_test.sh <build folder> <version> [shared]
+# shared: the build's own libraries are shared libraries that stay in the
+# build (the sanitizer build), which its programs find through a run path
+# there; lintian's tag for that run path is then expected, not a fault.
 set -euo pipefail
 build="$1"
 version="$2"
+lintian_options=(--no-tag-display-limit)
+[ "${3:-}" != "shared" ] || lintian_options+=(--suppress-tags custom-library-search-path)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.txt" 2>&1 || { cat "$out/cpack.txt"; exit 1; }
@@ -55,7 +60,7 @@ for entry in "$out"/root/usr/share/applications/*.desktop; do
 done
 if command -v lintian >/dev/null; then
   # Errors and warnings fail; what lintian only informs of is shown.
-  lintian --no-tag-display-limit "${deb[0]}" >"$out/lintian.txt" 2>&1 || true
+  lintian "${lintian_options[@]}" "${deb[0]}" >"$out/lintian.txt" 2>&1 || true
   cat "$out/lintian.txt"
   if grep -E "^(E|W): " "$out/lintian.txt"; then
     echo "lintian finds errors or warnings"; exit 1

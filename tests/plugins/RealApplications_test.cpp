@@ -149,7 +149,7 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
             host.kill();
         ASSERT_TRUE(up) << host.readAll().toStdString();
         // The call reaches the dialog, which waits for the user.
-        QThread::msleep(1500);
+        EXPECT_TRUE(FilterCallRun::waitUntilQuiet(server, 180000)) << "the server never waited for the user";
 
         QElapsedTimer ending;
         ending.start();

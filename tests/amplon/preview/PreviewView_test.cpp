@@ -29,7 +29,8 @@ using amplon::test::ScriptedFilter;
 namespace {
 
 // The scene and its view over a host image that the scripted filter
-// doubles, in a window of a given size.
+// doubles, in a window of a given size. The process has one filter at a
+// time, the last one made: a test's windows follow one another.
 struct Window
 {
     Window(int width, int height, QSize window = QSize(1020, 625), QString name = QString(),
@@ -67,15 +68,17 @@ struct Window
 // 200 x 100 image asked for 0.01 goes to 3/200, then 3/100.
 TEST(Preview, ZoomIsClampedAndKeepsThreePixels)
 {
-    Window w(100, 50);
-    w.scene->setZoom(1.0);
-    QSignalSpy changed(w.scene.get(), &Preview::CurrentZoomChanged);
-    EXPECT_FALSE(w.scene->setZoom(2.0));
-    EXPECT_EQ(changed.size(), 0);
-    EXPECT_TRUE(w.scene->setZoom(0.01));
-    EXPECT_DOUBLE_EQ(w.scene->zoom(), 0.03);
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_DOUBLE_EQ(changed[0][0].toDouble(), 0.03);
+    {
+        Window w(100, 50);
+        w.scene->setZoom(1.0);
+        QSignalSpy changed(w.scene.get(), &Preview::CurrentZoomChanged);
+        EXPECT_FALSE(w.scene->setZoom(2.0));
+        EXPECT_EQ(changed.size(), 0);
+        EXPECT_TRUE(w.scene->setZoom(0.01));
+        EXPECT_DOUBLE_EQ(w.scene->zoom(), 0.03);
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_DOUBLE_EQ(changed[0][0].toDouble(), 0.03);
+    }
 
     Window big(3000, 2000);
     big.scene->setZoom(0.5);
@@ -115,9 +118,11 @@ TEST(PreviewView, ZoomLevelsStepStrictly)
 // keeps the fit until the user zooms.
 TEST(PreviewView, FitAndStayingFitted)
 {
-    Window small(300, 200);  // 600 x 400
-    small.view->ZoomFit();
-    EXPECT_DOUBLE_EQ(small.view->zoom(), 1.0);
+    {
+        Window small(300, 200);  // 600 x 400
+        small.view->ZoomFit();
+        EXPECT_DOUBLE_EQ(small.view->zoom(), 1.0);
+    }
     Window large(3000, 2000);  // 6000 x 4000
     large.view->ZoomFit();
     EXPECT_DOUBLE_EQ(large.view->zoom(), 0.15);
@@ -152,10 +157,12 @@ public:
 // (the base filter's answer); with another answer the view keeps its zoom.
 TEST(PreviewView, ANewImageIsFittedOnlyWhenTheFiltersInitialZoomModeSaysSo)
 {
-    Window fitted(3000, 2000);  // 6000 x 4000
-    EXPECT_EQ(fitted.filter->initialZoomMode(), 3);
-    EXPECT_TRUE(fitted.view->fitted());
-    EXPECT_DOUBLE_EQ(fitted.view->zoom(), 0.15);
+    {
+        Window fitted(3000, 2000);  // 6000 x 4000
+        EXPECT_EQ(fitted.filter->initialZoomMode(), 3);
+        EXPECT_TRUE(fitted.view->fitted());
+        EXPECT_DOUBLE_EQ(fitted.view->zoom(), 0.15);
+    }
 
     Window kept(3000, 2000, QSize(1020, 625), QString(), std::make_shared<KeepZoomFilter>());
     EXPECT_FALSE(kept.view->fitted());

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 // One run of the fake filter host in a home and runtime folder of its own,
@@ -141,6 +142,43 @@ public:
                 children.push_back(entry.toInt());
         }
         return children;
+    }
+
+    // The processor time (user and system, in clock ticks) the main thread
+    // of pid has used; -1 once it is gone.
+    static qint64 mainThreadTicks(int pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return rest.size() > 12 ? rest[11].toLongLong() + rest[12].toLongLong() : -1;
+    }
+
+    // Waits up to ms until the main thread of pid has been quiet (busy less
+    // than a tenth of the time) for two seconds running, as a program's is
+    // once its window is built and waits for the user; building it takes
+    // many times longer under a sanitizer.
+    static bool waitUntilQuiet(int pid, int ms)
+    {
+        const qint64 tick = ::sysconf(_SC_CLK_TCK);
+        QElapsedTimer waited;
+        waited.start();
+        int quietSeconds = 0;
+        qint64 before = mainThreadTicks(pid);
+        while (before >= 0 && waited.elapsed() < ms)
+        {
+            QThread::msleep(1000);
+            const qint64 now = mainThreadTicks(pid);
+            if (now < 0)
+                return false;
+            quietSeconds = (now - before) * 10 < tick ? quietSeconds + 1 : 0;
+            if (quietSeconds == 2)
+                return true;
+            before = now;
+        }
+        return false;
     }
 
     // The channel semaphores a process made (named after its process id),
