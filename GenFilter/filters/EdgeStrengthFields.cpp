@@ -10,20 +10,24 @@ constexpr float a0 = 0.25137913f;
 constexpr float a1 = 0.2218413f;
 constexpr float a2 = 0.15246914f;
 
-// Filters n values x[k * stride] of one component into out.
-void smoothLine(EdgePair const* x, size_t stride, int n, std::vector<EdgePair>& out)
+// The five-tap sums along one row of w pairs (2 w interleaved floats, so a
+// neighbour of the same component lies 2 or 4 floats away) into out, each
+// float times its scale; plain float loops the compiler vectorises.
+void smoothRow(float const* x, int w, float const* scale, float* out)
 {
-    auto filter = [&](float EdgePair::*c) {
-        auto at = [&](int j) { return x[size_t(j) * stride].*c; };
-        out[0].*c = 2 * a2 * at(2) + 2 * a1 * at(1) + a0 * at(0);
-        out[1].*c = 2 * a2 * at(3) + a1 * (at(0) + at(2)) + a0 * at(1);
-        for (int j = 2; j <= n - 3; ++j)
-            out[size_t(j)].*c = a2 * (at(j - 2) + at(j + 2)) + a1 * (at(j - 1) + at(j + 1)) + a0 * at(j);
-        out[size_t(n - 2)].*c = 2 * a2 * at(n - 4) + a1 * (at(n - 3) + at(n - 1)) + a0 * at(n - 2);
-        out[size_t(n - 1)].*c = 2 * a2 * at(n - 3) + 2 * a1 * at(n - 2) + a0 * at(n - 1);
-    };
-    filter(&EdgePair::x);
-    filter(&EdgePair::y);
+    int const n = 2 * w;
+    for (int k = 0; k < 2; ++k)
+    {
+        out[k] = (2 * a2 * x[k + 4] + 2 * a1 * x[k + 2] + a0 * x[k]) * scale[k];
+        out[k + 2] = (2 * a2 * x[k + 6] + a1 * (x[k] + x[k + 4]) + a0 * x[k + 2]) * scale[k + 2];
+    }
+    for (int k = 4; k < n - 4; ++k)
+        out[k] = (a2 * (x[k - 4] + x[k + 4]) + a1 * (x[k - 2] + x[k + 2]) + a0 * x[k]) * scale[k];
+    for (int k = n - 4; k < n - 2; ++k)
+    {
+        out[k] = (2 * a2 * x[k - 4] + a1 * (x[k - 2] + x[k + 2]) + a0 * x[k]) * scale[k];
+        out[k + 2] = (2 * a2 * x[k - 2] + 2 * a1 * x[k] + a0 * x[k + 2]) * scale[k + 2];
+    }
 }
 
 // smoothLine down every column, the same sums, taken a whole row at a time
@@ -92,16 +96,35 @@ void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w,
                 P[i] = {difference(i, i + 1), difference(i, down)};
                 Q[i] = {difference(i, down + 1), difference(i, down - 1)};
             }
-    SmoothGradientField(P, w, h);
-    SmoothGradientField(Q, w, h);
     size_t const n = size_t(std::max(w, 0)) * size_t(std::max(h, 0));
-    for (size_t i = 0; i < n; ++i)
+    if (w <= 3 || h <= 3)
     {
-        float const b = 0.5f * brightness(i) + 0.5f;
-        P[i].x *= b;
-        P[i].y *= b;
-        Q[i].x *= b;
-        Q[i].y *= b;
+        for (size_t i = 0; i < n; ++i)
+        {
+            float const b = 0.5f * brightness(i) + 0.5f;
+            P[i].x *= b;
+            P[i].y *= b;
+            Q[i].x *= b;
+            Q[i].y *= b;
+        }
+        return;
+    }
+    // Smoothed down the columns, then along each row with the brightness
+    // scale taken in the same pass.
+    smoothColumns(P, w, h);
+    smoothColumns(Q, w, h);
+    std::vector<float> line(2 * size_t(w)), scale(2 * size_t(w));
+    for (int r = 0; r < h; ++r)
+    {
+        size_t const first = size_t(r) * size_t(w);
+        for (int c = 0; c < w; ++c)
+            scale[2 * size_t(c)] = scale[2 * size_t(c) + 1] = 0.5f * brightness(first + size_t(c)) + 0.5f;
+        for (std::vector<EdgePair>* field : {&P, &Q})
+        {
+            float* const row = reinterpret_cast<float*>(field->data() + first);
+            smoothRow(row, w, scale.data(), line.data());
+            std::copy(line.begin(), line.end(), row);
+        }
     }
 }
 
@@ -111,13 +134,13 @@ void SmoothGradientField(std::vector<EdgePair>& field, int w, int h)
 {
     if (w <= 3 || h <= 3)
         return;
-    std::vector<EdgePair> line(size_t(std::max(w, h)));
     smoothColumns(field, w, h);
+    std::vector<float> line(2 * size_t(w)), ones(2 * size_t(w), 1.0f);
     for (int r = 0; r < h; ++r)
     {
-        EdgePair* row = field.data() + size_t(r) * size_t(w);
-        smoothLine(row, 1, w, line);
-        std::copy(line.begin(), line.begin() + w, row);
+        float* const row = reinterpret_cast<float*>(field.data() + size_t(r) * size_t(w));
+        smoothRow(row, w, ones.data(), line.data());
+        std::copy(line.begin(), line.end(), row);
     }
 }
 

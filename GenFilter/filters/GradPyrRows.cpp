@@ -4,9 +4,15 @@
 #include <cstdlib>
 #include <immintrin.h>
 
+bool GradPyrRows::supportsWideExponential()
+{
+    static bool const supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported;
+}
+
 void GradPyrRows::linkCoefficients(float* out, EdgePair const* field, bool useY, size_t count, float coefficient)
 {
-    if (__builtin_cpu_supports("avx2"))
+    if (supportsWideExponential())
         linkCoefficientsWide(out, field, useY, count, coefficient);
     else
         linkCoefficientsPlain(out, field, useY, 0, count, coefficient);
@@ -24,23 +30,23 @@ namespace
 
 // exp(x) = 2^n exp(r) with n = round(x / ln 2) and |r| <= ln 2 / 2; ln 2 in
 // two parts keeps r exact, and a degree-6 polynomial (Cephes' expf) gives
-// exp(r). Below -87.3 (where the value would not be a normal float) 0, above
-// 88 exp(88); NaN is passed on.
-__attribute__((target("avx2"))) inline __m256 exponential(__m256 x)
+// exp(r), each step one fused multiply-add. Below -87.3 (where the value
+// would not be a normal float) 0, above 88 exp(88); NaN is passed on.
+__attribute__((target("avx2,fma"))) inline __m256 exponential(__m256 x)
 {
     __m256 const lowest = _mm256_set1_ps(-87.3365478515625f);
     __m256 const held = _mm256_min_ps(_mm256_max_ps(x, lowest), _mm256_set1_ps(88.0f));
-    __m256 const n = _mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(held, _mm256_set1_ps(1.44269504088896341f)),
-                                                   _mm256_set1_ps(0.5f)));
-    __m256 r = _mm256_sub_ps(held, _mm256_mul_ps(n, _mm256_set1_ps(0.693359375f)));
-    r = _mm256_sub_ps(r, _mm256_mul_ps(n, _mm256_set1_ps(-2.12194440e-4f)));
+    __m256 const n = _mm256_floor_ps(_mm256_fmadd_ps(held, _mm256_set1_ps(1.44269504088896341f),
+                                                     _mm256_set1_ps(0.5f)));
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), held);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
     __m256 p = _mm256_set1_ps(1.9875691500e-4f);
-    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(1.3981999507e-3f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(8.3334519073e-3f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(4.1665795894e-2f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(1.6666665459e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, r), _mm256_set1_ps(5.0000001201e-1f));
-    p = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(p, r), r), r), _mm256_set1_ps(1.0f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    p = _mm256_add_ps(_mm256_fmadd_ps(p, _mm256_mul_ps(r, r), r), _mm256_set1_ps(1.0f));
     __m256i const exponent = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
     __m256 e = _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
     e = _mm256_andnot_ps(_mm256_cmp_ps(x, lowest, _CMP_LT_OQ), e);
@@ -49,7 +55,7 @@ __attribute__((target("avx2"))) inline __m256 exponential(__m256 x)
 
 // log(x) for normal positive x: x = 2^e m with m in [sqrt(1/2), sqrt(2)), and
 // a degree-8 polynomial in m - 1 (Cephes' logf).
-__attribute__((target("avx2"))) inline __m256 logarithm(__m256 x)
+__attribute__((target("avx2,fma"))) inline __m256 logarithm(__m256 x)
 {
     __m256i const bits = _mm256_castps_si256(x);
     __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(126)));
@@ -61,22 +67,22 @@ __attribute__((target("avx2"))) inline __m256 logarithm(__m256 x)
     m = _mm256_add_ps(_mm256_sub_ps(m, _mm256_set1_ps(1.0f)), _mm256_and_ps(small, m));
     __m256 const z = _mm256_mul_ps(m, m);
     __m256 p = _mm256_set1_ps(7.0376836292e-2f);
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.1514610310e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(1.1676998740e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.2420140846e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(1.4249322787e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-1.6668057665e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(2.0000714765e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(-2.4999993993e-1f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, m), _mm256_set1_ps(3.3333331174e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(-1.1514610310e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(1.1676998740e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(-1.2420140846e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(1.4249322787e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(-1.6668057665e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(2.0000714765e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(-2.4999993993e-1f));
+    p = _mm256_fmadd_ps(p, m, _mm256_set1_ps(3.3333331174e-1f));
     __m256 y = _mm256_mul_ps(_mm256_mul_ps(p, m), z);
-    y = _mm256_add_ps(y, _mm256_mul_ps(e, _mm256_set1_ps(-2.12194440e-4f)));
-    y = _mm256_sub_ps(y, _mm256_mul_ps(z, _mm256_set1_ps(0.5f)));
-    return _mm256_add_ps(_mm256_add_ps(m, y), _mm256_mul_ps(e, _mm256_set1_ps(0.693359375f)));
+    y = _mm256_fmadd_ps(e, _mm256_set1_ps(-2.12194440e-4f), y);
+    y = _mm256_fnmadd_ps(z, _mm256_set1_ps(0.5f), y);
+    return _mm256_fmadd_ps(e, _mm256_set1_ps(0.693359375f), _mm256_add_ps(m, y));
 }
 
 // The x (or y) strengths of eight pairs from p, in order.
-__attribute__((target("avx2"))) inline void strengths(float const* p, __m256& x, __m256& y)
+__attribute__((target("avx2,fma"))) inline void strengths(float const* p, __m256& x, __m256& y)
 {
     __m256 const first = _mm256_loadu_ps(p);
     __m256 const second = _mm256_loadu_ps(p + 8);
@@ -90,7 +96,7 @@ __attribute__((target("avx2"))) inline void strengths(float const* p, __m256& x,
 
 }  // namespace
 
-__attribute__((target("avx2"))) void GradPyrRows::linkCoefficientsWide(float* out, EdgePair const* field,
+__attribute__((target("avx2,fma"))) void GradPyrRows::linkCoefficientsWide(float* out, EdgePair const* field,
                                                                        bool useY, size_t count,
                                                                        float coefficient)
 {
@@ -108,7 +114,7 @@ __attribute__((target("avx2"))) void GradPyrRows::linkCoefficientsWide(float* ou
 
 void GradPyrRows::edgePowers(float* out, EdgePair const* field, size_t count, float power)
 {
-    if (__builtin_cpu_supports("avx2"))
+    if (supportsWideExponential())
         edgePowersWide(out, field, count, power);
     else
         edgePowersPlain(out, field, 0, count, power);
@@ -120,7 +126,7 @@ void GradPyrRows::edgePowersPlain(float* out, EdgePair const* field, size_t begi
         out[i] = std::pow((field[i].x * field[i].x + field[i].y * field[i].y) * 0.5f, power);
 }
 
-__attribute__((target("avx2"))) void GradPyrRows::edgePowersWide(float* out, EdgePair const* field, size_t count,
+__attribute__((target("avx2,fma"))) void GradPyrRows::edgePowersWide(float* out, EdgePair const* field, size_t count,
                                                                  float power)
 {
     __m256 const exponent = _mm256_set1_ps(power);

@@ -5,8 +5,9 @@
 #include <cstddef>
 
 // The row work of the edge-aware recursive smoothing. The wide forms (AVX2,
-// chosen at run time) take the vector path for whole groups of eight and the
-// plain one for the rest.
+// with fused multiply-add for the exponential and power; chosen at run time)
+// take the vector path for whole groups of eight and the plain one for the
+// rest.
 class GradPyrRows
 {
 public:
@@ -14,6 +15,9 @@ public:
     // field[i]. The wide form's exponential is within 2e-7 of std::exp
     // relatively where that is a normal float, 0 below (x < -87.3) and
     // exp(88) above 88; NaN stays NaN.
+    // Whether the wide exponential and power (AVX2 with fused multiply-add)
+    // run here.
+    static bool supportsWideExponential();
     static void linkCoefficients(float* out, EdgePair const* field, bool useY, size_t count, float coefficient);
     static void linkCoefficientsPlain(float* out, EdgePair const* field, bool useY, size_t begin, size_t count,
                                       float coefficient);

@@ -16,6 +16,11 @@ bool hasWideForm()
     return __builtin_cpu_supports("avx2");
 }
 
+bool hasWideExponential()
+{
+    return GradPyrRows::supportsWideExponential();
+}
+
 }  // namespace
 
 // The wide exponential against the exponential: relatively within 2e-7 where
@@ -24,8 +29,8 @@ bool hasWideForm()
 // past the last group of eight takes the plain path.
 TEST(GradPyrRows, WideLinkCoefficientsFollowTheExponential)
 {
-    if (!hasWideForm())
-        GTEST_SKIP() << "no AVX2 on this processor";
+    if (!hasWideExponential())
+        GTEST_SKIP() << "no AVX2 with fused multiply-add on this processor";
     float const nan = std::numeric_limits<float>::quiet_NaN();
     // exp(-g) in double precision is the reference; below the smallest
     // normal float the wide form gives 0, above 88 it holds at exp(88).
@@ -110,8 +115,8 @@ TEST(GradPyrRows, WideBlendEqualsThePlainOne)
 // e in 1 .. 101).
 TEST(GradPyrRows, WideEdgePowersFollowThePower)
 {
-    if (!hasWideForm())
-        GTEST_SKIP() << "no AVX2 on this processor";
+    if (!hasWideExponential())
+        GTEST_SKIP() << "no AVX2 with fused multiply-add on this processor";
     std::vector<EdgePair> field = {{0.0f, 0.0f},   {1.0f, 1.0f},     {0.3f, 0.4f},     {1e-3f, 0.0f},
                                    {2.0f, 3.0f},   {1e-20f, 1e-20f}, {1e-19f, 0.0f},   {0.70710678f, 0.0f},
                                    {5e-3f, 2e-3f}, {1e-30f, 0.0f},   {0.01f, 0.02f}, {0.1f, 0.0f}};
