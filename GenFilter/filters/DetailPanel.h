@@ -64,7 +64,7 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
 // smooths, and every pool thread runs one: tiles of at most about this many
 // pixels keep that bounded however large the image, and more of them than
 // threads even out the threads' shares.
-constexpr int64_t kDenoiseTilePixels = int64_t(1) << 18;
+constexpr int64_t kDenoiseTilePixels = int64_t(1) << 17;
 
 // The denoise's tiles of an area: its strip count of nearly square strips,
 // each cut into a grid of tiles of about kDenoiseTilePixels or fewer whose
