@@ -54,7 +54,7 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins const* margins)
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins)
 {
     MediaParams const& params = *parameters.params;
     AbortTester& abort = *parameters.abortTester;
@@ -99,6 +99,9 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         convert(margins->left.get(), IntRect(w.left, t.top, t.left, t.bottom));
         convert(margins->right.get(), IntRect(t.right, t.top, w.right, t.bottom));
         convert(&source, t);
+        // Every tile's margins are copied before any tile runs; a finished
+        // copy need not stay beside the tiles still smoothing.
+        *margins = SharpenMargins();
         if (!(valid == workingArea))
             DetailWorkingImage::ExtendEdges(*work, valid);
     }

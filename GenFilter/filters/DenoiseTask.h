@@ -46,7 +46,8 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // memory is not hidden: the std::bad_alloc leaves the task, so the pass
 // fails with -108 instead of leaving an unwritten tile for the sharpening.
 // With margins, tile is a view of source itself, whose samples around the
-// tile (as they were before any tile was written) the margins hold.
+// tile (as they were before any tile was written) the margins hold; they are
+// let go once the tile's working image is made from them.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins const* margins = nullptr);
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr);

@@ -109,7 +109,9 @@ void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p
     GradPyrLift::apply(Ylum, w, h);
     abort.ThrowIfAbortRequested();
     std::vector<EdgePair> P(n);
-    std::vector<float> A(n), B(n);
+    // The smoothing fills A and B as it goes (B only halfway through), so a
+    // tile holds them only from then on.
+    std::vector<float> A, B;
     {
         std::vector<EdgePair> Q(n);
         ComputeLumaGradients(Ylum.data(), P, Q, w, h);
