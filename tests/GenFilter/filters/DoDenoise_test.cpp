@@ -190,6 +190,56 @@ TEST(EdgeStrengthFields, TheSmoothingIsTheFiveTapSumDownAndAlong)
     }
 }
 
+// Past the smallest sizes the fields are the raw differences, smoothed as
+// SmoothGradientField does and then scaled by 0.5 Y + 0.5, to the float, for
+// luma and for colour (weighted channel differences, brightness channel 0).
+TEST(EdgeStrengthFields, LargerFieldsAreTheSmoothedDifferencesTimesTheBrightness)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> value(-0.2f, 1.2f);
+    for (auto const& [w, h] : {std::pair{4, 4}, std::pair{9, 6}, std::pair{5, 13}, std::pair{37, 8}})
+        for (int channels : {1, 3})
+        {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", " << channels << " channels");
+            size_t const n = size_t(w * h);
+            std::vector<float> pixels(n * size_t(channels));
+            for (float& v : pixels)
+                v = value(random);
+            float const weights[3] = {0.2f, 0.4f, 0.4f};
+            auto difference = [&](size_t a, size_t b) {
+                if (channels == 1)
+                    return std::fabs(pixels[b] - pixels[a]);
+                float sum = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    sum += std::fabs(weights[k] * (pixels[3 * b + size_t(k)] - pixels[3 * a + size_t(k)]));
+                return sum;
+            };
+            std::vector<EdgePair> expectedP(n), expectedQ(n);
+            for (int r = 0; r + 1 < h; ++r)
+                for (int c = 1; c + 1 < w; ++c)
+                {
+                    size_t const i = size_t(r * w + c);
+                    expectedP[i] = {difference(i, i + 1), difference(i, i + size_t(w))};
+                    expectedQ[i] = {difference(i, i + size_t(w) + 1), difference(i, i + size_t(w) - 1)};
+                }
+            SmoothGradientField(expectedP, w, h);
+            SmoothGradientField(expectedQ, w, h);
+            std::vector<EdgePair> P(n), Q(n);
+            if (channels == 1)
+                ComputeLumaGradients(pixels.data(), P, Q, w, h);
+            else
+                ComputeColorGradients(pixels.data(), P, Q, w, h, weights[0], weights[1], weights[2]);
+            for (size_t i = 0; i < n; ++i)
+            {
+                float const b = 0.5f * pixels[i * size_t(channels)] + 0.5f;
+                ASSERT_EQ(P[i].x, expectedP[i].x * b) << i;
+                ASSERT_EQ(P[i].y, expectedP[i].y * b) << i;
+                ASSERT_EQ(Q[i].x, expectedQ[i].x * b) << i;
+                ASSERT_EQ(Q[i].y, expectedQ[i].y * b) << i;
+            }
+        }
+}
+
 TEST(HalfSizeResampling, DownAndUp)
 {
     auto source = yuvImage(IntRect(0, 0, 9, 6));
