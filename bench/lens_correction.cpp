@@ -134,13 +134,12 @@ void BM_LensCorrection(benchmark::State& state)
 }
 BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same correction in 64 tiles that 8 threads take in turn, as remap's
-// own workers share its rows: on a busy machine a late thread then holds up
-// one small tile instead of an eighth of the image.
-void BM_LensCorrectionSharedTiles(benchmark::State& state)
+// The correction in 64 tiles that 8 threads take in turn, as remap's own
+// workers share its rows: on a busy machine a late thread then holds up one
+// small tile instead of an eighth of the image.
+void RunInSharedTiles(benchmark::State& state, LensfunCorrector const& corrector)
 {
     const auto source = Scene();
-    const auto corrector = Corrector();
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(64);
@@ -152,7 +151,7 @@ void BM_LensCorrectionSharedTiles(benchmark::State& state)
             threads.emplace_back([&] {
                 for (size_t i = next++; i < tiles.size(); i = next++) {
                     BFImageBuffer view(out, tiles[i]);
-                    corrector->Apply(*source, view);
+                    corrector.Apply(*source, view);
                 }
             });
         for (auto& t : threads)
@@ -160,32 +159,18 @@ void BM_LensCorrectionSharedTiles(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
 }
+
+void BM_LensCorrectionSharedTiles(benchmark::State& state)
+{
+    RunInSharedTiles(state, *Corrector());
+}
 BENCHMARK(BM_LensCorrectionSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Distortion alone in the same 64 shared tiles: one sampled position a pixel
-// for all three channels, like for like with the single-map remap below.
+// Distortion alone: one sampled position a pixel for all three channels,
+// like for like with the single-map remap below.
 void BM_LensDistortionAloneSharedTiles(benchmark::State& state)
 {
-    const auto source = Scene();
-    const auto corrector = Corrector(true);
-    BFImageBuffer out(source->organization, kImage, 2);
-    out.maxValue = 65535;
-    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(64);
-    const CpuPerPass cpu(state);
-    for (auto _ : state) {
-        std::atomic<size_t> next{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&] {
-                for (size_t i = next++; i < tiles.size(); i = next++) {
-                    BFImageBuffer view(out, tiles[i]);
-                    corrector->Apply(*source, view);
-                }
-            });
-        for (auto& t : threads)
-            t.join();
-        benchmark::DoNotOptimize(out.data);
-    }
+    RunInSharedTiles(state, *Corrector(true));
 }
 BENCHMARK(BM_LensDistortionAloneSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
