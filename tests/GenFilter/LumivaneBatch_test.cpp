@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "ExternalTools.h"
 #include "RawTestFiles.h"
+#include "SanitizerTiming.h"
 
 #include <gtest/gtest.h>
 
@@ -803,9 +804,11 @@ TEST_F(LumivaneBatch, ASidecarNamedByTheBaseNameIsReadUnlessTheFileNameOneIsTher
 }
 
 // The reading of thousands of keywords per photograph answers SIGTERM: the
-// batch ends within 2 s with its summary, having rendered nothing.
+// batch ends within 2 s (longer under a sanitizer) with its summary, having
+// rendered nothing.
 TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinTwoSeconds)
 {
+    process.setProcessEnvironment(SanitizerTiming::withFastUnwinding(process.processEnvironment()));
     makePhoto(in("photo0.jpg"), "64x48", 1);
     writeSidecar(in("photo0.jpg.xmp"), 3, 10000, "p0 k");
     for (int i = 1; i < 40; ++i) {
@@ -827,10 +830,11 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     answered.start();
     process.terminate(); // SIGTERM
     ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_LT(answered.elapsed(), 2000);
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 6);
+    const qint64 elapsed = answered.elapsed();
     const QString text = error();
+    EXPECT_LT(elapsed, SanitizerTiming::scaled(2000)) << text.toStdString() << log().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 6) << text.toStdString() << log().toStdString();
     EXPECT_TRUE(text.contains("lumivane: Batch interrupted by SIGTERM while the input was read: 0 files written, "
                               "0 skipped, 0 failed; nothing was rendered"))
         << text.toStdString();
