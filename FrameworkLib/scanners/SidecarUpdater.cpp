@@ -81,6 +81,8 @@ bool SidecarUpdater::isRunning() const
 
 void SidecarUpdater::quit()
 {
+    // Changes still waiting for their notice are written before the end.
+    queuePendingByChoice();
     QMetaObject::invokeMethod(writer_.get(), "internalQuit", Qt::QueuedConnection);
 }
 
@@ -121,11 +123,21 @@ MediaList SidecarUpdater::liveUniqueItems(const MediaList& items)
 
 void SidecarUpdater::addPending(const MediaList& items, const QVector<int>& properties)
 {
-    QMutexLocker lock(&mutex_);
-    // Appended, never replaced: earlier changes still waiting keep their
-    // items, and a rating change keeps its lane.
-    pendingItems_ += items;
-    pendingProperties_ += properties;
+    bool first;
+    {
+        QMutexLocker lock(&mutex_);
+        first = pendingItems_.isEmpty();
+        // Appended, never replaced: earlier changes still waiting keep their
+        // items, and a rating change keeps its lane.
+        pendingItems_ += items;
+        pendingProperties_ += properties;
+    }
+    // The "updated" notice may have come already (senders on other threads)
+    // or never come: the change goes to the writer on the next turn of this
+    // thread's loop all the same. The writer reads the item when it writes,
+    // after its lane's delay, so a value set just after this notice is in.
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { queuePendingByChoice(); }, Qt::QueuedConnection);
 }
 
 int SidecarUpdater::chooseLane() const

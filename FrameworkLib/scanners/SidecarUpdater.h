@@ -21,7 +21,9 @@ class FileSystemWatcher;
 // every media-item change notice; the changes the user made (through the
 // browser's item model, undo and redo, keyword and collection edits and
 // pasting) go to its SidecarWriter: edit-only changes after the flush delay,
-// all others after 5 s. Paths of items whose files are moving, being deleted
+// all others after 5 s. A change goes to the writer with its "updated"
+// notice, or on the next turn of the updater's loop when that notice came
+// first or not at all; quitting takes what still waits. Paths of items whose files are moving, being deleted
 // or reloaded are locked in the writer meanwhile, one lock per item, and
 // unlocked (old and new path) when the change is over. Main thread.
 class SidecarUpdater : public QObject, public MediaItemHandler<-1>
@@ -44,7 +46,8 @@ public:
     SidecarWriter* writer() const { return writer_.get(); }
     void setFlushDelay(int seconds);
     bool isRunning() const;
-    // Posts the writer's final flush; returns at once.
+    // Hands the writer what still waits and posts its final flush; returns
+    // at once.
     void quit();
     // Releases the lock flushAndLockMediaItem took.
     void unlockMediaItem(const MediaItemPtr& item);

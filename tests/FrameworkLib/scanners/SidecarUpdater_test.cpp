@@ -5,10 +5,13 @@
 #include "SidecarWriter.h"
 #include "TestSidecars.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -25,6 +28,17 @@ bool waitUntil(const std::function<bool()>& done, int ms = 10000)
     while (!done() && t.elapsed() < ms)
         QThread::msleep(10);
     return done();
+}
+
+// As waitUntil, with the main thread's queued calls delivered meanwhile.
+bool waitWithEvents(const std::function<bool()>& done, int ms = 10000)
+{
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return done();
+        },
+        ms);
 }
 
 class SidecarUpdaterTest : public ::testing::Test
@@ -154,4 +168,51 @@ TEST_F(SidecarUpdaterTest, StateTextFollowsTheWriter)
     EXPECT_TRUE(QFile::exists(folder + "s.jpg.xmp"));
     updater.reset();
     EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Stopped"));
+}
+
+// Senders on other threads: the "updated" notice may come before the change
+// it belongs to, or a change may come with no notice after it. The change is
+// written all the same, without waiting for a later edit.
+TEST_F(SidecarUpdaterTest, AChangeWhoseUpdatedNoticeCameFirstReachesTheSidecar)
+{
+    const MediaItemPtr item = itemIn(folder, "late.jpg");
+    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
+    std::thread sender([&] { AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_ColorLabel, 1); });
+    sender.join();
+    EXPECT_TRUE(waitWithEvents([&] { return queue().isInLane(SidecarUpdater::kOtherLane, item->id()); }, 5000));
+    updater->flushAndWait();
+    EXPECT_EQ(readAll(folder + "late.jpg.xmp"), item->id().toByteArray());
+}
+
+TEST_F(SidecarUpdaterTest, QuittingWritesAChangeStillWaitingForItsNotice)
+{
+    const MediaItemPtr item = itemIn(folder, "quit.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, item, MPR_PickFlag, 1);
+    updater->quit();
+    EXPECT_TRUE(updater->writer()->wait(10000));
+    EXPECT_EQ(readAll(folder + "quit.jpg.xmp"), item->id().toByteArray());
+}
+
+// A change made while the writer is in the middle of a batch is written
+// once that batch is over.
+TEST_F(SidecarUpdaterTest, AChangeMadeWhileABatchIsBeingWrittenReachesTheSidecar)
+{
+    const MediaItemPtr first = itemIn(folder, "busy1.jpg");
+    const MediaItemPtr second = itemIn(folder, "busy2.jpg");
+    const MediaItemPtr during = itemIn(folder, "during.jpg");
+    sidecars.holdBeforeCommit = true;
+    updater->writer()->enqueue(SidecarUpdater::kOtherLane, {first, second});
+    updater->flush();
+    ASSERT_TRUE(sidecars.held.tryAcquire(1, 10000));
+    std::thread sender([&] {
+        AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, during, MPR_StarRating, 4);
+        AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {during});
+    });
+    sender.join();
+    sidecars.holdBeforeCommit = false;
+    sidecars.release.release(2);
+    EXPECT_TRUE(waitWithEvents([&] { return queue().isInLane(SidecarUpdater::kOtherLane, during->id()); }, 5000));
+    updater->flushAndWait();
+    for (const MediaItemPtr& item : {first, second, during})
+        EXPECT_EQ(readAll(item->mediaFile().path().toString() + ".xmp"), item->id().toByteArray());
 }
