@@ -83,6 +83,10 @@ void SidecarUpdater::quit()
 {
     // Changes still waiting for their notice are written before the end.
     queuePendingByChoice();
+    {
+        QMutexLocker lock(&mutex_);
+        awaitingUpdate_.clear();
+    }
     QMetaObject::invokeMethod(writer_.get(), "internalQuit", Qt::QueuedConnection);
 }
 
@@ -131,6 +135,10 @@ void SidecarUpdater::addPending(const MediaList& items, const QVector<int>& prop
         // items, and a rating change keeps its lane.
         pendingItems_ += items;
         pendingProperties_ += properties;
+        for (const MediaItemPtr& item : items) {
+            if (item)
+                awaitingUpdate_[item->id()] += properties;
+        }
     }
     // The "updated" notice may have come already (senders on other threads)
     // or never come: the change goes to the writer on the next turn of this
@@ -281,8 +289,24 @@ void SidecarUpdater::mediaItemPropertiesChanged(int origin, const MediaItemPtr& 
     }
 }
 
-void SidecarUpdater::mediaItemsUpdated(int, const MediaList&)
+void SidecarUpdater::mediaItemsUpdated(int, const MediaList& items)
 {
+    {
+        // A change notice comes before its value is set, and another
+        // sender's "updated" notice may hand it to the writer meanwhile (a
+        // flush then writes the old value): its own notice queues it again.
+        QMutexLocker lock(&mutex_);
+        for (const MediaItemPtr& item : items) {
+            if (!item)
+                continue;
+            const auto it = awaitingUpdate_.find(item->id());
+            if (it == awaitingUpdate_.end())
+                continue;
+            pendingItems_ << item;
+            pendingProperties_ += it.value();
+            awaitingUpdate_.erase(it);
+        }
+    }
     queuePendingByChoice();
     processLocationChange();
 }

@@ -99,6 +99,8 @@ private:
     QMutex mutex_;
     MediaList pendingItems_;
     QVector<int> pendingProperties_;
+    // Items changed since their own "updated" notice, with the properties.
+    QHash<QUuid, QVector<int>> awaitingUpdate_;
     // Items whose location is changing, with the path locked for each.
     QHash<QUuid, FilePathString> movingPaths_;
     QHash<QUuid, MediaItemPtr> movingItems_;

@@ -216,3 +216,22 @@ TEST_F(SidecarUpdaterTest, AChangeMadeWhileABatchIsBeingWrittenReachesTheSidecar
     for (const MediaItemPtr& item : {first, second, during})
         EXPECT_EQ(readAll(item->mediaFile().path().toString() + ".xmp"), item->id().toByteArray());
 }
+
+// A change notice comes while the item still holds its old value; another
+// sender's "updated" notice and a flush in between write that old value. The
+// item's own notice, once the value is set, has it written again.
+TEST_F(SidecarUpdaterTest, AChangeWrittenBeforeItsValueWasSetIsWrittenAgainAfterItsOwnNotice)
+{
+    const MediaItemPtr item = itemIn(folder, "early.jpg");
+    const MediaItemPtr other = itemIn(folder, "other.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kCatalogUndo, item, MPR_ColorLabel, 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(kPoolUpdater, {other});
+    updater->flushAndWait();
+    ASSERT_EQ(sidecars.writes.load(), 1);
+
+    item->setProperty(MPR_ColorLabel, 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(kCatalogUndo, {item});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, item));
+    updater->flushAndWait();
+    EXPECT_EQ(sidecars.writes.load(), 2);
+}
