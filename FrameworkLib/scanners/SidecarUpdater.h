@@ -23,9 +23,10 @@ class FileSystemWatcher;
 // pasting) go to its SidecarWriter: edit-only changes after the flush delay,
 // all others after 5 s. A change goes to the writer with its "updated"
 // notice, or on the next turn of the updater's loop when that notice came
-// first or not at all; quitting takes what still waits. Paths of items whose files are moving, being deleted
-// or reloaded are locked in the writer meanwhile, one lock per item, and
-// unlocked (old and new path) when the change is over. Main thread.
+// first or not at all; quitting takes what still waits. Paths of items whose
+// files are moving, being deleted or reloaded are locked in the writer
+// meanwhile, one lock per item, and unlocked (old and new path) when the
+// change is over. Main thread.
 class SidecarUpdater : public QObject, public MediaItemHandler<-1>
 {
     Q_OBJECT
