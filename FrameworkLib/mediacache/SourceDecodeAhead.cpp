@@ -33,7 +33,7 @@ bool SourceDecodeAhead::start(const QString& key, Decode decode)
 {
     if (key.isEmpty() || !decode)
         return false;
-    std::list<std::unique_ptr<Entry>> dropped;
+    std::list<std::shared_ptr<Entry>> dropped;
     Entry* entry = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -44,7 +44,7 @@ bool SourceDecodeAhead::start(const QString& key, Decode decode)
             dropped.push_back(std::move(m_entries.front()));
             m_entries.pop_front();
         }
-        m_entries.push_back(std::make_unique<Entry>());
+        m_entries.push_back(std::make_shared<Entry>());
         entry = m_entries.back().get();
         entry->key = key;
         entry->abort = std::make_shared<ProgressAbortDelegate>();
@@ -81,7 +81,7 @@ bool SourceDecodeAhead::take(const QString& key, BFImageBufferPtr& raster, ReadI
 {
     if (key.isEmpty())
         return false;
-    std::unique_ptr<Entry> entry;
+    std::shared_ptr<Entry> entry;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         auto found = m_entries.begin();
@@ -89,12 +89,13 @@ bool SourceDecodeAhead::take(const QString& key, BFImageBufferPtr& raster, ReadI
             ++found;
         if (found == m_entries.end())
             return false;
-        Entry* const waited = found->get();
-        m_done.wait(lock, [waited] { return !waited->running; });
-        // A cancel meanwhile took the entry out of the list and drops it.
+        // Held while waiting: a cancel meanwhile may take the entry out of
+        // the list and drop it, and its state must outlive that.
+        const std::shared_ptr<Entry> waited = *found;
+        m_done.wait(lock, [&waited] { return !waited->running; });
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->get() == waited) {
-                entry = std::move(*it);
+            if (*it == waited) {
+                entry = waited;
                 m_entries.erase(it);
                 break;
             }
@@ -118,7 +119,7 @@ int SourceDecodeAhead::held() const
 
 void SourceDecodeAhead::cancel()
 {
-    std::list<std::unique_ptr<Entry>> dropped;
+    std::list<std::shared_ptr<Entry>> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         dropped.swap(m_entries);
@@ -126,7 +127,7 @@ void SourceDecodeAhead::cancel()
     drop(dropped);
 }
 
-void SourceDecodeAhead::drop(std::list<std::unique_ptr<Entry>>& entries)
+void SourceDecodeAhead::drop(std::list<std::shared_ptr<Entry>>& entries)
 {
     for (const auto& entry : entries)
         entry->abort->SetAbortRequested(true);

@@ -63,9 +63,9 @@ private:
         ReadImageResult outcome{GenericResultCode::Failed};
     };
     // Aborts and joins entries already taken out of the list.
-    static void drop(std::list<std::unique_ptr<Entry>>& entries);
+    static void drop(std::list<std::shared_ptr<Entry>>& entries);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_done;
-    std::list<std::unique_ptr<Entry>> m_entries;
+    std::list<std::shared_ptr<Entry>> m_entries;
 };
