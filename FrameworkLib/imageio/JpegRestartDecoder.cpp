@@ -76,7 +76,9 @@ JpegRestartDecoder::JpegRestartDecoder(const unsigned char* data, size_t size) :
         else if (marker == 0xDA)
         {
             // One scan holding every component.
-            if (!sofSeen || segment[0] != components_)
+            // Its header names every component: a count byte, two bytes a
+            // component and three of spectral selection and approximation.
+            if (!sofSeen || length < 6 + 2 * components_ || segment[0] != components_)
                 return;
             dataAt_ = at + 2 + size_t(length);
             break;
