@@ -59,10 +59,11 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     // The noisy input for the patch step, which runs after either path's
     // passes on the host raster they leave. Its averages of the input would
     // bring hot pixels back and take the added grain away, so it keeps out
-    // of runs with either.
-    bool const blendPatches =
-        doLuma && !doHotPixels && !doFineGrain && (!deviceMode || !gpuInImg || usesHostImages);
-    if (doLuma && !doHotPixels && !doFineGrain && !blendPatches)
+    // of runs with either, and other rasters (not three 16-bit or float
+    // channels) are denoised without it.
+    bool const blendPatches = doLuma && !doHotPixels && !doFineGrain && PatchSimilarityBlend::fits(*image) &&
+                              (!deviceMode || !gpuInImg || usesHostImages);
+    if (doLuma && !doHotPixels && !doFineGrain && PatchSimilarityBlend::fits(*image) && !blendPatches)
     {
         // A run whose pixels stay on the device has no host raster for the
         // patch step: say once that such runs leave it out.

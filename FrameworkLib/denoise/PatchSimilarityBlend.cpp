@@ -73,13 +73,13 @@ PatchSimilarityBlend::PatchSimilarityBlend(float perValue, float floor)
 
 PatchSimilarityBlend::~PatchSimilarityBlend() = default;
 
-namespace {
-
-bool usable(BFImageBuffer const& image)
+bool PatchSimilarityBlend::fits(BFImageBuffer const& image)
 {
     return image.organization.totalChannels == 3 && (image.bytesPerSample == 2 || image.bytesPerSample == 4) &&
            !image.area.IsEmpty();
 }
+
+namespace {
 
 int threadCount(int threads)
 {
@@ -107,7 +107,7 @@ void lumaInto(BFImageBuffer const& image, PatchSimilarityBlend::PaddedPlane& pla
 bool PatchSimilarityBlend::keepInput(BFImageBuffer const& noisy, int threads)
 {
     input.reset();
-    if (!usable(noisy))
+    if (!fits(noisy))
         return false;
     inputArea = noisy.area;
     inputRadius = std::max(searchRadius, 1);
@@ -119,7 +119,7 @@ bool PatchSimilarityBlend::keepInput(BFImageBuffer const& noisy, int threads)
 bool PatchSimilarityBlend::apply(BFImageBuffer& denoised, int maxValue, int threads)
 {
     std::unique_ptr<PaddedPlane> const kept = std::move(input);
-    if (!kept || !usable(denoised) || denoised.area != inputArea)
+    if (!kept || !fits(denoised) || denoised.area != inputArea)
         return false;
     PaddedPlane const& inputLuma = *kept;
     int const w = denoised.Width(), h = denoised.Height();

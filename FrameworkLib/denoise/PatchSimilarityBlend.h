@@ -19,6 +19,8 @@ public:
     PatchSimilarityBlend(float perValue, float floor);
     ~PatchSimilarityBlend();
 
+    // Whether the step takes the raster: three 16-bit or float channels.
+    static bool fits(BFImageBuffer const& image);
     // The noisy input's luminance, kept for apply (the raster itself is not
     // needed); false for rasters other than three 16-bit or float channels.
     bool keepInput(BFImageBuffer const& noisy, int threads);
