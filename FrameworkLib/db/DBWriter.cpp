@@ -230,6 +230,9 @@ bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<con
         }
     }
     whole = whole && (m_deferredLinks.isEmpty() || m_deferredLinks.write(cache, linkError));
+    if (!linkError.isEmpty())
+        LogToConsole(QStringLiteral("DBWriter: the new items' links could not go in together (%1); "
+                                    "the queries run one by one").arg(linkError));
     cache.setDeferredLinks(nullptr);
     m_deferredLinks.clear();
     return whole;
