@@ -2,22 +2,22 @@
 
 #include <malloc.h>
 
+#include <cstddef>
+
+// Defined only by a sanitizer's run-time that brings its own allocator
+// (address, thread, memory): null in a plain program.
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p) __attribute__((weak));
+
 namespace {
 
-// The address sanitizer's allocator serves every allocation, so the system
-// allocator's heaps stay as it was never set up; its first trims from
-// several threads at once then race its set-up and crash.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSystemAllocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSystemAllocator = false;
-#else
-constexpr bool kSystemAllocator = true;
-#endif
-#else
-constexpr bool kSystemAllocator = true;
-#endif
+// A sanitizer's allocator serves every allocation, so the system
+// allocator's heaps stay as they were never set up; its first trims from
+// several threads at once then race its set-up and crash. Asked at run time:
+// this library may be built without the sanitizer that the program links.
+bool SystemAllocator()
+{
+    return __sanitizer_get_allocated_size == nullptr;
+}
 
 } // namespace
 
@@ -31,7 +31,7 @@ bool HeapTrim::afterRelease(uint64_t releasedBytes)
 
 void HeapTrim::trim()
 {
-    if (!kSystemAllocator)
+    if (!SystemAllocator())
         return;
     // 0: keep no slack at the top of the main heap; every arena's free
     // pages inside its heaps go back too.
