@@ -1,7 +1,9 @@
-// Whole renders on eight tasks at once, 8- and 16-bit, and one aborted from
+// Whole renders on eight tasks at once, 8- and 16-bit, one through a host
+// (blocks and inputs of their own, freed on the pool), and one aborted from
 // the wait loop: run under ThreadSanitizer (scripts/test --tsan), it shows
-// that the tasks share only what they read, and that the progress values and
-// the abort flag pass between the threads without a race.
+// that the tasks share only what they read, that a block is copied out
+// before the pool frees it, and that the progress values and the abort flag
+// pass between the threads without a race.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,24 @@ using namespace amplon::test;
 namespace {
 
 template <typename T>
-int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48, int height = 40, int blockSide = 64)
+std::shared_ptr<Image<T>> Source(double full, int width, int height)
 {
-    auto const source = std::make_shared<Image<T>>(MakeImage<T>(Rgba(), IntRect(0, 0, width, height), [full](int x, int y, int c) {
+    return std::make_shared<Image<T>>(MakeImage<T>(Rgba(), IntRect(0, 0, width, height), [full](int x, int y, int c) {
         return std::floor(((x + 2 * y) % 17 / 17.0 * 0.6 + 0.2 + 0.05 * c) * full);
     }));
+}
+
+// A 4x render on eight tasks into output: straight into it, or through a
+// host that reads the source and copies every block into it.
+template <typename T>
+int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48, int height = 40, int blockSide = 64,
+                       std::shared_ptr<Image<T>>* rendered = nullptr, bool throughHost = false)
+{
+    auto const source = Source<T>(full, width, height);
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
     filter->eightBitPipeline.blockSide = filter->sixteenBitPipeline.blockSide = blockSide;
+    auto const output = std::make_shared<Image<T>>(Rgba(), IntRect(0, 0, 4 * width, 4 * height));
+    RecordingHost host(source, output);
     RenderJob job;
     job.filter = filter;
     filter->setDefaultParameters(job.parameters);
@@ -36,12 +49,20 @@ int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48,
     job.parameters.insert(keys::OriginalHeight, height);
     job.pixelOrganization = Rgba();
     job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
-    job.source = source;
     job.multiThreaded = true;
     job.taskCount = 8;
     job.delegate = delegate;
-    job.outputBuffer = std::make_shared<Image<T>>(Rgba(), IntRect(0, 0, 4 * width, 4 * height));
-    return job.Render().code;
+    if (throughHost)
+        job.host = &host;
+    else
+    {
+        job.source = source;
+        job.outputBuffer = output;
+    }
+    int const code = job.Render().code;
+    if (rendered)
+        *rendered = output;
+    return code;
 }
 
 } // namespace
@@ -56,6 +77,17 @@ TEST(ParallelRender, SixteenBit)
 {
     RecordingDelegate delegate;
     EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate), 0);
+}
+
+TEST(ParallelRender, BlocksThroughAHostArriveWhole)
+{
+    RecordingDelegate delegate;
+    std::shared_ptr<Image<unsigned char>> direct, throughHost;
+    ASSERT_EQ(RenderOnEightTasks<unsigned char>(255, &delegate, 48, 40, 64, &direct), 0);
+    // Nine blocks of their own, each copied to the host and then freed on
+    // the pool while the next one renders.
+    ASSERT_EQ(RenderOnEightTasks<unsigned char>(255, &delegate, 48, 40, 64, &throughHost, true), 0);
+    EXPECT_TRUE(SamePixels(*direct, *throughHost));
 }
 
 TEST(ParallelRender, AbortedFromTheWaitLoop)
