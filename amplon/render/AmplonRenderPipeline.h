@@ -44,6 +44,8 @@ public:
         return BlocksFromBottom(area, blockSide > 0 ? blockSide : BlockSide());
     }
 
+    bool DeliversRows() const override { return true; }
+
     // The block side: a reference block of 2000 pixels needs 360 MB; the
     // render may take 5 % to 75 % of memory by "Favor Speed Factor".
     static int BlockSide()

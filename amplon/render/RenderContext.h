@@ -5,6 +5,7 @@
 #include "AbortTester.h"
 #include "Image.h"
 #include "IntRect.h"
+#include "OutputRowSink.h"
 #include "FilterParameters.h"
 #include "SingleChannelImage.h"
 
@@ -25,6 +26,9 @@ struct RenderContext
     IntRect scaledRenderArea;  // renderArea at the render's scale
     std::shared_ptr<Image<T>> input;   // source pixels last read for a stage
     std::shared_ptr<Image<T>> output;  // the current block's output
+    // Set: the block is the whole output, and its rows go here as the last
+    // stage finishes them instead of into output (whose pages stay untouched).
+    std::shared_ptr<OutputRowSink> rowSink;
     SingleChannelImage<T>* scaledMask = nullptr;
     SingleChannelImage<T>* mask = nullptr;
     FilterParameters const* parameters = nullptr;

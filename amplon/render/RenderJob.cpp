@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,13 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     pipeline.InvalidateCachedResults(true);
     pipeline.Prepare(parameters);
 
+    bool const toSink = rowSink && !host && !outputBuffer;
+    bool const streamed = toSink && pipeline.DeliversRows() && blocks.size() == 1 && blocks[0] == context.outputArea;
+    if (streamed)
+        context.rowSink = rowSink;
+    else if (toSink)
+        outputBuffer = std::make_shared<BFImageBuffer>(pixelOrganization, context.outputArea, int(sizeof(T)));
+
     int const tasks = multiThreaded ? (taskCount > 0 ? taskCount : QThread::idealThreadCount()) : 1;
     for (size_t i = 0; i < blocks.size(); ++i)
     {
@@ -329,6 +337,8 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         // A caller's buffer of the block's layout is rendered into in place:
         // a block of its own and the copy from it would be a second output.
         bool const inPlace = RendersInPlace<T>(blocks[i]);
+        // Streamed, the block's own image is never written: its strips go to
+        // the sink.
         auto output = inPlace ? std::make_shared<Image<T>>(
                                     BFImageBuffer(BFImageBuffer(outputBuffer, pixelOrganization), blocks[i]))
                               : std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
@@ -348,13 +358,30 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         // The block is handed over whole; nothing of the render touches it
         // afterwards.
         context.output.reset();
-        BFResult const written = inPlace ? Delivered() : WriteOutputPixels(*output);
+        BFResult const written = inPlace || streamed ? Delivered() : WriteOutputPixels(*output);
         ReleaseElsewhere(output);
         if (!written.Succeeded())
             return written;
         progress.FinishBlock(int(i));
     }
     ReleaseElsewhere(context.input);
+    if (toSink && !streamed)
+    {
+        std::shared_ptr<BFImageBuffer> whole = std::move(outputBuffer);
+        try
+        {
+            rowSink->Rows(*whole);
+        }
+        catch (std::bad_alloc const&)
+        {
+            return BFResult(BFResult::kOutOfMemory);
+        }
+        catch (...)
+        {
+            Log("the output's rows could not be handed over");
+            return BFResult(BFResult::kFailure);
+        }
+    }
     filter->parameters = parameters;
     return BFResult(BFResult::kSuccess);
 }

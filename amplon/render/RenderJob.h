@@ -9,6 +9,7 @@
 #include "Filter.h"
 #include "Image.h"
 #include "IntRect.h"
+#include "OutputRowSink.h"
 #include "FilterParameters.h"
 #include "PixelOrganization.h"
 #include "ProgressAbortDelegate.h"
@@ -65,6 +66,11 @@ public:
     // Without a host, the output's pixels go here; a render that did not
     // succeed may have left part of a block in it.
     std::shared_ptr<BFImageBuffer> outputBuffer;
+    // Without a host or an output buffer, the output's rows go here, top to
+    // bottom: as the strips are finished when the whole output is one block
+    // of a pipeline that delivers rows, else all at the end from an image of
+    // the whole output. Nothing is handed over after a failure or abort.
+    std::shared_ptr<OutputRowSink> rowSink;
     std::shared_ptr<BFImageBuffer> scaledMaskSource;
     std::shared_ptr<BFImageBuffer> maskSource;
     // Tasks per stage when multi-threaded; 0: QThread::idealThreadCount().

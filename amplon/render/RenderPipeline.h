@@ -24,6 +24,9 @@ public:
     // The blocks rendered one after another: squares of 1000 pixels, the
     // bottom row first, each row from left to right.
     virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area) { return BlocksFromBottom(area, 1000); }
+    // Whether the last stage hands a whole-output block's rows to the
+    // context's row sink when it has one.
+    virtual bool DeliversRows() const { return false; }
 
     std::vector<std::shared_ptr<RenderStage<T>>> stages;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "OrderedRowDelivery.h"
 #include "RectDivision.h"
 #include "RenderStage.h"
 #include "ResizeRenderStageTask.h"
@@ -16,7 +17,8 @@ class AmplonRenderPipeline;
 
 // The second stage: the block cut into full-width strips, one task each,
 // every task rendering its strip with a margin of its own so that the strips
-// meet without seams.
+// meet without seams. With a row sink each strip is an image of its own,
+// handed on in order once rendered.
 template <typename T>
 class ResizeRenderStage : public RenderStage<T>
 {
@@ -32,14 +34,24 @@ public:
         // with them once they have run.
         std::shared_ptr<Image<T>> enlarged = std::move(amplon->enlarged);
         amplon->enlarged.reset();
-        for (IntRect const& strip : HorizontalStrips(output.area, taskCount))
+        std::vector<IntRect> const strips = HorizontalStrips(output.area, taskCount);
+        std::shared_ptr<OrderedRowDelivery> delivery;
+        if (context.rowSink)
+            delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
+        for (size_t i = 0; i < strips.size(); ++i)
         {
+            IntRect const& strip = strips[i];
             auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
             task->planes = planes;
             task->enlarged = enlarged;
-            task->tile = std::make_shared<BFImageBuffer>(output, strip);
+            // A strip's own pages fill only when its task copies its rows in.
+            task->tile = delivery && !strip.IsEmpty()
+                             ? std::make_shared<BFImageBuffer>(output.organization, strip, int(sizeof(T)))
+                             : std::make_shared<BFImageBuffer>(output, strip);
             if (strip.IsEmpty())
                 task->tile->area = strip;
+            task->delivery = delivery;
+            task->stripIndex = i;
             tasks.push_back(task);
         }
         return tasks;

@@ -13,6 +13,7 @@
 #include "GreyPlaneFromImage.h"
 #include "LuminanceSharpen.h"
 #include "NearestNeighbourTile.h"
+#include "OrderedRowDelivery.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "PremultiplyAlpha.h"
@@ -220,6 +221,14 @@ public:
 
     void Run() override
     {
+        RenderStrip();
+        // Handed over, the strip is no longer this task's to hold.
+        if (delivery)
+            delivery->Finished(stripIndex, std::move(this->tile));
+    }
+
+    void RenderStrip()
+    {
         RenderContext<T>& context = *this->context;
         AbortTester& abort = *context.abortTester;
         ProgressUpdateSink& progress = *this->progressSink;
@@ -377,6 +386,10 @@ public:
     // The block's enlargement over its working margin, shared likewise;
     // none: each task enlarges its own working buffer.
     std::shared_ptr<Image<T>> enlarged;
+    // Where the strip goes once rendered (none: it is a view of the block);
+    // its place among the block's strips.
+    std::shared_ptr<OrderedRowDelivery> delivery;
+    size_t stripIndex = 0;
 };
 
 } // namespace amplon

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "ParameterReaders.h"
 #include "ProductIdentity.h"
 #include "SiblingTemporaryFile.h"
+#include "StreamedImageFile.h"
 #include "TiffFile.h"
 
 namespace amplon {
@@ -35,6 +35,16 @@ bool IsJpegSuffix(QString const& suffix)
 bool IsTiffSuffix(QString const& suffix)
 {
     return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+int JpegQuality(float quality)
+{
+    return std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
+}
+
+double PixelsPerInch(FilterParameters const& parameters)
+{
+    return parameters.contains(keys::ResizedResolution) ? parameterAsDouble(parameters, keys::ResizedResolution) : 0.0;
 }
 
 int IntentOf(QByteArray const& profile)
@@ -137,8 +147,7 @@ void ImageIO::write(QString const&, QString const& outputPath, FilterParameters 
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
     if (!source)
         throw ImageIOException(ImageIOException::WriteError, QString());
-    double const pixelsPerInch =
-        parameters.contains(keys::ResizedResolution) ? parameterAsDouble(parameters, keys::ResizedResolution) : 0.0;
+    double const pixelsPerInch = PixelsPerInch(parameters);
     SiblingTemporaryFile file(outputPath);
     if (!file.Create())
     {
@@ -151,46 +160,60 @@ void ImageIO::write(QString const&, QString const& outputPath, FilterParameters 
     {
         writeInto(file.path(), suffix, source, pixelsPerInch, quality);
     }
-    catch (ImageIOException const&)
+    catch (ImageIOException const& e)
     {
-        // A write cut short by a full disk says so; the partial file still
-        // holds its room while this is asked.
-        QString const folder = QFileInfo(outputPath).absolutePath();
-        if (DestinationCheck::diskFull(folder))
-            throw ImageIOException(DestinationCheck::causeOf(ENOSPC, folder));
-        throw;
+        // A write cut short by a full disk says so.
+        throw StreamedImageFile::Explained(e, outputPath);
     }
     if (!file.Commit())
         throw ImageIOException(ImageIOException::WriteError, outputPath);
     pixels.reset();
 }
 
+std::shared_ptr<StreamedImageFile> ImageIO::streamedWrite(QString const& outputPath, FilterParameters const& parameters,
+                                                          Vector2<int> size, float quality)
+{
+    QString const suffix = QFileInfo(outputPath).suffix().toLower();
+    if (!IsJpegSuffix(suffix) && !IsTiffSuffix(suffix))
+        throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    StreamedImageFile::Form form;
+    form.jpeg = IsJpegSuffix(suffix);
+    form.jpegQuality = JpegQuality(quality);
+    form.iccProfile = iccProfile;
+    form.pixelsPerInch = PixelsPerInch(parameters);
+    form.addMetadata = [this, ppi = form.pixelsPerInch](QString const& path, Vector2<int> written) {
+        addMetadata(path, written, ppi);
+    };
+    return std::make_shared<StreamedImageFile>(outputPath, size, std::move(form));
+}
+
+void ImageIO::addMetadata(QString const& path, Vector2<int> size, double pixelsPerInch) const
+{
+    if (!metadata->Write(path, orientation, size, pixelsPerInch, ProductIdentity::creatorTool()))
+        qWarning().noquote() << "ImageIO: the metadata of" << path << "could not be written";
+}
+
 void ImageIO::writeInto(QString const& path, QString const& suffix, std::shared_ptr<BFImageBuffer> const& source,
                         double pixelsPerInch, float quality)
 {
     Vector2<int> const size(source->Width(), source->Height());
-    auto const addMetadata = [&] {
-        if (!metadata->Write(path, orientation, size, pixelsPerInch, ProductIdentity::creatorTool()))
-            qWarning().noquote() << "ImageIO: the metadata of" << path << "could not be written";
-    };
     if (IsJpegSuffix(suffix))
     {
-        int const jpegQuality = std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
         QByteArray profile = iccProfile;
         std::shared_ptr<BFImageBuffer> const rgb = RgbForJpeg(source, profile, renderingIntent);
-        JpegFile::Write(path, *rgb, jpegQuality, profile, pixelsPerInch);
-        addMetadata();
+        JpegFile::Write(path, *rgb, JpegQuality(quality), profile, pixelsPerInch);
+        addMetadata(path, size, pixelsPerInch);
     }
     else
     {
         // Adding metadata rewrites a TIFF whole: it is added while the file
         // holds one row, and the rows follow.
         TiffFile::WriteFirstRow(path, *source, iccProfile, pixelsPerInch);
-        addMetadata();
+        addMetadata(path, size, pixelsPerInch);
         if (!TiffFile::AppendRows(path, *source))
         {
             TiffFile::Write(path, *source, iccProfile, pixelsPerInch);
-            addMetadata();
+            addMetadata(path, size, pixelsPerInch);
         }
     }
 }

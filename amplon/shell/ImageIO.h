@@ -9,10 +9,12 @@
 
 #include "BFImageBuffer.h"
 #include "FilterParameters.h"
+#include "Vector2.h"
 
 namespace amplon {
 
 class CarriedMetadata;
+class StreamedImageFile;
 
 // Reads one TIFF or JPEG file into 8- or 16-bit RGB (16-bit in the working
 // range 0 .. 32768), upright; grey, CMYK and alpha files are refused. Writes
@@ -39,6 +41,11 @@ public:
     // The caller's pixels are never changed; image is empty on return.
     void write(QString const& sourcePath, QString const& outputPath, FilterParameters const& parameters,
                std::shared_ptr<BFImageBuffer>& image, float quality);
+    // The same file written while a render of an RGB output of size hands
+    // over its rows (see StreamedImageFile); this object must outlive it.
+    // Throws as write does when the suffix or the folder refuses it.
+    std::shared_ptr<StreamedImageFile> streamedWrite(QString const& outputPath, FilterParameters const& parameters,
+                                                     Vector2<int> size, float quality);
 
     std::shared_ptr<BFImageBuffer> image;
     std::shared_ptr<BFImageBuffer> output;
@@ -55,6 +62,7 @@ private:
     // of suffix.
     void writeInto(QString const& path, QString const& suffix, std::shared_ptr<BFImageBuffer> const& source,
                    double pixelsPerInch, float quality);
+    void addMetadata(QString const& path, Vector2<int> size, double pixelsPerInch) const;
 
     std::unique_ptr<CarriedMetadata> metadata;
 };

@@ -95,40 +95,38 @@ bool DecodeRows(Decoder& d, unsigned char* data, int64_t rowBytes)
     return true;
 }
 
-struct Encoder
+bool StartEncoder(jpeg_compress_struct& info, ErrorManager& error, FILE* file, int width, int height, int quality,
+                  JOCTET const* icc, unsigned int iccLength, double pixelsPerInch)
 {
-    jpeg_compress_struct info;
-    ErrorManager error;
-};
-
-bool Encode(Encoder& e, FILE* file, BFImageBuffer const& image, unsigned char* scratch, int quality,
-            JOCTET const* icc, unsigned int iccLength, double pixelsPerInch)
-{
-    InstallErrors(e.error);
-    e.info.err = &e.error.pub;
-    if (setjmp(e.error.jump))
+    if (setjmp(error.jump))
         return false;
-    jpeg_create_compress(&e.info);
-    jpeg_stdio_dest(&e.info, file);
-    e.info.image_width = JDIMENSION(image.Width());
-    e.info.image_height = JDIMENSION(image.Height());
-    e.info.input_components = 3;
-    e.info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&e.info);
-    jpeg_set_quality(&e.info, quality, TRUE);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
     if (pixelsPerInch >= 1.0 && pixelsPerInch <= 65535.0)
     {
-        e.info.density_unit = 1;
-        e.info.X_density = e.info.Y_density = UINT16(pixelsPerInch + 0.5);
+        info.density_unit = 1;
+        info.X_density = info.Y_density = UINT16(pixelsPerInch + 0.5);
     }
-    jpeg_start_compress(&e.info, TRUE);
+    jpeg_start_compress(&info, TRUE);
     if (icc && iccLength > 0)
-        jpeg_write_icc_profile(&e.info, icc, iccLength);
+        jpeg_write_icc_profile(&info, icc, iccLength);
+    return true;
+}
+
+bool EncodeRows(jpeg_compress_struct& info, ErrorManager& error, BFImageBuffer const& image, unsigned char* scratch)
+{
+    if (setjmp(error.jump))
+        return false;
     int const channels = int(image.pixelStride / image.bytesPerSample);
     bool const direct = image.bytesPerSample == 1 && channels == 3;
-    while (e.info.next_scanline < e.info.image_height)
+    for (int y = 0; y < image.Height(); ++y)
     {
-        int const y = int(e.info.next_scanline);
         auto const* source = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
         JSAMPROW row = const_cast<unsigned char*>(source);
         if (!direct)
@@ -143,9 +141,16 @@ bool Encode(Encoder& e, FILE* file, BFImageBuffer const& image, unsigned char* s
                 }
             row = scratch;
         }
-        jpeg_write_scanlines(&e.info, &row, 1);
+        jpeg_write_scanlines(&info, &row, 1);
     }
-    jpeg_finish_compress(&e.info);
+    return true;
+}
+
+bool FinishEncoder(jpeg_compress_struct& info, ErrorManager& error)
+{
+    if (setjmp(error.jump))
+        return false;
+    jpeg_finish_compress(&info);
     return true;
 }
 
@@ -200,25 +205,96 @@ DecodedImage JpegFile::Read(QString const& path)
     return decoded;
 }
 
+struct JpegFile::RowWriter::State
+{
+    jpeg_compress_struct info{};
+    ErrorManager error;
+    FILE* file = nullptr;
+    bool created = false;
+    int width = 0;
+    int height = 0;
+    int written = 0;
+    std::vector<unsigned char> scratch;
+
+    [[noreturn]] void Fail()
+    {
+        throw ImageIOException(ImageIOException::WriteError, LibraryText(error));
+    }
+    // Ends libjpeg's part and closes the file; false when the file did not
+    // take all it was given.
+    bool Close()
+    {
+        if (created)
+            jpeg_destroy_compress(&info);
+        created = false;
+        if (!file)
+            return true;
+        bool ok = std::fflush(file) == 0 && !std::ferror(file);
+        ok = std::fclose(file) == 0 && ok;
+        file = nullptr;
+        return ok;
+    }
+};
+
+JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int quality, QByteArray const& iccProfile,
+                               double pixelsPerInch)
+    : state(std::make_unique<State>())
+{
+    if (width <= 0 || height <= 0 || width > 65500 || height > 65500)
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
+    if (!state->file)
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    state->width = width;
+    state->height = height;
+    state->scratch.resize(size_t(width) * 3);
+    InstallErrors(state->error);
+    state->info.err = &state->error.pub;
+    // Destroying what a failed start made is safe: the struct starts cleared.
+    state->created = true;
+    if (!StartEncoder(state->info, state->error, state->file, width, height, quality,
+                      reinterpret_cast<JOCTET const*>(iccProfile.constData()), unsigned(iccProfile.size()),
+                      pixelsPerInch))
+    {
+        QString const failure = LibraryText(state->error);
+        state->Close();
+        throw ImageIOException(ImageIOException::WriteError, failure);
+    }
+}
+
+JpegFile::RowWriter::~RowWriter()
+{
+    state->Close();
+}
+
+void JpegFile::RowWriter::Rows(BFImageBuffer const& rows)
+{
+    if (!state->created || rows.Width() != state->width || rows.pixelStride / rows.bytesPerSample < 3 ||
+        state->written + rows.Height() > state->height)
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    if (!EncodeRows(state->info, state->error, rows, state->scratch.data()))
+        state->Fail();
+    state->written += rows.Height();
+}
+
+void JpegFile::RowWriter::Finish()
+{
+    if (!state->created || state->written != state->height)
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    bool const finished = FinishEncoder(state->info, state->error);
+    QString const failure = finished ? QString() : LibraryText(state->error);
+    if (!state->Close() || !finished)
+        throw ImageIOException(ImageIOException::WriteError, failure);
+}
+
 void JpegFile::Write(QString const& path, BFImageBuffer const& image, int quality, QByteArray const& iccProfile,
                      double pixelsPerInch)
 {
-    if (image.Width() <= 0 || image.Height() <= 0 || image.Width() > 65500 || image.Height() > 65500 ||
-        image.pixelStride / image.bytesPerSample < 3)
+    if (image.pixelStride / image.bytesPerSample < 3)
         throw ImageIOException(ImageIOException::WriteError, QString());
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wbe");
-    if (!file)
-        throw ImageIOException(ImageIOException::WriteError, QString());
-    std::vector<unsigned char> scratch(size_t(image.Width()) * 3);
-    Encoder e;
-    bool ok = Encode(e, file, image, scratch.data(), quality, reinterpret_cast<JOCTET const*>(iccProfile.constData()),
-                     unsigned(iccProfile.size()), pixelsPerInch);
-    QString const failure = ok ? QString() : LibraryText(e.error);
-    jpeg_destroy_compress(&e.info);
-    ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        throw ImageIOException(ImageIOException::WriteError, failure);
+    RowWriter writer(path, image.Width(), image.Height(), quality, iccProfile, pixelsPerInch);
+    writer.Rows(image);
+    writer.Finish();
 }
 
 } // namespace amplon

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include "BFImageBuffer.h"
 #include "DecodedImage.h"
 
@@ -20,6 +22,28 @@ public:
     // profile and a resolution in pixels per inch (0: none).
     static void Write(QString const& path, BFImageBuffer const& image, int quality, QByteArray const& iccProfile,
                       double pixelsPerInch);
+
+    // Write a band of rows at a time, top to bottom, for rows that are not
+    // all at hand at once. Failures throw ImageIOException; the file is
+    // left for the caller to remove.
+    class RowWriter
+    {
+    public:
+        RowWriter(QString const& path, int width, int height, int quality, QByteArray const& iccProfile,
+                  double pixelsPerInch);
+        ~RowWriter();
+        RowWriter(RowWriter const&) = delete;
+        RowWriter& operator=(RowWriter const&) = delete;
+
+        // The next rows, 8- or 16-bit RGB of the width given.
+        void Rows(BFImageBuffer const& rows);
+        // Ends the file; throws unless all rows have come.
+        void Finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> state;
+    };
 };
 
 } // namespace amplon

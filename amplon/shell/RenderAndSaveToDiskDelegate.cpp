@@ -14,6 +14,7 @@
 #include "ImageIO.h"
 #include "ImageIOException.h"
 #include "ShellMessages.h"
+#include "StreamedImageFile.h"
 
 namespace amplon {
 
@@ -132,23 +133,56 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     return imageIO->image;
 }
 
+std::shared_ptr<OutputRowSink> RenderAndSaveToDiskDelegate::StreamedOutput(Vector2<int> size)
+{
+    streamed.reset();
+    if (nameSuffix.isEmpty())
+        return nullptr;
+    outputPath = FreePath(OutputPath(inputPath), inputPath);
+    try
+    {
+        streamed = imageIO->streamedWrite(outputPath, parameters, size, float(quality) / 100.0f);
+    }
+    catch (...)
+    {
+        // The whole result's save then tells why.
+        return nullptr;
+    }
+    return streamed;
+}
+
 void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors)
 {
     ++doneCount;
     UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 1.0);
+    // Dropped uncommitted, the file written so far goes.
+    std::shared_ptr<StreamedImageFile> const stream = std::move(streamed);
     if (result != 0)
     {
+        // A render ended by its file's failure is a save failure.
+        if (stream && !stream->failure().isEmpty())
+            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
         // A failed render is reported; an abort is the user's own doing.
-        if (result == -108)
+        else if (result == -108)
             errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
         else if (result != 1 && !(loadReported && !rendered))
             errors += Tr("Unable to render '%1'.\n").arg(inputPath);
         return;
     }
+    if (stream)
+    {
+        Save([&] { stream->Commit(); }, errors);
+        return;
+    }
     outputPath = FreePath(OutputPath(inputPath), inputPath);
+    Save([&] { imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f); }, errors);
+}
+
+void RenderAndSaveToDiskDelegate::Save(std::function<void()> const& save, QString& errors)
+{
     try
     {
-        imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f);
+        save();
         ++savedCount;
     }
     catch (ImageIOException const& e)

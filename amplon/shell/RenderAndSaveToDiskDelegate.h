@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "RenderDelegate.h"
@@ -7,6 +8,7 @@
 namespace amplon {
 
 class ImageIO;
+class StreamedImageFile;
 
 // Renders read from files and saved beside them: each result goes next to
 // its input under the name suffix, or over the input when the suffix is
@@ -30,6 +32,9 @@ public:
     void BeginImage(int index, QString const& path, FilterParameters const& settings) override;
     std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization, IntRect& layer,
                                                   IntRect& document, IntRect& selection) override;
+    // The result is written while it renders, except over the original
+    // (replacing it waits for the whole result).
+    std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override;
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
     void EndBatch(QString const& errors) override;
     // Folder (the input's own when empty) + the name up to its last dot +
@@ -45,6 +50,9 @@ public:
     QString outputPath;
 
 protected:
+    // Runs save, a write of the result, and notes its failure in errors.
+    void Save(std::function<void()> const& save, QString& errors);
+
     BatchProgress* progress;
     QString outputFolder;
     QString nameSuffix;
@@ -54,6 +62,8 @@ protected:
     bool loadReported = false;
     int imageIndex = 0;
     std::shared_ptr<ImageIO> imageIO;
+    // The current image's file while its rows are written.
+    std::shared_ptr<StreamedImageFile> streamed;
     FilterParameters parameters;
 };
 

@@ -10,6 +10,7 @@
 #include "BFImageBuffer.h"
 #include "IntRect.h"
 #include "FilterParameters.h"
+#include "OutputRowSink.h"
 #include "PixelOrganization.h"
 #include "BatchProgress.h"
 
@@ -27,6 +28,10 @@ public:
                                                           IntRect& layer, IntRect& document, IntRect& selection) = 0;
     // The longest side the input is scaled down to first; 0 or less: none.
     virtual int LongestSideLimit() { return 0; }
+    // Where the rows of a result of size go while it renders, for a result
+    // written out as it is finished; FinishImage then gets no pixels. None:
+    // the result comes whole to FinishImage.
+    virtual std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int>) { return nullptr; }
     virtual void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) = 0;
     virtual void EndBatch(QString const& errors) = 0;
     virtual QString OutputPath(QString const& inputPath) = 0;

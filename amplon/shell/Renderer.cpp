@@ -131,9 +131,13 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
                 Vector2<int> size;
                 filter->outputSize(0, job.parameters, source->area.Size(), size);
-                rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
-                                                           source->bytesPerSample);
-                job.outputBuffer = rendered;
+                job.rowSink = delegate.StreamedOutput(size);
+                if (!job.rowSink)
+                {
+                    rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
+                                                               source->bytesPerSample);
+                    job.outputBuffer = rendered;
+                }
             }
             catch (std::exception const&)
             {
@@ -148,6 +152,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             general->filter->parameters = job.parameters;
         job.source.reset();
         job.outputBuffer.reset();
+        job.rowSink.reset();
         delegate.FinishImage(std::move(rendered), result, errors);
         if (result == 1)
             break;

@@ -287,14 +287,26 @@ void TiffFile::WriteFirstRow(QString const& path, BFImageBuffer const& image, QB
 bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
 {
     CheckWritable(image);
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+    RowAppender appender;
+    if (!appender.Begin(path, image.Width(), image.Height(), image.bytesPerSample))
         return false;
-    QFile file(path);
+    appender.Rows(image);
+    appender.Finish();
+    return true;
+}
+
+bool TiffFile::RowAppender::Begin(QString const& path, int imageWidth, int imageHeight, int bytesPerSample)
+{
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || imageWidth <= 0 || imageHeight <= 0)
+        return false;
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadWrite))
         throw ImageIOException(ImageIOException::WriteError, path);
-    qint64 const rowBytes = qint64(image.Width()) * 3 * image.bytesPerSample;
+    width = imageWidth;
+    height = imageHeight;
+    rowBytes = qint64(width) * 3 * bytesPerSample;
     qint64 const start = (file.size() + 1) & ~qint64(1);
-    qint64 const stripBytes = rowBytes * image.Height();
+    qint64 const stripBytes = rowBytes * height;
     if (start + stripBytes > qint64(0xFFFFFFFFu))
         return false;
 
@@ -304,17 +316,17 @@ bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
     if (file.read(reinterpret_cast<char*>(header), 8) != 8 || header[0] != 'I' || header[1] != 'I' ||
         Get16(header + 2) != 42)
         return false;
-    qint64 const directory = Get32(header + 4);
+    directory = Get32(header + 4);
     unsigned char countBytes[2];
     if (!file.seek(directory) || file.read(reinterpret_cast<char*>(countBytes), 2) != 2)
         return false;
     int const count = Get16(countBytes);
-    QByteArray entries = file.read(qint64(count) * 12);
+    entries = file.read(qint64(count) * 12);
     if (entries.size() != count * 12)
         return false;
     auto* e = reinterpret_cast<unsigned char*>(entries.data());
-    uint32_t const newValues[][2] = {{TIFFTAG_IMAGELENGTH, uint32_t(image.Height())},
-                                     {TIFFTAG_ROWSPERSTRIP, uint32_t(image.Height())},
+    uint32_t const newValues[][2] = {{TIFFTAG_IMAGELENGTH, uint32_t(height)},
+                                     {TIFFTAG_ROWSPERSTRIP, uint32_t(height)},
                                      {TIFFTAG_STRIPOFFSETS, uint32_t(start)},
                                      {TIFFTAG_STRIPBYTECOUNTS, uint32_t(stripBytes)}};
     int found = 0;
@@ -341,19 +353,34 @@ bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
     // The rows first, then the directory that names them.
     if (!file.seek(start))
         throw ImageIOException(ImageIOException::WriteError, path);
-    int const rowsPerWrite = int(std::max<qint64>(1, (4 << 20) / rowBytes));
-    std::vector<unsigned char> block(size_t(rowBytes) * size_t(rowsPerWrite));
-    for (int y = 0; y < image.Height(); y += rowsPerWrite)
-    {
-        int const rows = std::min(rowsPerWrite, image.Height() - y);
-        for (int r = 0; r < rows; ++r)
-            FileRow(image, y + r, block.data() + size_t(r) * size_t(rowBytes));
-        if (file.write(reinterpret_cast<char const*>(block.data()), qint64(rows) * rowBytes) != qint64(rows) * rowBytes)
-            throw ImageIOException(ImageIOException::WriteError, path);
-    }
-    if (!file.seek(directory + 2) || file.write(entries) != entries.size() || !file.flush())
-        throw ImageIOException(ImageIOException::WriteError, path);
+    written = 0;
     return true;
+}
+
+void TiffFile::RowAppender::Rows(BFImageBuffer const& rows)
+{
+    CheckWritable(rows);
+    if (rows.Width() != width || qint64(rows.Width()) * 3 * rows.bytesPerSample != rowBytes ||
+        written + rows.Height() > height)
+        throw ImageIOException(ImageIOException::WriteError, file.fileName());
+    int const rowsPerWrite = int(std::max<qint64>(1, (4 << 20) / rowBytes));
+    block.resize(size_t(rowBytes) * size_t(std::min(rowsPerWrite, rows.Height())));
+    for (int y = 0; y < rows.Height(); y += rowsPerWrite)
+    {
+        int const n = std::min(rowsPerWrite, rows.Height() - y);
+        for (int r = 0; r < n; ++r)
+            FileRow(rows, y + r, block.data() + size_t(r) * size_t(rowBytes));
+        if (file.write(reinterpret_cast<char const*>(block.data()), qint64(n) * rowBytes) != qint64(n) * rowBytes)
+            throw ImageIOException(ImageIOException::WriteError, file.fileName());
+    }
+    written += rows.Height();
+}
+
+void TiffFile::RowAppender::Finish()
+{
+    if (written != height || !file.seek(directory + 2) || file.write(entries) != entries.size() || !file.flush())
+        throw ImageIOException(ImageIOException::WriteError, file.fileName());
+    file.close();
 }
 
 } // namespace amplon

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <vector>
 
 #include "BFImageBuffer.h"
 #include "DecodedImage.h"
@@ -30,6 +33,31 @@ public:
     static void WriteFirstRow(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
                               double pixelsPerInch);
     static bool AppendRows(QString const& path, BFImageBuffer const& image);
+
+    // AppendRows a band of rows at a time, top to bottom, for rows that are
+    // not all at hand at once.
+    class RowAppender
+    {
+    public:
+        // Makes the file at path, as WriteFirstRow left it, ready for height
+        // rows of width RGB pixels of bytesPerSample; false, the file
+        // untouched, when it is not laid out so.
+        bool Begin(QString const& path, int width, int height, int bytesPerSample);
+        // The next rows (8- or 16-bit RGB, of the width given).
+        void Rows(BFImageBuffer const& rows);
+        // The directory names the rows; throws unless all have come.
+        void Finish();
+
+    private:
+        QFile file;
+        qint64 directory = 0;
+        QByteArray entries;
+        qint64 rowBytes = 0;
+        int width = 0;
+        int height = 0;
+        int written = 0;
+        std::vector<unsigned char> block;
+    };
 };
 
 } // namespace amplon

@@ -2,8 +2,9 @@
 // "amplon_enlarge_file IN OUT FACTOR [GRAIN]" reads IN with the program's
 // own reader, enlarges it by FACTOR through a render job (default settings,
 // or the given grain amount; -1 keeps the default) and writes OUT as a JPEG
-// of quality 95. The stages' times go to standard error for a profile of
-// one run.
+// of quality 95 (or a TIFF, by its suffix), its rows as the render finishes
+// them, as amplon3 saves. The stages' times go to standard error for a
+// profile of one run.
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,6 +22,7 @@
 #include "ImageIO.h"
 #include "ParameterKeys.h"
 #include "RenderJob.h"
+#include "StreamedImageFile.h"
 
 namespace
 {
@@ -51,21 +53,19 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain)
         job.source = io.image;
         job.multiThreaded = true;
         job.randomSeed = 1;
-        auto output = std::make_shared<BFImageBuffer>(io.image->organization,
-                                                      IntRect(0, 0, a.Width() * factor, a.Height() * factor),
-                                                      io.image->bytesPerSample);
-        job.outputBuffer = output;
+        std::shared_ptr<amplon::StreamedImageFile> const file = io.streamedWrite(
+            QString::fromLocal8Bit(out), job.parameters, Vector2<int>(a.Width() * factor, a.Height() * factor),
+            kJpegQuality);
+        job.rowSink = file;
         io.image.reset();
         if (job.Render().code != 0)
         {
-            std::fprintf(stderr, "the render failed\n");
+            std::fprintf(stderr, "the render failed%s\n", file->failure().isEmpty() ? "" : ": could not write");
             return 1;
         }
         double const rendered = since();
-        amplon::FilterParameters const parameters = job.parameters;
         job.source.reset();
-        job.outputBuffer.reset();
-        io.write(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), parameters, output, kJpegQuality);
+        file->Commit();
         std::fprintf(stderr, "read %.3f s, render %.3f s, write %.3f s\n", read, rendered - read, since() - rendered);
     }
     catch (std::exception const& e)

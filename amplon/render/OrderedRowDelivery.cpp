@@ -1,0 +1,51 @@
+#include "OrderedRowDelivery.h"
+
+namespace amplon {
+
+OrderedRowDelivery::OrderedRowDelivery(std::shared_ptr<OutputRowSink> rowSink, size_t strips)
+    : sink(std::move(rowSink)), waiting(strips)
+{
+}
+
+void OrderedRowDelivery::Finished(size_t index, std::shared_ptr<BFImageBuffer> rows)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (failed || index >= waiting.size() || index < next)
+        return;
+    waiting[index] = std::move(rows);
+    if (delivering)
+        return;
+    delivering = true;
+    while (next < waiting.size() && waiting[next])
+    {
+        std::shared_ptr<BFImageBuffer> strip = std::move(waiting[next]);
+        lock.unlock();
+        try
+        {
+            if (strip->Height() > 0)
+                sink->Rows(*strip);
+        }
+        catch (...)
+        {
+            lock.lock();
+            failed = true;
+            delivering = false;
+            for (auto& each : waiting)
+                each.reset();
+            throw;
+        }
+        // The strip's pages go back before the next is written.
+        strip.reset();
+        lock.lock();
+        ++next;
+    }
+    delivering = false;
+}
+
+size_t OrderedRowDelivery::Delivered() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return next;
+}
+
+} // namespace amplon

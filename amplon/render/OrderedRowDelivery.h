@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "OutputRowSink.h"
+
+namespace amplon {
+
+// The strips of an output, finished in any order on any threads, handed to
+// a sink top to bottom: a strip goes as soon as every strip above it has
+// gone, from the thread that finished the last of them, and is let go of
+// then. Once the sink has failed nothing more goes to it.
+class OrderedRowDelivery
+{
+public:
+    OrderedRowDelivery(std::shared_ptr<OutputRowSink> sink, size_t strips);
+
+    // Strip index (0 the top) is done. Throws what the sink threw while this
+    // thread handed it rows.
+    void Finished(size_t index, std::shared_ptr<BFImageBuffer> rows);
+
+    // How many strips have gone to the sink.
+    size_t Delivered() const;
+
+private:
+    std::shared_ptr<OutputRowSink> sink;
+    std::vector<std::shared_ptr<BFImageBuffer>> waiting;
+    size_t next = 0;
+    // One thread hands rows over at a time; the others leave theirs waiting.
+    bool delivering = false;
+    bool failed = false;
+    mutable std::mutex mutex;
+};
+
+} // namespace amplon
