@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,8 +19,10 @@ class AmplonRenderPipeline;
 
 // The second stage: the block cut into full-width strips, one task each,
 // every task rendering its strip with a margin of its own so that the strips
-// meet without seams. With a row sink each strip is an image of its own,
-// handed on in order once rendered.
+// meet without seams. The workers take the strips top to bottom, so only
+// about as many strips as threads hold working buffers at a time: more,
+// shorter strips than threads keep those buffers small. With a row sink
+// each strip is an image of its own, handed on in order once rendered.
 template <typename T>
 class ResizeRenderStage : public RenderStage<T>
 {
@@ -34,7 +38,7 @@ public:
         // with them once they have run.
         std::shared_ptr<Image<T>> enlarged = std::move(amplon->enlarged);
         amplon->enlarged.reset();
-        std::vector<IntRect> const strips = HorizontalStrips(output.area, taskCount);
+        std::vector<IntRect> const strips = HorizontalStrips(output.area, StripCount(taskCount, output.area.Height()));
         std::shared_ptr<OrderedRowDelivery> delivery;
         if (context.rowSink)
             delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
@@ -55,6 +59,16 @@ public:
             tasks.push_back(task);
         }
         return tasks;
+    }
+
+    // taskCount strips, or stripsPerTask times as many where each keeps at
+    // least kShortestStrip rows (a strip under 4 rows would take the
+    // nearest pixel).
+    int StripCount(int taskCount, int rows) const
+    {
+        int const tasks = std::max(taskCount, 1);
+        int const more = int(std::min<int64_t>(int64_t(tasks) * std::max(stripsPerTask, 1), rows / kShortestStrip));
+        return std::max(tasks, more);
     }
 
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
@@ -84,7 +98,11 @@ public:
 
     double RelativeCost(RenderContext<T>&) override { return 1.0; }
 
+    static constexpr int kShortestStrip = 64;
+
     AmplonRenderPipeline<T>* amplon;
+    // Strips per task the block is cut into (the output is the same for any).
+    int stripsPerTask = 2;
 };
 
 } // namespace amplon

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cmath>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "ParameterKeys.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
+#include "ResizeRenderStage.h"
 #include "SyntheticImages.h"
 
 using namespace amplon;
@@ -61,6 +63,12 @@ std::shared_ptr<Image<T>> BlockyPicture(IntRect const& area, double full)
     }));
 }
 
+template <typename T>
+ResizeRenderStage<T>& ResizeStageOf(AmplonRenderPipeline<T>& pipeline)
+{
+    return dynamic_cast<ResizeRenderStage<T>&>(*pipeline.stages.back());
+}
+
 struct RenderSetup
 {
     int tasks = 1;
@@ -69,6 +77,8 @@ struct RenderSetup
     int factor = 2;
     int fill = 0;
     int jpegRepair = 0;
+    // Resize strips per task; 0 keeps the stage's own.
+    int stripsPerTask = 0;
     // Parameters set beside the defaults.
     std::vector<std::pair<int, QVariant>> extra;
 };
@@ -79,6 +89,11 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
     filter->eightBitPipeline.blockSide = s.blockSide;
     filter->sixteenBitPipeline.blockSide = s.blockSide;
+    if (s.stripsPerTask > 0)
+    {
+        ResizeStageOf(filter->eightBitPipeline).stripsPerTask = s.stripsPerTask;
+        ResizeStageOf(filter->sixteenBitPipeline).stripsPerTask = s.stripsPerTask;
+    }
     RenderJob job;
     job.filter = filter;
     filter->setDefaultParameters(job.parameters);
@@ -281,6 +296,37 @@ TEST(NoSeams, StrongSharpeningTextureAndGrain)
                {keys::OutputSharpeningMethod, 2}, {keys::OutputSharpeningAmount, 2}, {keys::ResizedResolution, 600.0}};
     ExpectNoSeams<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 400), s, 512);
     ExpectNoSeams<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 400), s, 512);
+}
+
+// The resize stage's strips run in waves of as many as the pool has threads:
+// more, shorter strips and waves of any size give the bytes of one strip per
+// task (the mesh stage's cut, which the task count sets, stays the same).
+TEST(NoSeams, AnyResizeStripCountAndWaveSizeGiveTheSameBytes)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int const threads = pool->maxThreadCount();
+    RenderSetup s;
+    s.tasks = 2;
+    s.extra = {{keys::GrainAmount, 40}, {keys::OutputSharpeningMethod, 1}, {keys::OutputSharpeningAmount, 2}};
+    for (int factor : {2, 4})
+    {
+        s.factor = factor;
+        s.stripsPerTask = 1;
+        auto const eight = Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s);
+        auto const sixteen = Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s);
+        // 640 or 1280 rows: 6 to 20 strips, some shorter than the working
+        // margin, none under the stage's shortest (64 rows).
+        for (auto const& [strips, wave] : {std::pair{3, 1}, std::pair{5, 2}, std::pair{9, 3}, std::pair{40, 4}})
+        {
+            pool->setMaxThreadCount(wave);
+            s.stripsPerTask = strips;
+            EXPECT_TRUE(SamePixels(*eight, *Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s)))
+                << factor << "x, " << strips << " strips per task in waves of " << wave;
+            EXPECT_TRUE(SamePixels(*sixteen, *Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s)))
+                << factor << "x, 16 bits, " << strips << " strips per task in waves of " << wave;
+        }
+        pool->setMaxThreadCount(threads);
+    }
 }
 
 // A quality-30 JPEG with the block repair on, 2x and 4x, 8 and 16 bits.
