@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "EnlargementRows.h"
 #include "OrderedRowDelivery.h"
 #include "RectDivision.h"
 #include "RenderStage.h"
@@ -26,6 +27,8 @@ class AmplonRenderPipeline;
 template <typename T>
 class ResizeRenderStage : public RenderStage<T>
 {
+    using Scales = typename ResizeRenderStageTask<T>::Scales;
+
 public:
     explicit ResizeRenderStage(AmplonRenderPipeline<T>* owner) : RenderStage<T>(owner), amplon(owner) {}
 
@@ -42,12 +45,23 @@ public:
         std::shared_ptr<OrderedRowDelivery> delivery;
         if (context.rowSink)
             delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
+        std::shared_ptr<EnlargementRows<T>> rows;
+        if (enlarged)
+        {
+            Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
+            int const margin = ResizeRenderStageTask<T>::MarginOf(context, k);
+            std::vector<int> tops;
+            for (IntRect const& strip : strips)
+                tops.push_back(std::max(strip.Expanded(margin).Intersection(context.outputArea).top, enlarged->area.top));
+            rows = std::make_shared<EnlargementRows<T>>(enlarged, std::move(tops));
+        }
         for (size_t i = 0; i < strips.size(); ++i)
         {
             IntRect const& strip = strips[i];
             auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
             task->planes = planes;
             task->enlarged = enlarged;
+            task->enlargementRows = rows;
             // A strip's own pages fill only when its task copies its rows in.
             task->tile = delivery && !strip.IsEmpty()
                              ? std::make_shared<BFImageBuffer>(output.organization, strip, int(sizeof(T)))

@@ -8,6 +8,7 @@
 #include "AddFilmGrain.h"
 #include "EdgeWarpSharpen.h"
 #include "EnlargeToOutput.h"
+#include "EnlargementRows.h"
 #include "EnlargementGeometry.h"
 #include "Filter.h"
 #include "GreyPlaneFromImage.h"
@@ -375,7 +376,12 @@ public:
     // Lets go of the block's enlargement once this task has read all it
     // needs: the last task to do so frees it, long before the strips'
     // sharpening and grain end and the output's pages fill.
-    void ReleaseEnlargement() { enlarged.reset(); }
+    void ReleaseEnlargement()
+    {
+        if (enlarged && enlargementRows)
+            enlargementRows->Read(stripIndex);
+        enlarged.reset();
+    }
 
     // A header on the pixels of image inside area (within its rectangle).
     static Image<T> View(Image<T>& image, IntRect const& area) { return Image<T>(BFImageBuffer(image, area)); }
@@ -387,8 +393,10 @@ public:
     // none: each task enlarges its own working buffer.
     std::shared_ptr<Image<T>> enlarged;
     // Where the strip goes once rendered (none: it is a view of the block);
-    // its place among the block's strips.
+    // what gives back the enlargement's rows no later strip reads; this
+    // task's place among the block's strips.
     std::shared_ptr<OrderedRowDelivery> delivery;
+    std::shared_ptr<EnlargementRows<T>> enlargementRows;
     size_t stripIndex = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "Amplon.h"
 #include "CreateFilter.h"
+#include "EnlargementRows.h"
 #include "FinalRenderingAbort.h"
 #include "GaussianBlur.h"
 #include "ParameterKeys.h"
@@ -110,6 +111,40 @@ TEST(ResizeStage, AnEmptyStripOnlyReportsCompletion)
     tasks[0]->SetProgressSink(sink);
     tasks[0]->Run();
     EXPECT_EQ(sink->reports, std::vector<double>{1.0});
+}
+
+// The enlargement's rows go back only once every strip up to the first that
+// still reads them has read, whatever order the strips end in, and the rows
+// still to be read keep their pixels to the byte.
+TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
+{
+    IntRect const area(0, 100, 4001, 300);
+    auto image = std::make_shared<Image<unsigned char>>(Rgb(), area);
+    auto level = [](int x, int y, int c) { return static_cast<unsigned char>(1 + (x * 7 + y * 13 + c) % 250); };
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<unsigned char>(*image, x, y, c) = level(x, y, c);
+    EnlargementRows<unsigned char> rows(image, {100, 100, 140, 190, 230});
+    struct Step
+    {
+        size_t strip;
+        int releasedTo;
+    };
+    for (Step const& step : {Step{2, 100}, Step{0, 100}, Step{4, 100}, Step{2, 100}, Step{1, 190}, Step{3, 300}})
+    {
+        if (step.strip == 3)
+        {
+            // Before the last pending strip: rows from its first on are whole.
+            bool whole = true;
+            for (int y = 190; y < area.bottom && whole; ++y)
+                for (int x = 0; x < area.right && whole; ++x)
+                    whole = *TypedSample<unsigned char>(*image, x, y, 1) == level(x, y, 1);
+            EXPECT_TRUE(whole);
+        }
+        rows.Read(step.strip);
+        EXPECT_EQ(rows.ReleasedTo(), step.releasedTo) << "after strip " << step.strip;
+    }
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
