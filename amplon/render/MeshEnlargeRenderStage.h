@@ -31,6 +31,7 @@ public:
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(int taskCount, RenderContext<T>& context) override
     {
         amplon->enlarged.reset();
+        atOnce = 0;
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         if (!Applies(context) || !context.output)
             return tasks;
@@ -53,6 +54,7 @@ public:
             tasks.push_back(task);
         }
         amplon->enlarged = enlarged;
+        atOnce = MeshesAtOnce(area, block.organization.totalChannels, k.sx, k.sy, strips);
         return tasks;
     }
 
@@ -67,9 +69,27 @@ public:
     // Its tasks write the enlargement, not the block.
     bool StartsFromInput() const override { return false; }
 
+    size_t TasksAtOnce() const override { return atOnce; }
+
+    // As many strips' meshes at once as fit in twice the bytes of the
+    // enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
+    // over its strip's source), at least one: beyond that the meshes, not
+    // the images, would make the render's peak.
+    static size_t MeshesAtOnce(IntRect const& area, int channels, double sx, double sy, int strips)
+    {
+        double const sourcePixels = double(area.Width()) / sx * (double(area.Height()) / sy);
+        double const perMesh = kMeshBytesPerSourcePixel * sourcePixels / std::max(strips, 1);
+        double const budget = 2.0 * double(area.Width()) * area.Height() * channels * sizeof(T);
+        return size_t(std::max(1.0, std::floor(budget / std::max(perMesh, 1.0))));
+    }
+
+    static constexpr double kMeshBytesPerSourcePixel = 40.0;
+
     AmplonRenderPipeline<T>* amplon;
 
 private:
+    size_t atOnce = 0;
+
     bool Applies(RenderContext<T> const& context) const
     {
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);

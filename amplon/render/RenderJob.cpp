@@ -351,7 +351,8 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
             double const share = total > 0.0 ? stage.RelativeCost(context) / total : 0.0;
             ProgressRange stageRange(progress, start, start + share);
             start += share;
-            return RunStageTasks<T>(stage.DivideIntoTasks(tasks, context), stageRange, progress, delegate);
+            auto stageTasks = stage.DivideIntoTasks(tasks, context);
+            return RunStageTasks<T>(std::move(stageTasks), stageRange, progress, delegate, stage.TasksAtOnce());
         });
         if (!stages.Succeeded())
             return stages;

@@ -38,6 +38,9 @@ public:
     // for it (the driver copies it in first). A stage whose tasks write every
     // pixel of the block, or none, does without the copy.
     virtual bool StartsFromInput() const { return true; }
+    // How many of the tasks DivideIntoTasks last made may run at once; 0:
+    // as many as the pool has threads.
+    virtual size_t TasksAtOnce() const { return 0; }
 
     RenderPipeline<T>* pipeline;
 };

@@ -33,11 +33,13 @@ public:
     explicit StageTaskRun(Tasks stageTasks) : tasks(std::move(stageTasks)) {}
 
     // Starts as many workers as there are tasks, at most as many as the pool
-    // runs at once.
-    void Start()
+    // runs at once and, unless 0, at most atOnce.
+    void Start(size_t atOnce = 0)
     {
         QThreadPool* pool = QThreadPool::globalInstance();
-        size_t const workers = std::min(tasks.size(), size_t(std::max(pool->maxThreadCount(), 1)));
+        size_t workers = std::min(tasks.size(), size_t(std::max(pool->maxThreadCount(), 1)));
+        if (atOnce > 0)
+            workers = std::min(workers, atOnce);
         auto self = this->shared_from_this();
         for (size_t i = 0; i < workers; ++i)
             PoolWorkQueue::Post([self] { self->Work(); });

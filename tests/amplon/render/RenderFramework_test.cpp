@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "CombineResults.h"
 #include "CreateFilter.h"
@@ -193,6 +197,47 @@ TEST(RunStageTasks, NoTasksFinishWithSuccess)
     FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
     ProgressRange range(progress, 0.0, 1.0);
     EXPECT_EQ(RunStageTasks<unsigned char>({}, range, progress, nullptr).code, 0);
+}
+
+// Tasks that hold each other up a moment: no more than atOnce of them ever
+// run together, however many threads the pool has, and all of them run.
+TEST(RunStageTasks, RunsAtMostTheGivenNumberAtOnce)
+{
+    struct Counted : RenderStageTask<unsigned char>
+    {
+        Counted(std::atomic<int>& now, std::atomic<int>& most, std::atomic<int>& ran)
+            : RenderStageTask(nullptr, nullptr), running(now), highest(most), finished(ran)
+        {
+        }
+        void Run() override
+        {
+            int const n = ++running;
+            for (int seen = highest; n > seen && !highest.compare_exchange_weak(seen, n);)
+            {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --running;
+            ++finished;
+        }
+        std::atomic<int>& running;
+        std::atomic<int>& highest;
+        std::atomic<int>& finished;
+    };
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(QThreadPool::globalInstance()->maxThreadCount(), 4));
+    for (size_t atOnce : {size_t(1), size_t(2), size_t(3)})
+    {
+        std::atomic<int> running{0}, highest{0}, finished{0};
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
+        for (int i = 0; i < 12; ++i)
+            tasks.push_back(std::make_shared<Counted>(running, highest, finished));
+        FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
+        ProgressRange range(progress, 0.0, 1.0);
+        EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr, atOnce).code, 0);
+        EXPECT_EQ(finished, 12);
+        EXPECT_LE(highest, int(atOnce));
+        if (atOnce == 1)
+            EXPECT_EQ(highest, 1);
+    }
 }
 
 // A stage reading the source over the whole block: the block holds that

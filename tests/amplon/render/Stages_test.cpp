@@ -14,6 +14,7 @@
 #include "Amplon.h"
 #include "CreateFilter.h"
 #include "EnlargementRows.h"
+#include "MeshEnlargeRenderStage.h"
 #include "FinalRenderingAbort.h"
 #include "GaussianBlur.h"
 #include "ParameterKeys.h"
@@ -145,6 +146,21 @@ TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
         rows.Read(step.strip);
         EXPECT_EQ(rows.ReleasedTo(), step.releasedTo) << "after strip " << step.strip;
     }
+}
+
+// The meshes of as many strips run at once as fit in twice the bytes of the
+// enlargement, at about 40 bytes a source pixel each, and at least one.
+TEST(MeshStage, RunsAsManyMeshesAtOnceAsTwiceTheEnlargementHolds)
+{
+    using Stage = MeshEnlargeRenderStage<unsigned char>;
+    using Stage16 = MeshEnlargeRenderStage<unsigned short>;
+    IntRect const area(0, 0, 6000, 4000);
+    // 3000 x 2000 source pixels in 15 strips: 16 MB a mesh, 144 MB of RGB.
+    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 2.0, 2.0, 15), 9u);
+    // Sixteen bits, the same meshes: twice the budget.
+    EXPECT_EQ(Stage16::MeshesAtOnce(area, 3, 2.0, 2.0, 15), 18u);
+    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 4.0, 4.0, 15), 36u);
+    EXPECT_EQ(Stage::MeshesAtOnce(IntRect(0, 0, 1000, 1000), 3, 1.01, 1.01, 1), 1u);
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
