@@ -10,15 +10,19 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Amplon.h"
 #include "CreateFilter.h"
+#include "OutputRowSink.h"
 #include "ParameterKeys.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
@@ -81,6 +85,9 @@ struct RenderSetup
     int stripsPerTask = 0;
     // Parameters set beside the defaults.
     std::vector<std::pair<int, QVariant>> extra;
+    // Where the rows go instead of an output buffer, and the render's code.
+    std::shared_ptr<OutputRowSink> sink;
+    int expected = 0;
 };
 
 template <typename T>
@@ -114,11 +121,14 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     IntRect const out(0, 0, a.Width() * s.factor, a.Height() * s.factor);
     auto output = std::make_shared<Image<T>>(source->organization, out);
     output->Fill(static_cast<T>(s.fill), out);
-    job.outputBuffer = output;
+    if (s.sink)
+        job.rowSink = s.sink;
+    else
+        job.outputBuffer = output;
     int const code = job.Render().code;
     if (result)
         *result = code;
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, s.expected);
     return output;
 }
 
@@ -400,5 +410,115 @@ TEST(EndToEnd, ReductionAndSameSizeRender)
         EXPECT_EQ(job.Render().code, 0) << percent;
         ASSERT_EQ(host->written.size(), 1u);
         EXPECT_EQ(host->written[0], IntRect(0, 0, 60 * percent / 100, 40 * percent / 100));
+    }
+}
+
+namespace {
+
+// The rows a render hands over, put together into the whole output; it
+// notes any band out of order, not full width or of another layout, and
+// any two calls at once. failAt: the band (from 0) that throws.
+template <typename T>
+class CollectedRows : public OutputRowSink
+{
+public:
+    CollectedRows(PixelOrganization const& org, IntRect const& area) : image(std::make_shared<Image<T>>(org, area)) {}
+
+    void Rows(BFImageBuffer const& rows) override
+    {
+        if (inside.exchange(true))
+            overlapped = true;
+        int const band = bands++;
+        if (band == failAt)
+        {
+            inside = false;
+            throw std::runtime_error("the disk went away");
+        }
+        if (rows.area.top != next || rows.area.left != image->area.left || rows.area.right != image->area.right ||
+            rows.bytesPerSample != int(sizeof(T)) || rows.pixelStride != image->pixelStride)
+            misplaced = true;
+        else
+        {
+            image->CopyFrom(rows.area, rows);
+            next = rows.area.bottom;
+        }
+        std::this_thread::yield();
+        inside = false;
+    }
+
+    std::shared_ptr<Image<T>> image;
+    int next = 0;
+    int bands = 0;
+    int failAt = -1;
+    bool misplaced = false;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> overlapped{false};
+};
+
+template <typename T>
+void ExpectStreamedAsWhole(std::shared_ptr<Image<T>> const& source, int factor)
+{
+    struct Cut
+    {
+        int tasks, stripsPerTask, blockSide;
+    };
+    // One strip; strips in one wave; shorter strips in waves; several
+    // blocks, whose rows come together at the end.
+    for (Cut const c : {Cut{1, 1, 0}, Cut{3, 1, 0}, Cut{7, 2, 0}, Cut{4, 5, 0}, Cut{5, 1, 64}})
+    {
+        RenderSetup s;
+        s.factor = factor;
+        s.tasks = c.tasks;
+        s.stripsPerTask = c.stripsPerTask;
+        s.blockSide = c.blockSide;
+        s.extra = {{keys::GrainAmount, 40}, {keys::OutputSharpeningMethod, 1}, {keys::OutputSharpeningAmount, 2}};
+        auto const whole = Render<T>(source, s);
+        auto const rows = std::make_shared<CollectedRows<T>>(source->organization, whole->area);
+        s.sink = rows;
+        Render<T>(source, s);
+        std::string const cut = std::to_string(factor) + "x, " + std::to_string(c.tasks) + " tasks, " +
+                                std::to_string(c.stripsPerTask) + " strips per task, blocks " +
+                                std::to_string(c.blockSide);
+        EXPECT_FALSE(rows->misplaced) << cut;
+        EXPECT_FALSE(rows->overlapped) << cut;
+        EXPECT_EQ(rows->next, whole->area.bottom) << cut;
+        EXPECT_TRUE(SamePixels(*whole, *rows->image)) << cut;
+        if (c.blockSide > 0 || c.tasks == 1)
+            EXPECT_EQ(rows->bands, 1) << cut;
+        else
+            EXPECT_GE(rows->bands, c.tasks) << cut;
+    }
+}
+
+} // namespace
+
+// Rows handed over as the strips finish, top to bottom, make the bytes of
+// the render into one image, for any strip count and wave, 8 and 16 bits.
+TEST(RowSink, StreamedRowsComeInOrderWithTheBytesOfTheWholeOutput)
+{
+    for (int factor : {2, 4})
+    {
+        ExpectStreamedAsWhole<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 160), factor);
+        ExpectStreamedAsWhole<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 160), factor);
+    }
+}
+
+// A sink that fails ends the render with a failure, and is handed nothing
+// after it.
+TEST(RowSink, AFailingSinkEndsTheRenderAndGetsNothingMore)
+{
+    auto const source = SeamPicture<unsigned char>(Rgb(), 255, 160);
+    for (int failAt : {0, 1, 3})
+    {
+        RenderSetup s;
+        s.tasks = 7;
+        s.expected = -1;
+        auto const rows = std::make_shared<CollectedRows<unsigned char>>(Rgb(), IntRect(0, 0, 96, 320));
+        rows->failAt = failAt;
+        s.sink = rows;
+        Render<unsigned char>(source, s);
+        EXPECT_EQ(rows->bands, failAt + 1) << failAt;
+        // Seven strips of 45 rows (the last 50).
+        EXPECT_EQ(rows->next, 45 * failAt) << failAt;
     }
 }

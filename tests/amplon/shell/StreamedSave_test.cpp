@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "GeneralFilter.h"
+#include "ImageIO.h"
+#include "ParameterKeys.h"
+#include "RenderAndSaveToDiskDelegate.h"
+#include "Renderer.h"
+#include "ShellTestFiles.h"
+#include "StandaloneHostAdapter.h"
+#include "StreamedImageFile.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+QStringList FolderEntries(QString const& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A photograph-like JPEG with EXIF, GPS, IPTC and XMP, as a camera leaves it.
+QString TaggedJpeg(QString const& path, int width, int height)
+{
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height),
+                                        QStringLiteral("plasma:"), QStringLiteral("-quality"), QStringLiteral("92"), path});
+    RunTool(QStringLiteral("exiftool"),
+            {QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Make=Brackenfold"),
+             QStringLiteral("-EXIF:DateTimeOriginal=2026:05:04 10:11:12"), QStringLiteral("-GPSLatitude=51.5"),
+             QStringLiteral("-GPSLatitudeRef=N"), QStringLiteral("-IPTC:Keywords=harbour"),
+             QStringLiteral("-XMP-dc:Title=Quay"), path});
+    return path;
+}
+
+} // namespace
+
+// The file written band by band as a render hands its rows over is the
+// file ImageIO::write makes of the whole image, byte for byte: JPEG and
+// TIFF, 8 and 16 bits, with profile, resolution and the carried metadata,
+// for bands of one row, of a few, and the whole image at once.
+TEST(StreamedSave, BandsOfAnyHeightGiveTheFileOfTheWholeImageWrite)
+{
+    QTemporaryDir dir;
+    ImageIO io;
+    io.read(TaggedJpeg(dir.filePath(QStringLiteral("source.jpg")), 90, 70));
+    io.iccProfile = TestProfile();
+    FilterParameters const parameters{{keys::ResizedResolution, 300.0}};
+    int const width = 130, height = 97;
+    for (int depth : {1, 2})
+    {
+        auto pixels = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                      IntRect(0, 0, width, height), depth);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * 3; ++x)
+            {
+                unsigned char* row = static_cast<unsigned char*>(pixels->data) + y * pixels->rowStride;
+                int const v = (x * 7 + y * 13) % 256;
+                if (depth == 1)
+                    row[x] = static_cast<unsigned char>(v);
+                else
+                    reinterpret_cast<uint16_t*>(row)[x] = uint16_t(v * 128 + y % 128);
+            }
+        for (char const* suffix : {"jpg", "tif"})
+        {
+            QString const whole = dir.filePath(QStringLiteral("whole.%1").arg(QLatin1String(suffix)));
+            auto handed = pixels;
+            io.write(QString(), whole, parameters, handed, 0.9f);
+            QByteArray const expected = FileBytes(whole);
+            ASSERT_FALSE(expected.isEmpty());
+            for (int band : {1, 7, 64, height})
+            {
+                QString const path = dir.filePath(QStringLiteral("streamed.%1").arg(QLatin1String(suffix)));
+                QFile::remove(path);
+                auto file = io.streamedWrite(path, parameters, Vector2<int>(width, height), 0.9f);
+                for (int top = 0; top < height; top += band)
+                    file->Rows(BFImageBuffer(*pixels, IntRect(0, top, width, std::min(height, top + band))));
+                file->Commit();
+                EXPECT_EQ(FileBytes(path), expected) << suffix << ", " << depth * 8 << " bits, bands of " << band;
+            }
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.path()),
+              QStringList({"source.jpg", "streamed.jpg", "streamed.tif", "whole.jpg", "whole.tif"}));
+}
+
+namespace {
+
+// The saving delegate with its file's rows passed through: at the band
+// given the render is cancelled (the rows wait until the run has asked
+// whether to stop) or the write fails.
+class InterruptedSave : public RenderAndSaveToDiskDelegate
+{
+public:
+    enum Ending
+    {
+        Saved,
+        Cancelled,
+        Failed,
+    };
+
+    InterruptedSave(Ending e, int band) : RenderAndSaveToDiskDelegate(nullptr, QString(), QStringLiteral("_big"), 90), ending(e), atBand(band) {}
+
+    std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override
+    {
+        // The delegate's own hold on its file is the only one.
+        std::shared_ptr<OutputRowSink> const own = RenderAndSaveToDiskDelegate::StreamedOutput(size);
+        file = own.get();
+        return own ? std::make_shared<Passing>(*this) : nullptr;
+    }
+    bool AbortRequested() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!stopping)
+            return false;
+        asked = true;
+        answered.notify_all();
+        return true;
+    }
+    void EndBatch(QString const& errors) override { reported = errors; }
+
+    class Passing : public OutputRowSink
+    {
+    public:
+        explicit Passing(InterruptedSave& s) : save(s) {}
+        void Rows(BFImageBuffer const& rows) override { save.Pass(rows); }
+
+    private:
+        InterruptedSave& save;
+    };
+
+    void Pass(BFImageBuffer const& rows)
+    {
+        int const band = bands++;
+        if (ending == Failed && band == atBand)
+            throw std::runtime_error("the disk went away");
+        file->Rows(rows);
+        if (ending == Cancelled && band == atBand)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            stopping = true;
+            answered.wait_for(lock, std::chrono::seconds(10), [this] { return asked; });
+        }
+    }
+
+    Ending ending;
+    int atBand;
+    int bands = 0;
+    OutputRowSink* file = nullptr;
+    QString reported;
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool stopping = false;
+    bool asked = false;
+};
+
+} // namespace
+
+// A render cancelled or failing after its first rows are in the file leaves
+// neither the result nor its temporary file in the folder; one that ends
+// leaves the result alone.
+TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
+{
+    QTemporaryDir dir;
+    QString const input = TaggedJpeg(dir.filePath(QStringLiteral("harbour.jpg")), 240, 180);
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    ASSERT_TRUE(general);
+    adapter.addFiles({input});
+    QList<int> const ids = adapter.imageIDs();
+    ASSERT_EQ(ids.size(), 1);
+    struct Case
+    {
+        InterruptedSave::Ending ending;
+        int band;
+        int result;
+        QStringList left;
+        QString reported;
+    } const cases[] = {
+        {InterruptedSave::Saved, 0, 0, {"harbour.jpg", "harbour_big.jpg"}, QString()},
+        {InterruptedSave::Cancelled, 0, 1, {"harbour.jpg"}, QString()},
+        {InterruptedSave::Cancelled, 2, 1, {"harbour.jpg"}, QString()},
+        {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
+        {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
+    };
+    for (auto const& c : cases)
+    {
+        QFile::remove(dir.filePath(QStringLiteral("harbour_big.jpg")));
+        InterruptedSave save(c.ending, c.band);
+        Renderer renderer;
+        EXPECT_EQ(renderer.renderToDisk(save, ids), c.result) << c.ending << " at " << c.band;
+        EXPECT_GT(save.bands, c.band) << "the rows went out as they were finished";
+        EXPECT_EQ(FolderEntries(dir.path()).join(' ').toStdString(), c.left.join(' ').toStdString())
+            << c.ending << " at " << c.band;
+        EXPECT_EQ(save.reported, c.reported) << c.ending << " at " << c.band;
+    }
+}
