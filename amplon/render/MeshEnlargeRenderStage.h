@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MeshEnlargeRenderStageTask.h"
+#include "MeshMemory.h"
 #include "RectDivision.h"
 #include "RenderStage.h"
 #include "ResizeRenderStage.h"
@@ -56,7 +57,8 @@ public:
             tasks.push_back(task);
         }
         amplon->enlarged = enlarged;
-        atOnce = MeshesAtOnce(area, block.organization.totalChannels, k.sx, k.sy, strips);
+        if (meshBudget > 0.0)
+            atOnce = MeshesAtOnce(area, block.organization.totalChannels, k.sx, k.sy, strips, meshBudget);
         return tasks;
     }
 
@@ -73,21 +75,23 @@ public:
 
     size_t TasksAtOnce() const override { return atOnce; }
 
-    // As many strips' meshes at once as fit in twice the bytes of the
-    // enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
+    // As many strips' meshes at once as fit in budget times the bytes of
+    // the enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
     // over its strip's source), at least one: beyond that the meshes, not
     // the images, would make the render's peak.
-    static size_t MeshesAtOnce(IntRect const& area, int channels, double sx, double sy, int strips)
+    static size_t MeshesAtOnce(IntRect const& area, int channels, double sx, double sy, int strips, double budget)
     {
         double const sourcePixels = double(area.Width()) / sx * (double(area.Height()) / sy);
         double const perMesh = kMeshBytesPerSourcePixel * sourcePixels / std::max(strips, 1);
-        double const budget = 2.0 * double(area.Width()) * area.Height() * channels * sizeof(T);
-        return size_t(std::max(1.0, std::floor(budget / std::max(perMesh, 1.0))));
+        double const bytes = budget * double(area.Width()) * area.Height() * channels * sizeof(T);
+        return size_t(std::max(1.0, std::floor(bytes / std::max(perMesh, 1.0))));
     }
 
-    static constexpr double kMeshBytesPerSourcePixel = 40.0;
-
     AmplonRenderPipeline<T>* amplon;
+    // The meshes held at once, in enlargement sizes; 0: a mesh for every
+    // thread. A bound leaves threads idle (2x to 24 MP: 2 gives ~35 MB less
+    // peak for about a fifth more time), so none is set.
+    double meshBudget = 0.0;
 
 private:
     size_t atOnce = 0;

@@ -329,6 +329,18 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         context.rowSink = rowSink;
     else if (toSink)
         outputBuffer = std::make_shared<BFImageBuffer>(pixelOrganization, context.outputArea, int(sizeof(T)));
+    // The whole output made here for the sink goes with the render, however
+    // it ends.
+    struct MadeHere
+    {
+        std::shared_ptr<BFImageBuffer>& buffer;
+        bool made;
+        ~MadeHere()
+        {
+            if (made)
+                buffer.reset();
+        }
+    } const madeHere{outputBuffer, toSink && !streamed};
 
     int const tasks = multiThreaded ? (taskCount > 0 ? taskCount : QThread::idealThreadCount()) : 1;
     for (size_t i = 0; i < blocks.size(); ++i)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EnlargementRows.h"
+#include "MeshMemory.h"
 #include "OrderedRowDelivery.h"
 #include "RectDivision.h"
 #include "RenderStage.h"
@@ -41,7 +42,8 @@ public:
         // with them once they have run.
         std::shared_ptr<Image<T>> enlarged = std::move(amplon->enlarged);
         amplon->enlarged.reset();
-        std::vector<IntRect> const strips = HorizontalStrips(output.area, StripCount(taskCount, output.area.Height()));
+        int const perTask = stripsPerTask > 0 ? stripsPerTask : StripsPerTask(context, output.area, taskCount);
+        std::vector<IntRect> const strips = HorizontalStrips(output.area, StripCount(taskCount, output.area.Height(), perTask));
         std::shared_ptr<OrderedRowDelivery> delivery;
         if (context.rowSink)
             delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
@@ -75,14 +77,32 @@ public:
         return tasks;
     }
 
-    // taskCount strips, or stripsPerTask times as many where each keeps at
-    // least kShortestStrip rows (a strip under 4 rows would take the
-    // nearest pixel).
-    int StripCount(int taskCount, int rows) const
+    // taskCount strips, or perTask times as many where each keeps at least
+    // kShortestStrip rows (a strip under 4 rows would take the nearest
+    // pixel).
+    static int StripCount(int taskCount, int rows, int perTask)
     {
         int const tasks = std::max(taskCount, 1);
-        int const more = int(std::min<int64_t>(int64_t(tasks) * std::max(stripsPerTask, 1), rows / kShortestStrip));
+        int const more = int(std::min<int64_t>(int64_t(tasks) * std::max(perTask, 1), rows / kShortestStrip));
         return std::max(tasks, more);
+    }
+
+    // Two strips a task where the strips' working buffers would make the
+    // render's peak rather than the meshes of the stage before (large
+    // factors), one elsewhere: shorter strips hold fewer rows at once but
+    // work their margins twice as often. The meshes hold about
+    // kMeshBytesPerSourcePixel a source pixel, all at once; a strip about
+    // kWorkingSamples a pixel over its rows and both margins.
+    int StripsPerTask(RenderContext<T> const& context, IntRect const& block, int taskCount) const
+    {
+        Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
+        if (k.down)
+            return 1;
+        int const margin = ResizeRenderStageTask<T>::MarginOf(context, k);
+        double const meshes = kMeshBytesPerSourcePixel * (block.Width() / k.sx) * (block.Height() / k.sy);
+        double const strips = kWorkingSamples * double(sizeof(T)) * block.Width() *
+                              (block.Height() + 2.0 * margin * std::max(taskCount, 1));
+        return strips > meshes ? 2 : 1;
     }
 
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
@@ -113,10 +133,13 @@ public:
     double RelativeCost(RenderContext<T>&) override { return 1.0; }
 
     static constexpr int kShortestStrip = 64;
+    // The working buffer, the warp's grey and edge planes.
+    static constexpr double kWorkingSamples = 5.0;
 
     AmplonRenderPipeline<T>* amplon;
-    // Strips per task the block is cut into (the output is the same for any).
-    int stripsPerTask = 2;
+    // Strips per task the block is cut into (the output is the same for
+    // any); 0: by StripsPerTask.
+    int stripsPerTask = 0;
 };
 
 } // namespace amplon

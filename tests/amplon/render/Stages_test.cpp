@@ -156,11 +156,11 @@ TEST(MeshStage, RunsAsManyMeshesAtOnceAsTwiceTheEnlargementHolds)
     using Stage16 = MeshEnlargeRenderStage<unsigned short>;
     IntRect const area(0, 0, 6000, 4000);
     // 3000 x 2000 source pixels in 15 strips: 16 MB a mesh, 144 MB of RGB.
-    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 2.0, 2.0, 15), 9u);
+    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 2.0, 2.0, 15, 2.0), 9u);
     // Sixteen bits, the same meshes: twice the budget.
-    EXPECT_EQ(Stage16::MeshesAtOnce(area, 3, 2.0, 2.0, 15), 18u);
-    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 4.0, 4.0, 15), 36u);
-    EXPECT_EQ(Stage::MeshesAtOnce(IntRect(0, 0, 1000, 1000), 3, 1.01, 1.01, 1), 1u);
+    EXPECT_EQ(Stage16::MeshesAtOnce(area, 3, 2.0, 2.0, 15, 2.0), 18u);
+    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 4.0, 4.0, 15, 2.0), 36u);
+    EXPECT_EQ(Stage::MeshesAtOnce(IntRect(0, 0, 1000, 1000), 3, 1.01, 1.01, 1, 2.0), 1u);
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
