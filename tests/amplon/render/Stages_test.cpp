@@ -117,6 +117,24 @@ TEST(ResizeStage, AnEmptyStripOnlyReportsCompletion)
 // The enlargement's rows go back only once every strip up to the first that
 // still reads them has read, whatever order the strips end in, and the rows
 // still to be read keep their pixels to the byte.
+// Two strips a task only where the strips' working buffers would outweigh
+// the meshes held at once: at 4x (meshes over a sixteenth of the output's
+// pixels), not at 2x of 8-bit samples (meshes of 40 bytes over a quarter of
+// them against 5 bytes over the strips' rows and margins).
+TEST(ResizeStage, TwoStripsATaskOnlyWhereTheStripsOutweighTheMeshes)
+{
+    for (auto const& [factor, strips] : {std::pair{2, 15u}, std::pair{4, 30u}})
+    {
+        StageFixture f;
+        IntRect const source(0, 0, 6000 / factor, 4000 / factor);
+        f.context.wholeSourceArea = f.context.sourceArea = f.context.scaledSourceArea = source;
+        f.context.outputArea = IntRect(0, 0, 6000, 4000);
+        f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), source);
+        f.context.output = std::make_shared<Image<unsigned char>>(Rgb(), f.context.outputArea);
+        EXPECT_EQ(f.Resize().DivideIntoTasks(15, f.context).size(), strips) << factor << "x";
+    }
+}
+
 TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
 {
     IntRect const area(0, 100, 4001, 300);
