@@ -36,6 +36,27 @@ __attribute__((target("avx2"))) inline void pairSamples(const long long* samples
     near = _mm256_cvtepi32_ps(_mm256_and_si256(lows, _mm256_set1_epi32(0xffff)));
     far = _mm256_cvtepi32_ps(_mm256_srli_epi32(highs, 16));
 }
+
+// One pixel's value as both forms give it.
+float plainValue(const LensRowSampler::Source& source, int channel, float x, float y, const float* gain,
+                 float maximum)
+{
+    const float sx = x - source.left;
+    const float sy = y - source.top;
+    // Tested as floats, so NaN and far positions never reach the integer
+    // conversion.
+    if (!((sx >= 0) & (sx < source.spanX) & (sy >= 0) & (sy < source.spanY)))
+        return maximum;
+    const int x0 = int(sx);
+    const int y0 = int(sy);
+    const float fx = sx - float(x0), fy = sy - float(y0);
+    const uint16_t* s0 = source.base + channel + int64_t(y0) * source.rowStep + int64_t(x0) * source.pixelStep;
+    const uint16_t* s1 = s0 + source.rowStep;
+    const float top0 = float(s0[0]) * (1 - fx) + float(s0[source.pixelStep]) * fx;
+    const float top1 = float(s1[0]) * (1 - fx) + float(s1[source.pixelStep]) * fx;
+    const float value = top0 * (1 - fy) + top1 * fy;
+    return gain ? std::min(maximum, value * *gain) : value;
+}
 }  // namespace
 
 bool LensRowSampler::wideFormFits(const Source& source)
@@ -55,28 +76,8 @@ void LensRowSampler::sample(const Source& source, int channel, const float* xs, 
 void LensRowSampler::samplePlain(const Source& source, int channel, const float* xs, const float* ys, int begin,
                                  int count, const float* gains, float maximum, float* values)
 {
-    const uint16_t* base = source.base + channel;
-    for (int i = begin; i < count; ++i) {
-        const float sx = xs[i] - source.left;
-        const float sy = ys[i] - source.top;
-        // Tested as floats, so NaN and far positions never reach the integer
-        // conversion.
-        if (!((sx >= 0) & (sx < source.spanX) & (sy >= 0) & (sy < source.spanY))) {
-            values[i] = maximum;
-            continue;
-        }
-        const int x0 = int(sx);
-        const int y0 = int(sy);
-        const float fx = sx - float(x0), fy = sy - float(y0);
-        const uint16_t* s0 = base + int64_t(y0) * source.rowStep + int64_t(x0) * source.pixelStep;
-        const uint16_t* s1 = s0 + source.rowStep;
-        const float top0 = float(s0[0]) * (1 - fx) + float(s0[source.pixelStep]) * fx;
-        const float top1 = float(s1[0]) * (1 - fx) + float(s1[source.pixelStep]) * fx;
-        float value = top0 * (1 - fy) + top1 * fy;
-        if (gains)
-            value = std::min(maximum, value * gains[i]);
-        values[i] = value;
-    }
+    for (int i = begin; i < count; ++i)
+        values[i] = plainValue(source, channel, xs[i], ys[i], gains ? gains + i : nullptr, maximum);
 }
 
 // Eight pixels at a time. Each neighbour is one masked gather of the 32 bits
@@ -131,4 +132,236 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleWide(const Source& so
         _mm256_storeu_ps(values + i, _mm256_blendv_ps(most, value, inside));
     }
     samplePlain(source, channel, xs, ys, i, count, gains, maximum, values);
+}
+
+namespace
+{
+// What the three-channel wide form needs of its source, in lanes.
+struct WideSource {
+    const uint16_t* base;
+    int64_t rowStep;
+    __m256 left, top, spanX, spanY, most;
+    __m256i rows, lastRead, samples;
+};
+
+// Where eight positions fall: their fractions and which lanes lie inside
+// the source.
+struct Places {
+    __m256 inside, fx, fy;
+};
+
+// Eight pixels' cells: the six samples of the pixel a position falls in and
+// of the one after it (sample s of the first, s - 3 of the second), the top
+// row's in the low half of each word vector and the row below's in the high
+// half.
+struct Cells {
+    __m256i words[6];
+};
+
+// Places eight positions and gives, for those inside, the offset of the
+// first sample of their cell (outside lanes get the first cell).
+__attribute__((target("avx2"), always_inline)) inline __m256i placeCells(const WideSource& from, const float* xs,
+                                                                          const float* ys, Places& cells)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 sx = _mm256_sub_ps(_mm256_loadu_ps(xs), from.left);
+    const __m256 sy = _mm256_sub_ps(_mm256_loadu_ps(ys), from.top);
+    cells.inside = _mm256_and_ps(
+        _mm256_and_ps(_mm256_cmp_ps(sx, zero, _CMP_GE_OQ), _mm256_cmp_ps(sx, from.spanX, _CMP_LT_OQ)),
+        _mm256_and_ps(_mm256_cmp_ps(sy, zero, _CMP_GE_OQ), _mm256_cmp_ps(sy, from.spanY, _CMP_LT_OQ)));
+    const __m256i x0 = _mm256_cvttps_epi32(sx), y0 = _mm256_cvttps_epi32(sy);
+    cells.fx = _mm256_sub_ps(sx, _mm256_cvtepi32_ps(x0));
+    cells.fy = _mm256_sub_ps(sy, _mm256_cvtepi32_ps(y0));
+    return _mm256_and_si256(
+        _mm256_add_epi32(_mm256_mullo_epi32(y0, from.rows), _mm256_add_epi32(x0, _mm256_add_epi32(x0, x0))),
+        _mm256_castps_si256(cells.inside));
+}
+
+// Reads the cells at eight offsets with one 16-byte load per pixel and row,
+// which ends two samples past the cell's second pixel; false when a load
+// would leave the buffer (those pixels are then left to the plain form).
+__attribute__((target("avx2"), always_inline)) inline bool loadCells(const WideSource& from, __m256i at,
+                                                                      Cells& cells)
+{
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_add_epi32(at, from.lastRead), from.samples)) != 0)
+        return false;
+    alignas(32) int offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    __m256i pixel[8];
+    for (int k = 0; k < 8; ++k) {
+        const uint16_t* cell = from.base + offsets[k];
+        pixel[k] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from.rowStep)), 1);
+    }
+    // Eight pixels of eight samples turned into samples of eight pixels
+    // (the first six of them), in each half apart.
+    __m256i pairs[8];
+    for (int k = 0; k < 4; ++k) {
+        pairs[k] = _mm256_unpacklo_epi16(pixel[2 * k], pixel[2 * k + 1]);
+        pairs[k + 4] = _mm256_unpackhi_epi16(pixel[2 * k], pixel[2 * k + 1]);
+    }
+    const __m256i w01a = _mm256_unpacklo_epi32(pairs[0], pairs[1]), w01b = _mm256_unpacklo_epi32(pairs[2], pairs[3]);
+    const __m256i w23a = _mm256_unpackhi_epi32(pairs[0], pairs[1]), w23b = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
+    const __m256i w45a = _mm256_unpacklo_epi32(pairs[4], pairs[5]), w45b = _mm256_unpacklo_epi32(pairs[6], pairs[7]);
+    cells.words[0] = _mm256_unpacklo_epi64(w01a, w01b);
+    cells.words[1] = _mm256_unpackhi_epi64(w01a, w01b);
+    cells.words[2] = _mm256_unpacklo_epi64(w23a, w23b);
+    cells.words[3] = _mm256_unpackhi_epi64(w23a, w23b);
+    cells.words[4] = _mm256_unpacklo_epi64(w45a, w45b);
+    cells.words[5] = _mm256_unpackhi_epi64(w45a, w45b);
+    return true;
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 topHalf(__m256i words)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 bottomHalf(__m256i words)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)));
+}
+
+// The four neighbours of eight lanes blended, operation for operation as
+// the plain form.
+__attribute__((target("avx2"), always_inline)) inline __m256 blended(const WideSource& from, const Places& cells,
+                                                                      __m256 n00, __m256 n01, __m256 n10,
+                                                                      __m256 n11, const float* gains)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 gx = _mm256_sub_ps(one, cells.fx);
+    const __m256 top0 = _mm256_add_ps(_mm256_mul_ps(n00, gx), _mm256_mul_ps(n01, cells.fx));
+    const __m256 top1 = _mm256_add_ps(_mm256_mul_ps(n10, gx), _mm256_mul_ps(n11, cells.fx));
+    __m256 value = _mm256_add_ps(_mm256_mul_ps(top0, _mm256_sub_ps(one, cells.fy)), _mm256_mul_ps(top1, cells.fy));
+    if (gains)
+        value = _mm256_min_ps(_mm256_mul_ps(value, _mm256_loadu_ps(gains)), from.most);
+    return _mm256_blendv_ps(from.most, value, cells.inside);
+}
+
+// Channel c of eight loaded cells.
+__attribute__((target("avx2"), always_inline)) inline __m256 channelValues(const WideSource& from,
+                                                                            const Places& places,
+                                                                            const Cells& cells, int c,
+                                                                            const float* gains)
+{
+    return blended(from, places, topHalf(cells.words[c]), topHalf(cells.words[c + 3]), bottomHalf(cells.words[c]),
+                   bottomHalf(cells.words[c + 3]), gains);
+}
+
+// Channel c of eight placed cells, gathered: two 64-bit reads a pixel.
+__attribute__((target("avx2"), always_inline)) inline __m256 gatheredValues(const WideSource& from,
+                                                                             const Places& cells, __m256i at, int c,
+                                                                             const float* gains)
+{
+    const long long* samples = reinterpret_cast<const long long*>(from.base);
+    const __m256i mask = _mm256_castps_si256(cells.inside);
+    const __m256i start = _mm256_add_epi32(at, _mm256_set1_epi32(c));
+    __m256 n00, n01, n10, n11;
+    pairSamples(samples, start, mask, n00, n01);
+    pairSamples(samples, _mm256_add_epi32(start, from.rows), mask, n10, n11);
+    return blended(from, cells, n00, n01, n10, n11, gains);
+}
+
+// Eight values rounded half up to samples (they are never negative).
+__attribute__((target("avx2"), always_inline)) inline __m128i roundedSamples(__m256 values)
+{
+    const __m256i words = _mm256_cvttps_epi32(_mm256_add_ps(values, _mm256_set1_ps(0.5f)));
+    return _mm_packus_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// Eight pixels of three channels stored interleaved: 24 samples.
+__attribute__((target("avx2"), always_inline)) inline void storeInterleaved(__m256 red, __m256 green, __m256 blue,
+                                                                             uint16_t* out)
+{
+    // Where each of the 24 samples comes from: byte pairs of one channel's
+    // eight values (-1: none).
+    const __m128i r0 = _mm_setr_epi8(0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, 4, 5, -1, -1);
+    const __m128i g0 = _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, 4, 5);
+    const __m128i b0 = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1);
+    const __m128i r1 = _mm_setr_epi8(-1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1, -1, -1, 10, 11);
+    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(4, 5, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1);
+    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15, -1, -1, -1, -1);
+    const __m128i g2 = _mm_setr_epi8(10, 11, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, -1, 10, 11, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15);
+    const __m128i r = roundedSamples(red), g = roundedSamples(green), b = roundedSamples(blue);
+    __m128i* target = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(target, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r0), _mm_shuffle_epi8(g, g0)),
+                                          _mm_shuffle_epi8(b, b0)));
+    _mm_storeu_si128(target + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r1), _mm_shuffle_epi8(g, g1)),
+                                              _mm_shuffle_epi8(b, b1)));
+    _mm_storeu_si128(target + 2, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r2), _mm_shuffle_epi8(g, g2)),
+                                              _mm_shuffle_epi8(b, b2)));
+}
+}  // namespace
+
+void LensRowSampler::sampleThree(const Source& source, const float* const xs[3], const float* const ys[3],
+                                 int count, const float* gains, float maximum, uint16_t* out)
+{
+    if (__builtin_cpu_supports("avx2") && source.pixelStep == 3 && wideFormFits(source) &&
+        source.samples >= source.rowStep + 8)
+        sampleThreeWide(source, xs, ys, count, gains, maximum, out);
+    else
+        sampleThreePlain(source, xs, ys, 0, count, gains, maximum, out);
+}
+
+void LensRowSampler::sampleThreePlain(const Source& source, const float* const xs[3], const float* const ys[3],
+                                      int begin, int count, const float* gains, float maximum, uint16_t* out)
+{
+    for (int i = begin; i < count; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const float value = plainValue(source, c, xs[c][i], ys[c][i], gains ? gains + i : nullptr, maximum);
+            out[3 * i + c] = uint16_t(value + 0.5f);
+        }
+}
+
+__attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Source& source,
+                                                                      const float* const xs[3],
+                                                                      const float* const ys[3], int count,
+                                                                      const float* gains, float maximum,
+                                                                      uint16_t* out)
+{
+    WideSource from;
+    from.base = source.base;
+    from.rowStep = source.rowStep;
+    from.left = _mm256_set1_ps(source.left);
+    from.top = _mm256_set1_ps(source.top);
+    from.spanX = _mm256_set1_ps(source.spanX);
+    from.spanY = _mm256_set1_ps(source.spanY);
+    from.most = _mm256_set1_ps(maximum);
+    from.rows = _mm256_set1_epi32(int(source.rowStep));
+    from.lastRead = _mm256_set1_epi32(int(source.rowStep) + 8);
+    from.samples = _mm256_set1_epi32(int(source.samples));
+    const bool shared = xs[0] == xs[1] && xs[1] == xs[2] && ys[0] == ys[1] && ys[1] == ys[2];
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const float* g = gains ? gains + i : nullptr;
+        Places places;
+        Cells cells;
+        __m256 value[3];
+        const __m256i at = placeCells(from, xs[1] + i, ys[1] + i, places);
+        if (!loadCells(from, at, cells)) {
+            sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
+            continue;
+        }
+        value[1] = channelValues(from, places, cells, 1, g);
+        for (const int c : {0, 2}) {
+            if (shared) {
+                value[c] = channelValues(from, places, cells, c, g);
+                continue;
+            }
+            // The colour fringes move red and blue by a fraction of a pixel:
+            // where all eight stay in green's cells those serve them too.
+            Places own;
+            const __m256i place = placeCells(from, xs[c] + i, ys[c] + i, own);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(place, at)) == -1 &&
+                _mm256_movemask_ps(_mm256_xor_ps(own.inside, places.inside)) == 0)
+                value[c] = channelValues(from, own, cells, c, g);
+            else
+                value[c] = gatheredValues(from, own, place, c, g);
+        }
+        storeInterleaved(value[0], value[1], value[2], out + 3 * i);
+    }
+    sampleThreePlain(source, xs, ys, i, count, gains, maximum, out);
 }

@@ -32,4 +32,16 @@ public:
                             int count, const float* gains, float maximum, float* values);
     static void sampleWide(const Source& source, int channel, const float* xs, const float* ys, int count,
                            const float* gains, float maximum, float* values);
+
+    // The three channels of a three-sample source at once, channel c at
+    // xs[c], ys[c] (one pair of arrays may serve all three), each value as
+    // sample() gives it, rounded and stored to out[3 * i + c]. The wide form
+    // reads each neighbouring pixel whole with plain loads, once for all
+    // channels when they share their positions.
+    static void sampleThree(const Source& source, const float* const xs[3], const float* const ys[3], int count,
+                            const float* gains, float maximum, uint16_t* out);
+    static void sampleThreePlain(const Source& source, const float* const xs[3], const float* const ys[3],
+                                 int begin, int count, const float* gains, float maximum, uint16_t* out);
+    static void sampleThreeWide(const Source& source, const float* const xs[3], const float* const ys[3],
+                                int count, const float* gains, float maximum, uint16_t* out);
 };

@@ -40,47 +40,6 @@ struct Samples<float>
     static float store(float value) { return value; }
 };
 
-// Three rows of channel values stored as interleaved 16-bit pixels, eight
-// pixels at a time: each value rounded as Samples<uint16_t>::store rounds it
-// (the values are never negative nor above 65535).
-__attribute__((target("avx2"))) inline __m128i roundedSamples(const float* row)
-{
-    const __m256i words = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_loadu_ps(row), _mm256_set1_ps(0.5f)));
-    return _mm_packus_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-}
-
-__attribute__((target("avx2"))) void storeThreeChannels(const float* red, const float* green, const float* blue,
-                                                         int count, uint16_t* out)
-{
-    // Where each of the 24 samples of eight pixels comes from: byte pairs of
-    // one channel's eight values (-1: none).
-    const __m128i r0 = _mm_setr_epi8(0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, 4, 5, -1, -1);
-    const __m128i g0 = _mm_setr_epi8(-1, -1, 0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1, 4, 5);
-    const __m128i b0 = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1);
-    const __m128i r1 = _mm_setr_epi8(-1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1, -1, -1, 10, 11);
-    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1, -1, -1);
-    const __m128i b1 = _mm_setr_epi8(4, 5, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1, 8, 9, -1, -1);
-    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15, -1, -1, -1, -1);
-    const __m128i g2 = _mm_setr_epi8(10, 11, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15, -1, -1);
-    const __m128i b2 = _mm_setr_epi8(-1, -1, 10, 11, -1, -1, -1, -1, 12, 13, -1, -1, -1, -1, 14, 15);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i r = roundedSamples(red + i), g = roundedSamples(green + i), b = roundedSamples(blue + i);
-        __m128i* target = reinterpret_cast<__m128i*>(out + 3 * i);
-        _mm_storeu_si128(target, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r0), _mm_shuffle_epi8(g, g0)),
-                                              _mm_shuffle_epi8(b, b0)));
-        _mm_storeu_si128(target + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r1), _mm_shuffle_epi8(g, g1)),
-                                                  _mm_shuffle_epi8(b, b1)));
-        _mm_storeu_si128(target + 2, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, r2), _mm_shuffle_epi8(g, g2)),
-                                                  _mm_shuffle_epi8(b, b2)));
-    }
-    for (; i < count; ++i) {
-        out[3 * i] = Samples<uint16_t>::store(red[i]);
-        out[3 * i + 1] = Samples<uint16_t>::store(green[i]);
-        out[3 * i + 2] = Samples<uint16_t>::store(blue[i]);
-    }
-}
-
 } // namespace
 
 LensfunCorrector::LensfunCorrector()
@@ -470,25 +429,24 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
             from.top = top;
             from.spanX = spanX;
             from.spanY = spanY;
-            // Three channels in three samples a pixel are sampled first and
-            // stored together, eight pixels at a time.
+            // Three channels in three samples a pixel are sampled and stored
+            // together, each neighbouring pixel read once for all of them.
             const bool together = plan.size() == 3 && outStep == 3 && plan[1].target == 1 &&
-                                  plan[2].target == 2 && __builtin_cpu_supports("avx2");
+                                  plan[2].target == 2 && plan[0].gained == plan[1].gained &&
+                                  plan[1].gained == plan[2].gained;
             if (together) {
-                std::vector<float> rows(size_t(width) * 3, 0.0f);
                 for (int y = area.top; y < area.bottom; ++y) {
                     rowPositions(y, area.left, area.right, work);
                     if (vignette)
                         rowInverseGains(width, work);
+                    const float* xs[3];
+                    const float* ys[3];
                     for (size_t k = 0; k < 3; ++k) {
-                        const ChannelPlan& c = plan[k];
-                        const float* xs = positions.data() + size_t(c.position) * size_t(width);
-                        LensRowSampler::sample(from, int(c.source), xs, xs + width, width,
-                                               c.gained ? inverseGains : nullptr, maximum,
-                                               rows.data() + k * size_t(width));
+                        xs[k] = positions.data() + size_t(plan[k].position) * size_t(width);
+                        ys[k] = xs[k] + width;
                     }
-                    storeThreeChannels(rows.data(), rows.data() + width, rows.data() + 2 * size_t(width), width,
-                                       TypedSample<T>(destination, area.left, y, 0));
+                    LensRowSampler::sampleThree(from, xs, ys, width, plan[0].gained ? inverseGains : nullptr,
+                                                maximum, TypedSample<T>(destination, area.left, y, 0));
                 }
                 return;
             }
