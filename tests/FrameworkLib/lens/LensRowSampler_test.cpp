@@ -153,3 +153,136 @@ TEST(LensRowSampler, TheWideFormNeverReadsBeyondTheLastSample)
     }
     munmap(region, span);
 }
+
+namespace
+{
+
+// Red and blue positions near green's, as colour fringes move them: the same
+// cell for most pixels, a neighbouring one for some.
+struct ThreePositions {
+    std::vector<float> xs[3], ys[3];
+
+    ThreePositions(int count, float spreadX, float spreadY, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> x(-1.5f, spreadX), y(-1.5f, spreadY), shift(-0.6f, 0.6f);
+        for (int i = 0; i < count; ++i) {
+            const float gx = x(random), gy = y(random);
+            const float dx = i % 3 == 0 ? shift(random) : 0.1f * shift(random), dy = 0.1f * shift(random);
+            xs[0].push_back(gx - dx);
+            ys[0].push_back(gy - dy);
+            xs[1].push_back(gx);
+            ys[1].push_back(gy);
+            xs[2].push_back(gx + dx);
+            ys[2].push_back(gy + dy);
+        }
+    }
+    const float* x(int c) const { return xs[c].data(); }
+    const float* y(int c) const { return ys[c].data(); }
+};
+
+}  // namespace
+
+// Three channels sampled together, each at its own positions or all at
+// green's: every sample of the wide form must be the plain form's, for any
+// row length, with and without gains, positions off the image or NaN.
+TEST(LensRowSampler, TheThreeChannelWideFormGivesThePlainFormsSamples)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const NoisyInterleavedImage image(61, 23, 3);
+    const LensRowSampler::Source from = sourceOf(image, 3, 2);
+    for (const int count : {1, 7, 8, 9, 37, 64, 203}) {
+        ThreePositions at(count, 67, 27, unsigned(count));
+        if (count > 8) {
+            at.xs[0][3] = std::numeric_limits<float>::quiet_NaN();
+            at.ys[2][5] = std::numeric_limits<float>::infinity();
+        }
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> gain(0.5f, 3.0f);
+        std::vector<float> gains(static_cast<size_t>(count));
+        for (float& g : gains)
+            g = gain(random);
+        for (const bool shared : {true, false}) {
+            const float* xs[3] = {at.x(shared ? 1 : 0), at.x(1), at.x(shared ? 1 : 2)};
+            const float* ys[3] = {at.y(shared ? 1 : 0), at.y(1), at.y(shared ? 1 : 2)};
+            for (const float* g : {static_cast<const float*>(nullptr), static_cast<const float*>(gains.data())}) {
+                std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
+                LensRowSampler::sampleThreeWide(from, xs, ys, count, g, 60000, wide.data());
+                LensRowSampler::sampleThreePlain(from, xs, ys, 0, count, g, 60000, plain.data());
+                for (size_t i = 0; i < wide.size(); ++i)
+                    ASSERT_EQ(wide[i], plain[i]) << (shared ? "shared" : "own") << " positions, "
+                                                 << (g ? "gains" : "no gains") << ", pixel " << i / 3 << " of "
+                                                 << count << ", channel " << i % 3;
+            }
+        }
+    }
+}
+
+// Every sample the three channels give is the one-channel sampler's value,
+// rounded.
+TEST(LensRowSampler, TheThreeChannelsTogetherAreEachChannelsRoundedValues)
+{
+    const NoisyInterleavedImage image(29, 11, 3);
+    const LensRowSampler::Source from = sourceOf(image);
+    const int count = 45;
+    const ThreePositions at(count, 30, 12, 3);
+    const float* xs[3] = {at.x(0), at.x(1), at.x(2)};
+    const float* ys[3] = {at.y(0), at.y(1), at.y(2)};
+    std::vector<uint16_t> together(size_t(count) * 3);
+    LensRowSampler::sampleThree(from, xs, ys, count, nullptr, 65535, together.data());
+    for (int c = 0; c < 3; ++c) {
+        std::vector<float> values(static_cast<size_t>(count));
+        LensRowSampler::samplePlain(from, c, xs[c], ys[c], 0, count, nullptr, 65535, values.data());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(together[size_t(3 * i + c)], uint16_t(std::floor(values[size_t(i)] + 0.5f)))
+                << "pixel " << i << ", channel " << c;
+    }
+}
+
+// The three-channel wide form reads a pixel and the next one with a 16-byte
+// load, two samples more than the cell holds: at the end of the buffer it
+// must leave those pixels to the plain form. The picture ends where an
+// unreadable page begins.
+TEST(LensRowSampler, TheThreeChannelWideFormNeverReadsBeyondTheLastSample)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const long page = sysconf(_SC_PAGESIZE);
+    const NoisyInterleavedImage image(13, 5, 3);
+    const size_t bytes = image.samples.size() * sizeof(uint16_t);
+    const size_t span = (bytes + size_t(page) - 1) / size_t(page) * size_t(page) + size_t(page);
+    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* guard = static_cast<char*>(region) + span - size_t(page);
+    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
+    auto* placed = reinterpret_cast<uint16_t*>(guard - bytes);
+    std::memcpy(placed, image.samples.data(), bytes);
+    LensRowSampler::Source from = sourceOf(image);
+    from.base = placed;
+
+    // Eight lanes in the last cell of the image, eight along its last row,
+    // and red and blue moved into the last cell from green's.
+    std::vector<float> xs[3], ys[3];
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 3; ++c) {
+            xs[c].push_back(11 + 0.1f * float(i) + 0.05f);
+            ys[c].push_back(3 + 0.12f * float(i));
+        }
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 3; ++c) {
+            xs[c].push_back(c == 1 ? float(i) + 0.5f : 11.5f);
+            ys[c].push_back(c == 1 ? 2.9f : 3.9f);
+        }
+    const int count = int(xs[0].size());
+    for (const bool shared : {true, false}) {
+        const float* x[3] = {xs[shared ? 1 : 0].data(), xs[1].data(), xs[shared ? 1 : 2].data()};
+        const float* y[3] = {ys[shared ? 1 : 0].data(), ys[1].data(), ys[shared ? 1 : 2].data()};
+        std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
+        LensRowSampler::sampleThreeWide(from, x, y, count, nullptr, 65535, wide.data());
+        LensRowSampler::sampleThreePlain(from, x, y, 0, count, nullptr, 65535, plain.data());
+        for (size_t i = 0; i < wide.size(); ++i)
+            EXPECT_EQ(wide[i], plain[i]) << (shared ? "shared" : "own") << ", pixel " << i / 3 << ", channel " << i % 3;
+    }
+    munmap(region, span);
+}
