@@ -177,6 +177,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i placeCells(const W
         _mm256_castps_si256(cells.inside));
 }
 
+// Sixteen bytes from a cell's first sample: top row in the low half, the
+// row below in the high half.
+__attribute__((target("avx2"), always_inline)) inline __m256i cellRows(const uint16_t* cell, int64_t rowStep)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + rowStep)), 1);
+}
+
 // Reads the cells at eight offsets with one 16-byte load per pixel and row,
 // which ends two samples past the cell's second pixel; false when a load
 // would leave the buffer (those pixels are then left to the plain form).
@@ -187,23 +195,21 @@ __attribute__((target("avx2"), always_inline)) inline bool loadCells(const WideS
         return false;
     alignas(32) int offsets[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
-    __m256i pixel[8];
-    for (int k = 0; k < 8; ++k) {
-        const uint16_t* cell = from.base + offsets[k];
-        pixel[k] = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + from.rowStep)), 1);
-    }
     // Eight pixels of eight samples turned into samples of eight pixels
     // (the first six of them), in each half apart.
-    __m256i pairs[8];
-    for (int k = 0; k < 4; ++k) {
-        pairs[k] = _mm256_unpacklo_epi16(pixel[2 * k], pixel[2 * k + 1]);
-        pairs[k + 4] = _mm256_unpackhi_epi16(pixel[2 * k], pixel[2 * k + 1]);
-    }
-    const __m256i w01a = _mm256_unpacklo_epi32(pairs[0], pairs[1]), w01b = _mm256_unpacklo_epi32(pairs[2], pairs[3]);
-    const __m256i w23a = _mm256_unpackhi_epi32(pairs[0], pairs[1]), w23b = _mm256_unpackhi_epi32(pairs[2], pairs[3]);
-    const __m256i w45a = _mm256_unpacklo_epi32(pairs[4], pairs[5]), w45b = _mm256_unpacklo_epi32(pairs[6], pairs[7]);
+    const uint16_t* base = from.base;
+    const int64_t rows = from.rowStep;
+    const __m256i p0 = cellRows(base + offsets[0], rows), p1 = cellRows(base + offsets[1], rows);
+    const __m256i p2 = cellRows(base + offsets[2], rows), p3 = cellRows(base + offsets[3], rows);
+    const __m256i p4 = cellRows(base + offsets[4], rows), p5 = cellRows(base + offsets[5], rows);
+    const __m256i p6 = cellRows(base + offsets[6], rows), p7 = cellRows(base + offsets[7], rows);
+    const __m256i l01 = _mm256_unpacklo_epi16(p0, p1), l23 = _mm256_unpacklo_epi16(p2, p3);
+    const __m256i l45 = _mm256_unpacklo_epi16(p4, p5), l67 = _mm256_unpacklo_epi16(p6, p7);
+    const __m256i h01 = _mm256_unpackhi_epi16(p0, p1), h23 = _mm256_unpackhi_epi16(p2, p3);
+    const __m256i h45 = _mm256_unpackhi_epi16(p4, p5), h67 = _mm256_unpackhi_epi16(p6, p7);
+    const __m256i w01a = _mm256_unpacklo_epi32(l01, l23), w01b = _mm256_unpacklo_epi32(l45, l67);
+    const __m256i w23a = _mm256_unpackhi_epi32(l01, l23), w23b = _mm256_unpackhi_epi32(l45, l67);
+    const __m256i w45a = _mm256_unpacklo_epi32(h01, h23), w45b = _mm256_unpacklo_epi32(h45, h67);
     cells.words[0] = _mm256_unpacklo_epi64(w01a, w01b);
     cells.words[1] = _mm256_unpackhi_epi64(w01a, w01b);
     cells.words[2] = _mm256_unpacklo_epi64(w23a, w23b);
