@@ -364,8 +364,13 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
             if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(place, at)) == -1 &&
                 _mm256_movemask_ps(_mm256_xor_ps(own.inside, places.inside)) == 0)
                 value[c] = channelValues(from, own, cells, c, g);
-            else
-                value[c] = gatheredValues(from, own, place, c, g);
+            else {
+                Cells theirs;
+                if (loadCells(from, place, theirs))
+                    value[c] = channelValues(from, own, theirs, c, g);
+                else
+                    value[c] = gatheredValues(from, own, place, c, g);
+            }
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
