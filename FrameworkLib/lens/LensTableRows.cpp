@@ -17,28 +17,55 @@ __attribute__((target("avx2"))) inline void stepRange(__m256i k, int& lowest, in
     highest = _mm256_cvtsi256_si32(high);
 }
 
-// Entries table[k] and table[k + 1] of eight lanes. Neighbouring pixels sit
-// a step or so apart, so eight lanes usually fall within sixteen entries:
-// those are read as two rows and picked from, which is far cheaper than a
-// gather; lanes spread wider are gathered.
-__attribute__((target("avx2"))) inline void entryPairs(const float* table, int entries, __m256i k, __m256& here,
-                                                        __m256& next)
+// How eight lanes' entries table[k] and table[k + 1] are read. Neighbouring
+// pixels sit a step or so apart, so eight lanes usually fall within sixteen
+// entries: those are read as two rows and picked from, which is far cheaper
+// than a gather; lanes spread wider are gathered. Tables of one length share
+// the picks.
+struct EntryPicks {
+    bool rows;
+    int lowest;
+    __m256i k, offset, after;
+    __m256 offsetHigh, afterHigh;
+};
+
+__attribute__((target("avx2"), always_inline)) inline EntryPicks entryPicks(int entries, __m256i k)
 {
-    int lowest = 0, highest = 0;
-    stepRange(k, lowest, highest);
-    if (lowest >= 0 && highest - lowest <= 14 && lowest + 16 <= entries) {
-        const __m256 first = _mm256_loadu_ps(table + lowest), second = _mm256_loadu_ps(table + lowest + 8);
-        const __m256i offset = _mm256_sub_epi32(k, _mm256_set1_epi32(lowest));
-        const __m256i after = _mm256_add_epi32(offset, _mm256_set1_epi32(1));
+    EntryPicks picks;
+    int highest = 0;
+    stepRange(k, picks.lowest, highest);
+    picks.k = k;
+    picks.rows = picks.lowest >= 0 && highest - picks.lowest <= 14 && picks.lowest + 16 <= entries;
+    if (picks.rows) {
         const __m256i seven = _mm256_set1_epi32(7);
-        here = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, offset), _mm256_permutevar8x32_ps(second, offset),
-                                _mm256_castsi256_ps(_mm256_cmpgt_epi32(offset, seven)));
-        next = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, after), _mm256_permutevar8x32_ps(second, after),
-                                _mm256_castsi256_ps(_mm256_cmpgt_epi32(after, seven)));
+        picks.offset = _mm256_sub_epi32(k, _mm256_set1_epi32(picks.lowest));
+        picks.after = _mm256_add_epi32(picks.offset, _mm256_set1_epi32(1));
+        picks.offsetHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(picks.offset, seven));
+        picks.afterHigh = _mm256_castsi256_ps(_mm256_cmpgt_epi32(picks.after, seven));
+    }
+    return picks;
+}
+
+__attribute__((target("avx2"), always_inline)) inline void entryPairs(const float* table, const EntryPicks& picks,
+                                                                       __m256& here, __m256& next)
+{
+    if (picks.rows) {
+        const __m256 first = _mm256_loadu_ps(table + picks.lowest);
+        const __m256 second = _mm256_loadu_ps(table + picks.lowest + 8);
+        here = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, picks.offset),
+                                _mm256_permutevar8x32_ps(second, picks.offset), picks.offsetHigh);
+        next = _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, picks.after),
+                                _mm256_permutevar8x32_ps(second, picks.after), picks.afterHigh);
         return;
     }
-    here = _mm256_i32gather_ps(table, k, 4);
-    next = _mm256_i32gather_ps(table + 1, k, 4);
+    here = _mm256_i32gather_ps(table, picks.k, 4);
+    next = _mm256_i32gather_ps(table + 1, picks.k, 4);
+}
+
+__attribute__((target("avx2"), always_inline)) inline void entryPairs(const float* table, int entries, __m256i k,
+                                                                       __m256& here, __m256& next)
+{
+    entryPairs(table, entryPicks(entries, k), here, next);
 }
 }  // namespace
 
@@ -49,6 +76,16 @@ void LensTableRows::positions(const Row& row, const float* table, int entries, c
         positionsWide(row, table, entries, steps, fractions, count, xs, ys);
     else
         positionsPlain(row, table, steps, fractions, 0, count, xs, ys);
+}
+
+void LensTableRows::positionsThree(const Row& row, const float* const tables[3], int entries, const int* steps,
+                                   const float* fractions, int count, float* const xs[3], float* const ys[3])
+{
+    if (__builtin_cpu_supports("avx2"))
+        positionsThreeWide(row, tables, entries, steps, fractions, count, xs, ys);
+    else
+        for (int t = 0; t < 3; ++t)
+            positionsPlain(row, tables[t], steps, fractions, 0, count, xs[t], ys[t]);
 }
 
 void LensTableRows::inverseGains(const float* table, int entries, const int* steps, const float* fractions,
@@ -95,6 +132,35 @@ __attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row
         _mm256_storeu_ps(ys + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
     }
     positionsPlain(row, table, steps, fractions, i, count, xs, ys);
+}
+
+__attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row& row, const float* const tables[3],
+                                                                        int entries, const int* steps,
+                                                                        const float* fractions, int count,
+                                                                        float* const xs[3], float* const ys[3])
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx), cy = _mm256_set1_ps(row.cy);
+    const __m256 v = _mm256_set1_ps(row.v), pixels = _mm256_set1_ps(row.pixels);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 f = _mm256_loadu_ps(fractions + i);
+        const __m256 g = _mm256_sub_ps(one, f);
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
+        const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
+        const EntryPicks picks = entryPicks(entries, k);
+        for (int t = 0; t < 3; ++t) {
+            __m256 here, next;
+            entryPairs(tables[t], picks, here, next);
+            const __m256 scale = _mm256_add_ps(_mm256_mul_ps(g, here), _mm256_mul_ps(f, next));
+            _mm256_storeu_ps(xs[t] + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, u), cx), pixels));
+            _mm256_storeu_ps(ys[t] + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
+        }
+    }
+    for (int t = 0; t < 3; ++t)
+        positionsPlain(row, tables[t], steps, fractions, i, count, xs[t], ys[t]);
 }
 
 void LensTableRows::inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,

@@ -20,6 +20,10 @@ public:
     // xs[i], ys[i]: where pixel x0 + i reads, in source pixels.
     static void positions(const Row& row, const float* table, int entries, const int* steps,
                           const float* fractions, int count, float* xs, float* ys);
+    // The same for three tables of one length at once, table t's positions
+    // to xs[t] and ys[t].
+    static void positionsThree(const Row& row, const float* const tables[3], int entries, const int* steps,
+                               const float* fractions, int count, float* const xs[3], float* const ys[3]);
     // inverse[i]: one over the gain at pixel i.
     static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
                              int count, float* inverse);
@@ -28,6 +32,8 @@ public:
                                int begin, int count, float* xs, float* ys);
     static void positionsWide(const Row& row, const float* table, int entries, const int* steps,
                               const float* fractions, int count, float* xs, float* ys);
+    static void positionsThreeWide(const Row& row, const float* const tables[3], int entries, const int* steps,
+                                   const float* fractions, int count, float* const xs[3], float* const ys[3]);
     static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
                                   int count, float* inverse);
     static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,

@@ -342,10 +342,19 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     row.v = v;
     row.pixels = pixelsPerUnit;
     // Table by table, every x of the row, then every y.
+    float* xs[3] = {};
+    float* ys[3] = {};
     for (int t = 0; t < (tcaOn ? 3 : 1); ++t) {
-        float* xs = work.positions.data() + size_t(2 * t) * size_t(count);
-        LensTableRows::positions(row, radialTables[t].values.data(), n, steps, fractions, count, xs, xs + count);
+        xs[t] = work.positions.data() + size_t(2 * t) * size_t(count);
+        ys[t] = xs[t] + count;
     }
+    if (!tcaOn) {
+        LensTableRows::positions(row, radialTables[0].values.data(), n, steps, fractions, count, xs[0], ys[0]);
+        return;
+    }
+    const float* tables[3] = {radialTables[0].values.data(), radialTables[1].values.data(),
+                              radialTables[2].values.data()};
+    LensTableRows::positionsThree(row, tables, n, steps, fractions, count, xs, ys);
 }
 
 void LensfunCorrector::rowInverseGains(int count, RowWork& work) const

@@ -162,3 +162,62 @@ TEST(LensTableRows, TheWideFormsNeverReadBeyondTheTable)
     }
     munmap(region, span);
 }
+
+// Three tables read together share their steps: each table's positions must
+// be the plain form's for that table alone, for every kind of step run, and
+// a table ending at an unreadable page is never read past.
+TEST(LensTableRows, ThreeTablesTogetherGiveEachTablesPlainPositions)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const long page = sysconf(_SC_PAGESIZE);
+    const int entries = 257;
+    const size_t span = size_t(page) * 4;
+    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* guard = static_cast<char*>(region) + span - size_t(page);
+    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
+    // Red and blue as colour fringes make them: green's scale a little
+    // changed; the last table ends at the unreadable page.
+    float* blue = reinterpret_cast<float*>(guard) - entries;
+    float* green = blue - entries - 5;
+    float* red = green - entries - 3;
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> value(0.2f, 2.0f), fraction(0, 1);
+    for (int i = 0; i < entries; ++i) {
+        green[i] = value(random);
+        red[i] = green[i] * 1.0003f;
+        blue[i] = green[i] * 0.9996f;
+    }
+    const float* tables[3] = {red, green, blue};
+    LensTableRows::Row row;
+    row.x0 = 411;
+    row.units = 0.000371f;
+    row.cx = 1.11f;
+    row.cy = 0.74f;
+    row.v = 0.2113f;
+    row.pixels = 1 / 0.000371f;
+    for (const Steps kind : {Steps::Climbing, Steps::Scattered, Steps::AtTheEnd, Steps::Wide}) {
+        for (const int count : {1, 7, 8, 9, 31, 200}) {
+            const std::vector<int> steps = stepsOf(kind, count, entries, random);
+            std::vector<float> fractions(static_cast<size_t>(count));
+            for (float& f : fractions)
+                f = fraction(random);
+            std::vector<float> wide(size_t(count) * 6), plain(size_t(count) * 2);
+            float* xs[3] = {wide.data(), wide.data() + 2 * count, wide.data() + 4 * count};
+            float* ys[3] = {xs[0] + count, xs[1] + count, xs[2] + count};
+            LensTableRows::positionsThreeWide(row, tables, entries, steps.data(), fractions.data(), count, xs, ys);
+            for (int t = 0; t < 3; ++t) {
+                LensTableRows::positionsPlain(row, tables[t], steps.data(), fractions.data(), 0, count,
+                                              plain.data(), plain.data() + count);
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_TRUE(sameBits(xs[t][i], plain[size_t(i)]))
+                        << "x of pixel " << i << " of " << count << ", table " << t << ", kind " << int(kind);
+                    ASSERT_TRUE(sameBits(ys[t][i], plain[size_t(count + i)]))
+                        << "y of pixel " << i << " of " << count << ", table " << t << ", kind " << int(kind);
+                }
+            }
+        }
+    }
+    munmap(region, span);
+}
