@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace
 {
 // The lowest and highest of eight steps.
@@ -188,4 +190,50 @@ __attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float
         _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
     }
     inverseGainsPlain(table, steps, fractions, i, count, inverse);
+}
+
+void LensTableRows::inverseGainsAlong(const float* table, int entries, const float* radii, float corner, float step,
+                                      int count, float* inverse)
+{
+    if (__builtin_cpu_supports("avx2"))
+        inverseGainsAlongWide(table, entries, radii, corner, step, count, inverse);
+    else
+        inverseGainsAlongPlain(table, entries, radii, corner, step, 0, count, inverse);
+}
+
+void LensTableRows::inverseGainsAlongPlain(const float* table, int entries, const float* radii, float corner,
+                                           float step, int begin, int count, float* inverse)
+{
+    const float lastStep = float(entries - 2);
+    for (int i = begin; i < count; ++i) {
+        const float rho = radii[i] / corner;
+        const float j = rho / step;
+        // Held within the table as a float first (a NaN becomes 0).
+        const int n = int(std::min(j > 0 ? j : 0.0f, lastStep));
+        const float phi = std::min(j - float(n), 1.0f);
+        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
+    }
+}
+
+__attribute__((target("avx2"))) void LensTableRows::inverseGainsAlongWide(const float* table, int entries,
+                                                                           const float* radii, float corner,
+                                                                           float step, int count, float* inverse)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 lastStep = _mm256_set1_ps(float(entries - 2));
+    const __m256 corners = _mm256_set1_ps(corner), steps = _mm256_set1_ps(step);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 j = _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(radii + i), corners), steps);
+        // j > 0 ? j : 0, so a NaN becomes 0, then at most the last step.
+        const __m256 held = _mm256_min_ps(_mm256_and_ps(j, _mm256_cmp_ps(j, zero, _CMP_GT_OQ)), lastStep);
+        const __m256i n = _mm256_cvttps_epi32(held);
+        // std::min's order: a NaN fraction stays NaN as in the plain form.
+        const __m256 phi = _mm256_min_ps(one, _mm256_sub_ps(j, _mm256_cvtepi32_ps(n)));
+        __m256 here, next;
+        entryPairs(table, entries, n, here, next);
+        const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
+        _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
+    }
+    inverseGainsAlongPlain(table, entries, radii, corner, step, i, count, inverse);
 }

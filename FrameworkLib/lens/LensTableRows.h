@@ -28,6 +28,12 @@ public:
     static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
                              int count, float* inverse);
 
+    // inverse[i] as above, the step and fraction taken from radii[i]: the
+    // table spans radii 0 to corner * step * (entries - 1), entry n at
+    // n * step of the corner radius.
+    static void inverseGainsAlong(const float* table, int entries, const float* radii, float corner, float step,
+                                  int count, float* inverse);
+
     static void positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
                                int begin, int count, float* xs, float* ys);
     static void positionsWide(const Row& row, const float* table, int entries, const int* steps,
@@ -36,6 +42,10 @@ public:
                                    const float* fractions, int count, float* const xs[3], float* const ys[3]);
     static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
                                   int count, float* inverse);
+    static void inverseGainsAlongPlain(const float* table, int entries, const float* radii, float corner,
+                                       float step, int begin, int count, float* inverse);
+    static void inverseGainsAlongWide(const float* table, int entries, const float* radii, float corner,
+                                      float step, int count, float* inverse);
     static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,
                                  int count, float* inverse);
 };

@@ -360,22 +360,8 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
 void LensfunCorrector::rowInverseGains(int count, RowWork& work) const
 {
     const float step = vignettingRange / float(vignettingTableSize - 1);
-    const float lastStep = float(vignettingTableSize - 2);
-    const float corner = cornerRadius;
-    const float* radii = work.radii.data();
-    // The row's table steps and fractions (the radial ones are used up by
-    // now) in a loop that vectorises, then the table reads.
-    int* steps = work.steps.data();
-    float* fractions = work.fractions.data();
-#pragma omp simd
-    for (int i = 0; i < count; ++i) {
-        const float rho = radii[i] / corner;
-        const float j = rho / step;
-        const int n = int(std::min(j > 0 ? j : 0.0f, lastStep));
-        steps[i] = n;
-        fractions[i] = std::min(j - float(n), 1.0f);
-    }
-    LensTableRows::inverseGains(gains.data(), int(gains.size()), steps, fractions, count, work.inverseGains.data());
+    LensTableRows::inverseGainsAlong(gains.data(), int(gains.size()), work.radii.data(), cornerRadius, step, count,
+                                     work.inverseGains.data());
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -220,4 +221,43 @@ TEST(LensTableRows, ThreeTablesTogetherGiveEachTablesPlainPositions)
         }
     }
     munmap(region, span);
+}
+
+// Gains taken straight from each pixel's radius: halfway between two
+// entries the blend of both, past the table's end its last entry; the wide
+// form gives the plain form's floats, a NaN radius included.
+TEST(LensTableRows, InverseGainsAlongTheRadiiBlendTheirEntries)
+{
+    const std::vector<float> table = {1.0f, 0.5f, 0.25f, 0.2f};
+    const float corner = 2, step = 1.0f / 3;  // entry n at radius 2n/3
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> radii = {0, 1.0f / 3, 2.0f / 3, 1, 2, 5};
+    const std::vector<float> expected = {1, 1 / 0.75f, 2, 1 / 0.375f, 5, 5};
+    std::vector<float> inverse(radii.size());
+    LensTableRows::inverseGainsAlong(table.data(), 4, radii.data(), corner, step, int(radii.size()), inverse.data());
+    for (size_t i = 0; i < radii.size(); ++i)
+        EXPECT_NEAR(inverse[i], expected[i], 1e-5f) << "radius " << radii[i];
+
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    std::mt19937 random(13);
+    std::vector<float> gains(4096);
+    std::uniform_real_distribution<float> gain(0.025f, 1.5f), radius(0, 1.2f);
+    for (float& g : gains)
+        g = gain(random);
+    for (const int count : {1, 7, 8, 9, 31, 200}) {
+        std::vector<float> along(static_cast<size_t>(count));
+        float r = radius(random);
+        for (int i = 0; i < count; ++i) {
+            // Mostly a row's slowly changing radii, now and then a jump.
+            r = i % 13 == 5 ? radius(random) : r + 0.0003f;
+            along[size_t(i)] = i == 3 ? nan : r;
+        }
+        std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
+        LensTableRows::inverseGainsAlongWide(gains.data(), 4096, along.data(), 1.1f, 1.0f / 4095, count, wide.data());
+        LensTableRows::inverseGainsAlongPlain(gains.data(), 4096, along.data(), 1.1f, 1.0f / 4095, 0, count,
+                                              plain.data());
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)])) << "pixel " << i << " of " << count;
+    }
 }
