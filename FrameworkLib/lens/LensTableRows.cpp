@@ -112,34 +112,16 @@ void LensTableRows::positionsPlain(const Row& row, const float* table, const int
     }
 }
 
-__attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row, const float* table,
-                                                                   int entries, const int* steps,
-                                                                   const float* fractions, int count, float* xs,
-                                                                   float* ys)
+namespace
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx), cy = _mm256_set1_ps(row.cy);
-    const __m256 v = _mm256_set1_ps(row.v), pixels = _mm256_set1_ps(row.pixels);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 f = _mm256_loadu_ps(fractions + i);
-        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
-        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
-        const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
-        __m256 here, next;
-        entryPairs(table, entries, k, here, next);
-        const __m256 scale = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, f), here), _mm256_mul_ps(f, next));
-        _mm256_storeu_ps(xs + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, u), cx), pixels));
-        _mm256_storeu_ps(ys + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
-    }
-    positionsPlain(row, table, steps, fractions, i, count, xs, ys);
-}
-
-__attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row& row, const float* const tables[3],
-                                                                        int entries, const int* steps,
-                                                                        const float* fractions, int count,
-                                                                        float* const xs[3], float* const ys[3])
+// The positions of eight pixels at a time from tables of one length, which
+// share their steps.
+template <int Tables>
+__attribute__((target("avx2"), always_inline)) inline int tablePositions(const LensTableRows::Row& row,
+                                                                          const float* const tables[],
+                                                                          int entries, const int* steps,
+                                                                          const float* fractions, int count,
+                                                                          float* const xs[], float* const ys[])
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx), cy = _mm256_set1_ps(row.cy);
@@ -153,7 +135,7 @@ __attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row
         const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
         const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
         const EntryPicks picks = entryPicks(entries, k);
-        for (int t = 0; t < 3; ++t) {
+        for (int t = 0; t < Tables; ++t) {
             __m256 here, next;
             entryPairs(tables[t], picks, here, next);
             const __m256 scale = _mm256_add_ps(_mm256_mul_ps(g, here), _mm256_mul_ps(f, next));
@@ -161,8 +143,27 @@ __attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row
             _mm256_storeu_ps(ys[t] + i, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(scale, v), cy), pixels));
         }
     }
+    return i;
+}
+}  // namespace
+
+__attribute__((target("avx2"))) void LensTableRows::positionsWide(const Row& row, const float* table,
+                                                                   int entries, const int* steps,
+                                                                   const float* fractions, int count, float* xs,
+                                                                   float* ys)
+{
+    const int done = tablePositions<1>(row, &table, entries, steps, fractions, count, &xs, &ys);
+    positionsPlain(row, table, steps, fractions, done, count, xs, ys);
+}
+
+__attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row& row, const float* const tables[3],
+                                                                        int entries, const int* steps,
+                                                                        const float* fractions, int count,
+                                                                        float* const xs[3], float* const ys[3])
+{
+    const int done = tablePositions<3>(row, tables, entries, steps, fractions, count, xs, ys);
     for (int t = 0; t < 3; ++t)
-        positionsPlain(row, tables[t], steps, fractions, i, count, xs[t], ys[t]);
+        positionsPlain(row, tables[t], steps, fractions, done, count, xs[t], ys[t]);
 }
 
 void LensTableRows::inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,

@@ -33,6 +33,34 @@ LensRowSampler::Source sourceOf(const NoisyInterleavedImage& image, float left =
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A copy of the picture's samples that ends where an unreadable page
+// begins: any read beyond the last sample stops the test.
+struct AtPageEnd {
+    const uint16_t* samples = nullptr;
+    void* region = MAP_FAILED;
+    size_t span = 0;
+
+    explicit AtPageEnd(const NoisyInterleavedImage& image)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = image.samples.size() * sizeof(uint16_t);
+        span = (bytes + page - 1) / page * page + page;
+        region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED)
+            return;
+        char* guard = static_cast<char*>(region) + span - page;
+        if (mprotect(guard, page, PROT_NONE) != 0)
+            return;
+        std::memcpy(guard - bytes, image.samples.data(), bytes);
+        samples = reinterpret_cast<const uint16_t*>(guard - bytes);
+    }
+    ~AtPageEnd()
+    {
+        if (region != MAP_FAILED)
+            munmap(region, span);
+    }
+};
+
 }  // namespace
 
 TEST(LensRowSampler, BlendsTheFourNeighboursAndGivesTheMaximumOutside)
@@ -122,18 +150,11 @@ TEST(LensRowSampler, TheWideFormNeverReadsBeyondTheLastSample)
 {
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
-    const long page = sysconf(_SC_PAGESIZE);
     const NoisyInterleavedImage image(13, 5, 3);
-    const size_t bytes = image.samples.size() * sizeof(uint16_t);
-    const size_t span = (bytes + size_t(page) - 1) / size_t(page) * size_t(page) + size_t(page);
-    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(region, MAP_FAILED);
-    char* guard = static_cast<char*>(region) + span - size_t(page);
-    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
-    auto* placed = reinterpret_cast<uint16_t*>(guard - bytes);
-    std::memcpy(placed, image.samples.data(), bytes);
+    const AtPageEnd copy(image);
+    ASSERT_TRUE(copy.samples) << "no guarded page";
     LensRowSampler::Source from = sourceOf(image);
-    from.base = placed;
+    from.base = copy.samples;
 
     // Eight lanes in the last cell of the image and eight along its last row.
     std::vector<float> xs, ys;
@@ -151,7 +172,6 @@ TEST(LensRowSampler, TheWideFormNeverReadsBeyondTheLastSample)
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)])) << "channel " << channel << ", lane " << i;
     }
-    munmap(region, span);
 }
 
 namespace
@@ -248,18 +268,11 @@ TEST(LensRowSampler, TheThreeChannelWideFormNeverReadsBeyondTheLastSample)
 {
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
-    const long page = sysconf(_SC_PAGESIZE);
     const NoisyInterleavedImage image(13, 5, 3);
-    const size_t bytes = image.samples.size() * sizeof(uint16_t);
-    const size_t span = (bytes + size_t(page) - 1) / size_t(page) * size_t(page) + size_t(page);
-    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(region, MAP_FAILED);
-    char* guard = static_cast<char*>(region) + span - size_t(page);
-    ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
-    auto* placed = reinterpret_cast<uint16_t*>(guard - bytes);
-    std::memcpy(placed, image.samples.data(), bytes);
+    const AtPageEnd copy(image);
+    ASSERT_TRUE(copy.samples) << "no guarded page";
     LensRowSampler::Source from = sourceOf(image);
-    from.base = placed;
+    from.base = copy.samples;
 
     // Eight lanes in the last cell of the image, eight along its last row,
     // and red and blue moved into the last cell from green's.
@@ -284,5 +297,4 @@ TEST(LensRowSampler, TheThreeChannelWideFormNeverReadsBeyondTheLastSample)
         for (size_t i = 0; i < wide.size(); ++i)
             EXPECT_EQ(wide[i], plain[i]) << (shared ? "shared" : "own") << ", pixel " << i / 3 << ", channel " << i % 3;
     }
-    munmap(region, span);
 }

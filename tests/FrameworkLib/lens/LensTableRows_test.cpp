@@ -78,6 +78,20 @@ std::vector<int> stepsOf(Steps kind, int count, int entries, std::mt19937& rando
     }
     return steps;
 }
+
+// A row of a 24-megapixel frame: x0 its first pixel, v its height in lens
+// units.
+LensTableRows::Row rowOf(int x0, float v)
+{
+    LensTableRows::Row row;
+    row.x0 = x0;
+    row.units = 0.000371f;
+    row.cx = 1.11f;
+    row.cy = 0.74f;
+    row.v = v;
+    row.pixels = 1 / 0.000371f;
+    return row;
+}
 }  // namespace
 
 TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
@@ -90,13 +104,7 @@ TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
     for (float& t : table)
         t = value(random);
     const int entries = int(table.size());
-    LensTableRows::Row row;
-    row.x0 = -37;
-    row.units = 0.000371f;
-    row.cx = 1.11f;
-    row.cy = 0.74f;
-    row.v = -0.3127f;
-    row.pixels = 1 / 0.000371f;
+    const LensTableRows::Row row = rowOf(-37, -0.3127f);
     for (const Steps kind : {Steps::Climbing, Steps::Scattered, Steps::AtTheEnd, Steps::Wide}) {
         for (const int count : {1, 7, 8, 9, 31, 200}) {
             const std::vector<int> steps = stepsOf(kind, count, entries, random);
@@ -191,13 +199,7 @@ TEST(LensTableRows, ThreeTablesTogetherGiveEachTablesPlainPositions)
         blue[i] = green[i] * 0.9996f;
     }
     const float* tables[3] = {red, green, blue};
-    LensTableRows::Row row;
-    row.x0 = 411;
-    row.units = 0.000371f;
-    row.cx = 1.11f;
-    row.cy = 0.74f;
-    row.v = 0.2113f;
-    row.pixels = 1 / 0.000371f;
+    const LensTableRows::Row row = rowOf(411, 0.2113f);
     for (const Steps kind : {Steps::Climbing, Steps::Scattered, Steps::AtTheEnd, Steps::Wide}) {
         for (const int count : {1, 7, 8, 9, 31, 200}) {
             const std::vector<int> steps = stepsOf(kind, count, entries, random);
