@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -70,6 +71,58 @@ __attribute__((target("avx2"), always_inline)) inline void entryPairs(const floa
     entryPairs(table, entryPicks(entries, k), here, next);
 }
 }  // namespace
+
+void LensTableRows::radiiAndSteps(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
+                                  int* steps, float* fractions)
+{
+    if (__builtin_cpu_supports("avx2"))
+        radiiAndStepsWide(row, r0, toIndex, entries, count, radii, steps, fractions);
+    else
+        radiiAndStepsPlain(row, r0, toIndex, entries, 0, count, radii, steps, fractions);
+}
+
+void LensTableRows::radiiAndStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
+                                       float* radii, int* steps, float* fractions)
+{
+    const float vv = row.v * row.v;
+    const float lastStep = float(entries - 2);
+    for (int i = begin; i < count; ++i) {
+        const float u = float(row.x0 + i) * row.units - row.cx;
+        const float r = std::sqrt(u * u + vv);
+        radii[i] = r;
+        const float j = (r - r0) * toIndex;
+        // Held within the table as a float first (a NaN becomes 0), so a NaN
+        // or huge radius never reaches the integer conversion.
+        const int k = int(std::min(j > 0 ? j : 0.0f, lastStep));
+        steps[i] = k;
+        fractions[i] = j - float(k);
+    }
+}
+
+__attribute__((target("avx2"))) void LensTableRows::radiiAndStepsWide(const Row& row, float r0, float toIndex,
+                                                                       int entries, int count, float* radii,
+                                                                       int* steps, float* fractions)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx);
+    const __m256 vv = _mm256_set1_ps(row.v * row.v), first = _mm256_set1_ps(r0), scale = _mm256_set1_ps(toIndex);
+    const __m256 lastStep = _mm256_set1_ps(float(entries - 2));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
+        const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
+        const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(u, u), vv));
+        _mm256_storeu_ps(radii + i, r);
+        const __m256 j = _mm256_mul_ps(_mm256_sub_ps(r, first), scale);
+        // std::min's order, after j > 0 ? j : 0 (a NaN becomes 0).
+        const __m256 held = _mm256_min_ps(lastStep, _mm256_and_ps(j, _mm256_cmp_ps(j, zero, _CMP_GT_OQ)));
+        const __m256i k = _mm256_cvttps_epi32(held);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i), k);
+        _mm256_storeu_ps(fractions + i, _mm256_sub_ps(j, _mm256_cvtepi32_ps(k)));
+    }
+    radiiAndStepsPlain(row, r0, toIndex, entries, i, count, radii, steps, fractions);
+}
 
 void LensTableRows::positions(const Row& row, const float* table, int entries, const int* steps,
                               const float* fractions, int count, float* xs, float* ys)

@@ -17,6 +17,11 @@ public:
         float pixels = 0;  // pixels per lens unit
     };
 
+    // radii[i]: how far pixel x0 + i lies from the centre, in lens units;
+    // steps[i] and fractions[i]: where that falls in a table of entries
+    // values from radius r0 on, toIndex steps a unit.
+    static void radiiAndSteps(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
+                              int* steps, float* fractions);
     // xs[i], ys[i]: where pixel x0 + i reads, in source pixels.
     static void positions(const Row& row, const float* table, int entries, const int* steps,
                           const float* fractions, int count, float* xs, float* ys);
@@ -34,6 +39,10 @@ public:
     static void inverseGainsAlong(const float* table, int entries, const float* radii, float corner, float step,
                                   int count, float* inverse);
 
+    static void radiiAndStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
+                                   float* radii, int* steps, float* fractions);
+    static void radiiAndStepsWide(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
+                                  int* steps, float* fractions);
     static void positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
                                int begin, int count, float* xs, float* ys);
     static void positionsWide(const Row& row, const float* table, int entries, const int* steps,

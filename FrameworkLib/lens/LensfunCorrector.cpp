@@ -309,38 +309,21 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
 
 void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
 {
-    const float v = float(y) * unitsPerPixel - center[1];
-    const float vv = v * v;
     // The three tables share their radii, so one step serves all.
     const RadialTable& first = radialTables[0];
     const int n = int(first.values.size());
-    const float toIndex = first.invRadius * float(n - 1);
-    const float lastStep = float(n - 2);
-    const float r0 = first.r0, units = unitsPerPixel, cx = center[0];
     const int count = x1 - x0;
-    float* radii = work.radii.data();
     int* steps = work.steps.data();
     float* fractions = work.fractions.data();
-    // Radii and steps for the whole row first: this loop vectorises.
-#pragma omp simd
-    for (int i = 0; i < count; ++i) {
-        const float u = float(x0 + i) * units - cx;
-        const float r = std::sqrt(u * u + vv);
-        radii[i] = r;
-        const float j = (r - r0) * toIndex;
-        // Held within the table as a float first (a NaN becomes 0), so a NaN
-        // or huge radius never reaches the integer conversion.
-        const int k = int(std::min(j > 0 ? j : 0.0f, lastStep));
-        steps[i] = k;
-        fractions[i] = j - float(k);
-    }
     LensTableRows::Row row;
     row.x0 = x0;
-    row.units = units;
-    row.cx = cx;
+    row.units = unitsPerPixel;
+    row.cx = center[0];
     row.cy = center[1];
-    row.v = v;
+    row.v = float(y) * unitsPerPixel - center[1];
     row.pixels = pixelsPerUnit;
+    LensTableRows::radiiAndSteps(row, first.r0, first.invRadius * float(n - 1), n, count, work.radii.data(), steps,
+                                 fractions);
     // Table by table, every x of the row, then every y.
     float* xs[3] = {};
     float* ys[3] = {};

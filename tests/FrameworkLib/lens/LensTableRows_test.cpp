@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -261,5 +262,53 @@ TEST(LensTableRows, InverseGainsAlongTheRadiiBlendTheirEntries)
                                               plain.data());
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)])) << "pixel " << i << " of " << count;
+    }
+}
+
+// A row's radii and table steps: the radius is the distance from the centre
+// in lens units, the step where it falls in the table, held within it for a
+// radius past its end or NaN; the wide form gives the plain form's values.
+TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
+{
+    // Two pixels a unit, the centre at pixel (12, 8); this row lies a unit
+    // below it. Eight entries span radii 0 to 3.5.
+    LensTableRows::Row row;
+    row.x0 = 10;
+    row.units = 0.5f;
+    row.cx = 6;
+    row.cy = 4;
+    row.v = 1;
+    const int count = 4;
+    std::vector<float> radii(count), fractions(count);
+    std::vector<int> steps(count);
+    LensTableRows::radiiAndSteps(row, 0, 2, 8, count, radii.data(), steps.data(), fractions.data());
+    const float expectedRadii[count] = {std::sqrt(2.0f), std::sqrt(1.25f), 1, std::sqrt(1.25f)};
+    for (int i = 0; i < count; ++i) {
+        EXPECT_FLOAT_EQ(radii[size_t(i)], expectedRadii[i]) << "pixel " << i;
+        EXPECT_EQ(steps[size_t(i)], int(expectedRadii[i] * 2)) << "pixel " << i;
+        EXPECT_NEAR(fractions[size_t(i)], expectedRadii[i] * 2 - float(steps[size_t(i)]), 1e-6f) << "pixel " << i;
+    }
+
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A row through the middle, one far past the table and one whose height is NaN.
+    for (const float v : {0.0f, 0.31f, 40.0f, nan}) {
+        for (const int length : {1, 7, 8, 9, 31, 200}) {
+            const LensTableRows::Row wideRow = rowOf(-37, v);
+            std::vector<float> wideRadii(static_cast<size_t>(length)), plainRadii(static_cast<size_t>(length));
+            std::vector<float> wideFractions(static_cast<size_t>(length)), plainFractions(static_cast<size_t>(length));
+            std::vector<int> wideSteps(static_cast<size_t>(length)), plainSteps(static_cast<size_t>(length));
+            LensTableRows::radiiAndStepsWide(wideRow, 0.001f, 3000, 4097, length, wideRadii.data(),
+                                             wideSteps.data(), wideFractions.data());
+            LensTableRows::radiiAndStepsPlain(wideRow, 0.001f, 3000, 4097, 0, length, plainRadii.data(),
+                                              plainSteps.data(), plainFractions.data());
+            for (size_t i = 0; i < size_t(length); ++i) {
+                ASSERT_TRUE(sameBits(wideRadii[i], plainRadii[i])) << "radius " << i << " of " << length << ", v " << v;
+                ASSERT_EQ(wideSteps[i], plainSteps[i]) << "step " << i << " of " << length << ", v " << v;
+                ASSERT_TRUE(sameBits(wideFractions[i], plainFractions[i]))
+                    << "fraction " << i << " of " << length << ", v " << v;
+            }
+        }
     }
 }
