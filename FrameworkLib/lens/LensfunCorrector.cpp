@@ -402,7 +402,9 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
             from.base = base;
             from.pixelStep = pixelStep;
             from.rowStep = rowStep;
-            from.samples = rowStep * int64_t(source.area.Height());
+            // Up to the last pixel's last sample: a view into a wider
+            // buffer ends there, not a whole row later.
+            from.samples = rowStep * int64_t(source.area.Height() - 1) + pixelStep * int64_t(source.area.Width());
             from.left = left;
             from.top = top;
             from.spanX = spanX;
