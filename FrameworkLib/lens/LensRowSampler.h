@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// Bilinear samples of one channel of an interleaved 16-bit image along a row
-// of source positions, as the lens correction reads them: a position outside
+// Bilinear samples of one channel (or of three together) of an interleaved
+// 16-bit image along a row of source positions, as the lens correction reads
+// them: a position outside
 // the source (or NaN) gives the maximum; inside, the four neighbours are
 // blended across, then down, and a gain, when given, is applied and held at
 // the maximum. The wide form (AVX2, chosen at run time) gives the same floats

@@ -1,7 +1,8 @@
 #pragma once
 
-// The table reads of the lens correction's rows: the source positions from
-// the radial scale table and the inverse vignetting gains. Each entry blends
+// The table reads of the lens correction's rows: each pixel's radius and
+// step, the source positions from the radial scale tables and the inverse
+// vignetting gains. Each entry blends
 // table[steps[i]] and the next one by fractions[i]; the table holds entries
 // values. The wide form (AVX2, chosen at run time) gives the same floats as
 // the plain one and reads nothing beyond the table.
