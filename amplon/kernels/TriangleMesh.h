@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AbortTester.h"
+#include "ExactDivider.h"
 #include "GrayValue.h"
 #include "GreyPlaneFromImage.h"
 #include "Image.h"
@@ -86,7 +87,19 @@ public:
     void BuildLuminanceImage(AbortTester& abort);
     static void FillLuminanceFromSource(Image<float> const& from, SingleChannelImage<float>& target, AbortTester& abort);
     [[gnu::always_inline]] static inline bool IsStrictlyConvex(Vector2<int> const* corners);
-    // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
+    // Twice the signed area of triangle (p, q, r), the same from any of its
+    // corners taken in turn (the swap shares a triangle's between quads).
+    [[gnu::always_inline]] static int Turn(Vector2<int> const& p, Vector2<int> const& q, Vector2<int> const& r)
+    {
+        return (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+    }
+    // Whether four turns are all positive or all negative: the corners of a
+    // strictly convex quadrilateral. Without branches, which the tries'
+    // shapes would mispredict.
+    [[gnu::always_inline]] static bool OneSign(int t0, int t1, int t2, int t3)
+    {
+        return ((t0 > 0) & (t1 > 0) & (t2 > 0) & (t3 > 0)) | ((t0 < 0) & (t1 < 0) & (t2 < 0) & (t3 < 0));
+    }    // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
     // |g1| |g2| - g1 . g2 of the two planes over the luminance.
     // Inlined where the costs are compared, so that the square roots and
     // divisions of neighbouring costs overlap.
@@ -137,11 +150,8 @@ public:
         int const y = RowOf(v);
         return Vector2<int>(v - y * vertexStride, y);
     }
-    // v div W by a multiplication: (v + 1/2) / W lies at least 1/(2W) from
-    // any integer, far beyond the product's rounding, so the floor is exact
-    // for every vertex number. (The costs take four rows each, and a
-    // hardware division per row was a good part of the swap's time.)
-    int RowOf(int v) const { return int((double(v) + 0.5) * inverseStride); }
+    // v div W (v >= 0), without a division.
+    [[gnu::always_inline]] int RowOf(int v) const { return rowDivider.Quotient(v); }
     bool IsBorderEdge(int e) const { return Triangles(e)[1] < 0; }
     // The place (0 .. 2) of edge e among the edges of triangle t, which holds it.
     [[gnu::always_inline]] int SlotOf(int t, int e) const
@@ -302,7 +312,7 @@ public:
     std::array<int32_t, 3> blockStart{};
     std::vector<bool, MappedAllocator<bool>> dirtyEdges;
     int32_t vertexStride = 0;
-    double inverseStride = 0.0;
+    ExactDivider rowDivider;
     // Swaps accepted by this mesh: single, then double by candidate S, V, U, W.
     std::array<int64_t, 5> acceptedSwaps{};
 
@@ -328,8 +338,7 @@ private:
     [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1,
                                                           CostVertex const& v2, CostVertex const& v3)
     {
-        Vector2<int> const corners[4] = {v0.p, v1.p, v2.p, v3.p};
-        return IsStrictlyConvex(corners);
+        return OneSign(Turn(v0.p, v1.p, v2.p), Turn(v1.p, v2.p, v3.p), Turn(v2.p, v3.p, v0.p), Turn(v3.p, v0.p, v1.p));
     }
     // The box around the vertices that some costs read.
     struct CostSpan
@@ -448,7 +457,7 @@ void TriangleMesh<T>::BuildGrid()
     cellColumns = W - 1;
     cellRows = H - 1;
     vertexStride = W;
-    inverseStride = 1.0 / double(W);
+    rowDivider = ExactDivider(uint32_t(W));
     vertexCount = W * H;
     verticalEdgeStart = (W - 1) * H;
     diagonalEdgeStart = verticalEdgeStart + W * (H - 1);

@@ -77,17 +77,7 @@ void TriangleMesh<T>::FillLuminanceFromSource(Image<float> const& from, SingleCh
 template <typename T>
 bool TriangleMesh<T>::IsStrictlyConvex(Vector2<int> const* c)
 {
-    auto turn = [](Vector2<int> const& p, Vector2<int> const& q, Vector2<int> const& r) {
-        return (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
-    };
-    int const t1 = turn(c[0], c[1], c[2]);
-    if (t1 == 0)
-        return false;
-    int const others[3] = {turn(c[1], c[2], c[3]), turn(c[2], c[3], c[0]), turn(c[3], c[0], c[1])};
-    for (int t : others)
-        if (t == 0 || (t > 0) != (t1 > 0))
-            return false;
-    return true;
+    return OneSign(Turn(c[0], c[1], c[2]), Turn(c[1], c[2], c[3]), Turn(c[2], c[3], c[0]), Turn(c[3], c[0], c[1]));
 }
 
 template <typename T>

@@ -183,7 +183,17 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     // Each vertex of the try is looked up once: sa .. sQ here, the far
     // vertices below.
     CostVertex const sa = Sample(a), sP = Sample(P), sb = Sample(b), sQ = Sample(Q);
-    if (!QuadStrictlyConvex(sa, sP, sb, sQ))
+    // The turns of this quadrilateral and of the look-ahead's, from the
+    // cross products C(u, v) of the corners' places relative to a: the turn
+    // of (p, q, r) is C(q, r) - C(p, r) + C(p, q), and C(a, .) is 0, so the
+    // quadrilaterals share most of their products (exact integers: the same
+    // turns as taken corner by corner).
+    int const ax = sa.p.x, ay = sa.p.y;
+    int const Px = sP.p.x - ax, Py = sP.p.y - ay;
+    int const bx = sb.p.x - ax, by = sb.p.y - ay;
+    int const Qx = sQ.p.x - ax, Qy = sQ.p.y - ay;
+    int const cPb = Px * by - Py * bx, cbQ = bx * Qy - by * Qx, cPQ = Px * Qy - Py * Qx;
+    if (!OneSign(cPb, cbQ - cPQ + cPb, cbQ, cPQ))
         return;
 
     // Sides in the order S, V, U, W: S joins a-P, U a-Q (in t1); V b-P, W b-Q (in t2).
@@ -193,15 +203,19 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     enum { kS, kV, kU, kW };
     std::array<int, 4> const sides{S, V, U, W};
     std::array<int, 4> const holders{t1, t2, t1, t2};
+    // The side's ends, in the order of the sides.
+    std::array<int, 4> const endSums{a + P, b + P, a + Q, b + Q};
     std::array<int, 4> neighbours{};
-    std::array<int, 4> far{};
     std::array<CostVertex, 4> sFar{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
-        far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
-        sFar[size_t(i)] = Sample(far[size_t(i)]);
+        // The neighbour's far vertex is the one that is neither end of the
+        // side: its three vertices' sum less the ends', with no search for
+        // the side among its edges.
+        if (n >= 0)
+            sFar[size_t(i)] = Sample(VertexOf(n, 0) + VertexOf(n, 1) + VertexOf(n, 2) - endSums[size_t(i)]);
     }
 
     // The five edges' costs now: e between t1 and t2, each side between its
@@ -220,20 +234,37 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<bool, 4> convex{};
     bool anyConvex = false;
     if (lookAhead)
-        for (int i : {int(kS), int(kV), int(kU), int(kW)})
+    {
+        // Per candidate with far vertex f: C(f, b) and C(f, P) or C(f, Q).
+        auto crosses = [&](CostVertex const& f, int ex, int ey, int& cfb, int& cfE) {
+            int const fx = f.p.x - ax, fy = f.p.y - ay;
+            cfb = fx * by - fy * bx;
+            cfE = fx * ey - fy * ex;
+        };
+        int cfb = 0, cfE = 0;
+        // S: (a, f, P, b); V: (a, P, f, b); U: (a, b, Q, f); W: (a, b, f, Q).
+        if (sFar[kS].id >= 0)
         {
-            CostVertex const& f = sFar[size_t(i)];
-            if (f.id < 0)
-                continue;
-            switch (i)
-            {
-            case kS: convex[size_t(i)] = QuadStrictlyConvex(sa, f, sP, sb); break;
-            case kV: convex[size_t(i)] = QuadStrictlyConvex(sa, sP, f, sb); break;
-            case kU: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, sQ, f); break;
-            default: convex[size_t(i)] = QuadStrictlyConvex(sa, sb, f, sQ); break;
-            }
-            anyConvex = anyConvex || convex[size_t(i)];
+            crosses(sFar[kS], Px, Py, cfb, cfE);
+            convex[kS] = OneSign(cfE, cPb - cfb + cfE, cPb, cfb);
         }
+        if (sFar[kV].id >= 0)
+        {
+            crosses(sFar[kV], Px, Py, cfb, cfE);
+            convex[kV] = OneSign(-cfE, cfb - cPb - cfE, cfb, cPb);
+        }
+        if (sFar[kU].id >= 0)
+        {
+            crosses(sFar[kU], Qx, Qy, cfb, cfE);
+            convex[kU] = OneSign(cbQ, cbQ + cfb - cfE, -cfE, -cfb);
+        }
+        if (sFar[kW].id >= 0)
+        {
+            crosses(sFar[kW], Qx, Qy, cfb, cfE);
+            convex[kW] = OneSign(-cfb, cfE - cbQ - cfb, cfE, cbQ);
+        }
+        anyConvex = convex[kS] | convex[kV] | convex[kU] | convex[kW];
+    }
 
     // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
     // computed from the vertices alone; the mesh changes only on acceptance.
@@ -349,19 +380,38 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         if (!mayPay)
             return;
     }
-    cS = CostBetween(sa, sP, sb, sFar[kS]);
-    cU = CostBetween(sa, sQ, sb, sFar[kU]);
-    ce = CostBetween(sa, sb, sP, sQ);
-    cV = CostBetween(sb, sP, sa, sFar[kV]);
-    cW = CostBetween(sb, sQ, sa, sFar[kW]);
-    double const new5 = cS + cU + ce + cV + cW;
-    if (old5 > new5)
+    if (nonNegative && !(old5 > 0.0))
     {
-        acceptSingle();
-        return;
+        // The single swap cannot pay (its sum is not below zero): of its
+        // costs only those the candidates' sums take are needed, cU and cW
+        // for S and V, cS and cV for U and W.
+        if (convex[kS] | convex[kV])
+        {
+            cU = CostBetween(sa, sQ, sb, sFar[kU]);
+            cW = CostBetween(sb, sQ, sa, sFar[kW]);
+        }
+        if (convex[kU] | convex[kW])
+        {
+            cS = CostBetween(sa, sP, sb, sFar[kS]);
+            cV = CostBetween(sb, sP, sa, sFar[kV]);
+        }
     }
-    if (!anyConvex)
-        return;
+    else
+    {
+        cS = CostBetween(sa, sP, sb, sFar[kS]);
+        cU = CostBetween(sa, sQ, sb, sFar[kU]);
+        ce = CostBetween(sa, sb, sP, sQ);
+        cV = CostBetween(sb, sP, sa, sFar[kV]);
+        cW = CostBetween(sb, sQ, sa, sFar[kW]);
+        double const new5 = cS + cU + ce + cV + cW;
+        if (old5 > new5)
+        {
+            acceptSingle();
+            return;
+        }
+        if (!anyConvex)
+            return;
+    }
 
     double const ring = pairOf(kS) + pairOf(kV) + pairOf(kW) + pairOf(kU);
     double const oldExt = old5 + ring;
@@ -377,12 +427,35 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         CostVertex const& p = *holderFar[i];
         CostVertex const& end0 = *ends[i][0];
         CostVertex const& end1 = *ends[i][1];
+        double const rest = i == kS || i == kV ? restSV : restUW;
+        double const pair = pairs[size_t(i)];
+        // Where none of the candidate's costs can be below zero, its sum
+        // added so far is at most the whole, and so (rounding keeps the
+        // order of sums) is the total with the rest: once that reaches the
+        // old total the candidate cannot pay, whatever its other costs.
+        bool mayStop = nonNegative;
+        if (mayStop)
+        {
+            CostSpan wider = span;
+            for (CostVertex const& v : beyondFar[size_t(i)])
+                wider.Take(v);
+            mayStop = wider.CostsCannotBeNegative();
+        }
+        auto cannotPay = [&](double sumSoFar) { return mayStop && !(oldExt > (sumSoFar + rest) - pair); };
+        if (cannotPay(0.0))
+            continue;
         // The end of X that is not on e, hence on Y.
         CostVertex const& y = end0.id == a || end0.id == b ? end1 : end0;
         // After the second swap X joins p and f, between (p, x0, f) and (p, f, x1).
         double const ce2 = CostBetween(sa, sb, f, *acrossE[i]);
+        if (cannotPay(ce2))
+            continue;
         double const cX = CostBetween(p, f, end0, end1);
+        if (cannotPay(ce2 + cX))
+            continue;
         double const cY = CostBetween(p, y, f, sFar[size_t(i ^ 1)]);
+        if (cannotPay(ce2 + cX + cY))
+            continue;
         // Each ring edge joins f and one end of X.
         auto known = [&](int v) { return v == f.id ? f : v == end0.id ? end0 : v == end1.id ? end1 : Sample(v); };
         double ringCosts[2];
@@ -399,7 +472,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             ringCosts[j] = CostBetween(known(zv[0]), known(zv[1]), p, across);
         }
         double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];
-        double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
+        double const newExt = (sum5 + rest) - pair;
         if (oldExt > newExt)
         {
             Flip(e);
