@@ -336,6 +336,8 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             auto known = [&](int v) -> CostVertex const& { return v == f.id ? f : v == end0.id ? end0 : end1; };
             Triple const nvi = Vertices(n);
             Triple const nei = Edges(n);
+            // The neighbour's corners in its own order.
+            CostVertex const* const corners[3] = {&known(nvi[0]), &known(nvi[1]), &known(nvi[2])};
             int j = 0;
             for (int k = 0; k < 3; ++k)
             {
@@ -346,10 +348,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 int const beyond = OtherTriangle(z, n);
                 if (beyond >= 0)
                 {
-                    CostVertex const across = Sample(FarVertex(beyond, z));
+                    // The far vertex across z: the one of beyond's that is neither end of z.
+                    CostVertex const across = Sample(VertexOf(beyond, 0) + VertexOf(beyond, 1) + VertexOf(beyond, 2) -
+                                                     nvi[size_t(k)] - nvi[size_t(Next(k))]);
                     beyondFar[size_t(i)][size_t(j)] = across;
-                    pair += CostBetween(known(nvi[size_t(k)]), known(nvi[size_t(Next(k))]),
-                                        known(nvi[size_t(Next(Next(k)))]), across);
+                    pair += CostBetween(*corners[k], *corners[Next(k)], *corners[Next(Next(k))], across);
                 }
                 ++j;
             }
