@@ -663,19 +663,32 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
     if (level == 0 || H < 2 || W < 2)
         return;
     auto L = [this](int x, int y) { return float(lumData[int64_t(y) * lumStride + x]); };
-    // The differences along both diagonals of every cell in three cell rows
-    // (slot cy mod 3), each worked out once rather than for all nine cells
-    // around it.
-    size_t const cells = size_t(W - 1);
-    std::vector<float> mainDiff(3 * cells);
-    std::vector<float> antiDiff(3 * cells);
+    // Per cell of three cell rows (slot cy mod 3), worked out once rather
+    // than for all nine cells around it: the differences along both
+    // diagonals, 0 where they are within 0.0001 of each other (such a cell
+    // counts for nothing), and whether the anti-diagonal's is the larger.
+    // Each row has a zero cell on either side and a row of zeros stands for
+    // the rows beyond the grid, so that every cell sees nine neighbours:
+    // the zeros add nothing to the sums (which never fall below zero) nor
+    // to the count, and pass no maximum (which starts at zero), so no test
+    // asks where a neighbour is.
+    size_t const stride = size_t(W + 1);
+    std::vector<float> mainDiff(4 * stride, 0.0f);
+    std::vector<float> antiDiff(4 * stride, 0.0f);
+    std::vector<uint8_t> antiLarger(4 * stride, 0);
     auto fillRow = [&](int cy) {
-        float* m = &mainDiff[size_t(cy % 3) * cells];
-        float* a = &antiDiff[size_t(cy % 3) * cells];
+        size_t const at = size_t(cy % 3) * stride + 1;
+        float* m = &mainDiff[at];
+        float* a = &antiDiff[at];
+        uint8_t* g = &antiLarger[at];
         for (int cx = 0; cx <= W - 2; ++cx)
         {
-            m[cx] = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
-            a[cx] = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
+            float const M = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
+            float const A = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
+            bool const counts = double(std::fabs(A - M)) > 0.0001;
+            m[cx] = counts ? M : 0.0f;
+            a[cx] = counts ? A : 0.0f;
+            g[cx] = uint8_t(counts && A > M);
         }
     };
     fillRow(0);
@@ -685,57 +698,41 @@ void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progres
         abort.ThrowIfAbortRequested();
         if (y + 1 <= H - 2)
             fillRow(y + 1);
-        // The three cell rows around y; null beyond the grid.
-        float const* mainRows[3];
-        float const* antiRows[3];
+        // The three cell rows around y from their cell at x - 1; the zero
+        // row (slot 3) beyond the grid.
+        size_t rowAt[3];
         for (int r = 0; r < 3; ++r)
         {
             int const cy = y - 1 + r;
-            bool const inside = cy >= 0 && cy <= H - 2;
-            mainRows[r] = inside ? &mainDiff[size_t(cy % 3) * cells] : nullptr;
-            antiRows[r] = inside ? &antiDiff[size_t(cy % 3) * cells] : nullptr;
+            rowAt[r] = (cy >= 0 && cy <= H - 2 ? size_t(cy % 3) : size_t(3)) * stride;
         }
+        float const *m0 = &mainDiff[rowAt[0]], *m1 = &mainDiff[rowAt[1]], *m2 = &mainDiff[rowAt[2]];
+        float const *a0 = &antiDiff[rowAt[0]], *a1 = &antiDiff[rowAt[1]], *a2 = &antiDiff[rowAt[2]];
+        uint8_t const *g0 = &antiLarger[rowAt[0]], *g1 = &antiLarger[rowAt[1]], *g2 = &antiLarger[rowAt[2]];
         for (int x = 0; x <= W - 2; ++x)
         {
+            // Cells p = 0 .. 8 row by row around (x, y), 4 in the centre, at
+            // x .. x + 2 in the padded rows. The sums take 1, 3, 4 (twice),
+            // 5 and 7 in that order; the largest anti-diagonal all but 2 and 6.
             double sumMain = 0.0;
+            sumMain += m0[x + 1];
+            sumMain += m1[x];
+            sumMain += 2.0f * m1[x + 1];
+            sumMain += m1[x + 2];
+            sumMain += m2[x + 1];
             double sumAnti = 0.0;
-            int count = 0;
-            float centreMax = 0.0f;
-            float neighbourhoodMax = 0.0f;
-            // Cells p = 0 .. 8 row by row around (x, y), 4 in the centre.
-            for (int r = 0; r < 3; ++r)
-            {
-                if (mainRows[r] == nullptr)
-                    continue;
-                for (int c = 0; c < 3; ++c)
-                {
-                    int const cx = x - 1 + c;
-                    if (cx < 0 || cx > W - 2)
-                        continue;
-                    int const p = 3 * r + c;
-                    float const M = mainRows[r][cx];
-                    float const A = antiRows[r][cx];
-                    if (!(double(std::fabs(A - M)) > 0.0001))
-                        continue;
-                    if (A > M)
-                        ++count;
-                    if (p == 1 || p == 3 || p == 5 || p == 7)
-                    {
-                        sumMain += M;
-                        sumAnti += A;
-                    }
-                    if (p == 4)
-                    {
-                        sumMain += 2.0f * M;
-                        sumAnti += 2.0f * A;
-                        centreMax = std::max(M, A);
-                    }
-                    if (p != 2 && p != 6)
-                        neighbourhoodMax = std::max(neighbourhoodMax, A);
-                }
-            }
-            bool const turn = sumAnti > sumMain && (centreMax > diagonalContrastThreshold || count > 5 ||
-                                                    neighbourhoodMax > diagonalContrastThreshold);
+            sumAnti += a0[x + 1];
+            sumAnti += a1[x];
+            sumAnti += 2.0f * a1[x + 1];
+            sumAnti += a1[x + 2];
+            sumAnti += a2[x + 1];
+            if (!(sumAnti > sumMain))
+                continue;
+            int const count = g0[x] + g0[x + 1] + g0[x + 2] + g1[x] + g1[x + 1] + g1[x + 2] + g2[x] + g2[x + 1] + g2[x + 2];
+            float const centreMax = std::max(m1[x + 1], a1[x + 1]);
+            float const neighbourhoodMax = std::max({a0[x], a0[x + 1], a1[x], a1[x + 1], a1[x + 2], a2[x + 1], a2[x + 2]});
+            bool const turn = centreMax > diagonalContrastThreshold || count > 5 ||
+                              neighbourhoodMax > diagonalContrastThreshold;
             if (!turn)
                 continue;
             int const k = x + y * (W - 1);
