@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "GrayValue.h"
 #include "GreyPlaneFromImage.h"
@@ -148,6 +149,109 @@ TEST(FirstDiagonals, CellsAlongAnEdgeTakeTheDiagonalThatRunsWithIt)
         EXPECT_TRUE(alongMain[size_t(k * 10)]) << "cell " << k << " on the edge";
     EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x + y >= 9 ? 30000 : 0; }, 3)), 0);
     EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x >= y ? 30000 : 0; }, 0)), 0);
+}
+
+namespace {
+
+// Whether cell (x, y) of a w x h luminance plane takes its main diagonal, as
+// the rule reads, neighbour by neighbour: over the cells of its 3 x 3
+// neighbourhood inside the grid whose two diagonal differences M (main) and A
+// (anti) are more than 0.0001 apart, the sums of M and of A over the centre
+// (twice) and its four side neighbours, the number with A > M, the larger
+// difference of the centre and the largest A of all but the lower-left and
+// upper-right corners; it turns when A's sum is the larger and the centre
+// or that largest A passes the threshold, or more than five cells say A.
+bool TakesMainDiagonal(std::vector<float> const& lum, int w, int h, int x, int y, float threshold)
+{
+    auto L = [&](int px, int py) { return lum[size_t(px + py * w)]; };
+    double sumMain = 0.0, sumAnti = 0.0;
+    int count = 0;
+    float centreMax = 0.0f, neighbourhoodMax = 0.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+        {
+            int const cx = x - 1 + c, cy = y - 1 + r;
+            if (cx < 0 || cy < 0 || cx > w - 2 || cy > h - 2)
+                continue;
+            float const M = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
+            float const A = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
+            if (!(double(std::fabs(A - M)) > 0.0001))
+                continue;
+            int const p = 3 * r + c;
+            count += A > M;
+            double const weight = p == 4 ? 2.0 : (p == 1 || p == 3 || p == 5 || p == 7) ? 1.0 : 0.0;
+            sumMain += weight * M;
+            sumAnti += weight * A;
+            if (p == 4)
+                centreMax = std::max(M, A);
+            if (p != 2 && p != 6)
+                neighbourhoodMax = std::max(neighbourhoodMax, A);
+        }
+    return sumAnti > sumMain && (centreMax > threshold || count > 5 || neighbourhoodMax > threshold);
+}
+
+} // namespace
+
+// Every cell of noisy, rippled, stepped and nearly flat 8-bit tiles (odd
+// sizes, the border cells with fewer neighbours among them) takes the
+// diagonal the rule gives it, at thresholds that let each part of the rule
+// decide.
+TEST(FirstDiagonals, EveryCellTakesTheDiagonalItsNeighbourhoodGivesIt)
+{
+    NoAbort abort;
+    NoProgress progress;
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> noise(0, 255);
+    struct Case
+    {
+        char const* name;
+        std::function<int(int, int)> f;
+    };
+    std::vector<int> noiseSamples(41 * 23);
+    for (int& v : noiseSamples)
+        v = noise(random);
+    std::vector<Case> const cases = {
+        {"noise", [&](int x, int y) { return noiseSamples[size_t(x + 41 * y)]; }},
+        {"ripple", [](int x, int y) { return 120 + (x * y + 2 * x) % 4 - ((x + 3 * y) % 7 == 0 ? 3 : 0); }},
+        {"steps", [](int x, int y) { return x > 2 * y - 5 ? 220 : (x + y) % 3 == 0 ? 10 : 40; }},
+        {"flat with specks", [](int x, int y) { return (x * 7 + y * 13) % 29 == 0 ? 200 : 90; }},
+        // Every anti-diagonal difference the larger, all below the thresholds
+        // but 0: the count alone turns the cells.
+        {"gentle slope", [](int x, int y) { return 100 + 3 * x - y; }},
+    };
+    for (Case const& c : cases)
+        for (float threshold : {0.0f, 25.0f, 120.0f})
+            for (auto const& [w, h] : std::vector<std::pair<int, int>>{{41, 23}, {2, 9}, {9, 2}, {3, 3}})
+            {
+                auto image = MakeImage<unsigned char>(Grey(), IntRect(0, 0, w, h),
+                                                      [&](int x, int y, int) { return c.f(x, y); });
+                SingleChannelImage<unsigned char> guide(image.area);
+                GreyPlaneFromImage(image, guide, abort);
+                std::vector<float> lum;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        lum.push_back(float(*guide.SampleAt(x, y)));
+                TriangleMesh<unsigned char> mesh(image, guide, image.area);
+                mesh.diagonalContrastThreshold = threshold;
+                mesh.Triangulate(1, 0, progress, abort);
+                int turned = 0;
+                for (int y = 0; y + 1 < h; ++y)
+                    for (int x = 0; x + 1 < w; ++x)
+                    {
+                        int const u = x + y * w;
+                        bool const main = mesh.EdgeVertices(mesh.diagonalEdgeStart + x + y * (w - 1)) ==
+                                          TriangleMesh<unsigned char>::Pair{u, u + w + 1};
+                        turned += main;
+                        ASSERT_EQ(main, TakesMainDiagonal(lum, w, h, x, y, threshold))
+                            << c.name << ", threshold " << threshold << ", " << w << " x " << h << ", cell " << x
+                            << ", " << y;
+                    }
+                bool const someTurn = threshold == 0.0f || std::string(c.name) == "gentle slope";
+                if (w == 41 && someTurn)
+                {
+                    EXPECT_GT(turned, 0) << c.name << ", threshold " << threshold;
+                }
+            }
 }
 
 // The swap search skips costs on 8-bit tiles by relying on no cost coming
