@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
-PanelBuildQueue::PanelBuildQueue(QObject* parent) : QObject(parent)
+PanelBuildQueue::PanelBuildQueue(QWidget* window) : QObject(window), m_window(window)
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
@@ -93,6 +94,19 @@ void PanelBuildQueue::finish()
     emit finished();
 }
 
+bool PanelBuildQueue::isInputToWindow(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !m_window)
+        return false;
+    // A menu or dialog of the window is a top-level of its own, parented
+    // to a widget of the window.
+    QWidget* top = widget->window();
+    while (top != m_window && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top == m_window;
+}
+
 bool PanelBuildQueue::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -105,7 +119,8 @@ bool PanelBuildQueue::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
-        buildAll();
+        if (isInputToWindow(watched))
+            buildAll();
         break;
     default:
         break;

@@ -6,17 +6,21 @@
 #include <deque>
 #include <functional>
 
+class QWidget;
+
 // Parts of a window made after it is up, in the order they were added: one
 // on each idle turn once started, and all that are left at once when they
 // are needed sooner: a caller asks (buildAll), or, once started, the first
-// key, click or wheel turn anywhere in the program arrives, before any
-// shortcut or widget sees it. finished() follows the last.
+// key, click or wheel turn in the window (or in its own dialogs and menus)
+// arrives, before any shortcut or widget sees it. Input to other windows
+// leaves it alone. finished() follows the last.
 class PanelBuildQueue : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PanelBuildQueue(QObject* parent = nullptr);
+    // The window is the parent, and the one whose input is watched.
+    explicit PanelBuildQueue(QWidget* window);
     ~PanelBuildQueue() override;
 
     void add(std::function<void()> build);
@@ -41,7 +45,9 @@ private:
     void runOne();
     void finish();
     void stopWatching();
+    bool isInputToWindow(QObject* watched) const;
 
+    QWidget* m_window;
     std::deque<std::function<void()>> m_pending;
     QTimer m_idle;
     bool m_started = false;

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -210,6 +211,48 @@ TEST_F(LumivaneWindowLatePanels, CopyPasteUndoAndRedoReachAnImageWhosePanelsNeve
     EXPECT_DOUBLE_EQ(shown("Grain", GrainStrength), 40.0);
     EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.75);
     EXPECT_TRUE(enabled("Vignette", VignetteShape));
+}
+
+TEST(LumivaneWindowLatePanelsOfTwoWindows, InputToOneWindowMakesItsPanelsOnly)
+{
+    prepareForWindows();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SimpleMediaItemsModel models[2];
+    Undoer undoers[2];
+    LumivaneWindow windows[2] = { { nullptr, nullptr }, { nullptr, nullptr } };
+    for (int side = 0; side < 2; ++side) {
+        auto item = scannedJpegItem(folder.path(), QStringLiteral("shot%1.jpg").arg(side), QSize(64, 48));
+        item->mediaFile().setHash(QUuid::createUuid());
+        models[side].appendMediaItem(item);
+        attachWindow(windows[side], models[side], undoers[side]);
+        windows[side].Init();
+        windows[side].resize(1100, 750);
+        // Shown, with no turn of the event loop yet: both wait for theirs.
+        windows[side].show();
+    }
+    // The second window's own dialog counts as that window.
+    QDialog dialog(&windows[1]);
+    const struct
+    {
+        const char* input;
+        std::function<void()> send;
+        bool firstPending;
+        bool secondPending;
+    } cases[] = {
+        { "a click in the first", [&] { QTest::mouseClick(windows[0].centralWidget(), Qt::LeftButton); }, false, true },
+        { "a key in the second's dialog", [&] { QTest::keyClick(&dialog, Qt::Key_Shift); }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        c.send();
+        EXPECT_EQ(windows[0].hasPendingPanels(), c.firstPending);
+        EXPECT_EQ(windows[1].hasPendingPanels(), c.secondPending);
+        if (c.secondPending)
+            EXPECT_EQ(windows[1].builtPanels().join(QStringLiteral(", ")), QStringLiteral("Overall Intensity, Toolbar"));
+    }
+    for (LumivaneWindow& window : windows)
+        window.close();
 }
 
 } // namespace
