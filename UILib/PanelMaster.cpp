@@ -107,6 +107,7 @@ void PanelMaster::addPanel(ControlPanel* panel, DockCorner location, const QStri
     if (m_deployed && target && !m_holdingLate) {
         // A late panel joins its default location at once.
         target->addPanel(panel);
+        target->fitPendingContents();
         target->updateScrollbarSide();
         updateDockVisibility();
     } else if (!panel->panelGroup()) {
@@ -207,6 +208,8 @@ void PanelMaster::applyPanelOrder(const PanelLayout& layout)
         if (target->panelIdentifiers() != layout.value(location))
             target->setPanelOrder(layout.value(location));
         target->updateScrollbarSide();
+        // Once for all the panels placed there.
+        target->fitPendingContents();
     }
     for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
         if (!it.value()->panelGroup())

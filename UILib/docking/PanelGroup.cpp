@@ -266,6 +266,25 @@ void PanelGroup::insertIntoLayout(ControlPanel* panel)
     form_->contentsLayout->insertWidget(form_->contentsLayout->count() - 1, panel);
 }
 
+void PanelGroup::fitContentsSoon()
+{
+    // Once for all the panels placed in one go: on the next turn, or sooner
+    // when the one placing them asks (fitPendingContents). Posted rather than
+    // timed, as a busy loop runs its zero timers only when idle.
+    if (fitPending_ || !isVisible())
+        return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, &PanelGroup::fitPendingContents, Qt::QueuedConnection);
+}
+
+void PanelGroup::fitPendingContents()
+{
+    if (!fitPending_)
+        return;
+    fitPending_ = false;
+    fitContentsNow();
+}
+
 void PanelGroup::fitContentsNow()
 {
     // Panels placed in a group that is up would otherwise wait for posted
@@ -314,7 +333,7 @@ bool PanelGroup::addPanel(ControlPanel* panel)
     panel->setVisible(panel->isAvailable() && panel->isShown());
     updateScrollAreaMinimumWidth();
     panel->setPanelGroup(this);
-    fitContentsNow();
+    fitContentsSoon();
     if (minimumLayoutWidth() != width)
         emit minimumLayoutWidthChanged(minimumLayoutWidth());
     return true;
@@ -367,7 +386,7 @@ void PanelGroup::setPanelOrder(const QStringList& order)
     order_ = placed;
     for (const QString& identifier : qAsConst(order_))
         insertIntoLayout(panels_.value(identifier));
-    fitContentsNow();
+    fitContentsSoon();
 }
 
 int PanelGroup::availablePanelCount() const

@@ -51,6 +51,10 @@ public:
     bool addPanel(ControlPanel* panel);
     // An identifier the group does not hold does nothing.
     void removePanel(const QString& identifier);
+    // A shown group lays out the panels added or reordered on the next turn
+    // of the event loop, once for all of them; this does it now, so that
+    // input handled in the same turn meets them where they are shown.
+    void fitPendingContents();
     ControlPanel* panel(const QString& identifier) const { return panels_.value(identifier); }
     QStringList panelIdentifiers() const { return order_; }
     // Unknown and repeated identifiers are skipped (and logged); panels the
@@ -163,9 +167,10 @@ private:
     // beyond the contents laid out so far.
     void applyScrollTarget();
     void insertIntoLayout(ControlPanel* panel);
-    // In a shown group, lays the panels out and fits the contents to them
-    // at once.
+    // In a shown group, lays the panels out and fits the contents to them:
+    // now, or on the next turn of the event loop.
     void fitContentsNow();
+    void fitContentsSoon();
     ControlPanel* senderPanel() const;
 
     Form* form_;
@@ -196,6 +201,7 @@ private:
     QPropertyAnimation* scrollAnimation_ = nullptr;
     QMetaObject::Connection restoreConnection_;
     QTimer* restoreTimer_ = nullptr;
+    bool fitPending_ = false;
     int restoringPosition_ = -1;
     // A place asked for in a panel, in the panel's coordinates; held until
     // the contents have grown to hold it or the user scrolls.

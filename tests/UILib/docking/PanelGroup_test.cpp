@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -312,6 +313,49 @@ TEST(PanelGroupScroll, AScrollIntoViewDuringTheRestoreDelayKeepsItsPlace)
     EXPECT_GT(scrolled, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), scrolled);
+    SharedSettings().clear();
+}
+
+// Panels placed in one go in a shown group are laid out on the next turn,
+// whether or not the layout requests they posted are ever delivered, or at
+// once when the one placing them asks (input in the same turn meets them).
+TEST(PanelGroupScroll, PanelsPlacedInAShownGroupGetTheirFullHeightOnTheNextTurnOrWhenAsked)
+{
+    SharedSettings().clear();
+    PanelGroup group(QStringLiteral("Placed"), QStringLiteral("Placed"), false);
+    group.resize(260, 300);
+    group.show();
+    QCoreApplication::processEvents();
+    const auto dropRequests = [] { QCoreApplication::removePostedEvents(nullptr, QEvent::LayoutRequest); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> afterPlacing;
+    } cases[] = {
+        { "next turn", [] { QCoreApplication::processEvents(); } },
+        { "next turn, requests lost", [&] { dropRequests(); QCoreApplication::processEvents(); } },
+        { "asked at once, requests lost", [&] { dropRequests(); group.fitPendingContents(); } },
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ControlPanel*> placed;
+        for (int index = 0; index < 4; ++index) {
+            placed << makeStubPanel(QStringLiteral("P%1-%2").arg(round).arg(index), 200, true, group.contentsWidget());
+            group.addPanel(placed.last());
+        }
+        ++round;
+        c.afterPlacing();
+        int bottom = 0;
+        for (ControlPanel* panel : placed) {
+            EXPECT_EQ(panel->height(), panel->sizeHint().height()) << panel->identifier().toStdString();
+            EXPECT_GE(panel->y(), bottom) << panel->identifier().toStdString();
+            bottom = panel->y() + panel->height();
+        }
+        EXPECT_GE(group.contentsWidget()->height(), bottom);
+        EXPECT_EQ(group.scrollArea()->verticalScrollBar()->maximum(),
+                  group.contentsWidget()->height() - group.scrollArea()->viewport()->height());
+    }
     SharedSettings().clear();
 }
 
