@@ -435,8 +435,13 @@ private:
     // The same after the window's edit reached its controls: the panel's
     // controls then take it.
     void buildLatePanel(int index);
-    void onLatePanelsBuilt();
-    // The first time, the right dock opens as wide as its widest panel asks.
+    // Whether the place a later panel goes to is in view: its idle turn has
+    // come then.
+    bool isPlaceInView(const QString& identifier);
+    // Places the later panels made so far; all: none are left to come.
+    void placeLatePanels(bool all);
+    // The right dock opens as wide as its widest panel asks, once for the
+    // panels there: again only when a panel made later is wider.
     void widenDockForPanels();
     ControlPanel* createOverallIntensityPanel();
     ControlPanel* createBasicPanel();
@@ -530,7 +535,9 @@ private:
     double m_panelConstructionMs = 0;
     double m_latePanelsMs = 0;
     PanelBuildQueue* m_panelQueue = nullptr;
-    bool m_dockWidened = false;
+    int m_dockWidenedTo = 0;
+    // The stored layout's place of each later panel, read once.
+    QHash<QString, int> m_latePanelPlaces;
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;

@@ -37,6 +37,7 @@
 #include "SourceLensCorrection.h"
 #include "WindowPresets.h"
 #include "DisplayParams.h"
+#include "Dock.h"
 #include "DockMaster.h"
 #include "DoubleSliderControl.h"
 #include "FourCharCode.h"
@@ -48,6 +49,7 @@
 #include "MediaItemsModel.h"
 #include "NoiseReductionPanel.h"
 #include "PanelBuildQueue.h"
+#include "PanelGroup.h"
 #include "PanelMaster.h"
 #include "ParameterControlPanel.h"
 #include "ParameterControlSignaller.h"
@@ -259,7 +261,18 @@ void LumivaneWindow::InitParameterControls()
     m_grainPanelDisabled = !grainEnabledPreference();
     DisplayParams::setGrainAllowed(!m_grainPanelDisabled);
     m_panelQueue = new PanelBuildQueue(this);
-    connect(m_panelQueue, &PanelBuildQueue::finished, this, &LumivaneWindow::onLatePanelsBuilt);
+    connect(m_panelQueue, &PanelBuildQueue::waiting, this, [this] { placeLatePanels(false); });
+    connect(m_panelQueue, &PanelBuildQueue::finished, this, [this] { placeLatePanels(true); });
+    // A panel whose place is out of view (a hidden dock, a collapsed group,
+    // hidden by the user) comes when that place is shown, or when needed.
+    if (m_panelMaster)
+        for (const DockCorner location : allDockCorners())
+            connect(m_panelMaster->group(location), &PanelGroup::cameIntoView, m_panelQueue,
+                    &PanelBuildQueue::resume);
+    if (m_dockMaster)
+        for (const DockSide side : { DockSide::DockLeft, DockSide::DockRight })
+            if (Dock* dock = m_dockMaster->dock(side))
+                connect(dock, &Dock::extensionChanged, m_panelQueue, &PanelBuildQueue::resume);
     // A closing window makes none: their commands would register with a
     // window on its way out. The dock then keeps the stored layout as it is.
     connect(this, &FilterWindow::mainWindowClosed, m_panelQueue, &PanelBuildQueue::cancel);
@@ -275,7 +288,9 @@ void LumivaneWindow::InitParameterControls()
         // Later panels keep their places in the dock's default order.
         if (m_panelMaster)
             m_panelMaster->reserveDefaultPlace(QLatin1String(specs[index].identifier), DockBottomRight);
-        m_panelQueue->add([this, index] { buildLatePanel(index); });
+        const QString identifier = QLatin1String(specs[index].identifier);
+        m_panelQueue->add([this, index] { buildLatePanel(index); },
+                          [this, identifier] { return isPlaceInView(identifier); });
     }
     // Until the last comes the dock keeps them out of sight, so they appear
     // together where the user's layout puts them.
@@ -322,7 +337,18 @@ void LumivaneWindow::buildLatePanel(int index)
     m_latePanelsMs += clock.nsecsElapsed() / 1e6;
 }
 
-void LumivaneWindow::onLatePanelsBuilt()
+bool LumivaneWindow::isPlaceInView(const QString& identifier)
+{
+    if (!m_panelMaster)
+        return true;
+    auto place = m_latePanelPlaces.find(identifier);
+    if (place == m_latePanelPlaces.end())
+        place = m_latePanelPlaces.insert(identifier, m_panelMaster->placeOf(identifier));
+    PanelGroup* group = m_panelMaster->group(place.value());
+    return group && group->isInView();
+}
+
+void LumivaneWindow::placeLatePanels(bool all)
 {
     // Panels made after the filter mode was set show the mode's controls,
     // and their reset buttons follow the current image's edit.
@@ -330,11 +356,19 @@ void LumivaneWindow::onLatePanelsBuilt()
     if (BFRollUpMonitor* monitor = BFRollUpMonitor::instance())
         monitor->updateResetButtons();
     if (m_panelMaster)
-        m_panelMaster->placeHeldPanels();
-    LogToConsole(QStringLiteral("LumivaneWindow: %1 panels in all; the later ones took %2 ms")
-                     .arg(m_panels.size())
-                     .arg(m_latePanelsMs, 0, 'f', 1));
-    ShortcutManager::instance()->logConflicts();
+        m_panelMaster->placeHeldPanels(!all);
+    if (all) {
+        LogToConsole(QStringLiteral("LumivaneWindow: %1 panels in all; the later ones took %2 ms")
+                         .arg(m_panels.size())
+                         .arg(m_latePanelsMs, 0, 'f', 1));
+        // Every panel's keys are registered now.
+        ShortcutManager::instance()->logConflicts();
+    } else {
+        LogToConsole(QStringLiteral("LumivaneWindow: %1 panels so far; the later ones took %2 ms; the rest come "
+                                    "when their place is shown")
+                         .arg(m_panels.size())
+                         .arg(m_latePanelsMs, 0, 'f', 1));
+    }
     if (isVisible())
         widenDockForPanels();
 }
@@ -372,16 +406,18 @@ void LumivaneWindow::showEvent(QShowEvent* event)
     FilterWindow::showEvent(event);
     if (m_panelQueue)
         m_panelQueue->start();
-    widenDockForPanels();
+    if (!hasPendingPanels())
+        widenDockForPanels();
 }
 
 void LumivaneWindow::widenDockForPanels()
 {
-    // Once, with every panel there, so that no slider's value is cut off.
-    if (m_dockWidened || hasPendingPanels() || !m_dockMaster || panelsWidth() == 0)
-        return;
-    m_dockWidened = true;
+    // With the panels there, so that no slider's value is cut off; a user's
+    // narrower dock stays unless a wider panel comes.
     const int width = panelsWidth();
+    if (!m_dockMaster || width <= m_dockWidenedTo)
+        return;
+    m_dockWidenedTo = width;
     QTimer::singleShot(0, this, [this, width] {
         if (m_dockMaster->dockDimension(DockSide::DockRight) < width)
             m_dockMaster->setDockDimension(DockSide::DockRight, width);

@@ -16,10 +16,10 @@ PanelBuildQueue::~PanelBuildQueue()
     stopWatching();
 }
 
-void PanelBuildQueue::add(std::function<void()> build)
+void PanelBuildQueue::add(std::function<void()> build, std::function<bool()> due)
 {
     if (build)
-        m_pending.push_back(std::move(build));
+        m_pending.push_back({ std::move(build), std::move(due) });
 }
 
 void PanelBuildQueue::start()
@@ -38,6 +38,12 @@ void PanelBuildQueue::start()
     m_idle.start();
 }
 
+void PanelBuildQueue::resume()
+{
+    if (m_started && !m_finished && !m_pending.empty() && !m_idle.isActive())
+        m_idle.start();
+}
+
 void PanelBuildQueue::buildAll()
 {
     if (m_building)
@@ -45,7 +51,7 @@ void PanelBuildQueue::buildAll()
     m_idle.stop();
     const bool any = !m_pending.empty();
     while (!m_pending.empty())
-        runOne();
+        runOne(m_pending.begin());
     if (any)
         finish();
 }
@@ -69,17 +75,28 @@ void PanelBuildQueue::buildNext()
 {
     if (m_building || m_pending.empty())
         return;
-    runOne();
+    auto part = m_pending.begin();
+    while (part != m_pending.end() && part->due && !part->due())
+        ++part;
+    if (part == m_pending.end()) {
+        if (m_builtSinceWaiting) {
+            m_builtSinceWaiting = false;
+            emit waiting();
+        }
+        return;
+    }
+    runOne(part);
+    m_builtSinceWaiting = true;
     if (m_pending.empty())
         finish();
     else
         m_idle.start();
 }
 
-void PanelBuildQueue::runOne()
+void PanelBuildQueue::runOne(std::deque<Part>::iterator part)
 {
-    std::function<void()> build = std::move(m_pending.front());
-    m_pending.pop_front();
+    std::function<void()> build = std::move(part->build);
+    m_pending.erase(part);
     m_building = true;
     build();
     m_building = false;

@@ -13,7 +13,10 @@ class QWidget;
 // are needed sooner: a caller asks (buildAll), or, once started, the first
 // key, click or wheel turn in the window (or in its own dialogs and menus)
 // arrives, before any shortcut or widget sees it. Input to other windows
-// leaves it alone. finished() follows the last.
+// leaves it alone. A part may say when an idle turn may make it (its place
+// is in view, say): the idle turns pass over it until then, waiting() says
+// when only such parts are left, and resume() looks again. finished()
+// follows the last.
 class PanelBuildQueue : public QObject
 {
     Q_OBJECT
@@ -23,11 +26,14 @@ public:
     explicit PanelBuildQueue(QWidget* window);
     ~PanelBuildQueue() override;
 
-    void add(std::function<void()> build);
+    // due: whether an idle turn may make it now; none: any turn may.
+    void add(std::function<void()> build, std::function<bool()> due = {});
     bool isEmpty() const { return m_pending.empty(); }
     bool isStarted() const { return m_started; }
     // Begins the idle turns and the watch for input; once.
     void start();
+    // The idle turns go on when a part left waiting may be due now.
+    void resume();
     // Builds what is left now. From inside a build it does nothing: the
     // running loop goes on with the rest.
     void buildAll();
@@ -35,23 +41,33 @@ public:
     void cancel();
 
 signals:
+    // The idle turns made what they may; the parts left wait to be due.
+    // Once for each stretch of idle turns that made something.
+    void waiting();
     void finished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Part
+    {
+        std::function<void()> build;
+        std::function<bool()> due;
+    };
+
     void buildNext();
-    void runOne();
+    void runOne(std::deque<Part>::iterator part);
     void finish();
     void stopWatching();
     bool isInputToWindow(QObject* watched) const;
 
     QWidget* m_window;
-    std::deque<std::function<void()>> m_pending;
+    std::deque<Part> m_pending;
     QTimer m_idle;
     bool m_started = false;
     bool m_building = false;
     bool m_watching = false;
     bool m_finished = false;
+    bool m_builtSinceWaiting = false;
 };

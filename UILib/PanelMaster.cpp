@@ -277,13 +277,41 @@ void PanelMaster::reserveDefaultPlace(const QString& identifier, DockCorner loca
         defaults.append(identifier);
 }
 
-void PanelMaster::placeHeldPanels()
+int PanelMaster::placeOf(const QString& identifier) const
+{
+    QStringList hidden;
+    const PanelLayout stored = storedLayout(&hidden);
+    // As the restore reads the stored lists: the first location wins.
+    for (const DockCorner location : allDockCorners())
+        if (stored.value(location).contains(identifier))
+            return location;
+    if (hidden.contains(identifier))
+        return DockNone;
+    for (auto it = m_defaultOrder.cbegin(); it != m_defaultOrder.cend(); ++it)
+        if (it.key() != DockNone && it.value().contains(identifier))
+            return it.key();
+    return DockNone;
+}
+
+void PanelMaster::placeHeldPanels(bool moreToCome)
 {
     if (!m_holdingLate)
         return;
-    m_holdingLate = false;
+    m_holdingLate = moreToCome;
     if (m_deployed)
         restorePanelOrder(false);
+}
+
+PanelLayout PanelMaster::storedLayout(QStringList* hidden) const
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    PanelLayout layout;
+    for (const DockCorner location : allDockCorners())
+        layout.insert(location, settings.value(dockCornerName(location)).toStringList());
+    if (hidden)
+        *hidden = settings.value(dockCornerName(DockNone)).toStringList();
+    return layout;
 }
 
 void PanelMaster::restorePanelOrder(bool migrate)
@@ -298,15 +326,8 @@ void PanelMaster::restorePanelOrder(bool migrate)
     if (stored && migrate)
         migrateStoredLists();
 
-    PanelLayout layout;
     QStringList hidden;
-    {
-        SharedSettings settings;
-        settings.beginGroup(objectName());
-        for (const DockCorner location : allDockCorners())
-            layout.insert(location, settings.value(dockCornerName(location)).toStringList());
-        hidden = settings.value(dockCornerName(DockNone)).toStringList();
-    }
+    PanelLayout layout = storedLayout(&hidden);
     // Stored names of panels no longer registered, and a panel stored in
     // two places, are dropped; the first location wins.
     layout = cleaned(layout);

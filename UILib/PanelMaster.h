@@ -71,7 +71,13 @@ public:
     void holdLatePanels();
     // Keeps a place in a location's default order for a panel added later.
     void reserveDefaultPlace(const QString& identifier, DockCorner location);
-    void placeHeldPanels();
+    // Where a panel held or still to come will be placed: the stored
+    // layout's location, DockNone when it hides the panel, else the
+    // panel's default location.
+    int placeOf(const QString& identifier) const;
+    // moreToCome: the panels added after this are held and placed by the
+    // next call, and the stored layout is still left as it is.
+    void placeHeldPanels(bool moreToCome = false);
     bool isHoldingLatePanels() const { return m_holdingLate; }
     // Writes the layout and lets every panel store its state; the window
     // calls it when it closes.
@@ -121,6 +127,8 @@ private:
     static int sideOfLocation(int location);
     // migrate: bring an earlier version's stored lists up to date first.
     void restorePanelOrder(bool migrate);
+    // The stored lists by location, uncleaned; hidden gets the hidden list.
+    PanelLayout storedLayout(QStringList* hidden) const;
     void applyPanelOrder(const PanelLayout& layout);
     // The first location keeps a panel named twice; unknown names go.
     PanelLayout cleaned(const PanelLayout& layout) const;

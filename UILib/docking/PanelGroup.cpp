@@ -602,6 +602,34 @@ bool PanelGroup::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void PanelGroup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followInView();
+}
+
+void PanelGroup::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    followInView();
+}
+
+void PanelGroup::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followInView();
+}
+
+void PanelGroup::followInView()
+{
+    const bool inView = isInView();
+    if (inView == inView_)
+        return;
+    inView_ = inView;
+    if (inView)
+        emit cameIntoView();
+}
+
 void PanelGroup::updateFitHeight(int spacerY)
 {
     const int y = spacerY + (form_->footer->isHidden() ? 0 : form_->footer->sizeHint().height());

@@ -74,6 +74,9 @@ public:
     void setScrollbarEnabled(bool enabled);
     bool isScrollable() const;
     int fitHeight() const { return fitHeight_; }
+    // Shown, not collapsed to nothing by its splitter, nor in a dock slid
+    // out of the window.
+    bool isInView() const { return isVisible() && !visibleRegion().isEmpty(); }
     int minimumLayoutWidth() const;
 
     QAction* showAllAction() const { return showAllAction_; }
@@ -115,6 +118,9 @@ public:
     bool isRestoringScroll() const { return restoreTimer_->isActive(); }
 
 signals:
+    // Shown, or given room again after being collapsed (a dock sliding in
+    // says so itself).
+    void cameIntoView();
     void fitHeightChanged(int fitHeight);
     void minimumLayoutWidthChanged(int minimumLayoutWidth);
     void panelExpandedChanged(bool expanded, QString panelIdentifier);
@@ -148,6 +154,9 @@ protected slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Form;
@@ -159,6 +168,7 @@ private:
     void recount();
     // The fit height for the bottom spacer's position: the footer below it.
     void updateFitHeight(int spacerY);
+    void followInView();
     void updateActions();
     void collapseOthers(ControlPanel* keep);
     void updateScrollAreaMinimumWidth();
@@ -202,6 +212,7 @@ private:
     QMetaObject::Connection restoreConnection_;
     QTimer* restoreTimer_ = nullptr;
     bool fitPending_ = false;
+    bool inView_ = false;
     int restoringPosition_ = -1;
     // A place asked for in a panel, in the panel's coordinates; held until
     // the contents have grown to hold it or the user scrolls.
