@@ -1,6 +1,7 @@
 #include "PanelGroup.h"
 
 #include "ControlPanel.h"
+#include "Dock.h"
 #include "LogToConsole.h"
 #include "NavigationPopover.h"
 #include "ScrollBarLinker.h"
@@ -618,6 +619,17 @@ void PanelGroup::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     followInView();
+}
+
+bool PanelGroup::isInView() const
+{
+    if (!isVisible() || visibleRegion().isEmpty())
+        return false;
+    // A dock slid away still shows a sliver under its latch.
+    for (const QWidget* above = parentWidget(); above; above = above->parentWidget())
+        if (const auto* dock = qobject_cast<const Dock*>(above))
+            return dock->extension() > 0;
+    return true;
 }
 
 void PanelGroup::followInView()

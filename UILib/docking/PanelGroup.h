@@ -76,7 +76,7 @@ public:
     int fitHeight() const { return fitHeight_; }
     // Shown, not collapsed to nothing by its splitter, nor in a dock slid
     // out of the window.
-    bool isInView() const { return isVisible() && !visibleRegion().isEmpty(); }
+    bool isInView() const;
     int minimumLayoutWidth() const;
 
     QAction* showAllAction() const { return showAllAction_; }

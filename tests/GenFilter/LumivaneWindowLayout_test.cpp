@@ -3,6 +3,7 @@
 // display opens on Ctrl+F11 with the right panel dock borrowed from the
 // main window and handed back when it closes.
 #include "ControlPanel.h"
+#include "DockLatch.h"
 #include "DockMaster.h"
 #include "EditWindowOverModel.h"
 #include "FolderView.h"
@@ -19,18 +20,21 @@
 #include "PicklistWidget.h"
 #include "SecondaryWindow.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "UiInput.h"
 #include "Undoer.h"
 #include "WindowConfiguration.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 #include "EarlierRunsForgotten.h"
 
@@ -57,7 +61,7 @@ void forgetLayout()
 // One run of the program's window over an empty model.
 struct WindowRun
 {
-    WindowRun()
+    explicit WindowRun(bool waitForPanels = true)
     {
         attachWindow(window, model, undoer);
         window.Init();
@@ -65,7 +69,8 @@ struct WindowRun
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         // Its later panels come on the turns after.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }));
+        if (waitForPanels)
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }));
     }
     ~WindowRun() { window.close(); }
 
@@ -114,6 +119,74 @@ TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
     EXPECT_EQ(panels->panelIdentifiers(DockBottomRight, false), bottomRight);
     EXPECT_EQ(panels->panel(QStringLiteral("Noise Reduction"))->expanded(), noiseReductionExpanded);
     EXPECT_TRUE(panels->introducedPanels().isEmpty());
+}
+
+// A panel whose place is out of view (in the left dock let slide away, or
+// hidden by the user) is not made on the idle turns after the window is up:
+// it comes when its dock slides in under the pointer, or at once when a key
+// or a caller needs it.
+TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded)
+{
+    const QString leftLatch = QStringLiteral("DockLatch-MainWindowLeft");
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "a key" : "the dock shown");
+        forgetLayout();
+        {
+            WindowRun first;
+            PanelMaster* panels = first.window.panelMaster();
+            PanelLayout layout;
+            for (const int location : { 0, 1, 2, 3 })
+                layout.insert(location, panels->panelIdentifiers(location, false));
+            layout[DockBottomRight].removeAll(QStringLiteral("Grain"));
+            layout[DockBottomRight].removeAll(QStringLiteral("IR"));
+            // Grain goes to the left dock; IR, left out, is hidden.
+            layout[DockBottomLeft].append(QStringLiteral("Grain"));
+            panels->setPanelOrder(layout);
+            // The left dock let slide away with a click on its latch (the
+            // run before may have left it open).
+            QToolButton* latch = first.window.dockMaster()->latch(DockSide::DockLeft)->latchButton();
+            if (!latch->isChecked())
+                UiInput::click(latch, latch->rect().center());
+            ASSERT_TRUE(latch->isChecked());
+            UiInput::click(latch, latch->rect().center());
+            ASSERT_FALSE(latch->isChecked());
+        }
+        WindowRun second(false);
+        LumivaneWindow& window = second.window;
+        PanelMaster* panels = window.panelMaster();
+        // The idle turns make and place every other panel.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtPanels().size() == 16; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomRight, false).contains("Basic"); }));
+        QTest::qWait(200);
+        EXPECT_EQ(window.builtPanels().size(), 16);
+        EXPECT_EQ(window.builtPanel(QStringLiteral("Grain")), nullptr);
+        EXPECT_EQ(window.builtPanel(QStringLiteral("IR")), nullptr);
+        if (byKey) {
+            // Grain's own key makes every panel and goes to Grain.
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+            EXPECT_FALSE(window.hasPendingPanels());
+            ControlPanel* grain = window.builtPanel(QStringLiteral("Grain"));
+            ASSERT_NE(grain, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grain->expanded(); }, 2000));
+            EXPECT_TRUE(panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"));
+            EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).contains("IR"));
+            EXPECT_EQ(ShortcutManager::instance()->logConflicts(), 0);
+            continue;
+        }
+        // The pointer rests on the left latch: the dock slides in and Grain
+        // comes there; IR stays to come until it is asked for.
+        QWidget* latch = window.dockMaster()->latch(DockSide::DockLeft);
+        UiInput::pointerAt(&window, latch->mapToGlobal(latch->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }));
+        EXPECT_EQ(window.builtPanel(QStringLiteral("IR")), nullptr);
+        ASSERT_TRUE(window.hasPendingPanels());
+        EXPECT_NE(window.panel(QStringLiteral("IR")), nullptr);
+        EXPECT_FALSE(window.hasPendingPanels());
+        EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).contains("IR"));
+    }
+    SharedSettings().remove(leftLatch);
 }
 
 // The right dock's split between its upper panels (the main buttons in
