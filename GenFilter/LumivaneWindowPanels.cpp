@@ -62,6 +62,7 @@
 #include "SharedSettings.h"
 #include "SharpeningPanel.h"
 #include "ShortcutManager.h"
+#include "ShortcutsPreset.h"
 #include "SplitToning.h"
 #include "ToneCurveControl.h"
 #include "ToolbarControlPanel.h"
@@ -77,6 +78,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
+#include <QSet>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -195,6 +197,19 @@ QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<C
         made.append(control);
     }
     return made;
+}
+
+// Keys the user gave commands that are not registered: a panel still to
+// come may own one, which a save of the keys before it came would drop.
+bool userKeysAwaitTheirCommands()
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QStringList registered = shortcuts->identifiers();
+    const QSet<QString> known(registered.begin(), registered.end());
+    for (const QString& identifier : shortcuts->userSet()->identifiers())
+        if (!known.contains(identifier))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -350,6 +365,11 @@ bool LumivaneWindow::isPlaceInView(const QString& identifier)
 
 void LumivaneWindow::placeLatePanels(bool all)
 {
+    if (!all && userKeysAwaitTheirCommands()) {
+        // Their commands, and the conflicts of their keys, come first.
+        m_panelQueue->buildAll();
+        return;
+    }
     // Panels made after the filter mode was set show the mode's controls,
     // and their reset buttons follow the current image's edit.
     showControlsOfFilterMode();

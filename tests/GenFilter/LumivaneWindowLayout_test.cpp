@@ -21,6 +21,7 @@
 #include "SecondaryWindow.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "ShortcutsPreset.h"
 #include "SimpleMediaItemsModel.h"
 #include "UiInput.h"
 #include "Undoer.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSplitterHandle>
 #include <QStandardPaths>
@@ -128,8 +130,10 @@ TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
 TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded)
 {
     const QString leftLatch = QStringLiteral("DockLatch-MainWindowLeft");
-    for (const bool byKey : { false, true }) {
-        SCOPED_TRACE(byKey ? "a key" : "the dock shown");
+    enum Case { DockShown, Key, UserKeyOfACommandToCome };
+    for (const Case c : { DockShown, Key, UserKeyOfACommandToCome }) {
+        const bool byKey = c == Key;
+        SCOPED_TRACE(int(c));
         forgetLayout();
         {
             WindowRun first;
@@ -151,9 +155,23 @@ TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded
             UiInput::click(latch, latch->rect().center());
             ASSERT_FALSE(latch->isChecked());
         }
+        ShortcutsPreset* userKeys = ShortcutManager::instance()->userSet();
+        const QJsonObject keysBefore = userKeys->toJson();
+        const QString toCome = QStringLiteral("toggleACommandNotRegisteredYet");
+        if (c == UserKeyOfACommandToCome)
+            userKeys->setShortcuts(toCome, { QKeySequence(Qt::Key_F7) });
         WindowRun second(false);
         LumivaneWindow& window = second.window;
         PanelMaster* panels = window.panelMaster();
+        if (c == UserKeyOfACommandToCome) {
+            // A panel still to come may own that command: all come on the
+            // idle turns, so that a save of the keys keeps it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.hasPendingPanels(); }));
+            EXPECT_TRUE(panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"));
+            EXPECT_FALSE(panels->isHoldingLatePanels());
+            ShortcutManager::instance()->applyJson(keysBefore);
+            continue;
+        }
         // The idle turns make and place every other panel.
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtPanels().size() == 16; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomRight, false).contains("Basic"); }));
