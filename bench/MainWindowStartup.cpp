@@ -7,10 +7,11 @@
 // same program without a window in the same run: its start to the run loop
 // and its end. And the start to ready, `--help` answered and the run loop of
 // a run without a window reached, in turn with an empty Qt program's whole
-// run. Goals: Init to Init2 done within 1.5 s on an empty catalog, quit to
-// process end within 0.5 s, the first quit of a brand-new home included;
-// `--help` and the start without a window within 5 times the empty Qt
-// Widgets program.
+// run. The empty catalog's start again with the right dock let slide away,
+// whose editing panels then wait. Goals: Init to Init2 done within 1.5 s on
+// an empty catalog, quit to process end within 0.5 s, the first quit of a
+// brand-new home included; `--help` and the start without a window within 5
+// times the empty Qt Widgets program.
 #include "../tests/support/GpuDetectionOff.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
@@ -343,6 +344,21 @@ void BM_WindowStartOnEmptyCatalog(benchmark::State& state)
     windowedRun(state, home, BeforeQuit::WaitASecond);
 }
 BENCHMARK(BM_WindowStartOnEmptyCatalog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same with the right dock let slide away in an earlier run: the
+// editing panels there are out of view, and wait until the dock comes in.
+void BM_WindowStartWithTheRightDockSlidAway(benchmark::State& state)
+{
+    ProgramHome home;
+    QDir().mkpath(home.dataFolder());
+    {
+        QSettings shared(home.dataFolder() + QStringLiteral("/SharedSettings.ini"), QSettings::IniFormat);
+        shared.setValue(QStringLiteral("DockLatch-MainWindowDockRight/checked"), false);
+        shared.setValue(QStringLiteral("Dock-MainWindowDockRight-Panels/opened"), false);
+    }
+    windowedRun(state, home, BeforeQuit::WaitASecond);
+}
+BENCHMARK(BM_WindowStartWithTheRightDockSlidAway)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowStartOnTenThousandItems(benchmark::State& state)
 {

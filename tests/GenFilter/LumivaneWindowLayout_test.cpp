@@ -129,7 +129,9 @@ TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
 // or a caller needs it.
 TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded)
 {
-    const QString leftLatch = QStringLiteral("DockLatch-MainWindowLeft");
+    // The left dock's latch and slide, as the runs leave them.
+    const QStringList leftDock { QStringLiteral("DockLatch-MainWindowDockLeft"),
+                                 QStringLiteral("Dock-MainWindowDockLeft-Panels") };
     enum Case { DockShown, Key, UserKeyOfACommandToCome };
     for (const Case c : { DockShown, Key, UserKeyOfACommandToCome }) {
         const bool byKey = c == Key;
@@ -204,7 +206,8 @@ TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded
         EXPECT_FALSE(window.hasPendingPanels());
         EXPECT_TRUE(panels->panelIdentifiers(DockNone, false).contains("IR"));
     }
-    SharedSettings().remove(leftLatch);
+    for (const QString& group : leftDock)
+        SharedSettings().remove(group);
 }
 
 // The right dock's split between its upper panels (the main buttons in
