@@ -307,8 +307,9 @@ void LumivaneWindow::InitParameterControls()
         m_panelQueue->add([this, index] { buildLatePanel(index); },
                           [this, identifier] { return isPlaceInView(identifier); });
     }
-    // Until the last comes the dock keeps them out of sight, so they appear
-    // together where the user's layout puts them.
+    // Until the idle turns have made those whose place is in view, the dock
+    // keeps them out of sight, so they appear together where the user's
+    // layout puts them; the others join it as they come.
     if (late > 0 && m_panelMaster)
         m_panelMaster->holdLatePanels();
     m_panelConstructionMs = clock.nsecsElapsed() / 1e6;
