@@ -3,7 +3,8 @@
 // without. A panel made then shows the current image's values and the
 // states that follow them; a step key of a panel not made yet makes it and
 // edits the image, undone with Ctrl+Z; copy, paste, undo and redo reach an
-// image whose panels never came.
+// image whose panels never came. Input to another window makes none; the
+// queue they come from passes over a part until it is due.
 #include "ActionCatalogue.h"
 #include "BFRollUpControl.h"
 #include "ControlPanel.h"
@@ -11,6 +12,7 @@
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
 #include "LvPushButton.h"
+#include "PanelBuildQueue.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -211,6 +213,48 @@ TEST_F(LumivaneWindowLatePanels, CopyPasteUndoAndRedoReachAnImageWhosePanelsNeve
     EXPECT_DOUBLE_EQ(shown("Grain", GrainStrength), 40.0);
     EXPECT_DOUBLE_EQ(shown("Basic", Exposure), 0.75);
     EXPECT_TRUE(enabled("Vignette", VignetteShape));
+}
+
+// A part that is not due is passed over by the idle turns, which say they
+// are waiting once; a look again when it is due, or a call for all, makes it.
+TEST(PanelBuildQueue, APartNotDueWaitsUntilItIsDueOrAllAreAskedFor)
+{
+    prepareForWindows();
+    for (const bool askForAll : { false, true }) {
+        SCOPED_TRACE(askForAll);
+        QWidget window;
+        window.show();
+        auto* queue = new PanelBuildQueue(&window);
+        QStringList built;
+        bool due = false;
+        int waiting = 0;
+        int finished = 0;
+        QObject::connect(queue, &PanelBuildQueue::waiting, [&] { ++waiting; });
+        QObject::connect(queue, &PanelBuildQueue::finished, [&] { ++finished; });
+        queue->add([&] { built << "first"; });
+        queue->add([&] { built << "out of view"; }, [&] { return due; });
+        queue->add([&] { built << "last"; });
+        queue->start();
+        ASSERT_TRUE(waitForCondition([&] { return waiting == 1; }));
+        EXPECT_EQ(built, (QStringList{ "first", "last" }));
+        // Nothing due: the look again makes nothing and says nothing new.
+        queue->resume();
+        QTest::qWait(50);
+        EXPECT_EQ(built.size(), 2);
+        EXPECT_EQ(waiting, 1);
+        EXPECT_EQ(finished, 0);
+        if (askForAll) {
+            queue->buildAll();
+        } else {
+            due = true;
+            queue->resume();
+            ASSERT_TRUE(waitForCondition([&] { return finished == 1; }));
+        }
+        EXPECT_EQ(built, (QStringList{ "first", "last", "out of view" }));
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(waiting, 1);
+        EXPECT_TRUE(queue->isEmpty());
+    }
 }
 
 TEST(LumivaneWindowLatePanelsOfTwoWindows, InputToOneWindowMakesItsPanelsOnly)
