@@ -66,15 +66,6 @@ ThumbnailWidget::ThumbnailWidget(IHostAdapter* adapter) : host(adapter)
     }
 }
 
-ThumbnailWidget::~ThumbnailWidget()
-{
-    // The host may go right after this widget: the reductions still to be
-    // corrected through it end first (the host answers a correction, or is
-    // given up on, within a few seconds).
-    for (QFuture<Reduced>& job : hostCorrections)
-        job.waitForFinished();
-}
-
 void ThumbnailWidget::hostPixelsCame(int id)
 {
     if (id != awaitedImage)
@@ -127,7 +118,8 @@ void ThumbnailWidget::NewImage()
         reductionOf = newImages;
         reductionArea = QSize(aw, ah);
         // A host slow to correct would hold the GUI thread, and a render
-        // turning its events, for as long.
+        // turning its events, for as long. Through the host's gate: the
+        // host may go before the job ends.
         ScreenCorrection const screen = ScreenCorrectionOf(*host);
         reduction.setFuture(QtConcurrent::run([source, organization, size, screen] {
             Reduced made;
@@ -138,13 +130,6 @@ void ThumbnailWidget::NewImage()
                 made.shown = CorrectedPicture(screen, *made.pixels, organization);
             return made;
         }));
-        if (screen.host)
-        {
-            hostCorrections.erase(std::remove_if(hostCorrections.begin(), hostCorrections.end(),
-                                                 [](QFuture<Reduced> const& job) { return job.isFinished(); }),
-                                  hostCorrections.end());
-            hostCorrections.append(reduction.future());
-        }
         return;
     }
     // Not held yet: the host hands them over on a worker and the picture

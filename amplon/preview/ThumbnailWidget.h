@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QImage>
-#include <QList>
 #include <QRectF>
 
 #include <memory>
@@ -25,7 +24,6 @@ class ThumbnailWidget : public QFrame
 
 public:
     explicit ThumbnailWidget(IHostAdapter* adapter);
-    ~ThumbnailWidget() override;
 
     QRect placedThumbnail() const { return placed; }
     QRectF boxRectangle() const { return box; }
@@ -62,15 +60,14 @@ private:
     bool loadNeeded = true;
     // The reduction on the pool, shown only if no later NewImage came; with
     // its picture corrected there too where the host corrects on any thread.
+    // It holds nothing of this widget: going, the widget leaves it to end
+    // and its picture is dropped.
     struct Reduced
     {
         std::shared_ptr<Image<unsigned char>> pixels;
         QImage shown;
     };
     QFutureWatcher<Reduced> reduction;
-    // The reductions corrected through the host on the pool, superseded or
-    // not: they call the host, which may go right after this widget.
-    QList<QFuture<Reduced>> hostCorrections;
     int newImages = 0;
     int reductionOf = 0;
     QSize reductionArea;

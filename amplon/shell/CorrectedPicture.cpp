@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "DisplayCorrection.h"
+#include "HostCallGate.h"
 #include "IHostAdapter.h"
 #include "RgbPicture.h"
 
@@ -62,7 +63,7 @@ ScreenCorrection ScreenCorrectionOf(IHostAdapter& host)
     ScreenCorrection corrected;
     corrected.correction = host.displayCorrection(Vector2<int>(0, 0));
     if (!corrected.correction && host.colorCorrectOnAnyThread())
-        corrected.host = &host;
+        corrected.host = host.callGate();
     return corrected;
 }
 
@@ -71,8 +72,10 @@ QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> 
 {
     if (corrected.correction)
         return CorrectedPicture(*corrected.correction, pixels, organization);
-    if (corrected.host)
-        return CorrectedPicture(*corrected.host, pixels, organization);
+    QImage shown;
+    if (corrected.host &&
+        corrected.host->enter([&](IHostAdapter& host) { shown = CorrectedPicture(host, pixels, organization); }))
+        return shown;
     return RgbPicture(pixels, organization);
 }
 

@@ -9,6 +9,7 @@
 namespace amplon {
 
 class DisplayCorrection;
+class HostCallGate;
 class IHostAdapter;
 
 // An 8-bit image as the screen should show it, corrected as the preview is:
@@ -22,18 +23,20 @@ QImage CorrectedPicture(DisplayCorrection const& correction, Image<unsigned char
 
 // How a host's pixels reach the screen off the GUI thread: through the
 // correction taken for its current image, or through the host itself where
-// it corrects on any thread. Neither: only the GUI thread may correct.
+// it corrects on any thread (by its gate: the job may outlive it). Neither:
+// only the GUI thread may correct.
 struct ScreenCorrection
 {
     std::shared_ptr<DisplayCorrection const> correction;
-    IHostAdapter* host = nullptr;
+    std::shared_ptr<HostCallGate> host;
 
     bool onAnyThread() const { return correction || host; }
 };
 
 // Taken on the GUI thread, used on any.
 ScreenCorrection ScreenCorrectionOf(IHostAdapter& host);
-// Through the correction; as they came (grey as grey) with neither.
+// Through the correction; as they came (grey as grey) with neither or once
+// the host has gone.
 QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> const& pixels,
                         PixelOrganization const& organization);
 

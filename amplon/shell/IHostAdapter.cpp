@@ -5,6 +5,11 @@
 
 namespace amplon {
 
+IHostAdapter::~IHostAdapter()
+{
+    closeCallGate();
+}
+
 int IHostAdapter::pickColor(int& space, HostColour& colour)
 {
     QColor start;

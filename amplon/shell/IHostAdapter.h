@@ -15,6 +15,7 @@
 #include "Image.h"
 #include "IntRect.h"
 #include "FilterParameters.h"
+#include "HostCallGate.h"
 #include "PixelOrganization.h"
 #include "RenderHost.h"
 #include "Vector2.h"
@@ -34,7 +35,8 @@ class IHostAdapter : public QObject, public RenderHost
     Q_OBJECT
 
 public:
-    ~IHostAdapter() override = default;
+    // Closes the gate if the adapter's own teardown did not.
+    ~IHostAdapter() override;
 
     // RenderHost: bytesPerChannel, readScaledInputPixels, writeOutputPixels,
     // hasMask, readMaskPixels.
@@ -73,6 +75,9 @@ public:
     // Whether colorCorrect itself may run on any thread (one call at a
     // time), so the preview need not wait for it on the GUI thread.
     virtual bool colorCorrectOnAnyThread() const { return false; }
+    // What a job on the pool calls colorCorrect through: it may outlive
+    // this adapter.
+    std::shared_ptr<HostCallGate> callGate() const { return gate; }
     bool hasMultipleImages() { return imageCount() > 1; }
     // Only a launch on files renders batches of its own.
     bool isBatchCapable() { return isStandalone(); }
@@ -124,6 +129,14 @@ public slots:
     virtual void onOK() = 0;
     virtual void onCancel() = 0;
     virtual void onFinishedRendering(amplon::ImageID id, int result) = 0;
+
+protected:
+    // First in the teardown of an adapter that corrects on any thread,
+    // while its parts are all there: ends the calls of the pool's jobs.
+    void closeCallGate() { gate->close(); }
+
+private:
+    std::shared_ptr<HostCallGate> const gate = std::make_shared<HostCallGate>(this);
 };
 
 } // namespace amplon

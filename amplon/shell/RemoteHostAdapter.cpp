@@ -183,12 +183,15 @@ RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
 RemoteHostAdapter::~RemoteHostAdapter()
 {
     pollTimer.stop();
+    // A correction on the pool waiting for the host's answer gives up at
+    // once, and so does a fetch still reading, at its next block or wait;
+    // no job on the pool calls this adapter from here on.
+    cancelWaitingCalls();
+    closeCallGate();
     DestroyImagePyramid();
-    // A fetch still reading gives up at its next block or wait.
     if (fetchWatcher.isRunning())
     {
         fetchTarget = -1;
-        cancelWaitingCalls();
         fetchWatcher.waitForFinished();
     }
 }
@@ -1412,7 +1415,10 @@ void RemoteHostAdapter::colorCorrectLocked(Image<unsigned char>& pixels, Vector2
         // The picture stays as it came (out32 uncorrected): the preview
         // still shows it, and the line says why its colour is not the
         // host's.
-        Log(QStringLiteral("display correction through the host failed: %1").arg(e.what()));
+        // Given up as the dialog is cancelled or the adapter goes: nobody
+        // sees the picture.
+        if (!callsCancelled())
+            Log(QStringLiteral("display correction through the host failed: %1").arg(e.what()));
         if (out32)
             UncorrectedBgra(pixels, static_cast<unsigned char*>(out32));
     }

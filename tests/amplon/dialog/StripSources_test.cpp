@@ -91,7 +91,7 @@ TEST(StripSources, GreyIsCorrectedAsThreeColours)
     PixelOrganization const grey(ColorModelGray, 1, false);
     HalvingHost host;
     ScreenCorrection corrected;
-    corrected.host = &host;
+    corrected.host = host.callGate();
     LowPriorityAbort abort;
     QImage const shown = HeldStripSource(Flat(grey, 2, {10000}), grey, 80, corrected, abort);
     EXPECT_EQ(shown.pixelColor(40, 26), QColor(103, 103, 103));

@@ -3,6 +3,7 @@
 // that comes afterwards is the photograph's.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "../shell/support/ShellTestFiles.h"
 #include "FakePreviewHost.h"
@@ -141,5 +144,56 @@ TEST(ThumbnailWidget, AnImageWithAlphaIsShownOverWhite)
         if (form == 0)
             navigator.grab().save(UiGrab::keptPath(QStringLiteral("amplon-navigator-alpha")));
         EXPECT_EQ(navigator.grab().toImage().pixelColor(placed.center().x(), placed.top() - 5), QColor(192, 192, 192));
+    }
+}
+
+// A navigator closed while the host holds the correction of its picture (a
+// host that answers only when told, or gives up after five seconds) goes
+// at once, and so does the host after it: the correction answered after the
+// navigator went, given up as the host goes, or not started before the host
+// went (the pool held) calls no host that has gone.
+TEST(ThumbnailWidget, GoesAtOnceWhileTheHostHoldsItsPicturesCorrection)
+{
+    enum Ending
+    {
+        AnsweredAfterTheNavigatorWent,
+        GivenUpAsTheHostGoes,
+        StartedAfterTheHostWent
+    };
+    for (Ending const ending : {AnsweredAfterTheNavigatorWent, GivenUpAsTheHostGoes, StartedAfterTheHostWent})
+    {
+        SCOPED_TRACE(ending);
+        auto host = std::make_unique<FakePreviewHost>(1200, 800);
+        host->givesScalingSource = true;
+        host->correctsOnAnyThread = true;
+        host->holdsCorrections = true;
+        auto navigator = std::make_unique<ThumbnailWidget>(host.get());
+        navigator->resize(300, 200);
+        std::optional<HeldPool> pool;
+        if (ending == StartedAfterTheHostWent)
+        {
+            pool.emplace();
+            ASSERT_TRUE(pool->held);
+        }
+        navigator->NewImage();
+        if (ending != StartedAfterTheHostWent)
+        {
+            ASSERT_TRUE(waitFor([&] { return host->correctionsHeld == 1; }, 30000));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        navigator.reset();
+        EXPECT_LT(clock.elapsed(), 500);
+        if (ending == AnsweredAfterTheNavigatorWent)
+        {
+            host->answerCorrection();
+            ASSERT_TRUE(waitFor([&] { return host->correctionsEnded == 1; }, 30000));
+        }
+        clock.restart();
+        host.reset();
+        EXPECT_LT(clock.elapsed(), 500);
+        pool.reset();
+        QThreadPool::globalInstance()->waitForDone();
     }
 }

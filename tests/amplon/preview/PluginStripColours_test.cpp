@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -120,6 +121,41 @@ TEST(PluginNavigatorCorrection, TheHostMayGoRightAfterANavigatorWhoseReductionIt
         navigator.NewImage();
     }
     adapter.reset();
+    peer.kill();
+    EXPECT_TRUE(peer.waitForFinished(30000));
+}
+
+// A host that takes the navigator's correction and never answers it
+// (silentstrip): the navigator closed while the correction waits goes at
+// once, and the adapter after it ends the wait rather than sit out its
+// seconds.
+TEST(PluginNavigatorCorrection, TheNavigatorAndThenTheHostGoAtOnceWhileTheHostHoldsItsCorrection)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("silentstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(adapter->scalingSource(Vector2<int>(100, 100))); }, 60000))
+        << peer.readAllStandardError().toStdString();
+    auto navigator = std::make_unique<ThumbnailWidget>(adapter.get());
+    navigator->resize(300, 200);
+    navigator->NewImage();
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += peer.readAllStandardOutput();
+            return said.contains("correcting");
+        },
+        30000))
+        << said.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    navigator.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    clock.restart();
+    adapter.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
     peer.kill();
     EXPECT_TRUE(peer.waitForFinished(30000));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +21,13 @@ public:
     FakePreviewHost(int width, int height) : image(std::make_shared<Image<unsigned char>>(RGB(), IntRect(0, 0, width, height)))
     {
         paint(40);
+    }
+    // As the plug-in host's adapter goes: a correction held gives up, and
+    // no job on the pool calls this host afterwards.
+    ~FakePreviewHost() override
+    {
+        goingAway = true;
+        closeCallGate();
     }
 
     static PixelOrganization RGB() { return PixelOrganization(ColorModelRGB, 3, false); }
@@ -110,10 +118,28 @@ public:
     // colorCorrect may run on any thread, as the plug-in host's does.
     bool correctsOnAnyThread = false;
     std::atomic<int> guiCorrections{0}, otherThreadCorrections{0};
+    // A correction on a worker waits for answerCorrection(), as a plug-in
+    // host slow to answer: given up after holdMs, or at once as this host
+    // goes, the pixels left as they came.
+    bool holdsCorrections = false;
+    int holdMs = 5000;
+    std::atomic<int> correctionsHeld{0}, correctionsEnded{0};
+    void answerCorrection() { answers.release(); }
     bool colorCorrectOnAnyThread() const override { return correctsOnAnyThread; }
     void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
     {
-        ++(QThread::currentThread() == thread() ? guiCorrections : otherThreadCorrections);
+        bool const onGui = QThread::currentThread() == thread();
+        ++(onGui ? guiCorrections : otherThreadCorrections);
+        if (holdsCorrections && !onGui)
+        {
+            ++correctionsHeld;
+            bool answered = false;
+            for (int waited = 0; !answered && !goingAway && waited < holdMs; waited += 10)
+                answered = answers.tryAcquire(1, 10);
+            ++correctionsEnded;
+            if (!answered)
+                return;
+        }
         if (correctsColour)
             DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32);
     }
@@ -141,6 +167,10 @@ public:
     void onOK() override {}
     void onCancel() override {}
     void onFinishedRendering(amplon::ImageID, int) override {}
+
+private:
+    QSemaphore answers;
+    std::atomic<bool> goingAway{false};
 };
 
 } // namespace amplon::test

@@ -52,6 +52,8 @@
 //   stripedstrip  as strip, but every eighth column of its images (from
 //              column 0) holds the edited colour 10000, 20000, 30000.
 //   refusedread  as strip, but the second block read is refused (-1).
+//   silentstrip  as strip, by a host that takes the display corrections
+//              and never answers them, printing "correcting" at each.
 //   heldstrip  as strip, with three images (ids 1, 2, 3) 700, 650 and 600
 //              rows high, which tells the image a whole read is of from
 //              its first block's bottom.
@@ -142,6 +144,7 @@ struct Peer
     int corrections = 0;
     bool servesCorrection = true;
     bool answersCorrection = true;
+    bool saysCorrections = false;
     int refusedCorrections = 0;
     int64_t pixelsWritten = 0;
     int progress = 0;
@@ -445,6 +448,8 @@ struct Peer
                 ++corrections;
                 if (answersCorrection)
                     proxy->sendResponse(ColourCorrectionAnswer{});
+                if (saysCorrections)
+                    say("correcting");
             });
     }
 
@@ -993,9 +998,11 @@ int main(int argc, char** argv)
         if (mode == "newclient")
             return NewClient(peer);
         if (mode == "strip" || mode == "refusedread" || mode == "cmykstrip" || mode == "cmykrefused" ||
-            mode == "greystrip" || mode == "stripedstrip")
+            mode == "greystrip" || mode == "stripedstrip" || mode == "silentstrip")
         {
             peer.striped = mode == "stripedstrip";
+            peer.answersCorrection = mode != "silentstrip";
+            peer.saysCorrections = !peer.answersCorrection;
             peer.refusedRead = mode == "refusedread" ? 2 : 0;
             peer.correctsColours = mode == "cmykstrip" || mode == "greystrip";
             peer.servesCorrection = mode != "cmykrefused";
