@@ -8,9 +8,11 @@
 #include "DBReader.h"
 #include "DBThread.h"
 #include "DBThreadController.h"
+#include "DBUtil.h"
 #include "DBWriter.h"
 #include "LogToConsole.h"
 #include "PrivateFiles.h"
+#include "SearchIndexSettings.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -188,6 +190,15 @@ bool Database::initialize(bool reset)
 {
     if (m_connection)
         return true;
+    if (!openFile(reset))
+        return false;
+    // Only for speed: a file that keeps the default still works.
+    SearchIndexSettings::apply(DBUtil::sqliteHandle(m_connection->database()));
+    return true;
+}
+
+bool Database::openFile(bool reset)
+{
     m_backupPath.clear();
     m_backupReason.clear();
     int version = -1;

@@ -68,6 +68,7 @@ public:
     static QStringList readPreloadScript(const QString& path);
 
 private:
+    bool openFile(bool reset);
     bool runScripts();
     bool executeStatements(const QStringList& statements);
     bool createFile();
