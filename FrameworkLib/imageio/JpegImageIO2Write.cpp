@@ -395,14 +395,15 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             compressed->writeMetadata();
             // The stream with its metadata is Exiv2's own now.
             std::vector<unsigned char>().swap(compressedBytes);
+            // Written from Exiv2's memory itself, without a copy.
             Exiv2::BasicIo& io = compressed->io();
             io.open();
-            io.seek(0, Exiv2::BasicIo::beg);
-            const Exiv2::DataBuf bytes = io.read(long(io.size()));
+            const Exiv2::byte* bytes = io.mmap();
+            const WriteImageResult written = writeDestination(destination, reinterpret_cast<const char*>(bytes),
+                                                              qint64(io.size()), options.replaceExisting);
+            io.munmap();
             io.close();
-            compressed.reset();
-            return writeDestination(destination, reinterpret_cast<const char*>(bytes.pData_), qint64(bytes.size_),
-                                    options.replaceExisting);
+            return written;
         } catch (const Exiv2::AnyError& e) {
             LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: metadata not written: %1")
                              .arg(QString::fromLocal8Bit(e.what())));
