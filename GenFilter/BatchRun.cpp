@@ -220,24 +220,39 @@ void BatchRun::advance()
     for (; itemIndex_ < items_.size(); ++itemIndex_, presetIndex_ = 0) {
         auto item = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(itemIndex_));
         const QString path = item ? item->filePath() : QString();
-        // An input that failed to read once fails with every preset.
-        if (unreadable_.contains(path) || skipped_.contains(path))
-            continue;
-        // The export renders still images; a video would give its first frame.
-        if (fileTypeForPath(path) == kVideoFileType) {
-            reportSkipped(path, BatchInputProblem::of(path));
-            continue;
-        }
-        if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0) {
+        switch (turnOf(item)) {
+        case Turn::Render:
             if (startJob(item, false))
                 return;
-            continue;
+            break;
+        case Turn::PassedOver:
+            break;
+        case Turn::Video:
+            reportSkipped(path, BatchInputProblem::of(path));
+            break;
+        case Turn::Invalid: {
+            LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
+            const QString reason = item ? BatchInputProblem::of(path) : QString();
+            reportSkipped(path, reason.isEmpty() ? QStringLiteral("unreadable") : reason);
+            break;
         }
-        LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
-        const QString reason = item ? BatchInputProblem::of(path) : QString();
-        reportSkipped(path, reason.isEmpty() ? QStringLiteral("unreadable") : reason);
+        }
     }
     end();
+}
+
+BatchRun::Turn BatchRun::turnOf(const std::shared_ptr<ImageMediaItem>& item) const
+{
+    const QString path = item ? item->filePath() : QString();
+    // An input that failed to read once fails with every preset.
+    if (unreadable_.contains(path) || skipped_.contains(path))
+        return Turn::PassedOver;
+    // The export renders still images; a video would give its first frame.
+    if (fileTypeForPath(path) == kVideoFileType)
+        return Turn::Video;
+    if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0)
+        return Turn::Render;
+    return Turn::Invalid;
 }
 
 bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongside)
@@ -313,13 +328,8 @@ void BatchRun::decodeNextFileAhead(const QString& current)
         return;
     for (int i = itemIndex_; i < items_.size(); ++i) {
         auto image = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(i));
-        if (!image)
-            continue;
-        const QString path = image->filePath();
-        if (path == current || unreadable_.contains(path) || skipped_.contains(path))
-            continue;
         // A file the batch will pass over is not worth its memory.
-        if (!Exporter::isUsable(image) || image->sidecarValidity() != 0 || fileTypeForPath(path) == kVideoFileType)
+        if (!image || image->filePath() == current || turnOf(image) != Turn::Render)
             continue;
         cache->decodeAhead(*image);
         return;
@@ -350,11 +360,9 @@ void BatchRun::startAhead()
     // Only a job that can start at once and reads another file than the
     // jobs in flight; anything else waits for the batch's own turn.
     auto image = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(item));
-    if (!image || !Exporter::isUsable(image) || image->sidecarValidity() != 0)
+    if (turnOf(image) != Turn::Render)
         return;
     const QString path = image->filePath();
-    if (unreadable_.contains(path) || skipped_.contains(path) || fileTypeForPath(path) == kVideoFileType)
-        return;
     for (const Job& job : qAsConst(jobs_))
         if (job.input == path)
             return;

@@ -83,12 +83,23 @@ private:
         QElapsedTimer timer;
     };
 
+    // What the batch does with an input file when its turn comes.
+    enum class Turn
+    {
+        Render,
+        // Skipped or unreadable already: nothing more is said of it.
+        PassedOver,
+        Video,
+        Invalid,
+    };
+
     bool prepareOutputFolder(QString* error);
     void onInputRead(const ImportReport& report);
     bool loadPresets(const QString& folder, QString* error);
     void removeMadeFolders();
     void advance();
     void settleJob(const Job& job);
+    Turn turnOf(const std::shared_ptr<ImageMediaItem>& item) const;
     // alongside: the job joins the export run under way; false then leaves
     // it, untouched, to the batch's own turn.
     bool startJob(const std::shared_ptr<ImageMediaItem>& item, bool alongside);

@@ -74,9 +74,11 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     std::unique_ptr<PatchSimilarityBlend> blend;
     if (blendPatches)
     {
-        ElectronicNoiseModel model;
-        model.setCameraData(noiseParameters.cameraRecord());
-        model.setIso(image->maxValue, iso);
+        // The run's own model at the input's scale; each stage loads it
+        // again before it uses it.
+        maxChannelValue = image->maxValue;
+        loadNoiseModel(noiseParameters.cameraRecord(), iso);
+        ElectronicNoiseModel const& model = dmzFilter.dmz.cameraNoiseModel;
         blend = std::make_unique<PatchSimilarityBlend>(model.varianceAt(1) - model.varianceAt(0), model.varianceAt(0));
         if (!blend->keepInput(*image, threads))
             return false;

@@ -696,7 +696,7 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         // A failed render is a failed file; nothing is written for it.
         LogToConsole(QStringLiteral("Export: %1 could not be rendered").arg(job.readPath));
         QMetaObject::invokeMethod(
-            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false); },
+            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, false); },
             Qt::QueuedConnection);
         emit renderDelivered(job.writePath, false);
         return;
@@ -717,7 +717,6 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
         QString readPath;
         QString writePath;
         MediaItemPtr item;
-        std::shared_ptr<BFImageBuffer> image;
         bool success = false;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -726,21 +725,19 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
     outcome->item = job.item;
     connect(
         writer, &ImageIOWriteThreadWorker::result, writer,
-        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer>, bool success) {
+        [outcome](QString, QString writtenPath, MediaItemPtr, bool success) {
             outcome->writePath = writtenPath;
             outcome->success = success;
         },
         Qt::DirectConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
     FileManager::startDetached(writer, this, [this, outcome] {
-        writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->image, outcome->success);
+        writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->success);
     });
 }
 
-void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result)
+void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi, bool result)
 {
-    Q_UNUSED(image_buffer);
     --writersInFlight_;
     --writesUnderWay_;
     emit writeFinished(read_path, write_path, mi && result);

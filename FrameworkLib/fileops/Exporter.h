@@ -155,8 +155,7 @@ signals:
 public slots:
     void OnCancelExport();
     void delayedEmitFinishedRendering();
-    void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+    void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi, bool result);
     // Tells the folder scanner of a written file (with a main window).
     void informScannerNewFile(QString path);
 

@@ -88,7 +88,7 @@ void ImageIOWriteThreadWorker::execute()
     } catch (...) {
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, success);
 }
 
 QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
@@ -132,7 +132,8 @@ bool ImageIOWriteThreadWorker::write(int type)
     } else {
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());
-        const WriteImageResult written = writer->writeImageWithItemMetadata(image_, *item_, previews, writePath_, nullptr);
+        const WriteImageResult written =
+            writer->writeImageWithItemMetadata(std::move(image_), *item_, previews, writePath_, nullptr);
         success = written.Succeeded();
         writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,

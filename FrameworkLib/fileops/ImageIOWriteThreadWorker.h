@@ -17,6 +17,8 @@ class BFImageBuffer;
 // preview. The outcome goes back only through `result`, whose write path is
 // the file the writer made: the one asked for, or the next free name beside
 // it when the options keep existing files and the name was taken meanwhile.
+// The image is handed to the file's writer, which may let it go as soon as
+// it is coded: the worker keeps no reference of its own.
 class ImageIOWriteThreadWorker : public FileOp
 {
     Q_OBJECT
@@ -42,8 +44,7 @@ public:
     static ThumbnailDataList makePreview(const std::shared_ptr<BFImageBuffer>& image, const ImageSaveOptions& options);
 
 signals:
-    void result(QString read_path, QString write_path, MediaItemPtr mi, std::shared_ptr<BFImageBuffer> image_buffer,
-                bool result);
+    void result(QString read_path, QString write_path, MediaItemPtr mi, bool result);
 
 protected:
     void execute() override;

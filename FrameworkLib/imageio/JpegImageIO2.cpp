@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -372,8 +371,8 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
 
     ProgressAbortDelegate* progress = options.progress.get();
     bool aborted = false;
-    // A whole image with restart intervals of whole MCU rows decodes on all
-    // cores; anything it cannot do is decoded in one pass below.
+    // A whole image with restart intervals of whole MCU rows decodes on the
+    // read's threads; anything it cannot do is decoded in one pass below.
     bool decoded = false;
     if (fromMemory && fullSize) {
         const JpegRestartDecoder restarts(reinterpret_cast<const unsigned char*>(bytes.constData()),
@@ -384,7 +383,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
             const auto stop = [](void* context) {
                 return static_cast<ProgressAbortDelegate*>(context)->AbortRequested();
             };
-            const int threads = int(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+            const int threads = std::min(16, std::max(1, options.threadCount));
             decoded = restarts.decode(static_cast<unsigned char*>(output->Values(0)), output->rowStride, threads,
                                       progress ? +stop : nullptr, progress);
             aborted = !decoded && progress && progress->AbortRequested();

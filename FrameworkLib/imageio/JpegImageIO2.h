@@ -74,8 +74,9 @@ public:
     // Compresses image (grey or RGB) and writes it with its metadata to
     // destination. sourcePath names the file whose compression tables are
     // reused when it is a JPEG and options.fileType is 0; metadata (may be
-    // null) is the prepared metadata of the source.
-    static WriteImageResult writeJpegFile(const BFImageBufferPtr& image,
+    // null) is the prepared metadata of the source. The image is let go
+    // once it is coded, before the metadata and the file are written.
+    static WriteImageResult writeJpegFile(BFImageBufferPtr image,
                                           const QString& destination,
                                           const QString& sourcePath,
                                           Exiv2::Image* metadata,

@@ -254,7 +254,7 @@ WriteImageResult JpegImageIO2::writeImage(BFImageBufferPtr image,
                                           const QString& destination,
                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeJpegFile(image, destination, QString(), nullptr, saveOptions_, progress);
+    return writeJpegFile(std::move(image), destination, QString(), nullptr, saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image,
@@ -269,7 +269,7 @@ WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
     if (!failure.isEmpty())
         return unreadableSourceMetadata(source.toString(), failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
-    return writeJpegFile(image, destination, source.toString(), metadata.get(), saveOptions_, progress);
+    return writeJpegFile(std::move(image), destination, source.toString(), metadata.get(), saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image,
@@ -286,10 +286,10 @@ WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
     if (!failure.isEmpty())
         return unreadableSourceMetadata(sourcePath, failure, destination);
     IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
-    return writeJpegFile(image, destination, sourcePath, metadata.get(), saveOptions_, progress);
+    return writeJpegFile(std::move(image), destination, sourcePath, metadata.get(), saveOptions_, progress);
 }
 
-WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
+WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
                                              const QString& destination,
                                              const QString& sourcePath,
                                              Exiv2::Image* metadata,
@@ -367,13 +367,15 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
         result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
         return result;
     }
+    // The rows are coded: the pixels go before the metadata and the file are
+    // written (a batch renders its next file meanwhile).
+    image.reset();
     if (progress && progress->AbortRequested()) {
         result.set(GenericResultCode::Aborted);
         return result;
     }
 
     // Metadata goes into the compressed data before anything is written.
-    std::string withMetadata;
     if (metadata && metadata->good()) {
         try {
             IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(compressedBytes.data(),
@@ -391,19 +393,23 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
             compressed->setMetadata(*metadata);
             XmpNamespaceUris::prepareForWriting(*compressed);
             compressed->writeMetadata();
+            // The stream with its metadata is Exiv2's own now.
+            std::vector<unsigned char>().swap(compressedBytes);
+            // Written from Exiv2's memory itself, without a copy.
             Exiv2::BasicIo& io = compressed->io();
             io.open();
-            io.seek(0, Exiv2::BasicIo::beg);
-            const Exiv2::DataBuf bytes = io.read(long(io.size()));
+            const Exiv2::byte* bytes = io.mmap();
+            const WriteImageResult written = writeDestination(destination, reinterpret_cast<const char*>(bytes),
+                                                              qint64(io.size()), options.replaceExisting);
+            io.munmap();
             io.close();
-            withMetadata.assign(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_));
+            return written;
         } catch (const Exiv2::AnyError& e) {
             LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: metadata not written: %1")
                              .arg(QString::fromLocal8Bit(e.what())));
             result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
             return result;
         }
-        return writeDestination(destination, withMetadata.data(), qint64(withMetadata.size()), options.replaceExisting);
     }
     return writeDestination(destination, reinterpret_cast<const char*>(compressedBytes.data()),
                             qint64(compressedBytes.size()), options.replaceExisting);

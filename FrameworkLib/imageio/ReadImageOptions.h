@@ -12,7 +12,7 @@ struct ReadImageOptions
     // The size the caller wants; -1 for either means no size is requested.
     int requestedWidth = -1;
     int requestedHeight = -1;
-    // Threads for the orientation step.
+    // Threads for the decode (where the format allows) and the orientation step.
     int threadCount = 1;
     // Exif-style orientation (1 to 8, 0 none) stored in the produced buffer.
     int orientation = 0;

@@ -182,10 +182,10 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         if (finalRendering) {
             BFImageBufferPtr raster;
             ReadImageResult outcome(GenericResultCode::Failed);
-            if (m_decodeAhead.take(SourceDecodeAhead::keyOf(item), raster, outcome)) {
+            if (m_decodeAhead.take(SourceDecodeAhead::keyOf(item), raster, outcome, abort)) {
                 LogToConsole(QStringLiteral("readStandardImageFromDisk: %1 was decoded ahead").arg(path));
                 decodedFromFile = true;
-            } else {
+            } else if (!aborted(abort)) {
                 outcome = readFile(fullFrame, true, false, threadCount, raster);
             }
             if (aborted(abort))

@@ -8,7 +8,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <chrono>
 #include <new>
+
+SourceDecodeAhead::SourceDecodeAhead()
+    : m_shared(std::make_shared<Shared>())
+{
+}
 
 SourceDecodeAhead::~SourceDecodeAhead()
 {
@@ -34,22 +40,24 @@ bool SourceDecodeAhead::start(const QString& key, Decode decode)
     if (key.isEmpty() || !decode)
         return false;
     std::list<std::shared_ptr<Entry>> dropped;
-    Entry* entry = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& held : m_entries)
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        std::list<std::shared_ptr<Entry>>& entries = m_shared->entries;
+        for (const auto& held : entries)
             if (held->key == key)
                 return false;
-        while (int(m_entries.size()) >= kMaxHeld) {
-            dropped.push_back(std::move(m_entries.front()));
-            m_entries.pop_front();
+        while (int(entries.size()) >= kMaxHeld) {
+            dropped.push_back(std::move(entries.front()));
+            entries.pop_front();
         }
-        m_entries.push_back(std::make_shared<Entry>());
-        entry = m_entries.back().get();
+        auto entry = std::make_shared<Entry>();
         entry->key = key;
         entry->abort = std::make_shared<ProgressAbortDelegate>();
-        // The thread only starts once the entry is complete.
-        entry->thread = std::thread([this, entry, decode = std::move(decode)] {
+        entries.push_back(entry);
+        // The thread holds its entry and the shared state: nothing it uses
+        // goes away under it, even when it outlives this object. It only
+        // starts once the entry is complete (the lock is held).
+        entry->thread = std::thread([shared = m_shared, entry, decode = std::move(decode)] {
             BFImageBufferPtr raster;
             ReadImageResult outcome(GenericResultCode::Failed);
             bool usable = false;
@@ -65,38 +73,49 @@ bool SourceDecodeAhead::start(const QString& key, Decode decode)
             } catch (...) {
                 LogToConsole(QStringLiteral("Decode ahead stopped by an unknown error"));
             }
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(shared->mutex);
             entry->running = false;
-            entry->usable = usable;
-            entry->raster = usable ? std::move(raster) : BFImageBufferPtr();
+            entry->usable = usable && !entry->dropped;
+            if (entry->usable)
+                entry->raster = std::move(raster);
             entry->outcome = outcome;
-            m_done.notify_all();
+            shared->done.notify_all();
         });
     }
     drop(dropped);
     return true;
 }
 
-bool SourceDecodeAhead::take(const QString& key, BFImageBufferPtr& raster, ReadImageResult& outcome)
+bool SourceDecodeAhead::take(const QString& key, BFImageBufferPtr& raster, ReadImageResult& outcome,
+                             const std::shared_ptr<ProgressAbortDelegate>& abort)
 {
     if (key.isEmpty())
         return false;
     std::shared_ptr<Entry> entry;
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        auto found = m_entries.begin();
-        while (found != m_entries.end() && (*found)->key != key)
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        std::list<std::shared_ptr<Entry>>& entries = m_shared->entries;
+        auto found = entries.begin();
+        while (found != entries.end() && (*found)->key != key)
             ++found;
-        if (found == m_entries.end())
+        if (found == entries.end())
             return false;
         // Held while waiting: a cancel meanwhile may take the entry out of
         // the list and drop it, and its state must outlive that.
         const std::shared_ptr<Entry> waited = *found;
-        m_done.wait(lock, [&waited] { return !waited->running; });
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        const auto over = [&waited] { return !waited->running || waited->dropped; };
+        // The caller's abort is not signalled: it is looked at now and then.
+        while (!over()) {
+            if (abort && abort->AbortRequested())
+                return false;
+            m_shared->done.wait_for(lock, std::chrono::milliseconds(20), over);
+        }
+        if (waited->dropped)
+            return false;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (*it == waited) {
                 entry = waited;
-                m_entries.erase(it);
+                entries.erase(it);
                 break;
             }
         }
@@ -113,26 +132,57 @@ bool SourceDecodeAhead::take(const QString& key, BFImageBufferPtr& raster, ReadI
 
 int SourceDecodeAhead::held() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return int(m_entries.size());
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return int(m_shared->entries.size());
 }
 
 void SourceDecodeAhead::cancel()
 {
     std::list<std::shared_ptr<Entry>> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        dropped.swap(m_entries);
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        dropped.swap(m_shared->entries);
     }
     drop(dropped);
 }
 
 void SourceDecodeAhead::drop(std::list<std::shared_ptr<Entry>>& entries)
 {
-    for (const auto& entry : entries)
-        entry->abort->SetAbortRequested(true);
-    for (const auto& entry : entries)
-        if (entry->thread.joinable())
+    if (entries.empty())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        for (const auto& entry : entries) {
+            entry->dropped = true;
+            entry->raster.reset();
+            entry->abort->SetAbortRequested(true);
+        }
+        // Takes waiting for these give up now.
+        m_shared->done.notify_all();
+        m_shared->done.wait_until(lock, deadline, [&entries] {
+            for (const auto& entry : entries)
+                if (entry->running)
+                    return false;
+            return true;
+        });
+    }
+    for (const auto& entry : entries) {
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            running = entry->running;
+        }
+        if (!entry->thread.joinable())
+            continue;
+        if (!running) {
             entry->thread.join();
+            continue;
+        }
+        LogToConsole(QStringLiteral("Decode ahead: the read of %1 did not stop within %2 ms; it ends on its own")
+                         .arg(entry->key.section(QLatin1Char('\x1f'), 0, 0))
+                         .arg(kStopWaitMs));
+        entry->thread.detach();
+    }
     entries.clear();
 }

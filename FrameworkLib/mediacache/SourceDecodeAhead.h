@@ -26,10 +26,10 @@ public:
     using Decode =
         std::function<ReadImageResult(BFImageBufferPtr& raster, const std::shared_ptr<ProgressAbortDelegate>& abort)>;
 
-    SourceDecodeAhead() = default;
+    SourceDecodeAhead();
     SourceDecodeAhead(const SourceDecodeAhead&) = delete;
     SourceDecodeAhead& operator=(const SourceDecodeAhead&) = delete;
-    // Aborts a decode under way and joins its thread.
+    // Cancels (see cancel).
     ~SourceDecodeAhead();
 
     // What a read of the item's file depends on: path, size and change time
@@ -38,15 +38,22 @@ public:
     static QString keyOf(const ImageMediaItem& item);
 
     static constexpr int kMaxHeld = 2;
+    // How long a cancel (or the drop of the oldest) waits for an aborted
+    // decode to end. A decode stuck past it (a file that does not answer)
+    // is left to end on its own thread, which owns all it uses.
+    static constexpr int kStopWaitMs = 1000;
 
     // Starts decoding for key unless a decode for key is held already;
     // whether it started.
     bool start(const QString& key, Decode decode);
     // Hands over the decode made for key, waiting for it to end. False (and
     // nothing taken) when none was started for key, or it was aborted or
-    // threw: the caller then reads the file itself.
-    bool take(const QString& key, BFImageBufferPtr& raster, ReadImageResult& outcome);
-    // Aborts the decodes under way, waits for them and drops what was held.
+    // threw, or was cancelled meanwhile, or abort (may be null) was set
+    // while waiting: the caller then reads the file itself.
+    bool take(const QString& key, BFImageBufferPtr& raster, ReadImageResult& outcome,
+              const std::shared_ptr<ProgressAbortDelegate>& abort = nullptr);
+    // Aborts the decodes under way, waits for them (at most kStopWaitMs)
+    // and drops what was held.
     void cancel();
     // Decodes started and not yet taken or dropped.
     int held() const;
@@ -58,14 +65,23 @@ private:
         std::thread thread;
         std::shared_ptr<ProgressAbortDelegate> abort;
         bool running = true;
+        // Out of the list: what the decode gives is not kept.
+        bool dropped = false;
         bool usable = false;
         BFImageBufferPtr raster;
         ReadImageResult outcome{GenericResultCode::Failed};
     };
-    // Aborts and joins entries already taken out of the list.
-    static void drop(std::list<std::shared_ptr<Entry>>& entries);
+    // What the decode threads share with this object; each holds it, so a
+    // thread that outlives this object still has its lock.
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::list<std::shared_ptr<Entry>> entries;
+    };
+    // Aborts entries already taken out of the list, waits for them within
+    // kStopWaitMs, joins those that ended and lets the others go.
+    void drop(std::list<std::shared_ptr<Entry>>& entries);
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_done;
-    std::list<std::shared_ptr<Entry>> m_entries;
+    const std::shared_ptr<Shared> m_shared;
 };

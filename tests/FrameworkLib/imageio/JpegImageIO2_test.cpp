@@ -10,7 +10,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -487,6 +490,58 @@ TEST_F(JpegReadTest, ThreadsReadAndWriteAtTheSameTime)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+namespace {
+
+// Notes every thread that asks whether the read was aborted.
+class ThreadNotingAbort : public ProgressAbortDelegate
+{
+public:
+    bool AbortRequested() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        return ProgressAbortDelegate::AbortRequested();
+    }
+
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+};
+
+} // namespace
+
+TEST_F(JpegReadTest, AFileInRestartStripsDecodesOnTheThreadsTheReadIsGiven)
+{
+    // The writer codes strips of 128 rows with a restart marker between them.
+    const QString file = writeJpeg("strips.jpg", makeImage8(640, 2048));
+    BFImageBufferPtr oneThread;
+    BFImageBufferPtr manyThreads;
+    BFImageBufferPtr onePass;
+    ReadImageOptions options;
+    auto noting = std::make_shared<ThreadNotingAbort>();
+    options.progress = noting;
+    options.threadCount = 1;
+    ASSERT_TRUE(JpegImageIO2(file).readImage(oneThread, options).Succeeded());
+    EXPECT_EQ(noting->threads, std::set<std::thread::id>{std::this_thread::get_id()});
+
+    options.progress.reset();
+    options.threadCount = 6;
+    ASSERT_TRUE(JpegImageIO2(file).readImage(manyThreads, options).Succeeded());
+    // libjpeg's own decode of the whole stream in one pass.
+    ASSERT_TRUE(JpegImageIO2::decodeJpeg(file, onePass, options, false).Succeeded());
+    ASSERT_TRUE(oneThread && manyThreads && onePass);
+    ASSERT_EQ(oneThread->area, onePass->area);
+    const auto row = [](const BFImageBufferPtr& image, int y) {
+        return static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+    };
+    for (int y = 0; y < onePass->Height(); ++y) {
+        const unsigned char* one = row(oneThread, y);
+        const unsigned char* many = row(manyThreads, y);
+        const unsigned char* reference = row(onePass, y);
+        ASSERT_TRUE(std::equal(reference, reference + onePass->Width() * 3, one)) << "row " << y;
+        ASSERT_TRUE(std::equal(reference, reference + onePass->Width() * 3, many)) << "row " << y;
+    }
 }
 
 TEST_F(JpegReadTest, ReadsJpegsWrittenByImageMagick)

@@ -6,6 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -120,6 +124,128 @@ TEST(SourceDecodeAhead, ATakeWaitingWhileTheDecodeIsCancelledGetsNothing)
     ahead.cancel();
     job.join();
     EXPECT_EQ(taken.load(), 0);
+    EXPECT_EQ(aborts.load(), 1);
+}
+
+// Holds a decode that does not look at its abort (a file that does not
+// answer) until it is opened.
+struct Gate
+{
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opened = false;
+};
+
+// A decode that waits for gate whatever its abort says; it holds token (and
+// the gate) while it runs.
+SourceDecodeAhead::Decode stuckUntil(const std::shared_ptr<Gate>& gate, const std::shared_ptr<int>& token)
+{
+    return [gate, token](BFImageBufferPtr& out, const std::shared_ptr<ProgressAbortDelegate>&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->changed.wait(lock, [&gate] { return gate->opened; });
+        out = raster(*token);
+        return succeeded();
+    };
+}
+
+bool endsWithin(const std::weak_ptr<int>& token, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!token.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return token.expired();
+}
+
+// However a stuck decode is let go, the caller waits no longer than the
+// stop wait, a take waiting for it gets nothing, and the decode's thread,
+// once it can end, ends and lets go of all it held.
+TEST(SourceDecodeAhead, ADecodeThatDoesNotStopIsLetGoWithinTheStopWait)
+{
+    using Ahead = std::unique_ptr<SourceDecodeAhead>;
+    const struct
+    {
+        const char* name;
+        std::function<void(Ahead&)> letGo;
+        // No take may be inside an object being destroyed.
+        bool waitingTake;
+    } ways[] = {
+        {"cancel", [](Ahead& ahead) { ahead->cancel(); }, true},
+        {"destruction", [](Ahead& ahead) { ahead.reset(); }, false},
+        {"a third start",
+         [](Ahead& ahead) {
+             ahead->start("second", giving(2));
+             ahead->start("third", giving(3));
+         },
+         true},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto gate = std::make_shared<Gate>();
+        auto token = std::make_shared<int>(5);
+        const std::weak_ptr<int> watched = token;
+        Ahead ahead = std::make_unique<SourceDecodeAhead>();
+        ASSERT_TRUE(ahead->start("stuck", stuckUntil(gate, token)));
+        token.reset();
+        std::atomic<int> taken{-1};
+        std::thread render;
+        if (way.waitingTake) {
+            render = std::thread([&taken, shared = ahead.get()] {
+                BFImageBufferPtr out;
+                ReadImageResult outcome(GenericResultCode::Failed);
+                taken = shared->take("stuck", out, outcome) ? 1 : 0;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_EQ(taken.load(), -1) << "the take waits for the decode";
+        }
+
+        const auto before = std::chrono::steady_clock::now();
+        way.letGo(ahead);
+        EXPECT_LT(std::chrono::steady_clock::now() - before,
+                  std::chrono::milliseconds(SourceDecodeAhead::kStopWaitMs + 500));
+        if (way.waitingTake) {
+            render.join();
+            EXPECT_EQ(taken.load(), 0);
+            BFImageBufferPtr out;
+            ReadImageResult outcome(GenericResultCode::Failed);
+            EXPECT_FALSE(ahead->take("stuck", out, outcome));
+        }
+        EXPECT_FALSE(watched.expired()) << "the decode still runs";
+        gate->open();
+        EXPECT_TRUE(endsWithin(watched, std::chrono::seconds(5)));
+    }
+}
+
+// A render whose own abort is set stops waiting for the decode ahead; the
+// decode stays the cache's to cancel.
+TEST(SourceDecodeAhead, ATakeStopsWaitingWhenItsCallerIsAborted)
+{
+    std::atomic<int> aborts{0};
+    SourceDecodeAhead ahead;
+    ahead.start("slow", untilAborted(aborts));
+    auto callerAbort = std::make_shared<ProgressAbortDelegate>();
+    std::atomic<int> taken{-1};
+    std::thread render([&] {
+        BFImageBufferPtr out;
+        ReadImageResult outcome(GenericResultCode::Failed);
+        taken = ahead.take("slow", out, outcome, callerAbort) ? 1 : 0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(taken.load(), -1);
+    const auto before = std::chrono::steady_clock::now();
+    callerAbort->SetAbortRequested(true);
+    render.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(taken.load(), 0);
+    EXPECT_EQ(aborts.load(), 0);
+    EXPECT_EQ(ahead.held(), 1);
+    ahead.cancel();
     EXPECT_EQ(aborts.load(), 1);
 }
 
