@@ -340,8 +340,13 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
     from.lastRead = _mm256_set1_epi32(int(source.rowStep) + 8);
     from.samples = _mm256_set1_epi32(int(source.samples));
     const bool shared = xs[0] == xs[1] && xs[1] == xs[2] && ys[0] == ys[1] && ys[1] == ys[2];
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
+    // Groups are taken in the order in which the source rows they read go
+    // up: right to left where the positions fall down the image along the
+    // row. Walking down them costs a quarter more time (measured).
+    const int groups = count / 8;
+    const bool backwards = groups > 1 && ys[1][0] < ys[1][8 * groups - 1];
+    for (int n = 0; n < groups; ++n) {
+        const int i = 8 * (backwards ? groups - 1 - n : n);
         const float* g = gains ? gains + i : nullptr;
         Places places;
         Cells cells;
@@ -374,5 +379,5 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
-    sampleThreePlain(source, xs, ys, i, count, gains, maximum, out);
+    sampleThreePlain(source, xs, ys, 8 * groups, count, gains, maximum, out);
 }

@@ -239,6 +239,37 @@ TEST(LensRowSampler, TheThreeChannelWideFormGivesThePlainFormsSamples)
     }
 }
 
+// A row whose positions run down the image is sampled from its far end:
+// either way, every sample must be the plain form's, the tail included.
+TEST(LensRowSampler, TheThreeChannelWideFormGivesThePlainFormsSamplesAlongRisingAndFallingRows)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    const NoisyInterleavedImage image(71, 31, 3);
+    const LensRowSampler::Source from = sourceOf(image);
+    for (const float slope : {0.11f, -0.11f})
+        for (const int count : {16, 21, 60}) {
+            std::vector<float> xs[3], ys[3];
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const float fringe = 0.45f * float(c - 1);
+                    xs[c].push_back(2.3f + 1.07f * float(i) + fringe);
+                    ys[c].push_back((slope > 0 ? 3.2f : 26.7f) + slope * float(i) - fringe);
+                }
+            for (const bool shared : {true, false}) {
+                const float* x[3] = {xs[shared ? 1 : 0].data(), xs[1].data(), xs[shared ? 1 : 2].data()};
+                const float* y[3] = {ys[shared ? 1 : 0].data(), ys[1].data(), ys[shared ? 1 : 2].data()};
+                std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
+                LensRowSampler::sampleThreeWide(from, x, y, count, nullptr, 65535, wide.data());
+                LensRowSampler::sampleThreePlain(from, x, y, 0, count, nullptr, 65535, plain.data());
+                for (size_t i = 0; i < wide.size(); ++i)
+                    ASSERT_EQ(wide[i], plain[i]) << (slope > 0 ? "falling" : "rising") << " row of " << count
+                                                 << ", " << (shared ? "shared" : "own") << ", pixel " << i / 3
+                                                 << ", channel " << i % 3;
+            }
+        }
+}
+
 // Every sample the three channels give is the one-channel sampler's value,
 // rounded.
 TEST(LensRowSampler, TheThreeChannelsTogetherAreEachChannelsRoundedValues)
