@@ -26,8 +26,11 @@
 #include <QVariant>
 
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -54,6 +57,14 @@ double ProcessCpuMs()
     const double seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec);
     const double micro = double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
     return seconds * 1e3 + micro / 1e3;
+}
+
+// Processor time of the calling thread so far, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Reports the processor time a pass took on all threads together: the wall
@@ -119,17 +130,43 @@ void BM_LensCorrection(benchmark::State& state)
     BFImageBuffer out(source->organization, kImage, 2);
     out.maxValue = 65535;
     const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    // Where a pass's wall time goes: how late the last thread began its
+    // tile, how far apart the first and last tiles finished, and each
+    // tile's own wall and processor time (the least and most of them,
+    // averaged over the passes).
+    using Clock = std::chrono::steady_clock;
+    double lastStart = 0, finishSpread = 0;
+    std::vector<double> busy(tiles.size(), 0.0), tileCpu(tiles.size(), 0.0);
     const CpuPerPass cpu(state);
     for (auto _ : state) {
         std::vector<std::thread> threads;
-        for (const IntRect& tile : tiles)
-            threads.emplace_back([&, tile] {
-                BFImageBuffer view(out, tile);
+        std::vector<Clock::time_point> began(tiles.size()), done(tiles.size());
+        const Clock::time_point pass = Clock::now();
+        for (size_t i = 0; i < tiles.size(); ++i)
+            threads.emplace_back([&, i] {
+                began[i] = Clock::now();
+                const double cpuBefore = ThreadCpuMs();
+                BFImageBuffer view(out, tiles[i]);
                 corrector->Apply(*source, view);
+                done[i] = Clock::now();
+                tileCpu[i] += ThreadCpuMs() - cpuBefore;
             });
         for (auto& t : threads)
             t.join();
         benchmark::DoNotOptimize(out.data);
+        const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        lastStart += ms(*std::max_element(began.begin(), began.end()) - pass);
+        finishSpread += ms(*std::max_element(done.begin(), done.end()) - *std::min_element(done.begin(), done.end()));
+        for (size_t i = 0; i < tiles.size(); ++i)
+            busy[i] += ms(done[i] - began[i]);
+    }
+    if (state.iterations() > 0) {
+        state.counters["tile_min_ms"] = *std::min_element(busy.begin(), busy.end()) / double(state.iterations());
+        state.counters["tile_max_ms"] = *std::max_element(busy.begin(), busy.end()) / double(state.iterations());
+        state.counters["tile_cpu_min_ms"] = *std::min_element(tileCpu.begin(), tileCpu.end()) / double(state.iterations());
+        state.counters["tile_cpu_max_ms"] = *std::max_element(tileCpu.begin(), tileCpu.end()) / double(state.iterations());
+        state.counters["start_ms"] = lastStart / double(state.iterations());
+        state.counters["spread_ms"] = finishSpread / double(state.iterations());
     }
 }
 BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
