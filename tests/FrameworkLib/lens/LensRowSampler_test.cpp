@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -201,6 +202,27 @@ struct ThreePositions {
     const float* y(int c) const { return ys[c].data(); }
 };
 
+// The three-channel wide and plain forms over one row's positions, red and
+// blue at their own or at green's: every sample must agree.
+void expectTheFormsAgree(const LensRowSampler::Source& from, const std::vector<float> (&xs)[3],
+                         const std::vector<float> (&ys)[3], const std::string& what)
+{
+    const int count = int(xs[1].size());
+    for (const bool shared : {true, false}) {
+        const float* x[3] = {xs[shared ? 1 : 0].data(), xs[1].data(), xs[shared ? 1 : 2].data()};
+        const float* y[3] = {ys[shared ? 1 : 0].data(), ys[1].data(), ys[shared ? 1 : 2].data()};
+        std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
+        LensRowSampler::sampleThreeWide(from, x, y, count, nullptr, 65535, wide.data());
+        LensRowSampler::sampleThreePlain(from, x, y, 0, count, nullptr, 65535, plain.data());
+        for (size_t i = 0; i < wide.size(); ++i)
+            if (wide[i] != plain[i]) {
+                ADD_FAILURE() << what << ", " << (shared ? "shared" : "own") << ", pixel " << i / 3 << ", channel "
+                              << i % 3 << ": " << wide[i] << " against " << plain[i];
+                return;
+            }
+    }
+}
+
 }  // namespace
 
 // Three channels sampled together, each at its own positions or all at
@@ -256,17 +278,8 @@ TEST(LensRowSampler, TheThreeChannelWideFormGivesThePlainFormsSamplesAlongRising
                     xs[c].push_back(2.3f + 1.07f * float(i) + fringe);
                     ys[c].push_back((slope > 0 ? 3.2f : 26.7f) + slope * float(i) - fringe);
                 }
-            for (const bool shared : {true, false}) {
-                const float* x[3] = {xs[shared ? 1 : 0].data(), xs[1].data(), xs[shared ? 1 : 2].data()};
-                const float* y[3] = {ys[shared ? 1 : 0].data(), ys[1].data(), ys[shared ? 1 : 2].data()};
-                std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
-                LensRowSampler::sampleThreeWide(from, x, y, count, nullptr, 65535, wide.data());
-                LensRowSampler::sampleThreePlain(from, x, y, 0, count, nullptr, 65535, plain.data());
-                for (size_t i = 0; i < wide.size(); ++i)
-                    ASSERT_EQ(wide[i], plain[i]) << (slope > 0 ? "falling" : "rising") << " row of " << count
-                                                 << ", " << (shared ? "shared" : "own") << ", pixel " << i / 3
-                                                 << ", channel " << i % 3;
-            }
+            expectTheFormsAgree(from, xs, ys,
+                                std::string(slope > 0 ? "falling" : "rising") + " row of " + std::to_string(count));
         }
 }
 
@@ -318,14 +331,5 @@ TEST(LensRowSampler, TheThreeChannelWideFormNeverReadsBeyondTheLastSample)
             xs[c].push_back(c == 1 ? float(i) + 0.5f : 11.5f);
             ys[c].push_back(c == 1 ? 2.9f : 3.9f);
         }
-    const int count = int(xs[0].size());
-    for (const bool shared : {true, false}) {
-        const float* x[3] = {xs[shared ? 1 : 0].data(), xs[1].data(), xs[shared ? 1 : 2].data()};
-        const float* y[3] = {ys[shared ? 1 : 0].data(), ys[1].data(), ys[shared ? 1 : 2].data()};
-        std::vector<uint16_t> wide(size_t(count) * 3), plain(size_t(count) * 3);
-        LensRowSampler::sampleThreeWide(from, x, y, count, nullptr, 65535, wide.data());
-        LensRowSampler::sampleThreePlain(from, x, y, 0, count, nullptr, 65535, plain.data());
-        for (size_t i = 0; i < wide.size(); ++i)
-            EXPECT_EQ(wide[i], plain[i]) << (shared ? "shared" : "own") << ", pixel " << i / 3 << ", channel " << i % 3;
-    }
+    expectTheFormsAgree(from, xs, ys, "at the buffer's end");
 }
