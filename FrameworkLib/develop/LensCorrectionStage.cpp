@@ -27,7 +27,9 @@ std::vector<std::shared_ptr<RenderStageTask>> LensCorrectionStage::DivideIntoTas
     if (!parameters->currentOutput)
         parameters->currentOutput = StageImagePool::MakeImage(*parameters, input->organization,
                                                               parameters->stageOutputArea, input->bytesPerSample);
-    auto tasks = MakeTileTasks<LensCorrectionTask>(taskCount, parameters, parameters->currentOutput.get(), this);
+    // Four tiles a thread: a thread that is descheduled on a busy machine
+    // leaves its tiles to the others instead of holding up the stage's end.
+    auto tasks = MakeTileTasks<LensCorrectionTask>(taskCount * 4, parameters, parameters->currentOutput.get(), this);
     for (auto& task : tasks)
         static_cast<LensCorrectionTask&>(*task).lensCorrection = lensCorrection;
     return tasks;

@@ -7,8 +7,6 @@
 #include "LensTableRows.h"
 #include "MediaParams.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
