@@ -204,18 +204,15 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<int, 4> const sides{S, V, U, W};
     std::array<int, 4> const holders{t1, t2, t1, t2};
     // The side's ends, in the order of the sides.
-    std::array<int, 4> const endSums{a + P, b + P, a + Q, b + Q};
+    std::array<Pair, 4> const sideEnds{Pair{a, P}, Pair{b, P}, Pair{a, Q}, Pair{b, Q}};
     std::array<int, 4> neighbours{};
     std::array<CostVertex, 4> sFar{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
-        // The neighbour's far vertex is the one that is neither end of the
-        // side: its three vertices' sum less the ends', with no search for
-        // the side among its edges.
         if (n >= 0)
-            sFar[size_t(i)] = Sample(VertexOf(n, 0) + VertexOf(n, 1) + VertexOf(n, 2) - endSums[size_t(i)]);
+            sFar[size_t(i)] = Sample(FarVertexAcross(n, sideEnds[size_t(i)][0], sideEnds[size_t(i)][1]));
     }
 
     // The five edges' costs now: e between t1 and t2, each side between its
@@ -348,9 +345,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 int const beyond = OtherTriangle(z, n);
                 if (beyond >= 0)
                 {
-                    // The far vertex across z: the one of beyond's that is neither end of z.
-                    CostVertex const across = Sample(VertexOf(beyond, 0) + VertexOf(beyond, 1) + VertexOf(beyond, 2) -
-                                                     nvi[size_t(k)] - nvi[size_t(Next(k))]);
+                    CostVertex const across = Sample(FarVertexAcross(beyond, nvi[size_t(k)], nvi[size_t(Next(k))]));
                     beyondFar[size_t(i)][size_t(j)] = across;
                     pair += CostBetween(*corners[k], *corners[Next(k)], *corners[Next(Next(k))], across);
                 }
