@@ -312,11 +312,13 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     // The ring of each neighbour, worked out when first asked for: its two
     // edges other than the side, the far vertex across each (none on the
-    // border) and their summed costs now. The neighbour's own vertices are
-    // the side's ends and its far vertex, already looked up.
+    // border), their summed costs now, and whether, with those far vertices
+    // too, no cost of the candidate can be below zero. The neighbour's own
+    // vertices are the side's ends and its far vertex, already looked up.
     std::array<std::array<int, 2>, 4> rings{};
     std::array<std::array<CostVertex, 2>, 4> beyondFar{};
     std::array<double, 4> pairs{};
+    std::array<bool, 4> ringNonNegative{};
     std::array<bool, 4> paired{};
     auto pairOf = [&](int i) {
         if (paired[size_t(i)])
@@ -353,36 +355,32 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             }
         }
         pairs[size_t(i)] = pair;
-        return pair;
-    };
-    if (anyConvex && nonNegative && !(old5 > 0.0))
-    {
-        // Nothing to lose here, so the single swap cannot pay, and a double
-        // one only where the ring edges it rewrites cost something now: the
-        // rest of its sums, none below zero, can only add to the ring's.
-        bool mayPay = false;
-        for (int i = 0; i < 4 && !mayPay; ++i)
+        if (nonNegative)
         {
-            if (!convex[size_t(i)])
-                continue;
-            if (pairOf(i) != 0.0)
-            {
-                mayPay = true;
-                break;
-            }
             CostSpan wider = span;
             for (CostVertex const& v : beyondFar[size_t(i)])
                 wider.Take(v);
-            mayPay = !wider.CostsCannotBeNegative();
+            ringNonNegative[size_t(i)] = wider.CostsCannotBeNegative();
+        }
+        return pair;
+    };
+    if (nonNegative && !(old5 > 0.0))
+    {
+        // Some candidate is convex (else the single swap alone was weighed
+        // above). Nothing to lose here, so the single swap cannot pay, and a
+        // double one only where the ring edges it rewrites cost something
+        // now: the rest of its sums, none below zero, can only add to the
+        // ring's.
+        bool mayPay = false;
+        for (int i = 0; i < 4 && !mayPay; ++i)
+        {
+            if (convex[size_t(i)])
+                mayPay = pairOf(i) != 0.0 || !ringNonNegative[size_t(i)];
         }
         if (!mayPay)
             return;
-    }
-    if (nonNegative && !(old5 > 0.0))
-    {
-        // The single swap cannot pay (its sum is not below zero): of its
-        // costs only those the candidates' sums take are needed, cU and cW
-        // for S and V, cS and cV for U and W.
+        // Of the single swap's costs only those the candidates' sums take
+        // are needed, cU and cW for S and V, cS and cV for U and W.
         if (convex[kS] | convex[kV])
         {
             cU = CostBetween(sa, sQ, sb, sFar[kU]);
@@ -431,14 +429,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         // added so far is at most the whole, and so (rounding keeps the
         // order of sums) is the total with the rest: once that reaches the
         // old total the candidate cannot pay, whatever its other costs.
-        bool mayStop = nonNegative;
-        if (mayStop)
-        {
-            CostSpan wider = span;
-            for (CostVertex const& v : beyondFar[size_t(i)])
-                wider.Take(v);
-            mayStop = wider.CostsCannotBeNegative();
-        }
+        bool const mayStop = ringNonNegative[size_t(i)];
         auto cannotPay = [&](double sumSoFar) { return mayStop && !(oldExt > (sumSoFar + rest) - pair); };
         if (cannotPay(0.0))
             continue;
