@@ -170,6 +170,13 @@ public:
     [[gnu::always_inline]] static int SlotIn(Triple const& te, int e) { return te[0] == e ? 0 : te[1] == e ? 1 : 2; }
     // The vertex of triangle t that is not on edge e.
     [[gnu::always_inline]] int FarVertex(int t, int e) const { return VertexOf(t, Next(Next(SlotOf(t, e)))); }
+    // The same from the ends of the edge alone: of t's three vertices the one
+    // that is neither end, with no search for the edge among t's.
+    [[gnu::always_inline]] int FarVertexAcross(int t, int end0, int end1) const
+    {
+        int64_t const sum = int64_t(VertexOf(t, 0)) + VertexOf(t, 1) + VertexOf(t, 2);
+        return int(sum - end0 - end1);
+    }
     // The ends of edge e, the smaller first.
     [[gnu::always_inline]] Pair EdgeVertices(int e) const
     {
@@ -335,11 +342,6 @@ private:
     bool OpensGate(int v) const;
     // OpensGate of every vertex at the current threshold, for the passes.
     void MarkGateVertices();
-    [[gnu::always_inline]] static bool QuadStrictlyConvex(CostVertex const& v0, CostVertex const& v1,
-                                                          CostVertex const& v2, CostVertex const& v3)
-    {
-        return OneSign(Turn(v0.p, v1.p, v2.p), Turn(v1.p, v2.p, v3.p), Turn(v2.p, v3.p, v0.p), Turn(v3.p, v0.p, v1.p));
-    }
     // The box around the vertices that some costs read.
     struct CostSpan
     {

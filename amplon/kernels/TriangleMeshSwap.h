@@ -204,18 +204,15 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<int, 4> const sides{S, V, U, W};
     std::array<int, 4> const holders{t1, t2, t1, t2};
     // The side's ends, in the order of the sides.
-    std::array<int, 4> const endSums{a + P, b + P, a + Q, b + Q};
+    std::array<Pair, 4> const sideEnds{Pair{a, P}, Pair{b, P}, Pair{a, Q}, Pair{b, Q}};
     std::array<int, 4> neighbours{};
     std::array<CostVertex, 4> sFar{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
-        // The neighbour's far vertex is the one that is neither end of the
-        // side: its three vertices' sum less the ends', with no search for
-        // the side among its edges.
         if (n >= 0)
-            sFar[size_t(i)] = Sample(VertexOf(n, 0) + VertexOf(n, 1) + VertexOf(n, 2) - endSums[size_t(i)]);
+            sFar[size_t(i)] = Sample(FarVertexAcross(n, sideEnds[size_t(i)][0], sideEnds[size_t(i)][1]));
     }
 
     // The five edges' costs now: e between t1 and t2, each side between its
@@ -315,11 +312,13 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     CostVertex const* const acrossE[4] = {&sQ, &sQ, &sP, &sP};
     // The ring of each neighbour, worked out when first asked for: its two
     // edges other than the side, the far vertex across each (none on the
-    // border) and their summed costs now. The neighbour's own vertices are
-    // the side's ends and its far vertex, already looked up.
+    // border), their summed costs now, and whether, with those far vertices
+    // too, no cost of the candidate can be below zero. The neighbour's own
+    // vertices are the side's ends and its far vertex, already looked up.
     std::array<std::array<int, 2>, 4> rings{};
     std::array<std::array<CostVertex, 2>, 4> beyondFar{};
     std::array<double, 4> pairs{};
+    std::array<bool, 4> ringNonNegative{};
     std::array<bool, 4> paired{};
     auto pairOf = [&](int i) {
         if (paired[size_t(i)])
@@ -348,9 +347,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
                 int const beyond = OtherTriangle(z, n);
                 if (beyond >= 0)
                 {
-                    // The far vertex across z: the one of beyond's that is neither end of z.
-                    CostVertex const across = Sample(VertexOf(beyond, 0) + VertexOf(beyond, 1) + VertexOf(beyond, 2) -
-                                                     nvi[size_t(k)] - nvi[size_t(Next(k))]);
+                    CostVertex const across = Sample(FarVertexAcross(beyond, nvi[size_t(k)], nvi[size_t(Next(k))]));
                     beyondFar[size_t(i)][size_t(j)] = across;
                     pair += CostBetween(*corners[k], *corners[Next(k)], *corners[Next(Next(k))], across);
                 }
@@ -358,36 +355,32 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             }
         }
         pairs[size_t(i)] = pair;
-        return pair;
-    };
-    if (anyConvex && nonNegative && !(old5 > 0.0))
-    {
-        // Nothing to lose here, so the single swap cannot pay, and a double
-        // one only where the ring edges it rewrites cost something now: the
-        // rest of its sums, none below zero, can only add to the ring's.
-        bool mayPay = false;
-        for (int i = 0; i < 4 && !mayPay; ++i)
+        if (nonNegative)
         {
-            if (!convex[size_t(i)])
-                continue;
-            if (pairOf(i) != 0.0)
-            {
-                mayPay = true;
-                break;
-            }
             CostSpan wider = span;
             for (CostVertex const& v : beyondFar[size_t(i)])
                 wider.Take(v);
-            mayPay = !wider.CostsCannotBeNegative();
+            ringNonNegative[size_t(i)] = wider.CostsCannotBeNegative();
+        }
+        return pair;
+    };
+    if (nonNegative && !(old5 > 0.0))
+    {
+        // Some candidate is convex (else the single swap alone was weighed
+        // above). Nothing to lose here, so the single swap cannot pay, and a
+        // double one only where the ring edges it rewrites cost something
+        // now: the rest of its sums, none below zero, can only add to the
+        // ring's.
+        bool mayPay = false;
+        for (int i = 0; i < 4 && !mayPay; ++i)
+        {
+            if (convex[size_t(i)])
+                mayPay = pairOf(i) != 0.0 || !ringNonNegative[size_t(i)];
         }
         if (!mayPay)
             return;
-    }
-    if (nonNegative && !(old5 > 0.0))
-    {
-        // The single swap cannot pay (its sum is not below zero): of its
-        // costs only those the candidates' sums take are needed, cU and cW
-        // for S and V, cS and cV for U and W.
+        // Of the single swap's costs only those the candidates' sums take
+        // are needed, cU and cW for S and V, cS and cV for U and W.
         if (convex[kS] | convex[kV])
         {
             cU = CostBetween(sa, sQ, sb, sFar[kU]);
@@ -436,14 +429,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         // added so far is at most the whole, and so (rounding keeps the
         // order of sums) is the total with the rest: once that reaches the
         // old total the candidate cannot pay, whatever its other costs.
-        bool mayStop = nonNegative;
-        if (mayStop)
-        {
-            CostSpan wider = span;
-            for (CostVertex const& v : beyondFar[size_t(i)])
-                wider.Take(v);
-            mayStop = wider.CostsCannotBeNegative();
-        }
+        bool const mayStop = ringNonNegative[size_t(i)];
         auto cannotPay = [&](double sumSoFar) { return mayStop && !(oldExt > (sumSoFar + rest) - pair); };
         if (cannotPay(0.0))
             continue;
