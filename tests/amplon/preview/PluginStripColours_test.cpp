@@ -159,3 +159,45 @@ TEST(PluginNavigatorCorrection, TheNavigatorAndThenTheHostGoAtOnceWhileTheHostHo
     peer.kill();
     EXPECT_TRUE(peer.waitForFinished(30000));
 }
+
+// The window over a host that takes every display correction and never
+// answers (silentstrip): closed while its pictures (strip, navigator,
+// preview) wait for theirs, it goes at once, and the adapter after it ends
+// the waits rather than sit out their seconds.
+TEST(PluginWindowCorrection, TheWindowAndThenTheHostGoAtOnceWhileTheHostHoldsItsCorrections)
+{
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("silentstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
+    bool shownUi = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shownUi] { shownUi = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUi; }, 60000)) << peer.readAllStandardError().toStdString();
+
+    AmplonPreviewPane::install();
+    auto dialog = std::make_unique<AmplonDialog>();
+    dialog->prepareToShow();
+    dialog->show();
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += peer.readAllStandardOutput();
+            return said.contains("correcting");
+        },
+        30000))
+        << said.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    dialog.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    PreviewPane::factory() = nullptr;
+    clock.restart();
+    general.reset();
+    adapter.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    peer.kill();
+    EXPECT_TRUE(peer.waitForFinished(30000));
+}
