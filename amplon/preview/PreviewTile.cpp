@@ -185,6 +185,7 @@ struct ScreenCorrecting
     }
 };
 
+// Through the host itself, for the picture painted at position.
 ScreenCorrecting OnTheGuiThread(IHostAdapter& host, QPoint const& position)
 {
     ScreenCorrecting correct;
