@@ -1161,14 +1161,11 @@ bool AmplonDialog::readThumbnailSource(int id)
         // Shown in the colours the preview shows, corrected on the pool as
         // its pixels are.
         ScreenCorrection const corrected = ScreenCorrectionOf(*adapter);
-        QFuture<SourceRead> const job = QtConcurrent::run([held, organization, side, corrected, abort] {
+        watcher->setFuture(QtConcurrent::run([held, organization, side, corrected, abort] {
             SourceRead read;
             read.thumbnail = HeldStripSource(*held, organization, side, corrected, *abort);
             return read;
-        });
-        if (corrected.host)
-            keepHostCorrection(job);
-        watcher->setFuture(job);
+        }));
         return true;
     }
     watcher->setFuture(QtConcurrent::run(
@@ -1666,14 +1663,6 @@ void AmplonDialog::dropHostFetch()
     hostFetch = HostFetch();
 }
 
-void AmplonDialog::keepHostCorrection(QFuture<void> const& job)
-{
-    hostCorrections.erase(std::remove_if(hostCorrections.begin(), hostCorrections.end(),
-                                         [](QFuture<void> const& f) { return f.isFinished(); }),
-                          hostCorrections.end());
-    hostCorrections.append(job);
-}
-
 void AmplonDialog::showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
                                    PixelOrganization const& organization)
 {
@@ -1695,12 +1684,9 @@ void AmplonDialog::showCropPicture(std::shared_ptr<Image<unsigned char> const> c
         if (shown == cropPictures)
             cropPreview->setPicture(std::move(picture));
     });
-    QFuture<QImage> const job = QtConcurrent::run([pixels, organization, corrected] {
+    watcher->setFuture(QtConcurrent::run([pixels, organization, corrected] {
         return CorrectedPicture(corrected, *pixels, organization).convertToFormat(QImage::Format_RGB32);
-    });
-    if (corrected.host)
-        keepHostCorrection(job);
-    watcher->setFuture(job);
+    }));
 }
 
 bool AmplonDialog::IsPreviewParameter(int key) const
@@ -1953,10 +1939,8 @@ AmplonDialog::~AmplonDialog()
     // Jobs on the pool hold the abort source: the ones still running stop
     // at their next look.
     thumbnailAbort->SetAbortRequested(true);
-    // A thumbnail corrected by the host holds it; the host may go with the
-    // window.
-    for (QFuture<void>& job : hostCorrections)
-        job.waitForFinished();
+    // Those the host corrects reach it through its gate and touch nothing of
+    // the window: their late answers, if any, go to no one.
     // The pane outlives this body; its reports must not reach the fields.
     if (previewPane)
         previewPane->zoomChanged = nullptr;

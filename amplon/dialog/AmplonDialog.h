@@ -401,7 +401,6 @@ private:
     // where the host allows.
     void showCropPicture(std::shared_ptr<Image<unsigned char> const> const& pixels,
                          PixelOrganization const& organization);
-    void keepHostCorrection(QFuture<void> const& job);
     // The host's current pixels of image id, when it holds them.
     std::shared_ptr<BFImageBuffer const> heldHostPixels(int id) const;
     // Scales the host's held pixels of the shown image id to preview size
@@ -474,9 +473,6 @@ private:
     // Set when the window closes: a thumbnail render still queued or
     // reading stops.
     std::shared_ptr<LowPriorityAbort> thumbnailAbort = std::make_shared<LowPriorityAbort>();
-    // Pictures being corrected through the host on the pool: the window
-    // waits for them before it goes, as the host may go with it.
-    QList<QFuture<void>> hostCorrections;
     // Counts the crop preview's pictures asked for; only the last is shown.
     int cropPictures = 0;
     // The shown host image scaled to preview size, from the host's pixels

@@ -18,6 +18,7 @@
 #include "BFImageUtilsScaling.h"
 #include "DisplayCorrection.h"
 #include "GeneralFilter.h"
+#include "HostCallGate.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "PixelReduction.h"
@@ -157,37 +158,62 @@ std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> cons
     return display;
 }
 
+// How display pixels are corrected for the screen: through the correction
+// taken (any thread), through the host's gate (a host that corrects on any
+// thread; the work may outlive it), or through the host itself on the GUI
+// thread. None given: the pixels are left for the GUI thread.
+struct ScreenCorrecting
+{
+    DisplayCorrection const* correction = nullptr;
+    HostCallGate* gate = nullptr;
+    IHostAdapter* host = nullptr;
+    Vector2<int> at;
+
+    bool given() const { return correction || gate || host; }
+    // A host gone meanwhile stops the step: nobody is left to see it.
+    void operator()(Image<unsigned char>& display, void* out32) const
+    {
+        if (correction)
+            correction->apply(display, out32);
+        else if (gate)
+        {
+            if (!gate->enter([&](IHostAdapter& adapter) { adapter.colorCorrect(display, at, out32); }))
+                throw RenderAbortException();
+        }
+        else
+            host->colorCorrect(display, at, out32);
+    }
+};
+
+// Through the host itself, for the picture painted at position.
+ScreenCorrecting OnTheGuiThread(IHostAdapter& host, QPoint const& position)
+{
+    ScreenCorrecting correct;
+    correct.host = &host;
+    correct.at = Vector2<int>(position.x(), position.y());
+    return correct;
+}
+
 // Scaled display pixels corrected for the screen, in the layout a pixmap
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
 // image with alpha. CMYK has no in-place correction: the host writes it
-// into a 4-byte buffer as well. With a correction any thread; without one
-// the host corrects, on the GUI thread unless it corrects on any.
-QImage DisplayLayout(Image<unsigned char>& display, bool alpha, DisplayCorrection const* correction,
-                     IHostAdapter* host, Vector2<int> const& at)
+// into a 4-byte buffer as well.
+QImage DisplayLayout(Image<unsigned char>& display, bool alpha, ScreenCorrecting const& correct)
 {
     IntRect const D = display.area;
     if (display.organization.colorModel == ColorModelCMYK)
     {
         QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
-        if (correction)
-            correction->apply(display, out.bits());
-        else
-            host->colorCorrect(display, at, out.bits());
+        correct(display, out.bits());
         return out;
     }
     if (alpha)
     {
         QImage out(D.Width(), D.Height(), QImage::Format_ARGB32);
-        if (correction)
-            correction->apply(display, out.bits());
-        else
-            host->colorCorrect(display, at, out.bits());
+        correct(display, out.bits());
         return std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    if (correction)
-        correction->apply(display, nullptr);
-    else
-        host->colorCorrect(display, at, nullptr);
+    correct(display, nullptr);
     QImage out(D.Width(), D.Height(), QImage::Format_RGB32);
     int64_t const step = display.pixelStep;
     OverBands(Bands(D), [&](IntRect const& band) {
@@ -223,14 +249,13 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
 }
 
 // image (over imageArea of its render) as the view shows it: its shown
-// part scaled and, when the correction or a host that corrects on any
-// thread is given, in the pixmap's layout (pixels); otherwise left scaled
-// for the host to correct on the GUI thread. Nothing for what is not shown.
+// part scaled and, when a way to correct it on this thread is given, in
+// the pixmap's layout (pixels); otherwise left scaled for the host to
+// correct on the GUI thread. Nothing for what is not shown.
 // A stopped pass (stop set) ends between the steps, leaving nothing.
 void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& imageArea, IntRect const& shown,
-                 IntRect const& viewRect, int interpolation, bool alpha, DisplayCorrection const* correction,
-                 IHostAdapter* host, Vector2<int> const& at, std::shared_ptr<Image<unsigned char>>& scaled,
-                 QImage& pixels, AbortTester* stop = nullptr)
+                 IntRect const& viewRect, int interpolation, bool alpha, ScreenCorrecting const& correct,
+                 std::shared_ptr<Image<unsigned char>>& scaled, QImage& pixels, AbortTester* stop = nullptr)
 {
     auto const rgb = ShownAsRgb(image);
     if (!rgb || shown.IsEmpty())
@@ -241,9 +266,9 @@ void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect con
         scaled.reset();
         return;
     }
-    if (correction || host)
+    if (correct.given())
     {
-        pixels = DisplayLayout(*scaled, alpha, correction, host, at);
+        pixels = DisplayLayout(*scaled, alpha, correct);
         scaled.reset();
     }
 }
@@ -261,13 +286,14 @@ struct PreviewTile::DisplayWork
         int interpolation;
         bool alpha;
         std::shared_ptr<DisplayCorrection const> correction;
-        // Without a correction: the host, when it corrects on any thread.
-        IHostAdapter* host;
+        // Without a correction: the host's gate, when it corrects on any
+        // thread.
+        std::shared_ptr<HostCallGate> host;
         Vector2<int> at;
         // The tile's stop flag: a stopped pass does not compose and scale
-        // to the end while the next one waits for it. The tile outlives
-        // the work (it waits for it as it goes).
-        AbortTester* stop;
+        // to the end while the next one waits for it. Shared: the work may
+        // end after the tile has gone.
+        std::shared_ptr<PreviewRenderAbortTester> stop;
     } in;
 
     std::shared_ptr<Image<unsigned char>> composed;
@@ -284,7 +310,8 @@ struct PreviewTile::DisplayWork
                 return BFResult(BFResult::kAborted);
             if (composed)
                 ShowForView(composed, in.renderRect, in.shown, in.viewRect, in.interpolation, in.alpha,
-                            in.correction.get(), in.host, in.at, scaled, pixels, in.stop);
+                            ScreenCorrecting{in.correction.get(), in.host.get(), nullptr, in.at}, scaled, pixels,
+                            in.stop.get());
             if (in.stop->AbortRequested())
                 return BFResult(BFResult::kAborted);
             return BFResult(BFResult::kSuccess);
@@ -292,6 +319,10 @@ struct PreviewTile::DisplayWork
         catch (std::bad_alloc const&)
         {
             return BFResult(BFResult::kOutOfMemory);
+        }
+        catch (RenderAbortException const&)
+        {
+            return BFResult(BFResult::kAborted);
         }
         catch (...)
         {
@@ -309,8 +340,9 @@ struct PreviewTile::SourceDisplayWork
     int interpolation = 1;
     bool alpha = false;
     std::shared_ptr<DisplayCorrection const> correction;
-    // Without a correction: the host, when it corrects on any thread.
-    IHostAdapter* host = nullptr;
+    // Without a correction: the host's gate, when it corrects on any
+    // thread.
+    std::shared_ptr<HostCallGate> host;
     Vector2<int> at;
     int generation = 0;
 
@@ -322,8 +354,8 @@ struct PreviewTile::SourceDisplayWork
     {
         try
         {
-            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha, correction.get(), host, at, scaled,
-                        pixels);
+            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha,
+                        ScreenCorrecting{correction.get(), host.get(), nullptr, at}, scaled, pixels);
         }
         catch (...)
         {
@@ -431,15 +463,15 @@ PreviewTile::~PreviewTile()
     disconnect(&sourceWatcher, nullptr, this, nullptr);
     disconnect(&readWatcher, nullptr, this, nullptr);
     stopRunning();
-    // Scaling only, never waiting on the GUI thread: it ends.
-    sourceWatcher.waitForFinished();
-    // The tasks see this tile's images and parameters: they must be gone
-    // first. A worker stuck on the GUI thread is answered by the assertion
-    // handler's bounded wait, so this ends.
+    // The display steps own what they read and reach the host through its
+    // gate: they may end after the tile (a host may hold a correction for
+    // seconds). The stages' tasks see this tile's images and parameters:
+    // they must be gone first. A worker stuck on the GUI thread is answered
+    // by the assertion handler's bounded wait, so this ends.
     QElapsedTimer waited;
     waited.start();
     bool said = false;
-    while (watcher.isRunning())
+    while (!composing && watcher.isRunning())
     {
         QThread::msleep(1);
         if (!said && waited.elapsed() > kLongWaitMs)
@@ -698,7 +730,7 @@ bool PreviewTile::startProcessing()
     double const scaleY = double(layer.Height()) / std::max(1, renderRect.Height());
     IntRect const selection = adapter.selectionBounds();
     parameterCopy = general.currentParameters;
-    abortTester.Set(false);
+    abortTester->Set(false);
 
     Vector2<int> const output = general.outputSize();
     // The selection in render pixels, for every tile: a filter that asks
@@ -749,7 +781,7 @@ bool PreviewTile::startProcessing()
     context.scaledMask = scaledMask.get();
     context.mask = fullMask.get();
     context.parameters = &parameterCopy;
-    context.abortTester = &abortTester;
+    context.abortTester = abortTester.get();
     context.inverseScale = std::max(1.0, double(output.x) / std::max(1, renderRect.Width()));
     context.mode = kPreviewMode;
     context.randomSeed = adapter.imageProperty(adapter.currentImageID());
@@ -795,7 +827,7 @@ bool PreviewTile::abort()
     {
         // Between two stages (a host read turning the event loop): the
         // stage it starts stops at once, and the pass ends after it.
-        abortTester.Set(true);
+        abortTester->Set(true);
         passCanceled = true;
         return false;
     }
@@ -818,7 +850,7 @@ double PreviewTile::progress() const
 
 void PreviewTile::stopRunning()
 {
-    abortTester.Set(true);
+    abortTester->Set(true);
     watcher.cancel();
 }
 
@@ -1018,12 +1050,14 @@ void PreviewTile::startDisplay()
     auto work = std::make_shared<DisplayWork>();
     Vector2<int> const at(displayPosition.x(), displayPosition.y());
     auto correction = adapter.displayCorrection(at);
-    IHostAdapter* const host = !correction && adapter.colorCorrectOnAnyThread() ? &adapter : nullptr;
+    std::shared_ptr<HostCallGate> host;
+    if (!correction && adapter.colorCorrectOnAnyThread())
+        host = adapter.callGate();
     work->in = DisplayWork::Inputs{source,       stageOutput,   sourceRect,
                                    renderRect,   neededRect,    shownPart(),
                                    viewRect,     interpolation, adapter.inputPixelOrganization().hasAlpha,
                                    correction,   host,          at,
-                                   &abortTester};
+                                   abortTester};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -1039,8 +1073,7 @@ void PreviewTile::finishDisplay(DisplayWork& work)
         // A host without a correction to take away corrects here, once a
         // pass and not at each paint.
         if (work.scaled)
-            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, nullptr, General().hostAdapter,
-                                        Vector2<int>(displayPosition.x(), displayPosition.y()));
+            work.pixels = DisplayLayout(*work.scaled, work.in.alpha, OnTheGuiThread(*General().hostAdapter, displayPosition));
         renderedPix = QPixmap::fromImage(std::move(work.pixels));
     }
     resultInvalid = false;
@@ -1089,7 +1122,7 @@ void PreviewTile::startSourceDisplay()
     work->at = Vector2<int>(displayPosition.x(), displayPosition.y());
     work->correction = adapter.displayCorrection(work->at);
     if (!work->correction && adapter.colorCorrectOnAnyThread())
-        work->host = &adapter;
+        work->host = adapter.callGate();
     work->generation = generation;
     sourceStepGeneration = generation;
     sourceDisplay = work;
@@ -1107,8 +1140,7 @@ void PreviewTile::finishSourceDisplay()
         {
             // A host without a correction to take away corrects here.
             if (work->scaled)
-                work->pixels = DisplayLayout(*work->scaled, work->alpha, nullptr, General().hostAdapter,
-                                             Vector2<int>(displayPosition.x(), displayPosition.y()));
+                work->pixels = DisplayLayout(*work->scaled, work->alpha, OnTheGuiThread(*General().hostAdapter, displayPosition));
             sourcePix = QPixmap::fromImage(std::move(work->pixels));
             sourcePixArea = QRect(work->shown.left, work->shown.top, work->shown.Width(), work->shown.Height());
             sourcePixGeneration = work->generation;
@@ -1174,8 +1206,8 @@ void PreviewTile::makePixmap(std::shared_ptr<Image<unsigned char>> const& image,
     std::shared_ptr<Image<unsigned char>> const scaled = ScaledForDisplay(*rgb, shownArea, D, viewRect, interpolation);
     shownRect = D;
     IHostAdapter& adapter = *General().hostAdapter;
-    target = QPixmap::fromImage(DisplayLayout(*scaled, adapter.inputPixelOrganization().hasAlpha, nullptr, &adapter,
-                                              Vector2<int>(position.x(), position.y())));
+    target = QPixmap::fromImage(
+        DisplayLayout(*scaled, adapter.inputPixelOrganization().hasAlpha, OnTheGuiThread(adapter, position)));
 }
 
 } // namespace amplon

@@ -180,7 +180,8 @@ private:
     // Where the last paint put the image on the screen: the display
     // correction of the next pass is the one for there.
     QPoint displayPosition;
-    PreviewRenderAbortTester abortTester;
+    // Shared with the display step, which may end after the tile.
+    std::shared_ptr<PreviewRenderAbortTester> const abortTester = std::make_shared<PreviewRenderAbortTester>();
     QFutureWatcher<BFResult> watcher;
     std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
     size_t currentStage = 0;

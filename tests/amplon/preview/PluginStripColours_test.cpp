@@ -25,6 +25,7 @@
 #include "PreviewView.h"
 #include "RemoteHostAdapter.h"
 #include "ThumbnailWidget.h"
+#include "TileRenderer.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -154,6 +155,87 @@ TEST(PluginNavigatorCorrection, TheNavigatorAndThenTheHostGoAtOnceWhileTheHostHo
     navigator.reset();
     EXPECT_LT(clock.elapsed(), 500);
     clock.restart();
+    adapter.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    peer.kill();
+    EXPECT_TRUE(peer.waitForFinished(30000));
+}
+
+// The window over a host that takes every display correction and never
+// answers (silentstrip): closed while its pictures (strip, navigator,
+// preview) wait for theirs, it goes at once, and the adapter after it ends
+// the waits rather than sit out their seconds.
+TEST(PluginWindowCorrection, TheWindowAndThenTheHostGoAtOnceWhileTheHostHoldsItsCorrections)
+{
+    QSettings().setValue(QStringLiteral("FilterDialog/Amplon/Use Progressive Preview"), true);
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("silentstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
+    bool shownUi = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shownUi] { shownUi = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUi; }, 60000)) << peer.readAllStandardError().toStdString();
+
+    AmplonPreviewPane::install();
+    auto dialog = std::make_unique<AmplonDialog>();
+    dialog->prepareToShow();
+    dialog->show();
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += peer.readAllStandardOutput();
+            return said.contains("correcting");
+        },
+        30000))
+        << said.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    dialog.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    PreviewPane::factory() = nullptr;
+    clock.restart();
+    general.reset();
+    adapter.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    peer.kill();
+    EXPECT_TRUE(peer.waitForFinished(30000));
+}
+
+// The preview over the same host: closed while its source pixmap waits
+// for the host's correction, it goes at once, and so does the adapter
+// after it.
+TEST(PluginPreviewCorrection, ThePreviewAndThenTheHostGoAtOnceWhileTheHostHoldsItsCorrection)
+{
+    QProcess peer;
+    QString const channel = StartScriptedHost(peer, QStringLiteral("silentstrip"));
+    ASSERT_FALSE(channel.isEmpty());
+    auto adapter = std::make_unique<RemoteHostAdapter>(channel, int(peer.processId()));
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(adapter.get()));
+    bool shownUi = false;
+    QObject::connect(adapter.get(), &IHostAdapter::showUI, [&shownUi] { shownUi = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownUi; }, 60000)) << peer.readAllStandardError().toStdString();
+    auto renderer = std::make_unique<TileRenderer>();
+    QRectF const scene(0, 0, 1200, 700);
+    renderer->setView(0.5, scene, scene, QRectF(0, 0, 1600, 1200));
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // Each paint asks again until the reduced source is there.
+            renderer->fullSourcePixmap(QPoint());
+            said += peer.readAllStandardOutput();
+            return said.contains("correcting");
+        },
+        30000))
+        << said.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    renderer.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    clock.restart();
+    general.reset();
     adapter.reset();
     EXPECT_LT(clock.elapsed(), 1000);
     peer.kill();

@@ -970,3 +970,45 @@ TEST(TileRenderer, AnAnswerGivenAfterTheWorkerWentOnStillSilencesAssertions)
     }
     EXPECT_EQ(questions, 1);
 }
+
+// A preview closed while the host holds the correction of its picture (the
+// source pixmap's or a pass's; a host that answers only when told, or gives
+// up after five seconds) goes at once, and so does the host after it: the
+// correction answered after the preview went, or given up as the host goes,
+// touches no tile and calls no host that has gone.
+TEST(TileRenderer, GoesAtOnceWhileTheHostHoldsItsPicturesCorrection)
+{
+    for (bool const pass : {false, true})
+        for (bool const answered : {true, false})
+        {
+            SCOPED_TRACE(std::string(pass ? "a pass's picture" : "the source pixmap") +
+                         (answered ? ", answered after the preview went" : ", given up as the host goes"));
+            auto host = std::make_unique<FakePreviewHost>(300, 200);
+            host->correctsOnAnyThread = true;
+            host->holdsCorrections = true;
+            auto general = std::make_unique<GeneralFilter>(host.get(), std::make_shared<ScriptedFilter>(1));
+            auto renderer = std::make_unique<TileRenderer>();
+            QRectF const scene(0, 0, 600, 400);
+            renderer->setView(0.5, scene, scene, QRectF(0, 0, 1600, 1200));
+            if (pass)
+                renderer->Step1();
+            else
+                renderer->fullSourcePixmap(QPoint());
+            ASSERT_TRUE(waitFor([&] { return host->correctionsHeld >= 1; }, kWaitMs));
+
+            QElapsedTimer clock;
+            clock.start();
+            renderer.reset();
+            EXPECT_LT(clock.elapsed(), 500);
+            if (answered)
+            {
+                host->answerCorrection();
+                ASSERT_TRUE(waitFor([&] { return host->correctionsEnded >= 1; }, kWaitMs));
+            }
+            clock.restart();
+            general.reset();
+            host.reset();
+            EXPECT_LT(clock.elapsed(), 500);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+}
