@@ -28,10 +28,8 @@ void OrderedRowDelivery::Finished(size_t index, std::shared_ptr<BFImageBuffer> r
         catch (...)
         {
             lock.lock();
-            failed = true;
             delivering = false;
-            for (auto& each : waiting)
-                each.reset();
+            DropWaiting();
             throw;
         }
         // The strip's pages go back before the next is written.
@@ -42,10 +40,23 @@ void OrderedRowDelivery::Finished(size_t index, std::shared_ptr<BFImageBuffer> r
     delivering = false;
 }
 
-size_t OrderedRowDelivery::Delivered() const
+void OrderedRowDelivery::Abandon()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return next;
+    DropWaiting();
+}
+
+bool OrderedRowDelivery::Failed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return failed;
+}
+
+void OrderedRowDelivery::DropWaiting()
+{
+    failed = true;
+    for (auto& each : waiting)
+        each.reset();
 }
 
 } // namespace amplon

@@ -23,10 +23,17 @@ public:
     // thread handed it rows.
     void Finished(size_t index, std::shared_ptr<BFImageBuffer> rows);
 
-    // How many strips have gone to the sink.
-    size_t Delivered() const;
+    // A strip failed to render: nothing more goes to the sink and the
+    // strips held for it are let go of.
+    void Abandon();
+
+    // The sink or a strip has failed; the strips still to render need not.
+    bool Failed() const;
 
 private:
+    // Called with the mutex held.
+    void DropWaiting();
+
     std::shared_ptr<OutputRowSink> sink;
     std::vector<std::shared_ptr<BFImageBuffer>> waiting;
     size_t next = 0;

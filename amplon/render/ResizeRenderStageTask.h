@@ -222,10 +222,25 @@ public:
 
     void Run() override
     {
-        RenderStrip();
+        if (!delivery)
+        {
+            RenderStrip();
+            return;
+        }
+        // Once a strip or the sink has failed, the rows below go nowhere.
+        if (delivery->Failed())
+            return;
+        try
+        {
+            RenderStrip();
+        }
+        catch (...)
+        {
+            delivery->Abandon();
+            throw;
+        }
         // Handed over, the strip is no longer this task's to hold.
-        if (delivery)
-            delivery->Finished(stripIndex, std::move(this->tile));
+        delivery->Finished(stripIndex, std::move(this->tile));
     }
 
     void RenderStrip()

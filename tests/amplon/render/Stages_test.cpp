@@ -15,6 +15,7 @@
 #include "CreateFilter.h"
 #include "EnlargementRows.h"
 #include "MeshEnlargeRenderStage.h"
+#include "OutputRowSink.h"
 #include "FinalRenderingAbort.h"
 #include "GaussianBlur.h"
 #include "ParameterKeys.h"
@@ -112,6 +113,51 @@ TEST(ResizeStage, AnEmptyStripOnlyReportsCompletion)
     tasks[0]->SetProgressSink(sink);
     tasks[0]->Run();
     EXPECT_EQ(sink->reports, std::vector<double>{1.0});
+}
+
+namespace {
+
+class CountedRows : public OutputRowSink
+{
+public:
+    void Rows(BFImageBuffer const&) override { ++bands; }
+    int bands = 0;
+};
+
+} // namespace
+
+// A strip that fails to render lets go of the strips held below it for the
+// sink, and the strips not yet started end at once without rendering.
+TEST(ResizeStage, AFailedStripDropsTheHeldStripsAndEndsTheOthers)
+{
+    StageFixture f;
+    auto output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 20, 40));
+    f.context.output = output;
+    auto rows = std::make_shared<CountedRows>();
+    f.context.rowSink = rows;
+    auto tasks = f.Resize().DivideIntoTasks(4, f.context);
+    ASSERT_EQ(tasks.size(), 4u);
+    auto const& first = dynamic_cast<ResizeRenderStageTask<unsigned char>&>(*tasks[0]);
+    ASSERT_TRUE(first.delivery);
+    // The third strip is done and waits for the first two.
+    auto held = std::make_shared<BFImageBuffer>(Rgb(), IntRect(0, 20, 20, 30), 1);
+    first.delivery->Finished(2, held);
+    ASSERT_EQ(held.use_count(), 2);
+    std::vector<std::shared_ptr<RecordedProgress>> progress;
+    for (auto const& task : tasks)
+    {
+        progress.push_back(std::make_shared<RecordedProgress>());
+        task->SetProgressSink(progress.back());
+    }
+    // No input: the first strip cannot render.
+    EXPECT_ANY_THROW(tasks[0]->Run());
+    EXPECT_EQ(held.use_count(), 1);
+    for (size_t i : {1, 3})
+    {
+        EXPECT_NO_THROW(tasks[i]->Run()) << i;
+        EXPECT_TRUE(progress[i]->reports.empty()) << i;
+    }
+    EXPECT_EQ(rows->bands, 0);
 }
 
 // The enlargement's rows go back only once every strip up to the first that
