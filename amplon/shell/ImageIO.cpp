@@ -27,6 +27,10 @@ namespace amplon {
 
 namespace {
 
+// Room for a TIFF's header, directory and carried metadata (its profile
+// apart) before the rows.
+constexpr qint64 kTiffHeadAllowance = 64 << 20;
+
 bool IsJpegSuffix(QString const& suffix)
 {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
@@ -176,6 +180,11 @@ std::shared_ptr<StreamedImageFile> ImageIO::streamedWrite(QString const& outputP
     QString const suffix = QFileInfo(outputPath).suffix().toLower();
     if (!IsJpegSuffix(suffix) && !IsTiffSuffix(suffix))
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    // Samples of the loaded image's size; the larger without one.
+    int const bytesPerSample = image ? image->bytesPerSample : 2;
+    qint64 const head = kTiffHeadAllowance + iccProfile.size();
+    if (IsTiffSuffix(suffix) && !TiffFile::RowAppender::Fits(size.x, size.y, bytesPerSample, head))
+        return nullptr;
     StreamedImageFile::Form form;
     form.jpeg = IsJpegSuffix(suffix);
     form.jpegQuality = JpegQuality(quality);

@@ -43,7 +43,9 @@ public:
                std::shared_ptr<BFImageBuffer>& image, float quality);
     // The same file written while a render of an RGB output of size hands
     // over its rows (see StreamedImageFile); this object must outlive it.
-    // Throws as write does when the suffix or the folder refuses it.
+    // Throws as write does when the suffix or the folder refuses it. Null
+    // when the rows cannot go out as they come (a TIFF too large for one
+    // strip, a big-endian host): write then takes the whole result.
     std::shared_ptr<StreamedImageFile> streamedWrite(QString const& outputPath, FilterParameters const& parameters,
                                                      Vector2<int> size, float quality);
 

@@ -139,9 +139,16 @@ std::shared_ptr<OutputRowSink> RenderAndSaveToDiskDelegate::StreamedOutput(Vecto
     if (nameSuffix.isEmpty())
         return nullptr;
     outputPath = FreePath(OutputPath(inputPath), inputPath);
+    saveProblem.clear();
     try
     {
         streamed = imageIO->streamedWrite(outputPath, parameters, size, float(quality) / 100.0f);
+    }
+    catch (ImageIOException const& e)
+    {
+        // The whole result's save would fail the same way.
+        saveProblem = e.message;
+        return nullptr;
     }
     catch (...)
     {
@@ -157,10 +164,14 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 1.0);
     // Dropped uncommitted, the file written so far goes.
     std::shared_ptr<StreamedImageFile> const stream = std::move(streamed);
+    QString const problem = std::move(saveProblem);
+    saveProblem.clear();
     if (result != 0)
     {
         // A render ended by its file's failure is a save failure.
-        if (stream && !stream->failure().isEmpty())
+        if (!problem.isEmpty())
+            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, problem);
+        else if (stream && !stream->failure().isEmpty())
             errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
         // A failed render is reported; an abort is the user's own doing.
         else if (result == -108)

@@ -35,6 +35,7 @@ public:
     // The result is written while it renders, except over the original
     // (replacing it waits for the whole result).
     std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override;
+    QString SaveProblem() const override { return saveProblem; }
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
     void EndBatch(QString const& errors) override;
     // Folder (the input's own when empty) + the name up to its last dot +
@@ -58,6 +59,8 @@ protected:
     QString nameSuffix;
     int quality;
     QString inputPath;
+    // Why the result's file could not be opened, until FinishImage.
+    QString saveProblem;
     // The image's load failed and said so: its -1 needs no second line.
     bool loadReported = false;
     int imageIndex = 0;

@@ -32,6 +32,10 @@ public:
     // written out as it is finished; FinishImage then gets no pixels. None:
     // the result comes whole to FinishImage.
     virtual std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int>) { return nullptr; }
+    // Why the result StreamedOutput was asked for cannot be saved, found
+    // before it renders: the image then fails without rendering. Empty
+    // when nothing is known against it.
+    virtual QString SaveProblem() const { return QString(); }
     virtual void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) = 0;
     virtual void EndBatch(QString const& errors) = 0;
     virtual QString OutputPath(QString const& inputPath) = 0;

@@ -132,6 +132,13 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 Vector2<int> size;
                 filter->outputSize(0, job.parameters, source->area.Size(), size);
                 job.rowSink = delegate.StreamedOutput(size);
+                if (!job.rowSink && !delegate.SaveProblem().isEmpty())
+                {
+                    // Rendered, it could not be saved either.
+                    result = -1;
+                    delegate.FinishImage(nullptr, result, errors);
+                    continue;
+                }
                 if (!job.rowSink)
                 {
                     rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),

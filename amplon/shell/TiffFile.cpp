@@ -295,9 +295,17 @@ bool TiffFile::AppendRows(QString const& path, BFImageBuffer const& image)
     return true;
 }
 
+bool TiffFile::RowAppender::Fits(int imageWidth, int imageHeight, int bytesPerSample, qint64 headBytes)
+{
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || imageWidth <= 0 || imageHeight <= 0 || headBytes < 0)
+        return false;
+    qint64 const stripBytes = qint64(imageWidth) * 3 * bytesPerSample * imageHeight;
+    return headBytes + stripBytes <= qint64(0xFFFFFFFFu);
+}
+
 bool TiffFile::RowAppender::Begin(QString const& path, int imageWidth, int imageHeight, int bytesPerSample)
 {
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian || imageWidth <= 0 || imageHeight <= 0)
+    if (!Fits(imageWidth, imageHeight, bytesPerSample, 0))
         return false;
     file.setFileName(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -307,7 +315,7 @@ bool TiffFile::RowAppender::Begin(QString const& path, int imageWidth, int image
     rowBytes = qint64(width) * 3 * bytesPerSample;
     qint64 const start = (file.size() + 1) & ~qint64(1);
     qint64 const stripBytes = rowBytes * height;
-    if (start + stripBytes > qint64(0xFFFFFFFFu))
+    if (!Fits(width, height, bytesPerSample, start))
         return false;
 
     // The first directory of a little-endian classic TIFF, with one strip of

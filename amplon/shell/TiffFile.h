@@ -43,6 +43,10 @@ public:
         // rows of width RGB pixels of bytesPerSample; false, the file
         // untouched, when it is not laid out so.
         bool Begin(QString const& path, int width, int height, int bytesPerSample);
+        // Whether Begin can take the rows of such an image after headBytes
+        // of header, directory and metadata: a little-endian host, and the
+        // one strip within a classic TIFF's 4 GiB.
+        static bool Fits(int width, int height, int bytesPerSample, qint64 headBytes);
         // The next rows (8- or 16-bit RGB, of the width given).
         void Rows(BFImageBuffer const& rows);
         // The directory names the rows; throws unless all have come.

@@ -56,6 +56,11 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain)
         std::shared_ptr<amplon::StreamedImageFile> const file = io.streamedWrite(
             QString::fromLocal8Bit(out), job.parameters, Vector2<int>(a.Width() * factor, a.Height() * factor),
             kJpegQuality);
+        if (!file)
+        {
+            std::fprintf(stderr, "the output cannot be written as it renders\n");
+            return 1;
+        }
         job.rowSink = file;
         io.image.reset();
         if (job.Render().code != 0)

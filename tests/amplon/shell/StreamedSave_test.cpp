@@ -19,6 +19,7 @@
 #include "ShellTestFiles.h"
 #include "StandaloneHostAdapter.h"
 #include "StreamedImageFile.h"
+#include "TiffFile.h"
 
 using namespace amplon;
 using namespace amplon::test;
@@ -204,4 +205,85 @@ TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
             << c.ending << " at " << c.band;
         EXPECT_EQ(save.reported, c.reported) << c.ending << " at " << c.band;
     }
+}
+
+namespace {
+
+// The saving delegate whose output folder is gone while the result's file
+// is opened, and back for the rest of the batch.
+class FolderGoneAtOpen : public RenderAndSaveToDiskDelegate
+{
+public:
+    explicit FolderGoneAtOpen(QString const& folder)
+        : RenderAndSaveToDiskDelegate(nullptr, folder, QStringLiteral("_big"), 90), out(folder)
+    {
+    }
+
+    std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override
+    {
+        QDir(out).removeRecursively();
+        std::shared_ptr<OutputRowSink> const own = RenderAndSaveToDiskDelegate::StreamedOutput(size);
+        QDir().mkpath(out);
+        return own;
+    }
+    void EndBatch(QString const& errors) override { reported = errors; }
+
+    QString out;
+    QString reported;
+};
+
+} // namespace
+
+// A result whose file cannot be opened fails with the cause, before any
+// render, rather than after a whole render for a save that fails alike.
+TEST(StreamedSave, AFileThatCannotBeOpenedFailsTheImageWithItsCause)
+{
+    QTemporaryDir dir;
+    QString const input = TaggedJpeg(dir.filePath(QStringLiteral("harbour.jpg")), 240, 180);
+    QString const out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    ASSERT_TRUE(general);
+    adapter.addFiles({input});
+    QList<int> const ids = adapter.imageIDs();
+    ASSERT_EQ(ids.size(), 1);
+    FolderGoneAtOpen save(out);
+    Renderer renderer;
+    EXPECT_EQ(renderer.renderToDisk(save, ids), -1);
+    EXPECT_TRUE(FolderEntries(out).isEmpty());
+    QString const prefix = QStringLiteral("Unable to save '%1': ").arg(input);
+    EXPECT_TRUE(save.reported.startsWith(prefix)) << save.reported.toStdString();
+    EXPECT_TRUE(save.reported.contains(out)) << save.reported.toStdString();
+    EXPECT_EQ(save.savedCount, 0);
+}
+
+// A TIFF whose rows would not fit one strip of a classic TIFF is not
+// streamed: the whole result's write takes it (as several strips).
+TEST(StreamedSave, ATiffTooLargeForOneStripIsWrittenWhole)
+{
+    QTemporaryDir dir;
+    ImageIO io;
+    struct Case
+    {
+        int width, height, bytesPerSample;
+        qint64 head;
+        bool fits;
+    } const cases[] = {
+        {1000, 1000, 1, 0, true},
+        // 4 GiB less one byte of rows: 3 x 1431655765 bytes.
+        {1431655765, 1, 1, 0, true},
+        {1431655765, 1, 1, 1, false},
+        {715827882, 1, 2, 3, true},
+        {715827882, 1, 2, 4, false},
+        {40000, 20000, 2, 0, false},
+        {0, 10, 1, 0, false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(TiffFile::RowAppender::Fits(c.width, c.height, c.bytesPerSample, c.head), c.fits)
+            << c.width << " x " << c.height << " x " << c.bytesPerSample << " after " << c.head;
+    QString const path = dir.filePath(QStringLiteral("big.tif"));
+    EXPECT_FALSE(io.streamedWrite(path, FilterParameters(), Vector2<int>(40000, 20000), 0.9f));
+    EXPECT_TRUE(io.streamedWrite(path, FilterParameters(), Vector2<int>(4000, 2000), 0.9f));
+    EXPECT_TRUE(io.streamedWrite(dir.filePath(QStringLiteral("big.jpg")), FilterParameters(), Vector2<int>(40000, 20000), 0.9f));
 }
