@@ -3,14 +3,17 @@
 // the wait loop: run under ThreadSanitizer (scripts/test --tsan), it shows
 // that the tasks share only what they read, that a block is copied out
 // before the pool frees it, and that the progress values and the abort flag
-// pass between the threads without a race.
+// pass between the threads without a race; with a row sink, that the
+// strips finished on any thread reach it in order, one hand-over at a time.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "Amplon.h"
 #include "CreateFilter.h"
+#include "OutputRowSink.h"
 #include "ParameterKeys.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
@@ -33,7 +36,8 @@ std::shared_ptr<Image<T>> Source(double full, int width, int height)
 // host that reads the source and copies every block into it.
 template <typename T>
 int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48, int height = 40, int blockSide = 64,
-                       std::shared_ptr<Image<T>>* rendered = nullptr, bool throughHost = false)
+                       std::shared_ptr<Image<T>>* rendered = nullptr, bool throughHost = false,
+                       std::shared_ptr<OutputRowSink> rowSink = nullptr)
 {
     auto const source = Source<T>(full, width, height);
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
@@ -54,6 +58,11 @@ int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48,
     job.delegate = delegate;
     if (throughHost)
         job.host = &host;
+    else if (rowSink)
+    {
+        job.source = source;
+        job.rowSink = rowSink;
+    }
     else
     {
         job.source = source;
@@ -64,6 +73,29 @@ int RenderOnEightTasks(double full, RecordingDelegate* delegate, int width = 48,
         *rendered = output;
     return code;
 }
+
+// The rows handed over, copied into one image in the order they come; the
+// band failAt (from 0) throws.
+template <typename T>
+class GatheredRows : public OutputRowSink
+{
+public:
+    explicit GatheredRows(IntRect const& area) : image(std::make_shared<Image<T>>(Rgba(), area)) {}
+
+    void Rows(BFImageBuffer const& rows) override
+    {
+        if (bands++ == failAt)
+            throw std::runtime_error("the disk went away");
+        if (rows.area.top == next)
+            image->CopyFrom(rows.area, rows);
+        next = rows.area.bottom;
+    }
+
+    std::shared_ptr<Image<T>> image;
+    int next = 0;
+    int bands = 0;
+    int failAt = -1;
+};
 
 } // namespace
 
@@ -97,4 +129,23 @@ TEST(ParallelRender, AbortedFromTheWaitLoop)
     delegate.abortFromQuestion = 1;
     EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 600, 400, 0), 1);
     EXPECT_GE(delegate.questions, 1);
+}
+
+TEST(ParallelRender, RowsHandedOverInOrderFromAnyThread)
+{
+    RecordingDelegate delegate;
+    std::shared_ptr<Image<unsigned short>> whole;
+    // One block, so that the strips of all eight tasks go to the sink.
+    ASSERT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 120, 100, 0, &whole), 0);
+    auto const rows = std::make_shared<GatheredRows<unsigned short>>(whole->area);
+    EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 120, 100, 0, nullptr, false, rows), 0);
+    EXPECT_EQ(rows->next, whole->area.bottom);
+    EXPECT_GE(rows->bands, 8);
+    EXPECT_TRUE(SamePixels(*whole, *rows->image));
+
+    // A sink failing midway: the strips still rendering and still queued end.
+    auto const failing = std::make_shared<GatheredRows<unsigned short>>(whole->area);
+    failing->failAt = 2;
+    EXPECT_EQ(RenderOnEightTasks<unsigned short>(32768, &delegate, 120, 100, 0, nullptr, false, failing), -1);
+    EXPECT_EQ(failing->bands, 3);
 }
