@@ -105,6 +105,10 @@ public:
         return strips > meshes ? 2 : 1;
     }
 
+    // Every strip writes each of its pixels (and a streamed one its own
+    // image): a copy of the input into the block would go unread.
+    bool StartsFromInput() const override { return false; }
+
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
                            IntRect& inputArea) override
     {
