@@ -27,9 +27,12 @@ std::vector<std::shared_ptr<RenderStageTask>> LensCorrectionStage::DivideIntoTas
     if (!parameters->currentOutput)
         parameters->currentOutput = StageImagePool::MakeImage(*parameters, input->organization,
                                                               parameters->stageOutputArea, input->bytesPerSample);
-    // Four tiles a thread: a thread that is descheduled on a busy machine
-    // leaves its tiles to the others instead of holding up the stage's end.
-    auto tasks = MakeTileTasks<LensCorrectionTask>(taskCount * 4, parameters, parameters->currentOutput.get(), this);
+    // The profile's corrector: four tiles a thread, so a thread descheduled
+    // on a busy machine leaves its tiles to the others instead of holding up
+    // the stage's end. The built-in correction prepares its table per tile.
+    const bool shared = lensCorrection && lensCorrection->Corrector();
+    auto tasks = MakeTileTasks<LensCorrectionTask>(shared ? taskCount * 4 : taskCount, parameters,
+                                                   parameters->currentOutput.get(), this);
     for (auto& task : tasks)
         static_cast<LensCorrectionTask&>(*task).lensCorrection = lensCorrection;
     return tasks;

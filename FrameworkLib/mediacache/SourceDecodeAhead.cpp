@@ -19,6 +19,49 @@ SourceDecodeAhead::SourceDecodeAhead()
 SourceDecodeAhead::~SourceDecodeAhead()
 {
     cancel();
+    std::list<std::shared_ptr<Entry>> stuck;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        stuck.swap(m_shared->stopping);
+    }
+    for (const auto& entry : stuck) {
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            running = entry->running;
+        }
+        if (!running) {
+            entry->thread.join();
+            continue;
+        }
+        // Nothing waits for it any more; it holds all it uses.
+        LogToConsole(QStringLiteral("Decode ahead: the read of %1 is still under way as its cache goes")
+                         .arg(entry->key.section(QLatin1Char('\x1f'), 0, 0)));
+        entry->thread.detach();
+    }
+}
+
+std::list<std::shared_ptr<SourceDecodeAhead::Entry>> SourceDecodeAhead::endedStopping()
+{
+    std::list<std::shared_ptr<Entry>> ended;
+    std::list<std::shared_ptr<Entry>>& stopping = m_shared->stopping;
+    for (auto it = stopping.begin(); it != stopping.end();) {
+        if ((*it)->running) {
+            ++it;
+            continue;
+        }
+        ended.push_back(*it);
+        it = stopping.erase(it);
+    }
+    return ended;
+}
+
+void SourceDecodeAhead::join(std::list<std::shared_ptr<Entry>>& ended)
+{
+    for (const auto& entry : ended)
+        if (entry->thread.joinable())
+            entry->thread.join();
+    ended.clear();
 }
 
 QString SourceDecodeAhead::keyOf(const ImageMediaItem& item)
@@ -39,14 +82,26 @@ bool SourceDecodeAhead::start(const QString& key, Decode decode)
 {
     if (key.isEmpty() || !decode)
         return false;
+    // Stopped decodes that have ended since are joined first.
+    std::list<std::shared_ptr<Entry>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        ended = endedStopping();
+    }
+    join(ended);
     std::list<std::shared_ptr<Entry>> dropped;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         std::list<std::shared_ptr<Entry>>& entries = m_shared->entries;
+        const int stuck = int(m_shared->stopping.size());
+        // Decodes that would not stop still hold their memory: none starts
+        // beside them while they fill the room.
+        if (stuck >= kMaxHeld)
+            return false;
         for (const auto& held : entries)
             if (held->key == key)
                 return false;
-        while (int(entries.size()) >= kMaxHeld) {
+        while (int(entries.size()) + stuck >= kMaxHeld) {
             dropped.push_back(std::move(entries.front()));
             entries.pop_front();
         }
@@ -166,23 +221,17 @@ void SourceDecodeAhead::drop(std::list<std::shared_ptr<Entry>>& entries)
                     return false;
             return true;
         });
-    }
-    for (const auto& entry : entries) {
-        bool running = false;
-        {
-            std::lock_guard<std::mutex> lock(m_shared->mutex);
-            running = entry->running;
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (!(*it)->running) {
+                ++it;
+                continue;
+            }
+            LogToConsole(QStringLiteral("Decode ahead: the read of %1 did not stop within %2 ms; it ends on its own")
+                             .arg((*it)->key.section(QLatin1Char('\x1f'), 0, 0))
+                             .arg(kStopWaitMs));
+            m_shared->stopping.push_back(*it);
+            it = entries.erase(it);
         }
-        if (!entry->thread.joinable())
-            continue;
-        if (!running) {
-            entry->thread.join();
-            continue;
-        }
-        LogToConsole(QStringLiteral("Decode ahead: the read of %1 did not stop within %2 ms; it ends on its own")
-                         .arg(entry->key.section(QLatin1Char('\x1f'), 0, 0))
-                         .arg(kStopWaitMs));
-        entry->thread.detach();
     }
-    entries.clear();
+    join(entries);
 }

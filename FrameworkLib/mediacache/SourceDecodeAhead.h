@@ -40,7 +40,8 @@ public:
     static constexpr int kMaxHeld = 2;
     // How long a cancel (or the drop of the oldest) waits for an aborted
     // decode to end. A decode stuck past it (a file that does not answer)
-    // is left to end on its own thread, which owns all it uses.
+    // goes on on its own thread, which owns all it uses, and counts toward
+    // kMaxHeld until it ends; this object's destruction lets it go.
     static constexpr int kStopWaitMs = 1000;
 
     // Starts decoding for key unless a decode for key is held already;
@@ -78,10 +79,17 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         std::list<std::shared_ptr<Entry>> entries;
+        // Dropped decodes that did not stop within kStopWaitMs, kept with
+        // their threads: they count toward kMaxHeld until they end.
+        std::list<std::shared_ptr<Entry>> stopping;
     };
     // Aborts entries already taken out of the list, waits for them within
-    // kStopWaitMs, joins those that ended and lets the others go.
+    // kStopWaitMs, joins those that ended and keeps the others as stopping.
     void drop(std::list<std::shared_ptr<Entry>>& entries);
+    // Takes the stopping entries that have ended out of the list (the lock
+    // held), to be joined once it is released.
+    std::list<std::shared_ptr<Entry>> endedStopping();
+    static void join(std::list<std::shared_ptr<Entry>>& ended);
 
     const std::shared_ptr<Shared> m_shared;
 };

@@ -7,6 +7,9 @@ namespace amplon {
 
 IHostAdapter::~IHostAdapter()
 {
+    // Refuses the calls of jobs that come later. A call under way here would
+    // reach a half-destroyed adapter: an adapter that corrects on any thread
+    // closes the gate first in its own teardown.
     closeCallGate();
 }
 

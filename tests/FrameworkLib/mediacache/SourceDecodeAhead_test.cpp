@@ -222,6 +222,29 @@ TEST(SourceDecodeAhead, ADecodeThatDoesNotStopIsLetGoWithinTheStopWait)
     }
 }
 
+// Decodes that would not stop keep their memory until they end: they take
+// the room of held ones, and once they end a start finds its room again.
+TEST(SourceDecodeAhead, DecodesThatWouldNotStopCountTowardTheHeldOnesUntilTheyEnd)
+{
+    SourceDecodeAhead ahead;
+    auto gate = std::make_shared<Gate>();
+    auto token = std::make_shared<int>(5);
+    ASSERT_TRUE(ahead.start("stuck 1", stuckUntil(gate, token)));
+    ASSERT_TRUE(ahead.start("stuck 2", stuckUntil(gate, token)));
+    ahead.cancel();
+    EXPECT_EQ(ahead.held(), 0);
+    EXPECT_FALSE(ahead.start("next", giving(3))) << "two stuck decodes fill the room";
+
+    gate->open();
+    const std::weak_ptr<int> watched = token;
+    token.reset();
+    ASSERT_TRUE(endsWithin(watched, std::chrono::seconds(5)));
+    EXPECT_TRUE(ahead.start("next", giving(3)));
+    BFImageBufferPtr out;
+    ReadImageResult outcome(GenericResultCode::Failed);
+    EXPECT_TRUE(ahead.take("next", out, outcome));
+}
+
 // A render whose own abort is set stops waiting for the decode ahead; the
 // decode stays the cache's to cancel.
 TEST(SourceDecodeAhead, ATakeStopsWaitingWhenItsCallerIsAborted)
