@@ -361,7 +361,9 @@ bool LumivaneWindow::isPlaceInView(const QString& identifier)
     if (place == m_latePanelPlaces.end())
         place = m_latePanelPlaces.insert(identifier, m_panelMaster->placeOf(identifier));
     PanelGroup* group = m_panelMaster->group(place.value());
-    return group && group->isInView();
+    // A place out of sight only because all its panels are held (the dock
+    // hides a side, and collapses a group, that shows none) is due.
+    return group && (group->isInView() || group->availablePanelCount() == 0);
 }
 
 void LumivaneWindow::placeLatePanels(bool all)

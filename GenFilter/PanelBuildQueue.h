@@ -69,5 +69,8 @@ private:
     bool m_building = false;
     bool m_watching = false;
     bool m_finished = false;
-    bool m_builtSinceWaiting = false;
+    // True at first: the first stall tells too, even with nothing due at
+    // start, so that what waits on it (user keys of panels not built) is
+    // looked at.
+    bool m_builtSinceWaiting = true;
 };

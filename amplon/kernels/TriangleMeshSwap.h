@@ -419,7 +419,6 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             continue;
         CostVertex const& f = sFar[size_t(i)];
         int const X = sides[size_t(i)];
-        int const Y = sides[size_t(i ^ 1)];  // the other side of the same triangle: S-V, U-W
         CostVertex const& p = *holderFar[i];
         CostVertex const& end0 = *ends[i][0];
         CostVertex const& end1 = *ends[i][1];
@@ -433,7 +432,7 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         auto cannotPay = [&](double sumSoFar) { return mayStop && !(oldExt > (sumSoFar + rest) - pair); };
         if (cannotPay(0.0))
             continue;
-        // The end of X that is not on e, hence on Y.
+        // The end of X that is not on e, hence on the other side of the same triangle (S-V, U-W).
         CostVertex const& y = end0.id == a || end0.id == b ? end1 : end0;
         // After the second swap X joins p and f, between (p, x0, f) and (p, f, x1).
         double const ce2 = CostBetween(sa, sb, f, *acrossE[i]);

@@ -257,6 +257,25 @@ TEST(PanelBuildQueue, APartNotDueWaitsUntilItIsDueOrAllAreAskedFor)
     }
 }
 
+// With nothing due from the start the first idle turn still says it waits,
+// so that the window looks at what cannot wait (user keys of its panels'
+// commands) before the user closes it.
+TEST(PanelBuildQueue, AQueueWithNothingDueAtStartSaysItWaits)
+{
+    prepareForWindows();
+    QWidget window;
+    window.show();
+    auto* queue = new PanelBuildQueue(&window);
+    int waiting = 0;
+    QObject::connect(queue, &PanelBuildQueue::waiting, [&] { ++waiting; });
+    queue->add([] {}, [] { return false; });
+    queue->start();
+    ASSERT_TRUE(waitForCondition([&] { return waiting == 1; }));
+    queue->resume();
+    QTest::qWait(50);
+    EXPECT_EQ(waiting, 1);
+}
+
 TEST(LumivaneWindowLatePanelsOfTwoWindows, InputToOneWindowMakesItsPanelsOnly)
 {
     prepareForWindows();
