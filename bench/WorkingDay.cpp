@@ -835,6 +835,23 @@ std::vector<double> scrollFrames(QAbstractScrollArea& view, int rowStep)
     return frames;
 }
 
+// What the lanes count against the budget beside what their entries add up
+// to when walked, at one moment: the two differ only when the count drifts.
+void reportLaneTotals(benchmark::State& state, const std::string& prefix)
+{
+    constexpr double MB = 1048576.0;
+    MediaCache* cache = MediaCache::instance();
+    double counted = 0;
+    double walked = 0;
+    for (ImageCacheLane* lane : {&cache->sourceLane(), &cache->renderedLane(), &cache->activeItemLane()}) {
+        counted += double(lane->totalSize());
+        for (const CacheEntryRecord& record : lane->records())
+            walked += double(record.size);
+    }
+    state.counters[prefix + "counted_MB"] = counted / MB;
+    state.counters[prefix + "walked_MB"] = walked / MB;
+}
+
 // Where the resident memory is: what the caches count of their own, what
 // the allocator holds in use and unused, the anonymous pages, and what a
 // trim of the allocator gives back.
@@ -912,10 +929,12 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_since_window_MB"] = peakMemoryMB();
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
+        reportLaneTotals(state, "browsed_");
         // What stays once the user has stopped: the last thumbnails come in
         // and the workers fall idle.
         pumpUntil([] { return false; }, 3000);
         state.counters["rss_settled_MB"] = residentMemoryMB();
+        reportLaneTotals(state, "settled_");
         reportMemoryHolders(state, run.window());
     }
 }

@@ -221,9 +221,14 @@ MediaCache::MediaCache(const Options& options)
     m_trimTimer.setParent(this);
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimMs);
-    // Off the main thread: a walk over gigabytes of heaps takes a while.
-    connect(&m_trimTimer, &QTimer::timeout, this,
-            [] { QThreadPool::globalInstance()->start([] { HeapTrim::trim(); }); });
+    connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::startHeapTrim);
+    m_idleTrimTimer.setParent(this);
+    m_idleTrimTimer.setSingleShot(true);
+    m_idleTrimTimer.setInterval(kIdleTrimMs);
+    connect(&m_idleTrimTimer, &QTimer::timeout, this, [this] {
+        if (m_running.isEmpty())
+            startHeapTrim();
+    });
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Debug"));
@@ -304,6 +309,7 @@ void MediaCache::shutdown()
     m_shutDown = true;
     m_processTimer.stop();
     m_trimTimer.stop();
+    m_idleTrimTimer.stop();
     m_compressTimer.stop();
     stopBackgroundWorkers();
     // A job that was handed to a worker may not have begun yet; every worker
@@ -403,6 +409,11 @@ void MediaCache::calculateActiveItemCacheSize()
     }
     m_maxActiveItemCacheSize = uint32_t(std::min<uint64_t>(largest * 72, UINT32_MAX));
     LogToConsole(QStringLiteral("MaxActiveItemCacheSize = %1").arg(m_maxActiveItemCacheSize / 1048576));
+}
+
+void MediaCache::startHeapTrim()
+{
+    QThreadPool::globalInstance()->start([] { HeapTrim::trim(); });
 }
 
 float MediaCache::fillRatio() const

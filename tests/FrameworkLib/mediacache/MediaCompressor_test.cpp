@@ -154,6 +154,26 @@ TEST(MediaCompressorTest, LossyRoundTripKeepsShapeWithinStatedError)
     }
 }
 
+// The cache's budget counts a form at its size: the memory the form keeps
+// must be no more, or a full budget holds more than it says.
+TEST(MediaCompressorTest, AStoredFormKeepsNoMoreMemoryThanItCounts)
+{
+    const LossyCase cases[] = {
+        {"rgb8 lossy", organization(ColorModelRGB, 3, false, 1000), IntRect(0, 0, 1024, 683), 1, 255},
+        {"rgb16 lossy", organization(ColorModelRGB, 3, false, 1006), IntRect(0, 0, 900, 600), 2, 65535},
+        {"float lossless", organization(ColorModelRGB, 3, true, 1006), IntRect(0, 0, 600, 400), 4, 1},
+    };
+    for (const LossyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaCompressor compressor;
+        ASSERT_TRUE(compressor.compress(makeRaster(c.org, c.area, c.bytesPerSample, c.maxValue)));
+        const QByteArray form = compressor.compressedData();
+        ASSERT_EQ(uint64_t(form.size()), compressor.compressedSize());
+        // A page of slack at most: what the allocator rounds a block up to.
+        EXPECT_LE(form.capacity(), form.size() + 4096);
+    }
+}
+
 TEST(MediaCompressorTest, RandomValuesComeBackInShapeAndDecompressDeterministically)
 {
     for (int maxValue : {32768, 65535}) {
