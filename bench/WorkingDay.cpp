@@ -932,7 +932,15 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         reportLaneTotals(state, "browsed_");
         // What stays once the user has stopped: the last thumbnails come in
         // and the workers fall idle.
-        pumpUntil([] { return false; }, 3000);
+        QElapsedTimer settling;
+        settling.start();
+        qint64 lastBusy = 0;
+        pumpUntil([&] {
+            if (MediaCache::instance()->isBusy())
+                lastBusy = settling.elapsed();
+            return false;
+        }, 3000);
+        state.counters["settle_busy_ms"] = double(lastBusy);
         state.counters["rss_settled_MB"] = residentMemoryMB();
         reportLaneTotals(state, "settled_");
         reportMemoryHolders(state, run.window());
