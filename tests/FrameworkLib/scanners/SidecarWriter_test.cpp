@@ -155,6 +155,37 @@ TEST_F(SidecarWriterTest, AHeldPhotoGetsNoSidecarFromAWriteUnderWayEvenWhenRelea
     SidecarHold::release(item->mediaFile().path());
 }
 
+// A change falls due while a delete holds its photo; the hold ends with the
+// photo still there (the delete failed) or gone.
+TEST_F(SidecarWriterTest, AWriteRefusedWhileADeleteHeldThePhotoIsWrittenOnlyIfThePhotoStays)
+{
+    struct Case
+    {
+        const char* name;
+        bool photoStays;
+    };
+    auto writer = startWriter();
+    for (const Case& c : {Case{"stays.jpg", true}, Case{"goes.jpg", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile photo(folder + c.name);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg");
+        photo.close();
+        const MediaItemPtr item = itemIn(folder, c.name);
+        SidecarHold::hold(item->mediaFile().path());
+        writer->enqueue(1, {item});
+        writer->requestDump({}, true);
+        EXPECT_FALSE(QFile::exists(folder + c.name + ".xmp"));
+        if (!c.photoStays)
+            ASSERT_TRUE(QFile::remove(folder + c.name));
+        SidecarHold::release(item->mediaFile().path());
+        writer->requestDump({}, true);
+        EXPECT_EQ(QFile::exists(folder + c.name + ".xmp"), c.photoStays);
+        if (c.photoStays)
+            EXPECT_EQ(readAll(folder + c.name + ".xmp"), item->id().toByteArray());
+    }
+}
+
 TEST_F(SidecarWriterTest, AFailedWriteIsTriedOnceMoreAndThenCountedAsAFailure)
 {
     auto writer = startWriter();
@@ -460,6 +491,60 @@ TEST_F(SidecarWriterTest, ALateLoadAnswerDoesNotWriteValuesOlderThanTheItemsOwn)
     }
     writer->requestDump({}, true);
     EXPECT_EQ(written.load(), 2);
+}
+
+// The same, but the folder has left memory again when the load's answer
+// comes, after the later change was written: the answer's older copy must not
+// be written over it.
+TEST_F(SidecarWriterTest, ALoadAnswerArrivingAfterTheFolderLeftMemoryDoesNotUndoALaterWrite)
+{
+    const MediaItemPtr item = itemIn(folder, "v.jpg");
+    item->setStarRating(5);
+    enum Phase { NotLoaded, InMemory, LeftMemory };
+    std::atomic<int> phase{NotLoaded};
+    const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
+        if (phase != InMemory) {
+            *unloaded = true;
+            return VirtualMediaItem();
+        }
+        return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
+    };
+    QMutex mutex;
+    PoolRequest* request = nullptr;
+    const auto requester = [&](const MediaItemPtr& asked) {
+        QMutexLocker lock(&mutex);
+        request = new PoolRequest(PRPVmi::forItem(asked));
+        return request;
+    };
+    QList<int> written;
+    const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
+                           const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
+        QMutexLocker lock(&mutex);
+        written << entry.item()->starRating();
+        return SidecarWriter::Written;
+    };
+    auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
+    writer->start();
+    writer->enqueue(0, {item});
+    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(writer->pendingRequestCount(), 1);
+    const MediaItemPtr answer = MediaItem::detachedCopy(item);
+    phase = InMemory;
+    item->setStarRating(2);
+    writer->enqueue(0, {item});
+    writer->requestDump({}, true);
+    phase = LeftMemory;
+    {
+        QMutexLocker lock(&mutex);
+        PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
+        emit request->done();
+    }
+    for (int i = 0; i < 500 && writer->pendingRequestCount() > 0; ++i)
+        QThread::msleep(10);
+    writer->requestDump({}, true);
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(written, QList<int>{2});
 }
 
 // Root writes into any folder: as root the test runs itself again without
