@@ -39,8 +39,11 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     m_database = database ? database : "main";
     int log = 0;
     int folded = 0;
+    // A reader held the last restart up: every commit looks whether it has
+    // let go, rather than leaving the log to grow another step.
+    const bool heldUp = m_nextRestart != kRestartFrames;
     if (frames < m_nextRestart) {
-        if (m_busy && m_busy()) {
+        if (!heldUp && m_busy && m_busy()) {
             m_behind = true;
             return;
         }
@@ -48,7 +51,10 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         m_behind = rc != SQLITE_OK || folded < log;
         if (!m_behind)
             m_logFrames = 0;
-        return;
+        // Folded back whole: that reader is gone, and the restart waits only
+        // for the short reads inside the log now.
+        if (!heldUp || m_behind)
+            return;
     }
     // Waits through the connection's busy handler until no reader is inside
     // the log, so the next write starts it again from its beginning: left to
