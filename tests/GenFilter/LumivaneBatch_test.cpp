@@ -173,6 +173,18 @@ protected:
             .arg(input, presets.isEmpty() ? base().filePath("presets") : presets, output, format);
     }
 
+    // Starts a batch of the input folder into `output` and returns once it
+    // reads its input.
+    void startReading(const QString& output)
+    {
+        process.start(program, {"-no-ui", bulk(in(), output, "jpg")});
+        ASSERT_TRUE(process.waitForStarted());
+        QDeadlineTimer reading(60000);
+        while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
+            QThread::msleep(10);
+        ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    }
+
     // Runs one batch; false when the program did not end in time.
     bool runBatch(const QString& input, const QString& output, const QString& format,
                   const QString& presets = QString())
@@ -817,12 +829,7 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     }
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
-    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
-    ASSERT_TRUE(process.waitForStarted());
-    QDeadlineTimer reading(60000);
-    while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
-        QThread::msleep(10);
-    ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startReading(out));
     // Well inside the reading: 40 such photographs take several seconds.
     QThread::msleep(1000);
     ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
@@ -858,12 +865,7 @@ TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInte
     sidecar.close();
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
-    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
-    ASSERT_TRUE(process.waitForStarted());
-    QDeadlineTimer reading(60000);
-    while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
-        QThread::msleep(10);
-    ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startReading(out));
     QThread::msleep(500);
     ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
     process.terminate(); // SIGTERM

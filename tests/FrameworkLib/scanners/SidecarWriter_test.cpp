@@ -446,105 +446,64 @@ TEST_F(SidecarWriterTest, ItemsOfAFolderNotInMemoryWaitForThePoolsLoad)
 
 // An item first queued while its folder was not in memory, then changed
 // again (an undo) once the folder was: the load's answer, a copy made
-// before the second change, must not be what is written.
+// before the second change, must not be what is written, whether it comes
+// while the folder is in memory or after it has left memory again, the
+// later change already written.
 TEST_F(SidecarWriterTest, ALateLoadAnswerDoesNotWriteValuesOlderThanTheItemsOwn)
 {
-    const MediaItemPtr item = itemIn(folder, "u.jpg");
-    item->setStarRating(5);
-    std::atomic<bool> loaded{false};
-    const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
-        if (!loaded) {
-            *unloaded = true;
-            return VirtualMediaItem();
+    for (const bool leftMemory : {false, true}) {
+        SCOPED_TRACE(leftMemory ? "the folder left memory" : "the folder in memory");
+        const MediaItemPtr item = itemIn(folder, "u.jpg");
+        item->setStarRating(5);
+        std::atomic<bool> inMemory{false};
+        const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
+            if (!inMemory) {
+                *unloaded = true;
+                return VirtualMediaItem();
+            }
+            return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
+        };
+        QMutex mutex;
+        PoolRequest* request = nullptr;
+        const auto requester = [&](const MediaItemPtr& asked) {
+            QMutexLocker lock(&mutex);
+            request = new PoolRequest(PRPVmi::forItem(asked));
+            return request;
+        };
+        QList<int> written;
+        const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
+                               const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
+            QMutexLocker lock(&mutex);
+            written << entry.item()->starRating();
+            return SidecarWriter::Written;
+        };
+        auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
+        writer->start();
+        writer->enqueue(0, {item});
+        for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(writer->pendingRequestCount(), 1);
+        // The pool answers with a copy of the item as it was then.
+        const MediaItemPtr answer = MediaItem::detachedCopy(item);
+        inMemory = true;
+        item->setStarRating(2);
+        writer->enqueue(0, {item});
+        if (leftMemory) {
+            writer->requestDump({}, true);
+            inMemory = false;
         }
-        return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
-    };
-    QMutex mutex;
-    PoolRequest* request = nullptr;
-    const auto requester = [&](const MediaItemPtr& asked) {
-        QMutexLocker lock(&mutex);
-        request = new PoolRequest(PRPVmi::forItem(asked));
-        return request;
-    };
-    std::atomic<int> written{-1};
-    const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
-                           const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
-        written = entry.item()->starRating();
-        return SidecarWriter::Written;
-    };
-    auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
-    writer->start();
-    writer->enqueue(0, {item});
-    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
-        QThread::msleep(10);
-    ASSERT_EQ(writer->pendingRequestCount(), 1);
-    // The pool answers with a copy of the item as it was then.
-    const MediaItemPtr answer = MediaItem::detachedCopy(item);
-    loaded = true;
-    item->setStarRating(2);
-    writer->enqueue(0, {item});
-    // Posted after that enqueue, the answer reaches the writer after it.
-    {
-        QMutexLocker lock(&mutex);
-        PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
-        emit request->done();
-    }
-    writer->requestDump({}, true);
-    EXPECT_EQ(written.load(), 2);
-}
-
-// The same, but the folder has left memory again when the load's answer
-// comes, after the later change was written: the answer's older copy must not
-// be written over it.
-TEST_F(SidecarWriterTest, ALoadAnswerArrivingAfterTheFolderLeftMemoryDoesNotUndoALaterWrite)
-{
-    const MediaItemPtr item = itemIn(folder, "v.jpg");
-    item->setStarRating(5);
-    enum Phase { NotLoaded, InMemory, LeftMemory };
-    std::atomic<int> phase{NotLoaded};
-    const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
-        if (phase != InMemory) {
-            *unloaded = true;
-            return VirtualMediaItem();
+        // Posted after that enqueue, the answer reaches the writer after it.
+        {
+            QMutexLocker lock(&mutex);
+            PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
+            emit request->done();
         }
-        return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
-    };
-    QMutex mutex;
-    PoolRequest* request = nullptr;
-    const auto requester = [&](const MediaItemPtr& asked) {
+        for (int i = 0; i < 500 && writer->pendingRequestCount() > 0; ++i)
+            QThread::msleep(10);
+        writer->requestDump({}, true);
         QMutexLocker lock(&mutex);
-        request = new PoolRequest(PRPVmi::forItem(asked));
-        return request;
-    };
-    QList<int> written;
-    const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
-                           const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
-        QMutexLocker lock(&mutex);
-        written << entry.item()->starRating();
-        return SidecarWriter::Written;
-    };
-    auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
-    writer->start();
-    writer->enqueue(0, {item});
-    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
-        QThread::msleep(10);
-    ASSERT_EQ(writer->pendingRequestCount(), 1);
-    const MediaItemPtr answer = MediaItem::detachedCopy(item);
-    phase = InMemory;
-    item->setStarRating(2);
-    writer->enqueue(0, {item});
-    writer->requestDump({}, true);
-    phase = LeftMemory;
-    {
-        QMutexLocker lock(&mutex);
-        PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
-        emit request->done();
+        EXPECT_EQ(written, QList<int>{2});
     }
-    for (int i = 0; i < 500 && writer->pendingRequestCount() > 0; ++i)
-        QThread::msleep(10);
-    writer->requestDump({}, true);
-    QMutexLocker lock(&mutex);
-    EXPECT_EQ(written, QList<int>{2});
 }
 
 // Root writes into any folder: as root the test runs itself again without
