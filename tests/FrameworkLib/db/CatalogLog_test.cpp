@@ -249,8 +249,9 @@ TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
         [&] { return qint64(rows); }, 30000))
         << rows << " rows";
     database.shutdown();
-    // What the commits under way when the reader let go added.
-    EXPECT_LT(largest, atRelease + (3 << 20)) << "at release " << atRelease << ", largest " << largest;
+    // What the commits under way when the reader let go added, well short
+    // of the next step.
+    EXPECT_LT(largest, atRelease + step / 2) << "at release " << atRelease << ", largest " << largest;
 }
 
 // The frames of a catalog's log a passive checkpoint through a connection
