@@ -3,6 +3,7 @@
 #include "BFColorDialog.h"
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
+#include "BatchRun.h"
 #include "ChildProcess.h"
 #include "CommandLineOptions.h"
 #include "CommandLineUsage.h"
@@ -257,8 +258,10 @@ int main(int argc, char** argv)
             LogToConsole(QStringLiteral("Global thread pool not empty on shutdown. Active thread count: %1")
                              .arg(QThreadPool::globalInstance()->activeThreadCount()));
             updateCrashSentinels(false, productDataFolder());
-            // Busy worker threads make an orderly exit unsafe.
-            std::_Exit(-3);
+            // Busy worker threads make an orderly exit unsafe. A run ended by
+            // a signal says so all the same: its reader may be in a parse
+            // that nothing stops.
+            std::_Exit(exitCode == BatchRun::kInterruptedExitCode ? exitCode : -3);
         }
 
         if (shutdownCleaning) {

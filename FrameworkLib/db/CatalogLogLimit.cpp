@@ -31,6 +31,12 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     // Fewer frames than before: the log started again at this commit.
     m_lastCommitFrames = frames >= m_logFrames ? frames - m_logFrames : frames;
     m_logFrames = frames;
+    // Fewer frames than that held-up restart folded: the log has started
+    // again since, and the usual step holds once more.
+    if (m_nextRestart != kRestartFrames && frames <= m_heldAt) {
+        m_nextRestart = kRestartFrames;
+        m_heldAt = 0;
+    }
     // Below SQLite's threshold the log stays as SQLite leaves it; a small
     // write does not cost a checkpoint.
     if (frames < kFoldFrames)
@@ -39,8 +45,11 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     m_database = database ? database : "main";
     int log = 0;
     int folded = 0;
+    // A reader held the last restart up: every commit looks whether it has
+    // let go, rather than leaving the log to grow another step.
+    const bool heldUp = m_nextRestart != kRestartFrames;
     if (frames < m_nextRestart) {
-        if (m_busy && m_busy()) {
+        if (!heldUp && m_busy && m_busy()) {
             m_behind = true;
             return;
         }
@@ -48,7 +57,10 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         m_behind = rc != SQLITE_OK || folded < log;
         if (!m_behind)
             m_logFrames = 0;
-        return;
+        // Folded past where that reader stopped the restart: it is gone, and
+        // a restart now waits only for the short reads of the last commits.
+        if (!heldUp || rc != SQLITE_OK || folded <= m_heldAt)
+            return;
     }
     // Waits through the connection's busy handler until no reader is inside
     // the log, so the next write starts it again from its beginning: left to
@@ -63,6 +75,7 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         return;
     }
     m_nextRestart = frames + kRestartFrames;
+    m_heldAt = folded;
     m_behind = true;
     LogToConsole(QStringLiteral("The catalog's log holds %1 frames, %2 folded back: a reader kept it from starting "
                                 "again (%3).")

@@ -57,8 +57,11 @@ private:
     void checkpoint(sqlite3* connection, const char* database, int frames);
 
     // After a wait that failed, the next one only once the log has grown by
-    // another step: a reader that never lets go must not stall every commit.
+    // another step, or as soon as a commit's passive fold gets past the frame
+    // where that wait stopped (the reader has gone): a reader that never lets
+    // go must not stall every commit.
     int m_nextRestart = kRestartFrames;
+    int m_heldAt = 0;
     std::function<bool()> m_busy;
     // The connection and schema of the last commit, for catchUp.
     sqlite3* m_connection = nullptr;

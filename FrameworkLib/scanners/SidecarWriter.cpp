@@ -196,13 +196,29 @@ QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items, MediaList
 
 void SidecarWriter::internalEnqueue(int ct, MediaList mis)
 {
-    MediaList notLoaded;
-    const QList<VirtualMediaItem> batch = resolve(mis, &notLoaded);
-    if (!batch.isEmpty())
-        queue_.add(ct, batch);
-    for (const MediaItemPtr& item : qAsConst(notLoaded))
-        requestItem(ct, item);
+    queueItems(ct, mis);
     --pendingEnqueues_;
+}
+
+void SidecarWriter::queueItems(int lane, const MediaList& items)
+{
+    if (!itemRequests_.isEmpty()) {
+        QSet<QString> paths;
+        for (const MediaItemPtr& item : items) {
+            if (item)
+                paths.insert(item->mediaFile().path().toString());
+        }
+        for (ItemRequest& pending : itemRequests_) {
+            if (paths.contains(pending.path))
+                pending.superseded = true;
+        }
+    }
+    MediaList notLoaded;
+    const QList<VirtualMediaItem> batch = resolve(items, &notLoaded);
+    if (!batch.isEmpty())
+        queue_.add(lane, batch);
+    for (const MediaItemPtr& item : qAsConst(notLoaded))
+        requestItem(lane, item);
 }
 
 void SidecarWriter::requestItem(int lane, const MediaItemPtr& item)
@@ -232,10 +248,16 @@ void SidecarWriter::onPoolRequestDone(QString id)
     const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
     if (entry.isValid()) {
         // The answer is a copy made when the load ended; the pool's own items,
-        // now in memory, also hold any change made since (an undo).
+        // now in memory, also hold any change made since (an undo). Without
+        // them the copy serves only when nothing of the file was queued
+        // since the load began: a later change (written already, or waiting)
+        // must not be overwritten with older values.
         MediaList notLoaded;
         const QList<VirtualMediaItem> live = resolve({ entry.item() }, &notLoaded);
-        queue_.add(pending.lane, live.isEmpty() ? QList<VirtualMediaItem>{ entry } : live);
+        if (!live.isEmpty())
+            queue_.add(pending.lane, live);
+        else if (!pending.superseded)
+            queue_.add(pending.lane, { entry });
     }
     // The writer is done with it: a request answered otherwise than through
     // its own state change would stay, holding its item.
@@ -346,15 +368,51 @@ bool SidecarWriter::unlockPath(const FilePathString& path)
     return true;
 }
 
+void SidecarWriter::holdPath(const FilePathString& mediaPath)
+{
+    QMutexLocker lock(&writeMutex_);
+    ++lockedPaths_[mediaPath];
+    ++heldPaths_[mediaPath];
+}
+
 void SidecarWriter::releasePath(const FilePathString& mediaPath)
 {
     // The writer's thread takes its events between batches: a write of the
     // path under way now has put its sidecar in place or been refused then.
     if (thread_->isRunning() && QThread::currentThread() != thread_) {
-        QMetaObject::invokeMethod(this, [this, mediaPath] { unlockPath(mediaPath); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, mediaPath] { endHold(mediaPath); }, Qt::QueuedConnection);
         return;
     }
+    endHold(mediaPath);
+}
+
+void SidecarWriter::endHold(const FilePathString& mediaPath)
+{
+    MediaList refused;
+    {
+        QMutexLocker lock(&writeMutex_);
+        const auto held = heldPaths_.find(mediaPath);
+        if (held == heldPaths_.end())
+            return;
+        if (--held.value() == 0) {
+            heldPaths_.erase(held);
+            refused = refusedWhileHeld_.take(mediaPath);
+        }
+    }
     unlockPath(mediaPath);
+    // A photo still there was not deleted after all: its sidecar still lacks
+    // what was refused.
+    if (!refused.isEmpty() && QFileInfo::exists(mediaPath.toString()))
+        queueItems(kRetryLane, refused);
+}
+
+void SidecarWriter::noteRefused(const FilePathString& path, const MediaItemPtr& item)
+{
+    if (!heldPaths_.contains(path))
+        return;
+    MediaList& refused = refusedWhileHeld_[path];
+    if (!refused.contains(item))
+        refused << item;
 }
 
 MediaList SidecarWriter::unlockedItems(const MediaList& items) const
@@ -371,10 +429,13 @@ MediaList SidecarWriter::unlockedItems(const MediaList& items) const
 SidecarWriter::WriteResult SidecarWriter::writeOne(const VirtualMediaItem& entry)
 {
     const FilePathString path = entry.item()->mediaFile().path();
-    const Commit commit = [this, path](const std::function<bool()>& swapIn) {
+    const MediaItemPtr item = entry.item();
+    const Commit commit = [this, path, item](const std::function<bool()>& swapIn) {
         QMutexLocker lock(&writeMutex_);
-        if (lockedPaths_.contains(path))
+        if (lockedPaths_.contains(path)) {
+            noteRefused(path, item);
             return false;
+        }
         return swapIn();
     };
     return write_(detached(entry), commit, watcher_);
@@ -411,6 +472,8 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                 break;
             }
             locked = lockedPaths_.contains(entry.item()->mediaFile().path());
+            if (locked)
+                noteRefused(entry.item()->mediaFile().path(), entry.item());
         }
         batch.removeFirst();
         if (!locked && !sidecarFolderWritable(entry.item()->mediaFile().path())) {
@@ -464,10 +527,18 @@ void SidecarWriter::internalQuit()
         LogToConsole(QStringLiteral("SidecarWriter: quitting with %1 item loads unanswered; their sidecars are not "
                                     "written")
                          .arg(pendingRequests_.load()));
+    MediaList refused;
     {
         QMutexLocker lock(&writeMutex_);
         lockedPaths_.clear();
+        heldPaths_.clear();
+        for (auto it = refusedWhileHeld_.cbegin(); it != refusedWhileHeld_.cend(); ++it) {
+            if (QFileInfo::exists(it.key().toString()))
+                refused << it.value();
+        }
+        refusedWhileHeld_.clear();
     }
+    queueItems(kRetryLane, refused);
     // Everything queued and set aside, then the one retry of what failed.
     dump(MediaList(), true);
     if (!queue_.isEmpty())

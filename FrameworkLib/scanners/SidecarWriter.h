@@ -86,7 +86,9 @@ public:
     MediaList unlockedItems(const MediaList& items) const;
     // SidecarHold: a lock of the path, and its release after the batch in
     // hand, so that a write that began before the lock has ended by then.
-    void holdPath(const FilePathString& mediaPath) override { lockPath(mediaPath); }
+    // Writes refused meanwhile are queued again on release when the photo is
+    // still there (its delete failed).
+    void holdPath(const FilePathString& mediaPath) override;
     void releasePath(const FilePathString& mediaPath) override;
 
     bool isWriting() const { return writing_.load(); }
@@ -139,13 +141,20 @@ private:
         PoolRequest* request = nullptr;
         int lane = 0;
         QString path;
+        // An item of the file was queued after the load began: the load's
+        // copy may be older than what that queued.
+        bool superseded = false;
     };
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
     WriteResult writeOne(const VirtualMediaItem& entry);
     // The items as the pool has them; those whose folder is not in memory
     // go to `notLoaded`.
     QList<VirtualMediaItem> resolve(const MediaList& items, MediaList* notLoaded) const;
+    void queueItems(int lane, const MediaList& items);
     void requestItem(int lane, const MediaItemPtr& item);
+    void endHold(const FilePathString& mediaPath);
+    // Under writeMutex_: a write of the item refused by a lock.
+    void noteRefused(const FilePathString& path, const MediaItemPtr& item);
     void stopThread();
 
     QThread* thread_ = nullptr;
@@ -164,6 +173,10 @@ private:
     mutable QMutex writeMutex_;
     // Locks are counted: a path is free when every lock taken is released.
     QHash<FilePathString, int> lockedPaths_;
+    // The locks taken through SidecarHold, counted, and the items whose
+    // writes they refused.
+    QHash<FilePathString, int> heldPaths_;
+    QHash<FilePathString, MediaList> refusedWhileHeld_;
     QHash<QUuid, VirtualMediaItem> deferred_;
     int blockingCount_ = 0;
     // Items whose last write failed: the next failure is final.

@@ -253,7 +253,10 @@ TEST_F(CameraPresetsInTheWindow, ImagesArrivingWhileTheProfilesLoadGetTheRuleOfT
     QCoreApplication::processEvents();
     EXPECT_TRUE(valueOf(renamed, LutFile).isEmpty());
     EXPECT_TRUE(valueOf(named, DcpFile).isEmpty());
-    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "a waiting image holds a thread";
+    // Other work of the process on the global pool ends by itself; a thread
+    // of a waiting image would stay busy for as long as the load is held.
+    EXPECT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000))
+        << "a waiting image holds a thread";
     EXPECT_FALSE(profiles.isLoaded()) << "the window ran the load";
 
     held.release();

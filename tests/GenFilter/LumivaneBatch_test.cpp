@@ -173,6 +173,18 @@ protected:
             .arg(input, presets.isEmpty() ? base().filePath("presets") : presets, output, format);
     }
 
+    // Starts a batch of the input folder into `output` and returns once it
+    // reads its input.
+    void startReading(const QString& output)
+    {
+        process.start(program, {"-no-ui", bulk(in(), output, "jpg")});
+        ASSERT_TRUE(process.waitForStarted());
+        QDeadlineTimer reading(60000);
+        while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
+            QThread::msleep(10);
+        ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    }
+
     // Runs one batch; false when the program did not end in time.
     bool runBatch(const QString& input, const QString& output, const QString& format,
                   const QString& presets = QString())
@@ -817,12 +829,7 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     }
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
-    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
-    ASSERT_TRUE(process.waitForStarted());
-    QDeadlineTimer reading(60000);
-    while (!log().contains("Batch: reading") && !reading.hasExpired() && process.state() == QProcess::Running)
-        QThread::msleep(10);
-    ASSERT_TRUE(log().contains("Batch: reading")) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startReading(out));
     // Well inside the reading: 40 such photographs take several seconds.
     QThread::msleep(1000);
     ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
@@ -835,6 +842,39 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     EXPECT_LT(elapsed, SanitizerTiming::scaled(2000)) << text.toStdString() << log().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 6) << text.toStdString() << log().toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch interrupted by SIGTERM while the input was read: 0 files written, "
+                              "0 skipped, 0 failed; nothing was rendered"))
+        << text.toStdString();
+    EXPECT_TRUE(written(out).isEmpty());
+}
+
+// A sidecar of tens of thousands of distinct properties keeps its reader in
+// the XMP parser, which nothing stops, longer than the shut-down waits for
+// the workers: the batch still ends with the interrupted code.
+TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInterrupted)
+{
+    makePhoto(in("photo.jpg"), "64x48", 1);
+    QByteArray properties;
+    for (int i = 0; i < 40000; ++i)
+        properties += "<my:p" + QByteArray::number(i) + ">v</my:p" + QByteArray::number(i) + ">";
+    QFile sidecar(in("photo.jpg.xmp"));
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                  "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\">"
+                  + properties + "</rdf:Description></rdf:RDF></x:xmpmeta>");
+    sidecar.close();
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_NO_FATAL_FAILURE(startReading(out));
+    QThread::msleep(500);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString text = error();
+    ASSERT_TRUE(log().contains("Global thread pool not empty on shutdown"))
+        << "the reader ended within the waits: " << log().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 6) << text.toStdString();
     EXPECT_TRUE(text.contains("lumivane: Batch interrupted by SIGTERM while the input was read: 0 files written, "
                               "0 skipped, 0 failed; nothing was rendered"))
         << text.toStdString();

@@ -70,9 +70,10 @@ struct WindowRun
         window.resize(1400, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // Its later panels come on the turns after.
+        // Its later panels come on the turns after, one per idle turn: most
+        // of a minute under a sanitizer on a loaded machine.
         if (waitForPanels)
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }, 120000));
     }
     ~WindowRun() { window.close(); }
 

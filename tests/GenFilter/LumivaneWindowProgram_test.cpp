@@ -7,6 +7,7 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "SanitizerTiming.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@
 #include <unistd.h>
 
 namespace {
+
+// A step that waits on the program's window thread (a window to show, a key
+// to be taken, the quit): a sanitizer build on a loaded machine spends most
+// of a minute on the window's later panels before it answers.
+constexpr int kWindowStepMs = int(SanitizerTiming::scaled(60000));
 
 class LumivaneWindowProgram : public ::testing::Test
 {
@@ -68,7 +74,7 @@ protected:
     }
     bool waitForLog(const QString& text)
     {
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(kWindowStepMs);
         while (!log().contains(text) && !deadline.hasExpired())
             QThread::msleep(50);
         return log().contains(text);
@@ -129,7 +135,7 @@ protected:
         if (!log().contains(quitting) && peer.state() != QProcess::NotRunning) {
             ASSERT_TRUE(pressInWindow({ "Escape" })) << log().toStdString();
         }
-        ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(60000)) << log().toStdString();
+        ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(kWindowStepMs)) << log().toStdString();
     }
 
     // The processes of this test's home still running.
@@ -203,7 +209,7 @@ TEST_F(LumivaneWindowProgram, KeywordHeavySidecarsLeaveTheWindowRunning)
         // 50,000 keywords reach the library 100 a turn, 50 ms apart.
         EXPECT_FALSE(main.waitForFinished(30000)) << "ended with " << main.exitCode() << "\n" << log().toStdString();
         main.terminate();
-        ASSERT_TRUE(main.waitForFinished(60000));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs));
         EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(main.exitCode(), 0);
         EXPECT_TRUE(QDir(data + "/crashpad").entryList({"*.crash"}).isEmpty());
@@ -218,7 +224,7 @@ TEST_F(LumivaneWindowProgram, StandaloneOnAFolderOfPhotographsQuitsWithCtrlQ)
     ASSERT_TRUE(main.waitForStarted());
     expectAssembly("1: menus File, Edit, Window, Help; buttons Previous, Reset");
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     EXPECT_TRUE(processesOfTheHome().isEmpty());
@@ -265,13 +271,13 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRates
                 return false;
         return true;
     };
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(kWindowStepMs);
     while (!allRated() && !deadline.hasExpired())
         QThread::msleep(200);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sidecarRating(sidecarOf(photos.at(i))), "2") << i << "\n" << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     // The quit writes every sidecar still waiting: the one not named is not rated.
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
@@ -316,7 +322,7 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ shoot, trip }));
 
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
@@ -328,7 +334,7 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsLaunchWithTwoFilesQuitsWithCtrlQ)
     ASSERT_TRUE(main.waitForStarted());
     expectAssembly("2: menus File, Edit, Window, Help; buttons Reset, Cancel, Save");
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     EXPECT_TRUE(processesOfTheHome().isEmpty());
@@ -374,7 +380,7 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsFirstHandedPhotographIsSelectedAn
     double redShare = 0.0;
     double blueShare = 0.0;
     const QString shot = root.filePath("window.png");
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(kWindowStepMs);
     while (!deadline.hasExpired()) {
         QProcess grab;
         grab.setProcessEnvironment(env);
@@ -392,7 +398,7 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsFirstHandedPhotographIsSelectedAn
     EXPECT_LT(blueShare, redShare / 4);
 
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
@@ -492,7 +498,7 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     // the editor popover that grabs the keyboard.
     const auto typeInto = [this](const QString& title, const QStringList& keys) {
         QString window;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(kWindowStepMs);
         while (window.isEmpty() && !deadline.hasExpired()) {
             window = xdotool({ "search", "--onlyvisible", "--name", title }).split('\n').first();
             if (window.isEmpty())
@@ -517,7 +523,7 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     }
     ASSERT_TRUE(typeInto("^Preferences$", { "Escape" })) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     {
         QSettings stored(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
@@ -529,7 +535,7 @@ TEST_F(LumivaneWindowProgram, AShortcutReboundInThePreferencesIsBoundAfterAResta
     ASSERT_TRUE(main.waitForStarted());
     ASSERT_TRUE(waitForLog("FilterWindow: assembled for launch mode 1"));
     ASSERT_TRUE(pressInWindow({ "ctrl+alt+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(main.exitCode(), 0);
 }
@@ -571,7 +577,7 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
     // selected, Ctrl+A takes all three (again while they are still read in).
     QThread::msleep(3000);
     ASSERT_TRUE(pressInWindow({ "ctrl+a", "shift+f" }));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(kWindowStepMs);
     int presses = 1;
     while (QDir(sidecars).entryList(QDir::Files).size() < 3 && !deadline.hasExpired()) {
         xdotool({ "key", "ctrl+a", "shift+f" });
@@ -591,7 +597,7 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
     const auto nextRun = [&] { return log().mid(killedRun); };
     main.start(program, QStringList());
     ASSERT_TRUE(main.waitForStarted());
-    QDeadlineTimer started(60000);
+    QDeadlineTimer started(kWindowStepMs);
     while (!nextRun().contains("FilterWindow: assembled for launch mode 1") && !started.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(nextRun().contains("FilterWindow: assembled for launch mode 1")) << nextRun().toStdString();
@@ -599,7 +605,7 @@ TEST_F(LumivaneWindowProgram, AKillDuringEditsLeavesCatalogSidecarsAndPhotograph
     EXPECT_TRUE(nextRun().contains("Startup Timing: ")) << nextRun().toStdString();
     EXPECT_FALSE(nextRun().contains("the catalog could not be opened")) << nextRun().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 
     for (const QString& photo : photos)
@@ -649,7 +655,7 @@ TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWitho
     ASSERT_TRUE(waitForLog("the import of an earlier version's presets reports")) << log().toStdString();
     EXPECT_TRUE(log().contains("The automated settings upgrader failed on the following settings:"));
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 
     QFile warm(current + "/Portraits__Warm.r1o");
@@ -669,13 +675,13 @@ TEST_F(LumivaneWindowProgram, TheFirstStartBringsInAnEarlierVersionsPresetsWitho
     const int firstRun = log().size();
     main.start(program, QStringList());
     ASSERT_TRUE(main.waitForStarted());
-    QDeadlineTimer started(60000);
+    QDeadlineTimer started(kWindowStepMs);
     while (!log().mid(firstRun).contains("FilterWindow: assembled for launch mode 1") && !started.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(log().mid(firstRun).contains("FilterWindow: assembled for launch mode 1"));
     QThread::msleep(1500);
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_FALSE(log().mid(firstRun).contains("the import of an earlier version's presets reports"));
     EXPECT_FALSE(QFile::exists(current + "/Portraits__Later.r1o"));
 }
@@ -740,7 +746,7 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     expectAssembly("1: menus File, Edit, Window, Help");
     ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << log().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 
     const int firstRun = log().size();
@@ -788,7 +794,7 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     QThread::msleep(500);
     xdotool({ "windowfocus", "--sync", dialog });
     xdotool({ "key", "--window", dialog, "Return" });
-    QDeadlineTimer exported(60000);
+    QDeadlineTimer exported(kWindowStepMs);
     while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
         QThread::msleep(300);
     const QStringList written = QDir(exports).entryList(QDir::Files);
@@ -796,7 +802,7 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     EXPECT_TRUE(written.first().startsWith("target")) << written.first().toStdString();
 
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(60000)) << secondRun().toStdString();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 

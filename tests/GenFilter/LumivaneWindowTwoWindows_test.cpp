@@ -66,8 +66,9 @@ protected:
                 print->setDialogRunner([this, side](QDialog&) { ++printed[side]; });
             models[side]->selectionModel()->setCurrentIndex(models[side]->index(0, 0),
                                                             QItemSelectionModel::ClearAndSelect);
-            // Its later panels come on the turns after.
-            ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.hasPendingPanels(); }));
+            // Its later panels come on the turns after, one per idle turn:
+            // most of a minute under a sanitizer on a loaded machine.
+            ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.hasPendingPanels(); }, 120000));
         }
     }
 

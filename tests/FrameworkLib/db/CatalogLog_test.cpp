@@ -1,5 +1,6 @@
 // The catalog's write-ahead log over a long run of writes while other
 // connections keep reading, as the pool and the browser do during a scan.
+#include "CatalogLogLimit.h"
 #include "CatalogTestSupport.h"
 #include "DBQuery.h"
 #include "DBQueryGroup.h"
@@ -59,6 +60,8 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
         sqlite3_close(db);
     });
 
+    const QString newest = QStringLiteral("SELECT MAX(rowid) FROM Folders");
+    const qint64 before = CatalogInspector(path).value(newest).toLongLong();
     // About 90 MB of rows and as much of their index in groups of 50
     // queries; the writer joins waiting groups into transactions of a few MB.
     const QString padding(300, QLatin1Char('p'));
@@ -74,16 +77,23 @@ TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
     }
     qint64 largest = 0;
     // As long as the writer keeps adding rows: its pace is the machine's.
-    int rows = 0;
+    // The newest row is found without a scan: a count of the whole table
+    // over and over would be a long reader of its own on a loaded machine,
+    // holding the log back longer than a commit waits for it.
+    qint64 rows = 0;
     EXPECT_TRUE(waitWhileProgressing(
         [&] {
             largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
-            CatalogInspector file(path);
-            rows = file.value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt();
-            return rows == kGroups * kRowsPerGroup;
+            rows = CatalogInspector(path).value(newest).toLongLong() - before;
+            if (rows == kGroups * kRowsPerGroup)
+                return true;
+            QThread::msleep(20);
+            return false;
         },
-        [&] { return qint64(rows); }, 30000))
+        [&] { return rows; }, 30000))
         << rows << " rows";
+    EXPECT_EQ(CatalogInspector(path).value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt(),
+              kGroups * kRowsPerGroup);
     reading = false;
     reader.join();
     database.shutdown();
@@ -196,6 +206,52 @@ TEST(CatalogLog, TheFileCatchesUpWithItsLogOnceTheWriterIsIdle)
     sqlite3_close(reader);
     EXPECT_TRUE(waitFor([&] { return fileAloneHolds(path, second); }, 30000));
     database.shutdown();
+}
+
+// A reader holds its snapshot across the point where the log should start
+// again, for longer than a commit waits for it, then lets go while the
+// writes go on: the log starts again at the next commit, not a step later.
+TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    ASSERT_TRUE(openWithWriter(database, path));
+    const QString logPath = path + QStringLiteral("-wal");
+    const qint64 step = qint64(CatalogLogLimit::kRestartFrames) * 4096;
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Folders", nullptr, nullptr, nullptr), SQLITE_OK);
+    // About 80 MB of rows and their index: five steps of the log.
+    const int kGroups = 800;
+    queueBurst(database, kGroups, QStringLiteral("h"));
+    qint64 largest = 0;
+    const auto logSize = [&] {
+        largest = std::max(largest, QFileInfo(logPath).size());
+        return QFileInfo(logPath).size();
+    };
+    // A few MB past the step: the commit there waited for the reader and
+    // gave up.
+    ASSERT_TRUE(waitFor([&] { return logSize() > step + (4 << 20); }, 120000)) << "log " << logSize();
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    const qint64 atRelease = largest;
+    const QString newest = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/h/%'");
+    int rows = 0;
+    EXPECT_TRUE(waitWhileProgressing(
+        [&] {
+            logSize();
+            QThread::msleep(20);
+            rows = CatalogInspector(path).value(newest).toInt();
+            return rows == kGroups * 50;
+        },
+        [&] { return qint64(rows); }, 30000))
+        << rows << " rows";
+    database.shutdown();
+    // What the commits under way when the reader let go added, well short
+    // of the next step.
+    EXPECT_LT(largest, atRelease + step / 2) << "at release " << atRelease << ", largest " << largest;
 }
 
 // The frames of a catalog's log a passive checkpoint through a connection

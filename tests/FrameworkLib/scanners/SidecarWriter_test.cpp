@@ -155,6 +155,37 @@ TEST_F(SidecarWriterTest, AHeldPhotoGetsNoSidecarFromAWriteUnderWayEvenWhenRelea
     SidecarHold::release(item->mediaFile().path());
 }
 
+// A change falls due while a delete holds its photo; the hold ends with the
+// photo still there (the delete failed) or gone.
+TEST_F(SidecarWriterTest, AWriteRefusedWhileADeleteHeldThePhotoIsWrittenOnlyIfThePhotoStays)
+{
+    struct Case
+    {
+        const char* name;
+        bool photoStays;
+    };
+    auto writer = startWriter();
+    for (const Case& c : {Case{"stays.jpg", true}, Case{"goes.jpg", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile photo(folder + c.name);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg");
+        photo.close();
+        const MediaItemPtr item = itemIn(folder, c.name);
+        SidecarHold::hold(item->mediaFile().path());
+        writer->enqueue(1, {item});
+        writer->requestDump({}, true);
+        EXPECT_FALSE(QFile::exists(folder + c.name + ".xmp"));
+        if (!c.photoStays)
+            ASSERT_TRUE(QFile::remove(folder + c.name));
+        SidecarHold::release(item->mediaFile().path());
+        writer->requestDump({}, true);
+        EXPECT_EQ(QFile::exists(folder + c.name + ".xmp"), c.photoStays);
+        if (c.photoStays)
+            EXPECT_EQ(readAll(folder + c.name + ".xmp"), item->id().toByteArray());
+    }
+}
+
 TEST_F(SidecarWriterTest, AFailedWriteIsTriedOnceMoreAndThenCountedAsAFailure)
 {
     auto writer = startWriter();
@@ -415,51 +446,64 @@ TEST_F(SidecarWriterTest, ItemsOfAFolderNotInMemoryWaitForThePoolsLoad)
 
 // An item first queued while its folder was not in memory, then changed
 // again (an undo) once the folder was: the load's answer, a copy made
-// before the second change, must not be what is written.
+// before the second change, must not be what is written, whether it comes
+// while the folder is in memory or after it has left memory again, the
+// later change already written.
 TEST_F(SidecarWriterTest, ALateLoadAnswerDoesNotWriteValuesOlderThanTheItemsOwn)
 {
-    const MediaItemPtr item = itemIn(folder, "u.jpg");
-    item->setStarRating(5);
-    std::atomic<bool> loaded{false};
-    const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
-        if (!loaded) {
-            *unloaded = true;
-            return VirtualMediaItem();
+    for (const bool leftMemory : {false, true}) {
+        SCOPED_TRACE(leftMemory ? "the folder left memory" : "the folder in memory");
+        const MediaItemPtr item = itemIn(folder, "u.jpg");
+        item->setStarRating(5);
+        std::atomic<bool> inMemory{false};
+        const auto resolver = [&](const MediaItemPtr& asked, bool* unloaded) {
+            if (!inMemory) {
+                *unloaded = true;
+                return VirtualMediaItem();
+            }
+            return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
+        };
+        QMutex mutex;
+        PoolRequest* request = nullptr;
+        const auto requester = [&](const MediaItemPtr& asked) {
+            QMutexLocker lock(&mutex);
+            request = new PoolRequest(PRPVmi::forItem(asked));
+            return request;
+        };
+        QList<int> written;
+        const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
+                               const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
+            QMutexLocker lock(&mutex);
+            written << entry.item()->starRating();
+            return SidecarWriter::Written;
+        };
+        auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
+        writer->start();
+        writer->enqueue(0, {item});
+        for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(writer->pendingRequestCount(), 1);
+        // The pool answers with a copy of the item as it was then.
+        const MediaItemPtr answer = MediaItem::detachedCopy(item);
+        inMemory = true;
+        item->setStarRating(2);
+        writer->enqueue(0, {item});
+        if (leftMemory) {
+            writer->requestDump({}, true);
+            inMemory = false;
         }
-        return VirtualMediaItem(MediaList{asked->id() == item->id() ? item : asked});
-    };
-    QMutex mutex;
-    PoolRequest* request = nullptr;
-    const auto requester = [&](const MediaItemPtr& asked) {
+        // Posted after that enqueue, the answer reaches the writer after it.
+        {
+            QMutexLocker lock(&mutex);
+            PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
+            emit request->done();
+        }
+        for (int i = 0; i < 500 && writer->pendingRequestCount() > 0; ++i)
+            QThread::msleep(10);
+        writer->requestDump({}, true);
         QMutexLocker lock(&mutex);
-        request = new PoolRequest(PRPVmi::forItem(asked));
-        return request;
-    };
-    std::atomic<int> written{-1};
-    const auto write = [&](const VirtualMediaItem& entry, const SidecarWriter::Commit&,
-                           const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
-        written = entry.item()->starRating();
-        return SidecarWriter::Written;
-    };
-    auto writer = std::make_unique<SidecarWriter>(nullptr, resolver, write, requester);
-    writer->start();
-    writer->enqueue(0, {item});
-    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
-        QThread::msleep(10);
-    ASSERT_EQ(writer->pendingRequestCount(), 1);
-    // The pool answers with a copy of the item as it was then.
-    const MediaItemPtr answer = MediaItem::detachedCopy(item);
-    loaded = true;
-    item->setStarRating(2);
-    writer->enqueue(0, {item});
-    // Posted after that enqueue, the answer reaches the writer after it.
-    {
-        QMutexLocker lock(&mutex);
-        PRPVmi::of(request->data())->setMediaItemLoaded(VirtualMediaItem({answer}), true);
-        emit request->done();
+        EXPECT_EQ(written, QList<int>{2});
     }
-    writer->requestDump({}, true);
-    EXPECT_EQ(written.load(), 2);
 }
 
 // Root writes into any folder: as root the test runs itself again without

@@ -90,8 +90,8 @@ TEST(KeywordDeleteOverTheCatalog, UndoPutsTheImagesBackAndAFailedDeleteChangesNo
         // Undo: the keywords are back, on the images that held them.
         ASSERT_TRUE(undoer.undo());
         EXPECT_TRUE(waitFor([&] { return memoryMemberships(*pool) == before; })) << memoryMemberships(*pool).join(", ").toStdString();
-        EXPECT_TRUE(held(kw("trees")));
-        EXPECT_TRUE(held(kw("trees|oak")));
+        // The library takes them back on its own turns.
+        EXPECT_TRUE(waitFor([] { return held(kw("trees")) && held(kw("trees|oak")); }));
         ASSERT_TRUE(pool->waitForFlush(5000));
         EXPECT_TRUE(waitFor([&] { return catalogMemberships(items) == before; })) << catalogMemberships(items).join(", ").toStdString();
 
