@@ -538,6 +538,7 @@ private:
     int m_dockWidenedTo = 0;
     // The stored layout's place of each later panel, read once.
     QHash<QString, int> m_latePanelPlaces;
+    bool m_latePanelPlacesRead = false;
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;

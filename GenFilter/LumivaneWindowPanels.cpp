@@ -357,10 +357,12 @@ bool LumivaneWindow::isPlaceInView(const QString& identifier)
 {
     if (!m_panelMaster)
         return true;
-    auto place = m_latePanelPlaces.find(identifier);
-    if (place == m_latePanelPlaces.end())
-        place = m_latePanelPlaces.insert(identifier, m_panelMaster->placeOf(identifier));
-    PanelGroup* group = m_panelMaster->group(place.value());
+    // One read of the stored layout serves every late panel.
+    if (!m_latePanelPlacesRead) {
+        m_latePanelPlaces = m_panelMaster->places();
+        m_latePanelPlacesRead = true;
+    }
+    PanelGroup* group = m_panelMaster->group(m_latePanelPlaces.value(identifier, DockNone));
     // A place out of sight only because all its panels are held (the dock
     // hides a side, and collapses a group, that shows none) is due.
     return group && (group->isInView() || group->availablePanelCount() == 0);

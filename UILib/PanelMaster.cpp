@@ -153,7 +153,7 @@ QStringList PanelMaster::panelIdentifiers(int location, bool defaults) const
     return target ? target->panelIdentifiers() : QStringList();
 }
 
-PanelLayout PanelMaster::cleaned(const PanelLayout& layout) const
+PanelLayout PanelMaster::cleaned(const PanelLayout& layout, bool registeredOnly) const
 {
     PanelLayout result;
     QSet<QString> taken;
@@ -162,7 +162,7 @@ PanelLayout PanelMaster::cleaned(const PanelLayout& layout) const
             continue;
         QStringList& list = result[location];
         for (const QString& identifier : layout.value(location)) {
-            if (!m_panels.contains(identifier) || taken.contains(identifier))
+            if ((registeredOnly && !m_panels.contains(identifier)) || taken.contains(identifier))
                 continue;
             taken.insert(identifier);
             list.append(identifier);
@@ -277,20 +277,39 @@ void PanelMaster::reserveDefaultPlace(const QString& identifier, DockCorner loca
         defaults.append(identifier);
 }
 
-int PanelMaster::placeOf(const QString& identifier) const
+QHash<QString, int> PanelMaster::places() const
 {
     QStringList hidden;
-    const PanelLayout stored = storedLayout(&hidden);
-    // As the restore reads the stored lists: the first location wins.
-    for (const DockCorner location : allDockCorners())
-        if (stored.value(location).contains(identifier))
-            return location;
-    if (hidden.contains(identifier))
-        return DockNone;
-    for (auto it = m_defaultOrder.cbegin(); it != m_defaultOrder.cend(); ++it)
-        if (it.key() != DockNone && it.value().contains(identifier))
-            return it.key();
-    return DockNone;
+    const PanelLayout layout = resolvedLayout(storedLayout(&hidden), hidden, false);
+    QHash<QString, int> result;
+    for (auto it = layout.cbegin(); it != layout.cend(); ++it)
+        for (const QString& identifier : it.value())
+            result.insert(identifier, it.key());
+    return result;
+}
+
+PanelLayout PanelMaster::resolvedLayout(const PanelLayout& stored, const QStringList& hidden,
+                                        bool registeredOnly) const
+{
+    // Stored names of panels no longer registered, and a panel stored in
+    // two places, are dropped; the first location wins.
+    PanelLayout layout = cleaned(stored, registeredOnly);
+    QSet<QString> placed(hidden.cbegin(), hidden.cend());
+    for (const QStringList& list : qAsConst(layout))
+        for (const QString& identifier : list)
+            placed.insert(identifier);
+    // Panels the stored layout does not know join their default location,
+    // after the restored ones.
+    for (auto it = m_defaultOrder.cbegin(); it != m_defaultOrder.cend(); ++it) {
+        if (it.key() == DockNone)
+            continue;
+        for (const QString& identifier : it.value())
+            if (!placed.contains(identifier) && (!registeredOnly || m_panels.contains(identifier))) {
+                layout[it.key()].append(identifier);
+                placed.insert(identifier);
+            }
+    }
+    return layout;
 }
 
 void PanelMaster::placeHeldPanels(bool moreToCome)
@@ -327,27 +346,7 @@ void PanelMaster::restorePanelOrder(bool migrate)
         migrateStoredLists();
 
     QStringList hidden;
-    PanelLayout layout = storedLayout(&hidden);
-    // Stored names of panels no longer registered, and a panel stored in
-    // two places, are dropped; the first location wins.
-    layout = cleaned(layout);
-    QSet<QString> placed;
-    for (const QStringList& list : qAsConst(layout))
-        for (const QString& identifier : list)
-            placed.insert(identifier);
-    for (const QString& identifier : qAsConst(hidden))
-        placed.insert(identifier);
-    // Panels the stored layout does not know join their default location,
-    // after the restored ones.
-    for (auto it = m_defaultOrder.cbegin(); it != m_defaultOrder.cend(); ++it) {
-        if (it.key() == DockNone)
-            continue;
-        for (const QString& identifier : it.value())
-            if (!placed.contains(identifier) && m_panels.contains(identifier)) {
-                layout[it.key()].append(identifier);
-                placed.insert(identifier);
-            }
-    }
+    const PanelLayout layout = resolvedLayout(storedLayout(&hidden), hidden, true);
     applyPanelOrder(layout);
 }
 

@@ -3,6 +3,7 @@
 #include "DockMaster.h"
 #include "DockTypes.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -71,10 +72,10 @@ public:
     void holdLatePanels();
     // Keeps a place in a location's default order for a panel added later.
     void reserveDefaultPlace(const QString& identifier, DockCorner location);
-    // Where a panel held or still to come will be placed: the stored
-    // layout's location, DockNone when it hides the panel, else the
-    // panel's default location.
-    int placeOf(const QString& identifier) const;
+    // Where each panel, held or still to come, will be placed, from one
+    // read of the stored layout and by the rules the restore follows; a
+    // panel missing from the map (hidden, or with no default) goes nowhere.
+    QHash<QString, int> places() const;
     // moreToCome: the panels added after this are held and placed by the
     // next call, and the stored layout is still left as it is.
     void placeHeldPanels(bool moreToCome = false);
@@ -130,8 +131,13 @@ private:
     // The stored lists by location, uncleaned; hidden gets the hidden list.
     PanelLayout storedLayout(QStringList* hidden) const;
     void applyPanelOrder(const PanelLayout& layout);
-    // The first location keeps a panel named twice; unknown names go.
-    PanelLayout cleaned(const PanelLayout& layout) const;
+    // The first location keeps a panel named twice; unknown names go
+    // unless registeredOnly is false.
+    PanelLayout cleaned(const PanelLayout& layout, bool registeredOnly = true) const;
+    // Where the stored layout puts every panel: its first stored location,
+    // none when hidden, else its default location after the stored ones.
+    // registeredOnly: leave out panels not registered yet.
+    PanelLayout resolvedLayout(const PanelLayout& stored, const QStringList& hidden, bool registeredOnly) const;
     void migrateStoredLists();
     void loadScrollbarPosition();
     void saveScrollbarPosition() const;

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -609,16 +610,12 @@ void PanelGroup::showEvent(QShowEvent* event)
     followInView();
 }
 
-void PanelGroup::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    followInView();
-}
-
 void PanelGroup::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    followInView();
+    // Only room given back to a collapsed group can bring it into view.
+    if (event->oldSize().isEmpty() && !event->size().isEmpty())
+        followInView();
 }
 
 bool PanelGroup::isInView() const
@@ -634,11 +631,7 @@ bool PanelGroup::isInView() const
 
 void PanelGroup::followInView()
 {
-    const bool inView = isInView();
-    if (inView == inView_)
-        return;
-    inView_ = inView;
-    if (inView)
+    if (isInView())
         emit cameIntoView();
 }
 

@@ -155,7 +155,6 @@ protected slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -168,6 +167,8 @@ private:
     void recount();
     // The fit height for the bottom spacer's position: the footer below it.
     void updateFitHeight(int spacerY);
+    // Emits cameIntoView when the group is in view now; a repeat is
+    // harmless to its listeners.
     void followInView();
     void updateActions();
     void collapseOthers(ControlPanel* keep);
@@ -212,7 +213,6 @@ private:
     QMetaObject::Connection restoreConnection_;
     QTimer* restoreTimer_ = nullptr;
     bool fitPending_ = false;
-    bool inView_ = false;
     int restoringPosition_ = -1;
     // A place asked for in a panel, in the panel's coordinates; held until
     // the contents have grown to hold it or the user scrolls.

@@ -525,3 +525,47 @@ TEST_F(PanelMasterTest, HeldLatePanelsArePlacedWhereTheLayoutSaysOnceAllAreThere
         EXPECT_EQ(stored(DockBottomRight), c.bottomRight + QStringList{"Defringe"});
     }
 }
+
+// The places told ahead for panels still to come are where the restore then
+// puts them: the first stored location wins over a later one and over the
+// hidden list, a hidden panel stays hidden, an unknown one takes its default.
+TEST_F(PanelMasterTest, PlacesToldAheadAreWhereTheHeldPanelsGo)
+{
+    seed({{DockTopLeft, {"Basic", "Navigator"}},
+          {DockBottomRight, {"Metadata", "Basic", "Sharpening", "LUT", "Transform", "Defringe"}},
+          {DockBottomLeft, {"Color"}},
+          {DockNone, {"Color", "Tone Curve"}}});
+    QMainWindow window;
+    auto* docks = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &window);
+    QAction customize;
+    PanelMaster panels(docks, &customize);
+    const auto make = [&panels](const QString& identifier, DockCorner location) {
+        auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), false, true);
+        panel->setContentWidget(new QLabel(identifier));
+        panels.addPanel(panel, location);
+    };
+    make("Navigator", DockTopLeft);
+    make("Metadata", DockBottomRight);
+    const QMap<QString, int> expected = {
+        {"Basic", DockTopLeft}, {"Color", DockBottomLeft}, {"Tone Curve", DockNone}, {"Vignette", DockBottomRight}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        panels.reserveDefaultPlace(it.key(), DockBottomRight);
+    panels.holdLatePanels();
+    panels.deployPanels();
+
+    const QHash<QString, int> places = panels.places();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(places.value(it.key(), DockNone), it.value()) << it.key().toStdString();
+
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        make(it.key(), DockBottomRight);
+    panels.placeHeldPanels();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        int placed = DockNone;
+        for (const DockCorner location : allDockCorners())
+            if (panels.panelIdentifiers(location, false).contains(it.key()))
+                placed = location;
+        EXPECT_EQ(placed, it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(panels.panelIdentifiers(DockBottomRight, false), (QStringList{"Metadata", "Vignette"}));
+}

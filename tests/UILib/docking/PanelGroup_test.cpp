@@ -376,3 +376,41 @@ TEST_F(PanelGroupTest, APanelScrolledToTheTopGlidesThere)
 }
 
 } // namespace
+
+// The group says it came into view when shown and when given room again
+// after being squeezed to nothing, not on every other resize.
+TEST(PanelGroupInView, ComingIntoViewIsToldOnShowAndOnRoomGivenBack)
+{
+    SharedSettings().clear();
+    QWidget window;
+    window.resize(300, 600);
+    auto* group = new PanelGroup(QStringLiteral("InView"), QStringLiteral("In View"), false, &window);
+    group->setGeometry(0, 0, 260, 400);
+    window.show();
+    QCoreApplication::processEvents();
+    QSignalSpy came(group, &PanelGroup::cameIntoView);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        bool shown;
+        int told;
+    } steps[] = {
+        { "taller", { 260, 500 }, true, 0 },
+        { "narrower", { 200, 500 }, true, 0 },
+        { "squeezed to nothing", { 200, 0 }, true, 0 },
+        { "room given back", { 200, 300 }, true, 1 },
+        { "hidden", { 200, 300 }, false, 0 },
+        { "shown again", { 200, 300 }, true, 1 },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        came.clear();
+        group->setGeometry(QRect(QPoint(0, 0), s.size));
+        group->setVisible(s.shown);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(group->size(), s.size);
+        EXPECT_EQ(came.count(), s.told);
+    }
+    SharedSettings().clear();
+}
