@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <vector>
 
 #include "AmplonSettings.h"
 #include "Image.h"
@@ -62,6 +63,9 @@ public:
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
     std::shared_ptr<Image<T>> enlarged;
+    // The tasks that fill it, strip by strip, for the resize's tasks to
+    // wait on.
+    std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
 };
 
 } // namespace amplon

@@ -34,6 +34,7 @@ public:
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(int taskCount, RenderContext<T>& context) override
     {
         amplon->enlarged.reset();
+        amplon->meshTasks.clear();
         atOnce = 0;
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         if (!Applies(context) || !context.output)
@@ -55,6 +56,7 @@ public:
             task->strip = std::make_shared<BFImageBuffer>(*enlarged, strip);
             task->planes = planes;
             tasks.push_back(task);
+            amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
         if (meshBudget > 0.0)
@@ -74,6 +76,9 @@ public:
     bool StartsFromInput() const override { return false; }
 
     size_t TasksAtOnce() const override { return atOnce; }
+    // The resize's strips start as soon as the mesh strips they read are
+    // done, on threads the budget keeps from meshing.
+    bool RunsWithNextStage() const override { return true; }
 
     // As many strips' meshes at once as fit in budget times the bytes of
     // the enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
