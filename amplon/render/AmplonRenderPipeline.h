@@ -60,6 +60,10 @@ public:
     // A fixed block side in place of the memory-based one (0: from memory).
     int blockSide = 0;
     WholeImageAnalysisResult analysis;
+    // The meshes held at once, in enlargement sizes; 0: a mesh for every
+    // thread, a strip each. At 2x to 24 MP the meshes of a strip a thread
+    // would make the render's peak (~330 MB against ~210).
+    double meshBudget = 0.8;
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
     std::shared_ptr<Image<T>> enlarged;
