@@ -62,7 +62,7 @@ public:
     WholeImageAnalysisResult analysis;
     // The meshes held at once, in enlargement sizes; 0: a mesh for every
     // thread, a strip each. At 2x to 24 MP the meshes of a strip a thread
-    // would make the render's peak (~330 MB against ~210).
+    // would make the render's peak (~335 MB against ~220).
     double meshBudget = 0.8;
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
