@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <vector>
 
 #include "AmplonSettings.h"
 #include "Image.h"
@@ -59,9 +60,16 @@ public:
     // A fixed block side in place of the memory-based one (0: from memory).
     int blockSide = 0;
     WholeImageAnalysisResult analysis;
+    // The meshes held at once, in enlargement sizes; 0: a mesh for every
+    // thread, a strip each. At 2x to 24 MP the meshes of a strip a thread
+    // would make the render's peak (~335 MB against ~220).
+    double meshBudget = 0.8;
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
     std::shared_ptr<Image<T>> enlarged;
+    // The tasks that fill it, strip by strip, for the resize's tasks to
+    // wait on.
+    std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
 };
 
 } // namespace amplon

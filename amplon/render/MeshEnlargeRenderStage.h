@@ -34,6 +34,7 @@ public:
     std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(int taskCount, RenderContext<T>& context) override
     {
         amplon->enlarged.reset();
+        amplon->meshTasks.clear();
         atOnce = 0;
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         if (!Applies(context) || !context.output)
@@ -46,7 +47,8 @@ public:
             return tasks;
         auto enlarged = std::make_shared<Image<T>>(block.organization, area);
         auto planes = std::make_shared<SourcePlanes<T>>();
-        int const strips = std::clamp(area.Height() / 8, 1, std::max(taskCount, 1));
+        int const channels = block.organization.totalChannels;
+        int const strips = StripCount(area, channels, k.sx, k.sy, taskCount, amplon->meshBudget);
         for (IntRect const& strip : HorizontalStrips(area, strips))
         {
             if (strip.IsEmpty())
@@ -55,11 +57,31 @@ public:
             task->strip = std::make_shared<BFImageBuffer>(*enlarged, strip);
             task->planes = planes;
             tasks.push_back(task);
+            amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
-        if (meshBudget > 0.0)
-            atOnce = MeshesAtOnce(area, block.organization.totalChannels, k.sx, k.sy, strips, meshBudget);
+        if (amplon->meshBudget > 0.0)
+            atOnce = MeshesAtOnce(area, channels, k.sx, k.sy, strips, amplon->meshBudget);
         return tasks;
+    }
+
+    // A strip for every task; under a budget, more and shorter strips where
+    // that lets a mesh for every other task fit in it (none under
+    // kShortestStrip rows, whose margins would outweigh them): the threads
+    // left resize the strips whose meshes are done. Shorter strips mesh
+    // their margins more often, all of them would cost a third more time.
+    static int StripCount(IntRect const& area, int channels, double sx, double sy, int taskCount, double budget)
+    {
+        int const tasks = std::max(taskCount, 1);
+        int const strips = std::clamp(area.Height() / 8, 1, tasks);
+        if (budget <= 0.0)
+            return strips;
+        double const meshes = kMeshBytesPerSourcePixel * (double(area.Width()) / sx) * (double(area.Height()) / sy);
+        double const bytes = budget * double(area.Width()) * area.Height() * channels * sizeof(T);
+        double const meshing = std::ceil(tasks * kMeshingShare);
+        double const wanted = std::ceil(meshes * meshing / std::max(bytes, 1.0));
+        int const most = std::max(area.Height() / kShortestStrip, 1);
+        return std::clamp(int(std::min(wanted, double(most))), strips, std::max(strips, most));
     }
 
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
@@ -74,6 +96,9 @@ public:
     bool StartsFromInput() const override { return false; }
 
     size_t TasksAtOnce() const override { return atOnce; }
+    // The resize's strips start as soon as the mesh strips they read are
+    // done, on threads the budget keeps from meshing.
+    bool RunsWithNextStage() const override { return true; }
 
     // As many strips' meshes at once as fit in budget times the bytes of
     // the enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
@@ -88,10 +113,8 @@ public:
     }
 
     AmplonRenderPipeline<T>* amplon;
-    // The meshes held at once, in enlargement sizes; 0: a mesh for every
-    // thread. A bound leaves threads idle (2x to 24 MP: 2 gives ~35 MB less
-    // peak for about a fifth more time), so none is set.
-    double meshBudget = 0.0;
+    static constexpr int kShortestStrip = 64;
+    static constexpr double kMeshingShare = 0.5;
 
 private:
     size_t atOnce = 0;

@@ -15,6 +15,7 @@
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
 #include "Image.h"
+#include "JoinStageTasks.h"
 #include "PoolWorkQueue.h"
 #include "ProgressRange.h"
 #include "RunStageTasks.h"
@@ -359,13 +360,41 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
             total += stage->RelativeCost(context);
         double start = 0.0;
         JobSource<T> source{*this, turns};
-        BFResult const stages = RunStages(pipeline, context, pixelOrganization, output, source, [&](RenderStage<T>& stage) {
+        // The tasks of a stage that runs with the next, from where its share
+        // of the progress starts, and the input they read.
+        std::vector<std::shared_ptr<RenderStageTask<T>>> held;
+        double heldStart = 0.0;
+        Image<T> const* heldInput = nullptr;
+        auto runHeld = [&](std::vector<std::shared_ptr<RenderStageTask<T>>> later, double end) {
+            ProgressRange stageRange(progress, heldStart, end);
+            auto joined = JoinStageTasks<T>(std::move(held), std::move(later));
+            held.clear();
+            return RunStageTasks<T>(std::move(joined), stageRange, progress, delegate);
+        };
+        BFResult stages = RunStages(pipeline, context, pixelOrganization, output, source, [&](RenderStage<T>& stage) {
             double const share = total > 0.0 ? stage.RelativeCost(context) / total : 0.0;
-            ProgressRange stageRange(progress, start, start + share);
-            start += share;
             auto stageTasks = stage.DivideIntoTasks(tasks, context);
-            return RunStageTasks<T>(std::move(stageTasks), stageRange, progress, delegate, stage.TasksAtOnce());
+            if (held.empty())
+                heldStart = start;
+            start += share;
+            if (!held.empty() && context.input.get() != heldInput)
+            {
+                Log("a stage read a source of its own while the stage before it had not run");
+                held.clear();
+                return BFResult(BFResult::kFailure);
+            }
+            if (stage.RunsWithNextStage() && !stageTasks.empty())
+            {
+                held = std::move(stageTasks);
+                heldInput = context.input.get();
+                return BFResult(BFResult::kSuccess);
+            }
+            return runHeld(std::move(stageTasks), start);
         });
+        // A last stage that runs with a next one runs alone.
+        if (stages.Succeeded() && !held.empty())
+            stages = runHeld({}, start);
+        held.clear();
         if (!stages.Succeeded())
             return stages;
         // The block is handed over whole; nothing of the render touches it

@@ -41,6 +41,10 @@ public:
     // How many of the tasks DivideIntoTasks last made may run at once; 0:
     // as many as the pool has threads.
     virtual size_t TasksAtOnce() const { return 0; }
+    // Whether the stage's tasks may run together with the next stage's,
+    // which then name the ones they read (RenderStageTask::after) and read
+    // no source of their own.
+    virtual bool RunsWithNextStage() const { return false; }
 
     RenderPipeline<T>* pipeline;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ProgressUpdateSink.h"
 #include "RenderContext.h"
@@ -25,6 +26,9 @@ public:
 
     RenderStage<T>* stage;
     RenderContext<T>* context;
+    // Tasks this one reads the results of: run together with it, it starts
+    // only once they have ended (named, never followed).
+    std::vector<RenderStageTask<T> const*> after;
 
 protected:
     std::shared_ptr<ProgressUpdateSink> progressSink;

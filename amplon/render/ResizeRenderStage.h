@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EnlargementRows.h"
+#include "MeshEnlargeRenderStageTask.h"
 #include "MeshMemory.h"
 #include "OrderedRowDelivery.h"
 #include "RectDivision.h"
@@ -42,19 +43,26 @@ public:
         // with them once they have run.
         std::shared_ptr<Image<T>> enlarged = std::move(amplon->enlarged);
         amplon->enlarged.reset();
+        auto const meshTasks = std::move(amplon->meshTasks);
+        amplon->meshTasks.clear();
         int const perTask = stripsPerTask > 0 ? stripsPerTask : StripsPerTask(context, output.area, taskCount);
         std::vector<IntRect> const strips = HorizontalStrips(output.area, StripCount(taskCount, output.area.Height(), perTask));
         std::shared_ptr<OrderedRowDelivery> delivery;
         if (context.rowSink)
             delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
         std::shared_ptr<EnlargementRows<T>> rows;
+        // The rows of the enlargement each strip reads.
+        std::vector<IntRect> reads;
         if (enlarged)
         {
             Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
             int const margin = ResizeRenderStageTask<T>::MarginOf(context, k);
             std::vector<int> tops;
             for (IntRect const& strip : strips)
-                tops.push_back(std::max(strip.Expanded(margin).Intersection(context.outputArea).top, enlarged->area.top));
+            {
+                reads.push_back(strip.Expanded(margin).Intersection(context.outputArea));
+                tops.push_back(std::max(reads.back().top, enlarged->area.top));
+            }
             rows = std::make_shared<EnlargementRows<T>>(enlarged, std::move(tops));
         }
         for (size_t i = 0; i < strips.size(); ++i)
@@ -72,6 +80,10 @@ public:
                 task->tile->area = strip;
             task->delivery = delivery;
             task->stripIndex = i;
+            if (i < reads.size())
+                for (auto const& mesh : meshTasks)
+                    if (mesh->strip->area.top < reads[i].bottom && reads[i].top < mesh->strip->area.bottom)
+                        task->after.push_back(mesh.get());
             tasks.push_back(task);
         }
         return tasks;
@@ -109,12 +121,14 @@ public:
     // image): a copy of the input into the block would go unread.
     bool StartsFromInput() const override { return false; }
 
-    void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
+    void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>& inputSize,
                            IntRect& inputArea) override
     {
         IntRect const needed = InputArea(block, context, amplon->analysis);
-        // Read already for the enlargement of the stage before.
-        if (!amplon->enlarged || !context.input || context.input->area != needed)
+        // Read already for the enlargement of the stage before (as far as
+        // the source reaches).
+        IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(needed);
+        if (!amplon->enlarged || !context.input || (context.input->area != needed && context.input->area != read))
             inputArea = needed;
     }
 

@@ -17,8 +17,9 @@
 
 namespace amplon {
 
-// Runs a stage's tasks on Qt's global thread pool and waits on the calling
-// thread, turning its event loop at least every 33 ms. Between turns it asks
+// Runs a stage's tasks (or those of two stages run together) on Qt's global
+// thread pool and waits on the calling thread, turning its event loop at
+// least every 33 ms. Between turns it asks
 // the delegate whether the user aborted (and sets the final-rendering abort
 // flag if so), sends the slowest task's progress to the stage's range and
 // the render's progress to the delegate. A delegate that throws counts as an

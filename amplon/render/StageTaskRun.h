@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,24 +14,54 @@
 #include "CombineResults.h"
 #include "PoolWorkQueue.h"
 #include "ProcessTask.h"
+#include "RenderStage.h"
 #include "RenderStageTask.h"
 
 namespace amplon {
 
-// One stage's tasks running on Qt's global thread pool: workers take the next
-// task from a shared queue, run it (ProcessTask) and fold its result in
-// (CombineResults) one at a time, in the order they finish. The queue, the
-// result and the count of finished tasks are kept under one std::mutex, so
-// that the hand-offs between the waiting thread and the workers are ordered
-// in ways ThreadSanitizer sees (it cannot see inside Qt's pool), as is the
-// hand-over of the workers themselves (PoolWorkQueue).
+// Tasks running on Qt's global thread pool: workers take the first task in
+// the list that may start, run it (ProcessTask) and fold its result in
+// (CombineResults) one at a time, in the order they finish. A task may start
+// once the tasks it runs after (those of the list it names) have ended and
+// fewer of its stage's tasks run than the stage allows at once; one whose
+// forerunner failed does not run. The queue, the result and the count of
+// finished tasks are kept under one std::mutex, so that the hand-offs
+// between the waiting thread and the workers, and from a task to those
+// after it, are ordered in ways ThreadSanitizer sees (it cannot see inside
+// Qt's pool), as is the hand-over of the workers themselves (PoolWorkQueue).
 template <typename T>
 class StageTaskRun : public std::enable_shared_from_this<StageTaskRun<T>>
 {
 public:
     using Tasks = std::vector<std::shared_ptr<RenderStageTask<T>>>;
 
-    explicit StageTaskRun(Tasks stageTasks) : tasks(std::move(stageTasks)) {}
+    explicit StageTaskRun(Tasks stageTasks) : tasks(std::move(stageTasks)), state(tasks.size())
+    {
+        std::map<RenderStageTask<T> const*, size_t> index;
+        for (size_t i = 0; i < tasks.size(); ++i)
+            index[tasks[i].get()] = i;
+        std::map<RenderStage<T>*, size_t> group;
+        for (size_t i = 0; i < tasks.size(); ++i)
+        {
+            // A forerunner outside the list ran before it.
+            for (RenderStageTask<T> const* before : tasks[i]->after)
+            {
+                auto const at = index.find(before);
+                if (at != index.end())
+                    state[i].after.push_back(at->second);
+            }
+            RenderStage<T>* const stage = tasks[i]->stage;
+            if (!stage || stage->TasksAtOnce() == 0)
+                continue;
+            auto const known = group.find(stage);
+            state[i].group = known != group.end() ? known->second : bounds.size();
+            if (known == group.end())
+            {
+                group[stage] = bounds.size();
+                bounds.push_back(Bound{stage->TasksAtOnce(), 0});
+            }
+        }
+    }
 
     // Starts as many workers as there are tasks, at most as many as the pool
     // runs at once and, unless 0, at most atOnce.
@@ -64,34 +95,103 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         tasks.clear();
+        state.clear();
         done = 0;
     }
 
 private:
+    enum class Step { waiting, running, ended, failed };
+    static constexpr size_t kNoGroup = size_t(-1);
+
+    struct TaskState
+    {
+        std::vector<size_t> after;
+        size_t group = kNoGroup;
+        Step step = Step::waiting;
+    };
+
+    struct Bound
+    {
+        size_t most;
+        size_t running;
+    };
+
     void Work()
     {
+        std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            std::shared_ptr<RenderStageTask<T>> task;
+            if (first >= tasks.size())
+                return;
+            size_t const i = NextReady();
+            if (i == tasks.size())
             {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (next >= tasks.size())
-                    return;
-                task = tasks[next++];
+                // Every task left waits on one still running.
+                changed.wait(lock);
+                continue;
             }
+            std::shared_ptr<RenderStageTask<T>> task = tasks[i];
+            TaskState& s = state[i];
+            s.step = Step::running;
+            if (s.group != kNoGroup)
+                ++bounds[s.group].running;
+            lock.unlock();
             BFResult const r = ProcessTask<T>()(task);
             task.reset();
-            std::lock_guard<std::mutex> lock(mutex);
+            lock.lock();
             CombineResults(result, r);
-            if (++done == tasks.size())
-                finishedAll.notify_all();
+            Ended(i, r.Succeeded());
         }
+    }
+
+    // The first waiting task that may start, tasks.size() if none; tasks
+    // whose forerunner failed end unrun on the way.
+    size_t NextReady()
+    {
+        for (size_t i = first; i < tasks.size(); ++i)
+        {
+            TaskState& s = state[i];
+            if (s.step != Step::waiting)
+                continue;
+            bool ready = true, failed = false;
+            for (size_t before : s.after)
+            {
+                failed = failed || state[before].step == Step::failed;
+                ready = ready && state[before].step == Step::ended;
+            }
+            if (failed)
+            {
+                Ended(i, false);
+                continue;
+            }
+            if (ready && (s.group == kNoGroup || bounds[s.group].running < bounds[s.group].most))
+                return i;
+        }
+        return tasks.size();
+    }
+
+    void Ended(size_t i, bool succeeded)
+    {
+        TaskState& s = state[i];
+        if (s.step == Step::running && s.group != kNoGroup)
+            --bounds[s.group].running;
+        s.step = succeeded ? Step::ended : Step::failed;
+        while (first < tasks.size() && state[first].step != Step::waiting)
+            ++first;
+        changed.notify_all();
+        if (++done == tasks.size())
+            finishedAll.notify_all();
     }
 
     std::mutex mutex;
     std::condition_variable finishedAll;
+    // A task ended: one waiting on it may start.
+    std::condition_variable changed;
     Tasks tasks;
-    size_t next = 0;
+    std::vector<TaskState> state;
+    std::vector<Bound> bounds;
+    // The first task not yet started.
+    size_t first = 0;
     size_t done = 0;
     BFResult result;
 };

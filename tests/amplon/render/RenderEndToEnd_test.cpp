@@ -83,6 +83,8 @@ struct RenderSetup
     int jpegRepair = 0;
     // Resize strips per task; 0 keeps the stage's own.
     int stripsPerTask = 0;
+    // The meshes' byte budget; below 0 keeps the pipeline's own.
+    double meshBudget = -1.0;
     // Parameters set beside the defaults.
     std::vector<std::pair<int, QVariant>> extra;
     // Where the rows go instead of an output buffer, and the render's code.
@@ -100,6 +102,11 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     {
         ResizeStageOf(filter->eightBitPipeline).stripsPerTask = s.stripsPerTask;
         ResizeStageOf(filter->sixteenBitPipeline).stripsPerTask = s.stripsPerTask;
+    }
+    if (s.meshBudget >= 0.0)
+    {
+        filter->eightBitPipeline.meshBudget = s.meshBudget;
+        filter->sixteenBitPipeline.meshBudget = s.meshBudget;
     }
     RenderJob job;
     job.filter = filter;
@@ -335,6 +342,43 @@ TEST(NoSeams, AnyResizeStripCountAndWaveSizeGiveTheSameBytes)
             EXPECT_TRUE(SamePixels(*sixteen, *Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s)))
                 << factor << "x, 16 bits, " << strips << " strips per task in waves of " << wave;
         }
+        pool->setMaxThreadCount(threads);
+    }
+}
+
+// Under a byte budget the mesh strips are shorter and fewer of them run at
+// once, and each resize strip starts as soon as the meshes of the rows it
+// reads are done, beside those still meshing: any budget and any number of
+// threads give the bytes of one strip. On one thread the strips run in the
+// order of the list, each resize strip right after the last mesh it waits
+// for, so one that waited for too few would read rows not yet filled.
+TEST(NoSeams, AnyMeshBudgetAndThreadCountGiveTheBytesOfOneStrip)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int const threads = pool->maxThreadCount();
+    RenderSetup s;
+    s.extra = {{keys::GrainAmount, 40}, {keys::OutputSharpeningMethod, 1}, {keys::OutputSharpeningAmount, 2}};
+    for (int factor : {2, 3})
+    {
+        s.factor = factor;
+        s.tasks = 1;
+        s.meshBudget = 0.0;
+        auto const eight = Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s);
+        auto const sixteen = Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s);
+        s.tasks = 6;
+        // No budget; one that shortens the strips; one that also holds
+        // back all but one mesh; one above all the meshes.
+        for (double budget : {0.0, 0.4, 0.02, 5.0})
+            for (int wave : {1, 3, 6})
+            {
+                pool->setMaxThreadCount(wave);
+                s.meshBudget = budget;
+                EXPECT_TRUE(SamePixels(*eight, *Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s)))
+                    << factor << "x, budget " << budget << " on " << wave << " threads";
+                EXPECT_TRUE(
+                    SamePixels(*sixteen, *Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s)))
+                    << factor << "x, 16 bits, budget " << budget << " on " << wave << " threads";
+            }
         pool->setMaxThreadCount(threads);
     }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "Filter.h"
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
+#include "JoinStageTasks.h"
 #include "ParameterKeys.h"
 #include "ProcessTask.h"
 #include "ProgressRange.h"
@@ -237,6 +239,101 @@ TEST(RunStageTasks, RunsAtMostTheGivenNumberAtOnce)
         EXPECT_LE(highest, int(atOnce));
         if (atOnce == 1)
             EXPECT_EQ(highest, 1);
+    }
+}
+
+// Two stages run together: six tasks of a stage that lets two run at once,
+// and six of the next, each reading the results of two of the first
+// (follower j those of j and j + 1). No follower starts before the tasks it
+// reads have ended, the bound holds, the followers of a failed task do not
+// run, and the first follower starts as soon as it may, long before the
+// first stage's last task.
+TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
+{
+    struct Bounded : RenderStage<unsigned char>
+    {
+        Bounded() : RenderStage(nullptr) {}
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>&) override
+        {
+            return {};
+        }
+        void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
+                               IntRect&) override
+        {
+        }
+        double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+        size_t TasksAtOnce() const override { return 2; }
+    };
+    struct Log
+    {
+        std::mutex mutex;
+        int clock = 0;
+        int running = 0;
+        int highest = 0;
+    };
+    struct Timed : RenderStageTask<unsigned char>
+    {
+        Timed(RenderStage<unsigned char>* stage, Log& shared, bool throws)
+            : RenderStageTask(stage, nullptr), log(shared), fails(throws)
+        {
+        }
+        void Run() override
+        {
+            {
+                std::lock_guard<std::mutex> lock(log.mutex);
+                start = ++log.clock;
+                if (stage)
+                    log.highest = std::max(log.highest, ++log.running);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            std::lock_guard<std::mutex> lock(log.mutex);
+            end = ++log.clock;
+            if (stage)
+                --log.running;
+            if (fails)
+                throw std::runtime_error("failed");
+        }
+        Log& log;
+        bool fails;
+        int start = 0;
+        int end = 0;
+    };
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(QThreadPool::globalInstance()->maxThreadCount(), 4));
+    for (int round = 0; round < 5; ++round)
+    {
+        Bounded stage;
+        Log log;
+        std::vector<std::shared_ptr<Timed>> first, second;
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> earlier, later;
+        for (int i = 0; i < 6; ++i)
+        {
+            first.push_back(std::make_shared<Timed>(&stage, log, i == 3));
+            earlier.push_back(first.back());
+        }
+        for (int j = 0; j < 6; ++j)
+        {
+            second.push_back(std::make_shared<Timed>(nullptr, log, false));
+            second.back()->after = {first[j].get()};
+            if (j + 1 < 6)
+                second.back()->after.push_back(first[j + 1].get());
+            later.push_back(second.back());
+        }
+        FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
+        ProgressRange range(progress, 0.0, 1.0);
+        auto joined = JoinStageTasks<unsigned char>(std::move(earlier), std::move(later));
+        EXPECT_EQ(RunStageTasks<unsigned char>(std::move(joined), range, progress, nullptr).code, -1);
+        EXPECT_LE(log.highest, 2);
+        for (auto const& task : first)
+            EXPECT_GT(task->end, 0);
+        for (int j = 0; j < 6; ++j)
+        {
+            bool const readsFailed = j == 2 || j == 3;
+            EXPECT_EQ(second[j]->start == 0, readsFailed) << "follower " << j;
+            for (RenderStageTask<unsigned char> const* before : second[j]->after)
+                if (second[j]->start > 0)
+                    EXPECT_GT(second[j]->start, static_cast<Timed const*>(before)->end) << "follower " << j;
+        }
+        EXPECT_LT(second[0]->start, first[4]->start);
     }
 }
 
