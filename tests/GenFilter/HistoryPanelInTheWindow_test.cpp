@@ -72,11 +72,14 @@ TEST_F(HistoryPanelInTheWindow, RestingOnAStateShowsItUntilThePointerLeaves)
     EXPECT_DOUBLE_EQ(exposure(), 1.5);
     QSignalSpy hovering(panel_.get(), &HistoryPanel::hoveringPreviewChanged);
     HistoryTableView* view = panel_->view();
-    // A short rest and away: nothing.
+    // A rest shorter than the delay and away: nothing. The delay is long
+    // here so that a busy machine's slow turn cannot outlast it.
+    panel_->setHoverDelay(60000);
     emit view->entered(history_->index(2, 0));
     QTest::qWait(30);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view->viewport(), &leave);
+    panel_->setHoverDelay(100);
     QTest::qWait(150);
     EXPECT_EQ(hovering.count(), 0);
     EXPECT_DOUBLE_EQ(exposure(), 1.5);
