@@ -8,6 +8,7 @@
 #include "AmplonSettings.h"
 #include "Image.h"
 #include "MeshEnlargeRenderStage.h"
+#include "MeshMemory.h"
 #include "RenderPipeline.h"
 #include "ResizeRenderStage.h"
 #include "TileSizeForMemory.h"
@@ -62,8 +63,8 @@ public:
     WholeImageAnalysisResult analysis;
     // The meshes held at once, in enlargement sizes; 0: a mesh for every
     // thread, a strip each. At 2x to 24 MP the meshes of a strip a thread
-    // would make the render's peak (~335 MB against ~220).
-    double meshBudget = 0.8;
+    // make the render's peak (~330 MB against ~220 with the bound).
+    double meshBudget = MeshBudgetForMemory(PhysicalMemoryBytes());
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
     std::shared_ptr<Image<T>> enlarged;

@@ -22,6 +22,7 @@
 
 #include "Amplon.h"
 #include "CreateFilter.h"
+#include "MeshMemory.h"
 #include "OutputRowSink.h"
 #include "ParameterKeys.h"
 #include "RenderJob.h"
@@ -352,6 +353,21 @@ TEST(NoSeams, AnyResizeStripCountAndWaveSizeGiveTheSameBytes)
 // threads give the bytes of one strip. On one thread the strips run in the
 // order of the list, each resize strip right after the last mesh it waits
 // for, so one that waited for too few would read rows not yet filled.
+// The bound on meshes held at once idles threads: only a machine short of
+// memory takes it.
+TEST(MeshBudget, HoldsOnlyWhereMemoryIsShort)
+{
+    const struct
+    {
+        uint64_t gibibytes;
+        bool bounded;
+    } cases[] = { { 0, false }, { 2, true }, { 7, true }, { 8, false }, { 64, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gibibytes);
+        EXPECT_EQ(MeshBudgetForMemory(c.gibibytes << 30) > 0.0, c.bounded);
+    }
+}
+
 TEST(NoSeams, AnyMeshBudgetAndThreadCountGiveTheBytesOfOneStrip)
 {
     QThreadPool* pool = QThreadPool::globalInstance();

@@ -237,8 +237,9 @@ TEST(RunStageTasks, RunsAtMostTheGivenNumberAtOnce)
         EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr, atOnce).code, 0);
         EXPECT_EQ(finished, 12);
         EXPECT_LE(highest, int(atOnce));
-        if (atOnce == 1)
+        if (atOnce == 1) {
             EXPECT_EQ(highest, 1);
+        }
     }
 }
 
@@ -329,9 +330,11 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
         {
             bool const readsFailed = j == 2 || j == 3;
             EXPECT_EQ(second[j]->start == 0, readsFailed) << "follower " << j;
-            for (RenderStageTask<unsigned char> const* before : second[j]->after)
-                if (second[j]->start > 0)
+            for (RenderStageTask<unsigned char> const* before : second[j]->after) {
+                if (second[j]->start > 0) {
                     EXPECT_GT(second[j]->start, static_cast<Timed const*>(before)->end) << "follower " << j;
+                }
+            }
         }
         EXPECT_LT(second[0]->start, first[4]->start);
     }
