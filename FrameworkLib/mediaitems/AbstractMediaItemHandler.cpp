@@ -21,8 +21,10 @@ struct Registry
 
 Registry& registry()
 {
-    static Registry instance;
-    return instance;
+    // Never destroyed: handlers of the process's pool go only at its exit,
+    // after statics made later than this one.
+    static Registry* const instance = new Registry;
+    return *instance;
 }
 
 // The handler whose notice runs on this thread, so that a handler that

@@ -10,6 +10,7 @@
 #include "JpegImageIO2.h"
 #include "MetadataException.h"
 #include "TiffImageIO2.h"
+#include "XmpPropertyCount.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -86,6 +87,11 @@ bool useBlockFile(const QString& path)
 // Sidecars are small text files; anything bigger is not one of ours.
 constexpr qint64 kLargestSidecar = 64 * 1024 * 1024;
 
+bool isSidecar(const QFileInfo& info)
+{
+    return info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
+}
+
 // Only non-empty regular files are handed to the parser: a FIFO or device
 // named like an image would block the reading thread.
 bool isReadableFile(const QString& path)
@@ -93,7 +99,7 @@ bool isReadableFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= 0)
         return false;
-    return info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) != 0 || info.size() <= kLargestSidecar;
+    return !isSidecar(info) || info.size() <= kLargestSidecar;
 }
 
 int fileOrientation(const Exiv2::ExifData& exif)
@@ -119,6 +125,8 @@ void addMissing(const Container& from, Container& to)
 MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
 {
     if (path.isEmpty() || !isReadableFile(path))
+        return nullptr;
+    if (isSidecar(QFileInfo(path)) && !XmpPropertyCount::fileWithinBound(path))
         return nullptr;
     ImagePtr image;
     try {
@@ -150,6 +158,13 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
         return QStringLiteral("the file is empty");
     if (!isReadableFile(path))
         return QStringLiteral("the sidecar is too large");
+    if (isSidecar(info)) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!XmpPropertyCount::withinBound(bytes.constData(), std::size_t(bytes.size())))
+            return QStringLiteral("the sidecar names more than %1 distinct properties")
+                .arg(XmpPropertyCount::kMostDistinctProperties);
+    }
     try {
         const std::string name = QFile::encodeName(path).toStdString();
         if (Exiv2::ImageFactory::getType(name) == Exiv2::ImageType::none)

@@ -33,6 +33,18 @@ namespace {
 constexpr int kHashLoadRetries = 3;
 constexpr int kHashLoadRetryMs = 1000;
 
+// Deleted on their own thread while it runs. A thread that has ended (the
+// scanner thread that first asked for the pool, say) runs no deferred delete
+// any more, and nothing of the object can run there either.
+void deleteWhereItLives(QObject* object)
+{
+    QThread* home = object->thread();
+    if (!home || home == QThread::currentThread() || home->isFinished())
+        delete object;
+    else
+        object->deleteLater();
+}
+
 VirtualPath folderPath(const QString& folder)
 {
     return VirtualPath::parseFolder(folder);
@@ -203,8 +215,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
 MediaItemsPoolPrivate::~MediaItemsPoolPrivate()
 {
     DBManager::removePendingWritesFlush(m_flushRegistration);
-    m_updater->deleteLater();
-    m_virtualPathsUpdater->deleteLater();
+    deleteWhereItLives(m_updater);
+    deleteWhereItLives(m_virtualPathsUpdater);
 }
 
 void MediaItemsPoolPrivate::setPendingUpdatesInterval(int ms)

@@ -848,21 +848,55 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     EXPECT_TRUE(written(out).isEmpty());
 }
 
-// A sidecar of tens of thousands of distinct properties keeps its reader in
-// the XMP parser, which nothing stops, longer than the shut-down waits for
-// the workers: the batch still ends with the interrupted code.
-TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInterrupted)
+// A sidecar of tens of thousands of distinct properties would hold its
+// reader in the XMP parser for many seconds: it is refused within a second of
+// the reading's start, naming the file, and left as it was; the photograph
+// beside it with 10,000 keywords is read and rendered.
+TEST_F(LumivaneBatch, ASidecarOfTensOfThousandsOfDistinctPropertiesIsRefusedAtOnce)
 {
-    makePhoto(in("photo.jpg"), "64x48", 1);
+    makePhoto(in("hostile.jpg"), "64x48", 1);
     QByteArray properties;
     for (int i = 0; i < 40000; ++i)
         properties += "<my:p" + QByteArray::number(i) + ">v</my:p" + QByteArray::number(i) + ">";
-    QFile sidecar(in("photo.jpg.xmp"));
+    const QByteArray hostile = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                               "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\">" +
+                               properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    QFile sidecar(in("hostile.jpg.xmp"));
     ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
-    sidecar.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                  "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\">"
-                  + properties + "</rdf:Description></rdf:RDF></x:xmpmeta>");
+    sidecar.write(hostile);
     sidecar.close();
+    makePhoto(in("keywords.jpg"), "64x48", 2);
+    writeSidecar(in("keywords.jpg.xmp"), 4, 10000, "k");
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_NO_FATAL_FAILURE(startReading(out));
+    QElapsedTimer sinceReading;
+    sinceReading.start();
+    const QString refusal = QStringLiteral("the sidecar %1 is not read").arg(in("hostile.jpg.xmp"));
+    while (!log().contains(refusal) && sinceReading.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(1000)) << log().toStdString();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString text = error();
+    EXPECT_TRUE(log().contains(refusal)) << log().toStdString();
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll(), hostile);
+    QMap<QString, int> ratings;
+    for (const QString& name : written(out))
+        ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
+    // The photograph of the refused sidecar is rendered from its own metadata.
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"hostile", 0}, {"keywords", 4}})) << text.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
+}
+
+// A sidecar of a million and a half keywords keeps its reader in the XMP
+// parser, which nothing stops, longer than the shut-down waits for the
+// workers: the batch still ends with the interrupted code.
+TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInterrupted)
+{
+    makePhoto(in("photo.jpg"), "64x48", 1);
+    writeSidecar(in("photo.jpg.xmp"), 3, 1500000, "k");
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
     ASSERT_NO_FATAL_FAILURE(startReading(out));

@@ -1,9 +1,11 @@
 // XMP packets of sidecars read for the program's own values: every field of
-// every virtual copy, as the catalog readers take them.
+// every virtual copy, as the catalog readers take them, once the count of
+// distinct names has let them through.
 #include "FuzzSupport.h"
 #include "OwnPropertyKeys.h"
 #include "VirtualCopyFields.h"
 #include "XMPLibInitContainer.h"
+#include "XmpPropertyCount.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -21,6 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // As a sidecar is read: counted first, parsed only within the bound.
+    if (!XmpPropertyCount::withinBound(reinterpret_cast<const char*>(data), size))
+        return 0;
     Exiv2::XmpData xmp;
     try {
         if (Exiv2::XmpParser::decode(xmp, std::string(reinterpret_cast<const char*>(data), size)) != 0)

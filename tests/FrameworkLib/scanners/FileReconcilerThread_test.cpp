@@ -7,10 +7,12 @@
 #include "MediaLock.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
+#include "SanitizerTiming.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -57,9 +59,11 @@ protected:
 
     void TearDown() override { stop(); }
 
-    void start()
+    // With the test's hash reader, or the program's own metadata reader.
+    void start(bool ownReader = false)
     {
-        reconciler = std::make_unique<FileReconcilerThread>(kVersion, hashReader);
+        reconciler = ownReader ? std::make_unique<FileReconcilerThread>(kVersion)
+                               : std::make_unique<FileReconcilerThread>(kVersion, hashReader);
         QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
                          [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
         reconciler->start();
@@ -221,6 +225,40 @@ TEST_F(FileReconcilerThreadTest, AMovedFileKeepsItsItemAndItsSidecarFollows)
     EXPECT_EQ(record(root + "other/a.jpg").hash(), hash);
     EXPECT_FALSE(QFileInfo::exists(root + "a.jpg.xmp"));
     EXPECT_TRUE(QFileInfo(root + "other/Lumivane Software/Lumivane X7/a.jpg.lumivanex7").isFile());
+}
+
+// Exiv2 would spend many seconds on a sidecar of 40,000 distinct names, with
+// nothing to stop it: the scan passes over that sidecar at once, keeps the
+// file and its sidecar, and reads the photo beside it with 10,000 keywords.
+TEST_F(FileReconcilerThreadTest, ASidecarOfTensOfThousandsOfDistinctNamesHoldsNoReader)
+{
+    const QByteArray head = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                            "xmlns:my='http://example.com/my/' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
+    const QByteArray tail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    QByteArray names, keywords;
+    for (int i = 0; i < 40000; ++i)
+        names += "<my:p" + QByteArray::number(i) + ">v</my:p" + QByteArray::number(i) + ">";
+    for (int i = 0; i < 10000; ++i)
+        keywords += "<rdf:li>k" + QByteArray::number(i) + "</rdf:li>";
+    const QByteArray hostile = head + names + tail;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(write(root + "a.jpg.xmp", hostile));
+    ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(write(root + "b.jpg.xmp", head + "<dc:subject><rdf:Bag>" + keywords + "</rdf:Bag></dc:subject>" + tail));
+    start(true);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(scan(root));
+    EXPECT_TRUE(waitFor([&] { return known(root + "a.jpg") && filled(root + "b.jpg"); }, 20000));
+    EXPECT_LT(timer.elapsed(), SanitizerTiming::scaled(1000));
+    QFile sidecar(root + "a.jpg.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sidecar.readAll(), hostile);
 }
 
 TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
