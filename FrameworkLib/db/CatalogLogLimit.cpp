@@ -75,7 +75,9 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         return;
     }
     m_nextRestart = frames + kRestartFrames;
-    m_heldAt = folded;
+    // A checkpoint lock held elsewhere tells nothing of the reader (-1):
+    // the retry then waits for a fold past this commit.
+    m_heldAt = folded >= 0 ? folded : frames;
     m_behind = true;
     LogToConsole(QStringLiteral("The catalog's log holds %1 frames, %2 folded back: a reader kept it from starting "
                                 "again (%3).")

@@ -222,13 +222,6 @@ MediaCache::MediaCache(const Options& options)
     m_trimTimer.setSingleShot(true);
     m_trimTimer.setInterval(kTrimMs);
     connect(&m_trimTimer, &QTimer::timeout, this, &MediaCache::startHeapTrim);
-    m_idleTrimTimer.setParent(this);
-    m_idleTrimTimer.setSingleShot(true);
-    m_idleTrimTimer.setInterval(kIdleTrimMs);
-    connect(&m_idleTrimTimer, &QTimer::timeout, this, [this] {
-        if (m_running.isEmpty())
-            startHeapTrim();
-    });
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("Debug"));
@@ -309,7 +302,6 @@ void MediaCache::shutdown()
     m_shutDown = true;
     m_processTimer.stop();
     m_trimTimer.stop();
-    m_idleTrimTimer.stop();
     m_compressTimer.stop();
     stopBackgroundWorkers();
     // A job that was handed to a worker may not have begun yet; every worker

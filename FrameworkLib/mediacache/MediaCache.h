@@ -81,10 +81,6 @@ public:
     static constexpr int kAnalysisShortSide = 200;
     // How often the heaps are trimmed while the queue is in use.
     static constexpr int kTrimMs = 2000;
-    // How long the jobs must have been quiet before the heaps are trimmed
-    // once more: the last jobs of a burst free their work after the last
-    // periodic trim.
-    static constexpr int kIdleTrimMs = 1500;
     static IntRect analysisRect(int pixelWidth, int pixelHeight)
     {
         const int shorter = std::min(pixelWidth, pixelHeight);
@@ -420,7 +416,6 @@ private:
     // back: the workers' decodes and resizes leave them behind in every
     // thread's arena.
     QTimer m_trimTimer;
-    QTimer m_idleTrimTimer;
     QElapsedTimer m_lastBusy;
     QHash<LockTicket<DualFolderLockData>*, QList<int>> m_pendingLocks;
     QHash<LockTicket<DualFolderLockData>*, LockTicketPtr<DualFolderLockData>> m_pendingTickets;

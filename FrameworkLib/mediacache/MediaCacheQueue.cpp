@@ -405,8 +405,10 @@ void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& d
         return;
     if (!m_processTimer.isActive())
         m_processTimer.start();
-    // Restarted by every job's end: it fires once the burst is over.
-    m_idleTrimTimer.start();
+    // The last jobs of a burst free their work after the last trim: the
+    // trim comes again once the burst is over.
+    if (m_running.isEmpty())
+        m_trimTimer.start();
     if (m_running.isEmpty() && m_queue.isEmpty()) {
         if (m_sourceReadsSinceCompression.load() >= 11 && !isCompressing() && m_standalone)
             m_compressTimer.start();

@@ -91,9 +91,10 @@ void MediaCompressor::setCompressedData(const QByteArray& form)
 {
     std::lock_guard<std::mutex> locker(m_formMutex);
     m_form = form;
-    // A form grown by a stream or read from a file keeps up to twice its
-    // size allocated; the budget counts only its size.
-    m_form.squeeze();
+    // A form grown by a stream keeps up to twice its size allocated; the
+    // budget counts only its size. One of its own size is kept as it is.
+    if (m_form.capacity() > m_form.size())
+        m_form.squeeze();
     m_size.store(uint64_t(form.size()), std::memory_order_release);
     if (form.isEmpty())
         m_valid.store(false, std::memory_order_release);

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <chrono>
 #include <new>
@@ -19,21 +20,15 @@ SourceDecodeAhead::SourceDecodeAhead()
 SourceDecodeAhead::~SourceDecodeAhead()
 {
     cancel();
+    std::list<std::shared_ptr<Entry>> ended;
     std::list<std::shared_ptr<Entry>> stuck;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
+        ended = endedStopping();
         stuck.swap(m_shared->stopping);
     }
+    join(ended);
     for (const auto& entry : stuck) {
-        bool running = false;
-        {
-            std::lock_guard<std::mutex> lock(m_shared->mutex);
-            running = entry->running;
-        }
-        if (!running) {
-            entry->thread.join();
-            continue;
-        }
         // Nothing waits for it any more; it holds all it uses.
         LogToConsole(QStringLiteral("Decode ahead: the read of %1 is still under way as its cache goes")
                          .arg(entry->key.section(QLatin1Char('\x1f'), 0, 0)));
@@ -206,6 +201,7 @@ void SourceDecodeAhead::drop(std::list<std::shared_ptr<Entry>>& entries)
     if (entries.empty())
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+    QStringList stuck;
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
         for (const auto& entry : entries) {
@@ -226,12 +222,14 @@ void SourceDecodeAhead::drop(std::list<std::shared_ptr<Entry>>& entries)
                 ++it;
                 continue;
             }
-            LogToConsole(QStringLiteral("Decode ahead: the read of %1 did not stop within %2 ms; it ends on its own")
-                             .arg((*it)->key.section(QLatin1Char('\x1f'), 0, 0))
-                             .arg(kStopWaitMs));
+            stuck.push_back((*it)->key);
             m_shared->stopping.push_back(*it);
             it = entries.erase(it);
         }
     }
+    for (const QString& key : stuck)
+        LogToConsole(QStringLiteral("Decode ahead: the read of %1 did not stop within %2 ms; it ends on its own")
+                         .arg(key.section(QLatin1Char('\x1f'), 0, 0))
+                         .arg(kStopWaitMs));
     join(entries);
 }

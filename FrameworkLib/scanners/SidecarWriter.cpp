@@ -527,18 +527,21 @@ void SidecarWriter::internalQuit()
         LogToConsole(QStringLiteral("SidecarWriter: quitting with %1 item loads unanswered; their sidecars are not "
                                     "written")
                          .arg(pendingRequests_.load()));
-    MediaList refused;
+    int refused = 0;
     {
         QMutexLocker lock(&writeMutex_);
         lockedPaths_.clear();
         heldPaths_.clear();
-        for (auto it = refusedWhileHeld_.cbegin(); it != refusedWhileHeld_.cend(); ++it) {
-            if (QFileInfo::exists(it.key().toString()))
-                refused << it.value();
-        }
+        // Still held: their deletes are under way, and a sidecar written now
+        // would stand beside a photograph that goes. The catalog keeps
+        // their edits.
+        refused = refusedWhileHeld_.size();
         refusedWhileHeld_.clear();
     }
-    queueItems(kRetryLane, refused);
+    if (refused > 0)
+        LogToConsole(QStringLiteral("SidecarWriter: quitting while %1 photographs are being deleted; their "
+                                    "sidecars are not written")
+                         .arg(refused));
     // Everything queued and set aside, then the one retry of what failed.
     dump(MediaList(), true);
     if (!queue_.isEmpty())

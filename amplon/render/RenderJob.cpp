@@ -385,6 +385,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
             }
             if (stage.RunsWithNextStage() && !stageTasks.empty())
             {
+                if (!held.empty())
+                {
+                    Log("two stages in a row asked to run with the next; the render cannot join three");
+                    held.clear();
+                    return BFResult(BFResult::kFailure);
+                }
                 held = std::move(stageTasks);
                 heldInput = context.input.get();
                 return BFResult(BFResult::kSuccess);

@@ -176,13 +176,15 @@ TEST_F(SidecarWriterTest, AWriteRefusedWhileADeleteHeldThePhotoIsWrittenOnlyIfTh
         writer->enqueue(1, {item});
         writer->requestDump({}, true);
         EXPECT_FALSE(QFile::exists(folder + c.name + ".xmp"));
-        if (!c.photoStays)
+        if (!c.photoStays) {
             ASSERT_TRUE(QFile::remove(folder + c.name));
+        }
         SidecarHold::release(item->mediaFile().path());
         writer->requestDump({}, true);
         EXPECT_EQ(QFile::exists(folder + c.name + ".xmp"), c.photoStays);
-        if (c.photoStays)
+        if (c.photoStays) {
             EXPECT_EQ(readAll(folder + c.name + ".xmp"), item->id().toByteArray());
+        }
     }
 }
 
