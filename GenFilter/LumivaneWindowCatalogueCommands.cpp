@@ -127,6 +127,9 @@ void LumivaneWindow::renameCurrentItem()
     activateWindow();
     raise();
     view->setFocus(Qt::OtherFocusReason);
+    // Photos that arrived since the last paint have no cells yet; without
+    // them the name could not be edited in its cell.
+    view->revealNow();
     master->renameCurrent();
 }
 

@@ -109,6 +109,9 @@ public:
     using DragRunner = std::function<void(QDrag* drag)>;
     void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     void startDrag(ThumbnailModel* thumbnail) { onStartDrag(thumbnail); }
+    // The cells in view brought up to date now rather than at the next
+    // paint, for a command that needs the current cell's controls at once.
+    void revealNow();
 
 public slots:
     void ready();

@@ -35,6 +35,12 @@ void ThumbnailGroupView::onScrolled()
     updateRevealedThumbnails();
 }
 
+void ThumbnailGroupView::revealNow()
+{
+    updateRevealedRect();
+    updateRevealedThumbnails();
+}
+
 void ThumbnailGroupView::updateRevealedRect()
 {
     if (m_group && isVisible() && m_ready)

@@ -511,12 +511,15 @@ TEST_F(CatalogOperationsTest, AddedItemsAreLinkedToTheValuesTheirAttributesName)
     m.focusDistance = 3.0f;
     changed->setMetadata(m);
     // While the writer is busy, the add and the change wait in its queue
-    // and share its next transaction.
+    // and share its next transaction. The busy count walks joined copies of
+    // one ten-row list, which SQLite does without an allocation per row: a
+    // recursive count allocates for each row, and under the leak checks'
+    // full unwinding that took forty times as long.
     DBQueryGroup busy;
     busy.priority = 0;
     busy.targetDatabases = 1;
-    busy.addQuery(DBQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                         "3000000) SELECT COUNT(*) FROM n")),
+    busy.addQuery(DBQuery(QStringLiteral("WITH d(i) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)) "
+                                         "SELECT COUNT(*) FROM d a, d b, d c, d e, d f, d g, d h, d k")),
                   {});
     DBManager::execQueryGroup(busy);
     QObject parent;
