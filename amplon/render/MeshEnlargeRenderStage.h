@@ -48,7 +48,11 @@ public:
         auto enlarged = std::make_shared<Image<T>>(block.organization, area);
         auto planes = std::make_shared<SourcePlanes<T>>();
         int const channels = block.organization.totalChannels;
-        int const strips = StripCount(area, channels, k.sx, k.sy, taskCount, amplon->meshBudget);
+        // Only the final render's runner holds the stage to its bound; the
+        // preview's runs every task at once, so shorter strips would only
+        // cost it their margins.
+        double const budget = context.mode == 0 ? amplon->meshBudget : 0.0;
+        int const strips = StripCount(area, channels, k.sx, k.sy, taskCount, budget);
         for (IntRect const& strip : HorizontalStrips(area, strips))
         {
             if (strip.IsEmpty())
@@ -60,8 +64,8 @@ public:
             amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
-        if (amplon->meshBudget > 0.0)
-            atOnce = MeshesAtOnce(area, channels, k.sx, k.sy, strips, amplon->meshBudget);
+        if (budget > 0.0)
+            atOnce = MeshesAtOnce(area, channels, k.sx, k.sy, strips, budget);
         return tasks;
     }
 

@@ -126,6 +126,9 @@ private:
             size_t const i = NextReady();
             if (i == tasks.size())
             {
+                // NextReady may have ended the last tasks unrun.
+                if (first >= tasks.size())
+                    return;
                 // Every task left waits on one still running.
                 changed.wait(lock);
                 continue;
@@ -144,8 +147,10 @@ private:
         }
     }
 
-    // The first waiting task that may start, tasks.size() if none; tasks
-    // whose forerunner failed end unrun on the way.
+    // The first waiting task that may start, tasks.size() if none. Once a
+    // task has failed, so has the run: the tasks still waiting end unrun on
+    // the way (finished strips would only pile up for a delivery that never
+    // comes).
     size_t NextReady()
     {
         for (size_t i = first; i < tasks.size(); ++i)
@@ -153,6 +158,11 @@ private:
             TaskState& s = state[i];
             if (s.step != Step::waiting)
                 continue;
+            if (anyFailed)
+            {
+                Ended(i, false);
+                continue;
+            }
             bool ready = true, failed = false;
             for (size_t before : s.after)
             {
@@ -176,6 +186,7 @@ private:
         if (s.step == Step::running && s.group != kNoGroup)
             --bounds[s.group].running;
         s.step = succeeded ? Step::ended : Step::failed;
+        anyFailed = anyFailed || !succeeded;
         while (first < tasks.size() && state[first].step != Step::waiting)
             ++first;
         changed.notify_all();
@@ -193,6 +204,7 @@ private:
     // The first task not yet started.
     size_t first = 0;
     size_t done = 0;
+    bool anyFailed = false;
     BFResult result;
 };
 

@@ -243,12 +243,39 @@ TEST(RunStageTasks, RunsAtMostTheGivenNumberAtOnce)
     }
 }
 
+// Once a task has failed the run has: the tasks still waiting end unrun.
+// One at a time, so the failing first task ends before any other starts.
+TEST(RunStageTasks, TheTasksStillWaitingWhenOneFailsEndUnrun)
+{
+    struct Task : RenderStageTask<unsigned char>
+    {
+        Task(std::atomic<int>& ran, bool throws) : RenderStageTask(nullptr, nullptr), runs(ran), fails(throws) {}
+        void Run() override
+        {
+            ++runs;
+            if (fails)
+                throw std::runtime_error("failed");
+        }
+        std::atomic<int>& runs;
+        bool fails;
+    };
+    std::atomic<int> runs{0};
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
+    for (int i = 0; i < 6; ++i)
+        tasks.push_back(std::make_shared<Task>(runs, i == 0));
+    FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
+    ProgressRange range(progress, 0.0, 1.0);
+    EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr, 1).code, -1);
+    EXPECT_EQ(runs, 1);
+}
+
 // Two stages run together: six tasks of a stage that lets two run at once,
 // and six of the next, each reading the results of two of the first
 // (follower j those of j and j + 1). No follower starts before the tasks it
 // reads have ended, the bound holds, the followers of a failed task do not
-// run, and the first follower starts as soon as it may, long before the
-// first stage's last task.
+// run (nor, once it has failed, anything still waiting), and the first
+// follower starts as soon as it may, long before the first stage's last
+// task.
 TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
 {
     struct Bounded : RenderStage<unsigned char>
@@ -324,19 +351,23 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
         auto joined = JoinStageTasks<unsigned char>(std::move(earlier), std::move(later));
         EXPECT_EQ(RunStageTasks<unsigned char>(std::move(joined), range, progress, nullptr).code, -1);
         EXPECT_LE(log.highest, 2);
-        for (auto const& task : first)
-            EXPECT_GT(task->end, 0);
+        EXPECT_GT(first[3]->end, 0);
         for (int j = 0; j < 6; ++j)
         {
             bool const readsFailed = j == 2 || j == 3;
-            EXPECT_EQ(second[j]->start == 0, readsFailed) << "follower " << j;
+            if (readsFailed) {
+                EXPECT_EQ(second[j]->start, 0) << "follower " << j;
+            }
             for (RenderStageTask<unsigned char> const* before : second[j]->after) {
                 if (second[j]->start > 0) {
                     EXPECT_GT(second[j]->start, static_cast<Timed const*>(before)->end) << "follower " << j;
                 }
             }
         }
-        EXPECT_LT(second[0]->start, first[4]->start);
+        EXPECT_GT(second[0]->start, 0);
+        if (first[4]->start > 0) {
+            EXPECT_LT(second[0]->start, first[4]->start);
+        }
     }
 }
 
