@@ -259,8 +259,9 @@ TEST(StreamedSave, AFileThatCannotBeOpenedFailsTheImageWithItsCause)
 }
 
 // A TIFF whose rows would not fit one strip of a classic TIFF is not
-// streamed: the whole result's write takes it (as several strips).
-TEST(StreamedSave, ATiffTooLargeForOneStripIsWrittenWhole)
+// streamed: no streamed file is made for it, so the whole result's write
+// (in several strips) takes it.
+TEST(StreamedSave, ATiffTooLargeForOneStripIsNotStreamed)
 {
     QTemporaryDir dir;
     ImageIO io;
