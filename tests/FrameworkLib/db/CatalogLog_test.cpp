@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -153,11 +154,11 @@ bool fileAloneHolds(const QString& path, int rows)
            rows;
 }
 
-// Queues `groups` groups of 50 inserts of about 1 kB each at once, so that
-// the writer runs them as a run of transactions.
-void queueBurst(Database& database, int groups, const QString& tag)
+// Queues `groups` groups of 50 inserts of about `rowBytes` each at once, so
+// that the writer runs them as a run of transactions.
+void queueBurst(Database& database, int groups, const QString& tag, int rowBytes = 1000)
 {
-    const QString padding(1000, QLatin1Char('p'));
+    const QString padding(rowBytes, QLatin1Char('p'));
     for (int g = 0; g < groups; ++g) {
         DBQueryGroup group;
         for (int r = 0; r < 50; ++r)
@@ -208,9 +209,28 @@ TEST(CatalogLog, TheFileCatchesUpWithItsLogOnceTheWriterIsIdle)
     database.shutdown();
 }
 
+// The checkpoint sequence in a log's header (bytes 12 to 15), which the
+// writer raises each time it starts the log again from its beginning; -1
+// while the log has no header. Read from the file's bytes, so that looking
+// holds no snapshot back.
+qint64 logSequence(const QString& logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = log.read(32);
+    if (header.size() < 32)
+        return -1;
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(header.constData()) + 12);
+}
+
 // A reader holds its snapshot across the point where the log should start
 // again, for longer than a commit waits for it, then lets go while the
 // writes go on: the log starts again at the next commit, not a step later.
+// Nothing reads the catalog between the release and that start, so only
+// the transaction under way can add to the log meanwhile: its rows are
+// short (a 1 kB path overflows its index entry onto a page of its own, and
+// a transaction of them writes more than half a step).
 TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
 {
     QTemporaryDir dir;
@@ -223,25 +243,32 @@ TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM Folders", nullptr, nullptr, nullptr), SQLITE_OK);
-    // About 80 MB of rows and their index: five steps of the log.
-    const int kGroups = 800;
-    queueBurst(database, kGroups, QStringLiteral("h"));
+    // About 40 MB of rows and their index: more than two steps of the log,
+    // in transactions of a few MB.
+    const int kGroups = 2000;
+    queueBurst(database, kGroups, QStringLiteral("h"), 150);
     qint64 largest = 0;
     const auto logSize = [&] {
         largest = std::max(largest, QFileInfo(logPath).size());
-        return QFileInfo(logPath).size();
+        return largest;
     };
     // A few MB past the step: the commit there waited for the reader and
     // gave up.
     ASSERT_TRUE(waitFor([&] { return logSize() > step + (4 << 20); }, 120000)) << "log " << logSize();
+    const qint64 heldSequence = logSequence(logPath);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     const qint64 atRelease = largest;
+    EXPECT_TRUE(waitWhileProgressing([&] { return logSequence(logPath) != heldSequence; }, logSize, 30000))
+        << "the log did not start again; at release " << atRelease << ", largest " << largest;
+    // What the transaction under way when the reader let go added, well
+    // short of the next step.
+    EXPECT_LT(logSize(), atRelease + step / 2) << "at release " << atRelease;
+
     const QString newest = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/h/%'");
     int rows = 0;
     EXPECT_TRUE(waitWhileProgressing(
         [&] {
-            logSize();
             QThread::msleep(20);
             rows = CatalogInspector(path).value(newest).toInt();
             return rows == kGroups * 50;
@@ -249,9 +276,6 @@ TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
         [&] { return qint64(rows); }, 30000))
         << rows << " rows";
     database.shutdown();
-    // What the commits under way when the reader let go added, well short
-    // of the next step.
-    EXPECT_LT(largest, atRelease + step / 2) << "at release " << atRelease << ", largest " << largest;
 }
 
 // The frames of a catalog's log a passive checkpoint through a connection
