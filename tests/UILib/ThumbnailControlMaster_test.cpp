@@ -74,7 +74,9 @@ QString fakeEditor(const QTemporaryDir& folder, const QString& log)
     QFile script(editor);
     if (!script.open(QIODevice::WriteOnly))
         return QString();
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" >> '%1'\necho >> '%1'\n").arg(log).toUtf8());
+    // One write a run: editors started at once must not interleave their lines.
+    script.write(
+        QStringLiteral("#!/bin/sh\nline=$(printf '%s|' \"$@\")\nprintf '%s\\n' \"$line\" >> '%1'\n").arg(log).toUtf8());
     script.close();
     QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return editor;

@@ -244,7 +244,8 @@ TEST_F(PluginImageSwitchTest, AShowWaitsForItsPixelsWithoutHoldingTheGuiThread)
 
     peer.write("go\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 60000)) << peer.readAllStandardError().toStdString();
-    EXPECT_TRUE(said().contains(QStringLiteral("handed 3")));
+    // The host says so after its last block went out: it may come after the window.
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("handed 3")));
     EXPECT_EQ(adapter->currentImageID(), 3);
     EXPECT_TRUE(adapter->thumbnailSource(3, QSize()));
 }
@@ -270,6 +271,7 @@ TEST_F(PluginImageSwitchTest, AShowDuringAStripFetchDoesNotHoldTheGuiThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows == 1; }, 60000)) << said().join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(adapter->currentImageID(), 1);
     EXPECT_TRUE(adapter->thumbnailSource(1, QSize()));
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("handed 1"), 2));
     EXPECT_EQ(said().count(QStringLiteral("handed 1")), 2);
     EXPECT_FALSE(said().contains(QStringLiteral("handed 2")));
 }
@@ -585,6 +587,7 @@ TEST_F(PluginImageSwitchTest, TheShownImageWithoutPixelsHeldIsReadWhileTheWindow
     EXPECT_TRUE(QTest::qWaitFor([&] { return pictureSize() == QSize(1024, 555); }, 60000)) << pictureSize().height();
     EXPECT_EQ(adapter->currentImageID(), 2);
     EXPECT_TRUE(adapter->thumbnailSource(2, QSize()));
+    EXPECT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
     EXPECT_EQ(said().count(QStringLiteral("reading 2")), 1);
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
 }

@@ -50,6 +50,8 @@ TEST_F(PluginLinkTurnsTest, AGuiReadDuringAFetchWaitsForOneBlockOfIt)
 
     ASSERT_TRUE(waitUntilFetched(2));
     EXPECT_EQ(fetched, (QList<int>{2}));
+    // The host says it handed the image after its last block went out.
+    ASSERT_TRUE(waitUntilSaid(QStringLiteral("handed 2")));
     EXPECT_EQ(said().count(QStringLiteral("reading 2")), 2) << said().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(said().count(QStringLiteral("handed 2")), 1);
 }
