@@ -2,6 +2,7 @@
 // home. The program is found through LV_LUMIVANE_PROGRAM, or beside the
 // test folder in the build tree.
 
+#include "ChildStacks.h"
 #include "ChildProgram.h"
 #include "PlatformHelpers.h"
 
@@ -181,7 +182,8 @@ TEST_F(LumivaneProgram, TheProgramOfTheBuildTreeListsItsFactoryPresets)
     // The panel says what it listed once the window is up.
     ASSERT_TRUE(waitForLog("Presets: ")) << log().toStdString();
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(60000))
+        << log().toStdString() << "\n" << childStacks(process.processId()).toStdString();
     const QString text = log();
     const QString data = QFileInfo(QFileInfo(program).absolutePath() + "/../share/Lumivane Software/Lumivane X7")
                              .absoluteFilePath();
