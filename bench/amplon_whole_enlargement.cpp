@@ -2,13 +2,17 @@
 // write a JPEG), beside ImageMagick's Lanczos (convert -filter Lanczos
 // -resize) in the same run, 2x and 4x to 6- and 24-megapixel outputs. Each
 // side is a process of its own, timed from start to end; the sides take
-// turns (Amplon, Amplon without grain, ImageMagick, five rounds), so that a
+// turns (Amplon, Amplon without grain, Amplon without grain or output
+// sharpening, ImageMagick, five rounds), so that a
 // changing machine load falls on all of them alike. Reported per side: the
 // fastest and the median wall time, the median processor time (user and
 // system) and the largest peak resident memory, from the kernel (wait4). Quality: ground
 // truths made by ImageMagick (plasma fractals with drawn edges and text,
 // slightly blurred like a lens), shrunk by a box filter and enlarged back,
-// PSNR over RGB and SSIM on luma against the ground truth.
+// PSNR over RGB and SSIM on luma against the ground truth. Both sides write
+// JPEGs of quality 95 with the colour at full resolution (4:4:4, which
+// ImageMagick chooses itself from quality 90 up), so that neither loses
+// more to its encoder than the other.
 // Goals at 24 MP out: at most 1.5 times ImageMagick's time, peak memory
 // under three times the output's size (its 8-bit RGB samples, 72 MB at 24
 // MP, so 216 MB), PSNR and SSIM at least ImageMagick's.
@@ -19,7 +23,9 @@
 // OpenCV, whose image codecs alone bring in over a hundred libraries and
 // 0.1 s of start). Beside the defaults the figures hold a run without
 // grain: the grain is noise by design, which a ground truth counts against
-// the enlargement.
+// the enlargement; and one without the output sharpening either (its
+// device "None"): the default sharpens for a screen, which a ground truth
+// counts against it too.
 
 #include <benchmark/benchmark.h>
 
@@ -226,9 +232,14 @@ struct Side
     char const* name;
     // Amplon's grain amount ("-1": the default); none: ImageMagick.
     char const* grain;
+    // Amplon's output-sharpening method ("-1": the default).
+    char const* outputSharpening;
 };
 
-constexpr Side kSides[] = {{"amplon", "-1"}, {"amplon_nograin", "0"}, {"magick", nullptr}};
+constexpr Side kSides[] = {{"amplon", "-1", "-1"},
+                           {"amplon_nograin", "0", "-1"},
+                           {"amplon_plain", "0", "0"},
+                           {"magick", nullptr, nullptr}};
 
 // One case, factor and the output's size: every side in turn, kRounds times.
 // The counters are per side (prefixed by its name), and the ratios of
@@ -250,7 +261,8 @@ void BM_WholeEnlargement(benchmark::State& state)
     {
         std::string const out = PathOf(std::string(side.name) + ".jpg");
         outs.push_back(out);
-        commands.push_back(side.grain ? std::vector<std::string>{EnlargeProgram, in, out, std::to_string(factor), side.grain}
+        commands.push_back(side.grain ? std::vector<std::string>{EnlargeProgram, in, out, std::to_string(factor), side.grain,
+                                                                           side.outputSharpening}
                                       : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
                                                                  std::to_string(100 * factor) + "%", "-quality",
                                                                  std::to_string(kJpegQuality), out});

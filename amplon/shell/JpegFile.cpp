@@ -19,6 +19,10 @@ namespace amplon {
 
 namespace {
 
+// From this quality up the colour is written at full resolution (4:4:4),
+// below it at half in both directions (4:2:0), libjpeg's default.
+constexpr int kWholeChromaQuality = 90;
+
 // libjpeg's fatal errors jump back into the step that called it; each step
 // below holds no object with a destructor, so nothing is skipped.
 struct ErrorManager
@@ -108,6 +112,11 @@ bool StartEncoder(jpeg_compress_struct& info, ErrorManager& error, FILE* file, i
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    // At high qualities halved chroma is most of what the file loses, on
+    // the fine coloured edges an enlargement is made for: keep it whole.
+    if (quality >= kWholeChromaQuality)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     if (pixelsPerInch >= 1.0 && pixelsPerInch <= 65535.0)
     {
         info.density_unit = 1;

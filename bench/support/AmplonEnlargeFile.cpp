@@ -1,7 +1,8 @@
 // The Amplon side of the whole-enlargement benchmark, a program of its own:
-// "amplon_enlarge_file IN OUT FACTOR [GRAIN]" reads IN with the program's
-// own reader, enlarges it by FACTOR through a render job (default settings,
-// or the given grain amount; -1 keeps the default) and writes OUT as a JPEG
+// "amplon_enlarge_file IN OUT FACTOR [GRAIN [SHARPENING]]" reads IN with the
+// program's own reader, enlarges it by FACTOR through a render job (default
+// settings, or the given grain amount and output-sharpening method; -1 keeps
+// the default) and writes OUT as a JPEG
 // of quality 95 (or a TIFF, by its suffix), its rows as the render finishes
 // them, as amplon3 saves. The stages' times go to standard error for a
 // profile of one run.
@@ -29,7 +30,7 @@ namespace
 
 constexpr float kJpegQuality = 0.95f;
 
-int EnlargeFile(char const* in, char const* out, int factor, int grain)
+int EnlargeFile(char const* in, char const* out, int factor, int grain, int outputSharpening)
 {
     auto const start = std::chrono::steady_clock::now();
     auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -48,6 +49,8 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain)
         job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
         if (grain >= 0)
             job.parameters.insert(amplon::keys::GrainAmount, grain);
+        if (outputSharpening >= 0)
+            job.parameters.insert(amplon::keys::OutputSharpeningMethod, outputSharpening);
         job.pixelOrganization = io.image->organization;
         job.sourceArea = job.renderArea = job.wholeSourceArea = a;
         job.source = io.image;
@@ -85,13 +88,14 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5)
+    if (argc < 4 || argc > 6)
     {
-        std::fprintf(stderr, "usage: amplon_enlarge_file IN OUT FACTOR [GRAIN]\n");
+        std::fprintf(stderr, "usage: amplon_enlarge_file IN OUT FACTOR [GRAIN [SHARPENING]]\n");
         return 2;
     }
     // The allocator as amplon3's main sets it.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QCoreApplication app(argc, argv);
-    return EnlargeFile(argv[1], argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : -1);
+    return EnlargeFile(argv[1], argv[2], std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : -1,
+                       argc == 6 ? std::atoi(argv[5]) : -1);
 }

@@ -450,6 +450,54 @@ TEST(EndToEnd, JpegRepairGivesTheSameBytesForAnyCut)
     EXPECT_FALSE(SamePixels(*single, *plain));
 }
 
+// Pixel centres sit in the middle of their cells, so a source position u
+// lands on (u + 0.5) f - 0.5 in an output f times as large. The centroid of
+// a round spot off the grid (over its background) lands there at 2x and
+// 4x, through the default steps (whose sharpening is symmetric about the
+// spot); and flat fields keep their level to the sample: no step shifts
+// the picture or biases its rounding.
+TEST(EndToEnd, SpotsLandWherePixelCentresMapAndFlatLevelsStay)
+{
+    IntRect const area(0, 0, 40, 36);
+    double const cx = 17.3, cy = 19.6, background = 60.0;
+    auto const spot = std::make_shared<Image<unsigned char>>(MakeImage<unsigned char>(Rgb(), area, [&](int x, int y, int) {
+        double const r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return std::floor(background + 150.0 * std::exp(-r2 / 8.0) + 0.5);
+    }));
+    RenderSetup s;
+    s.extra = {{keys::GrainAmount, 0}};
+    for (int factor : {2, 4})
+    {
+        s.factor = factor;
+        auto const out = Render<unsigned char>(spot, s);
+        double sum = 0.0, sumX = 0.0, sumY = 0.0;
+        for (int y = out->area.top; y < out->area.bottom; ++y)
+            for (int x = out->area.left; x < out->area.right; ++x)
+            {
+                double const v = out->PixelAt(x, y)[1] - background;
+                sum += v;
+                sumX += v * x;
+                sumY += v * y;
+            }
+        ASSERT_GT(sum, 0.0);
+        EXPECT_NEAR(sumX / sum, (cx + 0.5) * factor - 0.5, 0.1) << factor;
+        EXPECT_NEAR(sumY / sum, (cy + 0.5) * factor - 0.5, 0.1) << factor;
+    }
+    s.factor = 2;
+    for (int level : {0, 1, 37, 128, 254, 255})
+    {
+        auto const flat = std::make_shared<Image<unsigned char>>(
+            MakeImage<unsigned char>(Rgb(), area, [level](int, int, int) { return double(level); }));
+        auto const out = Render<unsigned char>(flat, s);
+        int off = 0;
+        for (int y = out->area.top; y < out->area.bottom; ++y)
+            for (int x = out->area.left; x < out->area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    off += out->PixelAt(x, y)[c] != level;
+        EXPECT_EQ(off, 0) << level;
+    }
+}
+
 TEST(EndToEnd, ReductionAndSameSizeRender)
 {
     auto const source = TestPicture<unsigned char>(Rgb(), IntRect(0, 0, 60, 40), 255);

@@ -190,6 +190,50 @@ TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
     }
 }
 
+// Columns of pure red and pure blue in turn: from quality 0.9 up the colour
+// is kept at full resolution (4:4:4), so each column stays its own colour;
+// below, halved chroma (4:2:0) blends neighbours towards purple.
+TEST_F(ImageIOTest, HighQualityJpegsKeepTheColourOfEveryPixel)
+{
+    int const width = 32, height = 16;
+    struct Case
+    {
+        float quality;
+        char const* subsampling;  // exiftool's YCbCrSubSampling, horizontal and vertical
+        bool columnsKept;
+    };
+    for (Case const& c : {Case{0.95f, "1 1", true}, Case{0.9f, "1 1", true}, Case{0.89f, "2 2", false},
+                          Case{0.6f, "2 2", false}})
+    {
+        auto pixels = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                      IntRect(0, 0, width, height), 1);
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = static_cast<unsigned char*>(pixels->data) + int64_t(y) * pixels->rowStride;
+            for (int x = 0; x < width; ++x)
+            {
+                row[x * 3] = x % 2 ? 0 : 255;
+                row[x * 3 + 1] = 0;
+                row[x * 3 + 2] = x % 2 ? 255 : 0;
+            }
+        }
+        QString const out = file(QStringLiteral("columns%1.jpg").arg(int(c.quality * 100)));
+        ImageIO io;
+        io.write(QString(), out, FilterParameters(), pixels, c.quality);
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-YCbCrSubSampling")), QString::fromLatin1(c.subsampling)) << c.quality;
+        ImageIO back;
+        back.read(out);
+        bool kept = true;
+        for (int x = 8; x < 24; ++x)
+        {
+            std::vector<int> const p = PixelOf<uint8_t>(*back.image, x, height / 2);
+            int const redOverBlue = x % 2 ? p[2] - p[0] : p[0] - p[2];
+            kept = kept && redOverBlue > 150;
+        }
+        EXPECT_EQ(kept, c.columnsKept) << c.quality;
+    }
+}
+
 // Grey and CMYK TIFFs, as ImageMagick makes them from known samples, are
 // refused as "Unsupported image format." whatever their depth, polarity,
 // tiling, profile or orientation: the application works on RGB only.
