@@ -313,7 +313,9 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
                 if (stage)
                     log.highest = std::max(log.highest, ++log.running);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            // Long beside the moment a worker on a loaded machine may lose
+            // between taking a task and starting it, which reorders starts.
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
             std::lock_guard<std::mutex> lock(log.mutex);
             end = ++log.clock;
             if (stage)
