@@ -77,9 +77,6 @@ public:
                 r.upper[m] = uint8_t(hashedIndex[permutation[m] ^ cj0]);
                 r.lower[m] = uint8_t(hashedIndex[permutation[m] ^ cj1]);
             }
-            // Read past the last column by a whole-word look-up, never used.
-            std::fill_n(r.upper + kPermutationSize, 4, uint8_t(0));
-            std::fill_n(r.lower + kPermutationSize, 4, uint8_t(0));
             py = py * 2.0f;
             pxFirst = pxFirst * 2.0f;
             pxLast = pxLast * 2.0f;

@@ -9,7 +9,8 @@ namespace amplon {
 // the row's two lattice rows and the row's fades), the octave sums of a run
 // of pixels. Eight pixels at a time with AVX2 where the processor has it,
 // every lane doing the single-pixel operations in the same order, so the
-// sums are the same bits either way.
+// sums are the same bits either way. The look-ups stay plain reads: on the
+// processors measured a gather costs more than the reads it stands for.
 class FractalRow
 {
 public:
@@ -22,10 +23,9 @@ public:
         float offset = 0.0f;
         float fy = 0.0f, fy1 = 0.0f, sy = 0.0f, sy1 = 0.0f;
         // Offset into the value table of lattice column m (mod kColumns) on
-        // the cell's upper and lower row, with room for a four-byte read at
-        // the last column.
-        uint8_t upper[kColumns + 4];
-        uint8_t lower[kColumns + 4];
+        // the cell's upper and lower row.
+        uint8_t upper[kColumns];
+        uint8_t lower[kColumns];
         // Per table offset h: half the first value and the second of the
         // entry, and its third times the offsets from the upper and lower
         // row; one read gives a corner all it takes.
