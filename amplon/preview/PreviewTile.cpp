@@ -1025,10 +1025,8 @@ void PreviewTile::startDisplay()
     auto work = std::make_shared<DisplayWork>();
     ScreenCorrection const screen =
         ScreenCorrectionOf(adapter, Vector2<int>(displayPosition.x(), displayPosition.y()));
-    work->in = DisplayWork::Inputs{source,   stageOutput,   sourceRect,
-                                   renderRect, neededRect,  shownPart(),
-                                   viewRect, interpolation, adapter.inputPixelOrganization().hasAlpha,
-                                   screen,   abortTester};
+    work->in = DisplayWork::Inputs{source, stageOutput, sourceRect, renderRect, neededRect, shownPart(), viewRect,
+                                   interpolation, adapter.inputPixelOrganization().hasAlpha, screen, abortTester};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
