@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "FractalRow.h"
 #include "NoiseField.h"
 
 namespace amplon {
@@ -36,34 +37,25 @@ public:
     // the same values as OctaveSum, with what depends only on the row worked
     // out once per row: per octave the table entry of every lattice column
     // on the row's two lattice rows, and the products of the entries with
-    // the row's offsets. A pixel then takes four entries by one look-up each.
-    void OctaveSumRow(int y, int x0, int count, float* out) const
+    // the row's offsets. A pixel then takes four entries by one look-up each,
+    // eight pixels at a time where the processor can (wide).
+    void OctaveSumRow(int y, int x0, int count, float* out, bool wide = true) const
     {
         if (count <= 0)
             return;
+        static_assert(FractalRow::kColumns == kPermutationSize && FractalRow::kLatticeSize == kLatticeSize,
+                      "the row evaluation's lattice is the field's");
         constexpr int kMask = kPermutationSize - 1;
-        struct RowOctave
-        {
-            float fy, fy1, sy, sy1;
-            // Offset into the table of lattice column m (mod 4096) on the cell's upper and lower row.
-            uint8_t upper[kPermutationSize], lower[kPermutationSize];
-            // table[h + 2] times the offsets from the upper and lower row.
-            float upperY[kLatticeSize], lowerY[kLatticeSize];
-        };
-        std::unique_ptr<RowOctave[]> const rows(new RowOctave[kOctaves]);
-        float half[kLatticeSize], slope[kLatticeSize];
-        for (int h = 0; h < kLatticeSize; ++h)
-        {
-            half[h] = 0.5f * table[h];
-            slope[h] = table[h + 1];
-        }
+        std::unique_ptr<FractalRow::Octave[]> const rows(new FractalRow::Octave[kOctaves]);
         float py = float(y) * frequency.y;
         float pxFirst = float(x0) * frequency.x, pxLast = float(x0 + count - 1) * frequency.x;
         for (int k = 0; k < kOctaves; ++k)
         {
             float const p = py + kOffsets[k][1];
             int const j = Floor(p);
-            RowOctave& r = rows[size_t(k)];
+            FractalRow::Octave& r = rows[size_t(k)];
+            r.weight = kWeights[k];
+            r.offset = kOffsets[k][0];
             r.fy = p - float(j);
             r.fy1 = r.fy - 1.0f;
             r.sy = r.fy * r.fy * (3.0f - 2.0f * r.fy);
@@ -71,8 +63,10 @@ public:
             int const cj0 = j & kMask, cj1 = (j + 1) & kMask;
             for (int h = 0; h < kLatticeSize; ++h)
             {
-                r.upperY[h] = table[h + 2] * r.fy;
-                r.lowerY[h] = table[h + 2] * r.fy1;
+                r.entries[h][0] = 0.5f * table[h];
+                r.entries[h][1] = table[h + 1];
+                r.entries[h][2] = table[h + 2] * r.fy;
+                r.entries[h][3] = table[h + 2] * r.fy1;
             }
             // The lattice columns the row's pixels reach, at most all of them.
             int const i0 = Floor(std::min(pxFirst, pxLast) + kOffsets[k][0]);
@@ -87,30 +81,7 @@ public:
             pxFirst = pxFirst * 2.0f;
             pxLast = pxLast * 2.0f;
         }
-        for (int n = 0; n < count; ++n)
-        {
-            float px = float(x0 + n) * frequency.x;
-            float sum = 0.0f;
-            for (int k = 0; k < kOctaves; ++k)
-            {
-                RowOctave const& r = rows[size_t(k)];
-                float const p = px + kOffsets[k][0];
-                int const i = Floor(p);
-                float const fx = p - float(i);
-                float const sx = fx * fx * (3.0f - 2.0f * fx);
-                int const m0 = i & kMask, m1 = (i + 1) & kMask;
-                // (0.5 t[0] + t[1] dx) + t[2] dy, as in Corner.
-                int const h00 = r.upper[m0], h10 = r.upper[m1], h01 = r.lower[m0], h11 = r.lower[m1];
-                float const v00 = (half[h00] + slope[h00] * fx) + r.upperY[h00];
-                float const v10 = (half[h10] + slope[h10] * (fx - 1.0f)) + r.upperY[h10];
-                float const v01 = (half[h01] + slope[h01] * fx) + r.lowerY[h01];
-                float const v11 = (half[h11] + slope[h11] * (fx - 1.0f)) + r.lowerY[h11];
-                float const sx1 = 1.0f - sx;
-                sum += kWeights[k] * ((((sx1 * r.sy1 * v00 + sx * r.sy1 * v10) + sx1 * r.sy * v01) + sx * r.sy * v11));
-                px = px * 2.0f;
-            }
-            out[n] = sum;
-        }
+        FractalRow::Sum(rows.get(), kOctaves, frequency.x, x0, count, out, wide);
     }
 
     static constexpr float kWeights[kOctaves] = {0.56665075f, 0.36832297f, 0.23940991f, 0.15561645f};

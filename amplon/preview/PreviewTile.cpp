@@ -16,9 +16,8 @@
 
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
-#include "DisplayCorrection.h"
+#include "CorrectedPicture.h"
 #include "GeneralFilter.h"
-#include "HostCallGate.h"
 #include "HostReadDepth.h"
 #include "IHostAdapter.h"
 #include "PixelReduction.h"
@@ -158,47 +157,33 @@ std::shared_ptr<Image<unsigned char>> ScaledForDisplay(Image<unsigned char> cons
     return display;
 }
 
-// How display pixels are corrected for the screen: through the correction
-// taken (any thread), through the host's gate (a host that corrects on any
-// thread; the work may outlive it), or through the host itself on the GUI
-// thread. None given: the pixels are left for the GUI thread.
-struct ScreenCorrecting
-{
-    DisplayCorrection const* correction = nullptr;
-    HostCallGate* gate = nullptr;
-    IHostAdapter* host = nullptr;
-    Vector2<int> at;
+// How display pixels are corrected for the screen: corrects them in place
+// or into a 4-byte buffer (out32), as the host's colorCorrect does.
+using CorrectForScreen = std::function<void(Image<unsigned char>& display, void* out32)>;
 
-    bool given() const { return correction || gate || host; }
-    // A host gone meanwhile stops the step: nobody is left to see it.
-    void operator()(Image<unsigned char>& display, void* out32) const
-    {
-        if (correction)
-            correction->apply(display, out32);
-        else if (gate)
-        {
-            if (!gate->enter([&](IHostAdapter& adapter) { adapter.colorCorrect(display, at, out32); }))
-                throw RenderAbortException();
-        }
-        else
-            host->colorCorrect(display, at, out32);
-    }
-};
-
-// Through the host itself, for the picture painted at position.
-ScreenCorrecting OnTheGuiThread(IHostAdapter& host, QPoint const& position)
+// Through what the pass took on the GUI thread, on any thread. A host gone
+// meanwhile stops the step: nobody is left to see it.
+CorrectForScreen Through(ScreenCorrection const& screen)
 {
-    ScreenCorrecting correct;
-    correct.host = &host;
-    correct.at = Vector2<int>(position.x(), position.y());
-    return correct;
+    return [&screen](Image<unsigned char>& display, void* out32) {
+        if (!screen.apply(display, out32))
+            throw RenderAbortException();
+    };
+}
+
+// Through the host itself, on the GUI thread, for the picture painted at
+// position.
+CorrectForScreen OnTheGuiThread(IHostAdapter& host, QPoint const& position)
+{
+    Vector2<int> const at(position.x(), position.y());
+    return [&host, at](Image<unsigned char>& display, void* out32) { host.colorCorrect(display, at, out32); };
 }
 
 // Scaled display pixels corrected for the screen, in the layout a pixmap
 // takes over without another pass: RGB32, or premultiplied ARGB32 for an
 // image with alpha. CMYK has no in-place correction: the host writes it
 // into a 4-byte buffer as well.
-QImage DisplayLayout(Image<unsigned char>& display, bool alpha, ScreenCorrecting const& correct)
+QImage DisplayLayout(Image<unsigned char>& display, bool alpha, CorrectForScreen const& correct)
 {
     IntRect const D = display.area;
     if (display.organization.colorModel == ColorModelCMYK)
@@ -249,12 +234,12 @@ std::shared_ptr<Image<unsigned char> const> ShownAsRgb(std::shared_ptr<Image<uns
 }
 
 // image (over imageArea of its render) as the view shows it: its shown
-// part scaled and, when a way to correct it on this thread is given, in
+// part scaled and, when the screen's correction may run on this thread, in
 // the pixmap's layout (pixels); otherwise left scaled for the host to
 // correct on the GUI thread. Nothing for what is not shown.
 // A stopped pass (stop set) ends between the steps, leaving nothing.
 void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect const& imageArea, IntRect const& shown,
-                 IntRect const& viewRect, int interpolation, bool alpha, ScreenCorrecting const& correct,
+                 IntRect const& viewRect, int interpolation, bool alpha, ScreenCorrection const& screen,
                  std::shared_ptr<Image<unsigned char>>& scaled, QImage& pixels, AbortTester* stop = nullptr)
 {
     auto const rgb = ShownAsRgb(image);
@@ -266,9 +251,9 @@ void ShowForView(std::shared_ptr<Image<unsigned char>> const& image, IntRect con
         scaled.reset();
         return;
     }
-    if (correct.given())
+    if (screen.onAnyThread())
     {
-        pixels = DisplayLayout(*scaled, alpha, correct);
+        pixels = DisplayLayout(*scaled, alpha, Through(screen));
         scaled.reset();
     }
 }
@@ -285,11 +270,7 @@ struct PreviewTile::DisplayWork
         IntRect sourceRect, renderRect, neededRect, shown, viewRect;
         int interpolation;
         bool alpha;
-        std::shared_ptr<DisplayCorrection const> correction;
-        // Without a correction: the host's gate, when it corrects on any
-        // thread.
-        std::shared_ptr<HostCallGate> host;
-        Vector2<int> at;
+        ScreenCorrection screen;
         // The tile's stop flag: a stopped pass does not compose and scale
         // to the end while the next one waits for it. Shared: the work may
         // end after the tile has gone.
@@ -310,8 +291,7 @@ struct PreviewTile::DisplayWork
                 return BFResult(BFResult::kAborted);
             if (composed)
                 ShowForView(composed, in.renderRect, in.shown, in.viewRect, in.interpolation, in.alpha,
-                            ScreenCorrecting{in.correction.get(), in.host.get(), nullptr, in.at}, scaled, pixels,
-                            in.stop.get());
+                            in.screen, scaled, pixels, in.stop.get());
             if (in.stop->AbortRequested())
                 return BFResult(BFResult::kAborted);
             return BFResult(BFResult::kSuccess);
@@ -339,11 +319,7 @@ struct PreviewTile::SourceDisplayWork
     IntRect sourceRect, shown, viewRect;
     int interpolation = 1;
     bool alpha = false;
-    std::shared_ptr<DisplayCorrection const> correction;
-    // Without a correction: the host's gate, when it corrects on any
-    // thread.
-    std::shared_ptr<HostCallGate> host;
-    Vector2<int> at;
+    ScreenCorrection screen;
     int generation = 0;
 
     // Left for the GUI thread when the host gave no correction to take.
@@ -354,8 +330,7 @@ struct PreviewTile::SourceDisplayWork
     {
         try
         {
-            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha,
-                        ScreenCorrecting{correction.get(), host.get(), nullptr, at}, scaled, pixels);
+            ShowForView(source, sourceRect, shown, viewRect, interpolation, alpha, screen, scaled, pixels);
         }
         catch (...)
         {
@@ -1048,16 +1023,10 @@ void PreviewTile::startDisplay()
 {
     IHostAdapter& adapter = *General().hostAdapter;
     auto work = std::make_shared<DisplayWork>();
-    Vector2<int> const at(displayPosition.x(), displayPosition.y());
-    auto correction = adapter.displayCorrection(at);
-    std::shared_ptr<HostCallGate> host;
-    if (!correction && adapter.colorCorrectOnAnyThread())
-        host = adapter.callGate();
-    work->in = DisplayWork::Inputs{source,       stageOutput,   sourceRect,
-                                   renderRect,   neededRect,    shownPart(),
-                                   viewRect,     interpolation, adapter.inputPixelOrganization().hasAlpha,
-                                   correction,   host,          at,
-                                   abortTester};
+    ScreenCorrection const screen =
+        ScreenCorrectionOf(adapter, Vector2<int>(displayPosition.x(), displayPosition.y()));
+    work->in = DisplayWork::Inputs{source, stageOutput, sourceRect, renderRect, neededRect, shownPart(), viewRect,
+                                   interpolation, adapter.inputPixelOrganization().hasAlpha, screen, abortTester};
     display = work;
     composing = true;
     watcher.setFuture(QtConcurrent::run([work] { return work->run(); }));
@@ -1119,10 +1088,7 @@ void PreviewTile::startSourceDisplay()
     work->viewRect = viewRect;
     work->interpolation = interpolation;
     work->alpha = adapter.inputPixelOrganization().hasAlpha;
-    work->at = Vector2<int>(displayPosition.x(), displayPosition.y());
-    work->correction = adapter.displayCorrection(work->at);
-    if (!work->correction && adapter.colorCorrectOnAnyThread())
-        work->host = adapter.callGate();
+    work->screen = ScreenCorrectionOf(adapter, Vector2<int>(displayPosition.x(), displayPosition.y()));
     work->generation = generation;
     sourceStepGeneration = generation;
     sourceDisplay = work;

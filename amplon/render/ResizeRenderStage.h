@@ -121,31 +121,29 @@ public:
     // image): a copy of the input into the block would go unread.
     bool StartsFromInput() const override { return false; }
 
-    void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>& inputSize,
+    void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
                            IntRect& inputArea) override
     {
-        IntRect const needed = InputArea(block, context, amplon->analysis);
-        // Read already for the enlargement of the stage before (as far as
-        // the source reaches).
-        IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(needed);
-        if (!amplon->enlarged || !context.input || (context.input->area != needed && context.input->area != read))
-            inputArea = needed;
+        // The enlargement of the stage before was made from the input read
+        // for this block's InputArea, as far as the source reaches: the
+        // strips read that same input.
+        if (amplon->enlarged && context.input)
+            return;
+        inputArea = InputArea(block, context, amplon->analysis);
     }
 
     // The source a block's tasks read: enough for the working buffers of
-    // the strips at the block's edges.
+    // the strips at the block's edges, whatever the input they will find.
     static IntRect InputArea(IntRect const& block, RenderContext<T> const& context,
                              WholeImageAnalysisResult const& analysis)
     {
-        IntRect const crop = CroppedSourceArea(*context.parameters, context.scaledSourceArea, context.mode,
-                                               ResizeFocus(analysis));
-        double const sx = double(context.outputArea.Width()) / std::max(crop.Width(), 1);
-        double const sy = double(context.outputArea.Height()) / std::max(crop.Height(), 1);
+        Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, analysis);
         int const method = parameterAsInt(*context.parameters, keys::OutputSharpeningMethod);
-        bool const up = std::max(sx, sy) > 1.0;
-        int const margin = ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, sx, sy, context.inverseScale, up,
-                                                                  !up || method != 0);
-        return ResizeRequiredInputArea(block.Expanded(margin).Intersection(context.outputArea), context, analysis);
+        bool const up = std::max(k.sx, k.sy) > 1.0;
+        int const margin = ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, k.sx, k.sy, context.inverseScale,
+                                                                  up, !up || method != 0);
+        return ResizeInputArea(block.Expanded(margin).Intersection(context.outputArea),
+                               ResizeInputAreaSettings(*context.parameters, context.outputArea, k.sourceArea));
     }
 
     double RelativeCost(RenderContext<T>&) override { return 1.0; }

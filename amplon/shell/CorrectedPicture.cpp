@@ -58,10 +58,21 @@ QImage CorrectedPicture(DisplayCorrection const& correction, Image<unsigned char
                      organization);
 }
 
-ScreenCorrection ScreenCorrectionOf(IHostAdapter& host)
+bool ScreenCorrection::apply(Image<unsigned char>& pixels, void* out32) const
+{
+    if (correction)
+    {
+        correction->apply(pixels, out32);
+        return true;
+    }
+    return host && host->enter([&](IHostAdapter& adapter) { adapter.colorCorrect(pixels, at, out32); });
+}
+
+ScreenCorrection ScreenCorrectionOf(IHostAdapter& host, Vector2<int> at)
 {
     ScreenCorrection corrected;
-    corrected.correction = host.displayCorrection(Vector2<int>(0, 0));
+    corrected.at = at;
+    corrected.correction = host.displayCorrection(at);
     if (!corrected.correction && host.colorCorrectOnAnyThread())
         corrected.host = host.callGate();
     return corrected;
@@ -70,13 +81,13 @@ ScreenCorrection ScreenCorrectionOf(IHostAdapter& host)
 QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> const& pixels,
                         PixelOrganization const& organization)
 {
-    if (corrected.correction)
-        return CorrectedPicture(*corrected.correction, pixels, organization);
-    QImage shown;
-    if (corrected.host &&
-        corrected.host->enter([&](IHostAdapter& host) { shown = CorrectedPicture(host, pixels, organization); }))
-        return shown;
-    return RgbPicture(pixels, organization);
+    if (!corrected.onAnyThread())
+        return RgbPicture(pixels, organization);
+    bool shown = true;
+    QImage const picture = Corrected(
+        [&](Image<unsigned char>& image, void* out32) { shown = shown && corrected.apply(image, out32); }, pixels,
+        organization);
+    return shown ? picture : RgbPicture(pixels, organization);
 }
 
 } // namespace amplon

@@ -29,12 +29,18 @@ struct ScreenCorrection
 {
     std::shared_ptr<DisplayCorrection const> correction;
     std::shared_ptr<HostCallGate> host;
+    // Where the picture is shown, for a host that corrects by screen.
+    Vector2<int> at;
 
     bool onAnyThread() const { return correction || host; }
+    // Corrects pixels in place, or into out32 as the host's colorCorrect
+    // does. False, the pixels left as they came, with neither or once the
+    // host has gone.
+    bool apply(Image<unsigned char>& pixels, void* out32) const;
 };
 
 // Taken on the GUI thread, used on any.
-ScreenCorrection ScreenCorrectionOf(IHostAdapter& host);
+ScreenCorrection ScreenCorrectionOf(IHostAdapter& host, Vector2<int> at = Vector2<int>(0, 0));
 // Through the correction; as they came (grey as grey) with neither or once
 // the host has gone.
 QImage CorrectedPicture(ScreenCorrection const& corrected, Image<unsigned char> const& pixels,

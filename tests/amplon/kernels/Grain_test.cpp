@@ -149,24 +149,41 @@ TEST(KernelRandom, MadeOnFirstUseOnce)
 
 TEST(FBMFieldFast, RowEvaluationGivesThePointValues)
 {
-    FBMFieldFast const field(36, Vector2<float>(2.55f, 2.55f), 491.52f);
-    for (int y : {-7, 0, 13, 1999})
+    // Eight pixels at a time (where the processor can) and one at a time.
+    for (bool wide : {true, false})
     {
-        std::vector<float> row(50);
-        field.OctaveSumRow(y, -20, 50, row.data());
-        for (int n = 0; n < 50; ++n)
-            ASSERT_EQ(row[size_t(n)], field.OctaveSum(float(n - 20), float(y))) << n - 20 << ", " << y;
-    }
-    // Cells of two pixels (even columns fall on lattice columns exactly),
-    // far out, where the finer octaves wrap round the lattice columns, and
-    // rows that are not a whole number of eight pixels.
-    FBMFieldFast const fine(7, Vector2<float>(2.0f, 2.0f), 3.825f);
-    for (int x0 : {-4100, 5993, 24571})
-        for (int count : {1, 9, 63})
+        FBMFieldFast const field(36, Vector2<float>(2.55f, 2.55f), 491.52f);
+        for (int y : {-7, 0, 13, 1999})
         {
-            std::vector<float> row(static_cast<size_t>(count));
-            fine.OctaveSumRow(3001, x0, count, row.data());
-            for (int n = 0; n < count; ++n)
-                ASSERT_EQ(row[size_t(n)], fine.OctaveSum(float(x0 + n), 3001.0f)) << x0 + n;
+            std::vector<float> row(50);
+            field.OctaveSumRow(y, -20, 50, row.data(), wide);
+            for (int n = 0; n < 50; ++n)
+                ASSERT_EQ(row[size_t(n)], field.OctaveSum(float(n - 20), float(y))) << n - 20 << ", " << y << wide;
         }
+        // Cells of two pixels (even columns fall on lattice columns exactly),
+        // far out, where the finer octaves wrap round the lattice columns, and
+        // rows that are not a whole number of eight pixels.
+        FBMFieldFast const fine(7, Vector2<float>(2.0f, 2.0f), 3.825f);
+        for (int x0 : {-4100, 5993, 24571})
+            for (int count : {1, 9, 63})
+            {
+                std::vector<float> row(static_cast<size_t>(count));
+                fine.OctaveSumRow(3001, x0, count, row.data(), wide);
+                for (int n = 0; n < count; ++n)
+                    ASSERT_EQ(row[size_t(n)], fine.OctaveSum(float(x0 + n), 3001.0f)) << x0 + n << wide;
+            }
+        // The cells of the lowest and highest output resolutions, over a row
+        // as wide as a large output's, negative rows included.
+        for (float cell : {1.5f, 3.0f})
+        {
+            FBMFieldFast const wideRow(32, Vector2<float>(cell, cell), 3.825f);
+            for (int y : {-1, 4097})
+            {
+                std::vector<float> row(6011);
+                wideRow.OctaveSumRow(y, -3, 6011, row.data(), wide);
+                for (int n = 0; n < 6011; ++n)
+                    ASSERT_EQ(row[size_t(n)], wideRow.OctaveSum(float(n - 3), float(y))) << n - 3 << ", " << y << wide;
+            }
+        }
+    }
 }

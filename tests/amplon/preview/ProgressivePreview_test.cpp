@@ -17,12 +17,15 @@
 #include <cstring>
 #include <memory>
 
+#include "../shell/support/ShellTestFiles.h"
 #include "AssertionRouting.h"
+#include "CorrectedPicture.h"
 #include "FakePreviewHost.h"
 #include "GeneralFilter.h"
 #include "HeldThreadPool.h"
 #include "WaitFor.h"
 #include "HostReadDepth.h"
+#include "RgbPicture.h"
 #include "ScriptedPipeline.h"
 #include "ShellMessages.h"
 #include "ThumbnailWidget.h"
@@ -856,6 +859,56 @@ TEST(TileRenderer, APassOverACmykImageIsShownThroughTheConversion)
         EXPECT_NEAR(colour.green(), 60, 2);
         EXPECT_NEAR(colour.blue(), 60, 2);
     }
+}
+
+// The preview's picture has the pixels the window's other pictures (strip,
+// navigator, crop picture) have for the same host pixels, to a screen whose
+// profile moves every colour: whether the correction is taken to a worker,
+// goes through a host that corrects on any thread, or is the host's own on
+// the GUI thread; RGB and CMYK.
+TEST(TileRenderer, ThePreviewCorrectsAsTheWindowsOtherPicturesDo)
+{
+    enum class Way
+    {
+        Taken,
+        HostOnAnyThread,
+        HostOnGuiThread
+    };
+    for (bool const cmyk : {false, true})
+        for (Way const way : {Way::Taken, Way::HostOnAnyThread, Way::HostOnGuiThread})
+        {
+            SCOPED_TRACE(testing::Message() << (cmyk ? "CMYK" : "RGB") << ", way " << int(way));
+            Preview p;
+            p.host.correctsColour = true;
+            p.host.screenProfile = test::LinearLightProfile();
+            p.host.givesDisplayCorrection = way == Way::Taken;
+            p.host.correctsOnAnyThread = way == Way::HostOnAnyThread;
+            if (cmyk)
+                p.host.image = CmykTiffPixels();
+            ASSERT_TRUE(p.host.image);
+            p.show(0.5);
+            QPixmap* source = p.fullSource();
+            ASSERT_TRUE(source && !source->isNull());
+            QImage const shown = source->toImage().convertToFormat(QImage::Format_RGB32);
+
+            Image<unsigned char> const& pixels = *p.host.image;
+            PixelOrganization const& organization = pixels.organization;
+            ScreenCorrection const screen = ScreenCorrectionOf(p.host);
+            ASSERT_EQ(screen.onAnyThread(), way != Way::HostOnGuiThread);
+            QImage const other = (screen.onAnyThread() ? CorrectedPicture(screen, pixels, organization)
+                                                       : CorrectedPicture(p.host, pixels, organization))
+                                     .convertToFormat(QImage::Format_RGB32);
+            QImage const plain = RgbPicture(pixels, organization).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), other.size());
+            bool moved = false;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                {
+                    ASSERT_EQ(shown.pixel(x, y), other.pixel(x, y)) << "first at " << x << ", " << y;
+                    moved = moved || other.pixel(x, y) != plain.pixel(x, y);
+                }
+            EXPECT_TRUE(moved);
+        }
 }
 
 // The navigator shows the same CMYK TIFF through the same conversion.

@@ -269,6 +269,57 @@ TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
     EXPECT_DOUBLE_EQ(mesh.RelativeCost(f.context), 0.0);
 }
 
+namespace {
+
+// A block at the source's bottom edge, whose input reaches past the
+// source: the driver reads what the mesh stage asks for only as far as the
+// source reaches, and the resize stage, with the enlargement made from that
+// input, asks for nothing of its own (a read while the meshes wait would
+// end the render). Without an enlargement it asks for the same area as the
+// mesh stage.
+template <typename T>
+void ExpectTheResizeReadsTheMeshesInput(AmplonRenderPipeline<T>& pipeline, FilterParameters& parameters)
+{
+    NoAbort abort;
+    RenderContext<T> context;
+    context.parameters = &parameters;
+    context.abortTester = &abort;
+    context.wholeSourceArea = context.sourceArea = context.scaledSourceArea = IntRect(0, 0, 400, 300);
+    context.outputArea = IntRect(0, 0, 800, 600);
+    RenderStage<T>& mesh = *pipeline.stages[1];
+    RenderStage<T>& resize = *pipeline.stages.back();
+    auto output = std::make_shared<Image<T>>(Rgb(), IntRect(0, 500, 800, 600));
+    context.output = output;
+    Vector2<int> size = context.scaledSourceArea.Size();
+    IntRect asked;
+    mesh.RequiredInputArea(output->area, IntRect(), context, size, asked);
+    IntRect const read = asked.Intersection(IntRect(0, 0, size.x, size.y));
+    ASSERT_NE(read, asked);
+    ASSERT_FALSE(read.IsEmpty());
+    context.input = std::make_shared<Image<T>>(Rgb(), read);
+    ASSERT_FALSE(mesh.DivideIntoTasks(2, context).empty());
+    ASSERT_TRUE(pipeline.enlarged);
+
+    IntRect again;
+    resize.RequiredInputArea(output->area, IntRect(), context, size, again);
+    EXPECT_TRUE(again.IsEmpty()) << again.left << ", " << again.top << ", " << again.right << ", " << again.bottom;
+    resize.DivideIntoTasks(2, context);
+    ASSERT_FALSE(pipeline.enlarged);
+    resize.RequiredInputArea(output->area, IntRect(), context, size, again);
+    EXPECT_EQ(again, asked);
+}
+
+} // namespace
+
+TEST(ResizeStage, ReadsTheInputOfTheEnlargementWhereTheSourceEndsAtEitherDepth)
+{
+    StageFixture f;
+    // Margins that follow the depth: the output sharpening's reach does.
+    f.parameters.insert(keys::OutputSharpeningMethod, 2);
+    ExpectTheResizeReadsTheMeshesInput(f.filter->eightBitPipeline, f.parameters);
+    ExpectTheResizeReadsTheMeshesInput(f.filter->sixteenBitPipeline, f.parameters);
+}
+
 TEST(AnalysisStage, AsksForTheWholeSourceOnlyWhileItHasWorkToDo)
 {
     StageFixture f;

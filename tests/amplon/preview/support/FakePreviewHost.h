@@ -115,6 +115,8 @@ public:
     // says so, else it only counts.
     bool givesDisplayCorrection = false;
     bool correctsColour = false;
+    // The screen's profile both corrections go to (sRGB when empty).
+    QByteArray screenProfile;
     // colorCorrect may run on any thread, as the plug-in host's does.
     bool correctsOnAnyThread = false;
     std::atomic<int> guiCorrections{0}, otherThreadCorrections{0};
@@ -141,13 +143,13 @@ public:
                 return;
         }
         if (correctsColour)
-            DisplayCorrection(QByteArray(), QByteArray(), 0).apply(pixels, out32);
+            DisplayCorrection(QByteArray(), screenProfile, 0).apply(pixels, out32);
     }
     std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int>) override
     {
         if (!givesDisplayCorrection)
             return nullptr;
-        return std::make_shared<DisplayCorrection const>(QByteArray(), QByteArray(), 0);
+        return std::make_shared<DisplayCorrection const>(QByteArray(), screenProfile, 0);
     }
     int imageCount() override { return 1; }
     ImageID currentImageID() override { return 0; }
