@@ -99,12 +99,13 @@ public:
         return std::max(tasks, more);
     }
 
-    // Two strips a task where the strips' working buffers would make the
-    // render's peak rather than the meshes of the stage before (large
-    // factors), one elsewhere: shorter strips hold fewer rows at once but
-    // work their margins twice as often. The meshes hold about
-    // kMeshBytesPerSourcePixel a source pixel, all at once; a strip about
-    // kWorkingSamples a pixel over its rows and both margins.
+    // Two strips a task where the strips' working buffers outweigh the
+    // meshes of the stage before (large factors), one elsewhere: shorter
+    // strips hold fewer rows at once but work their margins twice as often,
+    // which pays only where the resize, not the mesh, makes most of the
+    // render. The meshes take about kMeshBytesPerSourcePixel over the
+    // block's source; a strip about kWorkingSamples a pixel over its rows
+    // and both margins.
     int StripsPerTask(RenderContext<T> const& context, IntRect const& block, int taskCount) const
     {
         Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
