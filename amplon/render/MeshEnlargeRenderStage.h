@@ -50,7 +50,7 @@ public:
         for (IntRect const& tile : SquareBlocks(area, unsigned(count)))
         {
             auto task = std::make_shared<MeshEnlargeRenderStageTask<T>>(this, &context, amplon);
-            task->strip = std::make_shared<BFImageBuffer>(*enlarged, tile);
+            task->tile = std::make_shared<BFImageBuffer>(*enlarged, tile);
             task->planes = planes;
             tasks.push_back(task);
             amplon->meshTasks.push_back(task);

@@ -82,7 +82,7 @@ public:
             task->stripIndex = i;
             if (i < reads.size())
                 for (auto const& mesh : meshTasks)
-                    if (mesh->strip->area.top < reads[i].bottom && reads[i].top < mesh->strip->area.bottom)
+                    if (mesh->tile->area.top < reads[i].bottom && reads[i].top < mesh->tile->area.bottom)
                         task->after.push_back(mesh.get());
             tasks.push_back(task);
         }

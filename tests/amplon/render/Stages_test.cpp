@@ -261,7 +261,7 @@ TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
     int64_t covered = 0;
     for (auto const& task : tasks)
     {
-        IntRect const tile = std::dynamic_pointer_cast<MeshEnlargeRenderStageTask<unsigned char>>(task)->strip->area;
+        IntRect const tile = std::dynamic_pointer_cast<MeshEnlargeRenderStageTask<unsigned char>>(task)->tile->area;
         EXPECT_TRUE(tile.EnclosedBy(enlarged->area));
         covered += int64_t(tile.Width()) * tile.Height();
     }
