@@ -8,7 +8,6 @@
 #include "AmplonSettings.h"
 #include "Image.h"
 #include "MeshEnlargeRenderStage.h"
-#include "MeshMemory.h"
 #include "RenderPipeline.h"
 #include "ResizeRenderStage.h"
 #include "TileSizeForMemory.h"
@@ -61,15 +60,11 @@ public:
     // A fixed block side in place of the memory-based one (0: from memory).
     int blockSide = 0;
     WholeImageAnalysisResult analysis;
-    // The meshes held at once, in enlargement sizes; 0: a mesh for every
-    // thread, a strip each. At 2x to 24 MP the meshes of a strip a thread
-    // make the render's peak (~330 MB against ~220 with the bound).
-    double meshBudget = MeshBudgetForMemory(PhysicalMemoryBytes());
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).
     std::shared_ptr<Image<T>> enlarged;
-    // The tasks that fill it, strip by strip, for the resize's tasks to
-    // wait on.
+    // The tasks that fill it, tile by tile, for the resize's tasks to wait
+    // on.
     std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,7 +19,7 @@ template <typename T>
 class AmplonRenderPipeline;
 
 // The enlargement's mesh, once per block: the block grown by the working
-// margin of the resize's strips is enlarged in strips of its own, each with
+// margin of the resize's strips is enlarged in tiles of its own, each with
 // only the mesh's small margin, into one image the resize's tasks then
 // sharpen from. Without it every resize strip would enlarge its sharpening
 // margin again. Reductions and sources under 4 x 4 make no tasks; the resize
@@ -35,7 +34,6 @@ public:
     {
         amplon->enlarged.reset();
         amplon->meshTasks.clear();
-        atOnce = 0;
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         if (!Applies(context) || !context.output)
             return tasks;
@@ -48,44 +46,37 @@ public:
         auto enlarged = std::make_shared<Image<T>>(block.organization, area);
         auto planes = std::make_shared<SourcePlanes<T>>();
         int const channels = block.organization.totalChannels;
-        // Only the final render's runner holds the stage to its bound; the
-        // preview's runs every task at once, so shorter strips would only
-        // cost it their margins.
-        double const budget = context.mode == 0 ? amplon->meshBudget : 0.0;
-        int const strips = StripCount(area, channels, k.sx, k.sy, taskCount, budget);
-        for (IntRect const& strip : HorizontalStrips(area, strips))
+        int const count = tiles > 0 ? tiles : TileCount(area, channels, k.sx, k.sy, taskCount);
+        for (IntRect const& tile : SquareBlocks(area, unsigned(count)))
         {
-            if (strip.IsEmpty())
-                continue;
             auto task = std::make_shared<MeshEnlargeRenderStageTask<T>>(this, &context, amplon);
-            task->strip = std::make_shared<BFImageBuffer>(*enlarged, strip);
+            task->tile = std::make_shared<BFImageBuffer>(*enlarged, tile);
             task->planes = planes;
             tasks.push_back(task);
             amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
-        if (budget > 0.0)
-            atOnce = MeshesAtOnce(area, channels, k.sx, k.sy, strips, budget);
         return tasks;
     }
 
-    // A strip for every task; under a budget, more and shorter strips where
-    // that lets a mesh for every other task fit in it (none under
-    // kShortestStrip rows, whose margins would outweigh them): the threads
-    // left resize the strips whose meshes are done. Shorter strips mesh
-    // their margins more often, all of them would cost a third more time.
-    static int StripCount(IntRect const& area, int channels, double sx, double sy, int taskCount, double budget)
+    // Tiles for the meshes, in rows from the top: kTilesPerTask a task, or
+    // more where that keeps the meshes the tasks hold at once (a mesh takes
+    // about kMeshBytesPerSourcePixel over its tile's source) within
+    // kMeshShare of the enlargement they fill; none under kSmallestTile
+    // pixels a side, whose margins would outweigh them, unless that leaves
+    // a task without one. Near-square tiles mesh the least margin for their
+    // size. In rows, the resize strips start as soon as the rows they read
+    // are done, so the enlargement's pages fill only a little ahead of the
+    // strips that give them back: with a tile a task it would all be held
+    // at once.
+    static int TileCount(IntRect const& area, int channels, double sx, double sy, int taskCount)
     {
-        int const tasks = std::max(taskCount, 1);
-        int const strips = std::clamp(area.Height() / 8, 1, tasks);
-        if (budget <= 0.0)
-            return strips;
+        double const tasks = std::max(taskCount, 1);
         double const meshes = kMeshBytesPerSourcePixel * (double(area.Width()) / sx) * (double(area.Height()) / sy);
-        double const bytes = budget * double(area.Width()) * area.Height() * channels * sizeof(T);
-        double const meshing = std::ceil(tasks * kMeshingShare);
-        double const wanted = std::ceil(meshes * meshing / std::max(bytes, 1.0));
-        int const most = std::max(area.Height() / kShortestStrip, 1);
-        return std::clamp(int(std::min(wanted, double(most))), strips, std::max(strips, most));
+        double const bytes = kMeshShare * double(area.Width()) * area.Height() * channels * sizeof(T);
+        double const wanted = std::max(tasks * kTilesPerTask, std::ceil(meshes * tasks / std::max(bytes, 1.0)));
+        double const most = std::floor(area.Width() / double(kSmallestTile)) * std::floor(area.Height() / double(kSmallestTile));
+        return int(std::min(wanted, std::max(most, tasks)));
     }
 
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
@@ -99,30 +90,19 @@ public:
     // Its tasks write the enlargement, not the block.
     bool StartsFromInput() const override { return false; }
 
-    size_t TasksAtOnce() const override { return atOnce; }
-    // The resize's strips start as soon as the mesh strips they read are
-    // done, on threads the budget keeps from meshing.
+    // The resize's strips start as soon as the mesh tiles they read are
+    // done.
     bool RunsWithNextStage() const override { return true; }
 
-    // As many strips' meshes at once as fit in budget times the bytes of
-    // the enlargement they fill (a mesh takes about kMeshBytesPerSourcePixel
-    // over its strip's source), at least one: beyond that the meshes, not
-    // the images, would make the render's peak.
-    static size_t MeshesAtOnce(IntRect const& area, int channels, double sx, double sy, int strips, double budget)
-    {
-        double const sourcePixels = double(area.Width()) / sx * (double(area.Height()) / sy);
-        double const perMesh = kMeshBytesPerSourcePixel * sourcePixels / std::max(strips, 1);
-        double const bytes = budget * double(area.Width()) * area.Height() * channels * sizeof(T);
-        return size_t(std::max(1.0, std::floor(bytes / std::max(perMesh, 1.0))));
-    }
-
     AmplonRenderPipeline<T>* amplon;
-    static constexpr int kShortestStrip = 64;
-    static constexpr double kMeshingShare = 0.5;
+    static constexpr int kSmallestTile = 32;
+    static constexpr double kMeshShare = 0.5;
+    static constexpr int kTilesPerTask = 4;
+    // Tiles the block's enlargement is cut into (the output is the same for
+    // any); 0: by TileCount.
+    int tiles = 0;
 
 private:
-    size_t atOnce = 0;
-
     bool Applies(RenderContext<T> const& context) const
     {
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);

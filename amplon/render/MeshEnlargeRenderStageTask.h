@@ -13,8 +13,8 @@ namespace amplon {
 template <typename T>
 class AmplonRenderPipeline;
 
-// The mesh enlargement and texture blend of one strip of a block's working
-// area, into the block's shared enlargement (strip is a view of it).
+// The mesh enlargement and texture blend of one tile of a block's working
+// area, into the block's shared enlargement (tile is a view of it).
 template <typename T>
 class MeshEnlargeRenderStageTask : public RenderStageTask<T>
 {
@@ -29,10 +29,10 @@ public:
         RenderContext<T>& context = *this->context;
         AbortTester& abort = *context.abortTester;
         abort.ThrowIfAbortRequested();
-        Image<T> work(*strip);
+        Image<T> work(*tile);
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
         ResizeRenderStageTask<T>::EnlargeInto(work, context, amplon->analysis, *planes, k, *this->progressSink, abort);
-        // The strip's mesh is gone: its pages go back to the system, which
+        // The tile's mesh is gone: its pages go back to the system, which
         // the allocator would keep for blocks of that size, under the
         // buffers of the stages after this one.
         HeapTrim::trim();
@@ -40,7 +40,7 @@ public:
     }
 
     AmplonRenderPipeline<T>* amplon;
-    std::shared_ptr<BFImageBuffer> strip;
+    std::shared_ptr<BFImageBuffer> tile;
     std::shared_ptr<SourcePlanes<T>> planes;
 };
 

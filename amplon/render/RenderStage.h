@@ -38,9 +38,6 @@ public:
     // for it (the driver copies it in first). A stage whose tasks write every
     // pixel of the block, or none, does without the copy.
     virtual bool StartsFromInput() const { return true; }
-    // How many of the tasks DivideIntoTasks last made may run at once; 0:
-    // as many as the pool has threads.
-    virtual size_t TasksAtOnce() const { return 0; }
     // Whether the stage's tasks may run together with the next stage's,
     // which then name the ones they read (RenderStageTask::after) and read
     // no source of their own.

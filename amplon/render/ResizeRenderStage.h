@@ -82,7 +82,7 @@ public:
             task->stripIndex = i;
             if (i < reads.size())
                 for (auto const& mesh : meshTasks)
-                    if (mesh->strip->area.top < reads[i].bottom && reads[i].top < mesh->strip->area.bottom)
+                    if (mesh->tile->area.top < reads[i].bottom && reads[i].top < mesh->tile->area.bottom)
                         task->after.push_back(mesh.get());
             tasks.push_back(task);
         }
@@ -99,12 +99,13 @@ public:
         return std::max(tasks, more);
     }
 
-    // Two strips a task where the strips' working buffers would make the
-    // render's peak rather than the meshes of the stage before (large
-    // factors), one elsewhere: shorter strips hold fewer rows at once but
-    // work their margins twice as often. The meshes hold about
-    // kMeshBytesPerSourcePixel a source pixel, all at once; a strip about
-    // kWorkingSamples a pixel over its rows and both margins.
+    // Two strips a task where the strips' working buffers outweigh the
+    // meshes of the stage before (large factors), one elsewhere: shorter
+    // strips hold fewer rows at once but work their margins twice as often,
+    // which pays only where the resize, not the mesh, makes most of the
+    // render. The meshes take about kMeshBytesPerSourcePixel over the
+    // block's source; a strip about kWorkingSamples a pixel over its rows
+    // and both margins.
     int StripsPerTask(RenderContext<T> const& context, IntRect const& block, int taskCount) const
     {
         Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);

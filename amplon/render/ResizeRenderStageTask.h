@@ -217,7 +217,7 @@ public:
         EnlargeToOutput(context, analysis, work, input, *planes.grey, k.sourceArea, context.outputArea, meshRange,
                         abort);
         if (k.texture)
-            TextureBlend(input, planes.Texture(input, abort), *planes.mask, work, k.sourceArea, context.outputArea, abort);
+            TextureBlend(input, *planes.mask, work, k.sourceArea, context.outputArea, abort);
     }
 
     void Run() override

@@ -26,7 +26,7 @@ namespace amplon {
 // abort request. Tasks learn of an abort only at their own tests.
 template <typename T>
 BFResult RunStageTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> tasks, ProgressUpdateSink& stageRange,
-                       FinalRenderingProgress const& progress, ProgressAbortDelegate* delegate, size_t atOnce = 0)
+                       FinalRenderingProgress const& progress, ProgressAbortDelegate* delegate)
 {
     std::vector<std::shared_ptr<RenderStageTaskProgress>> sinks;
     sinks.reserve(tasks.size());
@@ -39,7 +39,7 @@ BFResult RunStageTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> tasks, P
     if (tasks.empty())
         return BFResult(BFResult::kSuccess);
     auto run = std::make_shared<StageTaskRun<T>>(std::move(tasks));
-    run->Start(atOnce);
+    run->Start();
     EventTurns turns;
     for (;;)
     {

@@ -8,13 +8,12 @@
 #include "GreyPlaneFromImage.h"
 #include "Image.h"
 #include "SingleChannelImage.h"
-#include "TextureBlend.h"
 #include "TextureMask.h"
 
 namespace amplon {
 
-// The grey plane, the texture mask and layer of a block's input, shared by the
-// block's resize tasks: all cover the whole input, so the first task that
+// The grey plane and the texture mask of a block's input, shared by the
+// block's resize tasks: both cover the whole input, so the first task that
 // asks makes them and the others wait for it, instead of each making its
 // own copy; the mask's passes run on every core meanwhile, since the
 // waiting tasks hold theirs idle. An abort while making them leaves them to the next task that
@@ -43,20 +42,8 @@ public:
 
     std::shared_ptr<SingleChannelImage<T>> grey;
     std::shared_ptr<SingleChannelImage<T>> mask;
-    // The input as the texture blend lays it over the enlargement, made by
-    // the first task that asks: after its mesh, whose memory it would add
-    // to while the meshes of every strip are held.
-    Image<T> const& Texture(Image<T> const& input, AbortTester& abort)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!layer)
-            layer = TextureLayer(input, abort);
-        return *layer;
-    }
-
 private:
     std::mutex lock;
-    std::shared_ptr<Image<T>> layer;
 };
 
 } // namespace amplon

@@ -14,7 +14,6 @@
 #include "CombineResults.h"
 #include "PoolWorkQueue.h"
 #include "ProcessTask.h"
-#include "RenderStage.h"
 #include "RenderStageTask.h"
 
 namespace amplon {
@@ -22,9 +21,8 @@ namespace amplon {
 // Tasks running on Qt's global thread pool: workers take the first task in
 // the list that may start, run it (ProcessTask) and fold its result in
 // (CombineResults) one at a time, in the order they finish. A task may start
-// once the tasks it runs after (those of the list it names) have ended and
-// fewer of its stage's tasks run than the stage allows at once; one whose
-// forerunner failed does not run. The queue, the result and the count of
+// once the tasks it runs after (those of the list it names) have ended; one
+// whose forerunner failed does not run. The queue, the result and the count of
 // finished tasks are kept under one std::mutex, so that the hand-offs
 // between the waiting thread and the workers, and from a task to those
 // after it, are ordered in ways ThreadSanitizer sees (it cannot see inside
@@ -40,9 +38,7 @@ public:
         std::map<RenderStageTask<T> const*, size_t> index;
         for (size_t i = 0; i < tasks.size(); ++i)
             index[tasks[i].get()] = i;
-        std::map<RenderStage<T>*, size_t> group;
         for (size_t i = 0; i < tasks.size(); ++i)
-        {
             // A forerunner outside the list ran before it.
             for (RenderStageTask<T> const* before : tasks[i]->after)
             {
@@ -50,27 +46,14 @@ public:
                 if (at != index.end())
                     state[i].after.push_back(at->second);
             }
-            RenderStage<T>* const stage = tasks[i]->stage;
-            if (!stage || stage->TasksAtOnce() == 0)
-                continue;
-            auto const known = group.find(stage);
-            state[i].group = known != group.end() ? known->second : bounds.size();
-            if (known == group.end())
-            {
-                group[stage] = bounds.size();
-                bounds.push_back(Bound{stage->TasksAtOnce(), 0});
-            }
-        }
     }
 
     // Starts as many workers as there are tasks, at most as many as the pool
-    // runs at once and, unless 0, at most atOnce.
-    void Start(size_t atOnce = 0)
+    // runs at once.
+    void Start()
     {
         QThreadPool* pool = QThreadPool::globalInstance();
-        size_t workers = std::min(tasks.size(), size_t(std::max(pool->maxThreadCount(), 1)));
-        if (atOnce > 0)
-            workers = std::min(workers, atOnce);
+        size_t const workers = std::min(tasks.size(), size_t(std::max(pool->maxThreadCount(), 1)));
         auto self = this->shared_from_this();
         for (size_t i = 0; i < workers; ++i)
             PoolWorkQueue::Post([self] { self->Work(); });
@@ -101,19 +84,11 @@ public:
 
 private:
     enum class Step { waiting, running, ended, failed };
-    static constexpr size_t kNoGroup = size_t(-1);
 
     struct TaskState
     {
         std::vector<size_t> after;
-        size_t group = kNoGroup;
         Step step = Step::waiting;
-    };
-
-    struct Bound
-    {
-        size_t most;
-        size_t running;
     };
 
     void Work()
@@ -136,8 +111,6 @@ private:
             std::shared_ptr<RenderStageTask<T>> task = tasks[i];
             TaskState& s = state[i];
             s.step = Step::running;
-            if (s.group != kNoGroup)
-                ++bounds[s.group].running;
             lock.unlock();
             BFResult const r = ProcessTask<T>()(task);
             task.reset();
@@ -174,7 +147,7 @@ private:
                 Ended(i, false);
                 continue;
             }
-            if (ready && (s.group == kNoGroup || bounds[s.group].running < bounds[s.group].most))
+            if (ready)
                 return i;
         }
         return tasks.size();
@@ -183,8 +156,6 @@ private:
     void Ended(size_t i, bool succeeded)
     {
         TaskState& s = state[i];
-        if (s.step == Step::running && s.group != kNoGroup)
-            --bounds[s.group].running;
         s.step = succeeded ? Step::ended : Step::failed;
         anyFailed = anyFailed || !succeeded;
         while (first < tasks.size() && state[first].step != Step::waiting)
@@ -200,7 +171,6 @@ private:
     std::condition_variable changed;
     Tasks tasks;
     std::vector<TaskState> state;
-    std::vector<Bound> bounds;
     // The first task not yet started.
     size_t first = 0;
     size_t done = 0;

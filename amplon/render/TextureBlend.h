@@ -10,14 +10,14 @@
 #include "BandedScale.h"
 #include "Image.h"
 #include "PremultiplyAlpha.h"
+#include "RenderException.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
 
 namespace amplon {
 
 // The layer TextureBlend lays over the working buffer before scaling: the
-// source with an alpha channel, opaque where the input has none. One serves
-// every strip of a block.
+// input (over its own area) with an alpha channel, opaque where it has none.
 template <typename T>
 std::shared_ptr<Image<T>> TextureLayer(Image<T> const& input, AbortTester& abort)
 {
@@ -45,16 +45,24 @@ std::shared_ptr<Image<T>> TextureLayer(Image<T> const& input, AbortTester& abort
     return layer;
 }
 
-// Puts the texture back: a plain cubic enlargement of the source (texture,
-// its TextureLayer) is laid over the edge-preserving one (the working
-// buffer), in proportion to the texture mask, so that grass, hair and
-// fabric keep their grain.
+// Puts the texture back: a plain cubic enlargement of the source (its
+// TextureLayer) is laid over the edge-preserving one (the working buffer),
+// in proportion to the texture mask, so that grass, hair and fabric keep
+// their grain. The layer covers only the source the cubic reads for work's
+// area: a whole-source one would outweigh the buffer many times over.
 template <typename T>
-void TextureBlend(Image<T> const& input, Image<T> const& texture, SingleChannelImage<T> const& mask, Image<T>& work,
-                  IntRect const& sourceArea, IntRect const& outputArea, AbortTester& abort)
+void TextureBlend(Image<T> const& input, SingleChannelImage<T> const& mask, Image<T>& work, IntRect const& sourceArea,
+                  IntRect const& outputArea, AbortTester& abort)
 {
     constexpr int full = SampleTraits<T>::kFullScale;
     PixelOrganization const& in = input.organization;
+    IntRect reads;
+    BFImageUtils::ScaleImageInputAreaDesired(work.area, sourceArea, outputArea, BFImageUtils::Bicubic, reads);
+    reads = reads.Intersection(input.area);
+    if (reads.IsEmpty())
+        throw RenderException();
+    std::shared_ptr<Image<T>> const layer = TextureLayer(Image<T>(BFImageBuffer(input, reads)), abort);
+    Image<T> const& texture = *layer;
     PixelOrganization const& org = texture.organization;
     int const alpha = org.AlphaIndex();
     auto check = [&abort] { abort.ThrowIfAbortRequested(); };

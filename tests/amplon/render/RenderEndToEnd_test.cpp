@@ -22,7 +22,7 @@
 
 #include "Amplon.h"
 #include "CreateFilter.h"
-#include "MeshMemory.h"
+#include "MeshEnlargeRenderStage.h"
 #include "OutputRowSink.h"
 #include "ParameterKeys.h"
 #include "RenderJob.h"
@@ -74,6 +74,12 @@ ResizeRenderStage<T>& ResizeStageOf(AmplonRenderPipeline<T>& pipeline)
     return dynamic_cast<ResizeRenderStage<T>&>(*pipeline.stages.back());
 }
 
+template <typename T>
+MeshEnlargeRenderStage<T>& MeshStageOf(AmplonRenderPipeline<T>& pipeline)
+{
+    return dynamic_cast<MeshEnlargeRenderStage<T>&>(*pipeline.stages[1]);
+}
+
 struct RenderSetup
 {
     int tasks = 1;
@@ -84,8 +90,8 @@ struct RenderSetup
     int jpegRepair = 0;
     // Resize strips per task; 0 keeps the stage's own.
     int stripsPerTask = 0;
-    // The meshes' byte budget; below 0 keeps the pipeline's own.
-    double meshBudget = -1.0;
+    // Mesh tiles per block; 0 keeps the stage's own.
+    int meshTiles = 0;
     // Parameters set beside the defaults.
     std::vector<std::pair<int, QVariant>> extra;
     // Where the rows go instead of an output buffer, and the render's code.
@@ -104,11 +110,8 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
         ResizeStageOf(filter->eightBitPipeline).stripsPerTask = s.stripsPerTask;
         ResizeStageOf(filter->sixteenBitPipeline).stripsPerTask = s.stripsPerTask;
     }
-    if (s.meshBudget >= 0.0)
-    {
-        filter->eightBitPipeline.meshBudget = s.meshBudget;
-        filter->sixteenBitPipeline.meshBudget = s.meshBudget;
-    }
+    MeshStageOf(filter->eightBitPipeline).tiles = s.meshTiles;
+    MeshStageOf(filter->sixteenBitPipeline).tiles = s.meshTiles;
     RenderJob job;
     job.filter = filter;
     filter->setDefaultParameters(job.parameters);
@@ -347,28 +350,14 @@ TEST(NoSeams, AnyResizeStripCountAndWaveSizeGiveTheSameBytes)
     }
 }
 
-// Under a byte budget the mesh strips are shorter and fewer of them run at
-// once, and each resize strip starts as soon as the meshes of the rows it
-// reads are done, beside those still meshing: any budget and any number of
-// threads give the bytes of one strip. On one thread the strips run in the
-// order of the list, each resize strip right after the last mesh it waits
-// for, so one that waited for too few would read rows not yet filled.
-// The bound on meshes held at once idles threads: only a machine short of
-// memory takes it.
-TEST(MeshBudget, HoldsOnlyWhereMemoryIsShort)
-{
-    const struct
-    {
-        uint64_t gibibytes;
-        bool bounded;
-    } cases[] = { { 0, false }, { 2, true }, { 7, true }, { 8, false }, { 64, false } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.gibibytes);
-        EXPECT_EQ(MeshBudgetForMemory(c.gibibytes << 30) > 0.0, c.bounded);
-    }
-}
-
-TEST(NoSeams, AnyMeshBudgetAndThreadCountGiveTheBytesOfOneStrip)
+// The mesh tiles, in rows and columns, run beside the resize strips, each
+// strip starting as soon as the tiles of the rows it reads are done, and
+// the rows no strip still reads given back meanwhile: any tile count and
+// any number of threads give the bytes of one mesh. On one thread the
+// tasks run in the order of the list, each resize strip right after the
+// last tile it waits for, so one that waited for too few would read rows
+// not yet filled, and rows given back too early would read as zeros.
+TEST(NoSeams, AnyMeshTileCountAndThreadCountGiveTheBytesOfOneMesh)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     int const threads = pool->maxThreadCount();
@@ -378,24 +367,25 @@ TEST(NoSeams, AnyMeshBudgetAndThreadCountGiveTheBytesOfOneStrip)
     {
         s.factor = factor;
         s.tasks = 1;
-        s.meshBudget = 0.0;
+        s.meshTiles = 1;
         auto const eight = Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s);
         auto const sixteen = Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s);
         s.tasks = 6;
-        // No budget; one that shortens the strips; one that also holds
-        // back all but one mesh; one above all the meshes.
-        for (double budget : {0.0, 0.4, 0.02, 5.0})
+        // Rows of tiles (the picture is tall and narrow); two columns of
+        // them; three, each narrower than the mesh's margins.
+        for (int tiles : {2, 8, 24, 60})
             for (int wave : {1, 3, 6})
             {
                 pool->setMaxThreadCount(wave);
-                s.meshBudget = budget;
+                s.meshTiles = tiles;
                 EXPECT_TRUE(SamePixels(*eight, *Render<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 320), s)))
-                    << factor << "x, budget " << budget << " on " << wave << " threads";
+                    << factor << "x, " << tiles << " tiles on " << wave << " threads";
                 EXPECT_TRUE(
                     SamePixels(*sixteen, *Render<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 320), s)))
-                    << factor << "x, 16 bits, budget " << budget << " on " << wave << " threads";
+                    << factor << "x, 16 bits, " << tiles << " tiles on " << wave << " threads";
             }
         pool->setMaxThreadCount(threads);
+        s.meshTiles = 0;
     }
 }
 

@@ -201,50 +201,8 @@ TEST(RunStageTasks, NoTasksFinishWithSuccess)
     EXPECT_EQ(RunStageTasks<unsigned char>({}, range, progress, nullptr).code, 0);
 }
 
-// Tasks that hold each other up a moment: no more than atOnce of them ever
-// run together, however many threads the pool has, and all of them run.
-TEST(RunStageTasks, RunsAtMostTheGivenNumberAtOnce)
-{
-    struct Counted : RenderStageTask<unsigned char>
-    {
-        Counted(std::atomic<int>& now, std::atomic<int>& most, std::atomic<int>& ran)
-            : RenderStageTask(nullptr, nullptr), running(now), highest(most), finished(ran)
-        {
-        }
-        void Run() override
-        {
-            int const n = ++running;
-            for (int seen = highest; n > seen && !highest.compare_exchange_weak(seen, n);)
-            {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            --running;
-            ++finished;
-        }
-        std::atomic<int>& running;
-        std::atomic<int>& highest;
-        std::atomic<int>& finished;
-    };
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(QThreadPool::globalInstance()->maxThreadCount(), 4));
-    for (size_t atOnce : {size_t(1), size_t(2), size_t(3)})
-    {
-        std::atomic<int> running{0}, highest{0}, finished{0};
-        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> tasks;
-        for (int i = 0; i < 12; ++i)
-            tasks.push_back(std::make_shared<Counted>(running, highest, finished));
-        FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
-        ProgressRange range(progress, 0.0, 1.0);
-        EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr, atOnce).code, 0);
-        EXPECT_EQ(finished, 12);
-        EXPECT_LE(highest, int(atOnce));
-        if (atOnce == 1) {
-            EXPECT_EQ(highest, 1);
-        }
-    }
-}
-
 // Once a task has failed the run has: the tasks still waiting end unrun.
-// One at a time, so the failing first task ends before any other starts.
+// On one thread, so the failing first task ends before any other starts.
 TEST(RunStageTasks, TheTasksStillWaitingWhenOneFailsEndUnrun)
 {
     struct Task : RenderStageTask<unsigned char>
@@ -265,61 +223,41 @@ TEST(RunStageTasks, TheTasksStillWaitingWhenOneFailsEndUnrun)
         tasks.push_back(std::make_shared<Task>(runs, i == 0));
     FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
     ProgressRange range(progress, 0.0, 1.0);
-    EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr, 1).code, -1);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int const threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    EXPECT_EQ(RunStageTasks<unsigned char>(tasks, range, progress, nullptr).code, -1);
+    pool->setMaxThreadCount(threads);
     EXPECT_EQ(runs, 1);
 }
 
-// Two stages run together: six tasks of a stage that lets two run at once,
-// and six of the next, each reading the results of two of the first
-// (follower j those of j and j + 1). No follower starts before the tasks it
-// reads have ended, the bound holds, the followers of a failed task do not
-// run (nor, once it has failed, anything still waiting), and the first
-// follower starts as soon as it may, long before the first stage's last
-// task.
+// Two stages run together on two threads: six tasks of a stage, and six of
+// the next, each reading the results of two of the first (follower j those
+// of j and j + 1). No follower starts before the tasks it reads have ended,
+// the followers of a failed task do not run (nor, once it has failed,
+// anything still waiting), and the first follower starts as soon as it
+// may, long before the first stage's last task.
 TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
 {
-    struct Bounded : RenderStage<unsigned char>
-    {
-        Bounded() : RenderStage(nullptr) {}
-        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>&) override
-        {
-            return {};
-        }
-        void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&,
-                               IntRect&) override
-        {
-        }
-        double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
-        size_t TasksAtOnce() const override { return 2; }
-    };
     struct Log
     {
         std::mutex mutex;
         int clock = 0;
-        int running = 0;
-        int highest = 0;
     };
     struct Timed : RenderStageTask<unsigned char>
     {
-        Timed(RenderStage<unsigned char>* stage, Log& shared, bool throws)
-            : RenderStageTask(stage, nullptr), log(shared), fails(throws)
-        {
-        }
+        Timed(Log& shared, bool throws) : RenderStageTask(nullptr, nullptr), log(shared), fails(throws) {}
         void Run() override
         {
             {
                 std::lock_guard<std::mutex> lock(log.mutex);
                 start = ++log.clock;
-                if (stage)
-                    log.highest = std::max(log.highest, ++log.running);
             }
             // Long beside the moment a worker on a loaded machine may lose
             // between taking a task and starting it, which reorders starts.
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             std::lock_guard<std::mutex> lock(log.mutex);
             end = ++log.clock;
-            if (stage)
-                --log.running;
             if (fails)
                 throw std::runtime_error("failed");
         }
@@ -328,21 +266,22 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
         int start = 0;
         int end = 0;
     };
-    QThreadPool::globalInstance()->setMaxThreadCount(std::max(QThreadPool::globalInstance()->maxThreadCount(), 4));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int const threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
     for (int round = 0; round < 5; ++round)
     {
-        Bounded stage;
         Log log;
         std::vector<std::shared_ptr<Timed>> first, second;
         std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> earlier, later;
         for (int i = 0; i < 6; ++i)
         {
-            first.push_back(std::make_shared<Timed>(&stage, log, i == 3));
+            first.push_back(std::make_shared<Timed>(log, i == 3));
             earlier.push_back(first.back());
         }
         for (int j = 0; j < 6; ++j)
         {
-            second.push_back(std::make_shared<Timed>(nullptr, log, false));
+            second.push_back(std::make_shared<Timed>(log, false));
             second.back()->after = {first[j].get()};
             if (j + 1 < 6)
                 second.back()->after.push_back(first[j + 1].get());
@@ -352,7 +291,6 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
         ProgressRange range(progress, 0.0, 1.0);
         auto joined = JoinStageTasks<unsigned char>(std::move(earlier), std::move(later));
         EXPECT_EQ(RunStageTasks<unsigned char>(std::move(joined), range, progress, nullptr).code, -1);
-        EXPECT_LE(log.highest, 2);
         EXPECT_GT(first[3]->end, 0);
         for (int j = 0; j < 6; ++j)
         {

@@ -212,19 +212,26 @@ TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
     }
 }
 
-// The meshes of as many strips run at once as fit in twice the bytes of the
-// enlargement, at about 40 bytes a source pixel each, and at least one.
-TEST(MeshStage, RunsAsManyMeshesAtOnceAsTwiceTheEnlargementHolds)
+// The mesh tiles: four a task, or more where the meshes the tasks hold at
+// once (about 40 bytes a source pixel each) would pass half the bytes of
+// the enlargement; none under 32 pixels a side unless a task would go
+// without one.
+TEST(MeshStage, TilesKeepTheMeshesHeldAtOnceWithinHalfTheEnlargement)
 {
     using Stage = MeshEnlargeRenderStage<unsigned char>;
     using Stage16 = MeshEnlargeRenderStage<unsigned short>;
     IntRect const area(0, 0, 6000, 4000);
-    // 3000 x 2000 source pixels in 15 strips: 16 MB a mesh, 144 MB of RGB.
-    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 2.0, 2.0, 15, 2.0), 9u);
-    // Sixteen bits, the same meshes: twice the budget.
-    EXPECT_EQ(Stage16::MeshesAtOnce(area, 3, 2.0, 2.0, 15, 2.0), 18u);
-    EXPECT_EQ(Stage::MeshesAtOnce(area, 3, 4.0, 4.0, 15, 2.0), 36u);
-    EXPECT_EQ(Stage::MeshesAtOnce(IntRect(0, 0, 1000, 1000), 3, 1.01, 1.01, 1, 2.0), 1u);
+    // 2x: 240 MB of meshes, 15 at once in 36 MB.
+    EXPECT_EQ(Stage::TileCount(area, 3, 2.0, 2.0, 15), 100);
+    // Sixteen bits: the same meshes in twice the bytes.
+    EXPECT_EQ(Stage16::TileCount(area, 3, 2.0, 2.0, 15), 60);
+    // 4x: a sixteenth of the source, four tiles a task.
+    EXPECT_EQ(Stage::TileCount(area, 3, 4.0, 4.0, 15), 60);
+    // 1.25x on one thread: 25.6 MB of meshes, one at a time in 1.5 MB.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1), 18);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1), 4);
+    // Room for six tiles of 32 pixels, a task for each of fifteen.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 100, 64), 3, 2.0, 2.0, 15), 15);
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
@@ -244,12 +251,21 @@ TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
     EXPECT_FALSE(meshInput.IsEmpty());
 
     auto tasks = mesh.DivideIntoTasks(4, f.context);
-    EXPECT_EQ(tasks.size(), 4u);
+    EXPECT_GE(tasks.size(), 16u);
     std::shared_ptr<Image<unsigned char>> const enlarged = f.filter->eightBitPipeline.enlarged;
     ASSERT_TRUE(enlarged);
     int const margin = output->area.top - enlarged->area.top;
     EXPECT_GE(margin, 8);
     EXPECT_EQ(enlarged->area, IntRect(0, 1000 - margin, 8000, 1100 + margin));
+    // The tiles lie in the enlargement and add up to it.
+    int64_t covered = 0;
+    for (auto const& task : tasks)
+    {
+        IntRect const tile = std::dynamic_pointer_cast<MeshEnlargeRenderStageTask<unsigned char>>(task)->tile->area;
+        EXPECT_TRUE(tile.EnclosedBy(enlarged->area));
+        covered += int64_t(tile.Width()) * tile.Height();
+    }
+    EXPECT_EQ(covered, int64_t(enlarged->area.Width()) * enlarged->area.Height());
 
     f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), meshInput);
     IntRect resizeInput;
