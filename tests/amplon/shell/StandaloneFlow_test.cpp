@@ -2762,10 +2762,14 @@ TEST_F(StandaloneFlowTest, EachPhotographSelectsItsOwnSettingInTheList)
     StandaloneRun run({photo, second});
     AmplonDialog& d = *run.dialog;
     d.factorySettings->expandAll();
+    // Until the photograph clicked is the one shown: the read may not have
+    // begun when the click returns.
     auto show = [&](int row) {
         QListWidgetItem* item = d.imageList->item(row);
         QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
-        ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage(); }));
+        ASSERT_TRUE(UiWait([&] {
+            return !d.isLoadingImage() && run.adapter.currentImageID() == d.imageList->fileIndexAt(row);
+        }));
     };
     show(1);
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
