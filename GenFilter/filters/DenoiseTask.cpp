@@ -2,6 +2,8 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "DenoisePlanePool.h"
+#include "DenoisePlanes.h"
 #include "DetailPanel.h"
 #include "DetailWorkingImage.h"
 #include "DoDenoise.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 float ColorNoiseAmount(MediaParams const& params, bool rawFlag)
 {
@@ -28,7 +31,113 @@ float SizeFactor(float v)
     return std::clamp(0.33f * v / std::pow(1.2f, std::log(v) / 0.6931472f), 1.0f, 10.0f);
 }
 
+// Y of the first three samples of pixel p of a float image.
+float LumaOf(BFImageBuffer const& image, float const* p)
+{
+    float y = 0.0f, u = 0.0f, v = 0.0f;
+    DetailWorkingImage::RgbToYuv(p[0], p[image.channelStep], p[2 * image.channelStep], y, u, v);
+    return y;
+}
+
+// The noise reduction of a tile with no chroma step: the Y of the working
+// area goes straight into the luma plane, the tile takes the Y, U, V of its
+// own input, and no three-channel working image is made. The same floats as
+// the working image's way.
+class LumaOnlyTile
+{
+public:
+    LumaOnlyTile(IntRect const& workingArea, IntRect const& valid, DenoisePlanes& planes)
+        : area(workingArea), valid(valid), width(workingArea.Width()), luma(planes.luma)
+    {
+        luma.resize(size_t(width) * size_t(area.Height()));
+    }
+
+    // Y from part of from: a float image of Y alone, or of R, G, B.
+    void takeLuma(BFImageBuffer const* from, IntRect const& part)
+    {
+        if (!from)
+            return;
+        IntRect const rect = part.Intersection(valid).Intersection(from->area);
+        bool const rgb = from->organization.totalChannels >= 3;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(*from, rect.left, y, 0);
+            float* out = at(rect.left, y);
+            for (int x = rect.left; x < rect.right; ++x, in += from->pixelStep)
+                *out++ = rgb ? LumaOf(*from, in) : *in;
+        }
+    }
+
+    // The tile's Y, U, V from the R, G, B of from over the tile (from may be
+    // the tile itself), the Y into the plane as well.
+    void takeTile(BFImageBuffer const& from, BFImageBuffer& tile)
+    {
+        IntRect const rect = tile.area;
+        int64_t const fc = from.channelStep;
+        int64_t const tc = tile.channelStep;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(from, rect.left, y, 0);
+            float* out = TypedSample<float>(tile, rect.left, y, 0);
+            float* plane = at(rect.left, y);
+            for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)
+            {
+                float yy = 0.0f, u = 0.0f, v = 0.0f;
+                DetailWorkingImage::RgbToYuv(in[0], in[fc], in[2 * fc], yy, u, v);
+                out[0] = yy;
+                out[tc] = u;
+                out[2 * tc] = v;
+                *plane++ = yy;
+            }
+        }
+    }
+
+    // Outside the input the plane repeats its border, as ExtendEdges does.
+    void extendEdges()
+    {
+        if (valid == area || valid.IsEmpty())
+            return;
+        for (int y = valid.top; y < valid.bottom; ++y)
+        {
+            float* const row = at(area.left, y);
+            float const first = *at(valid.left, y);
+            float const last = *at(valid.right - 1, y);
+            std::fill(row, row + (valid.left - area.left), first);
+            std::fill(at(valid.right, y), row + width, last);
+        }
+        for (int y = area.top; y < valid.top; ++y)
+            std::copy(at(area.left, valid.top), at(area.left, valid.top) + width, at(area.left, y));
+        for (int y = valid.bottom; y < area.bottom; ++y)
+            std::copy(at(area.left, valid.bottom - 1), at(area.left, valid.bottom - 1) + width, at(area.left, y));
+    }
+
+private:
+    float* at(int x, int y) { return luma.data() + size_t(y - area.top) * size_t(width) + size_t(x - area.left); }
+
+    IntRect const area;
+    IntRect const valid;
+    int const width;
+    std::vector<float>& luma;
+};
+
+bool TakesLumaOnlyPath(DenoiseParameters const& settings, BFImageBuffer const& source, BFImageBuffer const& tile,
+                       IntRect const& valid)
+{
+    return settings.lumaAmount > 0.0f && !(settings.chromaAmount > 0.0f) && source.bytesPerSample == 4 &&
+           source.organization.totalChannels >= 3 && tile.bytesPerSample == 4 &&
+           tile.organization.totalChannels >= 3 && !tile.IsPlanar() && !source.IsPlanar() &&
+           tile.area.EnclosedBy(valid);
+}
+
 }  // namespace
+
+bool DenoisesLumaOnly(RenderParameters const& parameters, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
+    return EditValue::readBool(params, fourCharCode("CFnr")) && EditValue::readInt(params, fourCharCode("CFtp")) == 2 &&
+           settings.lumaAmount > 0.0f && !(settings.chromaAmount > 0.0f);
+}
 
 DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag)
 {
@@ -54,7 +163,7 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins)
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins, DenoisePlanes* planes)
 {
     MediaParams const& params = *parameters.params;
     AbortTester& abort = *parameters.abortTester;
@@ -67,6 +176,40 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
 
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
+    IntRect const valid = workingArea.Intersection(source.area);
+    if (on && TakesLumaOnlyPath(settings, source, tile, valid))
+    {
+        DenoisePlanes own;
+        DenoisePlanes& used = planes ? *planes : own;
+        LumaOnlyTile work(workingArea, valid, used);
+        IntRect const t = tile.area;
+        if (margins)
+        {
+            IntRect const& w = workingArea;
+            work.takeLuma(margins->above.get(), IntRect(w.left, w.top, w.right, t.top));
+            work.takeLuma(margins->below.get(), IntRect(w.left, t.bottom, w.right, w.bottom));
+            work.takeLuma(margins->left.get(), IntRect(w.left, t.top, t.left, t.bottom));
+            work.takeLuma(margins->right.get(), IntRect(t.right, t.top, w.right, t.bottom));
+            *margins = SharpenMargins();
+        }
+        else
+        {
+            IntRect const& w = workingArea;
+            work.takeLuma(&source, IntRect(w.left, w.top, w.right, t.top));
+            work.takeLuma(&source, IntRect(w.left, t.bottom, w.right, w.bottom));
+            work.takeLuma(&source, IntRect(w.left, t.top, t.left, t.bottom));
+            work.takeLuma(&source, IntRect(t.right, t.top, w.right, t.bottom));
+        }
+        work.takeTile(margins ? tile : source, tile);
+        work.extendEdges();
+        abort.ThrowIfAbortRequested();
+        DenoiseLumaInto(used.luma, workingArea, tile, settings, levels, abort, used);
+        abort.ThrowIfAbortRequested();
+        progress.UpdateProgress(1.0);
+        return;
+    }
+
     PixelOrganization org = source.organization;
     if (org.totalChannels >= 4 && org.hasAlpha)
     {
@@ -76,7 +219,6 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     org.iccProfile.reset();
     org.auxData.clear();
     auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
-    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
 
     if (margins)
     {
@@ -84,11 +226,13 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         // of those around it: converted piece by piece, then the part outside
         // the input repeats its border.
         IntRect const t = tile.area;
-        IntRect const valid = workingArea.Intersection(source.area);
         auto convert = [&](BFImageBuffer const* from, IntRect const& part) {
             IntRect const rect = part.Intersection(valid);
             if (!from || rect.IsEmpty())
                 return;
+            // Margins of Y alone are made only for the way above.
+            if (from->organization.totalChannels < 3)
+                throw std::logic_error("denoise margins hold no chroma");
             BFImageBuffer const input(*from, rect);
             BFImageBuffer piece(*work, rect);
             DetailWorkingImage::ConvertRgbToYuv(input, piece);
@@ -111,7 +255,7 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     // The tile takes the chroma as soon as it is final and the working image
     // goes then: only the luma step's planes stay while it smooths.
     if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
-        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort);
+        DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort, planes);
     else
         DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
     abort.ThrowIfAbortRequested();
@@ -126,7 +270,8 @@ void DenoiseTask::Run()
     abort.ThrowIfAbortRequested();
     int const m = int(std::floor(float(kDetailMargin) + 0.5f));
     IntRect const workingArea = tile->area.Expanded(m);
+    DenoisePlanePool::Held planes(planePool);
     DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag,
-                      inPlace ? &margins : nullptr);
+                      inPlace ? &margins : nullptr, planes.get());
     abort.ThrowIfAbortRequested();
 }

@@ -8,6 +8,8 @@
 
 class AbortTester;
 class BFImageBuffer;
+class DenoisePlanePool;
+struct DenoisePlanes;
 struct IntRect;
 class MediaParams;
 class ProgressUpdateSink;
@@ -29,9 +31,17 @@ public:
     // Set when the tile is a view of the RGB input itself, denoised over its
     // own samples: the input around the tile, copied before any tile was
     // written.
+    // A margin piece of one channel holds the Y of the input there (for a
+    // run with no chroma step), else the input's R, G, B.
     bool inPlace = false;
     SharpenMargins margins;
+    // Where the tile takes its planes from; null: its own.
+    DenoisePlanePool* planePool = nullptr;
 };
+
+// Whether the run's noise reduction has a luma step and no chroma step: the
+// tiles then read only the Y of the input around them.
+bool DenoisesLumaOnly(RenderParameters const& parameters, bool rawFlag);
 
 // base + "CFdc" * 0.01 * (100 - base), base 50 for raw sources, else 0.
 float ColorNoiseAmount(MediaParams const& params, bool rawFlag);
@@ -50,4 +60,5 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // let go once the tile's working image is made from them.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr);
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr,
+                       DenoisePlanes* planes = nullptr);

@@ -21,6 +21,7 @@ void smoothRow(float const* x, int w, float const* scale, float* out)
         out[k] = (2 * a2 * x[k + 4] + 2 * a1 * x[k + 2] + a0 * x[k]) * scale[k];
         out[k + 2] = (2 * a2 * x[k + 6] + a1 * (x[k] + x[k + 4]) + a0 * x[k + 2]) * scale[k + 2];
     }
+#pragma omp simd
     for (int k = 4; k < n - 4; ++k)
         out[k] = (a2 * (x[k - 4] + x[k + 4]) + a1 * (x[k - 2] + x[k + 2]) + a0 * x[k]) * scale[k];
     for (int k = n - 4; k < n - 2; ++k)
@@ -50,6 +51,7 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(1);
             float const* const second = row(2);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * second[k] + 2 * a1 * next[k] + a0 * at[k];
         }
@@ -57,17 +59,20 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(2);
             float const* const second = row(3);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * second[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
         else if (r == h - 2)
         {
             float const* const next = row(h - 1);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * above[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
         else if (r == h - 1)
         {
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * above[k] + 2 * a1 * justAbove[k] + a0 * at[k];
         }
@@ -75,6 +80,7 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(r + 1);
             float const* const second = row(r + 2);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = a2 * (above[k] + second[k]) + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
@@ -89,6 +95,7 @@ void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w,
 {
     if (h >= 2 && w >= 3)
         for (int r = 0; r <= h - 2; ++r)
+#pragma omp simd
             for (int c = 1; c <= w - 2; ++c)
             {
                 size_t const i = size_t(r) * size_t(w) + size_t(c);
@@ -117,6 +124,7 @@ void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w,
     for (int r = 0; r < h; ++r)
     {
         size_t const first = size_t(r) * size_t(w);
+#pragma omp simd
         for (int c = 0; c < w; ++c)
             scale[2 * size_t(c)] = scale[2 * size_t(c) + 1] = 0.5f * brightness(first + size_t(c)) + 0.5f;
         for (std::vector<EdgePair>* field : {&P, &Q})

@@ -215,45 +215,65 @@ __attribute__((target("avx2"))) inline void transposeEight(__m256 r[8])
 
 }  // namespace
 
+namespace
+{
+
+// Groups blocks of eight rows side by side: each step waits for the
+// division before it, so independent rows in flight keep the divider busy.
 // Multiply, add and divide one by one as the steps one by one do (no fused
 // multiply-add), so both give the same floats.
-__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows, float const* links, size_t stride,
-                                                                     int firstColumn, int lastColumn, int dc, int ac)
+template <int Groups>
+__attribute__((target("avx2"))) inline void alongRowsWide(float* rows, float const* links, size_t stride,
+                                                          int firstColumn, int lastColumn, int dc, int ac)
 {
     constexpr int eight = 8;
     int const step = firstColumn <= lastColumn ? 1 : -1;
     int const count = std::abs(lastColumn - firstColumn) + 1;
     __m256 const one = _mm256_set1_ps(1.0f);
-    alignas(32) float start[eight];
-    for (int j = 0; j < eight; ++j)
-        start[j] = rows[size_t(j) * stride + size_t(firstColumn + dc)];
-    __m256 previous = _mm256_load_ps(start);
+    __m256 previous[Groups];
+    for (int g = 0; g < Groups; ++g)
+    {
+        alignas(32) float start[eight];
+        for (int j = 0; j < eight; ++j)
+            start[j] = rows[size_t(g * eight + j) * stride + size_t(firstColumn + dc)];
+        previous[g] = _mm256_load_ps(start);
+    }
     int c = firstColumn;
     int done = 0;
     for (; count - done >= eight; done += eight, c += eight * step)
     {
         int const left = step > 0 ? c : c - (eight - 1);
-        __m256 v[eight], a[eight];
-        for (int j = 0; j < eight; ++j)
+        __m256 v[Groups][eight], a[Groups][eight];
+        for (int g = 0; g < Groups; ++g)
         {
-            v[j] = _mm256_loadu_ps(rows + size_t(j) * stride + size_t(left));
-            a[j] = _mm256_loadu_ps(links + size_t(j) * stride + size_t(left + ac));
+            for (int j = 0; j < eight; ++j)
+            {
+                size_t const row = size_t(g * eight + j) * stride;
+                v[g][j] = _mm256_loadu_ps(rows + row + size_t(left));
+                a[g][j] = _mm256_loadu_ps(links + row + size_t(left + ac));
+            }
+            transposeEight(v[g]);
+            transposeEight(a[g]);
         }
-        transposeEight(v);
-        transposeEight(a);
         for (int k = 0; k < eight; ++k)
         {
             int const i = step > 0 ? k : eight - 1 - k;
-            __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous, a[i]), v[i]);
-            previous = v[i] = _mm256_div_ps(sum, _mm256_add_ps(a[i], one));
+            for (int g = 0; g < Groups; ++g)
+            {
+                __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous[g], a[g][i]), v[g][i]);
+                previous[g] = v[g][i] = _mm256_div_ps(sum, _mm256_add_ps(a[g][i], one));
+            }
         }
-        transposeEight(v);
-        for (int j = 0; j < eight; ++j)
-            _mm256_storeu_ps(rows + size_t(j) * stride + size_t(left), v[j]);
+        for (int g = 0; g < Groups; ++g)
+        {
+            transposeEight(v[g]);
+            for (int j = 0; j < eight; ++j)
+                _mm256_storeu_ps(rows + size_t(g * eight + j) * stride + size_t(left), v[g][j]);
+        }
     }
     if (done == count)
         return;
-    for (int j = 0; j < eight; ++j)
+    for (int j = 0; j < Groups * eight; ++j)
     {
         float* const row = rows + size_t(j) * stride;
         float const* const link = links + size_t(j) * stride;
@@ -265,4 +285,19 @@ __attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows
                 break;
         }
     }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows, float const* links, size_t stride,
+                                                                     int firstColumn, int lastColumn, int dc, int ac)
+{
+    alongRowsWide<1>(rows, links, stride, firstColumn, lastColumn, dc, ac);
+}
+
+__attribute__((target("avx2"))) void GradPyrRows::alongSixteenRowsWide(float* rows, float const* links,
+                                                                       size_t stride, int firstColumn,
+                                                                       int lastColumn, int dc, int ac)
+{
+    alongRowsWide<2>(rows, links, stride, firstColumn, lastColumn, dc, ac);
 }

@@ -48,4 +48,7 @@ public:
     static bool supportsEightRows();
     static void alongEightRowsWide(float* rows, float const* links, size_t stride, int firstColumn, int lastColumn,
                                    int dc, int ac);
+    // The same for sixteen rows, two blocks of eight side by side.
+    static void alongSixteenRowsWide(float* rows, float const* links, size_t stride, int firstColumn,
+                                     int lastColumn, int dc, int ac);
 };
