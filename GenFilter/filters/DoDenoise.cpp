@@ -180,16 +180,7 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         int const innerEnd = std::max(w - 2, inner);
         for (int c = 0; c < inner; ++c)
             held(c);
-#pragma omp simd
-        for (int c = inner; c < innerEnd; ++c)
-        {
-            float const* e = entryRow + c;
-            float const* s = smoothRow + c;
-            maxEntry[c] = std::max(std::max(std::max(std::max(e[-2], e[-1]), e[0]), e[1]), e[2]);
-            minEntry[c] = std::min(std::min(std::min(std::min(e[-2], e[-1]), e[0]), e[1]), e[2]);
-            maxSmooth[c] = std::max(std::max(std::max(std::max(s[-2], s[-1]), s[0]), s[1]), s[2]);
-            minSmooth[c] = std::min(std::min(std::min(std::min(s[-2], s[-1]), s[0]), s[1]), s[2]);
-        }
+        LumaMixRow::rowExtremes(entryRow, smoothRow, {maxEntry, minEntry, maxSmooth, minSmooth}, inner, innerEnd);
         for (int c = innerEnd; c < w; ++c)
             held(c);
     };

@@ -70,8 +70,8 @@ void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
 
 // A one-channel pass along the rows (neighbour at (r, c + dc), link at
 // (r, c + ac)): every step waits for the one before it, so eight rows go in
-// one vector where the processor has them, else four side by side, to keep
-// the divider busy.
+// one vector where the processor has them (two such side by side while
+// sixteen rows are left), else four side by side, to keep the divider busy.
 void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
                   int dc, int ac)
 {
@@ -87,11 +87,10 @@ void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
         for (; r + 15 <= bottom; r += 16)
             GradPyrRows::alongSixteenRowsWide(pixels + size_t(r) * size_t(w), A + size_t(r) * size_t(w), size_t(w),
                                               firstColumn, lastColumn, dc, ac);
-    }
-    if (GradPyrRows::supportsEightRows())
         for (; r + 7 <= bottom; r += 8)
             GradPyrRows::alongEightRowsWide(pixels + size_t(r) * size_t(w), A + size_t(r) * size_t(w), size_t(w),
                                             firstColumn, lastColumn, dc, ac);
+    }
     for (; r + together - 1 <= bottom; r += together)
     {
         float* rows[together];

@@ -147,7 +147,7 @@ TEST(GradPyrRows, WideEdgePowersFollowThePower)
 // Eight rows in one vector against the steps one by one, row by row: both
 // directions and both link offsets, runs of columns that end on a whole
 // block of eight and past one, and a run of fewer than eight.
-TEST(GradPyrRows, EightRowsAtOnceEqualTheStepsOneByOne)
+TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
 {
     if (!GradPyrRows::supportsEightRows())
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -160,29 +160,35 @@ TEST(GradPyrRows, EightRowsAtOnceEqualTheStepsOneByOne)
                            {17, 15, 0, 1, 0},   {9, 1, 5, -1, -1},  {26, 24, 1, 1, 0}};
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(0.0f, 1.0f), link(0.0f, 3.0f);
-    for (Pass const& pass : passes)
-    {
-        SCOPED_TRACE(testing::Message() << pass.w << " wide, " << pass.firstColumn << " .. " << pass.lastColumn);
-        size_t const stride = size_t(pass.w) + 3;  // rows with a gap after them
-        std::vector<float> pixels(8 * stride), links(8 * stride);
-        for (float& v : pixels)
-            v = value(random);
-        for (float& a : links)
-            a = link(random);
-        std::vector<float> expected = pixels;
-        int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
-        for (int j = 0; j < 8; ++j)
-            for (int c = pass.firstColumn;; c += step)
-            {
-                float* const row = expected.data() + size_t(j) * stride;
-                float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
-                row[c] = (row[c + pass.dc] * a + row[c]) / (a + 1.0f);
-                if (c == pass.lastColumn)
-                    break;
-            }
-        GradPyrRows::alongEightRowsWide(pixels.data(), links.data(), stride, pass.firstColumn, pass.lastColumn,
-                                        pass.dc, pass.ac);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
-    }
+    for (int rows : {8, 16})
+        for (Pass const& pass : passes)
+        {
+            SCOPED_TRACE(testing::Message() << rows << " rows " << pass.w << " wide, " << pass.firstColumn << " .. "
+                                            << pass.lastColumn);
+            size_t const stride = size_t(pass.w) + 3;  // rows with a gap after them
+            std::vector<float> pixels(size_t(rows) * stride), links(size_t(rows) * stride);
+            for (float& v : pixels)
+                v = value(random);
+            for (float& a : links)
+                a = link(random);
+            std::vector<float> expected = pixels;
+            int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
+            for (int j = 0; j < rows; ++j)
+                for (int c = pass.firstColumn;; c += step)
+                {
+                    float* const row = expected.data() + size_t(j) * stride;
+                    float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
+                    row[c] = (row[c + pass.dc] * a + row[c]) / (a + 1.0f);
+                    if (c == pass.lastColumn)
+                        break;
+                }
+            if (rows == 8)
+                GradPyrRows::alongEightRowsWide(pixels.data(), links.data(), stride, pass.firstColumn,
+                                                pass.lastColumn, pass.dc, pass.ac);
+            else
+                GradPyrRows::alongSixteenRowsWide(pixels.data(), links.data(), stride, pass.firstColumn,
+                                                  pass.lastColumn, pass.dc, pass.ac);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
+        }
 }
