@@ -75,11 +75,29 @@ public:
         IntRect const rect = tile.area;
         int64_t const fc = from.channelStep;
         int64_t const tc = tile.channelStep;
+        bool const packed = from.pixelStep == 3 && fc == 1 && tile.pixelStep == 3 && tc == 1;
         for (int y = rect.top; y < rect.bottom; ++y)
         {
             float const* in = TypedSample<float>(from, rect.left, y, 0);
             float* out = TypedSample<float>(tile, rect.left, y, 0);
             float* plane = at(rect.left, y);
+            if (packed)
+            {
+                // Three floats a pixel in both: in vectors (each pixel is read
+                // before it is written, also where from is the tile).
+                int const count = rect.Width();
+#pragma omp simd
+                for (int i = 0; i < count; ++i)
+                {
+                    float yy = 0.0f, u = 0.0f, v = 0.0f;
+                    DetailWorkingImage::RgbToYuv(in[3 * i], in[3 * i + 1], in[3 * i + 2], yy, u, v);
+                    out[3 * i] = yy;
+                    out[3 * i + 1] = u;
+                    out[3 * i + 2] = v;
+                    plane[i] = yy;
+                }
+                continue;
+            }
             for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)
             {
                 float yy = 0.0f, u = 0.0f, v = 0.0f;
