@@ -3,9 +3,10 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
+#include "DenoiseMarginTask.h"
 #include "DenoisePlanePool.h"
 #include "DenoiseTask.h"
-#include "DetailWorkingImage.h"
+#include "DummyProgressUpdateSink.h"
 #include "DetailPanelSharpenTask.h"
 #include "DetailSharpenSettings.h"
 #include "EditValue.h"
@@ -169,42 +170,6 @@ SharpenMargins MarginsAround(BFImageBuffer const& input, IntRect const& t, int m
     return margins;
 }
 
-// The Y of the samples of the float RGB image inside area, one float a
-// pixel; null when there are none.
-std::shared_ptr<BFImageBuffer> LumaOf(BFImageBuffer const& image, IntRect const& area)
-{
-    IntRect const part = area.Intersection(image.area);
-    if (part.IsEmpty())
-        return nullptr;
-    PixelOrganization org(ColorModelGray, 1, false);
-    org.SetColorSpace(image.organization.colorSpace);
-    auto luma = std::make_shared<BFImageBuffer>(org, part, 4, image.userFlag);
-    int64_t const c = image.channelStep;
-    for (int y = part.top; y < part.bottom; ++y)
-    {
-        float const* in = TypedSample<float>(image, part.left, y, 0);
-        float* out = TypedSample<float>(*luma, part.left, y, 0);
-        for (int x = part.left; x < part.right; ++x, in += image.pixelStep)
-        {
-            float u = 0.0f, v = 0.0f;
-            DetailWorkingImage::RgbToYuv(in[0], in[c], in[2 * c], *out++, u, v);
-        }
-    }
-    return luma;
-}
-
-// The Y of the input around tile t, m deep, as it is now: all a denoise
-// tile with no chroma step reads there, a third of the samples.
-SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
-{
-    SharpenMargins margins;
-    margins.above = LumaOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
-    margins.below = LumaOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
-    margins.left = LumaOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
-    margins.right = LumaOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
-    return margins;
-}
-
 // The sharpening pass alone: each tile converts its own part of the input
 // (cut to the area the denoised image would have covered), which gives the
 // same working images as the copy of the denoised image would.
@@ -262,6 +227,9 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
         std::vector<std::shared_ptr<RenderStageTask>> tasks =
             MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
         bool const lumaOnly = DenoisesLumaOnly(parameters, rawFlag);
+        // The luma margins are taken by tasks of their own, all of them
+        // before any tile is written.
+        std::vector<std::shared_ptr<RenderStageTask>> takers;
         for (auto& task : tasks)
         {
             auto* denoise = static_cast<DenoiseTask*>(task.get());
@@ -269,11 +237,22 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
             denoise->levels = levels;
             denoise->inPlace = true;
             denoise->planePool = &planes;
-            IntRect const& tile = denoise->tile->area;
-            denoise->margins = lumaOnly ? LumaMarginsAround(image, tile, kDetailMargin)
-                                        : MarginsAround(image, tile, kDetailMargin);
+            if (!lumaOnly)
+            {
+                denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
+                continue;
+            }
+            auto taker = std::make_shared<DenoiseMarginTask>(stage, &parameters);
+            taker->image = &image;
+            taker->tile = denoise->tile->area;
+            taker->depth = kDetailMargin;
+            taker->margins = &denoise->margins;
+            takers.push_back(std::move(taker));
         }
-        result = RenderStage::ProcessTasks(progress, cache, tasks);
+        result = RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, takers);
+        takers.clear();
+        if (result.code == BFResult::kSuccess)
+            result = RenderStage::ProcessTasks(progress, cache, tasks);
     }
     if (result.code != BFResult::kSuccess)
         return result;
