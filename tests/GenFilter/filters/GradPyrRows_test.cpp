@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -147,6 +148,42 @@ TEST(GradPyrRows, WideEdgePowersFollowThePower)
 // Eight rows in one vector against the steps one by one, row by row: both
 // directions and both link offsets, runs of columns that end on a whole
 // block of eight and past one, and a run of fewer than eight.
+// Sixteen at a time, x and y, with the ends of the exponential's range, a
+// NaN and counts past whole groups: the eight-wide floats, bit for bit.
+TEST(GradPyrRows, SixteenWideCoefficientsAreTheEightWideOnes)
+{
+    if (!GradPyrRows::supportsSixteenWide() || !GradPyrRows::supportsWideExponential())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> strength(-0.1f, 0.3f);
+    std::vector<EdgePair> field(75);
+    for (EdgePair& e : field)
+        e = {strength(random), strength(random)};
+    field[3] = {std::numeric_limits<float>::quiet_NaN(), 200.0f};
+    field[20] = {-100.0f, 1e-30f};
+    for (bool useY : {false, true})
+        for (float coefficient : {1.0f, 401.0f})
+            for (size_t count : {size_t(16), size_t(40), field.size()})
+            {
+                SCOPED_TRACE(testing::Message() << useY << " " << coefficient << " " << count);
+                std::vector<float> sixteen(count, -1.0f), eight(count, -1.0f);
+                size_t const done =
+                    GradPyrRows::linkCoefficientsSixteen(sixteen.data(), field.data(), useY, count, coefficient);
+                EXPECT_EQ(done, count - count % 16);
+                // The eight-wide form alone, a group at a time.
+                for (size_t i = 0; i + 8 <= count; i += 8)
+                {
+                    std::vector<float> group(16);
+                    GradPyrRows::linkCoefficientsWide(group.data(), field.data() + i, useY, 8, coefficient);
+                    std::copy(group.begin(), group.begin() + 8, eight.begin() + ptrdiff_t(i));
+                }
+                for (size_t i = 0; i < done; ++i)
+                    ASSERT_EQ(std::memcmp(&sixteen[i], &eight[i], sizeof(float)), 0) << i;
+                if (done < count)
+                    EXPECT_EQ(sixteen[done], -1.0f);  // nothing past the whole groups
+            }
+}
+
 TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
 {
     if (!GradPyrRows::supportsEightRows())
