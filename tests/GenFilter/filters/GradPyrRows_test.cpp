@@ -179,8 +179,11 @@ TEST(GradPyrRows, SixteenWideCoefficientsAreTheEightWideOnes)
                 }
                 for (size_t i = 0; i < done; ++i)
                     ASSERT_EQ(std::memcmp(&sixteen[i], &eight[i], sizeof(float)), 0) << i;
+                // Nothing past the whole groups.
                 if (done < count)
-                    EXPECT_EQ(sixteen[done], -1.0f);  // nothing past the whole groups
+                {
+                    EXPECT_EQ(sixteen[done], -1.0f);
+                }
             }
 }
 
