@@ -85,6 +85,7 @@ Grid lowDownColumns(Grid const& in, int n)
         float const* c = rowOf((j + 2) & (n - 1));
         float const* d = rowOf((j + 3) & (n - 1));
         float* const o = out.row(i);
+#pragma omp simd
         for (int x = 0; x < in.columns; ++x)
             o[x] = C0 * a[x] + C1 * b[x] + C2 * c[x] + C3 * d[x];
     }
@@ -135,6 +136,7 @@ Grid upDownColumns(Grid const& in, int keep, Grid out)
         float const first = (k % 2 == 0) ? C2 : C3;
         float const second = (k % 2 == 0) ? C0 : C1;
         float* const o = out.row(k);
+#pragma omp simd
         for (int x = 0; x < in.columns; ++x)
             o[x] = first * before[x] + second * at[x];
     }
