@@ -83,19 +83,9 @@ public:
             float* plane = at(rect.left, y);
             if (packed)
             {
-                // Three floats a pixel in both: in vectors (each pixel is read
-                // before it is written, also where from is the tile).
-                int const count = rect.Width();
-#pragma omp simd
-                for (int i = 0; i < count; ++i)
-                {
-                    float yy = 0.0f, u = 0.0f, v = 0.0f;
-                    DetailWorkingImage::RgbToYuv(in[3 * i], in[3 * i + 1], in[3 * i + 2], yy, u, v);
-                    out[3 * i] = yy;
-                    out[3 * i + 1] = u;
-                    out[3 * i + 2] = v;
-                    plane[i] = yy;
-                }
+                // Three floats a pixel in both (each pixel read before it is
+                // written, also where from is the tile).
+                DetailWorkingImage::PackedRgbRowToYuv(in, out, plane, rect.Width());
                 continue;
             }
             for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)

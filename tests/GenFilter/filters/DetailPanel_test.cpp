@@ -693,3 +693,34 @@ TEST(DetailPanelNoiseReduction, ALumaOnlyTileGivesTheWorkingImagesBits)
                     ASSERT_EQ(At(*tile, x, y, channel), At(*plain, x, y, channel)) << x << "," << y;
     }
 }
+
+// A row of packed R, G, B to Y, U, V: the wide form gives RgbToYuv's floats,
+// into another row and over the row itself, for rows that end on a whole
+// group of eight pixels and past one.
+TEST(DetailWorkingImage, PackedRowsGiveTheFloatsOfEachPixel)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (int count : {8, 13, 40})
+    {
+        SCOPED_TRACE(testing::Message() << count << " pixels");
+        std::vector<float> rgb(3 * size_t(count));
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = 0.1f + 0.8f * float((i * 37) % 101) / 101.0f - (i % 7 == 0 ? 0.3f : 0.0f);
+        std::vector<float> expected(rgb.size()), expectedLuma(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            float* e = expected.data() + 3 * i;
+            DetailWorkingImage::RgbToYuv(rgb[3 * size_t(i)], rgb[3 * size_t(i) + 1], rgb[3 * size_t(i) + 2], e[0],
+                                         e[1], e[2]);
+            expectedLuma[size_t(i)] = e[0];
+        }
+        std::vector<float> out(rgb.size(), -1.0f), luma(static_cast<size_t>(count), -1.0f);
+        DetailWorkingImage::PackedRgbRowToYuvWide(rgb.data(), out.data(), luma.data(), count);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(luma, expectedLuma);
+        std::vector<float> over = rgb;
+        DetailWorkingImage::PackedRgbRowToYuvWide(over.data(), over.data(), luma.data(), count);
+        EXPECT_EQ(over, expected);
+    }
+}
