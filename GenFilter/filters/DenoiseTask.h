@@ -30,9 +30,8 @@ public:
     std::vector<float> const* levels = nullptr;  // the 28 histogram levels; not owned
     // Set when the tile is a view of the RGB input itself, denoised over its
     // own samples: the input around the tile, copied before any tile was
-    // written.
-    // A margin piece of one channel holds the Y of the input there (for a
-    // run with no chroma step), else the input's R, G, B.
+    // written. A margin piece of one channel holds the Y of the input there
+    // (for a run with no chroma step), else the input's R, G, B.
     bool inPlace = false;
     SharpenMargins margins;
     // Where the tile takes its planes from; null: its own.
@@ -57,7 +56,9 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // fails with -108 instead of leaving an unwritten tile for the sharpening.
 // With margins, tile is a view of source itself, whose samples around the
 // tile (as they were before any tile was written) the margins hold; they are
-// let go once the tile's working image is made from them.
+// let go once the tile's working image is made from them. With no chroma
+// step the tile reads only the Y around it and makes no working image of
+// three channels. planes (may be null) lends the luma step's planes.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
                        IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr,

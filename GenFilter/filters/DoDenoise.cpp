@@ -237,11 +237,9 @@ namespace
 // image itself. A separate `to` takes the image's three channels once the
 // chroma is final, and held is let go then.
 void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoiseParameters const& p,
-             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort,
-             DenoisePlanes* given)
+             std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
 {
-    DenoisePlanes own;
-    DenoisePlanes& planes = given ? *given : own;
+    DenoisePlanes planes;
     BFImageBuffer& image = *held;
     bool const inPlace = &image == &to;
     progress.UpdateProgress(0.0);
@@ -307,7 +305,7 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
 {
     // Not owned: letting it go does nothing.
     denoise(std::shared_ptr<BFImageBuffer>(std::shared_ptr<BFImageBuffer>(), &image), image, p, levels, progress,
-            abort, nullptr);
+            abort);
 }
 
 void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
@@ -332,8 +330,7 @@ void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImage
 }
 
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,
-                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort,
-                   DenoisePlanes* planes)
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
 {
     if (!image)
         return;
@@ -344,5 +341,5 @@ void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, Deno
             DetailWorkingImage::WriteWorkingImage(*image, to, IntRect(), false);
         return;
     }
-    denoise(std::move(image), to, p, levels, progress, abort, planes);
+    denoise(std::move(image), to, p, levels, progress, abort);
 }

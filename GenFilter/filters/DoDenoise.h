@@ -29,17 +29,16 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::v
 // a float image of three channels or more). The image is let go as soon as its
 // chroma is final, so the luma step holds its own planes only; where nothing
 // else holds the image its memory goes then.
-// planes (may be null) holds the luma step's planes.
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& parameters,
-                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort,
-                   DenoisePlanes* planes = nullptr);
+                   std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort);
 
 // The luma step of DoDenoiseInto alone, for an image with no chroma step to
 // take: luma is the entry Y of the w x h pixels of planeArea (rows without
 // gaps) and is used up; the denoised Y goes into channel 0 of the float
 // image `to` over the pixels both cover, nothing else of `to` changes. The
 // same floats as DoDenoiseInto gives a working image of that Y when its
-// chroma amount is 0. Nothing for a luma amount of 0 or less.
+// chroma amount is 0. Nothing for a luma amount of 0 or less. planes lends
+// the step's planes (luma may be its luma plane).
 void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
                      DenoiseParameters const& parameters, std::vector<float> const* levels, AbortTester& abort,
                      DenoisePlanes& planes);
