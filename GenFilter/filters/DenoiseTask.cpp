@@ -40,20 +40,21 @@ float LumaOf(BFImageBuffer const& image, float const* p)
 }
 
 // The noise reduction of a tile with no chroma step: the Y of the working
-// area goes straight into the luma plane, the tile takes the Y, U, V of its
+// area goes straight into a luma plane, the tile takes the Y, U, V of its
 // own input, and no three-channel working image is made. The same floats as
 // the working image's way.
 class LumaOnlyTile
 {
 public:
-    LumaOnlyTile(IntRect const& workingArea, IntRect const& valid, DenoisePlanes& planes)
-        : area(workingArea), valid(valid), width(workingArea.Width()), luma(planes.luma)
+    LumaOnlyTile(IntRect const& workingArea, IntRect const& valid)
+        : area(workingArea), valid(valid), width(workingArea.Width())
     {
-        luma.resize(size_t(width) * size_t(area.Height()));
     }
 
+    size_t size() const { return size_t(width) * size_t(area.Height()); }
+
     // Y from part of from: a float image of Y alone, or of R, G, B.
-    void takeLuma(BFImageBuffer const* from, IntRect const& part)
+    void takeLuma(float* plane, BFImageBuffer const* from, IntRect const& part) const
     {
         if (!from)
             return;
@@ -62,7 +63,7 @@ public:
         for (int y = rect.top; y < rect.bottom; ++y)
         {
             float const* in = TypedSample<float>(*from, rect.left, y, 0);
-            float* out = at(rect.left, y);
+            float* out = at(plane, rect.left, y);
             for (int x = rect.left; x < rect.right; ++x, in += from->pixelStep)
                 *out++ = rgb ? LumaOf(*from, in) : *in;
         }
@@ -70,7 +71,7 @@ public:
 
     // The tile's Y, U, V from the R, G, B of from over the tile (from may be
     // the tile itself), the Y into the plane as well.
-    void takeTile(BFImageBuffer const& from, BFImageBuffer& tile)
+    void takeTile(float* plane, BFImageBuffer const& from, BFImageBuffer& tile) const
     {
         IntRect const rect = tile.area;
         int64_t const fc = from.channelStep;
@@ -80,12 +81,12 @@ public:
         {
             float const* in = TypedSample<float>(from, rect.left, y, 0);
             float* out = TypedSample<float>(tile, rect.left, y, 0);
-            float* plane = at(rect.left, y);
+            float* row = at(plane, rect.left, y);
             if (packed)
             {
                 // Three floats a pixel in both (each pixel read before it is
                 // written, also where from is the tile).
-                DetailWorkingImage::PackedRgbRowToYuv(in, out, plane, rect.Width());
+                DetailWorkingImage::PackedRgbRowToYuv(in, out, row, rect.Width());
                 continue;
             }
             for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)
@@ -95,37 +96,54 @@ public:
                 out[0] = yy;
                 out[tc] = u;
                 out[2 * tc] = v;
-                *plane++ = yy;
+                *row++ = yy;
             }
         }
     }
 
+    // The Y a tile took from takeTile, again.
+    void takeTileLuma(float* plane, BFImageBuffer const& tile) const
+    {
+        IntRect const rect = tile.area;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(tile, rect.left, y, 0);
+            float* out = at(plane, rect.left, y);
+            for (int x = rect.left; x < rect.right; ++x, in += tile.pixelStep)
+                *out++ = *in;
+        }
+    }
+
     // Outside the input the plane repeats its border, as ExtendEdges does.
-    void extendEdges()
+    void extendEdges(float* plane) const
     {
         if (valid == area || valid.IsEmpty())
             return;
         for (int y = valid.top; y < valid.bottom; ++y)
         {
-            float* const row = at(area.left, y);
-            float const first = *at(valid.left, y);
-            float const last = *at(valid.right - 1, y);
+            float* const row = at(plane, area.left, y);
+            float const first = *at(plane, valid.left, y);
+            float const last = *at(plane, valid.right - 1, y);
             std::fill(row, row + (valid.left - area.left), first);
-            std::fill(at(valid.right, y), row + width, last);
+            std::fill(at(plane, valid.right, y), row + width, last);
         }
+        float const* const top = at(plane, area.left, valid.top);
+        float const* const bottom = at(plane, area.left, valid.bottom - 1);
         for (int y = area.top; y < valid.top; ++y)
-            std::copy(at(area.left, valid.top), at(area.left, valid.top) + width, at(area.left, y));
+            std::copy(top, top + width, at(plane, area.left, y));
         for (int y = valid.bottom; y < area.bottom; ++y)
-            std::copy(at(area.left, valid.bottom - 1), at(area.left, valid.bottom - 1) + width, at(area.left, y));
+            std::copy(bottom, bottom + width, at(plane, area.left, y));
     }
 
 private:
-    float* at(int x, int y) { return luma.data() + size_t(y - area.top) * size_t(width) + size_t(x - area.left); }
+    float* at(float* plane, int x, int y) const
+    {
+        return plane + size_t(y - area.top) * size_t(width) + size_t(x - area.left);
+    }
 
     IntRect const area;
     IntRect const valid;
     int const width;
-    std::vector<float>& luma;
 };
 
 bool TakesLumaOnlyPath(DenoiseParameters const& settings, BFImageBuffer const& source, BFImageBuffer const& tile,
@@ -190,29 +208,34 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     {
         DenoisePlanes own;
         DenoisePlanes& used = planes ? *planes : own;
-        LumaOnlyTile work(workingArea, valid, used);
+        LumaOnlyTile const work(workingArea, valid);
         IntRect const t = tile.area;
-        if (margins)
-        {
-            IntRect const& w = workingArea;
-            work.takeLuma(margins->above.get(), IntRect(w.left, w.top, w.right, t.top));
-            work.takeLuma(margins->below.get(), IntRect(w.left, t.bottom, w.right, w.bottom));
-            work.takeLuma(margins->left.get(), IntRect(w.left, t.top, t.left, t.bottom));
-            work.takeLuma(margins->right.get(), IntRect(t.right, t.top, w.right, t.bottom));
-            *margins = SharpenMargins();
-        }
-        else
-        {
-            IntRect const& w = workingArea;
-            work.takeLuma(&source, IntRect(w.left, w.top, w.right, t.top));
-            work.takeLuma(&source, IntRect(w.left, t.bottom, w.right, w.bottom));
-            work.takeLuma(&source, IntRect(w.left, t.top, t.left, t.bottom));
-            work.takeLuma(&source, IntRect(t.right, t.top, w.right, t.bottom));
-        }
-        work.takeTile(margins ? tile : source, tile);
-        work.extendEdges();
+        IntRect const& w = workingArea;
+        // The Y around the tile: from the margins, or from the input, which
+        // no tile writes.
+        auto around = [&](float* plane) {
+            auto from = [&](std::shared_ptr<BFImageBuffer> const& piece) { return margins ? piece.get() : &source; };
+            work.takeLuma(plane, from(margins ? margins->above : nullptr), IntRect(w.left, w.top, w.right, t.top));
+            work.takeLuma(plane, from(margins ? margins->below : nullptr), IntRect(w.left, t.bottom, w.right, w.bottom));
+            work.takeLuma(plane, from(margins ? margins->left : nullptr), IntRect(w.left, t.top, t.left, t.bottom));
+            work.takeLuma(plane, from(margins ? margins->right : nullptr), IntRect(t.right, t.top, w.right, t.bottom));
+        };
+        std::vector<float>& luma = used.luma;
+        luma.resize(work.size());
+        around(luma.data());
+        work.takeTile(luma.data(), margins ? tile : source, tile);
+        work.extendEdges(luma.data());
         abort.ThrowIfAbortRequested();
-        DenoiseLumaInto(used.luma, workingArea, tile, settings, levels, abort, used);
+        // The entry Y is taken again for the mix, from the margins and the
+        // tile's own Y, instead of being kept aside while the luma smooths.
+        DenoiseLumaInto(luma, workingArea, tile, settings, levels, abort, used, [&](std::vector<float>& entry) {
+            entry.resize(work.size());
+            around(entry.data());
+            work.takeTileLuma(entry.data(), tile);
+            work.extendEdges(entry.data());
+        });
+        if (margins)
+            *margins = SharpenMargins();
         abort.ThrowIfAbortRequested();
         progress.UpdateProgress(1.0);
         return;

@@ -57,8 +57,9 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // With margins, tile is a view of source itself, whose samples around the
 // tile (as they were before any tile was written) the margins hold; they are
 // let go once the tile's working image is made from them. With no chroma
-// step the tile reads only the Y around it and makes no working image of
-// three channels. planes (may be null) lends the luma step's planes.
+// step the tile reads only the Y around it, makes no working image of three
+// channels and takes that Y again for the final mix (the margins go when the
+// tile is done). planes (may be null) lends the luma step's planes.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
                        IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr,

@@ -100,12 +100,15 @@ FlatLift liftOfAFlatField()
     return {one[0] - zero[0], zero[0]};
 }
 
+// refill (may be null) writes the entry luma again into a plane it sizes;
+// without it the entry is kept aside from the start.
 void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p, std::vector<float> const* levels,
-              int L, LumaTarget const& target, DenoisePlanes& planes, AbortTester& abort)
+              int L, LumaTarget const& target, DenoisePlanes& planes, AbortTester& abort,
+              EntryLumaFill const* refill = nullptr)
 {
     size_t const n = size_t(w) * size_t(h);
-    std::vector<float>& entry = planes.entry;
-    entry.assign(Ylum.begin(), Ylum.begin() + ptrdiff_t(n));
+    if (!refill)
+        planes.entry.assign(Ylum.begin(), Ylum.begin() + ptrdiff_t(n));
     // The smoothing's plane is free until the smoothing: the lift borrows it.
     GradPyrLift::apply(Ylum, w, h, &planes.smooth);
     abort.ThrowIfAbortRequested();
@@ -122,6 +125,10 @@ void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p
     float const x = (1.02f - k) * 93.0f;
     GradPyrDenoiseLuma(Ylum, P, Q, planes.smooth, planes.halfway, planes.links, w, x, h, L, abort);
     abort.ThrowIfAbortRequested();
+    // The coefficients are done with: their plane takes the entry again.
+    if (refill)
+        (*refill)(planes.links);
+    std::vector<float> const& entry = refill ? planes.links : planes.entry;
     combineLuma(P, entry, planes.smooth, planes.halfway, Ylum, p.lumaAmount, w, h, liftOfAFlatField(), target);
     abort.ThrowIfAbortRequested();
 }
@@ -310,7 +317,7 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
 
 void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
                      DenoiseParameters const& p, std::vector<float> const* levels, AbortTester& abort,
-                     DenoisePlanes& planes)
+                     DenoisePlanes& planes, EntryLumaFill const& entryAgain)
 {
     int const w = planeArea.Width();
     int const h = planeArea.Height();
@@ -326,7 +333,8 @@ void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImage
     target.bottom = common.bottom - planeArea.top;
     target.pixelStep = to.pixelStep;
     target.row = [&to, common, planeArea](int r) { return TypedSample<float>(to, common.left, planeArea.top + r, 0); };
-    lumaStep(luma, w, h, p, levels, std::clamp(p.levels, 1, 11), target, planes, abort);
+    lumaStep(luma, w, h, p, levels, std::clamp(p.levels, 1, 11), target, planes, abort,
+             entryAgain ? &entryAgain : nullptr);
 }
 
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,

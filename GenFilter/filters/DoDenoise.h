@@ -3,6 +3,7 @@
 #include "DenoiseParameters.h"
 #include "EdgeStrengthFields.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,9 +40,12 @@ void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, Deno
 // same floats as DoDenoiseInto gives a working image of that Y when its
 // chroma amount is 0. Nothing for a luma amount of 0 or less. planes lends
 // the step's planes (luma may be its luma plane).
+// entryAgain (may be empty) writes the entry Y once more, into a plane it
+// sizes: then no copy of it is kept while the luma is smoothed.
+using EntryLumaFill = std::function<void(std::vector<float>& plane)>;
 void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
                      DenoiseParameters const& parameters, std::vector<float> const* levels, AbortTester& abort,
-                     DenoisePlanes& planes);
+                     DenoisePlanes& planes, EntryLumaFill const& entryAgain = EntryLumaFill());
 
 // How a flat field's level y comes out of the luma's wavelet lift:
 // gain * y + offset.
