@@ -40,30 +40,32 @@ struct Grid
     float const* row(int r) const { return values.data() + size_t(r) * size_t(columns); }
 };
 
-// The low half of one forward step along each row of in, periodic over n
-// (values at n or past the row's end read as 0): out[i] = C0 x[2i] +
-// C1 x[2i + 1] + C2 x[2i + 2] + C3 x[2i + 3].
-// The same from rows x columns floats at values (rows without gaps) into out.
+// The low half of one forward step along each of `rows` rows of `columns`
+// floats at values (rows without gaps) into out, periodic over n (values at
+// n or past the row's end read as 0): out[i] = C0 x[2i] + C1 x[2i + 1] +
+// C2 x[2i + 2] + C3 x[2i + 3].
 Grid lowAlongRows(float const* values, int rows, int columns, int n, Grid out)
 {
     int const half = n / 2;
-    std::vector<float> line(size_t(n), 0.0f);
+    // The row, then its first two values again: the period without a wrap.
+    std::vector<float> line(size_t(n) + 2, 0.0f);
     int const used = std::min(columns, n);
     for (int r = 0; r < rows; ++r)
     {
         float const* const in = values + size_t(r) * size_t(columns);
         std::copy(in, in + used, line.begin());
+        line[size_t(n)] = line[0];
+        line[size_t(n) + 1] = line[1];
+        float const* const x = line.data();
         float* const o = out.row(r);
+#pragma omp simd
         for (int i = 0; i < half; ++i)
-        {
-            int const j = 2 * i;
-            o[i] = C0 * line[size_t(j)] + C1 * line[size_t(j + 1)] + C2 * line[size_t((j + 2) & (n - 1))] +
-                   C3 * line[size_t((j + 3) & (n - 1))];
-        }
+            o[i] = C0 * x[2 * i] + C1 * x[2 * i + 1] + C2 * x[2 * i + 2] + C3 * x[2 * i + 3];
     }
     return out;
 }
 
+// The same over a grid.
 Grid lowAlongRows(Grid const& in, int n)
 {
     return lowAlongRows(in.values.data(), in.rows, in.columns, n, Grid(in.rows, n / 2));
