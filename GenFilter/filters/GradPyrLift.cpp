@@ -158,18 +158,17 @@ void addUpAlongRows(Grid const& in, int w, float* plane)
     {
         float const* const s = in.row(r);
         float* const p = plane + size_t(r) * size_t(w);
-        auto add = [&](int i, int at) {
-            int const before = i == 0 ? m - 1 : (i + m - 1) % m;
+        for (int i = 0; 2 * i < w; ++i)
+        {
+            int const before = (i + m - 1) % m;
             float const even = C2 * s[before] + C0 * s[i];
-            p[at] += even;
-            if (at + 1 < w)
+            p[2 * i] += even;
+            if (2 * i + 1 < w)
             {
                 float const odd = C3 * s[before] + C1 * s[i];
-                p[at + 1] += odd;
+                p[2 * i + 1] += odd;
             }
-        };
-        for (int i = 0; 2 * i < w; ++i)
-            add(i, 2 * i);
+        }
     }
 }
 
