@@ -2,6 +2,8 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "DenoisePlanePool.h"
+#include "DenoisePlanes.h"
 #include "DetailPanel.h"
 #include "DetailWorkingImage.h"
 #include "DoDenoise.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 float ColorNoiseAmount(MediaParams const& params, bool rawFlag)
 {
@@ -28,7 +31,139 @@ float SizeFactor(float v)
     return std::clamp(0.33f * v / std::pow(1.2f, std::log(v) / 0.6931472f), 1.0f, 10.0f);
 }
 
+// Y of the first three samples of pixel p of a float image.
+float LumaOf(BFImageBuffer const& image, float const* p)
+{
+    float y = 0.0f, u = 0.0f, v = 0.0f;
+    DetailWorkingImage::RgbToYuv(p[0], p[image.channelStep], p[2 * image.channelStep], y, u, v);
+    return y;
+}
+
+// The noise reduction of a tile with no chroma step: the Y of the working
+// area goes straight into a luma plane, the tile takes the Y, U, V of its
+// own input, and no three-channel working image is made. The same floats as
+// the working image's way.
+class LumaOnlyTile
+{
+public:
+    LumaOnlyTile(IntRect const& workingArea, IntRect const& valid)
+        : area(workingArea), valid(valid), width(workingArea.Width())
+    {
+    }
+
+    size_t size() const { return size_t(width) * size_t(area.Height()); }
+
+    // Y from part of from: a float image of Y alone, or of R, G, B.
+    void takeLuma(float* plane, BFImageBuffer const* from, IntRect const& part) const
+    {
+        if (!from)
+            return;
+        IntRect const rect = part.Intersection(valid).Intersection(from->area);
+        bool const rgb = from->organization.totalChannels >= 3;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(*from, rect.left, y, 0);
+            float* out = at(plane, rect.left, y);
+            for (int x = rect.left; x < rect.right; ++x, in += from->pixelStep)
+                *out++ = rgb ? LumaOf(*from, in) : *in;
+        }
+    }
+
+    // The tile's Y, U, V from the R, G, B of from over the tile (from may be
+    // the tile itself), the Y into the plane as well.
+    void takeTile(float* plane, BFImageBuffer const& from, BFImageBuffer& tile) const
+    {
+        IntRect const rect = tile.area;
+        int64_t const fc = from.channelStep;
+        int64_t const tc = tile.channelStep;
+        bool const packed = from.pixelStep == 3 && fc == 1 && tile.pixelStep == 3 && tc == 1;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(from, rect.left, y, 0);
+            float* out = TypedSample<float>(tile, rect.left, y, 0);
+            float* row = at(plane, rect.left, y);
+            if (packed)
+            {
+                // Three floats a pixel in both (each pixel read before it is
+                // written, also where from is the tile).
+                DetailWorkingImage::PackedRgbRowToYuv(in, out, row, rect.Width());
+                continue;
+            }
+            for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)
+            {
+                float yy = 0.0f, u = 0.0f, v = 0.0f;
+                DetailWorkingImage::RgbToYuv(in[0], in[fc], in[2 * fc], yy, u, v);
+                out[0] = yy;
+                out[tc] = u;
+                out[2 * tc] = v;
+                *row++ = yy;
+            }
+        }
+    }
+
+    // The Y a tile took from takeTile, again.
+    void takeTileLuma(float* plane, BFImageBuffer const& tile) const
+    {
+        IntRect const rect = tile.area;
+        for (int y = rect.top; y < rect.bottom; ++y)
+        {
+            float const* in = TypedSample<float>(tile, rect.left, y, 0);
+            float* out = at(plane, rect.left, y);
+            for (int x = rect.left; x < rect.right; ++x, in += tile.pixelStep)
+                *out++ = *in;
+        }
+    }
+
+    // Outside the input the plane repeats its border, as ExtendEdges does.
+    void extendEdges(float* plane) const
+    {
+        if (valid == area || valid.IsEmpty())
+            return;
+        for (int y = valid.top; y < valid.bottom; ++y)
+        {
+            float* const row = at(plane, area.left, y);
+            float const first = *at(plane, valid.left, y);
+            float const last = *at(plane, valid.right - 1, y);
+            std::fill(row, row + (valid.left - area.left), first);
+            std::fill(at(plane, valid.right, y), row + width, last);
+        }
+        float const* const top = at(plane, area.left, valid.top);
+        float const* const bottom = at(plane, area.left, valid.bottom - 1);
+        for (int y = area.top; y < valid.top; ++y)
+            std::copy(top, top + width, at(plane, area.left, y));
+        for (int y = valid.bottom; y < area.bottom; ++y)
+            std::copy(bottom, bottom + width, at(plane, area.left, y));
+    }
+
+private:
+    float* at(float* plane, int x, int y) const
+    {
+        return plane + size_t(y - area.top) * size_t(width) + size_t(x - area.left);
+    }
+
+    IntRect const area;
+    IntRect const valid;
+    int const width;
+};
+
+bool TakesLumaOnlyPath(DenoiseParameters const& settings, BFImageBuffer const& source, BFImageBuffer const& tile,
+                       IntRect const& valid)
+{
+    return settings.lumaAmount > 0.0f && !(settings.chromaAmount > 0.0f) && source.bytesPerSample == 4 &&
+           source.organization.totalChannels >= 3 && tile.bytesPerSample == 4 &&
+           tile.organization.totalChannels >= 3 && !tile.IsPlanar() && !source.IsPlanar() &&
+           tile.area.EnclosedBy(valid);
+}
+
 }  // namespace
+
+bool DenoisesLumaOnly(RenderParameters const& parameters, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
+    return EditValue::readBool(params, fourCharCode("CFnr")) && EditValue::readInt(params, fourCharCode("CFtp")) == 2 &&
+           settings.lumaAmount > 0.0f && !(settings.chromaAmount > 0.0f);
+}
 
 DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag)
 {
@@ -54,7 +189,7 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins)
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins, DenoisePlanes* planes)
 {
     MediaParams const& params = *parameters.params;
     AbortTester& abort = *parameters.abortTester;
@@ -67,6 +202,45 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
 
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
+    IntRect const valid = workingArea.Intersection(source.area);
+    if (on && TakesLumaOnlyPath(settings, source, tile, valid))
+    {
+        DenoisePlanes own;
+        DenoisePlanes& used = planes ? *planes : own;
+        LumaOnlyTile const work(workingArea, valid);
+        IntRect const t = tile.area;
+        IntRect const& w = workingArea;
+        // The Y around the tile: from the margins, or from the input, which
+        // no tile writes.
+        auto around = [&](float* plane) {
+            auto from = [&](std::shared_ptr<BFImageBuffer> const& piece) { return margins ? piece.get() : &source; };
+            work.takeLuma(plane, from(margins ? margins->above : nullptr), IntRect(w.left, w.top, w.right, t.top));
+            work.takeLuma(plane, from(margins ? margins->below : nullptr), IntRect(w.left, t.bottom, w.right, w.bottom));
+            work.takeLuma(plane, from(margins ? margins->left : nullptr), IntRect(w.left, t.top, t.left, t.bottom));
+            work.takeLuma(plane, from(margins ? margins->right : nullptr), IntRect(t.right, t.top, w.right, t.bottom));
+        };
+        std::vector<float>& luma = used.luma;
+        luma.resize(work.size());
+        around(luma.data());
+        work.takeTile(luma.data(), margins ? tile : source, tile);
+        work.extendEdges(luma.data());
+        abort.ThrowIfAbortRequested();
+        // The entry Y is taken again for the mix, from the margins and the
+        // tile's own Y, instead of being kept aside while the luma smooths.
+        DenoiseLumaInto(luma, workingArea, tile, settings, levels, abort, used, [&](std::vector<float>& entry) {
+            entry.resize(work.size());
+            around(entry.data());
+            work.takeTileLuma(entry.data(), tile);
+            work.extendEdges(entry.data());
+        });
+        if (margins)
+            *margins = SharpenMargins();
+        abort.ThrowIfAbortRequested();
+        progress.UpdateProgress(1.0);
+        return;
+    }
+
     PixelOrganization org = source.organization;
     if (org.totalChannels >= 4 && org.hasAlpha)
     {
@@ -76,7 +250,6 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     org.iccProfile.reset();
     org.auxData.clear();
     auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
-    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
 
     if (margins)
     {
@@ -84,11 +257,13 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         // of those around it: converted piece by piece, then the part outside
         // the input repeats its border.
         IntRect const t = tile.area;
-        IntRect const valid = workingArea.Intersection(source.area);
         auto convert = [&](BFImageBuffer const* from, IntRect const& part) {
             IntRect const rect = part.Intersection(valid);
             if (!from || rect.IsEmpty())
                 return;
+            // Margins of Y alone are made only for the way above.
+            if (from->organization.totalChannels < 3)
+                throw std::logic_error("denoise margins hold no chroma");
             BFImageBuffer const input(*from, rect);
             BFImageBuffer piece(*work, rect);
             DetailWorkingImage::ConvertRgbToYuv(input, piece);
@@ -109,7 +284,8 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         DetailWorkingImage::ConvertRgbToYuv(source, *work);
     abort.ThrowIfAbortRequested();
     // The tile takes the chroma as soon as it is final and the working image
-    // goes then: only the luma step's planes stay while it smooths.
+    // goes then: only the luma step's planes stay while it smooths. They are
+    // the tile's own: a lent set would stand beside the chroma step's.
     if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
         DoDenoiseInto(std::move(work), tile, settings, levels, progress, abort);
     else
@@ -126,7 +302,8 @@ void DenoiseTask::Run()
     abort.ThrowIfAbortRequested();
     int const m = int(std::floor(float(kDetailMargin) + 0.5f));
     IntRect const workingArea = tile->area.Expanded(m);
+    DenoisePlanePool::Held planes(planePool);
     DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag,
-                      inPlace ? &margins : nullptr);
+                      inPlace ? &margins : nullptr, planes.get());
     abort.ThrowIfAbortRequested();
 }

@@ -8,6 +8,8 @@
 
 class AbortTester;
 class BFImageBuffer;
+class DenoisePlanePool;
+struct DenoisePlanes;
 struct IntRect;
 class MediaParams;
 class ProgressUpdateSink;
@@ -28,10 +30,17 @@ public:
     std::vector<float> const* levels = nullptr;  // the 28 histogram levels; not owned
     // Set when the tile is a view of the RGB input itself, denoised over its
     // own samples: the input around the tile, copied before any tile was
-    // written.
+    // written. A margin piece of one channel holds the Y of the input there
+    // (for a run with no chroma step), else the input's R, G, B.
     bool inPlace = false;
     SharpenMargins margins;
+    // Where the tile takes its planes from; null: its own.
+    DenoisePlanePool* planePool = nullptr;
 };
+
+// Whether the run's noise reduction has a luma step and no chroma step: the
+// tiles then read only the Y of the input around them.
+bool DenoisesLumaOnly(RenderParameters const& parameters, bool rawFlag);
 
 // base + "CFdc" * 0.01 * (100 - base), base 50 for raw sources, else 0.
 float ColorNoiseAmount(MediaParams const& params, bool rawFlag);
@@ -47,7 +56,11 @@ DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool ra
 // fails with -108 instead of leaving an unwritten tile for the sharpening.
 // With margins, tile is a view of source itself, whose samples around the
 // tile (as they were before any tile was written) the margins hold; they are
-// let go once the tile's working image is made from them.
+// let go once the tile's working image is made from them. With no chroma
+// step the tile reads only the Y around it, makes no working image of three
+// channels and takes that Y again for the final mix (the margins go when the
+// tile is done). planes (may be null) lends the luma step's planes.
 void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
                        ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
-                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr);
+                       IntRect const& workingArea, bool rawFlag, SharpenMargins* margins = nullptr,
+                       DenoisePlanes* planes = nullptr);

@@ -3,9 +3,12 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
+#include "DenoiseMarginTask.h"
+#include "DenoisePlanePool.h"
 #include "DenoiseTask.h"
 #include "DetailPanelSharpenTask.h"
 #include "DetailSharpenSettings.h"
+#include "DummyProgressUpdateSink.h"
 #include "EditValue.h"
 #include "FastGaussianBlur.h"
 #include "MakeTileTasks.h"
@@ -217,21 +220,44 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
                                   ActiveItemRenderCacheInterface& cache)
 {
     BFImageBuffer& image = *parameters.currentInput;
-    std::vector<std::shared_ptr<RenderStageTask>> tasks =
-        MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
-    for (auto& task : tasks)
+    BFResult result(BFResult::kSuccess);
     {
-        auto* denoise = static_cast<DenoiseTask*>(task.get());
-        denoise->rawFlag = rawFlag;
-        denoise->levels = levels;
-        denoise->inPlace = true;
-        denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
+        // The tiles' planes go with the pass.
+        DenoisePlanePool planes;
+        std::vector<std::shared_ptr<RenderStageTask>> tasks =
+            MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
+        bool const lumaOnly = DenoisesLumaOnly(parameters, rawFlag);
+        // The luma margins are taken by tasks of their own, all of them
+        // before any tile is written.
+        std::vector<std::shared_ptr<RenderStageTask>> takers;
+        for (auto& task : tasks)
+        {
+            auto* denoise = static_cast<DenoiseTask*>(task.get());
+            denoise->rawFlag = rawFlag;
+            denoise->levels = levels;
+            denoise->inPlace = true;
+            denoise->planePool = &planes;
+            if (!lumaOnly)
+            {
+                denoise->margins = MarginsAround(image, denoise->tile->area, kDetailMargin);
+                continue;
+            }
+            auto taker = std::make_shared<DenoiseMarginTask>(stage, &parameters);
+            taker->image = &image;
+            taker->tile = denoise->tile->area;
+            taker->depth = kDetailMargin;
+            taker->margins = &denoise->margins;
+            takers.push_back(std::move(taker));
+        }
+        result = RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, takers);
+        takers.clear();
+        if (result.code == BFResult::kSuccess)
+            result = RenderStage::ProcessTasks(progress, cache, tasks);
     }
-    BFResult const result = RenderStage::ProcessTasks(progress, cache, tasks);
-    tasks.clear();
     if (result.code != BFResult::kSuccess)
         return result;
-    tasks = MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeSharpenTasks(parameters.taskCount, parameters, image, stage);
     int const m = SharpenReadMargin();
     for (auto& task : tasks)
     {
@@ -272,14 +298,19 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         MakeDenoiseTasks(parameters.taskCount, parameters, *denoised, stage);
-    for (auto& task : tasks)
+    BFResult result(BFResult::kSuccess);
     {
-        auto* denoise = static_cast<DenoiseTask*>(task.get());
-        denoise->rawFlag = rawFlag;
-        denoise->levels = levels;
+        DenoisePlanePool planes;
+        for (auto& task : tasks)
+        {
+            auto* denoise = static_cast<DenoiseTask*>(task.get());
+            denoise->rawFlag = rawFlag;
+            denoise->levels = levels;
+            denoise->planePool = &planes;
+        }
+        result = RenderStage::ProcessTasks(progress, cache, tasks);
+        tasks.clear();
     }
-    BFResult result = RenderStage::ProcessTasks(progress, cache, tasks);
-    tasks.clear();
     if (result.code != BFResult::kSuccess)
         return result;
 

@@ -5,8 +5,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
 
 namespace DetailWorkingImage {
+
+void PackedRgbRowToYuv(float const* in, float* out, float* luma, int count)
+{
+    if (__builtin_cpu_supports("avx2"))
+        PackedRgbRowToYuvWide(in, out, luma, count);
+    else
+        PackedRgbRowToYuvPlain(in, out, luma, 0, count);
+}
+
+void PackedRgbRowToYuvPlain(float const* in, float* out, float* luma, int begin, int count)
+{
+    for (int i = begin; i < count; ++i)
+    {
+        float y = 0.0f, u = 0.0f, v = 0.0f;
+        RgbToYuv(in[3 * i], in[3 * i + 1], in[3 * i + 2], y, u, v);
+        out[3 * i] = y;
+        out[3 * i + 1] = u;
+        out[3 * i + 2] = v;
+        luma[i] = y;
+    }
+}
+
+namespace
+{
+
+__attribute__((target("avx2"))) inline __m256 times(float k, __m256 x)
+{
+    return _mm256_mul_ps(_mm256_set1_ps(k), x);
+}
+
+}  // namespace
+
+// Eight pixels are three vectors; each channel sits in every third lane of
+// them, taken out by two blends and a lane permutation and put back the same
+// way. Multiply and add one by one as RgbToYuv does (no fused multiply-add).
+__attribute__((target("avx2"))) void PackedRgbRowToYuvWide(float const* in, float* out, float* luma, int count)
+{
+    __m256i const firstOrder = _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5);
+    __m256i const secondOrder = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6);
+    __m256i const thirdOrder = _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
+    __m256i const secondBack = _mm256_setr_epi32(5, 0, 3, 6, 1, 4, 7, 2);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        float const* p = in + 3 * i;
+        __m256 const a = _mm256_loadu_ps(p);
+        __m256 const b = _mm256_loadu_ps(p + 8);
+        __m256 const d = _mm256_loadu_ps(p + 16);
+        __m256 const r = _mm256_permutevar8x32_ps(_mm256_blend_ps(_mm256_blend_ps(a, b, 0x92), d, 0x24), firstOrder);
+        __m256 const g = _mm256_permutevar8x32_ps(_mm256_blend_ps(_mm256_blend_ps(a, b, 0x24), d, 0x49), secondOrder);
+        __m256 const bl = _mm256_permutevar8x32_ps(_mm256_blend_ps(_mm256_blend_ps(a, b, 0x49), d, 0x92), thirdOrder);
+        __m256 const y = _mm256_add_ps(_mm256_add_ps(times(0.299f, r), times(0.587f, g)), times(0.114f, bl));
+        __m256 const u = _mm256_add_ps(_mm256_sub_ps(times(-0.147f, r), times(0.289f, g)), times(0.436f, bl));
+        __m256 const v = _mm256_sub_ps(_mm256_sub_ps(times(0.615f, r), times(0.515f, g)), times(0.1f, bl));
+        _mm256_storeu_ps(luma + i, y);
+        // Back in the lanes they came from: the first and third orders are
+        // their own inverses.
+        __m256 const ty = _mm256_permutevar8x32_ps(y, firstOrder);
+        __m256 const tu = _mm256_permutevar8x32_ps(u, secondBack);
+        __m256 const tv = _mm256_permutevar8x32_ps(v, thirdOrder);
+        float* const o = out + 3 * i;
+        _mm256_storeu_ps(o, _mm256_blend_ps(_mm256_blend_ps(ty, tu, 0x92), tv, 0x24));
+        _mm256_storeu_ps(o + 8, _mm256_blend_ps(_mm256_blend_ps(ty, tu, 0x24), tv, 0x49));
+        _mm256_storeu_ps(o + 16, _mm256_blend_ps(_mm256_blend_ps(ty, tu, 0x49), tv, 0x92));
+    }
+    PackedRgbRowToYuvPlain(in, out, luma, i, count);
+}
 
 IntRect CommonArea(BFImageBuffer const& from, BFImageBuffer const& to, IntRect const& limit)
 {

@@ -29,6 +29,13 @@ inline void YuvToRgb(float y, float u, float v, float& r, float& g, float& b)
     b = blue > 0.0f ? blue : 0.0f;
 }
 
+// count pixels of three packed floats, R, G, B, become Y, U, V in out (which
+// may be in itself), the Y also in luma (one float a pixel): RgbToYuv's floats,
+// eight pixels at a time where the processor has AVX2.
+void PackedRgbRowToYuv(float const* in, float* out, float* luma, int count);
+void PackedRgbRowToYuvPlain(float const* in, float* out, float* luma, int begin, int count);
+void PackedRgbRowToYuvWide(float const* in, float* out, float* luma, int count);
+
 // The area the copiers work on.
 IntRect CommonArea(BFImageBuffer const& from, BFImageBuffer const& to, IntRect const& limit);
 

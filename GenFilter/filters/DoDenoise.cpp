@@ -2,6 +2,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "DenoisePlanes.h"
 #include "DetailWorkingImage.h"
 #include "GradPyrDenoise.h"
 #include "GradPyrLift.h"
@@ -99,30 +100,36 @@ FlatLift liftOfAFlatField()
     return {one[0] - zero[0], zero[0]};
 }
 
+// refill (may be null) writes the entry luma again into a plane it sizes;
+// without it the entry is kept aside from the start.
 void lumaStep(std::vector<float>& Ylum, int w, int h, DenoiseParameters const& p, std::vector<float> const* levels,
-              int L, LumaTarget const& target, AbortTester& abort)
+              int L, LumaTarget const& target, DenoisePlanes& planes, AbortTester& abort,
+              EntryLumaFill const* refill = nullptr)
 {
     size_t const n = size_t(w) * size_t(h);
-    std::vector<float> const entry = Ylum;
-    // The planes are made after the lift, whose padded square is the
-    // largest of its own, so the two never stand side by side.
-    GradPyrLift::apply(Ylum, w, h);
+    if (!refill)
+        planes.entry.assign(Ylum.begin(), Ylum.begin() + ptrdiff_t(n));
+    // The smoothing's plane is free until the smoothing: the lift borrows it.
+    GradPyrLift::apply(Ylum, w, h, &planes.smooth);
     abort.ThrowIfAbortRequested();
-    std::vector<EdgePair> P(n);
-    // The smoothing fills A and B as it goes (B only halfway through), so a
-    // tile holds them only from then on.
-    std::vector<float> A, B;
-    {
-        std::vector<EdgePair> Q(n);
-        ComputeLumaGradients(Ylum.data(), P, Q, w, h);
-        abort.ThrowIfAbortRequested();
-        float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
-        float const k = std::pow(p.lumaDetail / 100.0f, e2);
-        float const x = (1.02f - k) * 93.0f;
-        GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
-    }
+    // The fields start at 0: the gradients leave the first and last
+    // columns and the last row as they find them.
+    std::vector<EdgePair>& P = planes.edges;
+    std::vector<EdgePair>& Q = planes.diagonals;
+    P.assign(n, EdgePair());
+    Q.assign(n, EdgePair());
+    ComputeLumaGradients(Ylum.data(), P, Q, w, h);
     abort.ThrowIfAbortRequested();
-    combineLuma(P, entry, A, B, Ylum, p.lumaAmount, w, h, liftOfAFlatField(), target);
+    float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
+    float const k = std::pow(p.lumaDetail / 100.0f, e2);
+    float const x = (1.02f - k) * 93.0f;
+    GradPyrDenoiseLuma(Ylum, P, Q, planes.smooth, planes.halfway, planes.links, w, x, h, L, abort);
+    abort.ThrowIfAbortRequested();
+    // The coefficients are done with: their plane takes the entry again.
+    if (refill)
+        (*refill)(planes.links);
+    std::vector<float> const& entry = refill ? planes.links : planes.entry;
+    combineLuma(P, entry, planes.smooth, planes.halfway, Ylum, p.lumaAmount, w, h, liftOfAFlatField(), target);
     abort.ThrowIfAbortRequested();
 }
 
@@ -180,16 +187,7 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
         int const innerEnd = std::max(w - 2, inner);
         for (int c = 0; c < inner; ++c)
             held(c);
-#pragma omp simd
-        for (int c = inner; c < innerEnd; ++c)
-        {
-            float const* e = entryRow + c;
-            float const* s = smoothRow + c;
-            maxEntry[c] = std::max(std::max(std::max(std::max(e[-2], e[-1]), e[0]), e[1]), e[2]);
-            minEntry[c] = std::min(std::min(std::min(std::min(e[-2], e[-1]), e[0]), e[1]), e[2]);
-            maxSmooth[c] = std::max(std::max(std::max(std::max(s[-2], s[-1]), s[0]), s[1]), s[2]);
-            minSmooth[c] = std::min(std::min(std::min(std::min(s[-2], s[-1]), s[0]), s[1]), s[2]);
-        }
+        LumaMixRow::rowExtremes(entryRow, smoothRow, {maxEntry, minEntry, maxSmooth, minSmooth}, inner, innerEnd);
         for (int c = innerEnd; c < w; ++c)
             held(c);
     };
@@ -248,6 +246,7 @@ namespace
 void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoiseParameters const& p,
              std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort)
 {
+    DenoisePlanes planes;
     BFImageBuffer& image = *held;
     bool const inPlace = &image == &to;
     progress.UpdateProgress(0.0);
@@ -262,7 +261,8 @@ void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoisePara
     }
     size_t const n = size_t(w) * size_t(h);
     float* const pixels = static_cast<float*>(image.Values(0));
-    std::vector<float> Ylum(n);
+    std::vector<float>& Ylum = planes.luma;
+    Ylum.resize(n);
     for (size_t i = 0; i < n; ++i)
         Ylum[i] = pixels[3 * i];
     abort.ThrowIfAbortRequested();
@@ -299,7 +299,7 @@ void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoisePara
         target.row = [&to, common, planeArea](int r) {
             return TypedSample<float>(to, common.left, planeArea.top + r, 0);
         };
-        lumaStep(Ylum, w, h, p, levels, L, target, abort);
+        lumaStep(Ylum, w, h, p, levels, L, target, planes, abort);
     }
     progress.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();
@@ -313,6 +313,28 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<flo
     // Not owned: letting it go does nothing.
     denoise(std::shared_ptr<BFImageBuffer>(std::shared_ptr<BFImageBuffer>(), &image), image, p, levels, progress,
             abort);
+}
+
+void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
+                     DenoiseParameters const& p, std::vector<float> const* levels, AbortTester& abort,
+                     DenoisePlanes& planes, EntryLumaFill const& entryAgain)
+{
+    int const w = planeArea.Width();
+    int const h = planeArea.Height();
+    IntRect const common = planeArea.Intersection(to.area);
+    if (p.lumaAmount <= 0.0f || common.IsEmpty() || to.bytesPerSample != 4 ||
+        luma.size() != size_t(w) * size_t(h))
+        return;
+    abort.ThrowIfAbortRequested();
+    LumaTarget target;
+    target.left = common.left - planeArea.left;
+    target.top = common.top - planeArea.top;
+    target.right = common.right - planeArea.left;
+    target.bottom = common.bottom - planeArea.top;
+    target.pixelStep = to.pixelStep;
+    target.row = [&to, common, planeArea](int r) { return TypedSample<float>(to, common.left, planeArea.top + r, 0); };
+    lumaStep(luma, w, h, p, levels, std::clamp(p.levels, 1, 11), target, planes, abort,
+             entryAgain ? &entryAgain : nullptr);
 }
 
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& p,

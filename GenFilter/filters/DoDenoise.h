@@ -3,11 +3,14 @@
 #include "DenoiseParameters.h"
 #include "EdgeStrengthFields.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class AbortTester;
 class BFImageBuffer;
+struct DenoisePlanes;
+struct IntRect;
 class ProgressUpdateSink;
 
 // Noise reduction of a three-channel float image holding Y, U, V (BT.601)
@@ -29,6 +32,20 @@ void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::v
 // else holds the image its memory goes then.
 void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, DenoiseParameters const& parameters,
                    std::vector<float> const* levels, ProgressUpdateSink& progress, AbortTester& abort);
+
+// The luma step of DoDenoiseInto alone, for an image with no chroma step to
+// take: luma is the entry Y of the w x h pixels of planeArea (rows without
+// gaps) and is used up; the denoised Y goes into channel 0 of the float
+// image `to` over the pixels both cover, nothing else of `to` changes. The
+// same floats as DoDenoiseInto gives a working image of that Y when its
+// chroma amount is 0. Nothing for a luma amount of 0 or less. planes lends
+// the step's planes (luma may be its luma plane).
+// entryAgain (may be empty) writes the entry Y once more, into a plane it
+// sizes: then no copy of it is kept while the luma is smoothed.
+using EntryLumaFill = std::function<void(std::vector<float>& plane)>;
+void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImageBuffer& to,
+                     DenoiseParameters const& parameters, std::vector<float> const* levels, AbortTester& abort,
+                     DenoisePlanes& planes, EntryLumaFill const& entryAgain = EntryLumaFill());
 
 // How a flat field's level y comes out of the luma's wavelet lift:
 // gain * y + offset.

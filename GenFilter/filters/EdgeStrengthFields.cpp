@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+// The smoothing loops compiled for AVX2 as well where the processor has it;
+// products are rounded before they are added, so both forms give the same
+// floats. Clang builds keep the plain form.
+#if defined(__clang__)
+#define LV_FIELD_CLONES
+#else
+#define LV_FIELD_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace
 {
 
@@ -13,7 +22,7 @@ constexpr float a2 = 0.15246914f;
 // The five-tap sums along one row of w pairs (2 w interleaved floats, so a
 // neighbour of the same component lies 2 or 4 floats away) into out, each
 // float times its scale; plain float loops the compiler vectorises.
-void smoothRow(float const* x, int w, float const* scale, float* out)
+LV_FIELD_CLONES void smoothRow(float const* x, int w, float const* scale, float* out)
 {
     int const n = 2 * w;
     for (int k = 0; k < 2; ++k)
@@ -21,6 +30,7 @@ void smoothRow(float const* x, int w, float const* scale, float* out)
         out[k] = (2 * a2 * x[k + 4] + 2 * a1 * x[k + 2] + a0 * x[k]) * scale[k];
         out[k + 2] = (2 * a2 * x[k + 6] + a1 * (x[k] + x[k + 4]) + a0 * x[k + 2]) * scale[k + 2];
     }
+#pragma omp simd
     for (int k = 4; k < n - 4; ++k)
         out[k] = (a2 * (x[k - 4] + x[k + 4]) + a1 * (x[k - 2] + x[k + 2]) + a0 * x[k]) * scale[k];
     for (int k = n - 4; k < n - 2; ++k)
@@ -33,7 +43,7 @@ void smoothRow(float const* x, int w, float const* scale, float* out)
 // smoothLine down every column, the same sums, taken a whole row at a time
 // (both components side by side) so that the field is read row by row; the
 // two rows above the one written are kept as they were. h >= 4.
-void smoothColumns(std::vector<EdgePair>& field, int w, int h)
+LV_FIELD_CLONES void smoothColumns(std::vector<EdgePair>& field, int w, int h)
 {
     size_t const n = 2 * size_t(w);
     float* const values = reinterpret_cast<float*>(field.data());
@@ -50,6 +60,7 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(1);
             float const* const second = row(2);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * second[k] + 2 * a1 * next[k] + a0 * at[k];
         }
@@ -57,17 +68,20 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(2);
             float const* const second = row(3);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * second[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
         else if (r == h - 2)
         {
             float const* const next = row(h - 1);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * above[k] + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
         else if (r == h - 1)
         {
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = 2 * a2 * above[k] + 2 * a1 * justAbove[k] + a0 * at[k];
         }
@@ -75,6 +89,7 @@ void smoothColumns(std::vector<EdgePair>& field, int w, int h)
         {
             float const* const next = row(r + 1);
             float const* const second = row(r + 2);
+#pragma omp simd
             for (size_t k = 0; k < n; ++k)
                 out[k] = a2 * (above[k] + second[k]) + a1 * (justAbove[k] + next[k]) + a0 * at[k];
         }
@@ -89,6 +104,7 @@ void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w,
 {
     if (h >= 2 && w >= 3)
         for (int r = 0; r <= h - 2; ++r)
+#pragma omp simd
             for (int c = 1; c <= w - 2; ++c)
             {
                 size_t const i = size_t(r) * size_t(w) + size_t(c);
@@ -117,6 +133,7 @@ void computeGradients(std::vector<EdgePair>& P, std::vector<EdgePair>& Q, int w,
     for (int r = 0; r < h; ++r)
     {
         size_t const first = size_t(r) * size_t(w);
+#pragma omp simd
         for (int c = 0; c < w; ++c)
             scale[2 * size_t(c)] = scale[2 * size_t(c) + 1] = 0.5f * brightness(first + size_t(c)) + 0.5f;
         for (std::vector<EdgePair>* field : {&P, &Q})

@@ -70,8 +70,8 @@ void crossRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
 
 // A one-channel pass along the rows (neighbour at (r, c + dc), link at
 // (r, c + ac)): every step waits for the one before it, so eight rows go in
-// one vector where the processor has them, else four side by side, to keep
-// the divider busy.
+// one vector where the processor has them (two such side by side while
+// sixteen rows are left), else four side by side, to keep the divider busy.
 void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRow, int firstColumn, int lastColumn,
                   int dc, int ac)
 {
@@ -83,9 +83,14 @@ void alongRowPass(float* pixels, float const* A, int w, int firstRow, int lastRo
     constexpr int together = 4;
     int r = top;
     if (GradPyrRows::supportsEightRows())
+    {
+        for (; r + 15 <= bottom; r += 16)
+            GradPyrRows::alongSixteenRowsWide(pixels + size_t(r) * size_t(w), A + size_t(r) * size_t(w), size_t(w),
+                                              firstColumn, lastColumn, dc, ac);
         for (; r + 7 <= bottom; r += 8)
             GradPyrRows::alongEightRowsWide(pixels + size_t(r) * size_t(w), A + size_t(r) * size_t(w), size_t(w),
                                             firstColumn, lastColumn, dc, ac);
+    }
     for (; r + together - 1 <= bottom; r += together)
     {
         float* rows[together];
@@ -193,9 +198,19 @@ void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const&
                         std::vector<float>& result, std::vector<float>& halfway, int w, float x, int h, int L,
                         AbortTester& abort)
 {
+    std::vector<float> links;
+    GradPyrDenoiseLuma(source, P, Q, result, halfway, links, w, x, h, L, abort);
+}
+
+void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
+                        std::vector<float>& result, std::vector<float>& halfway, std::vector<float>& A, int w,
+                        float x, int h, int L, AbortTester& abort)
+{
     float const k = std::max(1.0f, 1001.0f - 10.0f * x);
     result = source;
-    std::vector<float> A(L > 0 ? size_t(std::max(w, 0)) * size_t(std::max(h, 0)) : 0);
+    // Every link a pass reads is written before it (rows 0 .. h - 2); the
+    // last row is never read.
+    A.resize(L > 0 ? size_t(std::max(w, 0)) * size_t(std::max(h, 0)) : 0);
     for (int i = 0; i < L; ++i)
     {
         abort.ThrowIfAbortRequested();

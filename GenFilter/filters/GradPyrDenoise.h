@@ -24,3 +24,8 @@ void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const&
 void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
                         std::vector<float>& result, std::vector<float>& halfway, int w, float x, int h, int L,
                         AbortTester& abort);
+// The same with the scratch plane of coefficients given: sized here, its
+// earlier contents not read.
+void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
+                        std::vector<float>& result, std::vector<float>& halfway, std::vector<float>& links, int w,
+                        float x, int h, int L, AbortTester& abort);

@@ -31,31 +31,44 @@ struct Grid
     std::vector<float> values;
 
     Grid(int r, int c) : rows(r), columns(c), values(size_t(r) * size_t(c)) {}
+    // In the memory of storage, whose samples are not read.
+    Grid(int r, int c, std::vector<float>&& storage) : rows(r), columns(c), values(std::move(storage))
+    {
+        values.resize(size_t(r) * size_t(c));
+    }
     float* row(int r) { return values.data() + size_t(r) * size_t(columns); }
     float const* row(int r) const { return values.data() + size_t(r) * size_t(columns); }
 };
 
-// The low half of one forward step along each row of in, periodic over n
-// (values at n or past the row's end read as 0): out[i] = C0 x[2i] +
-// C1 x[2i + 1] + C2 x[2i + 2] + C3 x[2i + 3].
-Grid lowAlongRows(Grid const& in, int n)
+// The low half of one forward step along each of `rows` rows of `columns`
+// floats at values (rows without gaps) into out, periodic over n (values at
+// n or past the row's end read as 0): out[i] = C0 x[2i] + C1 x[2i + 1] +
+// C2 x[2i + 2] + C3 x[2i + 3].
+Grid lowAlongRows(float const* values, int rows, int columns, int n, Grid out)
 {
     int const half = n / 2;
-    Grid out(in.rows, half);
-    std::vector<float> line(size_t(n), 0.0f);
-    int const used = std::min(in.columns, n);
-    for (int r = 0; r < in.rows; ++r)
+    // The row, then its first two values again: the period without a wrap.
+    std::vector<float> line(size_t(n) + 2, 0.0f);
+    int const used = std::min(columns, n);
+    for (int r = 0; r < rows; ++r)
     {
-        std::copy(in.row(r), in.row(r) + used, line.begin());
+        float const* const in = values + size_t(r) * size_t(columns);
+        std::copy(in, in + used, line.begin());
+        line[size_t(n)] = line[0];
+        line[size_t(n) + 1] = line[1];
+        float const* const x = line.data();
         float* const o = out.row(r);
+#pragma omp simd
         for (int i = 0; i < half; ++i)
-        {
-            int const j = 2 * i;
-            o[i] = C0 * line[size_t(j)] + C1 * line[size_t(j + 1)] + C2 * line[size_t((j + 2) & (n - 1))] +
-                   C3 * line[size_t((j + 3) & (n - 1))];
-        }
+            o[i] = C0 * x[2 * i] + C1 * x[2 * i + 1] + C2 * x[2 * i + 2] + C3 * x[2 * i + 3];
     }
     return out;
+}
+
+// The same over a grid.
+Grid lowAlongRows(Grid const& in, int n)
+{
+    return lowAlongRows(in.values.data(), in.rows, in.columns, n, Grid(in.rows, n / 2));
 }
 
 // The same down the columns, periodic over n rows (rows from in.rows on read
@@ -74,6 +87,7 @@ Grid lowDownColumns(Grid const& in, int n)
         float const* c = rowOf((j + 2) & (n - 1));
         float const* d = rowOf((j + 3) & (n - 1));
         float* const o = out.row(i);
+#pragma omp simd
         for (int x = 0; x < in.columns; ++x)
             o[x] = C0 * a[x] + C1 * b[x] + C2 * c[x] + C3 * d[x];
     }
@@ -113,10 +127,9 @@ Grid upAlongRows(Grid const& in, int keep)
 }
 
 // The same down the columns, the first `keep` of 2 x in.rows rows.
-Grid upDownColumns(Grid const& in, int keep)
+Grid upDownColumns(Grid const& in, int keep, Grid out)
 {
     int const m = in.rows;
-    Grid out(keep, in.columns);
     for (int k = 0; k < keep; ++k)
     {
         int const i = k / 2;
@@ -125,10 +138,38 @@ Grid upDownColumns(Grid const& in, int keep)
         float const first = (k % 2 == 0) ? C2 : C3;
         float const second = (k % 2 == 0) ? C0 : C1;
         float* const o = out.row(k);
+#pragma omp simd
         for (int x = 0; x < in.columns; ++x)
             o[x] = first * before[x] + second * at[x];
     }
     return out;
+}
+
+Grid upDownColumns(Grid const& in, int keep)
+{
+    return upDownColumns(in, keep, Grid(keep, in.columns));
+}
+
+// upAlongRows of in to w columns added onto the rows of plane.
+void addUpAlongRows(Grid const& in, int w, float* plane)
+{
+    int const m = in.columns;
+    for (int r = 0; r < in.rows; ++r)
+    {
+        float const* const s = in.row(r);
+        float* const p = plane + size_t(r) * size_t(w);
+        for (int i = 0; 2 * i < w; ++i)
+        {
+            int const before = (i + m - 1) % m;
+            float const even = C2 * s[before] + C0 * s[i];
+            p[2 * i] += even;
+            if (2 * i + 1 < w)
+            {
+                float const odd = C3 * s[before] + C1 * s[i];
+                p[2 * i + 1] += odd;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -151,7 +192,7 @@ void GradPyrLift::applyWhole(std::vector<float>& plane, int w, int h)
     wavelet.inverse();
 }
 
-void GradPyrLift::apply(std::vector<float>& plane, int w, int h)
+void GradPyrLift::apply(std::vector<float>& plane, int w, int h, std::vector<float>* scratch)
 {
     int const n = std::max(paddedSide(w), paddedSide(h));
     if (n < 16 || w <= 0 || h <= 0)
@@ -159,23 +200,19 @@ void GradPyrLift::apply(std::vector<float>& plane, int w, int h)
         applyWhole(plane, w, h);
         return;
     }
-    Grid image(h, w);
-    image.values.assign(plane.begin(), plane.begin() + ptrdiff_t(size_t(w) * size_t(h)));
+    std::vector<float> own;
+    std::vector<float>& spare = scratch ? *scratch : own;
     // Forward, low halves only: n x n, then n/2 x n/2, to the n/4 corner.
-    Grid corner = lowDownColumns(lowAlongRows(image, n), n);
+    Grid rows = lowAlongRows(plane.data(), h, w, n, Grid(h, n / 2, std::move(spare)));
+    Grid corner = lowDownColumns(rows, n);
     corner = lowDownColumns(lowAlongRows(corner, n / 2), n / 2);
-    std::vector<float>().swap(image.values);
     for (float& v : corner.values)
         v = (v - 0.12f) * 1.05f + 0.12f - v;
     // Back up with the details 0, keeping only the rows and columns the
-    // plane has.
-    Grid change = upAlongRows(upDownColumns(corner, n / 2), n / 2);
-    change = upAlongRows(upDownColumns(change, std::min(h, n)), std::min(w, n));
-    for (int r = 0; r < h; ++r)
-    {
-        float* const p = plane.data() + size_t(r) * size_t(w);
-        float const* const d = change.row(r);
-        for (int c = 0; c < w; ++c)
-            p[c] += d[c];
-    }
+    // plane has, the last step added onto the plane.
+    Grid const change = upAlongRows(upDownColumns(corner, n / 2), n / 2);
+    int const keep = std::min(h, n);
+    rows = upDownColumns(change, keep, Grid(keep, change.columns, std::move(rows.values)));
+    addUpAlongRows(rows, std::min(w, n), plane.data());
+    spare = std::move(rows.values);
 }

@@ -12,8 +12,10 @@ class GradPyrLift
 {
 public:
     // Lifts plane (w x h floats, rows without gaps) in place. Squares whose
-    // side is below 16 take the whole transform.
-    static void apply(std::vector<float>& plane, int w, int h);
+    // side is below 16 take the whole transform. scratch (may be null) lends
+    // the memory of the largest step, its samples not read; it holds that
+    // memory again afterwards.
+    static void apply(std::vector<float>& plane, int w, int h, std::vector<float>* scratch = nullptr);
 
     // The same through the whole transform and back.
     static void applyWhole(std::vector<float>& plane, int w, int h);

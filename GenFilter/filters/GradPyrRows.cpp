@@ -96,6 +96,66 @@ __attribute__((target("avx2,fma"))) inline void strengths(float const* p, __m256
 
 }  // namespace
 
+// GCC 12 takes the undefined pass-through operand of its own AVX-512
+// intrinsics for an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace
+{
+
+// exponential above on sixteen floats: the same steps, so the same floats.
+__attribute__((target("avx512f"))) inline __m512 exponential16(__m512 x)
+{
+    __m512 const lowest = _mm512_set1_ps(-87.3365478515625f);
+    __m512 const held = _mm512_min_ps(_mm512_max_ps(x, lowest), _mm512_set1_ps(88.0f));
+    __m512 const n = _mm512_roundscale_ps(_mm512_fmadd_ps(held, _mm512_set1_ps(1.44269504088896341f),
+                                                          _mm512_set1_ps(0.5f)),
+                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    __m512 r = _mm512_fnmadd_ps(n, _mm512_set1_ps(0.693359375f), held);
+    r = _mm512_fnmadd_ps(n, _mm512_set1_ps(-2.12194440e-4f), r);
+    __m512 p = _mm512_set1_ps(1.9875691500e-4f);
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.3981999507e-3f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(8.3334519073e-3f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(4.1665795894e-2f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(1.6666665459e-1f));
+    p = _mm512_fmadd_ps(p, r, _mm512_set1_ps(5.0000001201e-1f));
+    p = _mm512_add_ps(_mm512_fmadd_ps(p, _mm512_mul_ps(r, r), r), _mm512_set1_ps(1.0f));
+    __m512i const exponent = _mm512_slli_epi32(_mm512_add_epi32(_mm512_cvtps_epi32(n), _mm512_set1_epi32(127)), 23);
+    __m512 e = _mm512_mul_ps(p, _mm512_castsi512_ps(exponent));
+    e = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(x, lowest, _CMP_NLT_UQ), e);
+    return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, x, _CMP_UNORD_Q), e, x);
+}
+
+}  // namespace
+
+bool GradPyrRows::supportsSixteenWide()
+{
+    static bool const supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
+
+__attribute__((target("avx512f"))) size_t GradPyrRows::linkCoefficientsSixteen(float* out, EdgePair const* field,
+                                                                                bool useY, size_t count,
+                                                                                float coefficient)
+{
+    __m512 const factor = _mm512_set1_ps(-coefficient);
+    // The x (even floats) or y (odd floats) of sixteen pairs.
+    __m512i const pick = useY ? _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31)
+                              : _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    size_t const whole = count - count % 16;
+    float const* pairs = reinterpret_cast<float const*>(field);
+    for (size_t i = 0; i < whole; i += 16)
+    {
+        __m512 const g = _mm512_permutex2var_ps(_mm512_loadu_ps(pairs + 2 * i), pick,
+                                                _mm512_loadu_ps(pairs + 2 * i + 16));
+        _mm512_storeu_ps(out + i, exponential16(_mm512_mul_ps(factor, g)));
+    }
+    return whole;
+}
+
+#pragma GCC diagnostic pop
+
 __attribute__((target("avx2,fma"))) void GradPyrRows::linkCoefficientsWide(float* out, EdgePair const* field,
                                                                        bool useY, size_t count,
                                                                        float coefficient)
@@ -103,7 +163,10 @@ __attribute__((target("avx2,fma"))) void GradPyrRows::linkCoefficientsWide(float
     __m256 const factor = _mm256_set1_ps(-coefficient);
     size_t const whole = count - count % 8;
     float const* pairs = reinterpret_cast<float const*>(field);
-    for (size_t i = 0; i < whole; i += 8)
+    // Groups of sixteen first where the processor has them: the groups of
+    // eight they cover get the same floats.
+    size_t const first = supportsSixteenWide() ? linkCoefficientsSixteen(out, field, useY, whole, coefficient) : 0;
+    for (size_t i = first; i < whole; i += 8)
     {
         __m256 x, y;
         strengths(pairs + 2 * i, x, y);
@@ -215,45 +278,65 @@ __attribute__((target("avx2"))) inline void transposeEight(__m256 r[8])
 
 }  // namespace
 
+namespace
+{
+
+// Groups blocks of eight rows side by side: each step waits for the
+// division before it, so independent rows in flight keep the divider busy.
 // Multiply, add and divide one by one as the steps one by one do (no fused
 // multiply-add), so both give the same floats.
-__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows, float const* links, size_t stride,
-                                                                     int firstColumn, int lastColumn, int dc, int ac)
+template <int Groups>
+__attribute__((target("avx2"))) inline void alongRowsWide(float* rows, float const* links, size_t stride,
+                                                          int firstColumn, int lastColumn, int dc, int ac)
 {
     constexpr int eight = 8;
     int const step = firstColumn <= lastColumn ? 1 : -1;
     int const count = std::abs(lastColumn - firstColumn) + 1;
     __m256 const one = _mm256_set1_ps(1.0f);
-    alignas(32) float start[eight];
-    for (int j = 0; j < eight; ++j)
-        start[j] = rows[size_t(j) * stride + size_t(firstColumn + dc)];
-    __m256 previous = _mm256_load_ps(start);
+    __m256 previous[Groups];
+    for (int g = 0; g < Groups; ++g)
+    {
+        alignas(32) float start[eight];
+        for (int j = 0; j < eight; ++j)
+            start[j] = rows[size_t(g * eight + j) * stride + size_t(firstColumn + dc)];
+        previous[g] = _mm256_load_ps(start);
+    }
     int c = firstColumn;
     int done = 0;
     for (; count - done >= eight; done += eight, c += eight * step)
     {
         int const left = step > 0 ? c : c - (eight - 1);
-        __m256 v[eight], a[eight];
-        for (int j = 0; j < eight; ++j)
+        __m256 v[Groups][eight], a[Groups][eight];
+        for (int g = 0; g < Groups; ++g)
         {
-            v[j] = _mm256_loadu_ps(rows + size_t(j) * stride + size_t(left));
-            a[j] = _mm256_loadu_ps(links + size_t(j) * stride + size_t(left + ac));
+            for (int j = 0; j < eight; ++j)
+            {
+                size_t const row = size_t(g * eight + j) * stride;
+                v[g][j] = _mm256_loadu_ps(rows + row + size_t(left));
+                a[g][j] = _mm256_loadu_ps(links + row + size_t(left + ac));
+            }
+            transposeEight(v[g]);
+            transposeEight(a[g]);
         }
-        transposeEight(v);
-        transposeEight(a);
         for (int k = 0; k < eight; ++k)
         {
             int const i = step > 0 ? k : eight - 1 - k;
-            __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous, a[i]), v[i]);
-            previous = v[i] = _mm256_div_ps(sum, _mm256_add_ps(a[i], one));
+            for (int g = 0; g < Groups; ++g)
+            {
+                __m256 const sum = _mm256_add_ps(_mm256_mul_ps(previous[g], a[g][i]), v[g][i]);
+                previous[g] = v[g][i] = _mm256_div_ps(sum, _mm256_add_ps(a[g][i], one));
+            }
         }
-        transposeEight(v);
-        for (int j = 0; j < eight; ++j)
-            _mm256_storeu_ps(rows + size_t(j) * stride + size_t(left), v[j]);
+        for (int g = 0; g < Groups; ++g)
+        {
+            transposeEight(v[g]);
+            for (int j = 0; j < eight; ++j)
+                _mm256_storeu_ps(rows + size_t(g * eight + j) * stride + size_t(left), v[g][j]);
+        }
     }
     if (done == count)
         return;
-    for (int j = 0; j < eight; ++j)
+    for (int j = 0; j < Groups * eight; ++j)
     {
         float* const row = rows + size_t(j) * stride;
         float const* const link = links + size_t(j) * stride;
@@ -265,4 +348,19 @@ __attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows
                 break;
         }
     }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void GradPyrRows::alongEightRowsWide(float* rows, float const* links, size_t stride,
+                                                                     int firstColumn, int lastColumn, int dc, int ac)
+{
+    alongRowsWide<1>(rows, links, stride, firstColumn, lastColumn, dc, ac);
+}
+
+__attribute__((target("avx2"))) void GradPyrRows::alongSixteenRowsWide(float* rows, float const* links,
+                                                                       size_t stride, int firstColumn,
+                                                                       int lastColumn, int dc, int ac)
+{
+    alongRowsWide<2>(rows, links, stride, firstColumn, lastColumn, dc, ac);
 }

@@ -7,7 +7,8 @@
 // The row work of the edge-aware recursive smoothing. The wide forms (AVX2,
 // with fused multiply-add for the exponential and power; chosen at run time)
 // take the vector path for whole groups of eight and the plain one for the
-// rest.
+// rest; the link coefficients take groups of sixteen first where AVX-512 is
+// there, with the same floats.
 class GradPyrRows
 {
 public:
@@ -23,6 +24,11 @@ public:
                                       float coefficient);
     static void linkCoefficientsWide(float* out, EdgePair const* field, bool useY, size_t count,
                                      float coefficient);
+    // The wide form's floats sixteen at a time (AVX-512, supportsSixteenWide)
+    // for the whole groups of sixteen; returns how many it wrote.
+    static bool supportsSixteenWide();
+    static size_t linkCoefficientsSixteen(float* out, EdgePair const* field, bool useY, size_t count,
+                                          float coefficient);
 
     // out[i] = ((x^2 + y^2) / 2)^power of field[i], power > 0. The wide
     // form takes exp(power log base): relatively within 1e-6 (1 + |power log
@@ -48,4 +54,7 @@ public:
     static bool supportsEightRows();
     static void alongEightRowsWide(float* rows, float const* links, size_t stride, int firstColumn, int lastColumn,
                                    int dc, int ac);
+    // The same for sixteen rows, two blocks of eight side by side.
+    static void alongSixteenRowsWide(float* rows, float const* links, size_t stride, int firstColumn,
+                                     int lastColumn, int dc, int ac);
 };

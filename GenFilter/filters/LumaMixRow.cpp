@@ -24,6 +24,27 @@ float contrastGain(float d)
 
 }  // namespace
 
+void LumaMixRow::rowExtremes(float const* entry, float const* smooth, Extremes const& out, int begin, int end)
+{
+    if (__builtin_cpu_supports("avx2"))
+        rowExtremesWide(entry, smooth, out, begin, end);
+    else
+        rowExtremesPlain(entry, smooth, out, begin, end);
+}
+
+void LumaMixRow::rowExtremesPlain(float const* entry, float const* smooth, Extremes const& out, int begin, int end)
+{
+    for (int c = begin; c < end; ++c)
+    {
+        float const* e = entry + c;
+        float const* s = smooth + c;
+        out.maxEntry[c] = std::max(std::max(std::max(std::max(e[-2], e[-1]), e[0]), e[1]), e[2]);
+        out.minEntry[c] = std::min(std::min(std::min(std::min(e[-2], e[-1]), e[0]), e[1]), e[2]);
+        out.maxSmooth[c] = std::max(std::max(std::max(std::max(s[-2], s[-1]), s[0]), s[1]), s[2]);
+        out.minSmooth[c] = std::min(std::min(std::min(std::min(s[-2], s[-1]), s[0]), s[1]), s[2]);
+    }
+}
+
 void LumaMixRow::mix(Row const& row, Constants const& k)
 {
     if (__builtin_cpu_supports("avx2"))
@@ -93,6 +114,42 @@ __attribute__((target("avx2"))) inline __m256 gainOf(__m256 d)
 }
 
 }  // namespace
+
+namespace
+{
+
+// The nested std::max and std::min of p[-2] .. p[2], eight columns.
+__attribute__((target("avx2"))) inline __m256 largestOfFive(float const* p)
+{
+    __m256 m = largerOf(_mm256_loadu_ps(p - 2), _mm256_loadu_ps(p - 1));
+    m = largerOf(m, _mm256_loadu_ps(p));
+    m = largerOf(m, _mm256_loadu_ps(p + 1));
+    return largerOf(m, _mm256_loadu_ps(p + 2));
+}
+
+__attribute__((target("avx2"))) inline __m256 smallestOfFive(float const* p)
+{
+    __m256 m = smallerOf(_mm256_loadu_ps(p - 2), _mm256_loadu_ps(p - 1));
+    m = smallerOf(m, _mm256_loadu_ps(p));
+    m = smallerOf(m, _mm256_loadu_ps(p + 1));
+    return smallerOf(m, _mm256_loadu_ps(p + 2));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void LumaMixRow::rowExtremesWide(float const* entry, float const* smooth,
+                                                                  Extremes const& out, int begin, int end)
+{
+    int c = begin;
+    for (; c + 8 <= end; c += 8)
+    {
+        _mm256_storeu_ps(out.maxEntry + c, largestOfFive(entry + c));
+        _mm256_storeu_ps(out.minEntry + c, smallestOfFive(entry + c));
+        _mm256_storeu_ps(out.maxSmooth + c, largestOfFive(smooth + c));
+        _mm256_storeu_ps(out.minSmooth + c, smallestOfFive(smooth + c));
+    }
+    rowExtremesPlain(entry, smooth, out, c, end);
+}
 
 // Multiply, add and divide one by one as the plain form does (no fused
 // multiply-add), so both give the same floats.

@@ -38,6 +38,20 @@ public:
         int count = 0;
     };
 
+    // The extremes of the five values around each column c of begin .. end - 1
+    // (c - 2 .. c + 2, all inside the row) of the entry and of the final
+    // smoothing, taken as nested std::max and std::min from the left.
+    struct Extremes
+    {
+        float* maxEntry = nullptr;
+        float* minEntry = nullptr;
+        float* maxSmooth = nullptr;
+        float* minSmooth = nullptr;
+    };
+    static void rowExtremes(float const* entry, float const* smooth, Extremes const& out, int begin, int end);
+    static void rowExtremesPlain(float const* entry, float const* smooth, Extremes const& out, int begin, int end);
+    static void rowExtremesWide(float const* entry, float const* smooth, Extremes const& out, int begin, int end);
+
     static void mix(Row const& row, Constants const& k);
     static void mixPlain(Row const& row, Constants const& k, int begin);
     static void mixWide(Row const& row, Constants const& k);

@@ -1,10 +1,12 @@
 #include "DetailPanel.h"
 
+#include "DenoisePlanes.h"
 #include "DenoiseTask.h"
 #include "DetailPanelSharpenTask.h"
 #include "DetailTestImages.h"
 #include "DetailTestStage.h"
 #include "DetailWorkingImage.h"
+#include "DoDenoise.h"
 #include "DummyProgressUpdateSink.h"
 #include "FastGaussianBlur.h"
 #include "SharpenPreview.h"
@@ -636,5 +638,89 @@ TEST(DetailPanel, DenoiseTilesCutLargeStripsNearTheirPixelBound)
                 ASSERT_TRUE(&other == &tile || !tile.Overlaps(other));
         }
         EXPECT_EQ(covered, int64_t(c.area.Width()) * c.area.Height());
+    }
+}
+
+// With no chroma step a denoise tile reads the Y of its input only: it gives
+// the bits of the three-channel working image denoised into the tile, at the
+// image's corner (working area past the input) and inside, from an input
+// with or without alpha, its planes lent from one set used before by other
+// tiles.
+TEST(DetailPanelNoiseReduction, ALumaOnlyTileGivesTheWorkingImagesBits)
+{
+    TestRun run(kFull);
+    run.set("CFnr", true);
+    run.set("CFtp", 2);
+    run.set("CFds", 60);
+    ASSERT_TRUE(DenoisesLumaOnly(run.parameters, false));
+    struct Case
+    {
+        char const* name;
+        IntRect tile;
+        int channels;
+    };
+    Case const cases[] = {
+        {"inside", IntRect(30, 24, 70, 60), 3},
+        {"corner", IntRect(0, 0, 36, 28), 3},
+        {"far corner, alpha", IntRect(60, 50, 96, 80), 4},
+        {"inside again", IntRect(30, 24, 70, 60), 3},
+    };
+    DenoisePlanes planes;
+    DummyProgressUpdateSink progress;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BFImageBufferPtr const source = MakeTextured(kFull, c.channels, c.channels == 4);
+        IntRect const working = c.tile.Expanded(kDetailMargin);
+
+        PixelOrganization org(ColorModelRGB, 3, false);
+        auto work = std::make_shared<BFImageBuffer>(org, working, 4);
+        DetailWorkingImage::ConvertRgbToYuv(*source, *work);
+        BFImageBufferPtr const expected = MakeFloat(c.tile);
+        DoDenoiseInto(work, *expected, DenoiseSettingsFor(run.parameters, false), nullptr, progress, run.never);
+
+        BFImageBufferPtr const tile = MakeFloat(c.tile);
+        DenoiseDetailTile(run.parameters, nullptr, progress, *source, *tile, working, false, nullptr, &planes);
+        EXPECT_TRUE(SameSamples(*tile, *expected, 3));
+        // The luma did change (the strength is small on so small an image);
+        // the chroma is the input's.
+        BFImageBufferPtr const plain = MakeFloat(c.tile);
+        DetailWorkingImage::ConvertRgbToYuv(*source, *plain);
+        EXPECT_GT(LargestDifference(*tile, *plain, 1), 1e-4f);
+        for (int y = c.tile.top; y < c.tile.bottom; ++y)
+            for (int x = c.tile.left; x < c.tile.right; ++x)
+                for (int channel : {1, 2})
+                    ASSERT_EQ(At(*tile, x, y, channel), At(*plain, x, y, channel)) << x << "," << y;
+    }
+}
+
+// A row of packed R, G, B to Y, U, V: the wide form gives RgbToYuv's floats,
+// into another row and over the row itself, for rows that end on a whole
+// group of eight pixels and past one.
+TEST(DetailWorkingImage, PackedRowsGiveTheFloatsOfEachPixel)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (int count : {8, 13, 40})
+    {
+        SCOPED_TRACE(testing::Message() << count << " pixels");
+        std::vector<float> rgb(3 * size_t(count));
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = 0.1f + 0.8f * float((i * 37) % 101) / 101.0f - (i % 7 == 0 ? 0.3f : 0.0f);
+        std::vector<float> expected(rgb.size()), expectedLuma(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            float* e = expected.data() + 3 * i;
+            DetailWorkingImage::RgbToYuv(rgb[3 * size_t(i)], rgb[3 * size_t(i) + 1], rgb[3 * size_t(i) + 2], e[0],
+                                         e[1], e[2]);
+            expectedLuma[size_t(i)] = e[0];
+        }
+        std::vector<float> out(rgb.size(), -1.0f), luma(static_cast<size_t>(count), -1.0f);
+        DetailWorkingImage::PackedRgbRowToYuvWide(rgb.data(), out.data(), luma.data(), count);
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(luma, expectedLuma);
+        std::vector<float> over = rgb;
+        DetailWorkingImage::PackedRgbRowToYuvWide(over.data(), over.data(), luma.data(), count);
+        EXPECT_EQ(over, expected);
     }
 }

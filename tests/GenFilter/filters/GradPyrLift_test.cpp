@@ -34,6 +34,11 @@ TEST(GradPyrLift, TheLowHalvesGiveTheWholeTransformsLift)
         std::vector<float> low = plane;
         GradPyrLift::applyWhole(whole, size.w, size.h);
         GradPyrLift::apply(low, size.w, size.h);
+        // A lent plane of another size and other samples changes nothing.
+        std::vector<float> lent = plane;
+        std::vector<float> spare(size_t(size.w) + 3, 9.0f);
+        GradPyrLift::apply(lent, size.w, size.h, &spare);
+        EXPECT_EQ(lent, low);
         float worst = 0.0f, moved = 0.0f;
         for (size_t i = 0; i < n; ++i)
         {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -147,7 +148,46 @@ TEST(GradPyrRows, WideEdgePowersFollowThePower)
 // Eight rows in one vector against the steps one by one, row by row: both
 // directions and both link offsets, runs of columns that end on a whole
 // block of eight and past one, and a run of fewer than eight.
-TEST(GradPyrRows, EightRowsAtOnceEqualTheStepsOneByOne)
+// Sixteen at a time, x and y, with the ends of the exponential's range, a
+// NaN and counts past whole groups: the eight-wide floats, bit for bit.
+TEST(GradPyrRows, SixteenWideCoefficientsAreTheEightWideOnes)
+{
+    if (!GradPyrRows::supportsSixteenWide() || !GradPyrRows::supportsWideExponential())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> strength(-0.1f, 0.3f);
+    std::vector<EdgePair> field(75);
+    for (EdgePair& e : field)
+        e = {strength(random), strength(random)};
+    field[3] = {std::numeric_limits<float>::quiet_NaN(), 200.0f};
+    field[20] = {-100.0f, 1e-30f};
+    for (bool useY : {false, true})
+        for (float coefficient : {1.0f, 401.0f})
+            for (size_t count : {size_t(16), size_t(40), field.size()})
+            {
+                SCOPED_TRACE(testing::Message() << useY << " " << coefficient << " " << count);
+                std::vector<float> sixteen(count, -1.0f), eight(count, -1.0f);
+                size_t const done =
+                    GradPyrRows::linkCoefficientsSixteen(sixteen.data(), field.data(), useY, count, coefficient);
+                EXPECT_EQ(done, count - count % 16);
+                // The eight-wide form alone, a group at a time.
+                for (size_t i = 0; i + 8 <= count; i += 8)
+                {
+                    std::vector<float> group(16);
+                    GradPyrRows::linkCoefficientsWide(group.data(), field.data() + i, useY, 8, coefficient);
+                    std::copy(group.begin(), group.begin() + 8, eight.begin() + ptrdiff_t(i));
+                }
+                for (size_t i = 0; i < done; ++i)
+                    ASSERT_EQ(std::memcmp(&sixteen[i], &eight[i], sizeof(float)), 0) << i;
+                // Nothing past the whole groups.
+                if (done < count)
+                {
+                    EXPECT_EQ(sixteen[done], -1.0f);
+                }
+            }
+}
+
+TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
 {
     if (!GradPyrRows::supportsEightRows())
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -160,29 +200,35 @@ TEST(GradPyrRows, EightRowsAtOnceEqualTheStepsOneByOne)
                            {17, 15, 0, 1, 0},   {9, 1, 5, -1, -1},  {26, 24, 1, 1, 0}};
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(0.0f, 1.0f), link(0.0f, 3.0f);
-    for (Pass const& pass : passes)
-    {
-        SCOPED_TRACE(testing::Message() << pass.w << " wide, " << pass.firstColumn << " .. " << pass.lastColumn);
-        size_t const stride = size_t(pass.w) + 3;  // rows with a gap after them
-        std::vector<float> pixels(8 * stride), links(8 * stride);
-        for (float& v : pixels)
-            v = value(random);
-        for (float& a : links)
-            a = link(random);
-        std::vector<float> expected = pixels;
-        int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
-        for (int j = 0; j < 8; ++j)
-            for (int c = pass.firstColumn;; c += step)
-            {
-                float* const row = expected.data() + size_t(j) * stride;
-                float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
-                row[c] = (row[c + pass.dc] * a + row[c]) / (a + 1.0f);
-                if (c == pass.lastColumn)
-                    break;
-            }
-        GradPyrRows::alongEightRowsWide(pixels.data(), links.data(), stride, pass.firstColumn, pass.lastColumn,
-                                        pass.dc, pass.ac);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
-    }
+    for (int rows : {8, 16})
+        for (Pass const& pass : passes)
+        {
+            SCOPED_TRACE(testing::Message() << rows << " rows " << pass.w << " wide, " << pass.firstColumn << " .. "
+                                            << pass.lastColumn);
+            size_t const stride = size_t(pass.w) + 3;  // rows with a gap after them
+            std::vector<float> pixels(size_t(rows) * stride), links(size_t(rows) * stride);
+            for (float& v : pixels)
+                v = value(random);
+            for (float& a : links)
+                a = link(random);
+            std::vector<float> expected = pixels;
+            int const step = pass.firstColumn <= pass.lastColumn ? 1 : -1;
+            for (int j = 0; j < rows; ++j)
+                for (int c = pass.firstColumn;; c += step)
+                {
+                    float* const row = expected.data() + size_t(j) * stride;
+                    float const a = links[size_t(j) * stride + size_t(c + pass.ac)];
+                    row[c] = (row[c + pass.dc] * a + row[c]) / (a + 1.0f);
+                    if (c == pass.lastColumn)
+                        break;
+                }
+            if (rows == 8)
+                GradPyrRows::alongEightRowsWide(pixels.data(), links.data(), stride, pass.firstColumn,
+                                                pass.lastColumn, pass.dc, pass.ac);
+            else
+                GradPyrRows::alongSixteenRowsWide(pixels.data(), links.data(), stride, pass.firstColumn,
+                                                  pass.lastColumn, pass.dc, pass.ac);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(pixels[i], expected[i]) << "row " << i / stride << " column " << i % stride;
+        }
 }

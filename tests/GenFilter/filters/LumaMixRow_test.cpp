@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -76,3 +78,44 @@ TEST(LumaMixRow, TheWideFormGivesThePlainFloats)
 }
 
 }  // namespace
+
+// Row extremes of five: rows ending on a whole group of eight and past one,
+// with ties of signed zeros and a NaN, whose choice the wide form must make
+// as std::max and std::min do.
+TEST(LumaMixRow, WideRowExtremesGiveThePlainFloats)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> level(-0.2f, 1.0f);
+    for (int count : {5, 12, 21, 44})
+    {
+        SCOPED_TRACE(testing::Message() << count << " columns");
+        std::vector<float> entry(static_cast<size_t>(count)), smooth(static_cast<size_t>(count));
+        for (size_t i = 0; i < entry.size(); ++i)
+        {
+            entry[i] = i % 3 == 0 ? (i % 2 ? -0.0f : 0.0f) : level(random);
+            smooth[i] = level(random);
+        }
+        smooth[size_t(count) / 2] = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> plain[4], wide[4];
+        for (int p = 0; p < 4; ++p)
+        {
+            plain[p].assign(size_t(count), -9.0f);
+            wide[p].assign(size_t(count), -9.0f);
+        }
+        LumaMixRow::rowExtremesPlain(entry.data(), smooth.data(),
+                                     {plain[0].data(), plain[1].data(), plain[2].data(), plain[3].data()}, 2,
+                                     count - 2);
+        LumaMixRow::rowExtremesWide(entry.data(), smooth.data(),
+                                    {wide[0].data(), wide[1].data(), wide[2].data(), wide[3].data()}, 2, count - 2);
+        for (int p = 0; p < 4; ++p)
+            for (int c = 0; c < count; ++c)
+            {
+                float const a = plain[size_t(p)][size_t(c)];
+                float const b = wide[size_t(p)][size_t(c)];
+                ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0) << "plane " << p << " column " << c;
+            }
+        EXPECT_EQ(plain[0][2], std::max(std::max(std::max(std::max(entry[0], entry[1]), entry[2]), entry[3]), entry[4]));
+    }
+}

@@ -207,6 +207,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         int tiles;
         bool overInput;  // else over the stage's own balanced copy
         bool denoise = false;
+        int colour = 40;  // the colour noise reduction with denoise
     };
     Case const cases[] = {
         {"linear input", 0.0, false, 2, true},
@@ -215,6 +216,8 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
         {"balanced copy", 25.0, false, 6, false},
         {"denoised linear input", 0.0, false, 6, true, true},
         {"denoised balanced copy", 25.0, false, 2, false, true},
+        {"luma denoised linear input", 0.0, false, 6, true, true, 0},
+        {"luma denoised balanced copy", 25.0, false, 2, false, true, 0},
     };
     for (Case const& c : cases)
     {
@@ -232,7 +235,7 @@ TEST(TempTintDetailStage, AWholeWritableImageIsSharpenedOverItself)
             run.set("CFnr", c.denoise);
             run.set("CFtp", 2);
             run.set("CFds", c.denoise ? 60 : 0);
-            run.set("CFdc", c.denoise ? 40 : 0);
+            run.set("CFdc", c.denoise ? c.colour : 0);
             run.set("CFsh", true);
             run.set("CFdg", 60);
             run.set("CFdr", 3.0);

@@ -1,0 +1,51 @@
+#include "DenoiseMarginTask.h"
+
+#include "BFImageBuffer.h"
+#include "DetailWorkingImage.h"
+
+#include <memory>
+
+namespace
+{
+
+// The Y of the samples of the float RGB image inside area; null when there
+// are none.
+std::shared_ptr<BFImageBuffer> LumaOf(BFImageBuffer const& image, IntRect const& area)
+{
+    IntRect const part = area.Intersection(image.area);
+    if (part.IsEmpty())
+        return nullptr;
+    PixelOrganization org(ColorModelGray, 1, false);
+    org.SetColorSpace(image.organization.colorSpace);
+    auto luma = std::make_shared<BFImageBuffer>(org, part, 4, image.userFlag);
+    int64_t const c = image.channelStep;
+    for (int y = part.top; y < part.bottom; ++y)
+    {
+        float const* in = TypedSample<float>(image, part.left, y, 0);
+        float* out = TypedSample<float>(*luma, part.left, y, 0);
+        for (int x = part.left; x < part.right; ++x, in += image.pixelStep)
+        {
+            float u = 0.0f, v = 0.0f;
+            DetailWorkingImage::RgbToYuv(in[0], in[c], in[2 * c], *out++, u, v);
+        }
+    }
+    return luma;
+}
+
+}  // namespace
+
+SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, int m)
+{
+    SharpenMargins margins;
+    margins.above = LumaOf(input, IntRect(t.left - m, t.top - m, t.right + m, t.top));
+    margins.below = LumaOf(input, IntRect(t.left - m, t.bottom, t.right + m, t.bottom + m));
+    margins.left = LumaOf(input, IntRect(t.left - m, t.top, t.left, t.bottom));
+    margins.right = LumaOf(input, IntRect(t.right, t.top, t.right + m, t.bottom));
+    return margins;
+}
+
+void DenoiseMarginTask::Run()
+{
+    if (image && margins)
+        *margins = LumaMarginsAround(*image, tile, depth);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DetailPanelSharpenTask.h"
+#include "IntRect.h"
+#include "RenderStageTask.h"
+
+class BFImageBuffer;
+
+// The Y of the float RGB input around tile, depth deep, as it is now, one
+// float a pixel: all that a denoise tile with no chroma step reads there.
+SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& tile, int depth);
+
+// Takes the luma margins of one denoise tile of an image denoised over
+// itself. The margins of every tile are taken, side by side, before any
+// tile is written.
+class DenoiseMarginTask : public RenderStageTask
+{
+public:
+    using RenderStageTask::RenderStageTask;
+
+    void Run() override;
+
+    BFImageBuffer const* image = nullptr;  // not owned
+    IntRect tile;
+    int depth = 0;
+    SharpenMargins* margins = nullptr;     // not owned; where they go
+};
