@@ -11,6 +11,7 @@ namespace {
 // FTS5's values when the table has none of its own.
 const int kDefaultPendingBytes = 1 << 20;
 const int kDefaultMergeWidth = 4;
+const int kDefaultWholeMergeSegments = 16;
 
 bool hasSearchTable(sqlite3* connection)
 {
@@ -66,13 +67,22 @@ int SearchIndexSettings::mergeWidth(sqlite3* connection)
     return storedValue(connection, "automerge", kDefaultMergeWidth);
 }
 
+int SearchIndexSettings::wholeMergeSegments(sqlite3* connection)
+{
+    return storedValue(connection, "crisismerge", kDefaultWholeMergeSegments);
+}
+
 bool SearchIndexSettings::apply(sqlite3* connection)
 {
     const int bytes = pendingBytes(connection);
     if (bytes < 0)
         return connection != nullptr;
-    bool done = bytes == kPendingBytes || store(connection, "hashsize", kPendingBytes);
-    if (mergeWidth(connection) != kMergeWidth)
-        done = store(connection, "automerge", kMergeWidth) && done;
-    return done;
+    const bool bufferHeld = bytes == kPendingBytes || store(connection, "hashsize", kPendingBytes);
+    const bool wholeMergeHeld =
+        wholeMergeSegments(connection) == kWholeMergeSegments || store(connection, "crisismerge", kWholeMergeSegments);
+    // The wider merge only above that count: alone it would have a write
+    // merge a level of sixteen segments in one go.
+    const bool widthHeld =
+        wholeMergeHeld && (mergeWidth(connection) == kMergeWidth || store(connection, "automerge", kMergeWidth));
+    return bufferHeld && widthHeld;
 }

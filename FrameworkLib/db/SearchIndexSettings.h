@@ -20,6 +20,12 @@ public:
     // term out fewer times over the file's life; a search then looks into a
     // few more segments, which measured no slower.
     static const int kMergeWidth = 16;
+    // How many segments one level may hold before FTS5 merges them all at
+    // once, in the transaction that wrote the last. At its default (16,
+    // the merge width now) that whole merge came in one commit, some 50 MB
+    // of log for a large catalog; above the width the merges go a few pages
+    // with each write, as at FTS5's own width.
+    static const int kWholeMergeSegments = 32;
 
     // Sets each setting the file's table holds another value of; true when
     // it holds these afterwards. A file without the table needs none.
@@ -27,6 +33,8 @@ public:
     // The limit the file's table keeps now: FTS5's own default without a
     // setting of its own, -1 without the table.
     static int pendingBytes(sqlite3* connection);
-    // The merge width the file's table keeps now, the same way.
+    // The merge width and the whole-merge count the file's table keeps now,
+    // the same way.
     static int mergeWidth(sqlite3* connection);
+    static int wholeMergeSegments(sqlite3* connection);
 };
