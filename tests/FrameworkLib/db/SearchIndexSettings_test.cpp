@@ -1,5 +1,5 @@
-// The search table's buffer for a transaction's new terms and its merge
-// width, as the catalog file keeps them.
+// The search table's buffer for a transaction's new terms and how it merges
+// its segments, as the catalog file keeps them.
 #include "CatalogTestSupport.h"
 #include "DBOperationParams.h"
 #include "DBUtil.h"
@@ -70,7 +70,7 @@ const QString kInsertRow =
 // own, or other values) hold the larger buffer and the wider merge once
 // opened; rows added in one transaction past the default buffer are all
 // found.
-TEST(SearchIndexSettings, EveryMainCatalogOpenedHoldsTheLargerBufferAndFindsEveryRow)
+TEST(SearchIndexSettings, EveryMainCatalogOpenedHoldsTheScanSettingsAndFindsEveryRow)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
