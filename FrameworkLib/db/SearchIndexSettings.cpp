@@ -8,8 +8,10 @@
 
 namespace {
 
-// FTS5's limit when the table has none of its own.
+// FTS5's values when the table has none of its own.
 const int kDefaultPendingBytes = 1 << 20;
+const int kDefaultMergeWidth = 4;
+const int kDefaultWholeMergeSegments = 16;
 
 bool hasSearchTable(sqlite3* connection)
 {
@@ -23,38 +25,64 @@ bool hasSearchTable(sqlite3* connection)
     return found;
 }
 
-} // namespace
-
-int SearchIndexSettings::pendingBytes(sqlite3* connection)
+int storedValue(sqlite3* connection, const char* key, int fallback)
 {
     if (!connection || !hasSearchTable(connection))
         return -1;
     sqlite3_stmt* read = nullptr;
-    int bytes = kDefaultPendingBytes;
-    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = 'hashsize'", -1, &read, nullptr) ==
+    int value = fallback;
+    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = ?1", -1, &read, nullptr) ==
             SQLITE_OK &&
-        sqlite3_step(read) == SQLITE_ROW)
-        bytes = sqlite3_column_int(read, 0);
+        sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+        value = sqlite3_column_int(read, 0);
     sqlite3_finalize(read);
-    return bytes;
+    return value;
+}
+
+// FTS5's own command form, which also tells the table's other connections
+// to read their settings again.
+bool store(sqlite3* connection, const char* key, int value)
+{
+    sqlite3_stmt* set = nullptr;
+    bool done = sqlite3_prepare_v2(connection, "INSERT INTO EditsSearch(EditsSearch, rank) VALUES (?1, ?2)", -1, &set,
+                                   nullptr) == SQLITE_OK;
+    done = done && sqlite3_bind_text(set, 1, key, -1, SQLITE_STATIC) == SQLITE_OK &&
+           sqlite3_bind_int(set, 2, value) == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE;
+    if (!done)
+        LogToConsole(QStringLiteral("The catalog's search index keeps its default %1: %2")
+                         .arg(QString::fromLatin1(key), QString::fromUtf8(sqlite3_errmsg(connection))));
+    sqlite3_finalize(set);
+    return done;
+}
+
+} // namespace
+
+int SearchIndexSettings::pendingBytes(sqlite3* connection)
+{
+    return storedValue(connection, "hashsize", kDefaultPendingBytes);
+}
+
+int SearchIndexSettings::mergeWidth(sqlite3* connection)
+{
+    return storedValue(connection, "automerge", kDefaultMergeWidth);
+}
+
+int SearchIndexSettings::wholeMergeSegments(sqlite3* connection)
+{
+    return storedValue(connection, "crisismerge", kDefaultWholeMergeSegments);
 }
 
 bool SearchIndexSettings::apply(sqlite3* connection)
 {
-    const int current = pendingBytes(connection);
-    if (current < 0)
+    const int bytes = pendingBytes(connection);
+    if (bytes < 0)
         return connection != nullptr;
-    if (current == kPendingBytes)
-        return true;
-    // FTS5's own command form, which also tells the table's other
-    // connections to read their settings again.
-    sqlite3_stmt* set = nullptr;
-    bool done = sqlite3_prepare_v2(connection, "INSERT INTO EditsSearch(EditsSearch, rank) VALUES ('hashsize', ?1)", -1,
-                                   &set, nullptr) == SQLITE_OK;
-    done = done && sqlite3_bind_int(set, 1, kPendingBytes) == SQLITE_OK && sqlite3_step(set) == SQLITE_DONE;
-    if (!done)
-        LogToConsole(QStringLiteral("The catalog's search index keeps its default buffer for new terms: %1")
-                         .arg(QString::fromUtf8(sqlite3_errmsg(connection))));
-    sqlite3_finalize(set);
-    return done;
+    const bool bufferHeld = bytes == kPendingBytes || store(connection, "hashsize", kPendingBytes);
+    const bool wholeMergeHeld =
+        wholeMergeSegments(connection) == kWholeMergeSegments || store(connection, "crisismerge", kWholeMergeSegments);
+    // The wider merge only above that count: alone it would have a write
+    // merge a level of sixteen segments in one go.
+    const bool widthHeld =
+        wholeMergeHeld && (mergeWidth(connection) == kMergeWidth || store(connection, "automerge", kMergeWidth));
+    return bufferHeld && widthHeld;
 }
