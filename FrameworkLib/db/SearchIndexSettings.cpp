@@ -11,29 +11,22 @@ namespace {
 // FTS5's limit when the table has none of its own.
 const int kDefaultPendingBytes = 1 << 20;
 
-bool hasSearchTable(sqlite3* connection)
-{
-    sqlite3_stmt* find = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(connection,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EditsSearch_config'", -1,
-                           &find, nullptr) == SQLITE_OK)
-        found = sqlite3_step(find) == SQLITE_ROW;
-    sqlite3_finalize(find);
-    return found;
-}
-
 } // namespace
 
 int SearchIndexSettings::pendingBytes(sqlite3* connection)
 {
-    if (!connection || !hasSearchTable(connection))
+    if (!connection)
         return -1;
+    // A file without the table fails to prepare the read, so no separate
+    // look at the schema is needed.
     sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = 'hashsize'", -1, &read, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(read);
+        return -1;
+    }
     int bytes = kDefaultPendingBytes;
-    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = 'hashsize'", -1, &read, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(read) == SQLITE_ROW)
+    if (sqlite3_step(read) == SQLITE_ROW)
         bytes = sqlite3_column_int(read, 0);
     sqlite3_finalize(read);
     return bytes;
