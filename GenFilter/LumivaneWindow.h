@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -221,6 +222,8 @@ public:
     // The identifiers of the adjustment panels in their fixed order, and
     // those made so far (a panel whose class is absent is never made).
     static const QStringList& panelCatalogue();
+    // The commands a panel of the catalogue registers once made.
+    static QStringList panelCommands(const QString& identifier);
     QStringList builtPanels() const;
     // Makes the panels still waiting for an idle turn now. The accessors of
     // panels and their controls below do it first.
@@ -438,6 +441,9 @@ private:
     // Whether the place a later panel goes to is in view: its idle turn has
     // come then.
     bool isPlaceInView(const QString& identifier);
+    // The later panels still to come that register a command the user gave
+    // keys to (a command of no panel of this window brings none).
+    QSet<QString> panelsAwaitedByUserKeys() const;
     // Places the later panels made so far; all: none are left to come.
     void placeLatePanels(bool all);
     // The right dock opens as wide as its widest panel asks, once for the
@@ -539,6 +545,10 @@ private:
     // The stored layout's place of each later panel, read once.
     QHash<QString, int> m_latePanelPlaces;
     bool m_latePanelPlacesRead = false;
+    // The later panels not made yet, and those among them due on the idle
+    // turns wherever their place is.
+    QSet<QString> m_latePanelsToCome;
+    QSet<QString> m_panelsForUserKeys;
 
     FoldersPanel* m_foldersPanel = nullptr;
     FolderMonitor* m_folderMonitor = nullptr;

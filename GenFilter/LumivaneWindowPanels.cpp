@@ -16,6 +16,7 @@
 #include "ColorEditPresetManager.h"
 #include "ColorEditorWidget.h"
 #include "ColorPanel.h"
+#include "ControlPanel.h"
 #include "DefringePanel.h"
 #include "DefringeColorPresetManager.h"
 #include "DefringePresetManager.h"
@@ -199,18 +200,7 @@ QList<ParameterControl*> addRows(LumivaneWindow* window, std::initializer_list<C
     return made;
 }
 
-// Keys the user gave commands that are not registered: a panel still to
-// come may own one, which a save of the keys before it came would drop.
-bool userKeysAwaitTheirCommands()
-{
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    const QStringList registered = shortcuts->identifiers();
-    const QSet<QString> known(registered.begin(), registered.end());
-    for (const QString& identifier : shortcuts->userSet()->identifiers())
-        if (!known.contains(identifier))
-            return true;
-    return false;
-}
+const QString kWhiteBalancePicker = QStringLiteral("whiteBalancePicker");
 
 } // namespace
 
@@ -304,8 +294,10 @@ void LumivaneWindow::InitParameterControls()
         if (m_panelMaster)
             m_panelMaster->reserveDefaultPlace(QLatin1String(specs[index].identifier), DockBottomRight);
         const QString identifier = QLatin1String(specs[index].identifier);
-        m_panelQueue->add([this, index] { buildLatePanel(index); },
-                          [this, identifier] { return isPlaceInView(identifier); });
+        m_latePanelsToCome.insert(identifier);
+        m_panelQueue->add([this, index] { buildLatePanel(index); }, [this, identifier] {
+            return m_panelsForUserKeys.contains(identifier) || isPlaceInView(identifier);
+        });
     }
     // Until the idle turns have made those whose place is in view, the dock
     // keeps them out of sight, so they appear together where the user's
@@ -347,6 +339,8 @@ void LumivaneWindow::buildLatePanel(int index)
 {
     QElapsedTimer clock;
     clock.start();
+    int count = 0;
+    m_latePanelsToCome.remove(QLatin1String(panelSpecs(count)[index].identifier));
     beginCollectingControls();
     buildCataloguePanel(index);
     bringControlsUpToDate(endCollectingControls());
@@ -370,10 +364,16 @@ bool LumivaneWindow::isPlaceInView(const QString& identifier)
 
 void LumivaneWindow::placeLatePanels(bool all)
 {
-    if (!all && userKeysAwaitTheirCommands()) {
-        // Their commands, and the conflicts of their keys, come first.
-        m_panelQueue->buildAll();
-        return;
+    if (!all) {
+        // Panels that register commands the user gave keys to come on the
+        // idle turns first, wherever their place is, so that their keys and
+        // the conflicts of them are there, and a save of the keys keeps them.
+        const QSet<QString> awaited = panelsAwaitedByUserKeys();
+        if (!awaited.isEmpty()) {
+            m_panelsForUserKeys = awaited;
+            m_panelQueue->resume();
+            return;
+        }
     }
     // Panels made after the filter mode was set show the mode's controls,
     // and their reset buttons follow the current image's edit.
@@ -396,6 +396,36 @@ void LumivaneWindow::placeLatePanels(bool all)
     }
     if (isVisible())
         widenDockForPanels();
+}
+
+QStringList LumivaneWindow::panelCommands(const QString& identifier)
+{
+    if (identifier == QLatin1String("Basic"))
+        return BasicPanel::commandIdentifiers() << kWhiteBalancePicker;
+    if (identifier == QLatin1String("Vignette"))
+        return VignettePanel::commandIdentifiers();
+    return { ControlPanel::toggleCommand(ControlPanel::objectNameFor(identifier)) };
+}
+
+QSet<QString> LumivaneWindow::panelsAwaitedByUserKeys() const
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QStringList registered = shortcuts->identifiers();
+    const QSet<QString> known(registered.begin(), registered.end());
+    QSet<QString> unregistered;
+    for (const QString& command : shortcuts->userSet()->identifiers())
+        if (!known.contains(command))
+            unregistered.insert(command);
+    QSet<QString> awaited;
+    if (unregistered.isEmpty())
+        return awaited;
+    for (const QString& identifier : m_latePanelsToCome)
+        for (const QString& command : panelCommands(identifier))
+            if (unregistered.contains(command)) {
+                awaited.insert(identifier);
+                break;
+            }
+    return awaited;
 }
 
 void LumivaneWindow::buildPendingPanels() const
@@ -645,7 +675,7 @@ ControlPanel* LumivaneWindow::createBasicPanel()
     m_basicPanel = new BasicPanel(this, mediaItemsModel(), m_autoManager, panelParent(false));
     placePanel(m_basicPanel, false);
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    const QString picker = QStringLiteral("whiteBalancePicker");
+    const QString picker = kWhiteBalancePicker;
     if (QAction* action = shortcuts->addWindowAction(picker, tr("Select White Balance Neutral"),
                                                      { QKeySequence(Qt::CTRL + Qt::Key_W) },
                                                      new QAction(tr("Select White Balance Neutral"), this))) {

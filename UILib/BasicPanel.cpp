@@ -44,7 +44,7 @@ BasicPanel::BasicPanel(EditWindowServices* window, MediaItemsModel* itemsModel, 
     : ParameterControlPanel(window, QStringLiteral("Basic"), tr("Basic"), parent, true, false),
       itemsModel_(itemsModel), autoManager_(autoManager)
 {
-    setObjectName(QStringLiteral("BasicPanel-Basic"));
+    setObjectName(objectNameOfPanel());
     wbPresetMenu_ = new HoverMenu(this);
     importProfileAction_ = new QAction(tr("Import..."), this);
     standardProfileId_ = QUuid::createUuid();

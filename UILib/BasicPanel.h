@@ -54,6 +54,12 @@ public:
                QWidget* parent = nullptr);
     ~BasicPanel() override;
 
+    // The commands the panel registers with the shortcut manager, known
+    // before any panel is made.
+    static QStringList commandIdentifiers();
+    // Its object name, which its toggle command is named after.
+    static QString objectNameOfPanel();
+
     // 100 gives the ranges the panel is built with.
     void setSliderRange(int range);
 
@@ -155,6 +161,10 @@ private:
     void buildWhiteBalance(int labelWidth);
     void buildProfileRows();
     void buildAutoBlock();
+    struct SliderGroupRow;
+    struct CommandRow;
+    static const SliderGroupRow* sliderGroupRows(int& count);
+    static const CommandRow* commandRows(int& count);
     void buildShortcuts();
     void registerSliderShortcuts(const QList<SliderControl*>& sliders, const QString& name, int downKey,
                                  int upKey);

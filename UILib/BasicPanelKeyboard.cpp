@@ -1,8 +1,10 @@
 // The basic panel from the keyboard: a shortcut set of seven actions per
-// slider group, and a focus ring over the sliders with a 10 s highlight.
+// slider group, its own commands, and a focus ring over the sliders with a
+// 10 s highlight.
 #include "BasicPanel.h"
 
 #include "BasicPanelFocusRing.h"
+#include "ControlPanel.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
 #include "ShortcutManager.h"
@@ -14,33 +16,56 @@
 #include <QStyle>
 #include <QTimer>
 
-void BasicPanel::buildShortcuts()
-{
-    registerSliderShortcuts({ temperatureSlider_, kelvinTemperatureSlider_ }, QStringLiteral("temp"), Qt::Key_E,
-                            Qt::Key_R);
-    registerSliderShortcuts({ tintSlider_, kelvinTintSlider_ }, QStringLiteral("tint"), Qt::Key_Q, Qt::Key_W);
-    registerSliderShortcuts({ exposureSlider_ }, QStringLiteral("exposure"), Qt::Key_D, Qt::Key_F);
-    registerSliderShortcuts({ contrastSlider_ }, QStringLiteral("contrast"), Qt::Key_A, Qt::Key_S);
-    registerSliderShortcuts({ highlightsSlider1_, highlightsSlider2_, highlightsSlider3_ },
-                            QStringLiteral("highlights"), Qt::Key_G, Qt::Key_H);
-    registerSliderShortcuts({ shadowsSlider1_, shadowsSlider2_, shadowsSlider3_ }, QStringLiteral("shadows"),
-                            Qt::Key_C, Qt::Key_V);
-    registerSliderShortcuts({ whitesSlider_, whitesSlider3_ }, QStringLiteral("whites"), Qt::Key_B, Qt::Key_N);
-    registerSliderShortcuts({ blacksSlider_, blacksSlider3_ }, QStringLiteral("blacks"), Qt::Key_Z, Qt::Key_X);
-    registerSliderShortcuts({ dynamicContrastSlider_ }, QStringLiteral("dynamicContrast"), Qt::Key_unknown,
-                            Qt::Key_unknown);
-    registerSliderShortcuts({ hazeSlider_ }, QStringLiteral("hazeLevel"), Qt::Key_unknown, Qt::Key_unknown);
-    registerSliderShortcuts({ claritySlider_ }, QStringLiteral("clarity"), Qt::Key_O, Qt::Key_P);
-    registerSliderShortcuts({ vibranceSlider_ }, QStringLiteral("vibrance"), Qt::Key_U, Qt::Key_I);
-    registerSliderShortcuts({ saturationSlider_ }, QStringLiteral("saturation"), Qt::Key_T, Qt::Key_Y);
+namespace {
 
-    const QStringList category { tr("Creative Editing"), tr("Basic Panel") };
-    const struct
-    {
-        const char* identifier;
-        const char* title;
-        void (BasicPanel::*slot)();
-    } own[] = {
+const QString kObjectName = QStringLiteral("BasicPanel-Basic");
+
+} // namespace
+
+// A slider group's keys: its name (the start of its commands' identifiers),
+// its default step keys and the sliders it steps.
+struct BasicPanel::SliderGroupRow
+{
+    const char* name;
+    int downKey;
+    int upKey;
+    SliderControl* BasicPanel::*sliders[3];
+};
+
+// The panel's own commands besides the slider groups'.
+struct BasicPanel::CommandRow
+{
+    const char* identifier;
+    const char* title;
+    void (BasicPanel::*slot)();
+};
+
+const BasicPanel::SliderGroupRow* BasicPanel::sliderGroupRows(int& count)
+{
+    static const SliderGroupRow rows[] = {
+        { "temp", Qt::Key_E, Qt::Key_R, { &BasicPanel::temperatureSlider_, &BasicPanel::kelvinTemperatureSlider_ } },
+        { "tint", Qt::Key_Q, Qt::Key_W, { &BasicPanel::tintSlider_, &BasicPanel::kelvinTintSlider_ } },
+        { "exposure", Qt::Key_D, Qt::Key_F, { &BasicPanel::exposureSlider_ } },
+        { "contrast", Qt::Key_A, Qt::Key_S, { &BasicPanel::contrastSlider_ } },
+        { "highlights", Qt::Key_G, Qt::Key_H,
+          { &BasicPanel::highlightsSlider1_, &BasicPanel::highlightsSlider2_, &BasicPanel::highlightsSlider3_ } },
+        { "shadows", Qt::Key_C, Qt::Key_V,
+          { &BasicPanel::shadowsSlider1_, &BasicPanel::shadowsSlider2_, &BasicPanel::shadowsSlider3_ } },
+        { "whites", Qt::Key_B, Qt::Key_N, { &BasicPanel::whitesSlider_, &BasicPanel::whitesSlider3_ } },
+        { "blacks", Qt::Key_Z, Qt::Key_X, { &BasicPanel::blacksSlider_, &BasicPanel::blacksSlider3_ } },
+        { "dynamicContrast", Qt::Key_unknown, Qt::Key_unknown, { &BasicPanel::dynamicContrastSlider_ } },
+        { "hazeLevel", Qt::Key_unknown, Qt::Key_unknown, { &BasicPanel::hazeSlider_ } },
+        { "clarity", Qt::Key_O, Qt::Key_P, { &BasicPanel::claritySlider_ } },
+        { "vibrance", Qt::Key_U, Qt::Key_I, { &BasicPanel::vibranceSlider_ } },
+        { "saturation", Qt::Key_T, Qt::Key_Y, { &BasicPanel::saturationSlider_ } },
+    };
+    count = int(sizeof(rows) / sizeof(rows[0]));
+    return rows;
+}
+
+const BasicPanel::CommandRow* BasicPanel::commandRows(int& count)
+{
+    static const CommandRow rows[] = {
         { "toggleColorMode", QT_TR_NOOP("Toggle Color Mode"), &BasicPanel::toggleFilterMode },
         { "focusNextSlider", QT_TR_NOOP("Focus Next Slider"), &BasicPanel::focusNextSlider },
         { "focusPreviousSlider", QT_TR_NOOP("Focus Previous Slider"), &BasicPanel::focusPreviousSlider },
@@ -55,8 +80,45 @@ void BasicPanel::buildShortcuts()
         { "smallDecreaseFocusedSlider", QT_TR_NOOP("Small Decrease Focused Slider"),
           &BasicPanel::smallDecreaseFocusedSlider },
     };
+    count = int(sizeof(rows) / sizeof(rows[0]));
+    return rows;
+}
+
+QString BasicPanel::objectNameOfPanel()
+{
+    return kObjectName;
+}
+
+QStringList BasicPanel::commandIdentifiers()
+{
+    QStringList identifiers { ControlPanel::toggleCommand(kObjectName) };
+    int count = 0;
+    const SliderGroupRow* groups = sliderGroupRows(count);
+    for (int i = 0; i < count; ++i)
+        identifiers << SliderShortcuts::identifiers(QLatin1String(groups[i].name), true);
+    const CommandRow* own = commandRows(count);
+    for (int i = 0; i < count; ++i)
+        identifiers << QLatin1String(own[i].identifier);
+    return identifiers;
+}
+
+void BasicPanel::buildShortcuts()
+{
+    int count = 0;
+    const SliderGroupRow* groups = sliderGroupRows(count);
+    for (int i = 0; i < count; ++i) {
+        QList<SliderControl*> sliders;
+        for (SliderControl* BasicPanel::*slider : groups[i].sliders)
+            if (slider)
+                sliders << this->*slider;
+        registerSliderShortcuts(sliders, QLatin1String(groups[i].name), groups[i].downKey, groups[i].upKey);
+    }
+
+    const QStringList category { tr("Creative Editing"), tr("Basic Panel") };
     ShortcutManager* shortcuts = ShortcutManager::instance();
-    for (const auto& entry : own) {
+    const CommandRow* own = commandRows(count);
+    for (int i = 0; i < count; ++i) {
+        const CommandRow& entry = own[i];
         const QString identifier = QLatin1String(entry.identifier);
         QAction* action = shortcuts->addWindowAction(identifier, tr(entry.title), QList<QKeySequence>(),
                                                      new QAction(tr(entry.title), this));

@@ -275,6 +275,8 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
     // within the start, and of those it makes once it is up.
     double panelsBuilt = 0;
     double laterPanels = 0;
+    // The tool bar's share of the panels at start (its tools with it).
+    double toolbar = 0;
     double resident = 0;
     double settledResident = 0;
     double settling = 0;
@@ -299,6 +301,8 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
         const QRegularExpressionMatch built =
             QRegularExpression(QStringLiteral("panels built in ([0-9.]+) ms")).match(log);
         panelsBuilt += built.hasMatch() ? built.captured(1).toDouble() : 0;
+        toolbar += markOf(log, QStringLiteral("LumivaneWindow::InitParameterControls After CreateToolbarPanel"))
+                   - markOf(log, QStringLiteral("LumivaneWindow::InitParameterControls Before CreateToolbarPanel"));
         if (beforeQuit == BeforeQuit::WaitUntilSettled) {
             const double seconds = waitUntilSettled(program);
             if (seconds < 0) {
@@ -329,6 +333,7 @@ void windowedRun(benchmark::State& state, const ProgramHome& home, BeforeQuit be
         state.counters["init_to_init2_ms"] = initToInit2 / runs;
         state.counters["panels_built_ms"] = panelsBuilt / runs;
         state.counters["later_panels_ms"] = laterPanels / runs;
+        state.counters["toolbar_ms"] = toolbar / runs;
         state.counters["rss_MB"] = resident / runs;
         state.counters["quit_to_end_ms"] = quitting * 1000.0 / runs;
         if (beforeQuit == BeforeQuit::WaitUntilSettled) {

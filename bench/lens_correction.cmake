@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLens PlatformOpenCL opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE FrameworkDevelop FrameworkLens PlatformOpenCL opencv_core opencv_imgproc)

@@ -1,16 +1,18 @@
 // Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
 // distortion, lateral chromatic aberration and vignetting, in 8 near-square
-// tiles on 8 threads (and in 64 tiles the 8 threads share), and the built-in
-// camera-record warp (each tile on its own copy of the correction, ratio
-// table included), beside OpenCV's bilinear remap of the same image on 8
-// threads from maps computed beforehand (the resampling alone, no models, no
-// vignetting; our distortion alone samples one position a pixel as it does).
-// Each of these rows also gives its processor time per pass on
-// all threads together (cpu_ms). Then lens profile lookups in a database
-// built from the system's lens data (skipped when it has none): a cold search (no answer of
-// an earlier search kept), which scores every stored lens and camera from its
-// index row and decodes the two it returns, beside a plain scan of the stored
-// rows, and a warm (cached) lookup beside a hash lookup of the same key.
+// tiles on 8 threads (and in 64 tiles the 8 threads share), the same cut and
+// run as the program's lens stage does it (its own tasks on the render
+// framework's workers), and the built-in camera-record warp (each tile on
+// its own copy of the correction, ratio table included), beside OpenCV's
+// bilinear remap of the same image on 8 threads from maps computed
+// beforehand (the resampling alone, no models, no vignetting; our distortion
+// alone samples one position a pixel as it does). Each of these rows also
+// gives its processor time per pass on all threads together (cpu_ms). Then
+// lens profile lookups in a database built from the system's lens data
+// (skipped when it has none): a cold search (no answer of an earlier search
+// kept), which scores every stored lens and camera from its index row and
+// decodes the two it returns, beside a plain scan of the stored rows, and a
+// warm (cached) lookup beside a hash lookup of the same key.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -34,14 +37,18 @@
 #include <thread>
 #include <vector>
 
+#include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "FourCharCode.h"
 #include "LensProfile.h"
 #include "LensProfileDatabase.h"
 #include "LensProfileManager.h"
 #include "LensCorrection.h"
+#include "LensCorrectionStage.h"
 #include "LensfunCorrector.h"
 #include "MediaParams.h"
+#include "RenderParameters.h"
+#include "RenderStageTask.h"
 
 namespace
 {
@@ -98,28 +105,38 @@ std::shared_ptr<BFImageBuffer> Scene()
     return image;
 }
 
-// The full correction by default; without lateral chromatic aberration and
-// vignetting it samples one position a pixel, the work a single remap does.
-std::shared_ptr<LensfunCorrector> Corrector(bool distortionAlone = false)
+std::shared_ptr<const LensProfile> Profile()
 {
-    static std::shared_ptr<LensProfile> profile = [] {
+    static std::shared_ptr<const LensProfile> profile = [] {
         auto lens = std::make_unique<XML::Lens>();
         lens->cropFactor = 1.5;
         lens->aspectRatio = QStringLiteral("3:2");
         lens->calibration.distortionModels.ptlensDistortionForFocal[24] = {0.012, -0.035, 0.004};
         lens->calibration.tcaModels.poly3TCAForFocal[24] = {0.0001, -0.0002, 1.0003, 0, 0.0001, 0.9997};
         lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{24, 4, 10}] = {-0.6, 0.2, -0.1};
-        return std::make_shared<LensProfile>(std::move(lens), 1.5);
+        return std::make_shared<const LensProfile>(std::move(lens), 1.5);
     }();
-    auto corrector = std::make_shared<LensfunCorrector>();
-    corrector->InitWithProfile(profile.get(), 1.5, 24, 4, 10);
+    return profile;
+}
+
+// The full correction by default; without lateral chromatic aberration and
+// vignetting it samples one position a pixel, the work a single remap does.
+MediaParams Edit(bool distortionAlone = false)
+{
     MediaParams params;
     params.setValue(fourCharCode("LCep"), 1);
     for (const int key : {fourCharCode("LCec"), fourCharCode("LCev")})
         params.setValue(key, distortionAlone ? 0 : 1);
     for (const int key : {fourCharCode("LCpd"), fourCharCode("LCvc"), fourCharCode("LCpv")})
         params.setValue(key, 100);
-    corrector->SetUp(params, kImage);
+    return params;
+}
+
+std::shared_ptr<LensfunCorrector> Corrector(bool distortionAlone = false)
+{
+    auto corrector = std::make_shared<LensfunCorrector>();
+    corrector->InitWithProfile(Profile().get(), 1.5, 24, 4, 10);
+    corrector->SetUp(Edit(distortionAlone), kImage);
     return corrector;
 }
 
@@ -210,6 +227,37 @@ void BM_LensDistortionAloneSharedTiles(benchmark::State& state)
     RunInSharedTiles(state, *Corrector(true));
 }
 BENCHMARK(BM_LensDistortionAloneSharedTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full correction cut into tasks by the program's own lens stage and run
+// on the render framework's workers as the program runs a stage's tasks
+// (the calling thread and seven workers, eight in all). The stage sets the
+// corrector up again every pass, as every run does.
+void BM_LensCorrectionProgramTasks(benchmark::State& state)
+{
+    const auto source = Scene();
+    MediaParams edit = Edit();
+    LensCorrectionStage stage(nullptr, std::make_shared<LensCorrection>(Profile(), 1.5, 24, 4, 10));
+    RenderParameters parameters;
+    parameters.currentInput = source;
+    parameters.currentOutput = std::make_shared<BFImageBuffer>(source->organization, kImage, 2);
+    parameters.currentOutput->maxValue = 65535;
+    parameters.stageOutputArea = kImage;
+    parameters.params = &edit;
+    QThreadPool::globalInstance()->setMaxThreadCount(kThreads - 1);
+    size_t taskCount = 0;
+    const CpuPerPass cpu(state);
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<RenderStageTask>> tasks = stage.DivideIntoTasks(kThreads, &parameters);
+        taskCount = tasks.size();
+        if (!RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks).Succeeded()) {
+            state.SkipWithError("the stage's tasks failed");
+            break;
+        }
+        benchmark::DoNotOptimize(parameters.currentOutput->data);
+    }
+    state.counters["tasks"] = double(taskCount);
+}
+BENCHMARK(BM_LensCorrectionProgramTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {

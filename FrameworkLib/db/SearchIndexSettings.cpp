@@ -13,27 +13,21 @@ const int kDefaultPendingBytes = 1 << 20;
 const int kDefaultMergeWidth = 4;
 const int kDefaultWholeMergeSegments = 16;
 
-bool hasSearchTable(sqlite3* connection)
-{
-    sqlite3_stmt* find = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(connection,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EditsSearch_config'", -1,
-                           &find, nullptr) == SQLITE_OK)
-        found = sqlite3_step(find) == SQLITE_ROW;
-    sqlite3_finalize(find);
-    return found;
-}
-
+// The table's own value of a setting, fallback when it has none, -1 when
+// the file has no search table: the read then fails to prepare, so no
+// separate look at the schema is needed.
 int storedValue(sqlite3* connection, const char* key, int fallback)
 {
-    if (!connection || !hasSearchTable(connection))
+    if (!connection)
         return -1;
     sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = ?1", -1, &read, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(read);
+        return -1;
+    }
     int value = fallback;
-    if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = ?1", -1, &read, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+    if (sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
         value = sqlite3_column_int(read, 0);
     sqlite3_finalize(read);
     return value;

@@ -304,50 +304,6 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     const std::string software =
         QStringLiteral("%1 %2").arg(companyFolderNameForVersion(-1), productNameForVersion(-1)).toStdString();
 
-    // Reuse the source's tables when exporting a JPEG in its own format,
-    // as long as its colour space can be reached from the rows.
-    SourceTables source;
-    jpeg_decompress_struct* tables = nullptr;
-    if (options.fileType == 0 && !sourcePath.isEmpty() && fileTypeForPath(sourcePath) == 3) {
-        try {
-            if (source.read(sourcePath)) {
-                const J_COLOR_SPACE space = source.cinfo.jpeg_color_space;
-                const bool reachable = isGrey(*image) ? space == JCS_GRAYSCALE
-                                                      : (space == JCS_YCbCr || space == JCS_GRAYSCALE);
-                // Tried once here: tables libjpeg refuses fall back to the defaults.
-                JpegMemoryCompressor trial;
-                trial.create();
-                setInput(trial.cinfo, *image);
-                if (reachable) {
-                    jpeg_copy_critical_parameters(&source.cinfo, &trial.cinfo);
-                    tables = &source.cinfo;
-                }
-            }
-        } catch (...) {
-            tables = nullptr;
-        }
-    }
-
-    // Every strip's compressor is set up alike; only the source's header
-    // is read, never changed, by them.
-    const BFImageBuffer& pixels = *image;
-    const auto setup = [&pixels, &options, tables](jpeg_compress_struct& cinfo) {
-        setInput(cinfo, pixels);
-        if (tables) {
-            jpeg_copy_critical_parameters(tables, &cinfo);
-        } else {
-            jpeg_set_defaults(&cinfo);
-            jpeg_set_quality(&cinfo, std::max(0, std::min(100, options.jpegQuality)), TRUE);
-        }
-        setInput(cinfo, pixels);
-        cinfo.density_unit = options.resolutionUnit == 0 ? 1 : 2;
-        cinfo.X_density = UINT16(options.resolution & 0xFFFF);
-        cinfo.Y_density = UINT16(options.resolution & 0xFFFF);
-    };
-    JpegStripEncoder encoder(
-        pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
-        [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
-
     // Stamped in two steps, so that a file never keeps an orientation its
     // upright pixels no longer have because a later stamp failed.
     if (metadata && metadata->good()) {
@@ -362,10 +318,58 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     }
 
     std::vector<unsigned char> compressedBytes;
-    if (!encoder.encode(compressedBytes)) {
-        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
-        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
-        return result;
+    // The encoder and everything it reads from (the pixels, the source's
+    // tables) end with this block, before the image is let go.
+    {
+        // Reuse the source's tables when exporting a JPEG in its own format,
+        // as long as its colour space can be reached from the rows.
+        SourceTables source;
+        jpeg_decompress_struct* tables = nullptr;
+        if (options.fileType == 0 && !sourcePath.isEmpty() && fileTypeForPath(sourcePath) == 3) {
+            try {
+                if (source.read(sourcePath)) {
+                    const J_COLOR_SPACE space = source.cinfo.jpeg_color_space;
+                    const bool reachable = isGrey(*image) ? space == JCS_GRAYSCALE
+                                                          : (space == JCS_YCbCr || space == JCS_GRAYSCALE);
+                    // Tried once here: tables libjpeg refuses fall back to the defaults.
+                    JpegMemoryCompressor trial;
+                    trial.create();
+                    setInput(trial.cinfo, *image);
+                    if (reachable) {
+                        jpeg_copy_critical_parameters(&source.cinfo, &trial.cinfo);
+                        tables = &source.cinfo;
+                    }
+                }
+            } catch (...) {
+                tables = nullptr;
+            }
+        }
+
+        // Every strip's compressor is set up alike; only the source's header
+        // is read, never changed, by them.
+        const BFImageBuffer& pixels = *image;
+        const auto setup = [&pixels, &options, tables](jpeg_compress_struct& cinfo) {
+            setInput(cinfo, pixels);
+            if (tables) {
+                jpeg_copy_critical_parameters(tables, &cinfo);
+            } else {
+                jpeg_set_defaults(&cinfo);
+                jpeg_set_quality(&cinfo, std::max(0, std::min(100, options.jpegQuality)), TRUE);
+            }
+            setInput(cinfo, pixels);
+            cinfo.density_unit = options.resolutionUnit == 0 ? 1 : 2;
+            cinfo.X_density = UINT16(options.resolution & 0xFFFF);
+            cinfo.Y_density = UINT16(options.resolution & 0xFFFF);
+        };
+        JpegStripEncoder encoder(
+            pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
+            [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
+
+        if (!encoder.encode(compressedBytes)) {
+            LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
+            result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+            return result;
+        }
     }
     // The rows are coded: the pixels go before the metadata and the file are
     // written (a batch renders its next file meanwhile).

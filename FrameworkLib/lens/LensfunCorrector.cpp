@@ -281,16 +281,19 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
         const float r = std::hypot(u, v);
         float points[3][2];
         sourcePoints(u, v, points);
-        float farthest = 0;
+        // The squares are compared and one root taken: this runs for every
+        // border pixel at every set-up, before any tile starts.
+        float farthestSquare = 0;
         for (const auto& p : points) {
             const float gx = std::floor((p[0] + center[0]) * pixelsPerUnit);
             const float gy = std::floor((p[1] + center[1]) * pixelsPerUnit);
             for (int corner = 0; corner < 4; ++corner) {
                 const float cx = (gx + float(corner & 1)) * unitsPerPixel - center[0];
                 const float cy = (gy + float(corner >> 1)) * unitsPerPixel - center[1];
-                farthest = std::max(farthest, std::hypot(cx, cy));
+                farthestSquare = std::max(farthestSquare, cx * cx + cy * cy);
             }
         }
+        const float farthest = std::sqrt(farthestSquare);
         if (farthest > 0 && std::isfinite(farthest))
             best = std::min(best, r / farthest);
     };

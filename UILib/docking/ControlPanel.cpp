@@ -117,7 +117,7 @@ ControlPanel::ControlPanel(const QString& identifier, const QString& displayName
 {
     // The class part is the base's for every subclass: the settings group
     // does not change with the panel's class.
-    setObjectName(QStringLiteral("ControlPanel-%1").arg(identifier));
+    setObjectName(objectNameFor(identifier));
     form_->setupUi(this);
     form_->container->setContentsMargins(2, 2, 2, 2);
     form_->name->setText(displayName);
@@ -544,13 +544,23 @@ void ControlPanel::expandAndScrollToTop()
     QTimer::singleShot(50, this, &ControlPanel::requestScrollToTop);
 }
 
+QString ControlPanel::objectNameFor(const QString& identifier)
+{
+    return QStringLiteral("ControlPanel-%1").arg(identifier);
+}
+
+QString ControlPanel::toggleCommand(const QString& objectName)
+{
+    return QStringLiteral("toggle%1").arg(objectName);
+}
+
 void ControlPanel::registerShortcut(const QKeySequence& defaultKey)
 {
     const QStringList category{tr("Navigating"), tr("Panels")};
     QList<QKeySequence> keys;
     if (!defaultKey.isEmpty())
         keys.append(defaultKey);
-    const QString identifier = QStringLiteral("toggle%1").arg(objectName());
+    const QString identifier = toggleCommand(objectName());
     ShortcutManager* shortcuts = ShortcutManager::instance();
     QAction* action = shortcuts->addWindowAction(identifier, tr("Go to %1 Panel").arg(form_->name->text()), keys,
                                                  new QAction(tr("Go to %1 Panel").arg(form_->name->text()), this));

@@ -86,6 +86,10 @@ public:
     // "Go to <name> Panel": expands the panel and scrolls it to the top. A
     // panel whose identifier another panel took registers nothing.
     void registerShortcut(const QKeySequence& defaultKey);
+    // The object name a panel of that identifier starts with, and the
+    // identifier of the command registerShortcut adds for an object name.
+    static QString objectNameFor(const QString& identifier);
+    static QString toggleCommand(const QString& objectName);
     QAction* shortcutAction() const { return shortcutAction_; }
 
     // Stops pending work and refreshes what the panel shows, when the window

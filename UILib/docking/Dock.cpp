@@ -194,7 +194,9 @@ void Dock::saveState()
     SharedSettings settings;
     settings.beginGroup(settingsGroup());
     settings.setValue(kDimensionKey, dimension());
-    settings.setValue(kOpenedKey, opened_);
+    // A side that is not latched is open only while the pointer holds it
+    // out: it is kept closed, as the user left it.
+    settings.setValue(kOpenedKey, opened_ && (!master_ || master_->isLatched(side_)));
 }
 
 void Dock::restoreState()

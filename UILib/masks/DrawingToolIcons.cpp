@@ -1,5 +1,7 @@
 #include "DrawingTool.h"
 
+#include "PaintedIconEngine.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -177,22 +179,21 @@ QIcon DrawingTool::toolIcon(int tool)
     if (tool < BrushTool || tool > LassoTool)
         return QIcon();
     // The palette's colours: a resting tool in grey, under the pointer
-    // lighter, the chosen one in the action colour.
-    const QColor resting(0xa7, 0xa7, 0xa7);
-    const QColor hovered(0xd8, 0xd8, 0xd8);
-    const QColor chosen(0x98, 0xdc, 0xfb);
-    const QColor disabled(0x64, 0x64, 0x64);
-    // The difference brush has no chosen picture of its own.
+    // lighter, the chosen one in the action colour. The difference brush
+    // has no chosen picture of its own.
     const bool hasOnState = tool != DifferenceTool;
-    QIcon icon;
-    for (int size : { 16, 20, 24, 32, 40, 48 }) {
-        icon.addPixmap(glyphPixmap(tool, size, resting), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(glyphPixmap(tool, size, hovered), QIcon::Active, QIcon::Off);
-        icon.addPixmap(glyphPixmap(tool, size, disabled), QIcon::Disabled, QIcon::Off);
-        if (hasOnState) {
-            icon.addPixmap(glyphPixmap(tool, size, chosen), QIcon::Normal, QIcon::On);
-            icon.addPixmap(glyphPixmap(tool, size, chosen), QIcon::Active, QIcon::On);
-        }
-    }
-    return icon;
+    const auto paint = [tool, hasOnState](int side, QIcon::Mode mode, QIcon::State state) {
+        QColor colour(0xa7, 0xa7, 0xa7);
+        if (mode == QIcon::Disabled)
+            colour = QColor(0x64, 0x64, 0x64);
+        else if (state == QIcon::On && hasOnState)
+            colour = QColor(0x98, 0xdc, 0xfb);
+        else if (mode == QIcon::Active)
+            colour = QColor(0xd8, 0xd8, 0xd8);
+        return glyphPixmap(tool, side, colour);
+    };
+    // Painted when a size is first shown: a window starts with a dozen of
+    // these icons, most of them never seen at most sizes.
+    return QIcon(new PaintedIconEngine(paint, { QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
+                                                 QSize(40, 40), QSize(48, 48) }));
 }

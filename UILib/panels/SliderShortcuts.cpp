@@ -16,7 +16,42 @@ QString tr(const char* text)
     return QCoreApplication::translate("SliderShortcuts", text);
 }
 
+struct Step
+{
+    const char* suffix;
+    const char* title;
+    int modifier;
+    bool up;
+    bool reset;
+    void (SliderControl::*slot)();
+};
+
+const Step kSteps[] = {
+    { "LargeStepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Large Step Down"), Qt::SHIFT, false, false,
+      &SliderControl::shortcutLargeStepDown },
+    { "StepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Step Down"), 0, false, false,
+      &SliderControl::shortcutStepDown },
+    { "SmallStepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Small Step Down"), Qt::ALT, false, false,
+      &SliderControl::shortcutSmallStepDown },
+    { "LargeStepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Large Step Up"), Qt::SHIFT, true, false,
+      &SliderControl::shortcutLargeStepUp },
+    { "StepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Step Up"), 0, true, false, &SliderControl::shortcutStepUp },
+    { "SmallStepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Small Step Up"), Qt::ALT, true, false,
+      &SliderControl::shortcutSmallStepUp },
+    { "Reset", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Reset"), 0, false, true,
+      &SliderControl::sliderWasDoubleClicked },
+};
+
 } // namespace
+
+QStringList identifiers(const QString& name, bool withReset)
+{
+    QStringList all;
+    for (const Step& entry : kSteps)
+        if (!entry.reset || withReset)
+            all << name + QLatin1String(entry.suffix);
+    return all;
+}
 
 QString toolTip(const QString& base, const QAction* stepDown, const QAction* stepUp)
 {
@@ -41,34 +76,15 @@ QHash<QString, QAction*> add(QWidget* panel, const Group& group)
         return key == Qt::Key_unknown || key == 0 ? QList<QKeySequence>()
                                                   : QList<QKeySequence>{ QKeySequence(modifier | key) };
     };
-    const struct
-    {
-        const char* suffix;
-        const char* title;
-        QList<QKeySequence> defaults;
-        void (SliderControl::*slot)();
-    } actions[] = {
-        { "LargeStepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Large Step Down"), keys(Qt::SHIFT, group.downKey),
-          &SliderControl::shortcutLargeStepDown },
-        { "StepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Step Down"), keys(0, group.downKey),
-          &SliderControl::shortcutStepDown },
-        { "SmallStepDown", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Small Step Down"), keys(Qt::ALT, group.downKey),
-          &SliderControl::shortcutSmallStepDown },
-        { "LargeStepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Large Step Up"), keys(Qt::SHIFT, group.upKey),
-          &SliderControl::shortcutLargeStepUp },
-        { "StepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Step Up"), keys(0, group.upKey),
-          &SliderControl::shortcutStepUp },
-        { "SmallStepUp", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Small Step Up"), keys(Qt::ALT, group.upKey),
-          &SliderControl::shortcutSmallStepUp },
-        { "Reset", QT_TRANSLATE_NOOP("SliderShortcuts", "%1 Reset"), {}, &SliderControl::sliderWasDoubleClicked },
-    };
     ShortcutManager* shortcuts = ShortcutManager::instance();
     const QList<SliderControl*> sliders = group.sliders;
-    for (const auto& entry : actions) {
-        if (!group.withReset && qstrcmp(entry.suffix, "Reset") == 0)
+    for (const Step& entry : kSteps) {
+        if (entry.reset && !group.withReset)
             continue;
         const QString identifier = group.identifier + QLatin1String(entry.suffix);
-        QAction* action = shortcuts->addWindowAction(identifier, tr(entry.title).arg(group.title), entry.defaults,
+        const QList<QKeySequence> defaults =
+            entry.reset ? QList<QKeySequence>() : keys(entry.modifier, entry.up ? group.upKey : group.downKey);
+        QAction* action = shortcuts->addWindowAction(identifier, tr(entry.title).arg(group.title), defaults,
                                                      new QAction(tr(entry.title).arg(group.title), panel));
         if (!action)
             continue;

@@ -30,6 +30,8 @@ struct Group
 // The registered actions by identifier; one already registered elsewhere is
 // left out.
 QHash<QString, QAction*> add(QWidget* panel, const Group& group);
+// The identifiers add registers for a group of that name.
+QStringList identifiers(const QString& name, bool withReset);
 // "base (D, F)"; "none" for a missing key; the bare base without keys.
 QString toolTip(const QString& base, const QAction* stepDown, const QAction* stepUp);
 

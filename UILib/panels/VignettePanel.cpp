@@ -13,6 +13,18 @@
 #include <QApplication>
 #include <QGraphicsPixmapItem>
 
+namespace {
+
+const QString kStepGroup = QStringLiteral("vignette");
+
+} // namespace
+
+QStringList VignettePanel::commandIdentifiers()
+{
+    return QStringList { toggleCommand(objectNameFor(QStringLiteral("Vignette"))) }
+           + SliderShortcuts::identifiers(kStepGroup, false);
+}
+
 VignettePanel::VignettePanel(EditWindowServices* window, QWidget* parent)
     : ParameterControlPanel(window, QStringLiteral("Vignette"), tr("Vignette"), parent, false, true)
 {
@@ -72,7 +84,7 @@ VignettePanel::VignettePanel(EditWindowServices* window, QWidget* parent)
     amount_->setStepSizes(1, 5, 15);
     SliderShortcuts::Group group;
     group.sliders = { amount_ };
-    group.identifier = QStringLiteral("vignette");
+    group.identifier = kStepGroup;
     group.title = tr("Vignette");
     group.category = QStringList { tr("Creative Editing"), tr("Vignette Panel") };
     group.downKey = Qt::Key_J;

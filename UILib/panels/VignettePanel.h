@@ -23,6 +23,10 @@ public:
     explicit VignettePanel(EditWindowServices* window, QWidget* parent = nullptr);
     ~VignettePanel() override;
 
+    // The commands the panel registers with the shortcut manager, known
+    // before any panel is made.
+    static QStringList commandIdentifiers();
+
     BFRollUpControl* rollUp() const { return rollUp_; }
     VignetteCenterControl* centerControl() const { return center_; }
     SliderControl* amountSlider() const { return amount_; }

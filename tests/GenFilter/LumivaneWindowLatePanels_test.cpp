@@ -13,6 +13,7 @@
 #include "LumivaneWindow.h"
 #include "LvPushButton.h"
 #include "PanelBuildQueue.h"
+#include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
 #include "SliderControl.h"
 #include "ThumbnailGraphicsWidget.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -156,6 +158,26 @@ TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImages
         ASSERT_NE(controlIn("Grain", GrainStrength), nullptr);
         EXPECT_TRUE(controlIn("Grain", GrainStrength)->isVisible());
     }
+}
+
+// The commands the later panels register are known before they are made,
+// so that a user key of one brings its panel and no other.
+TEST_F(LumivaneWindowLatePanels, EveryCommandOfALaterPanelIsKnownBeforeItIsMade)
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    const QStringList before = shortcuts->identifiers();
+    ASSERT_TRUE(window_.hasPendingPanels());
+    window_.buildPendingPanels();
+    QSet<QString> known(before.begin(), before.end());
+    for (const QString& panel : LumivaneWindow::panelCatalogue())
+        for (const QString& command : LumivaneWindow::panelCommands(panel))
+            known.insert(command);
+    QStringList unknown;
+    for (const QString& command : shortcuts->identifiers())
+        if (!known.contains(command))
+            unknown << command;
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(shortcuts->identifiers().contains(QStringLiteral("exposureStepUp")));
 }
 
 TEST_F(LumivaneWindowLatePanels, AStepKeyOfAPanelStillToComeMakesItAndCtrlZTakesTheStepBack)

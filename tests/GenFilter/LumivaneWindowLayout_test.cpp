@@ -126,15 +126,16 @@ TEST_F(LumivaneWindowLayout, PanelsAreWhereTheUserLeftThemAfterARestart)
 
 // A panel whose place is out of view (in the left dock let slide away, or
 // hidden by the user) is not made on the idle turns after the window is up:
-// it comes when its dock slides in under the pointer, or at once when a key
-// or a caller needs it.
+// it comes when its dock slides in under the pointer, at once when a key or
+// a caller needs it, or on the idle turns when the user gave its command a
+// key. A key of another window's command brings none.
 TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded)
 {
     // The left dock's latch and slide, as the runs leave them.
     const QStringList leftDock { QStringLiteral("DockLatch-MainWindowDockLeft"),
                                  QStringLiteral("Dock-MainWindowDockLeft-Panels") };
-    enum Case { DockShown, Key, UserKeyOfACommandToCome };
-    for (const Case c : { DockShown, Key, UserKeyOfACommandToCome }) {
+    enum Case { DockShown, Key, UserKeyOfAPanelToCome };
+    for (const Case c : { DockShown, Key, UserKeyOfAPanelToCome }) {
         const bool byKey = c == Key;
         SCOPED_TRACE(int(c));
         forgetLayout();
@@ -158,21 +159,29 @@ TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded
             UiInput::click(latch, latch->rect().center());
             ASSERT_FALSE(latch->isChecked());
         }
+        // The user's keys: one for a command of another window's, which
+        // brings no panel, and, in one case, one for Grain's own command.
         ShortcutsPreset* userKeys = ShortcutManager::instance()->userSet();
-        const QJsonObject keysBefore = userKeys->toJson();
-        const QString toCome = QStringLiteral("toggleACommandNotRegisteredYet");
-        if (c == UserKeyOfACommandToCome)
-            userKeys->setShortcuts(toCome, { QKeySequence(Qt::Key_F7) });
+        const struct KeysBack
+        {
+            QJsonObject keys;
+            ~KeysBack() { ShortcutManager::instance()->applyJson(keys); }
+        } keysBack { userKeys->toJson() };
+        userKeys->setShortcuts(QStringLiteral("toggleAPanelOfAnotherWindow"), { QKeySequence(Qt::Key_F6) });
+        const QString goToGrain = QStringLiteral("toggleControlPanel-Grain");
+        if (c == UserKeyOfAPanelToCome)
+            userKeys->setShortcuts(goToGrain, { QKeySequence(Qt::Key_F7) });
         WindowRun second(false);
         LumivaneWindow& window = second.window;
         PanelMaster* panels = window.panelMaster();
-        if (c == UserKeyOfACommandToCome) {
-            // A panel still to come may own that command: all come on the
-            // idle turns, so that a save of the keys keeps it.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !window.hasPendingPanels(); }));
-            EXPECT_TRUE(panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"));
-            EXPECT_FALSE(panels->isHoldingLatePanels());
-            ShortcutManager::instance()->applyJson(keysBefore);
+        if (c == UserKeyOfAPanelToCome) {
+            // Grain comes on the idle turns with its key, so that a save of
+            // the keys keeps it; IR stays to come.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }));
+            EXPECT_EQ(ShortcutManager::instance()->shortcuts(goToGrain), QList<QKeySequence>({ QKeySequence(Qt::Key_F7) }));
+            EXPECT_EQ(window.builtPanel(QStringLiteral("IR")), nullptr);
+            EXPECT_TRUE(window.hasPendingPanels());
             continue;
         }
         // The idle turns make and place every other panel.

@@ -219,6 +219,39 @@ TEST_F(DockMasterTest, ThePointerRestingOnAnUnlatchedSideOpensItsDock)
     EXPECT_TRUE(left->isOpen());
 }
 
+// A dock the pointer slid out, and resized while out, is saved closed: the
+// next window over the same settings starts with it closed, at its new size.
+TEST_F(DockMasterTest, ADockOpenOnlyUnderThePointerIsKeptClosed)
+{
+    fill(DockSide::DockLeft, 100);
+    Dock* left = master->dock(DockSide::DockLeft);
+    master->setHoverDelay(20);
+    master->toggleLatch(DockSide::DockLeft);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this, left] { return settled(left); }));
+    UiInput::hover(&window, master->latch(DockSide::DockLeft)->geometry().center());
+    ASSERT_TRUE(UiTestApplication::waitUntil([left] { return left->isOpen() && settled(left); }));
+    const int before = left->dimension();
+    const QPoint start(2, 40);
+    UiInput::mouse(left->resizer(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    UiInput::mouse(left->resizer(), QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    UiInput::mouse(left->resizer(), QEvent::MouseButtonRelease, start + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(left->isOpen());
+    const int widened = left->dimension();
+    EXPECT_EQ(widened, before + 30);
+
+    QMainWindow next;
+    auto* again = new DockMaster(QStringLiteral("MainWindow"), QStringLiteral("Main Window"), &next);
+    auto* content = new QLabel(QStringLiteral("left"));
+    content->setMinimumWidth(100);
+    again->setDockWidget(DockSide::DockLeft, content);
+    again->setDockVisible(DockSide::DockLeft, true);
+    EXPECT_FALSE(again->isLatched(DockSide::DockLeft));
+    EXPECT_FALSE(again->dock(DockSide::DockLeft)->isOpen());
+    EXPECT_EQ(again->dock(DockSide::DockLeft)->extension(), 0);
+    EXPECT_EQ(again->dock(DockSide::DockLeft)->dimension(), widened);
+}
+
 TEST_F(DockMasterTest, AClickAtTheWindowsEdgeTogglesTheLatchThere)
 {
     fill(DockSide::DockRight, 100);

@@ -4,12 +4,70 @@
 #include "UiGrab.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The one colour of a picture's opaque pixels; invalid when it has none or
+// several.
+QColor opaqueColour(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 255)
+                continue;
+            if (found.isValid() && pixel != found)
+                return QColor();
+            found = pixel;
+        }
+    return found;
+}
+
+} // namespace
+
+// A tool's picture is painted at the size asked, in the colour of the mode
+// and state asked; the difference brush has no chosen colour.
+TEST(DrawingTool, ToolPicturesArePaintedAtTheSizeAndInTheStateAsked)
+{
+    const QColor resting(0xa7, 0xa7, 0xa7), hovered(0xd8, 0xd8, 0xd8), chosen(0x98, 0xdc, 0xfb),
+        disabled(0x64, 0x64, 0x64);
+    const struct
+    {
+        int tool;
+        QIcon::Mode mode;
+        QIcon::State state;
+        QColor colour;
+    } cases[] = {
+        { DrawingTool::BrushTool, QIcon::Normal, QIcon::Off, resting },
+        { DrawingTool::BrushTool, QIcon::Active, QIcon::Off, hovered },
+        { DrawingTool::BrushTool, QIcon::Normal, QIcon::On, chosen },
+        { DrawingTool::BrushTool, QIcon::Active, QIcon::On, chosen },
+        { DrawingTool::BrushTool, QIcon::Disabled, QIcon::Off, disabled },
+        { DrawingTool::DifferenceTool, QIcon::Normal, QIcon::On, resting },
+        { DrawingTool::LassoTool, QIcon::Active, QIcon::Off, hovered },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool * 100 + int(c.mode) * 10 + int(c.state));
+        const QPixmap picture = DrawingTool::toolIcon(c.tool).pixmap(QSize(48, 48), c.mode, c.state);
+        EXPECT_EQ(picture.size(), QSize(48, 48));
+        EXPECT_EQ(opaqueColour(picture), c.colour);
+    }
+    const QIcon brush = DrawingTool::toolIcon(DrawingTool::BrushTool);
+    EXPECT_EQ(brush.pixmap(QSize(33, 33)).size(), QSize(33, 33));
+    EXPECT_FALSE(brush.pixmap(QSize(20, 20), QIcon::Selected).isNull());
+    EXPECT_TRUE(DrawingTool::toolIcon(99).isNull());
+}
 
 TEST(DrawingTool, ElevenToolsAskOnClickAndTheToolIsSetByItsOwner)
 {
