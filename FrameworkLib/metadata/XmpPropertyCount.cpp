@@ -146,8 +146,9 @@ private:
         const std::string_view element = nameEndingAt("/>");
         if (!count(element, false))
             return;
-        // A list item with a property attribute is a structure of its own.
-        bool structureItem = element != "rdf:li";
+        // A list item with property attributes is a structure of its own,
+        // counted at its first field.
+        bool structureCounted = element != "rdf:li";
         while (m_at < m_size) {
             while (m_at < m_size && isSpace(m_data[m_at]))
                 ++m_at;
@@ -160,9 +161,9 @@ private:
             }
             const std::size_t before = m_at;
             const std::string_view attribute = nameEndingAt("=/>");
-            const bool firstField = !structureItem && isProperty(attribute);
-            structureItem = structureItem || firstField;
-            if (!count(attribute, firstField))
+            const bool opensStructure = !structureCounted && isProperty(attribute);
+            structureCounted = structureCounted || opensStructure;
+            if (!count(attribute, opensStructure))
                 return;
             while (m_at < m_size && m_data[m_at] != '"' && m_data[m_at] != '\'' && m_data[m_at] != '>')
                 ++m_at;
