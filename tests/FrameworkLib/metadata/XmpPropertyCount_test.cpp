@@ -91,6 +91,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// One face region in exiftool's notation for structures.
+QString region(int i)
+{
+    return QStringLiteral("{Area={X=0.5,Y=0.5,W=0.1,H=0.1,Unit=normalized},Name=P%1,Type=Face}").arg(i);
+}
+
 } // namespace
 
 // x:xmpmeta, x:xmptk and dc:subject are the names of the packet head and the
@@ -230,15 +236,16 @@ TEST_F(SidecarPropertyBound, HostileSidecarsAreRefusedAtOnceAndOneOfManyKeywords
     EXPECT_EQ(subject->count(), 10000);
 }
 
-// A sidecar as exiftool writes one, with face regions, an edit history and
-// keywords, is well within the bounds and read.
-TEST_F(SidecarPropertyBound, ASidecarOfExiftoolsWithRegionsAndHistoryIsRead)
+// A sidecar as exiftool writes one, with 200 face regions, an edit history
+// and keywords, is well within the bounds and read; one of 3,000 regions is
+// past them.
+TEST_F(SidecarPropertyBound, ExiftoolsSidecarsOfHundredsOfRegionsAreReadAndOfThousandsRefused)
 {
     if (!ExternalTools::present("exiftool"))
         GTEST_SKIP() << "exiftool is needed";
     QStringList regions, history;
     for (int i = 0; i < 200; ++i) {
-        regions << QStringLiteral("{Area={X=0.5,Y=0.5,W=0.1,H=0.1,Unit=normalized},Name=P%1,Type=Face}").arg(i);
+        regions << region(i);
         history << QStringLiteral("{Action=saved,When=2020:01:01 10:00:00,SoftwareAgent=Lumivane,InstanceID=i%1}")
                        .arg(i);
     }
@@ -255,4 +262,15 @@ TEST_F(SidecarPropertyBound, ASidecarOfExiftoolsWithRegionsAndHistoryIsRead)
     ASSERT_NE(subject, xmp.end());
     EXPECT_EQ(subject->count(), 1000);
     EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.xmpMM.History[200]/stEvt:instanceID")), xmp.end());
+
+    QStringList crowd;
+    for (int i = 0; i < 3000; ++i)
+        crowd << region(i);
+    // Too long for one argument on the command line.
+    const QByteArray assignment = "-XMP-mwg-rs:RegionInfo={RegionList=[" + crowd.join(',').toUtf8() + "]}\n";
+    ASSERT_TRUE(writeFile(path("crowd.args"), assignment));
+    ASSERT_TRUE(ExternalTools::run("exiftool", { "-q", "-o", path("crowd.xmp"), "-@", path("crowd.args") }));
+    EXPECT_FALSE(MetaDataIO::OpenExiv(path("crowd.xmp")));
+    EXPECT_EQ(MetaDataIO::WhyNotOpened(path("crowd.xmp")),
+              QStringLiteral("the sidecar holds more than 20000 properties, structures and lists"));
 }
