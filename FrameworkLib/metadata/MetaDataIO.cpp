@@ -161,9 +161,9 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
     if (isSidecar(info)) {
         QFile file(path);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (!XmpPropertyCount::withinBound(bytes.constData(), std::size_t(bytes.size())))
-            return QStringLiteral("the sidecar names more than %1 distinct properties")
-                .arg(XmpPropertyCount::kMostDistinctProperties);
+        const QString excess = XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()));
+        if (!excess.isEmpty())
+            return QStringLiteral("the sidecar ") + excess;
     }
     try {
         const std::string name = QFile::encodeName(path).toStdString();

@@ -3,7 +3,12 @@
 #include "LogToConsole.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 #include <cstring>
 #include <string_view>
@@ -27,24 +32,39 @@ bool isProperty(std::string_view name)
     return name != "xmlns" && name.compare(0, 6, "xmlns:") != 0;
 }
 
+// Exiv2 makes an entry of a structure (rdf:Description, rdf:parseType, or
+// a list item with property attributes) and of a list, beside its properties.
+bool isStructureOrList(std::string_view name)
+{
+    return name == "rdf:Description" || name == "rdf:Bag" || name == "rdf:Seq" || name == "rdf:Alt" ||
+           name == "rdf:parseType";
+}
+
+enum class Excess
+{
+    None,
+    DistinctProperties,
+    Entries,
+    Nodes,
+};
+
 class Scan
 {
 public:
-    Scan(const char* data, std::size_t size, int most)
+    Scan(const char* data, std::size_t size, const XmpPropertyCount::Bounds& bounds)
         : m_data(data)
         , m_size(size)
-        , m_most(std::size_t(most < 0 ? 0 : most))
+        , m_bounds(bounds)
     {
     }
 
-    bool withinBound()
+    Excess excess()
     {
         while (skipTo("<")) {
             ++m_at;
             if (m_at >= m_size)
-                return true;
+                return Excess::None;
             const char c = m_data[m_at];
-            bool fine = true;
             if (c == '/')
                 skipPast(">");
             else if (c == '?')
@@ -56,11 +76,11 @@ public:
             else if (c == '!')
                 skipPast(">");
             else
-                fine = startTag();
-            if (!fine)
-                return false;
+                startTag();
+            if (m_excess != Excess::None)
+                return m_excess;
         }
-        return true;
+        return Excess::None;
     }
 
 private:
@@ -97,32 +117,54 @@ private:
         return std::string_view(m_data + start, m_at - start);
     }
 
-    bool count(std::string_view name)
+    static bool over(std::size_t count, int most) { return count > std::size_t(most < 0 ? 0 : most); }
+
+    // One element or attribute, with the entry of the structure it opens;
+    // false once a count is over its bound.
+    bool count(std::string_view name, bool opensStructure)
     {
-        if (isProperty(name))
+        ++m_nodes;
+        if (isProperty(name)) {
             m_names.insert(name);
-        return m_names.size() <= m_most;
+            ++m_entries;
+        }
+        if (opensStructure || isStructureOrList(name))
+            ++m_entries;
+        if (over(m_names.size(), m_bounds.distinctProperties))
+            m_excess = Excess::DistinctProperties;
+        else if (over(m_entries, m_bounds.entries))
+            m_excess = Excess::Entries;
+        else if (over(m_nodes, m_bounds.nodes))
+            m_excess = Excess::Nodes;
+        return m_excess == Excess::None;
     }
 
     // An element's name and its attributes' names; quoted values may hold
     // anything, '>' among it.
-    bool startTag()
+    void startTag()
     {
-        if (!count(nameEndingAt("/>")))
-            return false;
+        const std::string_view element = nameEndingAt("/>");
+        if (!count(element, false))
+            return;
+        // A list item with property attributes is a structure of its own,
+        // counted at its first field.
+        bool structureCounted = element != "rdf:li";
         while (m_at < m_size) {
             while (m_at < m_size && isSpace(m_data[m_at]))
                 ++m_at;
             if (m_at >= m_size)
-                return true;
+                return;
             const char c = m_data[m_at];
             if (c == '>' || c == '/') {
                 ++m_at;
-                return true;
+                return;
             }
             const std::size_t before = m_at;
-            if (!count(nameEndingAt("=/>")))
-                return false;
+            const std::string_view attribute = nameEndingAt("=/>");
+            const bool opensStructure = !structureCounted && isProperty(attribute);
+            structureCounted = structureCounted || opensStructure;
+            if (!count(attribute, opensStructure))
+                return;
             while (m_at < m_size && m_data[m_at] != '"' && m_data[m_at] != '\'' && m_data[m_at] != '>')
                 ++m_at;
             if (m_at < m_size && m_data[m_at] != '>') {
@@ -133,23 +175,58 @@ private:
             if (m_at == before)
                 ++m_at;
         }
-        return true;
     }
 
     const char* m_data;
     std::size_t m_size;
-    std::size_t m_most;
+    XmpPropertyCount::Bounds m_bounds;
     std::size_t m_at = 0;
     std::unordered_set<std::string_view> m_names;
+    std::size_t m_entries = 0;
+    std::size_t m_nodes = 0;
+    Excess m_excess = Excess::None;
 };
+
+// Several readers meet the same sidecar (the scan, the export's metadata);
+// it is named once for each of its versions.
+bool firstRefusal(const QString& path)
+{
+    static QMutex mutex;
+    static QSet<QString> refused;
+    const QFileInfo info(path);
+    const QString version = QStringLiteral("%1 %2 %3")
+                                .arg(info.size())
+                                .arg(info.lastModified().toMSecsSinceEpoch())
+                                .arg(info.absoluteFilePath());
+    const QMutexLocker lock(&mutex);
+    if (refused.contains(version))
+        return false;
+    refused.insert(version);
+    return true;
+}
 
 } // namespace
 
-bool XmpPropertyCount::withinBound(const char* data, std::size_t size, int most)
+QString XmpPropertyCount::excess(const char* data, std::size_t size, const Bounds& bounds)
 {
     if (!data || size == 0)
-        return true;
-    return Scan(data, size, most).withinBound();
+        return QString();
+    switch (Scan(data, size, bounds).excess()) {
+    case Excess::None:
+        break;
+    case Excess::DistinctProperties:
+        return QStringLiteral("names more than %1 distinct properties").arg(bounds.distinctProperties);
+    case Excess::Entries:
+        return QStringLiteral("holds more than %1 properties, structures and lists").arg(bounds.entries);
+    case Excess::Nodes:
+        return QStringLiteral("holds more than %1 elements and attributes").arg(bounds.nodes);
+    }
+    return QString();
+}
+
+QString XmpPropertyCount::excess(const char* data, std::size_t size)
+{
+    return excess(data, size, Bounds());
 }
 
 bool XmpPropertyCount::fileWithinBound(const QString& path)
@@ -159,11 +236,12 @@ bool XmpPropertyCount::fileWithinBound(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray bytes = file.readAll();
-    if (withinBound(bytes.constData(), std::size_t(bytes.size())))
+    const QString excess = XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()));
+    if (excess.isEmpty())
         return true;
-    LogToConsole(QStringLiteral("[Warning] - the sidecar %1 is not read: it names more than %2 distinct properties, "
-                                "more than any sidecar carries, and reading it would hold its reader for seconds")
-                     .arg(path)
-                     .arg(kMostDistinctProperties));
+    if (firstRefusal(path))
+        LogToConsole(QStringLiteral("[Warning] - the sidecar %1 is not read: it %2, more than any sidecar carries, "
+                                    "and reading it would hold its reader for seconds")
+                         .arg(path, excess));
     return false;
 }

@@ -4,21 +4,44 @@
 
 #include <cstddef>
 
-// Exiv2's parse time grows with the square of the number of distinct
-// properties in a packet (40,000 take many seconds and nothing stops them), so
-// a sidecar is counted before Exiv2 reads it. Element and attribute names
-// count once each: the items of a bag or a seq share theirs, so thousands of
-// keywords count as a few names.
+// A sidecar is counted before Exiv2 reads it, since nothing stops Exiv2 once
+// it parses. Three counts matter:
+// - distinct property names: the parse time grows with their square (40,000
+//   take many seconds). The items of a bag or a seq share their names, so
+//   thousands of keywords count as a few names.
+// - entries: Exiv2 keeps one for every property, every structure and every
+//   list inside a list, some 5 microseconds each on top of the parse, so 80,000
+//   structures in a region or history list take seconds although they name
+//   few properties.
+// - elements and attributes: the items of a plain list share their list's
+//   entry but still cost about 2 microseconds each.
 class XmpPropertyCount
 {
 public:
-    // Real sidecars, ours and other programs', name a few hundred at most.
+    // Real sidecars, ours and other programs', name a few hundred properties
+    // and hold a few thousand entries at most; a bag of 10,000 keywords is one
+    // entry and 10,000 elements. At the bounds Exiv2 reads a packet in about a
+    // tenth of a second.
     static constexpr int kMostDistinctProperties = 5000;
+    static constexpr int kMostEntries = 20000;
+    static constexpr int kMostNodes = 100000;
 
-    // True when the packet names no more than `most` distinct properties;
-    // the scan stops at the first name over it.
-    static bool withinBound(const char* data, std::size_t size, int most = kMostDistinctProperties);
+    struct Bounds
+    {
+        int distinctProperties = kMostDistinctProperties;
+        int entries = kMostEntries;
+        int nodes = kMostNodes;
+    };
 
-    // The file's packet within the bound; a refusal is logged naming the file.
+    // Empty when the packet keeps within the bounds, else what it holds too
+    // many of ("names more than 5000 distinct properties"); the scan stops at
+    // the first count over its bound.
+    static QString excess(const char* data, std::size_t size, const Bounds& bounds);
+    static QString excess(const char* data, std::size_t size);
+
+    static bool withinBound(const char* data, std::size_t size) { return excess(data, size).isEmpty(); }
+
+    // The file's packet within the bounds; the first refusal of each version
+    // of a file is logged naming it and the count it exceeds.
     static bool fileWithinBound(const QString& path);
 };

@@ -3,6 +3,7 @@
 #include "ColorManager.h"
 #include "CopyPaster.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QHash>
 #include <QItemSelection>
@@ -220,6 +221,9 @@ private:
     // The item of the control frame that sent the running signal, if any.
     QModelIndex senderFrameIndex() const;
     void prefetchWhenIdle();
+    // From a change of the model's rows: the cells caught up and painted at
+    // once when the last paint is too long ago.
+    void repaintIfStarved();
     ThumbnailModel* senderThumbnail() const;
     int flatPosition(const QModelIndex& groupIndex, int row) const;
     // Model binding.
@@ -254,6 +258,8 @@ private:
     QTimer* m_revealTimer = nullptr;
     bool m_revealDirty = false;
     bool m_revealPending = false;
+    QElapsedTimer m_sinceReveal;
+    QElapsedTimer m_sincePaint;
     // Revealed thumbnails with their cells; near ones have a render but no cell.
     QHash<ThumbnailModel*, ThumbnailGraphicsWidget*> m_revealed;
     QSet<ThumbnailModel*> m_near;

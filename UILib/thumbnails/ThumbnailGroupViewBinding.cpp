@@ -237,6 +237,7 @@ void ThumbnailGroupView::onModelReset()
     }
     endBatchUpdate();
     viewport()->update();
+    repaintIfStarved();
 }
 
 void ThumbnailGroupView::onRowsAboutToBeInserted(const QModelIndex& parent, int start, int)
@@ -280,6 +281,7 @@ void ThumbnailGroupView::onRowsInserted(const QModelIndex& parent, int first, in
     }
     endBatchUpdate();
     viewport()->update();
+    repaintIfStarved();
 }
 
 void ThumbnailGroupView::onRowsAboutToBeRemoved(const QModelIndex& parent, int start, int)
@@ -313,6 +315,7 @@ void ThumbnailGroupView::onRowsRemoved(const QModelIndex& parent, int first, int
     m_group->onRowsRemoved(parent, first, last);
     endBatchUpdate();
     viewport()->update();
+    repaintIfStarved();
 }
 
 void ThumbnailGroupView::onRowsAboutToBeMoved(const QModelIndex& sourceParent, int sourceStart, int sourceEnd,
@@ -371,6 +374,7 @@ void ThumbnailGroupView::onRowsMoved(const QModelIndex& parent, int start, int e
         updateRevealedThumbnails();
     }
     viewport()->update();
+    repaintIfStarved();
 }
 
 void ThumbnailGroupView::onLayoutAboutToBeChanged()
@@ -390,4 +394,5 @@ void ThumbnailGroupView::onLayoutChanged()
     updateSceneRect();
     updateRevealedThumbnails();
     viewport()->update();
+    repaintIfStarved();
 }

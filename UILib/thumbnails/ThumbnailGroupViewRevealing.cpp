@@ -1,6 +1,7 @@
 // Which thumbnails have cells and ask for renders: the ones in view, the
 // page ahead in the scrolling direction in one batch, and a few more while
-// the renderer is idle. Revealing driven by painting runs at most every 20 ms.
+// the renderer is idle. Revealing driven by painting runs at most every 20 ms;
+// a stream of rows arriving, going or moving paints at least every 100 ms.
 #include "ThumbnailGroupView.h"
 
 #include "CopyPaster.h"
@@ -187,15 +188,22 @@ void ThumbnailGroupView::paintEvent(QPaintEvent* event)
 {
     if (m_revealDirty) {
         m_revealDirty = false;
-        if (!m_revealTimer->isActive()) {
+        // By the clock, not by the timer: while a stream of changes keeps
+        // the event loop busy, the timer's turn waits behind them.
+        if (!m_sinceReveal.isValid() || m_sinceReveal.elapsed() >= m_revealTimer->interval()) {
             m_revealPending = false;
             updateRevealedRect();
             updateRevealedThumbnails();
+            m_sinceReveal.start();
             m_revealTimer->start();
         } else {
             m_revealPending = true;
+            // A coarse timer may have fired a little early.
+            if (!m_revealTimer->isActive())
+                m_revealTimer->start();
         }
     }
+    m_sincePaint.start();
     QGraphicsView::paintEvent(event);
 }
 
@@ -206,8 +214,27 @@ void ThumbnailGroupView::onRevealTimeout()
     m_revealDirty = false;
     m_revealPending = false;
     updateRevealedThumbnails();
+    m_sinceReveal.start();
     m_revealTimer->start();
     viewport()->update();
+}
+
+void ThumbnailGroupView::repaintIfStarved()
+{
+    // A posted paint and the timers wait until the events posted before them
+    // are through: photos arriving faster than a slow machine takes them
+    // would leave the grid as it was until the stream ends.
+    constexpr qint64 kMostMsWithoutPaint = 100;
+    if (!isVisible() || !m_ready || m_updating)
+        return;
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kMostMsWithoutPaint)
+        return;
+    if (m_batchTimer->isActive()) {
+        m_batchTimer->stop();
+        onBatchRenderTimeout();
+    }
+    m_revealDirty = true;
+    viewport()->repaint();
 }
 
 void ThumbnailGroupView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

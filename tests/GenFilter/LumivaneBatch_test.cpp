@@ -848,24 +848,35 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
     EXPECT_TRUE(written(out).isEmpty());
 }
 
-// A sidecar of tens of thousands of distinct properties would hold its
-// reader in the XMP parser for many seconds: it is refused within a second of
-// the reading's start, naming the file, and left as it was; the photograph
-// beside it with 10,000 keywords is read and rendered.
-TEST_F(LumivaneBatch, ASidecarOfTensOfThousandsOfDistinctPropertiesIsRefusedAtOnce)
+// Sidecars of tens of thousands of distinct properties, or of structures in
+// a list, would hold their readers in the XMP parser for seconds: each is
+// refused within a second of the reading's start with one warning naming the
+// file and why, and left as it was; the photograph beside it with 10,000
+// keywords is read and rendered.
+TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
 {
-    makePhoto(in("hostile.jpg"), "64x48", 1);
+    const QByteArray head = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                            "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\">";
+    const QByteArray tail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
     QByteArray properties;
     for (int i = 0; i < 40000; ++i)
         properties += "<my:p" + QByteArray::number(i) + ">v</my:p" + QByteArray::number(i) + ">";
-    const QByteArray hostile = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                               "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\">" +
-                               properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
-    QFile sidecar(in("hostile.jpg.xmp"));
-    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
-    sidecar.write(hostile);
-    sidecar.close();
+    const QByteArray region = "<rdf:li rdf:parseType=\"Resource\"><my:name>n</my:name><my:type>Face</my:type></rdf:li>";
+    const QMap<QString, QByteArray> hostile = {
+        { "names", head + properties + tail },
+        { "regions", head + "<my:regions><rdf:Bag>" + region.repeated(80000) + "</rdf:Bag></my:regions>" + tail },
+    };
+    const QMap<QString, QString> why = {
+        { "names", "names more than 5000 distinct properties" },
+        { "regions", "holds more than 20000 properties, structures and lists" },
+    };
+    for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {
+        makePhoto(in(it.key() + ".jpg"), "64x48", 1);
+        QFile sidecar(in(it.key() + ".jpg.xmp"));
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(it.value());
+    }
     makePhoto(in("keywords.jpg"), "64x48", 2);
     writeSidecar(in("keywords.jpg.xmp"), 4, 10000, "k");
     addPreset("same.r1o", 0.0, "Same");
@@ -873,30 +884,37 @@ TEST_F(LumivaneBatch, ASidecarOfTensOfThousandsOfDistinctPropertiesIsRefusedAtOn
     ASSERT_NO_FATAL_FAILURE(startReading(out));
     QElapsedTimer sinceReading;
     sinceReading.start();
-    const QString refusal = QStringLiteral("the sidecar %1 is not read").arg(in("hostile.jpg.xmp"));
-    while (!log().contains(refusal) && sinceReading.elapsed() < 20000)
+    const auto refusal = [&](const QString& name) {
+        return QStringLiteral("the sidecar %1 is not read: it %2").arg(in(name + ".jpg.xmp"), why.value(name));
+    };
+    while (!(log().contains(refusal("names")) && log().contains(refusal("regions"))) && sinceReading.elapsed() < 20000)
         QThread::msleep(20);
     EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(1000)) << log().toStdString();
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString text = error();
-    EXPECT_TRUE(log().contains(refusal)) << log().toStdString();
-    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
-    EXPECT_EQ(sidecar.readAll(), hostile);
+    for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {
+        EXPECT_EQ(log().count(refusal(it.key())), 1) << log().toStdString();
+        QFile sidecar(in(it.key() + ".jpg.xmp"));
+        ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sidecar.readAll(), it.value()) << it.key().toStdString();
+    }
     QMap<QString, int> ratings;
     for (const QString& name : written(out))
         ratings.insert(name.section(' ', 0, 0), exiftoolTags(QDir(out).filePath(name)).value("Rating").toInt());
-    // The photograph of the refused sidecar is rendered from its own metadata.
-    EXPECT_EQ(ratings, (QMap<QString, int>{{"hostile", 0}, {"keywords", 4}})) << text.toStdString();
+    // The photographs of the refused sidecars are rendered from their own metadata.
+    EXPECT_EQ(ratings, (QMap<QString, int>{{"keywords", 4}, {"names", 0}, {"regions", 0}})) << text.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
 }
 
-// A sidecar of a million and a half keywords keeps its reader in the XMP
-// parser, which nothing stops, longer than the shut-down waits for the
-// workers: the batch still ends with the interrupted code.
+// A photograph whose own XMP holds a million and a half keywords keeps its
+// reader in the XMP parser, which nothing stops, longer than the shut-down
+// waits for the workers: the batch still ends with the interrupted code.
 TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInterrupted)
 {
-    makePhoto(in("photo.jpg"), "64x48", 1);
-    writeSidecar(in("photo.jpg.xmp"), 3, 1500000, "k");
+    makePhoto(in("photo.tif"), "64x48", 1);
+    writeSidecar(base().filePath("packet.xmp"), 3, 1500000, "k");
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-m", "-overwrite_original",
+                                                "-xmp<=" + base().filePath("packet.xmp"), in("photo.tif")}));
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
     ASSERT_NO_FATAL_FAILURE(startReading(out));

@@ -1,6 +1,6 @@
 // XMP packets of sidecars read for the program's own values: every field of
-// every virtual copy, as the catalog readers take them, once the count of
-// distinct names has let them through.
+// every virtual copy, as the catalog readers take them, once the counts of
+// names, entries and elements have let them through.
 #include "FuzzSupport.h"
 #include "OwnPropertyKeys.h"
 #include "VirtualCopyFields.h"

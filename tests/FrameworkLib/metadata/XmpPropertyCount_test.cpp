@@ -1,6 +1,6 @@
-// The count of distinct property names a sidecar is checked with before
-// Exiv2 parses it, on packets written here, and the refusal through the
-// metadata reader on real files.
+// The counts a sidecar is checked with before Exiv2 parses it, on packets
+// written here, and the refusal through the metadata reader on real files.
+#include "ExternalTools.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 #include "XmpPropertyCount.h"
@@ -45,15 +45,56 @@ QByteArray keywords(int count)
     return packet("<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>");
 }
 
-bool within(const QByteArray& bytes, int most)
+// The bound on distinct names alone, the others far away.
+XmpPropertyCount::Bounds names(int most)
 {
-    return XmpPropertyCount::withinBound(bytes.constData(), std::size_t(bytes.size()), most);
+    return { most, 1 << 30, 1 << 30 };
+}
+
+XmpPropertyCount::Bounds entries(int most)
+{
+    return { 1 << 30, most, 1 << 30 };
+}
+
+XmpPropertyCount::Bounds nodes(int most)
+{
+    return { 1 << 30, 1 << 30, most };
+}
+
+bool within(const QByteArray& bytes, const XmpPropertyCount::Bounds& bounds)
+{
+    return XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()), bounds).isEmpty();
+}
+
+bool within(const QByteArray& bytes, int mostNames)
+{
+    return within(bytes, names(mostNames));
+}
+
+QByteArray list(const QByteArray& item, int count)
+{
+    return packet("<my:h><rdf:Seq>" + item.repeated(count) + "</rdf:Seq></my:h>");
+}
+
+// How many entries Exiv2 makes of the packet.
+long exiv2Entries(const QByteArray& bytes)
+{
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, bytes.toStdString()) != 0)
+        return -1;
+    return xmp.count();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// One face region in exiftool's notation for structures.
+QString region(int i)
+{
+    return QStringLiteral("{Area={X=0.5,Y=0.5,W=0.1,H=0.1,Unit=normalized},Name=P%1,Type=Face}").arg(i);
 }
 
 } // namespace
@@ -97,6 +138,54 @@ TEST(XmpPropertyCount, CountsEachDistinctElementAndAttributeNameOnce)
     EXPECT_TRUE(XmpPropertyCount::withinBound(nullptr, 0));
 }
 
+// Every entry Exiv2 makes of a list of structures is counted, and no more
+// but the packet's head: x:xmpmeta, its rdf:Description and the list.
+TEST(XmpPropertyCount, CountsTheEntriesExiv2MakesOfListsOfStructures)
+{
+    XMPLibInitContainer xmp;
+    Exiv2::XmpProperties::registerNs("http://example.com/my/", "my");
+    struct Case
+    {
+        const char* what;
+        QByteArray item;
+    };
+    const std::vector<Case> cases = {
+        { "fields in a resource", "<rdf:li rdf:parseType=\"Resource\"><my:a>1</my:a><my:b>2</my:b></rdf:li>" },
+        { "attributes of a description", "<rdf:li><rdf:Description my:a=\"1\" my:b=\"2\"/></rdf:li>" },
+        { "elements of a description",
+          "<rdf:li><rdf:Description><my:a>1</my:a><my:b>2</my:b></rdf:Description></rdf:li>" },
+        { "attributes of the item itself", "<rdf:li my:a=\"1\" my:b=\"2\"/>" },
+        { "empty resources", "<rdf:li rdf:parseType=\"Resource\"/>" },
+        { "empty descriptions", "<rdf:li><rdf:Description/></rdf:li>" },
+        { "lists in a list", "<rdf:li><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></rdf:li>" },
+        { "a value with a qualifier", "<rdf:li><rdf:Description><rdf:value>v</rdf:value><my:q>x</my:q>"
+                                      "</rdf:Description></rdf:li>" },
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = list(c.item, 500);
+        const long made = exiv2Entries(bytes);
+        ASSERT_GE(made, 500) << c.what;
+        EXPECT_FALSE(within(bytes, entries(int(made)))) << c.what << ", " << made << " entries";
+        EXPECT_TRUE(within(bytes, entries(int(made) + 3))) << c.what << ", " << made << " entries";
+    }
+}
+
+// The items of a plain list share one entry; every element and attribute
+// counts towards the other bound, namespace declarations among them.
+TEST(XmpPropertyCount, PlainListItemsCountAsElementsNotEntries)
+{
+    const QByteArray bag = keywords(1000);
+    EXPECT_TRUE(within(bag, entries(5)));
+    EXPECT_TRUE(within(bag, nodes(1100)));
+    EXPECT_FALSE(within(bag, nodes(1000)));
+    QByteArray declarations;
+    for (int i = 0; i < 1000; ++i)
+        declarations += " xmlns:n" + QByteArray::number(i) + "=\"http://example.com/" + QByteArray::number(i) + "/\"";
+    EXPECT_FALSE(within(packet("<my:a" + declarations + "/>"), nodes(1000)));
+    EXPECT_EQ(XmpPropertyCount::excess(bag.constData(), std::size_t(bag.size()), nodes(1000)),
+              QStringLiteral("holds more than 1000 elements and attributes"));
+}
+
 class SidecarPropertyBound : public ::testing::Test
 {
 protected:
@@ -106,19 +195,38 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Tens of thousands of distinct names hold Exiv2 for many seconds; such a
-// sidecar is refused at once and says why. Ten thousand keywords are still read.
-TEST_F(SidecarPropertyBound, ASidecarOfTensOfThousandsOfNamesIsRefusedAtOnceAndOneOfManyKeywordsRead)
+// Tens of thousands of distinct names, or of structures in a list, or
+// hundreds of thousands of list items hold Exiv2 for seconds; such a sidecar
+// is refused at once, says why and is left as it was. Ten thousand keywords
+// are still read.
+TEST_F(SidecarPropertyBound, HostileSidecarsAreRefusedAtOnceAndOneOfManyKeywordsRead)
 {
-    ASSERT_TRUE(writeFile(path("hostile.xmp"), distinctProperties(40000)));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(MetaDataIO::OpenExiv(path("hostile.xmp")));
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(MetaDataIO::WhyNotOpened(path("hostile.xmp")),
-              QStringLiteral("the sidecar names more than %1 distinct properties")
-                  .arg(XmpPropertyCount::kMostDistinctProperties));
-    EXPECT_EQ(QFile(path("hostile.xmp")).size(), distinctProperties(40000).size());
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        { "names.xmp", distinctProperties(40000), QStringLiteral("names more than 5000 distinct properties") },
+        { "regions.xmp",
+          list("<rdf:li rdf:parseType=\"Resource\"><my:name>n</my:name><my:type>Face</my:type></rdf:li>", 80000),
+          QStringLiteral("holds more than 20000 properties, structures and lists") },
+        { "history.xmp", list("<rdf:li><rdf:Description my:action=\"saved\"/></rdf:li>", 30000),
+          QStringLiteral("holds more than 20000 properties, structures and lists") },
+        { "flat.xmp", keywords(300000), QStringLiteral("holds more than 100000 elements and attributes") },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFile(path(c.name), c.bytes));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(MetaDataIO::OpenExiv(path(c.name))) << c.name;
+        EXPECT_LT(timer.elapsed(), 1000) << c.name;
+        EXPECT_EQ(MetaDataIO::WhyNotOpened(path(c.name)), "the sidecar " + c.why);
+        QFile file(path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes) << c.name;
+    }
 
     ASSERT_TRUE(writeFile(path("keywords.xmp"), keywords(10000)));
     const MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path("keywords.xmp"));
@@ -126,4 +234,43 @@ TEST_F(SidecarPropertyBound, ASidecarOfTensOfThousandsOfNamesIsRefusedAtOnceAndO
     const auto subject = image->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
     ASSERT_NE(subject, image->xmpData().end());
     EXPECT_EQ(subject->count(), 10000);
+}
+
+// A sidecar as exiftool writes one, with 200 face regions, an edit history
+// and keywords, is well within the bounds and read; one of 3,000 regions is
+// past them.
+TEST_F(SidecarPropertyBound, ExiftoolsSidecarsOfHundredsOfRegionsAreReadAndOfThousandsRefused)
+{
+    if (!ExternalTools::present("exiftool"))
+        GTEST_SKIP() << "exiftool is needed";
+    QStringList regions, history;
+    for (int i = 0; i < 200; ++i) {
+        regions << region(i);
+        history << QStringLiteral("{Action=saved,When=2020:01:01 10:00:00,SoftwareAgent=Lumivane,InstanceID=i%1}")
+                       .arg(i);
+    }
+    QStringList arguments = { "-q", "-o", path("photo.xmp"),
+                              "-XMP-mwg-rs:RegionInfo={RegionList=[" + regions.join(',') + "]}",
+                              "-XMP-xmpMM:History=[" + history.join(',') + "]" };
+    for (int i = 0; i < 1000; ++i)
+        arguments << QStringLiteral("-XMP-dc:Subject=k%1").arg(i);
+    ASSERT_TRUE(ExternalTools::run("exiftool", arguments));
+    const MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path("photo.xmp"));
+    ASSERT_TRUE(image);
+    const Exiv2::XmpData& xmp = image->xmpData();
+    const auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+    ASSERT_NE(subject, xmp.end());
+    EXPECT_EQ(subject->count(), 1000);
+    EXPECT_NE(xmp.findKey(Exiv2::XmpKey("Xmp.xmpMM.History[200]/stEvt:instanceID")), xmp.end());
+
+    QStringList crowd;
+    for (int i = 0; i < 3000; ++i)
+        crowd << region(i);
+    // Too long for one argument on the command line.
+    const QByteArray assignment = "-XMP-mwg-rs:RegionInfo={RegionList=[" + crowd.join(',').toUtf8() + "]}\n";
+    ASSERT_TRUE(writeFile(path("crowd.args"), assignment));
+    ASSERT_TRUE(ExternalTools::run("exiftool", { "-q", "-o", path("crowd.xmp"), "-@", path("crowd.args") }));
+    EXPECT_FALSE(MetaDataIO::OpenExiv(path("crowd.xmp")));
+    EXPECT_EQ(MetaDataIO::WhyNotOpened(path("crowd.xmp")),
+              QStringLiteral("the sidecar holds more than 20000 properties, structures and lists"));
 }

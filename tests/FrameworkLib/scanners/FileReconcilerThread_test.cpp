@@ -227,10 +227,11 @@ TEST_F(FileReconcilerThreadTest, AMovedFileKeepsItsItemAndItsSidecarFollows)
     EXPECT_TRUE(QFileInfo(root + "other/Lumivane Software/Lumivane X7/a.jpg.lumivanex7").isFile());
 }
 
-// Exiv2 would spend many seconds on a sidecar of 40,000 distinct names, with
-// nothing to stop it: the scan passes over that sidecar at once, keeps the
-// file and its sidecar, and reads the photo beside it with 10,000 keywords.
-TEST_F(FileReconcilerThreadTest, ASidecarOfTensOfThousandsOfDistinctNamesHoldsNoReader)
+// Exiv2 would spend seconds on a sidecar of 40,000 distinct names or of
+// 80,000 structures in a list, with nothing to stop it: the scan passes over
+// those sidecars at once, keeps the files and their sidecars, and reads the
+// photo beside them with 10,000 keywords.
+TEST_F(FileReconcilerThreadTest, HostileSidecarsHoldNoReader)
 {
     const QByteArray head = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
@@ -248,17 +249,25 @@ TEST_F(FileReconcilerThreadTest, ASidecarOfTensOfThousandsOfDistinctNamesHoldsNo
     };
     ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
     ASSERT_TRUE(write(root + "a.jpg.xmp", hostile));
+    const QByteArray region = "<rdf:li rdf:parseType='Resource'><my:name>n</my:name></rdf:li>";
+    const QByteArray regions = head + "<my:regions><rdf:Bag>" + region.repeated(80000) + "</rdf:Bag></my:regions>" + tail;
+    ASSERT_TRUE(makeTestJpeg(root + "c.jpg", "blue"));
+    ASSERT_TRUE(write(root + "c.jpg.xmp", regions));
     ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
     ASSERT_TRUE(write(root + "b.jpg.xmp", head + "<dc:subject><rdf:Bag>" + keywords + "</rdf:Bag></dc:subject>" + tail));
     start(true);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(scan(root));
-    EXPECT_TRUE(waitFor([&] { return known(root + "a.jpg") && filled(root + "b.jpg"); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return known(root + "a.jpg") && filled(root + "c.jpg") && filled(root + "b.jpg"); },
+                        20000));
     EXPECT_LT(timer.elapsed(), SanitizerTiming::scaled(1000));
     QFile sidecar(root + "a.jpg.xmp");
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     EXPECT_EQ(sidecar.readAll(), hostile);
+    QFile regionsSidecar(root + "c.jpg.xmp");
+    ASSERT_TRUE(regionsSidecar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(regionsSidecar.readAll(), regions);
 }
 
 TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)

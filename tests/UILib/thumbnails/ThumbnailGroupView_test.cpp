@@ -10,6 +10,7 @@
 #include "MediaItemsSelectionModel.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "ScriptedGroupedModel.h"
+#include "SanitizerTiming.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
@@ -32,10 +33,12 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <random>
 
@@ -67,6 +70,34 @@ std::shared_ptr<ImageMediaItem> timedItem(const QString& path, int stars, int da
     }
     return ::testing::AssertionSuccess();
 }
+
+// The longest stretch between the paints of a widget.
+class PaintGaps : public QObject
+{
+public:
+    explicit PaintGaps(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        m_clock.start();
+    }
+
+    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+            m_last = m_clock.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 class ThumbnailGroupViewTest : public ::testing::Test
 {
@@ -689,6 +720,41 @@ TEST_F(ThumbnailGroupViewTest, APoolThatGoesFirstTakesItsFramesWithIt)
     // Scrolling on reaches no pool.
     view.scrollLastPage();
     EXPECT_EQ(view.cellAt(39)->controlFrame(), nullptr);
+}
+
+// Photos arriving faster than a slow machine takes them keep the event loop
+// busy, and a posted paint and the timers wait until the arrivals posted
+// before them are through: the grid is still painted, the newest photo in
+// its cell, every tenth of a second or so rather than once the stream ends.
+TEST_F(ThumbnailGroupViewTest, PhotosArrivingFasterThanTheyAreTakenStillRepaintTheGrid)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 12);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 300));
+    PaintGaps paints(view.viewport());
+    QElapsedTimer sinceCurrent;
+    sinceCurrent.start();
+    qint64 longestStale = 0;
+    const int arrivals = 400;
+    int arrived = 0;
+    for (int i = 0; i < arrivals; ++i)
+        QMetaObject::invokeMethod(
+            &model,
+            [&, i] {
+                ThumbnailGraphicsWidget* first = view.cellAt(0);
+                if (first && first->model() == view.modelList()->at(0))
+                    sinceCurrent.restart();
+                longestStale = std::max(longestStale, sinceCurrent.elapsed());
+                model.insertMediaItemAtRow(0, browserItem(QStringLiteral("/new/%1.jpg").arg(i)));
+                ++arrived;
+                // Each takes the slow machine a while.
+                QThread::msleep(10);
+            },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return arrived == arrivals; }, 120000));
+    EXPECT_LT(paints.longest(), SanitizerTiming::scaled(1000));
+    EXPECT_LT(longestStale, SanitizerTiming::scaled(1000));
 }
 
 }  // namespace
