@@ -6,16 +6,20 @@
 // sharpening, ImageMagick, five rounds), so that a
 // changing machine load falls on all of them alike. Reported per side: the
 // fastest and the median wall time, the median processor time (user and
-// system) and the largest peak resident memory, from the kernel (wait4). Quality: ground
-// truths made by ImageMagick (plasma fractals with drawn edges and text,
-// slightly blurred like a lens), shrunk by a box filter and enlarged back,
-// PSNR over RGB and SSIM on luma against the ground truth. Both sides write
+// system) and the largest peak resident memory, from the kernel (wait4).
+// Quality: ground truths shrunk by a box filter and enlarged back, PSNR over
+// RGB and SSIM on luma against the ground truth. The ground truths are made
+// by ImageMagick at the timed sizes (plasma fractals with drawn edges and
+// text, slightly blurred like a lens), and are four photographs
+// (SamplePhotographs.h; their sides cut to multiples of 4) in rows of
+// quality alone, per photograph and their mean. Both sides write
 // JPEGs of quality 95 with the colour at full resolution (4:4:4, which
 // ImageMagick chooses itself from quality 90 up), so that neither loses
 // more to its encoder than the other.
 // Goals at 24 MP out: at most 1.5 times ImageMagick's time, peak memory
 // under three times the output's size (its 8-bit RGB samples, 72 MB at 24
-// MP, so 216 MB), PSNR and SSIM at least ImageMagick's.
+// MP, so 216 MB), PSNR and SSIM at least ImageMagick's, there and in the
+// photographs' mean.
 //
 // The Amplon side is amplon_enlarge_file, built beside this benchmark: the
 // program's own reader, render job (default settings, or the given grain
@@ -44,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
@@ -52,6 +57,7 @@
 #include <unistd.h>
 
 #include "PeakMemory.h"
+#include "SamplePhotographs.h"
 
 extern char** environ;
 
@@ -177,16 +183,40 @@ std::string const& GroundTruth(int width, int height)
     return path;
 }
 
-// The input of a case: the ground truth shrunk by factor with a box filter.
-std::string Input(int width, int height, int factor)
+// The input of a case: a ground truth shrunk by factor with a box filter,
+// written as name; empty when it could not be made.
+std::string Shrunk(std::string const& truth, std::string const& name, int factor)
 {
-    std::string const& gt = GroundTruth(width, height);
-    std::string const in = PathOf("in" + std::to_string(width) + "x" + std::to_string(factor) + ".jpg");
-    if (gt.empty() || !Run({kImageMagick, gt, "-filter", "Box", "-resize", std::to_string(100 / factor) + "%",
-                            "-quality", std::to_string(kJpegQuality), in})
-                          .ok)
+    std::string const in = PathOf(name);
+    if (truth.empty() || !Run({kImageMagick, truth, "-filter", "Box", "-resize", std::to_string(100 / factor) + "%",
+                               "-quality", std::to_string(kJpegQuality), in})
+                             .ok)
         return {};
     return in;
+}
+
+std::string Input(int width, int height, int factor)
+{
+    return Shrunk(GroundTruth(width, height), "in" + std::to_string(width) + "x" + std::to_string(factor) + ".jpg",
+                  factor);
+}
+
+// A photograph as a ground truth, made once: its sides cut down to
+// multiples of 4 (from the right and the bottom), so that both factors
+// shrink it to whole pixels; alpha dropped. Empty when it cannot be read.
+std::string const& PhotoTruth(int index)
+{
+    static std::map<int, std::string> made;
+    if (made.count(index))
+        return made[index];
+    std::string& path = made[index];
+    cv::Mat const photo =
+        samplePhotographExists(index) ? cv::imread(samplePhotographPath(index), cv::IMREAD_COLOR) : cv::Mat();
+    int const w = photo.cols & ~3, h = photo.rows & ~3;
+    std::string const truth = PathOf("photo" + std::to_string(index) + ".ppm");
+    if (w > 0 && h > 0 && cv::imwrite(truth, photo(cv::Rect(0, 0, w, h))))
+        path = truth;
+    return path;
 }
 
 double Psnr(cv::Mat const& a, cv::Mat const& b)
@@ -240,6 +270,62 @@ constexpr Side kSides[] = {{"amplon", "-1", "-1"},
                            {"amplon_nograin", "0", "-1"},
                            {"amplon_plain", "0", "0"},
                            {"magick", nullptr, nullptr}};
+constexpr int kSideCount = int(sizeof(kSides) / sizeof(kSides[0]));
+
+// Each side's command enlarging in by factor, and the file it writes.
+struct SideCommand
+{
+    std::vector<std::string> command;
+    std::string out;
+};
+
+std::vector<SideCommand> SideCommands(std::string const& in, int factor)
+{
+    std::vector<SideCommand> commands;
+    for (Side const& side : kSides)
+    {
+        std::string const out = PathOf(std::string(side.name) + ".jpg");
+        commands.push_back({side.grain ? std::vector<std::string>{EnlargeProgram, in, out, std::to_string(factor),
+                                                                  side.grain, side.outputSharpening}
+                                       : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
+                                                                  std::to_string(100 * factor) + "%", "-quality",
+                                                                  std::to_string(kJpegQuality), out},
+                            out});
+    }
+    return commands;
+}
+
+// PSNR and SSIM of every side against a ground truth; empty when a side
+// failed or wrote an image of another size.
+struct Quality
+{
+    std::vector<double> psnr;
+    std::vector<double> ssim;
+};
+
+Quality Score(cv::Mat const& truth, std::vector<SideCommand> const& commands)
+{
+    Quality q;
+    for (SideCommand const& c : commands)
+    {
+        cv::Mat const result = cv::imread(c.out, cv::IMREAD_COLOR);
+        if (result.size() != truth.size())
+            return {};
+        q.psnr.push_back(Psnr(truth, result));
+        q.ssim.push_back(Ssim(truth, result));
+    }
+    return q;
+}
+
+void ReportQuality(benchmark::State& state, Quality const& q)
+{
+    for (int i = 0; i < kSideCount; ++i)
+    {
+        std::string const name = kSides[i].name;
+        state.counters[name + "_psnr_dB"] = q.psnr[size_t(i)];
+        state.counters[name + "_ssim"] = q.ssim[size_t(i)];
+    }
+}
 
 // One case, factor and the output's size: every side in turn, kRounds times.
 // The counters are per side (prefixed by its name), and the ratios of
@@ -255,25 +341,14 @@ void BM_WholeEnlargement(benchmark::State& state)
         state.SkipWithError("the fixture could not be made (ImageMagick)");
         return;
     }
-    std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> outs;
-    for (Side const& side : kSides)
-    {
-        std::string const out = PathOf(std::string(side.name) + ".jpg");
-        outs.push_back(out);
-        commands.push_back(side.grain ? std::vector<std::string>{EnlargeProgram, in, out, std::to_string(factor), side.grain,
-                                                                           side.outputSharpening}
-                                      : std::vector<std::string>{kImageMagick, in, "-filter", "Lanczos", "-resize",
-                                                                 std::to_string(100 * factor) + "%", "-quality",
-                                                                 std::to_string(kJpegQuality), out});
-    }
+    std::vector<SideCommand> const commands = SideCommands(in, factor);
     for (auto _ : state)
     {
         std::vector<SideFigures> figures(commands.size());
         for (int round = 0; round < kRounds; ++round)
             for (size_t i = 0; i < commands.size(); ++i)
             {
-                ProcessRun const r = Run(commands[i]);
+                ProcessRun const r = Run(commands[i].command);
                 if (!r.ok)
                 {
                     state.SkipWithError("an enlargement failed");
@@ -282,29 +357,98 @@ void BM_WholeEnlargement(benchmark::State& state)
                 figures[i].Add(r);
             }
         state.SetIterationTime(figures[0].WallMin());
-        cv::Mat const truth = cv::imread(GroundTruth(width, height), cv::IMREAD_COLOR);
+        Quality const q = Score(cv::imread(GroundTruth(width, height), cv::IMREAD_COLOR), commands);
+        if (q.psnr.empty())
+        {
+            state.SkipWithError("an output is not the ground truth's size");
+            return;
+        }
+        ReportQuality(state, q);
         double const outputMB = double(width) * height * 3 / (1024.0 * 1024.0);
         for (size_t i = 0; i < commands.size(); ++i)
         {
-            cv::Mat const result = cv::imread(outs[i], cv::IMREAD_COLOR);
-            if (result.size() != truth.size())
-            {
-                state.SkipWithError("an output is not the ground truth's size");
-                return;
-            }
             std::string const name = kSides[i].name;
             state.counters[name + "_wall_min_s"] = figures[i].WallMin();
             state.counters[name + "_wall_median_s"] = figures[i].WallMedian();
             state.counters[name + "_cpu_median_s"] = figures[i].CpuMedian();
             state.counters[name + "_peak_MB"] = figures[i].peakMB;
-            state.counters[name + "_psnr_dB"] = Psnr(truth, result);
-            state.counters[name + "_ssim"] = Ssim(truth, result);
         }
         SideFigures const& amplon = figures[0];
         SideFigures const& magick = figures.back();
         state.counters["time_ratio"] = amplon.WallMin() / std::max(magick.WallMin(), 1e-9);
         state.counters["peak_per_output"] = amplon.peakMB / outputMB;
     }
+}
+
+// One photograph's quality at factor, every side once (the enlargements
+// are the same each run), made once; empty when it cannot be had.
+Quality const& PhotoQuality(int factor, int index)
+{
+    static std::map<std::pair<int, int>, Quality> made;
+    auto const key = std::make_pair(factor, index);
+    if (made.count(key))
+        return made[key];
+    Quality& q = made[key];
+    std::string const& truth = PhotoTruth(index);
+    std::string const in = Shrunk(truth, "photo" + std::to_string(index) + "x" + std::to_string(factor) + ".jpg", factor);
+    if (in.empty())
+        return q;
+    std::vector<SideCommand> const commands = SideCommands(in, factor);
+    for (SideCommand const& c : commands)
+        if (!Run(c.command).ok)
+            return q;
+    q = Score(cv::imread(truth, cv::IMREAD_COLOR), commands);
+    return q;
+}
+
+// Quality on a photograph (photo 0 to kSamplePhotographCount - 1), or the
+// mean over all of them (photo kSamplePhotographCount), at factor.
+void BM_PhotoQuality(benchmark::State& state)
+{
+    int const factor = int(state.range(0));
+    int const photo = int(state.range(1));
+    bool const mean = photo == kSamplePhotographCount;
+    Quality total;
+    total.psnr.assign(size_t(kSideCount), 0.0);
+    total.ssim.assign(size_t(kSideCount), 0.0);
+    for (auto _ : state)
+    {
+        for (int index = mean ? 0 : photo; index <= (mean ? kSamplePhotographCount - 1 : photo); ++index)
+        {
+            if (PhotoTruth(index).empty())
+            {
+                state.SkipWithError(samplePhotographMissing(index).c_str());
+                return;
+            }
+            Quality const& q = PhotoQuality(factor, index);
+            if (q.psnr.empty())
+            {
+                state.SkipWithError("an enlargement failed or is not the photograph's size");
+                return;
+            }
+            for (size_t i = 0; i < size_t(kSideCount); ++i)
+            {
+                total.psnr[i] += q.psnr[i];
+                total.ssim[i] += q.ssim[i];
+            }
+        }
+    }
+    double const n = mean ? kSamplePhotographCount : 1;
+    for (size_t i = 0; i < size_t(kSideCount); ++i)
+    {
+        total.psnr[i] /= n;
+        total.ssim[i] /= n;
+    }
+    state.SetLabel(mean ? "mean" : kSamplePhotographs[photo]);
+    ReportQuality(state, total);
+}
+
+void PhotoCases(benchmark::internal::Benchmark* b)
+{
+    for (int factor : {2, 4})
+        for (int photo = 0; photo <= kSamplePhotographCount; ++photo)
+            b->Args({factor, photo});
+    b->ArgNames({"factor", "photo"})->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 void Cases(benchmark::internal::Benchmark* b)
@@ -323,6 +467,7 @@ int main(int argc, char** argv)
     EnlargeProgram = self.substr(0, self.rfind('/') + 1) + "amplon_enlarge_file";
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("AmplonBesideImageMagickLanczos", BM_WholeEnlargement)->Apply(Cases);
+    benchmark::RegisterBenchmark("AmplonBesideImageMagickLanczosOnPhotographs", BM_PhotoQuality)->Apply(PhotoCases);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

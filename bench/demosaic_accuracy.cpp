@@ -1,9 +1,8 @@
 // The early raw stage's Bayer demosaic beside LibRaw's AHD (user_qual 3,
 // the algorithm of `dcraw_emu -q 3`), on the same mosaics:
-//   - accuracy: photographs (the 8-bit sRGB photographs of scikit-image's
-//     Debian package, which scripts/install-deps brings: astronaut, coffee,
-//     chelsea, motorcycle_left; another folder through LV_DEMOSAIC_PHOTOS)
-//     taken to 16 bits as they are, cut to even sizes and mosaiced RGGB;
+//   - accuracy: photographs (SamplePhotographs.h: astronaut, coffee,
+//     chelsea, motorcycle_left) taken to 16 bits as they are, cut to even
+//     sizes and mosaiced RGGB;
 //     each demosaiced, in 256-pixel tiles for ours, and scored by PSNR
 //     against the photograph (each channel at its best gain, 8-pixel border
 //     left out). Beside the whole figure: the PSNR over flat, edge and
@@ -18,12 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +31,7 @@
 #include "DemosaicBench.h"
 #include "LSLCDFastFloat.h"
 #include "NeverAbort.h"
+#include "SamplePhotographs.h"
 
 namespace
 {
@@ -41,29 +39,19 @@ namespace
 using Pattern = std::vector<std::vector<int>>;
 Pattern const kRGGB{{0, 1}, {1, 2}};
 uint8_t const kRggbCodes[4] = {0, 1, 1, 2};
-char const* const kPhotos[] = {"astronaut.png", "coffee.png", "chelsea.png", "motorcycle_left.png"};
-int const kPhotoCount = int(sizeof(kPhotos) / sizeof(kPhotos[0]));
-
-std::string PhotoFolder()
-{
-    char const* folder = std::getenv("LV_DEMOSAIC_PHOTOS");
-    return folder && *folder ? folder : "/usr/lib/python3/dist-packages/skimage/data";
-}
 
 DemosaicPicture const& Photo(int index)
 {
-    static std::vector<DemosaicPicture> photos(kPhotoCount);
-    static std::vector<bool> read(kPhotoCount, false);
+    static std::vector<DemosaicPicture> photos(kSamplePhotographCount);
+    static std::vector<bool> read(kSamplePhotographCount, false);
     DemosaicPicture& p = photos[size_t(index)];
     if (!read[size_t(index)])
     {
         read[size_t(index)] = true;
-        std::string const path = PhotoFolder() + "/" + kPhotos[index];
-        struct stat info{};
-        if (stat(path.c_str(), &info) == 0)
+        if (samplePhotographExists(index))
         {
             // Even sides, so that every 2 x 2 cell is whole; alpha dropped.
-            p = readPictureThroughConvert("'" + path + "' -alpha off -colorspace sRGB -type TrueColor");
+            p = readPictureThroughConvert("'" + samplePhotographPath(index) + "' -alpha off -colorspace sRGB -type TrueColor");
             int const w = p.width & ~1;
             int const h = p.height & ~1;
             if (w != p.width || h != p.height)
@@ -174,9 +162,7 @@ bool HavePhoto(benchmark::State& state, int index)
 {
     if (!Photo(index).rgb.empty())
         return true;
-    state.SkipWithError((PhotoFolder() + "/" + kPhotos[index] + " could not be read (scikit-image's photographs, "
-                                                                  "or set LV_DEMOSAIC_PHOTOS)")
-                            .c_str());
+    state.SkipWithError(samplePhotographMissing(index).c_str());
     return false;
 }
 
@@ -211,7 +197,7 @@ void AccuracyOfOurs(benchmark::State& state, TileDemosaic demosaic)
             state.SkipWithError("a tile was refused");
             return;
         }
-    state.SetLabel(kPhotos[index]);
+    state.SetLabel(kSamplePhotographs[index]);
     Report(state, p, SamplesOf(out));
     // How far this output lies from the first step's alone (PSNR, no gain).
     BFImageBuffer first(PixelOrganization(), mosaic.area, 2);
@@ -251,7 +237,7 @@ void BM_AccuracyLibRawAhd(benchmark::State& state)
             state.SkipWithError("LibRaw could not develop the DNG");
             return;
         }
-    state.SetLabel(kPhotos[index]);
+    state.SetLabel(kSamplePhotographs[index]);
     Report(state, p, got);
 }
 
@@ -289,9 +275,9 @@ void BM_Speed24MPLibRawAhd(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_AccuracyOurs)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AccuracyLumaChromaAlone)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AccuracyLibRawAhd)->DenseRange(0, kPhotoCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyOurs)->DenseRange(0, kSamplePhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyLumaChromaAlone)->DenseRange(0, kSamplePhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyLibRawAhd)->DenseRange(0, kSamplePhotographCount - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Run with --benchmark_enable_random_interleaving=true so that both see the same load.
 BENCHMARK(BM_Speed24MPOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Speed24MPLumaChromaAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
