@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -242,20 +243,30 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
     struct Log
     {
         std::mutex mutex;
+        std::condition_variable changed;
         int clock = 0;
+        bool followerStarted = false;
     };
+    // The first follower says when it starts; the first stage's third and
+    // fourth tasks hold until then (or a long while), so that the order of
+    // the starts follows from what the run picks and not from how long a
+    // loaded machine leaves a worker waiting.
     struct Timed : RenderStageTask<unsigned char>
     {
         Timed(Log& shared, bool throws) : RenderStageTask(nullptr, nullptr), log(shared), fails(throws) {}
         void Run() override
         {
             {
-                std::lock_guard<std::mutex> lock(log.mutex);
+                std::unique_lock<std::mutex> lock(log.mutex);
                 start = ++log.clock;
+                if (startsFollowers) {
+                    log.followerStarted = true;
+                    log.changed.notify_all();
+                }
+                if (waitsForFollower)
+                    log.changed.wait_for(lock, std::chrono::seconds(10), [this] { return log.followerStarted; });
             }
-            // Long beside the moment a worker on a loaded machine may lose
-            // between taking a task and starting it, which reorders starts.
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
             std::lock_guard<std::mutex> lock(log.mutex);
             end = ++log.clock;
             if (fails)
@@ -263,6 +274,8 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
         }
         Log& log;
         bool fails;
+        bool startsFollowers = false;
+        bool waitsForFollower = false;
         int start = 0;
         int end = 0;
     };
@@ -287,6 +300,8 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
                 second.back()->after.push_back(first[j + 1].get());
             later.push_back(second.back());
         }
+        second[0]->startsFollowers = true;
+        first[2]->waitsForFollower = first[3]->waitsForFollower = true;
         FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
         ProgressRange range(progress, 0.0, 1.0);
         auto joined = JoinStageTasks<unsigned char>(std::move(earlier), std::move(later));
@@ -309,6 +324,7 @@ TEST(RunStageTasks, ATaskStartsOnlyOnceTheTasksItRunsAfterHaveEnded)
             EXPECT_LT(second[0]->start, first[4]->start);
         }
     }
+    pool->setMaxThreadCount(threads);
 }
 
 // A stage reading the source over the whole block: the block holds that
