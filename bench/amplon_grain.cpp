@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AddFilmGrain.h"
+#include "DummyProgressUpdateSink.h"
 #include "FBMFieldFast.h"
 #include "FilmGrainRows.h"
 #include "NeverAbort.h"
@@ -58,17 +59,11 @@ void BM_GrainOctaveSums(benchmark::State& state)
     }
 }
 
-class NoProgress : public ProgressUpdateSink
-{
-public:
-    void UpdateProgress(double) override {}
-};
-
 void BM_GrainStep8Bit(benchmark::State& state)
 {
     Image<unsigned char> image(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, kWidth, kHeight));
     image.Fill(static_cast<unsigned char>(128), image.area);
-    NoProgress progress;
+    DummyProgressUpdateSink progress;
     NeverAbort abort;
     for (auto _ : state)
     {

@@ -1,5 +1,7 @@
 #include "FractalRow.h"
 
+#include "LatticeFloor.h"
+
 #include <immintrin.h>
 
 namespace amplon {
@@ -8,11 +10,9 @@ namespace {
 
 constexpr int kMask = FractalRow::kColumns - 1;
 
-// floor for positions well inside the int range.
 inline int Floor(float v)
 {
-    int const i = int(v);
-    return v < float(i) ? i - 1 : i;
+    return LatticeFloor(v);
 }
 
 void SumOneAtATime(FractalRow::Octave const* octaves, int octaveCount, float frequency, int x0, int first, int count,

@@ -29,7 +29,7 @@ public:
         // Per table offset h: half the first value and the second of the
         // entry, and its third times the offsets from the upper and lower
         // row; one read gives a corner all it takes.
-        float entries[kLatticeSize][4];
+        alignas(16) float entries[kLatticeSize][4];
     };
 
     // out[n] for n in [0, count): the weighted sum over the octaves of the

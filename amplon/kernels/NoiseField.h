@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LatticeFloor.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -74,12 +76,7 @@ public:
     Vector2<T> Frequency() const { return frequency; }
 
 protected:
-    // floor for positions well inside the int range, without a library call.
-    static int Floor(T v)
-    {
-        int const i = int(v);
-        return v < T(i) ? i - 1 : i;
-    }
+    static int Floor(T v) { return LatticeFloor(v); }
 
     T Clamped(T v) const { return v < -amplitude ? -amplitude : (v > amplitude ? amplitude : v); }
 
