@@ -77,15 +77,15 @@ struct Preview
 
     // The whole-resolution source pixmap of the current view, once the
     // pool has made it; null when it does not come.
-    QPixmap* fullSource()
+    QPixmap* fullSource(QPoint const& at = QPoint())
     {
         QElapsedTimer waited;
         waited.start();
-        QPixmap* source = renderer.fullSourcePixmap(QPoint());
+        QPixmap* source = renderer.fullSourcePixmap(at);
         while (!renderer.fullResTile.sourcePixmapCurrent() && waited.elapsed() < 10000)
         {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            source = renderer.fullSourcePixmap(QPoint());
+            source = renderer.fullSourcePixmap(at);
         }
         return renderer.fullResTile.sourcePixmapCurrent() ? source : nullptr;
     }
@@ -887,8 +887,11 @@ TEST(TileRenderer, ThePreviewCorrectsAsTheWindowsOtherPicturesDo)
                 p.host.image = CmykTiffPixels();
             ASSERT_TRUE(p.host.image);
             p.show(0.5);
-            QPixmap* source = p.fullSource();
+            // Where the picture shows on the screen reaches the correction.
+            QPixmap* source = p.fullSource(QPoint(37, 11));
             ASSERT_TRUE(source && !source->isNull());
+            EXPECT_EQ(p.host.correctedX, 37);
+            EXPECT_EQ(p.host.correctedY, 11);
             QImage const shown = source->toImage().convertToFormat(QImage::Format_RGB32);
 
             Image<unsigned char> const& pixels = *p.host.image;

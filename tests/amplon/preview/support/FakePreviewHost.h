@@ -120,6 +120,8 @@ public:
     // colorCorrect may run on any thread, as the plug-in host's does.
     bool correctsOnAnyThread = false;
     std::atomic<int> guiCorrections{0}, otherThreadCorrections{0};
+    // The screen position the last correction was asked for.
+    std::atomic<int> correctedX{-1}, correctedY{-1};
     // A correction on a worker waits for answerCorrection(), as a plug-in
     // host slow to answer: given up after holdMs, or at once as this host
     // goes, the pixels left as they came.
@@ -128,8 +130,10 @@ public:
     std::atomic<int> correctionsHeld{0}, correctionsEnded{0};
     void answerCorrection() { answers.release(); }
     bool colorCorrectOnAnyThread() const override { return correctsOnAnyThread; }
-    void colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32) override
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int> at, void* out32) override
     {
+        correctedX = at.x;
+        correctedY = at.y;
         bool const onGui = QThread::currentThread() == thread();
         ++(onGui ? guiCorrections : otherThreadCorrections);
         if (holdsCorrections && !onGui)
@@ -145,8 +149,10 @@ public:
         if (correctsColour)
             DisplayCorrection(QByteArray(), screenProfile, 0).apply(pixels, out32);
     }
-    std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int>) override
+    std::shared_ptr<DisplayCorrection const> displayCorrection(Vector2<int> at) override
     {
+        correctedX = at.x;
+        correctedY = at.y;
         if (!givesDisplayCorrection)
             return nullptr;
         return std::make_shared<DisplayCorrection const>(QByteArray(), screenProfile, 0);
