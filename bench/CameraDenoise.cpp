@@ -3,7 +3,8 @@
 // stripes) with noise drawn from the camera's linear noise law at ISO 800,
 // 3200 and 12800, scored by PSNR and SSIM against the clean scene after a
 // display gamma, beside OpenCV's non-local means (colour) and bilateral
-// filter on the same inputs in the same run. Speed: a 24 MP raster at full
+// filter on the same inputs in the same run, timed by the clock and by the
+// processor time of all the process's threads. Speed: a 24 MP raster at full
 // size, a 2048- and a 1024-pixel preview, with peak memory, on the
 // processor and on the first compute device.
 
@@ -31,9 +32,12 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
+
+#include <unistd.h>
 
 namespace
 {
@@ -235,7 +239,14 @@ void BM_CameraDenoiseQuality(benchmark::State& state)
     m.cameraMake = "Bench";
     m.cameraModel = "Camera";
     item.setMetadata(m);
-    BFImageBufferPtr work;
+    // One run outside the timing: what only a process's first denoise does
+    // (starting the compute engine, building tables) is not the denoise.
+    BFImageBufferPtr work = copyOf(*in.noisyRaster);
+    if (!CameraDenoise().denoise_image(item, e.edit, 0, work->area, work->area, work, kThreads, false))
+    {
+        state.SkipWithError("the denoise failed");
+        return;
+    }
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -253,6 +264,9 @@ void BM_OpenCvNonLocalMeans(benchmark::State& state)
     Inputs const& in = inputs(float(state.range(0)));
     cv::setNumThreads(kThreads);
     cv::Mat out;
+    // Outside the timing, as for the camera denoise: OpenCV starts its pool
+    // on the first call.
+    cv::fastNlMeansDenoisingColored(in.noisy, out, float(in.sigma), float(in.sigma), 7, 21);
     for (auto _ : state)
         cv::fastNlMeansDenoisingColored(in.noisy, out, float(in.sigma), float(in.sigma), 7, 21);
     report(state, in, out);
@@ -337,10 +351,29 @@ void BM_CameraDenoiseOnDevice(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CameraDenoiseQuality)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenCvNonLocalMeans)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraDenoiseQuality)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenCvNonLocalMeans)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenCvBilateral)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CameraDenoiseSpeed)->Arg(1024)->Arg(2048)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_CameraDenoiseOnDevice)->Arg(1024)->Arg(2048)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Idle OpenMP workers spin for milliseconds before they sleep. On a
+    // loaded machine that spinning takes the process's own share of the
+    // processors from its working threads, and the rows would time the
+    // spinning rather than the denoise; OpenCV's pool sleeps when idle. So
+    // the run starts again with sleeping workers, unless told otherwise.
+    if (!std::getenv("OMP_WAIT_POLICY"))
+    {
+        setenv("OMP_WAIT_POLICY", "passive", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("bench_CameraDenoise: running again with OMP_WAIT_POLICY=passive failed");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -333,9 +333,17 @@ void BM_CatalogColdOpen(benchmark::State& state)
 
 // Each iteration runs search(i) for every one of count terms and is timed as
 // a whole; the milliseconds of each single search of the last pass come back.
+// A first pass runs outside the timing and is reported apart: it also times
+// what a connection does once (its page cache filling, the reader's first
+// turns), which the steady search rate leaves out.
 template <typename Search>
 std::vector<double> timeSearches(benchmark::State& state, int count, Search search)
 {
+    QElapsedTimer first;
+    first.start();
+    for (int i = 0; i < count; ++i)
+        search(i);
+    state.counters["first_pass_ms"] = first.nsecsElapsed() / 1e6;
     std::vector<double> ms;
     for (auto _ : state) {
         ms.clear();
@@ -359,7 +367,8 @@ void reportSearches(benchmark::State& state, const std::vector<double>& ms, long
     state.counters["p95_ms"] = p.p95;
     state.counters["p99_ms"] = p.p99;
     state.counters["max_ms"] = p.max;
-    state.counters["rows/query"] = double(rows) / double(count * state.iterations());
+    // The rows of the untimed first pass count too.
+    state.counters["rows/query"] = double(rows) / double(count * (state.iterations() + 1));
 }
 
 void BM_CatalogSearch(benchmark::State& state)
@@ -413,8 +422,8 @@ void BM_BareSqliteSearch(benchmark::State& state)
 BENCHMARK(BM_CatalogAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogColdOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogSearch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSqliteSearch)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
