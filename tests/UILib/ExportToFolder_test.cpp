@@ -13,6 +13,7 @@
 #include "SharedSettings.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
+#include "XMPLibInitContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,15 @@
 #include <QTest>
 
 namespace {
+
+// The XMP library is set up once on the main thread before the exports'
+// writer threads encode packets, as the program's main does.
+class XmpLibrary : public ::testing::Environment
+{
+public:
+    void SetUp() override { static XMPLibInitContainer xmp; }
+};
+[[maybe_unused]] ::testing::Environment* const xmpLibrary = ::testing::AddGlobalTestEnvironment(new XmpLibrary);
 
 // The program's output; "failed" when it did not run to a good end.
 QString run(const QString& program, const QStringList& arguments)
