@@ -9,6 +9,7 @@
 #include "CommandLineUsage.h"
 #include "CrashHandler.h"
 #include "DebugFrontEnd.h"
+#include "HeapSettings.h"
 #include "IHostAdapter.h"
 #include "LauncherBase.h"
 #include "LogDestination.h"
@@ -37,7 +38,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <malloc.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -90,12 +90,9 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     RestartLock::takeHandOver(arguments);
 
-    // Render tiles and rows of a few megabytes come and go on many threads.
-    // Left to itself the C library raises its mapping threshold to the
-    // largest block freed so far, and from then on keeps such blocks in
-    // every thread's heap after they are freed: a batch grows by a file's
-    // worth of memory with every file. A fixed threshold gives them back.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Render tiles and rows come and go on many threads: blocks from a
+    // fixed size up go back to the system as they are freed.
+    HeapSettings::applyAtStart();
 
     // Without TZ the C library looks at /etc/localtime again on every local
     // time conversion; sorting a large folder by capture day makes hundreds of

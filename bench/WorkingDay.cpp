@@ -12,7 +12,8 @@
 //   moves, beside the preview's own request sent straight to the media cache;
 // - scrolling a 10,000-item grid a row a frame (the step, its events and
 //   the paint), beside a plain QListView of 10,000 items scrolled the same
-//   way; resident memory after browsing the grid.
+//   way; resident memory after browsing the grid, and its peak while the
+//   items arrive, while the first screen fills and while scrolling.
 // Goals: window under 1 s warm, first thumbnails under 1 s, slider p95 under
 // 150 ms at fit, frames under 16 ms, memory after browsing under 1.5 GB at
 // the default budget.
@@ -26,6 +27,7 @@
 #include "CustomSlider.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "HeapSettings.h"
 #include "ImageMediaItem.h"
 #include "LumivaneWindow.h"
 #include "../tests/support/GpuDetectionOff.h"
@@ -913,12 +915,19 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
             return;
         }
         state.counters["all_items_ms"] = msOf(clock);
+        // The peak of each stage on its own: the highest is the run's.
+        double peak = peakMemoryMB();
+        state.counters["peak_import_MB"] = peak;
+        resetPeakMemory();
         ThumbnailGroupView* grid = run.window()->gridView();
         if (!grid || run.window()->centralPage() != FilterWindow::GridPage) {
             state.SkipWithError("the window does not show its grid");
             return;
         }
         waitForThumbnails(run.window(), clock, 60000);
+        state.counters["peak_first_screen_MB"] = peakMemoryMB();
+        peak = std::max(peak, peakMemoryMB());
+        resetPeakMemory();
         ThumbnailGraphicsWidget* cell = grid->cellAt(0);
         const int rowStep = cell ? std::max(1, int(cell->sceneBoundingRect().height())) : 100;
         const std::vector<double> frames = scrollFrames(*grid, rowStep);
@@ -927,7 +936,8 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["frames"] = double(frames.size());
         state.counters["columns"] = grid->numColumns();
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
-        state.counters["peak_since_window_MB"] = peakMemoryMB();
+        state.counters["peak_scroll_MB"] = peakMemoryMB();
+        state.counters["peak_since_window_MB"] = std::max(peak, peakMemoryMB());
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
         reportLaneTotals(state, "browsed_");
         // What stays once the user has stopped: the last thumbnails come in
@@ -1037,6 +1047,8 @@ int main(int argc, char** argv)
 {
     if (!namesItsBenchmarks(argc, argv))
         return runGroups(argc, argv);
+    // The allocator set up as the program's start does.
+    HeapSettings::applyAtStart();
     qtHandler = qInstallMessageHandler(quietInfo);
     Home first;
     first.enter();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// How the C library's allocator is set up for this program, once at its
+// start, before any thread is made.
+//
+// Left to itself the allocator raises its mapping threshold to the largest
+// block freed so far, and from then on keeps such blocks in the heap of the
+// thread that made them after they are freed. Rasters come and go on many
+// threads, each with a heap of its own: freed ones pile up in every heap
+// and a batch grows by a file's worth of memory with every file. Blocks
+// from a fixed threshold up are mapped alone, so their memory goes back the
+// moment they are freed.
+class HeapSettings
+{
+public:
+    // Render tiles and whole rasters from here up. Lower, the thumbnails'
+    // rasters of a few hundred KB would be mapped too: the heaps would keep
+    // less, but mapping each afresh makes the first screen of thumbnails
+    // slower.
+    static constexpr size_t kMappingThresholdBytes = 1024 * 1024;
+
+    static void applyAtStart();
+};
