@@ -4,6 +4,7 @@
 #include "DetailWorkingImage.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -46,6 +47,7 @@ SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, i
 
 void DenoiseMarginTask::Run()
 {
-    if (image && margins)
-        *margins = LumaMarginsAround(*image, tile, depth);
+    if (!image || !margins)
+        throw std::logic_error("denoise margin task has no image or no margins");
+    *margins = LumaMarginsAround(*image, tile, depth);
 }

@@ -3,6 +3,7 @@
 #include "DoDenoise.h"
 
 #include "BFImageBuffer.h"
+#include "DenoisePlanes.h"
 #include "DetailWorkingImage.h"
 #include "DummyAbortTester.h"
 #include "EdgeStrengthFields.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -671,6 +673,23 @@ TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
                     ASSERT_EQ(at(out, x, y)[c], expected) << x << "," << y << " channel " << c;
                 }
     }
+}
+
+// A luma plane of another size than its area, or a target not of floats,
+// is the caller's fault: it throws instead of leaving the target unchanged.
+TEST(DoDenoise, LumaIntoAMismatchedPlaneOrTargetThrows)
+{
+    DummyAbortTester never;
+    DenoiseParameters p;
+    p.lumaAmount = 50;
+    IntRect const area(0, 0, 16, 12);
+    DenoisePlanes planes;
+    auto floats = yuvImage(area);
+    BFImageBuffer bytes(PixelOrganization(ColorModelRGB, 3, false), area, 1);
+    std::vector<float> tooShort(size_t(area.Width()) * size_t(area.Height()) - 1, 0.5f);
+    EXPECT_THROW(DenoiseLumaInto(tooShort, area, *floats, p, nullptr, never, planes, {}), std::logic_error);
+    std::vector<float> fits(size_t(area.Width()) * size_t(area.Height()), 0.5f);
+    EXPECT_THROW(DenoiseLumaInto(fits, area, bytes, p, nullptr, never, planes, {}), std::logic_error);
 }
 
 TEST(DoDenoise, AbortsPassOut)
