@@ -5,19 +5,6 @@
 
 #include <algorithm>
 
-namespace
-{
-
-// Y of the first three samples of pixel p of a float image.
-float LumaOf(BFImageBuffer const& image, float const* p)
-{
-    float y = 0.0f, u = 0.0f, v = 0.0f;
-    DetailWorkingImage::RgbToYuv(p[0], p[image.channelStep], p[2 * image.channelStep], y, u, v);
-    return y;
-}
-
-}  // namespace
-
 LumaOnlyTile::LumaOnlyTile(IntRect const& workingArea, IntRect const& valid)
     : area(workingArea), valid(valid), width(workingArea.Width())
 {
@@ -28,13 +15,19 @@ void LumaOnlyTile::takeLuma(float* plane, BFImageBuffer const* from, IntRect con
     if (!from)
         return;
     IntRect const rect = part.Intersection(valid).Intersection(from->area);
-    bool const rgb = from->organization.totalChannels >= 3;
+    if (rect.IsEmpty())
+        return;
+    if (from->organization.totalChannels >= 3)
+    {
+        DetailWorkingImage::RgbRectToLuma(*from, rect, at(plane, rect.left, rect.top), width);
+        return;
+    }
     for (int y = rect.top; y < rect.bottom; ++y)
     {
         float const* in = TypedSample<float>(*from, rect.left, y, 0);
         float* out = at(plane, rect.left, y);
         for (int x = rect.left; x < rect.right; ++x, in += from->pixelStep)
-            *out++ = rgb ? LumaOf(*from, in) : *in;
+            *out++ = *in;
     }
 }
 
