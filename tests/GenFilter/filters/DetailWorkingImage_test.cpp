@@ -29,6 +29,31 @@ TEST(DetailWorkingImage, SixteenBitTargetsUseTheThirtyTwoKiloScale)
     EXPECT_EQ(At(*floats, 2, 0, 0), 1.0f);
 }
 
+// The Y of part of an image with four samples a pixel, into rows with a gap
+// after them: the BT.601 weights, the gaps untouched.
+TEST(DetailWorkingImage, LumaOfARectangleTakesTheRgbOfEachPixel)
+{
+    auto image = MakeTextured(IntRect(3, 2, 12, 9), 4, true);
+    IntRect const rect(5, 4, 10, 7);
+    int64_t const rowStep = rect.Width() + 2;
+    std::vector<float> out(size_t(rowStep) * size_t(rect.Height()), -1.0f);
+    DetailWorkingImage::RgbRectToLuma(*image, rect, out.data(), rowStep);
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int x = 0; x < rowStep; ++x)
+        {
+            float const got = out[size_t(y * rowStep + x)];
+            if (x >= rect.Width())
+            {
+                EXPECT_EQ(got, -1.0f) << x << "," << y;
+                continue;
+            }
+            int const ix = rect.left + x, iy = rect.top + y;
+            float const expected =
+                0.299f * At(*image, ix, iy, 0) + 0.587f * At(*image, ix, iy, 1) + 0.114f * At(*image, ix, iy, 2);
+            EXPECT_NEAR(got, expected, 1e-6f) << x << "," << y;
+        }
+}
+
 TEST(DetailWorkingImage, YuvRoundTripAndEdgeExtension)
 {
     auto source = MakeTextured(IntRect(10, 10, 20, 20));
