@@ -100,7 +100,7 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         // The Y around the tile: from the margins, or from the input, which
         // no tile writes.
         auto around = [&](float* plane) {
-            auto from = [&](std::shared_ptr<BFImageBuffer> const& piece) { return margins ? piece.get() : &source; };
+            auto from = [&](std::shared_ptr<BFImageBuffer> const& margin) { return margins ? margin.get() : &source; };
             work.takeLuma(plane, from(margins ? margins->above : nullptr), IntRect(w.left, w.top, w.right, t.top));
             work.takeLuma(plane, from(margins ? margins->below : nullptr), IntRect(w.left, t.bottom, w.right, w.bottom));
             work.takeLuma(plane, from(margins ? margins->left : nullptr), IntRect(w.left, t.top, t.left, t.bottom));
@@ -140,7 +140,7 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     if (margins)
     {
         // The same working image from the tile's own samples and the copies
-        // of those around it: converted piece by piece, then the part outside
+        // of those around it: converted part by part, then the part outside
         // the input repeats its border.
         IntRect const t = tile.area;
         auto convert = [&](BFImageBuffer const* from, IntRect const& part) {
@@ -151,8 +151,8 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
             if (from->organization.totalChannels < 3)
                 throw std::logic_error("denoise margins hold no chroma");
             BFImageBuffer const input(*from, rect);
-            BFImageBuffer piece(*work, rect);
-            DetailWorkingImage::ConvertRgbToYuv(input, piece);
+            BFImageBuffer into(*work, rect);
+            DetailWorkingImage::ConvertRgbToYuv(input, into);
         };
         IntRect const& w = workingArea;
         convert(margins->above.get(), IntRect(w.left, w.top, w.right, t.top));
