@@ -1,16 +1,6 @@
 #include "FilterSamples.h"
 
-// The row loops of the float filters, compiled for AVX2 as well where the
-// processor has it. Products are rounded before they are added (no fused
-// multiply-add), so both forms give the same sums.
-//
-// Clang 14 names the chooser of the two forms so that calls from other files
-// miss it: clang builds (the fuzz and sanitizer builds) keep the plain form.
-#if defined(__clang__)
-#define LV_ROW_CLONES
-#else
-#define LV_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
+#include "RowClones.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "DetailWorkingImage.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -18,17 +19,7 @@ std::shared_ptr<BFImageBuffer> LumaOf(BFImageBuffer const& image, IntRect const&
     PixelOrganization org(ColorModelGray, 1, false);
     org.SetColorSpace(image.organization.colorSpace);
     auto luma = std::make_shared<BFImageBuffer>(org, part, 4, image.userFlag);
-    int64_t const c = image.channelStep;
-    for (int y = part.top; y < part.bottom; ++y)
-    {
-        float const* in = TypedSample<float>(image, part.left, y, 0);
-        float* out = TypedSample<float>(*luma, part.left, y, 0);
-        for (int x = part.left; x < part.right; ++x, in += image.pixelStep)
-        {
-            float u = 0.0f, v = 0.0f;
-            DetailWorkingImage::RgbToYuv(in[0], in[c], in[2 * c], *out++, u, v);
-        }
-    }
+    DetailWorkingImage::RgbRectToLuma(image, part, TypedSample<float>(*luma, part.left, part.top, 0), luma->rowStep);
     return luma;
 }
 
@@ -46,6 +37,7 @@ SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& t, i
 
 void DenoiseMarginTask::Run()
 {
-    if (image && margins)
-        *margins = LumaMarginsAround(*image, tile, depth);
+    if (!image || !margins)
+        throw std::logic_error("denoise margin task has no image or no margins");
+    *margins = LumaMarginsAround(*image, tile, depth);
 }

@@ -13,6 +13,7 @@ SharpenMargins LumaMarginsAround(BFImageBuffer const& input, IntRect const& tile
 // Takes the luma margins of one denoise tile of an image denoised over
 // itself. The margins of every tile are taken, side by side, before any
 // tile is written.
+// Run throws std::logic_error when image or margins is not set.
 class DenoiseMarginTask : public RenderStageTask
 {
 public:

@@ -9,6 +9,7 @@
 #include "DoDenoise.h"
 #include "DummyProgressUpdateSink.h"
 #include "EditValue.h"
+#include "LumaOnlyTile.h"
 #include "ProgressRange.h"
 #include "RenderParameters.h"
 
@@ -30,121 +31,6 @@ float SizeFactor(float v)
 {
     return std::clamp(0.33f * v / std::pow(1.2f, std::log(v) / 0.6931472f), 1.0f, 10.0f);
 }
-
-// Y of the first three samples of pixel p of a float image.
-float LumaOf(BFImageBuffer const& image, float const* p)
-{
-    float y = 0.0f, u = 0.0f, v = 0.0f;
-    DetailWorkingImage::RgbToYuv(p[0], p[image.channelStep], p[2 * image.channelStep], y, u, v);
-    return y;
-}
-
-// The noise reduction of a tile with no chroma step: the Y of the working
-// area goes straight into a luma plane, the tile takes the Y, U, V of its
-// own input, and no three-channel working image is made. The same floats as
-// the working image's way.
-class LumaOnlyTile
-{
-public:
-    LumaOnlyTile(IntRect const& workingArea, IntRect const& valid)
-        : area(workingArea), valid(valid), width(workingArea.Width())
-    {
-    }
-
-    size_t size() const { return size_t(width) * size_t(area.Height()); }
-
-    // Y from part of from: a float image of Y alone, or of R, G, B.
-    void takeLuma(float* plane, BFImageBuffer const* from, IntRect const& part) const
-    {
-        if (!from)
-            return;
-        IntRect const rect = part.Intersection(valid).Intersection(from->area);
-        bool const rgb = from->organization.totalChannels >= 3;
-        for (int y = rect.top; y < rect.bottom; ++y)
-        {
-            float const* in = TypedSample<float>(*from, rect.left, y, 0);
-            float* out = at(plane, rect.left, y);
-            for (int x = rect.left; x < rect.right; ++x, in += from->pixelStep)
-                *out++ = rgb ? LumaOf(*from, in) : *in;
-        }
-    }
-
-    // The tile's Y, U, V from the R, G, B of from over the tile (from may be
-    // the tile itself), the Y into the plane as well.
-    void takeTile(float* plane, BFImageBuffer const& from, BFImageBuffer& tile) const
-    {
-        IntRect const rect = tile.area;
-        int64_t const fc = from.channelStep;
-        int64_t const tc = tile.channelStep;
-        bool const packed = from.pixelStep == 3 && fc == 1 && tile.pixelStep == 3 && tc == 1;
-        for (int y = rect.top; y < rect.bottom; ++y)
-        {
-            float const* in = TypedSample<float>(from, rect.left, y, 0);
-            float* out = TypedSample<float>(tile, rect.left, y, 0);
-            float* row = at(plane, rect.left, y);
-            if (packed)
-            {
-                // Three floats a pixel in both (each pixel read before it is
-                // written, also where from is the tile).
-                DetailWorkingImage::PackedRgbRowToYuv(in, out, row, rect.Width());
-                continue;
-            }
-            for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep, out += tile.pixelStep)
-            {
-                float yy = 0.0f, u = 0.0f, v = 0.0f;
-                DetailWorkingImage::RgbToYuv(in[0], in[fc], in[2 * fc], yy, u, v);
-                out[0] = yy;
-                out[tc] = u;
-                out[2 * tc] = v;
-                *row++ = yy;
-            }
-        }
-    }
-
-    // The Y a tile took from takeTile, again.
-    void takeTileLuma(float* plane, BFImageBuffer const& tile) const
-    {
-        IntRect const rect = tile.area;
-        for (int y = rect.top; y < rect.bottom; ++y)
-        {
-            float const* in = TypedSample<float>(tile, rect.left, y, 0);
-            float* out = at(plane, rect.left, y);
-            for (int x = rect.left; x < rect.right; ++x, in += tile.pixelStep)
-                *out++ = *in;
-        }
-    }
-
-    // Outside the input the plane repeats its border, as ExtendEdges does.
-    void extendEdges(float* plane) const
-    {
-        if (valid == area || valid.IsEmpty())
-            return;
-        for (int y = valid.top; y < valid.bottom; ++y)
-        {
-            float* const row = at(plane, area.left, y);
-            float const first = *at(plane, valid.left, y);
-            float const last = *at(plane, valid.right - 1, y);
-            std::fill(row, row + (valid.left - area.left), first);
-            std::fill(at(plane, valid.right, y), row + width, last);
-        }
-        float const* const top = at(plane, area.left, valid.top);
-        float const* const bottom = at(plane, area.left, valid.bottom - 1);
-        for (int y = area.top; y < valid.top; ++y)
-            std::copy(top, top + width, at(plane, area.left, y));
-        for (int y = valid.bottom; y < area.bottom; ++y)
-            std::copy(bottom, bottom + width, at(plane, area.left, y));
-    }
-
-private:
-    float* at(float* plane, int x, int y) const
-    {
-        return plane + size_t(y - area.top) * size_t(width) + size_t(x - area.left);
-    }
-
-    IntRect const area;
-    IntRect const valid;
-    int const width;
-};
 
 bool TakesLumaOnlyPath(DenoiseParameters const& settings, BFImageBuffer const& source, BFImageBuffer const& tile,
                        IntRect const& valid)
@@ -214,7 +100,7 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
         // The Y around the tile: from the margins, or from the input, which
         // no tile writes.
         auto around = [&](float* plane) {
-            auto from = [&](std::shared_ptr<BFImageBuffer> const& piece) { return margins ? piece.get() : &source; };
+            auto from = [&](std::shared_ptr<BFImageBuffer> const& margin) { return margins ? margin.get() : &source; };
             work.takeLuma(plane, from(margins ? margins->above : nullptr), IntRect(w.left, w.top, w.right, t.top));
             work.takeLuma(plane, from(margins ? margins->below : nullptr), IntRect(w.left, t.bottom, w.right, w.bottom));
             work.takeLuma(plane, from(margins ? margins->left : nullptr), IntRect(w.left, t.top, t.left, t.bottom));
@@ -254,7 +140,7 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     if (margins)
     {
         // The same working image from the tile's own samples and the copies
-        // of those around it: converted piece by piece, then the part outside
+        // of those around it: converted part by part, then the part outside
         // the input repeats its border.
         IntRect const t = tile.area;
         auto convert = [&](BFImageBuffer const* from, IntRect const& part) {
@@ -265,8 +151,8 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
             if (from->organization.totalChannels < 3)
                 throw std::logic_error("denoise margins hold no chroma");
             BFImageBuffer const input(*from, rect);
-            BFImageBuffer piece(*work, rect);
-            DetailWorkingImage::ConvertRgbToYuv(input, piece);
+            BFImageBuffer into(*work, rect);
+            DetailWorkingImage::ConvertRgbToYuv(input, into);
         };
         IntRect const& w = workingArea;
         convert(margins->above.get(), IntRect(w.left, w.top, w.right, t.top));

@@ -30,7 +30,7 @@ public:
     std::vector<float> const* levels = nullptr;  // the 28 histogram levels; not owned
     // Set when the tile is a view of the RGB input itself, denoised over its
     // own samples: the input around the tile, copied before any tile was
-    // written. A margin piece of one channel holds the Y of the input there
+    // written. A margin of one channel holds the Y of the input there
     // (for a run with no chroma step), else the input's R, G, B.
     bool inPlace = false;
     SharpenMargins margins;

@@ -171,6 +171,21 @@ void WriteWorkingImage(BFImageBuffer const& working, BFImageBuffer& to, IntRect 
     }
 }
 
+void RgbRectToLuma(BFImageBuffer const& from, IntRect const& rect, float* out, int64_t rowStep)
+{
+    int64_t const c = from.channelStep;
+    for (int y = rect.top; y < rect.bottom; ++y, out += rowStep)
+    {
+        float const* in = TypedSample<float>(from, rect.left, y, 0);
+        float* row = out;
+        for (int x = rect.left; x < rect.right; ++x, in += from.pixelStep)
+        {
+            float u = 0.0f, v = 0.0f;
+            RgbToYuv(in[0], in[c], in[2 * c], *row++, u, v);
+        }
+    }
+}
+
 void ConvertRgbToYuv(BFImageBuffer const& source, BFImageBuffer& work)
 {
     if (source.bytesPerSample != 4 || work.bytesPerSample != 4 || source.organization.totalChannels < 3 ||

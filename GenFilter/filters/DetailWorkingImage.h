@@ -2,6 +2,8 @@
 
 #include "IntRect.h"
 
+#include <cstdint>
+
 class BFImageBuffer;
 
 // The copiers of the detail step between the step's working images (three
@@ -28,6 +30,11 @@ inline void YuvToRgb(float y, float u, float v, float& r, float& g, float& b)
     g = green > 0.0f ? green : 0.0f;
     b = blue > 0.0f ? blue : 0.0f;
 }
+
+// The Y (RgbToYuv's) of the first three samples of each pixel of the float
+// image `from` inside rect (which it must cover), one float a pixel into out:
+// rect's top left first, rows rowStep floats apart.
+void RgbRectToLuma(BFImageBuffer const& from, IntRect const& rect, float* out, int64_t rowStep);
 
 // count pixels of three packed floats, R, G, B, become Y, U, V in out (which
 // may be in itself), the Y also in luma (one float a pixel): RgbToYuv's floats,

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -322,8 +323,11 @@ void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImage
     int const w = planeArea.Width();
     int const h = planeArea.Height();
     IntRect const common = planeArea.Intersection(to.area);
-    if (p.lumaAmount <= 0.0f || common.IsEmpty() || to.bytesPerSample != 4 ||
-        luma.size() != size_t(w) * size_t(h))
+    if (to.bytesPerSample != 4)
+        throw std::logic_error("denoise luma goes into a float image only");
+    if (luma.size() != size_t(w) * size_t(h))
+        throw std::logic_error("denoise luma plane does not fit its area");
+    if (p.lumaAmount <= 0.0f || common.IsEmpty())
         return;
     abort.ThrowIfAbortRequested();
     LumaTarget target;

@@ -38,8 +38,10 @@ void DoDenoiseInto(std::shared_ptr<BFImageBuffer> image, BFImageBuffer& to, Deno
 // gaps) and is used up; the denoised Y goes into channel 0 of the float
 // image `to` over the pixels both cover, nothing else of `to` changes. The
 // same floats as DoDenoiseInto gives a working image of that Y when its
-// chroma amount is 0. Nothing for a luma amount of 0 or less. planes lends
-// the step's planes (luma may be its luma plane).
+// chroma amount is 0. Nothing for a luma amount of 0 or less. A `to` not
+// of floats or a luma of another size is a fault of the caller: it throws
+// std::logic_error. planes lends the step's planes (luma may be its luma
+// plane).
 // entryAgain (may be empty) writes the entry Y once more, into a plane it
 // sizes: then no copy of it is kept while the luma is smoothed.
 using EntryLumaFill = std::function<void(std::vector<float>& plane)>;

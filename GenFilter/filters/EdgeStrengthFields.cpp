@@ -1,16 +1,9 @@
 #include "EdgeStrengthFields.h"
 
+#include "RowClones.h"
+
 #include <algorithm>
 #include <cmath>
-
-// The smoothing loops compiled for AVX2 as well where the processor has it;
-// products are rounded before they are added, so both forms give the same
-// floats. Clang builds keep the plain form.
-#if defined(__clang__)
-#define LV_FIELD_CLONES
-#else
-#define LV_FIELD_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
 
 namespace
 {
@@ -22,7 +15,7 @@ constexpr float a2 = 0.15246914f;
 // The five-tap sums along one row of w pairs (2 w interleaved floats, so a
 // neighbour of the same component lies 2 or 4 floats away) into out, each
 // float times its scale; plain float loops the compiler vectorises.
-LV_FIELD_CLONES void smoothRow(float const* x, int w, float const* scale, float* out)
+LV_ROW_CLONES void smoothRow(float const* x, int w, float const* scale, float* out)
 {
     int const n = 2 * w;
     for (int k = 0; k < 2; ++k)
@@ -43,7 +36,7 @@ LV_FIELD_CLONES void smoothRow(float const* x, int w, float const* scale, float*
 // smoothLine down every column, the same sums, taken a whole row at a time
 // (both components side by side) so that the field is read row by row; the
 // two rows above the one written are kept as they were. h >= 4.
-LV_FIELD_CLONES void smoothColumns(std::vector<EdgePair>& field, int w, int h)
+LV_ROW_CLONES void smoothColumns(std::vector<EdgePair>& field, int w, int h)
 {
     size_t const n = 2 * size_t(w);
     float* const values = reinterpret_cast<float*>(field.data());

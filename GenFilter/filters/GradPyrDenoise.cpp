@@ -195,14 +195,6 @@ void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const&
 }
 
 void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
-                        std::vector<float>& result, std::vector<float>& halfway, int w, float x, int h, int L,
-                        AbortTester& abort)
-{
-    std::vector<float> links;
-    GradPyrDenoiseLuma(source, P, Q, result, halfway, links, w, x, h, L, abort);
-}
-
-void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
                         std::vector<float>& result, std::vector<float>& halfway, std::vector<float>& A, int w,
                         float x, int h, int L, AbortTester& abort)
 {

@@ -21,11 +21,8 @@ void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const&
 // One float per pixel from source into result; k = max(1, 1001 - 10 x).
 // source receives the result of the first iteration and halfway that of
 // iteration L / 2; with L <= 0 only result is written (a copy of source).
-void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
-                        std::vector<float>& result, std::vector<float>& halfway, int w, float x, int h, int L,
-                        AbortTester& abort);
-// The same with the scratch plane of coefficients given: sized here, its
-// earlier contents not read.
+// links is the scratch plane of coefficients: sized here, its earlier
+// contents not read.
 void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
                         std::vector<float>& result, std::vector<float>& halfway, std::vector<float>& links, int w,
                         float x, int h, int L, AbortTester& abort);

@@ -98,8 +98,10 @@ __attribute__((target("avx2,fma"))) inline void strengths(float const* p, __m256
 
 // GCC 12 takes the undefined pass-through operand of its own AVX-512
 // intrinsics for an uninitialised variable.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace
 {
@@ -154,7 +156,9 @@ __attribute__((target("avx512f"))) size_t GradPyrRows::linkCoefficientsSixteen(f
     return whole;
 }
 
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 __attribute__((target("avx2,fma"))) void GradPyrRows::linkCoefficientsWide(float* out, EdgePair const* field,
                                                                        bool useY, size_t count,

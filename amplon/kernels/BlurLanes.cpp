@@ -286,43 +286,43 @@ __attribute__((always_inline)) inline void RecurseLanes(double* f, double* g, in
 
 } // namespace
 
-AMPLON_ROW_CLONES void BlurLanes::Load(unsigned char const* line, int64_t across, int64_t along, int count,
+LV_ROW_CLONES void BlurLanes::Load(unsigned char const* line, int64_t across, int64_t along, int count,
                                         int length, double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Load(unsigned short const* line, int64_t across, int64_t along, int count,
+LV_ROW_CLONES void BlurLanes::Load(unsigned short const* line, int64_t across, int64_t along, int count,
                                         int length, double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Load(float const* line, int64_t across, int64_t along, int count, int length,
+LV_ROW_CLONES void BlurLanes::Load(float const* line, int64_t across, int64_t along, int count, int length,
                                         double* to, int lanes)
 {
     LoadLines(line, across, along, count, length, to, lanes);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned char* line,
+LV_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned char* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned short* line,
+LV_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, unsigned short* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, float* line,
+LV_ROW_CLONES void BlurLanes::Store(double const* from, int lanes, int count, int length, float* line,
                                          int64_t across, int64_t along)
 {
     StoreLines(from, lanes, count, length, line, across, along);
 }
 
-AMPLON_ROW_CLONES void BlurLanes::Recurse(double* f, double* g, int padding, int end, int lanes, double const c[4],
+LV_ROW_CLONES void BlurLanes::Recurse(double* f, double* g, int padding, int end, int lanes, double const c[4],
                                            double d, bool divide)
 {
     if (divide)

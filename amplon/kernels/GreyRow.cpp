@@ -19,12 +19,12 @@ __attribute__((always_inline)) inline void Grey(T const* __restrict rgb, int cou
 
 } // namespace
 
-AMPLON_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned char const* rgb, int count, unsigned char* grey)
+LV_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned char const* rgb, int count, unsigned char* grey)
 {
     Grey(rgb, count, grey);
 }
 
-AMPLON_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned short const* rgb, int count, unsigned short* grey)
+LV_ROW_CLONES AMPLON_GREY_VECTORS void GreyRow::FromRgb(unsigned short const* rgb, int count, unsigned short* grey)
 {
     Grey(rgb, count, grey);
 }

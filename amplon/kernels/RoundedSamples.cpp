@@ -47,22 +47,22 @@ __attribute__((always_inline)) inline void Combine(T* samples, float const* valu
 
 } // namespace
 
-AMPLON_ROW_CLONES void RoundedSamples::Scale(unsigned short* samples, float const* factors, int64_t n)
+LV_ROW_CLONES void RoundedSamples::Scale(unsigned short* samples, float const* factors, int64_t n)
 {
     Combine<unsigned short, Shorts, SampleTraits<unsigned short>::kFullScale, true>(samples, factors, n);
 }
 
-AMPLON_ROW_CLONES void RoundedSamples::Scale(unsigned char* samples, float const* factors, int64_t n)
+LV_ROW_CLONES void RoundedSamples::Scale(unsigned char* samples, float const* factors, int64_t n)
 {
     Combine<unsigned char, Bytes, SampleTraits<unsigned char>::kFullScale, true>(samples, factors, n);
 }
 
-AMPLON_ROW_CLONES void RoundedSamples::Add(unsigned short* samples, float const* terms, int64_t n)
+LV_ROW_CLONES void RoundedSamples::Add(unsigned short* samples, float const* terms, int64_t n)
 {
     Combine<unsigned short, Shorts, SampleTraits<unsigned short>::kFullScale, false>(samples, terms, n);
 }
 
-AMPLON_ROW_CLONES void RoundedSamples::Add(unsigned char* samples, float const* terms, int64_t n)
+LV_ROW_CLONES void RoundedSamples::Add(unsigned char* samples, float const* terms, int64_t n)
 {
     Combine<unsigned char, Bytes, SampleTraits<unsigned char>::kFullScale, false>(samples, terms, n);
 }

@@ -46,13 +46,13 @@ __attribute__((always_inline)) inline void RatioLanes(T const* L, T const* B, in
 
 } // namespace
 
-AMPLON_ROW_CLONES void SharpenRatioRow::Ratios(unsigned char const* L, unsigned char const* B, int count,
+LV_ROW_CLONES void SharpenRatioRow::Ratios(unsigned char const* L, unsigned char const* B, int count,
                                                  float amount, float* ratios)
 {
     RatioLanes<unsigned char, Bytes>(L, B, count, amount, ratios);
 }
 
-AMPLON_ROW_CLONES void SharpenRatioRow::Ratios(unsigned short const* L, unsigned short const* B, int count,
+LV_ROW_CLONES void SharpenRatioRow::Ratios(unsigned short const* L, unsigned short const* B, int count,
                                                  float amount, float* ratios)
 {
     RatioLanes<unsigned short, Shorts>(L, B, count, amount, ratios);

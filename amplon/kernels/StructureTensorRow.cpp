@@ -14,7 +14,7 @@ constexpr float kNinth = 0.11111111f;
 
 } // namespace
 
-AMPLON_ROW_CLONES float StructureTensorRow::Responses(float const* const gx[3], float const* const gy[3], int count,
+LV_ROW_CLONES float StructureTensorRow::Responses(float const* const gx[3], float const* const gy[3], int count,
                                                          float k, float* out, float largest)
 {
     int i = 0;

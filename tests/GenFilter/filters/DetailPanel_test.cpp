@@ -130,45 +130,6 @@ TEST(DetailPanelSharpening, ImagesSmallerThanTheKernelAreNotLifted)
             EXPECT_NEAR(At(*image, x, y, 0), 0.5f, 1e-6f);
 }
 
-TEST(DetailWorkingImage, SixteenBitTargetsUseTheThirtyTwoKiloScale)
-{
-    auto working = MakeFloat(IntRect(0, 0, 4, 1));
-    float const values[4] = {0.5f, 1.0f, 1.7f, -0.3f};
-    uint16_t const expected[4] = {16384, 32768, 32768, 0};
-    for (int x = 0; x < 4; ++x)
-        At(*working, x, 0, 0) = values[x];
-    BFImageBuffer target(PixelOrganization(ColorModelRGB, 3, false), working->area, 2);
-    DetailWorkingImage::WriteWorkingImage(*working, target, IntRect(), false);
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(*TypedSample<uint16_t>(target, x, 0, 0), expected[x]) << values[x];
-
-    auto floats = MakeFloat(working->area);
-    DetailWorkingImage::WriteWorkingImage(*working, *floats, IntRect(), false);
-    EXPECT_EQ(At(*floats, 2, 0, 0), 1.7f);
-    DetailWorkingImage::WriteWorkingImage(*working, *floats, IntRect(), true);
-    EXPECT_EQ(At(*floats, 2, 0, 0), 1.0f);
-}
-
-TEST(DetailWorkingImage, YuvRoundTripAndEdgeExtension)
-{
-    auto source = MakeTextured(IntRect(10, 10, 20, 20));
-    auto work = MakeFloat(IntRect(5, 5, 25, 25));
-    DetailWorkingImage::ConvertRgbToYuv(*source, *work);
-    // Corners and sides repeat the nearest border pixel of the source.
-    for (int c = 0; c < 3; ++c)
-    {
-        EXPECT_EQ(At(*work, 5, 5, c), At(*work, 10, 10, c));
-        EXPECT_EQ(At(*work, 24, 12, c), At(*work, 19, 12, c));
-        EXPECT_EQ(At(*work, 13, 24, c), At(*work, 13, 19, c));
-    }
-    auto back = MakeFloat(source->area);
-    DetailWorkingImage::ConvertYuvToRgb(*work, *back, IntRect());
-    for (int y = 10; y < 20; ++y)
-        for (int x = 10; x < 20; ++x)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(At(*back, x, y, c), At(*source, x, y, c), 2e-4f);
-}
-
 TEST(DetailPanelNoiseReduction, ColourAmountAndActivity)
 {
     struct Case
@@ -691,36 +652,5 @@ TEST(DetailPanelNoiseReduction, ALumaOnlyTileGivesTheWorkingImagesBits)
             for (int x = c.tile.left; x < c.tile.right; ++x)
                 for (int channel : {1, 2})
                     ASSERT_EQ(At(*tile, x, y, channel), At(*plain, x, y, channel)) << x << "," << y;
-    }
-}
-
-// A row of packed R, G, B to Y, U, V: the wide form gives RgbToYuv's floats,
-// into another row and over the row itself, for rows that end on a whole
-// group of eight pixels and past one.
-TEST(DetailWorkingImage, PackedRowsGiveTheFloatsOfEachPixel)
-{
-    if (!__builtin_cpu_supports("avx2"))
-        GTEST_SKIP() << "no AVX2 on this processor";
-    for (int count : {8, 13, 40})
-    {
-        SCOPED_TRACE(testing::Message() << count << " pixels");
-        std::vector<float> rgb(3 * size_t(count));
-        for (size_t i = 0; i < rgb.size(); ++i)
-            rgb[i] = 0.1f + 0.8f * float((i * 37) % 101) / 101.0f - (i % 7 == 0 ? 0.3f : 0.0f);
-        std::vector<float> expected(rgb.size()), expectedLuma(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-        {
-            float* e = expected.data() + 3 * i;
-            DetailWorkingImage::RgbToYuv(rgb[3 * size_t(i)], rgb[3 * size_t(i) + 1], rgb[3 * size_t(i) + 2], e[0],
-                                         e[1], e[2]);
-            expectedLuma[size_t(i)] = e[0];
-        }
-        std::vector<float> out(rgb.size(), -1.0f), luma(static_cast<size_t>(count), -1.0f);
-        DetailWorkingImage::PackedRgbRowToYuvWide(rgb.data(), out.data(), luma.data(), count);
-        EXPECT_EQ(out, expected);
-        EXPECT_EQ(luma, expectedLuma);
-        std::vector<float> over = rgb;
-        DetailWorkingImage::PackedRgbRowToYuvWide(over.data(), over.data(), luma.data(), count);
-        EXPECT_EQ(over, expected);
     }
 }

@@ -3,6 +3,7 @@
 #include "DoDenoise.h"
 
 #include "BFImageBuffer.h"
+#include "DenoisePlanes.h"
 #include "DetailWorkingImage.h"
 #include "DummyAbortTester.h"
 #include "EdgeStrengthFields.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -314,8 +316,8 @@ TEST(GradPyrDenoise, PassesAndIterations)
     // column 1) - checked on a one-pass case: a 3 x 2 image.
     std::vector<EdgePair> z6(6);
     std::vector<float> two = {0, 3, 6, 9, 9, 9};
-    std::vector<float> result, halfway, source = two;
-    GradPyrDenoiseLuma(source, z6, z6, result, halfway, 3, 100.0f, 2, 1, never);
+    std::vector<float> result, halfway, links, source = two;
+    GradPyrDenoiseLuma(source, z6, z6, result, halfway, links, 3, 100.0f, 2, 1, never);
     EXPECT_EQ(std::vector<float>(result.begin() + 3, result.end()), std::vector<float>(3, 9.0f));  // row 1 unchanged
     EXPECT_EQ(result[2], 6.0f);  // last column unchanged
     EXPECT_EQ(source, result);  // L = 1: the first iteration and the half-way state
@@ -327,7 +329,7 @@ TEST(GradPyrDenoise, PassesAndIterations)
     std::vector<float> untouched = {1, 2, 3, 4, 5, 6};
     std::vector<float> r2, h2 = {7};
     std::vector<float> s2 = untouched;
-    GradPyrDenoiseLuma(s2, z6, z6, r2, h2, 3, 1.0f, 2, 0, never);
+    GradPyrDenoiseLuma(s2, z6, z6, r2, h2, links, 3, 1.0f, 2, 0, never);
     EXPECT_EQ(r2, untouched);
     EXPECT_EQ(h2, std::vector<float>{7});
 }
@@ -407,8 +409,8 @@ TEST(GradPyrDenoise, CachedCoefficientsMatchTheLiteralPasses)
 
         std::vector<float> expectedLuma = luma;
         literalSmoothing(expectedLuma, 1, P, Q, w, h, std::max(1.0f, 1001.0f - 10.0f * 60.0f), 3);
-        std::vector<float> result, halfway;
-        GradPyrDenoiseLuma(luma, P, Q, result, halfway, w, 60.0f, h, 3, never);
+        std::vector<float> result, halfway, links;
+        GradPyrDenoiseLuma(luma, P, Q, result, halfway, links, w, 60.0f, h, 3, never);
         for (size_t i = 0; i < n; ++i)
             EXPECT_NEAR(result[i], expectedLuma[i], 1e-6f) << w << "x" << h << " " << i;
     }
@@ -671,6 +673,23 @@ TEST(DoDenoise, IntoATileGivesThePixelsInPlaceAndLetsTheImageGoFirst)
                     ASSERT_EQ(at(out, x, y)[c], expected) << x << "," << y << " channel " << c;
                 }
     }
+}
+
+// A luma plane of another size than its area, or a target not of floats,
+// is the caller's fault: it throws instead of leaving the target unchanged.
+TEST(DoDenoise, LumaIntoAMismatchedPlaneOrTargetThrows)
+{
+    DummyAbortTester never;
+    DenoiseParameters p;
+    p.lumaAmount = 50;
+    IntRect const area(0, 0, 16, 12);
+    DenoisePlanes planes;
+    auto floats = yuvImage(area);
+    BFImageBuffer bytes(PixelOrganization(ColorModelRGB, 3, false), area, 1);
+    std::vector<float> tooShort(size_t(area.Width()) * size_t(area.Height()) - 1, 0.5f);
+    EXPECT_THROW(DenoiseLumaInto(tooShort, area, *floats, p, nullptr, never, planes, {}), std::logic_error);
+    std::vector<float> fits(size_t(area.Width()) * size_t(area.Height()), 0.5f);
+    EXPECT_THROW(DenoiseLumaInto(fits, area, bytes, p, nullptr, never, planes, {}), std::logic_error);
 }
 
 TEST(DoDenoise, AbortsPassOut)

@@ -145,11 +145,7 @@ TEST(GradPyrRows, WideEdgePowersFollowThePower)
     }
 }
 
-// Eight rows in one vector against the steps one by one, row by row: both
-// directions and both link offsets, runs of columns that end on a whole
-// block of eight and past one, and a run of fewer than eight.
-// Sixteen at a time, x and y, with the ends of the exponential's range, a
-// NaN and counts past whole groups: the eight-wide floats, bit for bit.
+// Sixteen coefficients at a time, x and y, a NaN and the range's ends: the eight-wide floats, bit for bit.
 TEST(GradPyrRows, SixteenWideCoefficientsAreTheEightWideOnes)
 {
     if (!GradPyrRows::supportsSixteenWide() || !GradPyrRows::supportsWideExponential())
@@ -187,6 +183,9 @@ TEST(GradPyrRows, SixteenWideCoefficientsAreTheEightWideOnes)
             }
 }
 
+// Eight or sixteen rows in one vector against the steps one by one, row by
+// row: both directions and both link offsets, runs of columns that end on a
+// whole block of eight and past one, and a run of fewer than eight.
 TEST(GradPyrRows, EightAndSixteenRowsAtOnceEqualTheStepsOneByOne)
 {
     if (!GradPyrRows::supportsEightRows())
