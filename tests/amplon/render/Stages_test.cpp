@@ -509,6 +509,35 @@ TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
         EXPECT_EQ(out.PixelAt(x, 10)[1], columns[x] * 50 + 5 + 1) << x;
 }
 
+TEST(TextureBlend, TheCropsNeighboursFeedItsEdgesLikeAWholeInputLayer)
+{
+    // A crop well inside a wider input, doubled, under a mask of full
+    // texture: every output pixel is the plain cubic enlargement of the crop,
+    // and along the crop's edges the cubic reads the input's real pixels
+    // beyond it, not a mirror of the crop.
+    IntRect const inputArea(0, 0, 40, 30), crop(10, 8, 30, 22), output(0, 0, 40, 28);
+    auto const input = MakeImage<unsigned char>(Rgb(), inputArea, [](int x, int y, int c) {
+        return (x * 37 + y * 91 + c * 53 + x * y * 7) % 256;
+    });
+    SingleChannelImage<unsigned char> mask(inputArea);
+    for (int y = inputArea.top; y < inputArea.bottom; ++y)
+        std::fill_n(mask.SampleAt(inputArea.left, y), inputArea.Width(), 255);
+    Image<unsigned char> expected(Rgb(), output);
+    BFImageUtils::ScaleImage(expected, input, crop, output, BFImageUtils::Bicubic);
+
+    for (IntRect const tile : {output, IntRect(0, 0, 13, 9), IntRect(27, 19, 40, 28)})
+    {
+        Image<unsigned char> work(Rgb(), tile);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            std::memset(work.PixelAt(tile.left, y), 0, size_t(tile.Width()) * 3);
+        NoAbort abort;
+        TextureBlend(input, mask, work, crop, output, abort);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            ASSERT_EQ(std::memcmp(work.PixelAt(tile.left, y), expected.PixelAt(tile.left, y), size_t(tile.Width()) * 3), 0)
+                << "tile " << tile.left << "," << tile.top << " row " << y;
+    }
+}
+
 TEST(AlphaHelpers, PremultiplyAndBackLeaveImagesWithoutAlphaAlone)
 {
     auto rgb = MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 1, 1), [](int, int, int) { return 200; });
