@@ -212,30 +212,51 @@ TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
     }
 }
 
-// The mesh tiles: four a task, or more where the meshes the tasks hold at
-// once (about 40 bytes a source pixel each) would pass half the bytes of
-// the enlargement; none under 32 pixels a side unless a task would go
-// without one.
+// The mesh tiles of a final render: four a task, or more where the meshes
+// of one tile a task (about 40 bytes a source pixel each) would pass half
+// the bytes of the enlargement; none under 32 pixels a side unless a task
+// would go without one. The preview and the thumbnail, one task with the
+// stages one after another, take one tile a task unless memory asks more.
 TEST(MeshStage, TilesKeepTheMeshesHeldAtOnceWithinHalfTheEnlargement)
 {
     using Stage = MeshEnlargeRenderStage<unsigned char>;
     using Stage16 = MeshEnlargeRenderStage<unsigned short>;
     IntRect const area(0, 0, 6000, 4000);
-    // 2x: 240 MB of meshes, 15 at once in 36 MB.
-    EXPECT_EQ(Stage::TileCount(area, 3, 2.0, 2.0, 15), 100);
+    // 2x: 240 MB of meshes, fifteen tiles at once within 36 MB.
+    EXPECT_EQ(Stage::TileCount(area, 3, 2.0, 2.0, 15, 4), 100);
     // Sixteen bits: the same meshes in twice the bytes.
-    EXPECT_EQ(Stage16::TileCount(area, 3, 2.0, 2.0, 15), 60);
+    EXPECT_EQ(Stage16::TileCount(area, 3, 2.0, 2.0, 15, 4), 60);
     // 4x: a sixteenth of the source, four tiles a task.
-    EXPECT_EQ(Stage::TileCount(area, 3, 4.0, 4.0, 15), 60);
-    // 1.25x on one thread: 25.6 MB of meshes, one at a time in 1.5 MB.
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1), 18);
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1), 4);
+    EXPECT_EQ(Stage::TileCount(area, 3, 4.0, 4.0, 15, 4), 60);
+    // 1.25x in one task: 25.6 MB of meshes in tiles of 1.5 MB at most.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1, 4), 18);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1, 1), 18);
+    // 4x: 2.5 MB of meshes, four tiles in a final render, two otherwise.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1, 4), 4);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1, 1), 2);
     // Room for six tiles of 32 pixels, a task for each of fifteen.
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 100, 64), 3, 2.0, 2.0, 15), 15);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 100, 64), 3, 2.0, 2.0, 15, 4), 15);
+
+    // The tiles the stage makes for a block, its margin included, at 4x:
+    // finer in the final render only.
+    StageFixture f;
+    RenderStage<unsigned char>& mesh = *f.filter->eightBitPipeline.stages[1];
+    f.context.outputArea = IntRect(0, 0, 16000, 12000);
+    f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 10, 10));
+    f.context.output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 1000, 16000, 1400));
+    f.context.mode = 0;
+    size_t const final = mesh.DivideIntoTasks(1, f.context).size();
+    IntRect const enlarged = f.filter->eightBitPipeline.enlarged->area;
+    f.context.mode = 1;
+    size_t const preview = mesh.DivideIntoTasks(1, f.context).size();
+    EXPECT_EQ(f.filter->eightBitPipeline.enlarged->area, enlarged);
+    EXPECT_GE(final, 4u);
+    EXPECT_LT(preview, final) << final;
+    EXPECT_GE(preview, 1u);
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
-// strips' working margin, in strips of its own; the resize stage then reads
+// strips' working margin, in tiles of its own; the resize stage then reads
 // no second input and its tasks take the enlargement over. A reduction has
 // no mesh: no tasks and nothing to read.
 TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
