@@ -164,7 +164,7 @@ TEST(ResizeStage, AFailedStripDropsTheHeldStripsAndEndsTheOthers)
 // still reads them has read, whatever order the strips end in, and the rows
 // still to be read keep their pixels to the byte.
 // Two strips a task only where the strips' working buffers would outweigh
-// the meshes held at once: at 4x (meshes over a sixteenth of the output's
+// the block's meshes: at 4x (meshes over a sixteenth of the output's
 // pixels), not at 2x of 8-bit samples (meshes of 40 bytes over a quarter of
 // them against 5 bytes over the strips' rows and margins).
 TEST(ResizeStage, TwoStripsATaskOnlyWhereTheStripsOutweighTheMeshes)
