@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,8 @@ public:
     // The tasks that fill it, tile by tile, for the resize's tasks to wait
     // on.
     std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
+    // Mesh bytes freed since the heaps were last trimmed.
+    std::atomic<uint64_t> untrimmedMeshBytes{0};
 };
 
 } // namespace amplon

@@ -46,7 +46,10 @@ public:
         auto enlarged = std::make_shared<Image<T>>(block.organization, area);
         auto planes = std::make_shared<SourcePlanes<T>>();
         int const channels = block.organization.totalChannels;
-        int const count = tiles > 0 ? tiles : TileCount(area, channels, k.sx, k.sy, taskCount);
+        // The preview and the thumbnail run as one task, stages one after another,
+        // so finer tiles there only re-mesh more margin.
+        int const perTask = context.mode == 0 ? kTilesPerTask : 1;
+        int const count = tiles > 0 ? tiles : TileCount(area, channels, k.sx, k.sy, taskCount, perTask);
         for (IntRect const& tile : SquareBlocks(area, unsigned(count)))
         {
             auto task = std::make_shared<MeshEnlargeRenderStageTask<T>>(this, &context, amplon);
@@ -59,7 +62,7 @@ public:
         return tasks;
     }
 
-    // Tiles for the meshes, in rows from the top: kTilesPerTask a task, or
+    // Tiles for the meshes, in rows from the top: perTask a task, or
     // more where that keeps the meshes the tasks hold at once (a mesh takes
     // about kMeshBytesPerSourcePixel over its tile's source) within
     // kMeshShare of the enlargement they fill; none under kSmallestTile
@@ -69,12 +72,12 @@ public:
     // are done, so the enlargement's pages fill only a little ahead of the
     // strips that give them back: with a tile a task it would all be held
     // at once.
-    static int TileCount(IntRect const& area, int channels, double sx, double sy, int taskCount)
+    static int TileCount(IntRect const& area, int channels, double sx, double sy, int taskCount, int perTask)
     {
         double const tasks = std::max(taskCount, 1);
         double const meshes = kMeshBytesPerSourcePixel * (double(area.Width()) / sx) * (double(area.Height()) / sy);
         double const bytes = kMeshShare * double(area.Width()) * area.Height() * channels * sizeof(T);
-        double const wanted = std::max(tasks * kTilesPerTask, std::ceil(meshes * tasks / std::max(bytes, 1.0)));
+        double const wanted = std::max(tasks * perTask, std::ceil(meshes * tasks / std::max(bytes, 1.0)));
         double const most = std::floor(area.Width() / double(kSmallestTile)) * std::floor(area.Height() / double(kSmallestTile));
         return int(std::min(wanted, std::max(most, tasks)));
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "HeapTrim.h"
 #include "Image.h"
+#include "MeshMemory.h"
 #include "RenderStageTask.h"
 #include "ResizeRenderStageTask.h"
 #include "SourcePlanes.h"
@@ -32,12 +34,23 @@ public:
         Image<T> work(*tile);
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
         ResizeRenderStageTask<T>::EnlargeInto(work, context, amplon->analysis, *planes, k, *this->progressSink, abort);
-        // The tile's mesh is gone: its pages go back to the system, which
-        // the allocator would keep for blocks of that size, under the
-        // buffers of the stages after this one.
-        HeapTrim::trim();
+        // The tile's mesh is gone. Once the freed meshes are worth a trim,
+        // their pages go back to the system, which the allocator would keep
+        // for blocks of that size, under the buffers of the stages after
+        // this one. A quarter of the usual size: holding back the full one
+        // lets the peak grow past the tiles' share.
+        double const sourcePixels = double(work.area.Width()) / k.sx * (double(work.area.Height()) / k.sy);
+        uint64_t const meshBytes = uint64_t(kMeshBytesPerSourcePixel * sourcePixels);
+        uint64_t const untrimmed = amplon->untrimmedMeshBytes += meshBytes;
+        if (untrimmed >= kTrimAfterBytes)
+        {
+            amplon->untrimmedMeshBytes -= untrimmed;
+            HeapTrim::trim();
+        }
         this->progressSink->UpdateProgress(1.0);
     }
+
+    static constexpr uint64_t kTrimAfterBytes = HeapTrim::kWorthTrimmingBytes / 4;
 
     AmplonRenderPipeline<T>* amplon;
     std::shared_ptr<BFImageBuffer> tile;

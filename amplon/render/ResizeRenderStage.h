@@ -103,9 +103,11 @@ public:
     // meshes of the stage before (large factors), one elsewhere: shorter
     // strips hold fewer rows at once but work their margins twice as often,
     // which pays only where the resize, not the mesh, makes most of the
-    // render. The meshes take about kMeshBytesPerSourcePixel over the
-    // block's source; a strip about kWorkingSamples a pixel over its rows
-    // and both margins.
+    // render. The meshes are weighed over the block's whole source (about
+    // kMeshBytesPerSourcePixel a pixel) though its tiles hold only a share
+    // of them at once: against that share 2x would take two strips too,
+    // for a lower peak but more time. A strip takes about kWorkingSamples a
+    // pixel over its rows and both margins.
     int StripsPerTask(RenderContext<T> const& context, IntRect const& block, int taskCount) const
     {
         Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);

@@ -58,7 +58,10 @@ void TextureBlend(Image<T> const& input, SingleChannelImage<T> const& mask, Imag
     PixelOrganization const& in = input.organization;
     IntRect reads;
     BFImageUtils::ScaleImageInputAreaDesired(work.area, sourceArea, outputArea, BFImageUtils::Bicubic, reads);
-    reads = reads.Intersection(input.area);
+    // The area above stops at the crop, but the cubic's taps reach up to two
+    // pixels past it and mirror only at the layer's own edge: the input's
+    // real pixels there must be in the layer.
+    reads = reads.Expanded(2).Intersection(input.area);
     if (reads.IsEmpty())
         throw RenderException();
     std::shared_ptr<Image<T>> const layer = TextureLayer(Image<T>(BFImageBuffer(input, reads)), abort);

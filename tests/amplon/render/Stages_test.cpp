@@ -164,7 +164,7 @@ TEST(ResizeStage, AFailedStripDropsTheHeldStripsAndEndsTheOthers)
 // still reads them has read, whatever order the strips end in, and the rows
 // still to be read keep their pixels to the byte.
 // Two strips a task only where the strips' working buffers would outweigh
-// the meshes held at once: at 4x (meshes over a sixteenth of the output's
+// the block's meshes: at 4x (meshes over a sixteenth of the output's
 // pixels), not at 2x of 8-bit samples (meshes of 40 bytes over a quarter of
 // them against 5 bytes over the strips' rows and margins).
 TEST(ResizeStage, TwoStripsATaskOnlyWhereTheStripsOutweighTheMeshes)
@@ -212,30 +212,51 @@ TEST(ResizeStage, GivesBackOnlyTheRowsNoStripStillReads)
     }
 }
 
-// The mesh tiles: four a task, or more where the meshes the tasks hold at
-// once (about 40 bytes a source pixel each) would pass half the bytes of
-// the enlargement; none under 32 pixels a side unless a task would go
-// without one.
+// The mesh tiles of a final render: four a task, or more where the meshes
+// of one tile a task (about 40 bytes a source pixel each) would pass half
+// the bytes of the enlargement; none under 32 pixels a side unless a task
+// would go without one. The preview and the thumbnail, one task with the
+// stages one after another, take one tile a task unless memory asks more.
 TEST(MeshStage, TilesKeepTheMeshesHeldAtOnceWithinHalfTheEnlargement)
 {
     using Stage = MeshEnlargeRenderStage<unsigned char>;
     using Stage16 = MeshEnlargeRenderStage<unsigned short>;
     IntRect const area(0, 0, 6000, 4000);
-    // 2x: 240 MB of meshes, 15 at once in 36 MB.
-    EXPECT_EQ(Stage::TileCount(area, 3, 2.0, 2.0, 15), 100);
+    // 2x: 240 MB of meshes, fifteen tiles at once within 36 MB.
+    EXPECT_EQ(Stage::TileCount(area, 3, 2.0, 2.0, 15, 4), 100);
     // Sixteen bits: the same meshes in twice the bytes.
-    EXPECT_EQ(Stage16::TileCount(area, 3, 2.0, 2.0, 15), 60);
+    EXPECT_EQ(Stage16::TileCount(area, 3, 2.0, 2.0, 15, 4), 60);
     // 4x: a sixteenth of the source, four tiles a task.
-    EXPECT_EQ(Stage::TileCount(area, 3, 4.0, 4.0, 15), 60);
-    // 1.25x on one thread: 25.6 MB of meshes, one at a time in 1.5 MB.
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1), 18);
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1), 4);
+    EXPECT_EQ(Stage::TileCount(area, 3, 4.0, 4.0, 15, 4), 60);
+    // 1.25x in one task: 25.6 MB of meshes in tiles of 1.5 MB at most.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1, 4), 18);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 1.25, 1.25, 1, 1), 18);
+    // 4x: 2.5 MB of meshes, four tiles in a final render, two otherwise.
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1, 4), 4);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 1000, 1000), 3, 4.0, 4.0, 1, 1), 2);
     // Room for six tiles of 32 pixels, a task for each of fifteen.
-    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 100, 64), 3, 2.0, 2.0, 15), 15);
+    EXPECT_EQ(Stage::TileCount(IntRect(0, 0, 100, 64), 3, 2.0, 2.0, 15, 4), 15);
+
+    // The tiles the stage makes for a block, its margin included, at 4x:
+    // finer in the final render only.
+    StageFixture f;
+    RenderStage<unsigned char>& mesh = *f.filter->eightBitPipeline.stages[1];
+    f.context.outputArea = IntRect(0, 0, 16000, 12000);
+    f.context.input = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 10, 10));
+    f.context.output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 1000, 16000, 1400));
+    f.context.mode = 0;
+    size_t const final = mesh.DivideIntoTasks(1, f.context).size();
+    IntRect const enlarged = f.filter->eightBitPipeline.enlarged->area;
+    f.context.mode = 1;
+    size_t const preview = mesh.DivideIntoTasks(1, f.context).size();
+    EXPECT_EQ(f.filter->eightBitPipeline.enlarged->area, enlarged);
+    EXPECT_GE(final, 4u);
+    EXPECT_LT(preview, final) << final;
+    EXPECT_GE(preview, 1u);
 }
 
 // The mesh stage enlarges a block once, over the block grown by the resize
-// strips' working margin, in strips of its own; the resize stage then reads
+// strips' working margin, in tiles of its own; the resize stage then reads
 // no second input and its tasks take the enlargement over. A reduction has
 // no mesh: no tasks and nothing to read.
 TEST(MeshStage, EnlargesTheBlockAndItsMarginOnceForTheResizeTasks)
@@ -507,6 +528,35 @@ TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
     // ry = 19 / 39: row 10 takes floor(10 x 19 / 39 + 0.5) = 5.
     for (int x = 0; x < 6; ++x)
         EXPECT_EQ(out.PixelAt(x, 10)[1], columns[x] * 50 + 5 + 1) << x;
+}
+
+TEST(TextureBlend, TheCropsNeighboursFeedItsEdgesLikeAWholeInputLayer)
+{
+    // A crop well inside a wider input, doubled, under a mask of full
+    // texture: every output pixel is the plain cubic enlargement of the crop,
+    // and along the crop's edges the cubic reads the input's real pixels
+    // beyond it, not a mirror of the crop.
+    IntRect const inputArea(0, 0, 40, 30), crop(10, 8, 30, 22), output(0, 0, 40, 28);
+    auto const input = MakeImage<unsigned char>(Rgb(), inputArea, [](int x, int y, int c) {
+        return (x * 37 + y * 91 + c * 53 + x * y * 7) % 256;
+    });
+    SingleChannelImage<unsigned char> mask(inputArea);
+    for (int y = inputArea.top; y < inputArea.bottom; ++y)
+        std::fill_n(mask.SampleAt(inputArea.left, y), inputArea.Width(), 255);
+    Image<unsigned char> expected(Rgb(), output);
+    BFImageUtils::ScaleImage(expected, input, crop, output, BFImageUtils::Bicubic);
+
+    for (IntRect const tile : {output, IntRect(0, 0, 13, 9), IntRect(27, 19, 40, 28)})
+    {
+        Image<unsigned char> work(Rgb(), tile);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            std::memset(work.PixelAt(tile.left, y), 0, size_t(tile.Width()) * 3);
+        NoAbort abort;
+        TextureBlend(input, mask, work, crop, output, abort);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            ASSERT_EQ(std::memcmp(work.PixelAt(tile.left, y), expected.PixelAt(tile.left, y), size_t(tile.Width()) * 3), 0)
+                << "tile " << tile.left << "," << tile.top << " row " << y;
+    }
 }
 
 TEST(AlphaHelpers, PremultiplyAndBackLeaveImagesWithoutAlphaAlone)
