@@ -91,6 +91,27 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Brush work as a raw developer stores it: corrections of ten masks each, a
+// mask a structure of its settings and a list of its dabs.
+QByteArray brushes(int masks, int dabs)
+{
+    QByteArray strokes;
+    for (int i = 0; i < dabs; ++i)
+        strokes += "<rdf:li>d 0.512 0." + QByteArray::number(100 + i % 900) + "</rdf:li>";
+    const QByteArray mask = "<rdf:li crs:What=\"Mask/Paint\" crs:MaskValue=\"1.000000\" crs:Radius=\"0.052\" "
+                            "crs:Flow=\"1.000000\" crs:CenterWeight=\"0.000000\" crs:MaskID=\"m\" "
+                            "crs:MaskVersion=\"1\"><crs:Dabs><rdf:Seq>" +
+                            strokes + "</rdf:Seq></crs:Dabs></rdf:li>";
+    const QByteArray correction = "<rdf:li crs:What=\"Correction\" crs:CorrectionAmount=\"1.000000\" "
+                                  "crs:CorrectionActive=\"true\" crs:LocalExposure2012=\"0.35\">"
+                                  "<crs:CorrectionMasks><rdf:Seq>";
+    QByteArray corrections;
+    for (int done = 0; done < masks; done += 10)
+        corrections += correction + mask.repeated(qMin(10, masks - done)) + "</rdf:Seq></crs:CorrectionMasks></rdf:li>";
+    return packet("<crs:PaintBasedCorrections xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"><rdf:Seq>" +
+                  corrections + "</rdf:Seq></crs:PaintBasedCorrections>");
+}
+
 // One face region in exiftool's notation for structures.
 QString region(int i)
 {
@@ -158,6 +179,9 @@ TEST(XmpPropertyCount, CountsTheEntriesExiv2MakesOfListsOfStructures)
         { "empty resources", "<rdf:li rdf:parseType=\"Resource\"/>" },
         { "empty descriptions", "<rdf:li><rdf:Description/></rdf:li>" },
         { "lists in a list", "<rdf:li><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></rdf:li>" },
+        { "language alternatives",
+          "<rdf:li rdf:parseType=\"Resource\"><my:t><rdf:Alt><rdf:li xml:lang=\"x-default\">a</rdf:li>"
+          "<rdf:li xml:lang=\"de\">b</rdf:li></rdf:Alt></my:t></rdf:li>" },
         { "a value with a qualifier", "<rdf:li><rdf:Description><rdf:value>v</rdf:value><my:q>x</my:q>"
                                       "</rdf:Description></rdf:li>" },
     };
