@@ -72,8 +72,7 @@ public:
             if (c == '/') {
                 m_inProperty = false;
                 skipPast(">");
-            }
-            else if (c == '?')
+            } else if (c == '?')
                 skipPast("?>");
             else if (startsWith("!--"))
                 skipPast("-->");
