@@ -1,8 +1,10 @@
 // Opening a sidecar of many structures in a list (face regions of two
-// fields) or of many plain keywords through the program's reader, which
+// fields), of many plain keywords or of heavy brush work (masks of seven
+// settings and a list of dabs each) through the program's reader, which
 // counts the packet first and refuses what would hold it for seconds (goal:
-// every sidecar answered within 0.3 s), beside a reference in the same run:
-// Exiv2 reading the same sidecar unchecked.
+// every sidecar answered within 1 s, brush work of 100,000 dabs read),
+// beside a reference in the same run: Exiv2 reading the same sidecar
+// unchecked.
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -25,10 +27,35 @@ enum Kind
 {
     Regions,
     Keywords,
+    MasksOf30Dabs,
+    MasksOf100Dabs,
 };
+
+QByteArray brushes(int masks, int dabs)
+{
+    QByteArray strokes;
+    for (int i = 0; i < dabs; ++i)
+        strokes += "<rdf:li>d 0.512 0." + QByteArray::number(100 + i % 900) + "</rdf:li>";
+    const QByteArray mask = "<rdf:li><rdf:Description crs:What=\"Mask/Paint\" crs:MaskValue=\"1.000000\" "
+                            "crs:Radius=\"0.052\" crs:Flow=\"1.000000\" crs:CenterWeight=\"0.000000\" "
+                            "crs:MaskID=\"m\" crs:MaskVersion=\"1\"><crs:Dabs><rdf:Seq>" +
+                            strokes + "</rdf:Seq></crs:Dabs></rdf:Description></rdf:li>";
+    QByteArray corrections;
+    for (int done = 0; done < masks; done += 10)
+        corrections += "<rdf:li><rdf:Description crs:What=\"Correction\" crs:CorrectionAmount=\"1.000000\">"
+                       "<crs:CorrectionMasks><rdf:Seq>" +
+                       mask.repeated(qMin(10, masks - done)) +
+                       "</rdf:Seq></crs:CorrectionMasks></rdf:Description></rdf:li>";
+    return "<crs:PaintBasedCorrections xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"><rdf:Seq>" +
+           corrections + "</rdf:Seq></crs:PaintBasedCorrections>";
+}
 
 QByteArray packet(Kind kind, int count)
 {
+    if (kind == MasksOf30Dabs || kind == MasksOf100Dabs)
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\">" +
+               brushes(count, kind == MasksOf30Dabs ? 30 : 100) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
     QByteArray items;
     for (int i = 0; i < count; ++i)
         items += kind == Regions ? "<rdf:li rdf:parseType=\"Resource\"><my:name>p" + QByteArray::number(i) +
@@ -90,11 +117,15 @@ int main(int argc, char** argv)
     XMPLibInitContainer xmp;
     Exiv2::XmpProperties::registerNs("http://example.com/my/", "my");
     // Ours and the reference one after the other at each size.
-    const QList<QPair<Kind, int>> sizes = { { Regions, 1000 },   { Regions, 6600 },   { Regions, 20000 },
-                                            { Regions, 80000 },  { Keywords, 10000 }, { Keywords, 99000 },
-                                            { Keywords, 300000 } };
+    // The largest accepted: 16,600 regions of three entries, 399,000 keywords.
+    const QList<QPair<Kind, int>> sizes = {
+        { Regions, 1000 },        { Regions, 16600 },        { Regions, 20000 },         { Regions, 80000 },
+        { Keywords, 10000 },      { Keywords, 399000 },      { Keywords, 500000 },       { MasksOf30Dabs, 3000 },
+        { MasksOf100Dabs, 1000 }, { MasksOf100Dabs, 2000 },
+    };
+    const char* const kinds[] = { "regions", "keywords", "masks-of-30-dabs", "masks-of-100-dabs" };
     for (const auto& size : sizes) {
-        const char* kind = size.first == Regions ? "regions" : "keywords";
+        const char* kind = kinds[size.first];
         benchmark::RegisterBenchmark(QStringLiteral("Reader/%1/%2").arg(kind).arg(size.second).toUtf8().constData(),
                                      BM_SidecarOpenedByTheReader, size.first, size.second)
             ->Unit(benchmark::kMillisecond)

@@ -21,23 +21,27 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The syntax's own names (rdf:li, rdf:Description, namespace declarations)
-// are no properties.
+// The syntax's own names (rdf:li, rdf:Description, xml:lang, namespace
+// declarations) are no properties.
 bool isProperty(std::string_view name)
 {
     if (name.empty())
         return false;
-    if (name.compare(0, 4, "rdf:") == 0)
+    if (name.compare(0, 4, "rdf:") == 0 || name.compare(0, 4, "xml:") == 0)
         return false;
     return name != "xmlns" && name.compare(0, 6, "xmlns:") != 0;
 }
 
 // Exiv2 makes an entry of a structure (rdf:Description, rdf:parseType, or
-// a list item with property attributes) and of a list, beside its properties.
-bool isStructureOrList(std::string_view name)
+// a list item with property attributes) beside its properties.
+bool isStructure(std::string_view name)
 {
-    return name == "rdf:Description" || name == "rdf:Bag" || name == "rdf:Seq" || name == "rdf:Alt" ||
-           name == "rdf:parseType";
+    return name == "rdf:Description" || name == "rdf:parseType";
+}
+
+bool isList(std::string_view name)
+{
+    return name == "rdf:Bag" || name == "rdf:Seq" || name == "rdf:Alt";
 }
 
 enum class Excess
@@ -65,9 +69,10 @@ public:
             if (m_at >= m_size)
                 return Excess::None;
             const char c = m_data[m_at];
-            if (c == '/')
+            if (c == '/') {
+                m_inProperty = false;
                 skipPast(">");
-            else if (c == '?')
+            } else if (c == '?')
                 skipPast("?>");
             else if (startsWith("!--"))
                 skipPast("-->");
@@ -119,16 +124,16 @@ private:
 
     static bool over(std::size_t count, int most) { return count > std::size_t(most < 0 ? 0 : most); }
 
-    // One element or attribute, with the entry of the structure it opens;
-    // false once a count is over its bound.
-    bool count(std::string_view name, bool opensStructure)
+    // One element or attribute, with the entry of the structure or list it
+    // opens; false once a count is over its bound.
+    bool count(std::string_view name, bool opensEntry)
     {
         ++m_nodes;
         if (isProperty(name)) {
             m_names.insert(name);
             ++m_entries;
         }
-        if (opensStructure || isStructureOrList(name))
+        if (opensEntry || isStructure(name))
             ++m_entries;
         if (over(m_names.size(), m_bounds.distinctProperties))
             m_excess = Excess::DistinctProperties;
@@ -144,7 +149,11 @@ private:
     void startTag()
     {
         const std::string_view element = nameEndingAt("/>");
-        if (!count(element, false))
+        // A list that is a property's value shares the property's entry; one
+        // inside a list item has its own.
+        const bool listOfItsOwn = isList(element) && !m_inProperty;
+        m_inProperty = false;
+        if (!count(element, listOfItsOwn))
             return;
         // A list item with property attributes is a structure of its own,
         // counted at its first field.
@@ -156,6 +165,7 @@ private:
                 return;
             const char c = m_data[m_at];
             if (c == '>' || c == '/') {
+                m_inProperty = c == '>' && isProperty(element);
                 ++m_at;
                 return;
             }
@@ -184,6 +194,8 @@ private:
     std::unordered_set<std::string_view> m_names;
     std::size_t m_entries = 0;
     std::size_t m_nodes = 0;
+    // The last tag opened a property element, whose value may be a list.
+    bool m_inProperty = false;
     Excess m_excess = Excess::None;
 };
 
@@ -241,7 +253,7 @@ bool XmpPropertyCount::fileWithinBound(const QString& path)
         return true;
     if (firstRefusal(path))
         LogToConsole(QStringLiteral("[Warning] - the sidecar %1 is not read: it %2, more than any sidecar carries, "
-                                    "and reading it would hold its reader for seconds")
+                                    "too large to read")
                          .arg(path, excess));
     return false;
 }

@@ -18,13 +18,14 @@
 class XmpPropertyCount
 {
 public:
-    // Real sidecars, ours and other programs', name a few hundred properties
-    // and hold a few thousand entries at most; a bag of 10,000 keywords is one
-    // entry and 10,000 elements. At the bounds Exiv2 reads a packet in about a
-    // tenth of a second.
+    // Real sidecars name a few hundred properties. The largest are a raw
+    // developer's brush work: some ten entries for each of thousands of masks,
+    // and an element for each of its hundreds of thousands of dabs. At the
+    // entry bound Exiv2 reads a packet in about 0.3 s, at the element bound in
+    // about 0.65 s.
     static constexpr int kMostDistinctProperties = 5000;
-    static constexpr int kMostEntries = 20000;
-    static constexpr int kMostNodes = 100000;
+    static constexpr int kMostEntries = 50000;
+    static constexpr int kMostNodes = 400000;
 
     struct Bounds
     {

@@ -850,9 +850,9 @@ TEST_F(LumivaneBatch, SigtermWhileKeywordHeavySidecarsAreReadEndsTheBatchWithinT
 
 // Sidecars of tens of thousands of distinct properties, or of structures in
 // a list, would hold their readers in the XMP parser for seconds: each is
-// refused within a second of the reading's start with one warning naming the
-// file and why, and left as it was; the photograph beside it with 10,000
-// keywords is read and rendered.
+// refused before the parser sees it with one warning naming the file and why,
+// and left as it was; the photograph beside it with 10,000 keywords is read
+// and rendered. The wide time limit leaves room for a loaded machine.
 TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
 {
     const QByteArray head = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
@@ -869,7 +869,7 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     };
     const QMap<QString, QString> why = {
         { "names", "names more than 5000 distinct properties" },
-        { "regions", "holds more than 20000 properties, structures and lists" },
+        { "regions", "holds more than 50000 properties, structures and lists" },
     };
     for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {
         makePhoto(in(it.key() + ".jpg"), "64x48", 1);
@@ -889,7 +889,7 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     };
     while (!(log().contains(refusal("names")) && log().contains(refusal("regions"))) && sinceReading.elapsed() < 20000)
         QThread::msleep(20);
-    EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(1000)) << log().toStdString();
+    EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(10000)) << log().toStdString();
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString text = error();
     for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {

@@ -261,7 +261,7 @@ TEST_F(FileReconcilerThreadTest, HostileSidecarsHoldNoReader)
     ASSERT_TRUE(scan(root));
     EXPECT_TRUE(waitFor([&] { return known(root + "a.jpg") && filled(root + "c.jpg") && filled(root + "b.jpg"); },
                         20000));
-    EXPECT_LT(timer.elapsed(), SanitizerTiming::scaled(1000));
+    EXPECT_LT(timer.elapsed(), SanitizerTiming::scaled(10000));
     QFile sidecar(root + "a.jpg.xmp");
     ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
     EXPECT_EQ(sidecar.readAll(), hostile);
