@@ -887,10 +887,11 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     const auto refusal = [&](const QString& name) {
         return QStringLiteral("the sidecar %1 is not read: it %2").arg(in(name + ".jpg.xmp"), why.value(name));
     };
-    while (!(log().contains(refusal("names")) && log().contains(refusal("regions"))) && sinceReading.elapsed() < 20000)
+    while (!(log().contains(refusal("names")) && log().contains(refusal("regions"))) &&
+           sinceReading.elapsed() < SanitizerTiming::scaled(20000))
         QThread::msleep(20);
     EXPECT_LT(sinceReading.elapsed(), SanitizerTiming::scaled(10000)) << log().toStdString();
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(SanitizerTiming::scaled(60000)));
     const QString text = error();
     for (auto it = hostile.constBegin(); it != hostile.constEnd(); ++it) {
         EXPECT_EQ(log().count(refusal(it.key())), 1) << log().toStdString();
