@@ -5,6 +5,7 @@
 // every sidecar answered within 1 s, brush work of 100,000 dabs read),
 // beside a reference in the same run: Exiv2 reading the same sidecar
 // unchecked.
+#include "BrushWorkSidecar.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -31,31 +32,12 @@ enum Kind
     MasksOf100Dabs,
 };
 
-QByteArray brushes(int masks, int dabs)
-{
-    QByteArray strokes;
-    for (int i = 0; i < dabs; ++i)
-        strokes += "<rdf:li>d 0.512 0." + QByteArray::number(100 + i % 900) + "</rdf:li>";
-    const QByteArray mask = "<rdf:li><rdf:Description crs:What=\"Mask/Paint\" crs:MaskValue=\"1.000000\" "
-                            "crs:Radius=\"0.052\" crs:Flow=\"1.000000\" crs:CenterWeight=\"0.000000\" "
-                            "crs:MaskID=\"m\" crs:MaskVersion=\"1\"><crs:Dabs><rdf:Seq>" +
-                            strokes + "</rdf:Seq></crs:Dabs></rdf:Description></rdf:li>";
-    QByteArray corrections;
-    for (int done = 0; done < masks; done += 10)
-        corrections += "<rdf:li><rdf:Description crs:What=\"Correction\" crs:CorrectionAmount=\"1.000000\">"
-                       "<crs:CorrectionMasks><rdf:Seq>" +
-                       mask.repeated(qMin(10, masks - done)) +
-                       "</rdf:Seq></crs:CorrectionMasks></rdf:Description></rdf:li>";
-    return "<crs:PaintBasedCorrections xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"><rdf:Seq>" +
-           corrections + "</rdf:Seq></crs:PaintBasedCorrections>";
-}
-
 QByteArray packet(Kind kind, int count)
 {
     if (kind == MasksOf30Dabs || kind == MasksOf100Dabs)
         return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\">" +
-               brushes(count, kind == MasksOf30Dabs ? 30 : 100) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+               brushWorkProperty(count, kind == MasksOf30Dabs ? 30 : 100) + "</rdf:Description></rdf:RDF></x:xmpmeta>";
     QByteArray items;
     for (int i = 0; i < count; ++i)
         items += kind == Regions ? "<rdf:li rdf:parseType=\"Resource\"><my:name>p" + QByteArray::number(i) +

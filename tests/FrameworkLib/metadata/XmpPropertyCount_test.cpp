@@ -1,5 +1,6 @@
 // The counts a sidecar is checked with before Exiv2 parses it, on packets
 // written here, and the refusal through the metadata reader on real files.
+#include "BrushWorkSidecar.h"
 #include "ExternalTools.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
@@ -90,26 +91,10 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Brush work as a raw developer stores it: corrections of ten masks each, a
-// mask a structure of its settings and a list of its dabs.
+// Brush work in a whole packet.
 QByteArray brushes(int masks, int dabs)
 {
-    QByteArray strokes;
-    for (int i = 0; i < dabs; ++i)
-        strokes += "<rdf:li>d 0.512 0." + QByteArray::number(100 + i % 900) + "</rdf:li>";
-    const QByteArray mask = "<rdf:li><rdf:Description crs:What=\"Mask/Paint\" crs:MaskValue=\"1.000000\" "
-                            "crs:Radius=\"0.052\" crs:Flow=\"1.000000\" crs:CenterWeight=\"0.000000\" "
-                            "crs:MaskID=\"m\" crs:MaskVersion=\"1\"><crs:Dabs><rdf:Seq>" +
-                            strokes + "</rdf:Seq></crs:Dabs></rdf:Description></rdf:li>";
-    const QByteArray correction = "<rdf:li><rdf:Description crs:What=\"Correction\" crs:CorrectionAmount=\"1.000000\" "
-                                  "crs:CorrectionActive=\"true\" crs:LocalExposure2012=\"0.35\">"
-                                  "<crs:CorrectionMasks><rdf:Seq>";
-    QByteArray corrections;
-    for (int done = 0; done < masks; done += 10)
-        corrections += correction + mask.repeated(qMin(10, masks - done)) +
-                       "</rdf:Seq></crs:CorrectionMasks></rdf:Description></rdf:li>";
-    return packet("<crs:PaintBasedCorrections xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"><rdf:Seq>" +
-                  corrections + "</rdf:Seq></crs:PaintBasedCorrections>");
+    return packet(brushWorkProperty(masks, dabs));
 }
 
 // One face region in exiftool's notation for structures.
