@@ -25,6 +25,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "UiInput.h"
 #include "Undoer.h"
+#include "WaitFor.h"
 #include "WindowConfiguration.h"
 
 #include <QAction>
@@ -60,6 +61,10 @@ void forgetLayout()
             splits.remove(group);
 }
 
+// Later panels come on the turns after the window shows, one per idle turn:
+// most of a minute under a sanitizer on a loaded machine.
+constexpr int kLatePanelsMs = 120000;
+
 // One run of the program's window over an empty model.
 struct WindowRun
 {
@@ -70,10 +75,8 @@ struct WindowRun
         window.resize(1400, 900);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // Its later panels come on the turns after, one per idle turn: most
-        // of a minute under a sanitizer on a loaded machine.
         if (waitForPanels)
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !window.hasPendingPanels(); }, 120000));
+            EXPECT_TRUE(waitFor([this] { return !window.hasPendingPanels(); }, kLatePanelsMs));
     }
     ~WindowRun() { window.close(); }
 
@@ -177,16 +180,16 @@ TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded
         if (c == UserKeyOfAPanelToCome) {
             // Grain comes on the idle turns with its key, so that a save of
             // the keys keeps it; IR stays to come.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }));
+            EXPECT_TRUE(waitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }, kLatePanelsMs));
+            EXPECT_TRUE(waitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }, kLatePanelsMs));
             EXPECT_EQ(ShortcutManager::instance()->shortcuts(goToGrain), QList<QKeySequence>({ QKeySequence(Qt::Key_F7) }));
             EXPECT_EQ(window.builtPanel(QStringLiteral("IR")), nullptr);
             EXPECT_TRUE(window.hasPendingPanels());
             continue;
         }
         // The idle turns make and place every other panel.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtPanels().size() == 16; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomRight, false).contains("Basic"); }));
+        ASSERT_TRUE(waitFor([&] { return window.builtPanels().size() == 16; }, kLatePanelsMs));
+        ASSERT_TRUE(waitFor([&] { return panels->panelIdentifiers(DockBottomRight, false).contains("Basic"); }, kLatePanelsMs));
         QTest::qWait(200);
         EXPECT_EQ(window.builtPanels().size(), 16);
         EXPECT_EQ(window.builtPanel(QStringLiteral("Grain")), nullptr);
@@ -208,8 +211,8 @@ TEST_F(LumivaneWindowLayout, APanelOutOfViewComesWhenItsPlaceIsShownOrWhenNeeded
         // comes there; IR stays to come until it is asked for.
         QWidget* latch = window.dockMaster()->latch(DockSide::DockLeft);
         UiInput::pointerAt(&window, latch->mapToGlobal(latch->rect().center()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }, 5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }));
+        ASSERT_TRUE(waitFor([&] { return window.builtPanel(QStringLiteral("Grain")) != nullptr; }, kLatePanelsMs));
+        EXPECT_TRUE(waitFor([&] { return panels->panelIdentifiers(DockBottomLeft, false).contains("Grain"); }, kLatePanelsMs));
         EXPECT_EQ(window.builtPanel(QStringLiteral("IR")), nullptr);
         ASSERT_TRUE(window.hasPendingPanels());
         EXPECT_NE(window.panel(QStringLiteral("IR")), nullptr);
