@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 // FTS5's values when the table has none of its own.
@@ -23,6 +25,12 @@ int storedValue(sqlite3* connection, const char* key, int fallback)
     sqlite3_stmt* read = nullptr;
     if (sqlite3_prepare_v2(connection, "SELECT v FROM EditsSearch_config WHERE k = ?1", -1, &read, nullptr) !=
         SQLITE_OK) {
+        // A catalog without the search table is ordinary; anything else
+        // (a locked or damaged file) is worth a line, once.
+        const QString error = QString::fromUtf8(sqlite3_errmsg(connection));
+        static std::atomic_flag logged = ATOMIC_FLAG_INIT;
+        if (!error.startsWith(QLatin1String("no such table")) && !logged.test_and_set())
+            LogToConsole(QStringLiteral("The catalog's search index settings cannot be read: %1").arg(error));
         sqlite3_finalize(read);
         return -1;
     }
