@@ -7,8 +7,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// Every size and mode a panel shows at once, with room to spare.
+constexpr int kKeptPictures = 16;
+
+}  // namespace
+
 PaintedIconEngine::PaintedIconEngine(Painter painter, QList<QSize> sizes)
-    : painter_(std::move(painter)), sizes_(std::move(sizes))
+    : painter_(std::move(painter)), sizes_(std::move(sizes)), painted_(kKeptPictures)
 {
 }
 
@@ -27,9 +34,8 @@ QPixmap PaintedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::St
     if (side <= 0 || !painter_)
         return QPixmap();
     const QString key = QStringLiteral("%1-%2-%3").arg(side).arg(int(mode)).arg(int(state));
-    const auto kept = painted_.constFind(key);
-    if (kept != painted_.constEnd())
-        return kept.value();
+    if (const QPixmap* kept = painted_.object(key))
+        return *kept;
     QPixmap picture;
     if (mode == QIcon::Selected) {
         picture = pixmap(size, QIcon::Normal, state);
@@ -39,7 +45,7 @@ QPixmap PaintedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::St
     } else {
         picture = painter_(side, mode, state);
     }
-    painted_.insert(key, picture);
+    painted_.insert(key, new QPixmap(picture));
     return picture;
 }
 

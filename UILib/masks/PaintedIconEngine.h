@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QIconEngine>
 #include <QPixmap>
 
@@ -8,7 +8,7 @@
 
 // An icon painted at a size when that size is first asked for, in the mode
 // and state asked, rather than at every size and in every mode up front; the
-// pixmaps it painted are kept. A selected icon is the normal one as the
+// pixmaps it painted last are kept. A selected icon is the normal one as the
 // style marks a selection.
 class PaintedIconEngine : public QIconEngine
 {
@@ -29,5 +29,6 @@ public:
 private:
     Painter painter_;
     QList<QSize> sizes_;
-    QHash<QString, QPixmap> painted_;
+    // Bounded: views asking at ever new sizes (zoom, screens) would grow it.
+    QCache<QString, QPixmap> painted_;
 };
