@@ -10,7 +10,6 @@
 #include "MediaItemsSelectionModel.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "ScriptedGroupedModel.h"
-#include "SanitizerTiming.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
@@ -72,31 +71,23 @@ std::shared_ptr<ImageMediaItem> timedItem(const QString& path, int stars, int da
 }
 
 // The longest stretch between the paints of a widget.
-class PaintGaps : public QObject
+class PaintCount : public QObject
 {
 public:
-    explicit PaintGaps(QWidget* widget)
-    {
-        widget->installEventFilter(this);
-        m_clock.start();
-    }
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
 
-    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    int count() const { return m_count; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
-            m_last = m_clock.elapsed();
-        }
+        if (event->type() == QEvent::Paint)
+            ++m_count;
         return false;
     }
 
 private:
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    int m_count = 0;
 };
 
 class ThumbnailGroupViewTest : public ::testing::Test
@@ -732,20 +723,29 @@ TEST_F(ThumbnailGroupViewTest, PhotosArrivingFasterThanTheyAreTakenStillRepaintT
     fillFlat(model, 12);
     ThumbnailGroupView view;
     showView(view, &model, QSize(400, 300));
-    PaintGaps paints(view.viewport());
-    QElapsedTimer sinceCurrent;
-    sinceCurrent.start();
-    qint64 longestStale = 0;
+    PaintCount paints(view.viewport());
+    // Counted in arrivals, not in time: each arrival takes at least 10 ms, so
+    // a grid that goes 50 arrivals without a paint or without showing the
+    // newest photo first is starved however loaded the machine is.
     const int arrivals = 400;
+    const int mostUnpainted = 50;
     int arrived = 0;
+    int paintsSeen = 0;
+    int sincePaint = 0;
+    int sinceCurrent = 0;
+    int longestUnpainted = 0;
+    int longestStale = 0;
     for (int i = 0; i < arrivals; ++i)
         QMetaObject::invokeMethod(
             &model,
             [&, i] {
+                sincePaint = paints.count() != paintsSeen ? 0 : sincePaint + 1;
+                paintsSeen = paints.count();
+                longestUnpainted = std::max(longestUnpainted, sincePaint);
                 ThumbnailGraphicsWidget* first = view.cellAt(0);
-                if (first && first->model() == view.modelList()->at(0))
-                    sinceCurrent.restart();
-                longestStale = std::max(longestStale, sinceCurrent.elapsed());
+                const bool current = first && first->model() == view.modelList()->at(0);
+                sinceCurrent = current ? 0 : sinceCurrent + 1;
+                longestStale = std::max(longestStale, sinceCurrent);
                 model.insertMediaItemAtRow(0, browserItem(QStringLiteral("/new/%1.jpg").arg(i)));
                 ++arrived;
                 // Each takes the slow machine a while.
@@ -753,8 +753,8 @@ TEST_F(ThumbnailGroupViewTest, PhotosArrivingFasterThanTheyAreTakenStillRepaintT
             },
             Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&] { return arrived == arrivals; }, 120000));
-    EXPECT_LT(paints.longest(), SanitizerTiming::scaled(1000));
-    EXPECT_LT(longestStale, SanitizerTiming::scaled(1000));
+    EXPECT_LT(longestUnpainted, mostUnpainted);
+    EXPECT_LT(longestStale, mostUnpainted);
 }
 
 }  // namespace
