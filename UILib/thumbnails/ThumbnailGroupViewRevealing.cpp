@@ -186,6 +186,9 @@ void ThumbnailGroupView::onBatchRenderTimeout()
 
 void ThumbnailGroupView::paintEvent(QPaintEvent* event)
 {
+    // First: a row change made while this paint reveals cells must not
+    // repaint from inside it.
+    m_sincePaint.start();
     if (m_revealDirty) {
         m_revealDirty = false;
         // By the clock, not by the timer: while a stream of changes keeps
@@ -203,7 +206,6 @@ void ThumbnailGroupView::paintEvent(QPaintEvent* event)
                 m_revealTimer->start();
         }
     }
-    m_sincePaint.start();
     QGraphicsView::paintEvent(event);
 }
 
