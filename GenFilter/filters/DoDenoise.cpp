@@ -38,6 +38,19 @@ void combineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry
                  std::vector<float> const& B, std::vector<float> const& Ylum, float lumaAmount, int w, int h,
                  FlatLift lift, LumaTarget const& target);
 
+// The float image's pixels over common, for a luma plane laid over planeArea.
+LumaTarget TargetIn(BFImageBuffer& to, IntRect const& common, IntRect const& planeArea)
+{
+    LumaTarget target;
+    target.left = common.left - planeArea.left;
+    target.top = common.top - planeArea.top;
+    target.right = common.right - planeArea.left;
+    target.bottom = common.bottom - planeArea.top;
+    target.pixelStep = to.pixelStep;
+    target.row = [&to, common, planeArea](int r) { return TypedSample<float>(to, common.left, planeArea.top + r, 0); };
+    return target;
+}
+
 float level(std::vector<float> const* levels, size_t i)
 {
     return levels && levels->size() > i ? (*levels)[i] : 0.0f;
@@ -290,18 +303,7 @@ void denoise(std::shared_ptr<BFImageBuffer> held, BFImageBuffer& to, DenoisePara
     }
     progress.UpdateProgress(0.6);
     if (luma && !common.IsEmpty())
-    {
-        LumaTarget target;
-        target.left = common.left - planeArea.left;
-        target.top = common.top - planeArea.top;
-        target.right = common.right - planeArea.left;
-        target.bottom = common.bottom - planeArea.top;
-        target.pixelStep = to.pixelStep;
-        target.row = [&to, common, planeArea](int r) {
-            return TypedSample<float>(to, common.left, planeArea.top + r, 0);
-        };
-        lumaStep(Ylum, w, h, p, levels, L, target, planes, abort);
-    }
+        lumaStep(Ylum, w, h, p, levels, L, TargetIn(to, common, planeArea), planes, abort);
     progress.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();
 }
@@ -330,14 +332,7 @@ void DenoiseLumaInto(std::vector<float>& luma, IntRect const& planeArea, BFImage
     if (p.lumaAmount <= 0.0f || common.IsEmpty())
         return;
     abort.ThrowIfAbortRequested();
-    LumaTarget target;
-    target.left = common.left - planeArea.left;
-    target.top = common.top - planeArea.top;
-    target.right = common.right - planeArea.left;
-    target.bottom = common.bottom - planeArea.top;
-    target.pixelStep = to.pixelStep;
-    target.row = [&to, common, planeArea](int r) { return TypedSample<float>(to, common.left, planeArea.top + r, 0); };
-    lumaStep(luma, w, h, p, levels, std::clamp(p.levels, 1, 11), target, planes, abort,
+    lumaStep(luma, w, h, p, levels, std::clamp(p.levels, 1, 11), TargetIn(to, common, planeArea), planes, abort,
              entryAgain ? &entryAgain : nullptr);
 }
 

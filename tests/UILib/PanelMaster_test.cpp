@@ -46,6 +46,16 @@ void seed(const QMap<int, QStringList>& lists)
         settings.setValue(dockCornerName(it.key()), it.value());
 }
 
+// A late-style panel (collapsed, held while the master holds) of one label,
+// added at location.
+ControlPanel* addLabelPanel(PanelMaster& panels, const QString& identifier, DockCorner location)
+{
+    auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), false, true);
+    panel->setContentWidget(new QLabel(identifier));
+    panels.addPanel(panel, location);
+    return panel;
+}
+
 QStringList stored(int location)
 {
     SharedSettings settings;
@@ -488,10 +498,7 @@ TEST_F(PanelMasterTest, HeldLatePanelsArePlacedWhereTheLayoutSaysOnceAllAreThere
         QAction customize;
         PanelMaster panels(docks, &customize);
         const auto make = [&panels](const QString& identifier, DockCorner location) {
-            auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), false, true);
-            panel->setContentWidget(new QLabel(identifier));
-            panels.addPanel(panel, location);
-            return panel;
+            return addLabelPanel(panels, identifier, location);
         };
         make("Toolbar", DockTopRight);
         for (const QString& identifier : late)
@@ -540,9 +547,7 @@ TEST_F(PanelMasterTest, PlacesToldAheadAreWhereTheHeldPanelsGo)
     QAction customize;
     PanelMaster panels(docks, &customize);
     const auto make = [&panels](const QString& identifier, DockCorner location) {
-        auto* panel = new ControlPanel(identifier, identifier, panels.panelContainer(location), false, true);
-        panel->setContentWidget(new QLabel(identifier));
-        panels.addPanel(panel, location);
+        addLabelPanel(panels, identifier, location);
     };
     make("Navigator", DockTopLeft);
     make("Metadata", DockBottomRight);
