@@ -82,6 +82,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtEndian>
 
@@ -136,6 +137,7 @@ public:
 struct Peer
 {
     std::string channel;
+    std::string errorsPath; // where amplon3 writes its standard error
     std::unique_ptr<PeerProxy> proxy;
     pid_t app = 0;
     int failures = 0;
@@ -469,6 +471,7 @@ struct Peer
     void start(char const* program, char const* errors)
     {
         channel = "amplontest" + std::to_string(getpid());
+        errorsPath = errors;
         proxy = std::make_unique<PeerProxy>(channel);
         app = fork();
         if (app == 0)
@@ -532,6 +535,12 @@ struct Peer
             fail("good settings were refused");
     }
 
+    bool errorsSay(char const* text) const
+    {
+        QFile file(QString::fromStdString(errorsPath));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    }
+
     int endWithQuit()
     {
         proxy->sendMessage(SelectorOnly<Quit>{});
@@ -573,6 +582,10 @@ int Show(Peer& peer)
         peer.fail("no progress came");
     if (peer.corrections + peer.refusedCorrections == 0)
         peer.fail("the preview asked for no display correction");
+    // A fast render can end before amplon3 gives up on an unanswered
+    // correction; a quit then would cancel the call before it says so.
+    if (!peer.answersCorrection && !peer.serveUntil([&] { return peer.errorsSay("shown uncorrected"); }, 30000))
+        peer.fail("amplon3 never gave up on the unanswered correction");
     return peer.endWithQuit();
 }
 
