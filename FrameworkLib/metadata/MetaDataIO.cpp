@@ -3,11 +3,13 @@
 #include "BlockFileIo.h"
 #include "CameraLensHelpers.h"
 #include "CanUseBlockIO.h"
+#include "EmbeddedXmp.h"
 #include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "LogToConsole.h"
 #include "MetadataException.h"
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
@@ -110,6 +112,36 @@ int fileOrientation(const Exiv2::ExifData& exif)
     return validOrientation(it->toLong());
 }
 
+// The file with its refused XMP packets hidden, read from memory: Exiv2
+// parses a packet as it meets it, with no way to pass over one.
+MetaDataIO::ImagePtr openMasked(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return nullptr;
+    EmbeddedXmp::apply(masks, bytes);
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
+    io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+    return adopt(Exiv2::ImageFactory::open(io));
+}
+
+// Exiv2 keeps the text of a packet that does not parse, without a datum, and
+// goes on with the rest. A packet that parses into no datum is told from it
+// by parsing it again.
+bool xmpUnparsed(const Exiv2::Image& image)
+{
+    if (!image.xmpData().empty())
+        return false;
+    const std::string& packet = image.xmpData().xmpPacket();
+    if (packet.find('<') == std::string::npos)
+        return false;
+    Exiv2::XmpData parsed;
+    return Exiv2::XmpParser::decode(parsed, packet) != 0;
+}
+
 template <typename Container, typename Key>
 void addMissing(const Container& from, Container& to)
 {
@@ -124,13 +156,41 @@ void addMissing(const Container& from, Container& to)
 
 MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
 {
-    if (path.isEmpty() || !isReadableFile(path))
+    return OpenExiv(path, nullptr);
+}
+
+MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
+{
+    if (notes)
+        *notes = OpenNotes();
+    if (path.isEmpty())
         return nullptr;
-    if (isSidecar(QFileInfo(path)) && !XmpPropertyCount::fileWithinBound(path))
+    const QFileInfo info(path);
+    if (isSidecar(info) && info.isFile() && info.size() > kLargestSidecar) {
+        if (notes)
+            notes->refusal = QStringLiteral("the sidecar is larger than %1 MB").arg(kLargestSidecar / (1024 * 1024));
         return nullptr;
+    }
+    if (!isReadableFile(path))
+        return nullptr;
+    if (isSidecar(info)) {
+        if (!notes && !XmpPropertyCount::fileWithinBound(path))
+            return nullptr;
+        const QString excess = notes ? XmpPropertyCount::fileExcess(path) : QString();
+        if (!excess.isEmpty()) {
+            notes->refusal = QStringLiteral("the sidecar ") + excess;
+            return nullptr;
+        }
+    }
     ImagePtr image;
+    QString leftOut;
     try {
-        if (useBlockFile(path)) {
+        const EmbeddedXmp::Check embedded = isSidecar(info) ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
+        if (embedded.refused()) {
+            image = openMasked(path, embedded.masks);
+            leftOut = QStringLiteral("its XMP packet %1, more than any file carries, too large to read")
+                          .arg(embedded.excess);
+        } else if (useBlockFile(path)) {
             Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
             image = adopt(Exiv2::ImageFactory::open(io));
         } else {
@@ -140,7 +200,22 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    return readOpened(std::move(image));
+    image = readOpened(std::move(image));
+    if (!image)
+        return nullptr;
+    try {
+        if (leftOut.isEmpty() && xmpUnparsed(*image))
+            leftOut = QStringLiteral("its XMP packet does not parse");
+    } catch (...) {
+        leftOut = QStringLiteral("its XMP packet does not parse");
+    }
+    if (leftOut.isEmpty())
+        return image;
+    if (notes)
+        notes->xmpLeftOut = leftOut;
+    if (XmpPropertyCount::firstRefusal(path))
+        LogToConsole(QStringLiteral("[Warning] - the XMP of %1 is left out: %2").arg(path, leftOut));
+    return image;
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -159,9 +234,7 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
     if (!isReadableFile(path))
         return QStringLiteral("the sidecar is too large");
     if (isSidecar(info)) {
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const QString excess = XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()));
+        const QString excess = XmpPropertyCount::fileExcess(path);
         if (!excess.isEmpty())
             return QStringLiteral("the sidecar ") + excess;
     }

@@ -54,6 +54,17 @@ public:
     // any failure, and for anything but a non-empty regular file (sidecars
     // up to 64 MB). Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
+    // What OpenExiv refused or left out, for callers that must say so.
+    struct OpenNotes
+    {
+        // The file is refused for a bound on its size or its XMP: reading
+        // it again gives the same. Not logged when the notes are asked for.
+        QString refusal;
+        // The file opened without its XMP packet, which is too large to
+        // read or does not parse; logged once for each version of the file.
+        QString xmpLeftOut;
+    };
+    static ImagePtr OpenExiv(const QString& path, OpenNotes* notes);
     // Why OpenExiv gives null for the file at path, in words; empty when
     // there is no file at path or it is of a kind Exiv2 does not know, which
     // so carries no metadata this program reads.

@@ -205,13 +205,15 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
         const BFXmpPathInfo info(item.filePath());
         const bool hasSidecar = info.version() != BFXmpPathInfo::XmpNone;
         ImagePtr image;
+        OpenNotes notes;
         {
             PathLock readLock(info.metadataReadPath());
             if (hasSidecar && !readLock.tryLock(kPathLockWaitMs)) {
                 log(QStringLiteral("%1 stays locked").arg(info.metadataReadPath()));
                 return SideCarNotWritten;
             }
-            OpenExivIfExists(QFileInfo(info.metadataReadPath()), &image);
+            if (QFileInfo::exists(info.metadataReadPath()))
+                image = OpenExiv(info.metadataReadPath(), &notes);
             if (image && info.version() == BFXmpPathInfo::XmpBaseName) {
                 // This kind of sidecar may lack what the image file holds.
                 ImagePtr own = OpenExiv(mediaPath);
@@ -222,11 +224,18 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
                 }
             }
         }
-        if (!image && hasSidecar) {
-            // Rewriting it from the image file would lose what it holds.
-            log(QStringLiteral("%1 cannot be read; left as it is").arg(info.metadataReadPath()));
+        if (hasSidecar && (!image || !notes.xmpLeftOut.isEmpty())) {
+            // Rewriting it from the image file, or from what of it was read,
+            // would lose what it holds.
+            const QString why = !notes.refusal.isEmpty() ? notes.refusal : notes.xmpLeftOut;
+            log(QStringLiteral("%1 cannot be read%2; left as it is")
+                    .arg(info.metadataReadPath(), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
             return SideCarUnreadable;
         }
+        if (image && !notes.xmpLeftOut.isEmpty())
+            log(QStringLiteral("the sidecar of %1 is written without the file's own XMP, which stays in the file "
+                               "(%2)")
+                    .arg(mediaPath, notes.xmpLeftOut));
         if (!image || !image->good()) {
             log(QStringLiteral("no metadata of %1 to start from").arg(mediaPath));
             return SideCarNotWritten;

@@ -51,14 +51,20 @@ QString sidecarPath(const FilePathString& file)
 constexpr unsigned long kSecondTryPauseMs = 200;
 
 // The file's metadata, tried a second time after a pause when the first
-// open failed. Null with a reason when it cannot be read; null without one
-// when the file is of a kind that carries no metadata read here.
+// open failed, unless a bound refused it: that holds for good. Null with a
+// reason when it cannot be read; null without one when the file is of a
+// kind that carries no metadata read here.
 MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure)
 {
     failure.clear();
-    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path);
+    MetaDataIO::OpenNotes notes;
+    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path, &notes);
     if (image)
         return image;
+    if (!notes.refusal.isEmpty()) {
+        failure = notes.refusal;
+        return nullptr;
+    }
     if (MetaDataIO::WhyNotOpened(path).isEmpty())
         return nullptr;
     QThread::msleep(kSecondTryPauseMs);

@@ -50,6 +50,8 @@ enum class Excess
     DistinctProperties,
     Entries,
     Nodes,
+    LongestValue,
+    References,
 };
 
 class Scan
@@ -64,7 +66,12 @@ public:
 
     Excess excess()
     {
+        if (tooManyReferences())
+            return Excess::References;
+        std::size_t textStart = 0;
         while (skipTo("<")) {
+            if (!noteValue(m_at - textStart))
+                return m_excess;
             ++m_at;
             if (m_at >= m_size)
                 return Excess::None;
@@ -75,17 +82,19 @@ public:
             } else if (c == '?')
                 skipPast("?>");
             else if (startsWith("!--"))
-                skipPast("-->");
+                skipValue("-->");
             else if (startsWith("![CDATA["))
-                skipPast("]]>");
+                skipValue("]]>");
             else if (c == '!')
                 skipPast(">");
             else
                 startTag();
             if (m_excess != Excess::None)
                 return m_excess;
+            textStart = m_at;
         }
-        return Excess::None;
+        noteValue(m_size - textStart);
+        return m_excess;
     }
 
 private:
@@ -112,6 +121,35 @@ private:
     {
         if (skipTo(text))
             m_at += std::strlen(text);
+    }
+
+    // Every '&' outside comments starts a reference; those in comments are
+    // too rare to matter.
+    bool tooManyReferences() const
+    {
+        std::size_t references = 0;
+        const char* at = m_data;
+        const char* const end = m_data + m_size;
+        while (at < end && (at = static_cast<const char*>(std::memchr(at, '&', std::size_t(end - at))))) {
+            if (over(++references, m_bounds.references))
+                return true;
+            ++at;
+        }
+        return false;
+    }
+
+    bool noteValue(std::size_t length)
+    {
+        if (over(length, m_bounds.longestValue))
+            m_excess = Excess::LongestValue;
+        return m_excess == Excess::None;
+    }
+
+    void skipValue(const char* end)
+    {
+        const std::size_t start = m_at;
+        skipPast(end);
+        noteValue(m_at - start);
     }
 
     std::string_view nameEndingAt(const char* stops)
@@ -180,7 +218,9 @@ private:
             if (m_at < m_size && m_data[m_at] != '>') {
                 const char quote[2] = { m_data[m_at], 0 };
                 ++m_at;
-                skipPast(quote);
+                skipValue(quote);
+                if (m_excess != Excess::None)
+                    return;
             }
             if (m_at == before)
                 ++m_at;
@@ -199,9 +239,11 @@ private:
     Excess m_excess = Excess::None;
 };
 
-// Several readers meet the same sidecar (the scan, the export's metadata);
-// it is named once for each of its versions.
-bool firstRefusal(const QString& path)
+} // namespace
+
+// Several readers meet the same file (the scan, the export's metadata); it
+// is named once for each of its versions.
+bool XmpPropertyCount::firstRefusal(const QString& path)
 {
     static QMutex mutex;
     static QSet<QString> refused;
@@ -217,8 +259,6 @@ bool firstRefusal(const QString& path)
     return true;
 }
 
-} // namespace
-
 QString XmpPropertyCount::excess(const char* data, std::size_t size, const Bounds& bounds)
 {
     if (!data || size == 0)
@@ -232,6 +272,10 @@ QString XmpPropertyCount::excess(const char* data, std::size_t size, const Bound
         return QStringLiteral("holds more than %1 properties, structures and lists").arg(bounds.entries);
     case Excess::Nodes:
         return QStringLiteral("holds more than %1 elements and attributes").arg(bounds.nodes);
+    case Excess::LongestValue:
+        return QStringLiteral("holds a value longer than %1 bytes").arg(bounds.longestValue);
+    case Excess::References:
+        return QStringLiteral("holds more than %1 entity and character references").arg(bounds.references);
     }
     return QString();
 }
@@ -241,14 +285,19 @@ QString XmpPropertyCount::excess(const char* data, std::size_t size)
     return excess(data, size, Bounds());
 }
 
-bool XmpPropertyCount::fileWithinBound(const QString& path)
+QString XmpPropertyCount::fileExcess(const QString& path)
 {
     QFile file(path);
     // What cannot be read here is not read by Exiv2 either, and says so there.
     if (!file.open(QIODevice::ReadOnly))
-        return true;
+        return QString();
     const QByteArray bytes = file.readAll();
-    const QString excess = XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()));
+    return excess(bytes.constData(), std::size_t(bytes.size()));
+}
+
+bool XmpPropertyCount::fileWithinBound(const QString& path)
+{
+    const QString excess = fileExcess(path);
     if (excess.isEmpty())
         return true;
     if (firstRefusal(path))

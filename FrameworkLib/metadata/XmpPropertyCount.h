@@ -15,6 +15,9 @@
 //   few properties.
 // - elements and attributes: the items of a plain list share their list's
 //   entry but still cost about 2 microseconds each.
+// - the longest value (a text, an attribute value, a comment or CDATA
+//   section): Exiv2 copies and converts it, some 15 ns a byte.
+// - entity and character references: about 0.24 microseconds each.
 class XmpPropertyCount
 {
 public:
@@ -26,12 +29,23 @@ public:
     static constexpr int kMostDistinctProperties = 5000;
     static constexpr int kMostEntries = 50000;
     static constexpr int kMostNodes = 400000;
+    // The longest real values are pictures carried as base64 text (a phone's
+    // depth map or portrait image, a few MB) and the program's own edit
+    // history of a much edited photo (under 1 MB). Exiv2 reads a 16 MB value
+    // in about 0.25 s.
+    static constexpr int kLongestValue = 16 * 1024 * 1024;
+    // Real packets escape the XML of edit histories, one reference for every
+    // ten bytes or so: some hundred thousand. Exiv2 reads 2 million in about
+    // 0.5 s.
+    static constexpr int kMostReferences = 2000000;
 
     struct Bounds
     {
         int distinctProperties = kMostDistinctProperties;
         int entries = kMostEntries;
         int nodes = kMostNodes;
+        int longestValue = kLongestValue;
+        int references = kMostReferences;
     };
 
     // Empty when the packet keeps within the bounds, else what it holds too
@@ -45,4 +59,10 @@ public:
     // The file's packet within the bounds; the first refusal of each version
     // of a file is logged naming it and the count it exceeds.
     static bool fileWithinBound(const QString& path);
+    // What the file's packet holds too many of, empty when within the
+    // bounds or unreadable; nothing logged.
+    static QString fileExcess(const QString& path);
+    // Whether this is the first refusal of this version of the file, for
+    // the one log line each version gets.
+    static bool firstRefusal(const QString& path);
 };

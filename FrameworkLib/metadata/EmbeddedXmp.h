@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+
+// The XMP packets a media file carries where Exiv2 looks for them: a JPEG's
+// APP1 segments, the first directory's tag 700 of a TIFF and of the raws
+// built like one, a PNG's "XML:com.adobe.xmp" text chunks and a Photoshop
+// file's resource 0x0424. Exiv2 parses a packet as soon as it meets it, so
+// each is counted like a sidecar first; one over a bound is hidden from
+// Exiv2, which then reads the file's Exif and IPTC alone.
+class EmbeddedXmp
+{
+public:
+    // Bytes written over the file's own at an offset, so that Exiv2 no
+    // longer knows the container for an XMP packet.
+    struct Mask
+    {
+        qint64 offset = 0;
+        QByteArray bytes;
+    };
+
+    struct Check
+    {
+        // Empty when every packet keeps within the bounds; else what the
+        // first refused one holds too many of ("names more than ...").
+        QString excess;
+        // One for each refused packet.
+        QVector<Mask> masks;
+
+        bool refused() const { return !masks.isEmpty(); }
+    };
+
+    // Files of other kinds, and packets that cannot be read whole (cut
+    // short, compressed wrongly), are let through: Exiv2 says what it makes
+    // of them.
+    static Check check(QIODevice& file);
+    static Check check(const QString& path);
+
+    static void apply(const QVector<Mask>& masks, QByteArray& bytes);
+};

@@ -1,0 +1,228 @@
+// XMP packets inside images, written there by exiftool: counted before Exiv2
+// parses them, left out when over a bound or when they do not parse, while
+// the file's other metadata is still read and the file stays as it was.
+#include "ConsoleLines.h"
+#include "EmbeddedXmp.h"
+#include "ExternalTools.h"
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+const QByteArray kHead = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                         "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\" "
+                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">";
+const QByteArray kTail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+
+QByteArray keywords(int count)
+{
+    QByteArray items;
+    for (int i = 0; i < count; ++i)
+        items += "<rdf:li>k" + QByteArray::number(i) + "</rdf:li>";
+    return kHead + "<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>" + kTail;
+}
+
+// Short enough for one JPEG segment (64 KB).
+QByteArray distinctNames(int count)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<my:p" + QByteArray::number(i) + "/>";
+    return kHead + body + kTail;
+}
+
+// Well-formed XML that is no XMP: a property element left open.
+const QByteArray kMalformed = kHead + "<dc:creator>" + kTail;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+// The PNG with the packet in a compressed iTXt chunk after its header chunk,
+// as the PNG format allows and exiftool does not write.
+QByteArray withCompressedPacket(const QByteArray& png, const QByteArray& packet)
+{
+    const QByteArray data = QByteArray("XML:com.adobe.xmp\0\x01\0\0\0", 22) + qCompress(packet, 9).mid(4);
+    const QByteArray typed = "iTXt" + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
+    const QByteArray chunk = bigEndian(quint32(data.size())) + typed + bigEndian(quint32(crc));
+    const int afterHeader = 8 + 25;
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+std::string exifText(const Exiv2::Image& image, const char* key)
+{
+    const auto found = image.exifData().findKey(Exiv2::ExifKey(key));
+    return found == image.exifData().end() ? std::string() : found->toString();
+}
+
+class EmbeddedXmpTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { static XMPLibInitContainer xmp; }
+
+    void SetUp() override
+    {
+        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool"))
+            GTEST_SKIP() << "convert and exiftool are needed";
+    }
+
+    // A small image of the suffix's kind, with an Artist and the packet as
+    // its raw XMP; extra exiftool options before the file. A PNG made with
+    // the option "compress" carries the packet compressed and no Artist.
+    QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
+    {
+        const QString path = dir_.filePath(name);
+        const QString packetPath = dir_.filePath(name + ".packet");
+        EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
+        if (options == QStringList{ "compress" }) {
+            EXPECT_TRUE(writeAll(path, withCompressedPacket(readAll(path), packet)));
+            return path;
+        }
+        EXPECT_TRUE(writeAll(packetPath, packet));
+        EXPECT_TRUE(ExternalTools::run("exiftool", QStringList{ "-q", "-q", "-overwrite_original", "-Artist=Someone",
+                                                                "-xmp<=" + packetPath } +
+                                                       options + QStringList{ path }));
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+// 500,000 keywords take Exiv2 seconds in a TIFF, PNG or Photoshop file, and
+// 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees such a
+// packet; Exif is still read where Exiv2 reads it from the kind (not from
+// PNG), and the one warning names the file and the bound.
+TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
+{
+    const QByteArray many = keywords(500000);
+    struct Case
+    {
+        QString name;
+        QByteArray packet;
+        QStringList options;
+        QString why;
+        bool exif;
+    };
+    const QString elements = QStringLiteral("holds more than 400000 elements and attributes");
+    const std::vector<Case> cases = {
+        { "names.jpg", distinctNames(5001), {}, QStringLiteral("names more than 5000 distinct properties"), true },
+        { "keywords.tif", many, {}, elements, true },
+        { "keywords.png", many, {}, elements, false },
+        { "compressed.png", many, { "compress" }, elements, false },
+        { "keywords.psd", many, {}, elements, true },
+    };
+    for (const Case& c : cases) {
+        const QString path = image(c.name, c.packet, c.options);
+        const QByteArray before = readAll(path);
+        ConsoleLines console;
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_TRUE(check.refused()) << c.name.toStdString();
+        EXPECT_EQ(check.excess, c.why) << c.name.toStdString();
+
+        MetaDataIO::OpenNotes notes;
+        MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+        ASSERT_TRUE(opened) << c.name.toStdString();
+        EXPECT_TRUE(opened->xmpData().empty()) << c.name.toStdString();
+        EXPECT_TRUE(notes.xmpLeftOut.contains(c.why)) << notes.xmpLeftOut.toStdString();
+        if (c.exif) {
+            EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone") << c.name.toStdString();
+        }
+        EXPECT_EQ(exifText(*opened, "Exif.Image.XMLPacket"), "") << c.name.toStdString();
+        opened.reset();
+        EXPECT_TRUE(MetaDataIO::OpenExiv(path));
+        EXPECT_EQ(console.count("the XMP of " + path + " is left out"), 1) << c.name.toStdString();
+        EXPECT_EQ(readAll(path), before) << c.name.toStdString();
+    }
+}
+
+// A packet within the bounds is read from each kind as before.
+TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
+{
+    for (const QString name : { "small.jpg", "small.tif", "small.png", "compressed.png", "small.psd" }) {
+        const QString path = image(name, keywords(2500), name == "compressed.png" ? QStringList{ "compress" } : QStringList());
+        EXPECT_FALSE(EmbeddedXmp::check(path).refused()) << name.toStdString();
+        MetaDataIO::OpenNotes notes;
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+        ASSERT_TRUE(opened) << name.toStdString();
+        EXPECT_TRUE(notes.xmpLeftOut.isEmpty()) << notes.xmpLeftOut.toStdString();
+        const auto subject = opened->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        ASSERT_NE(subject, opened->xmpData().end()) << name.toStdString();
+        EXPECT_EQ(subject->count(), 2500) << name.toStdString();
+    }
+}
+
+// Exiv2 goes on past a packet that does not parse; the file's Exif is kept
+// and the failure named once, with the file.
+TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
+{
+    for (const QString name : { "bad.jpg", "bad.tif" }) {
+        const QString path = image(name, kMalformed);
+        ConsoleLines console;
+        MetaDataIO::OpenNotes notes;
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+        ASSERT_TRUE(opened) << name.toStdString();
+        EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
+        EXPECT_EQ(notes.xmpLeftOut, QStringLiteral("its XMP packet does not parse"));
+        EXPECT_TRUE(MetaDataIO::OpenExiv(path));
+        EXPECT_EQ(console.count("the XMP of " + path + " is left out: its XMP packet does not parse"), 1);
+    }
+    // A packet that parses to nothing is no failure.
+    const QString empty = image("empty.jpg", kHead + kTail);
+    MetaDataIO::OpenNotes notes;
+    ASSERT_TRUE(MetaDataIO::OpenExiv(empty, &notes));
+    EXPECT_TRUE(notes.xmpLeftOut.isEmpty());
+}
+
+// Cut-off and made-up containers let the check pass: Exiv2 then says what
+// it makes of them.
+TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
+{
+    const std::vector<QByteArray> cases = {
+        QByteArray(),
+        QByteArray("\xFF\xD8\xFF\xE1\xFF\xFFhttp://ns.adobe.com/xap/1.0/", 34),
+        QByteArray("II*\0\x08\0\0\0\x01\0\xBC\x02\x01\0\xFF\xFF\xFF\x7F\x10\0\0\0", 22),
+        QByteArray("II*\0\x08\0\0\0\xFF\xFF", 10),
+        QByteArray("MM\0*\xFF\xFF\xFF\xF0", 8),
+        QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x40iTXtXML:com.adobe.xmp\0\x01\0\0\0\x78\x9C", 42),
+        QByteArray("8BPS\0\x01\0\0\0\0\0\0\0\x03\0\0\0\x10\0\0\0\x10\0\x08\0\x03\xFF\xFF\xFF\xFF", 30),
+    };
+    for (const QByteArray& bytes : cases) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(EmbeddedXmp::check(buffer).refused()) << bytes.toHex().toStdString();
+    }
+}
