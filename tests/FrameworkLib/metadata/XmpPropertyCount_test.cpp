@@ -61,6 +61,16 @@ XmpPropertyCount::Bounds nodes(int most)
     return { 1 << 30, 1 << 30, most };
 }
 
+XmpPropertyCount::Bounds values(int longest)
+{
+    return { 1 << 30, 1 << 30, 1 << 30, longest, 1 << 30 };
+}
+
+XmpPropertyCount::Bounds references(int most)
+{
+    return { 1 << 30, 1 << 30, 1 << 30, 1 << 30, most };
+}
+
 bool within(const QByteArray& bytes, const XmpPropertyCount::Bounds& bounds)
 {
     return XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size()), bounds).isEmpty();
@@ -195,6 +205,38 @@ TEST(XmpPropertyCount, PlainListItemsCountAsElementsNotEntries)
               QStringLiteral("holds more than 1000 elements and attributes"));
 }
 
+// Every kind of value counts its bytes between its delimiters; every entity
+// and character reference counts, wherever it stands.
+TEST(XmpPropertyCount, BoundsTheLongestValueAndTheReferences)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        XmpPropertyCount::Bounds bounds;
+        bool within;
+    };
+    const QByteArray hundred(100, 'v');
+    const std::vector<Case> cases = {
+        { "a text at the bound", packet("<my:a>" + hundred + "</my:a>"), values(100), true },
+        { "a text over it", packet("<my:a>" + hundred + "v</my:a>"), values(100), false },
+        { "an attribute value over it", packet("<my:a my:b=\"" + hundred + "v\"/>"), values(100), false },
+        { "one in single quotes", packet("<my:a my:b='" + hundred + "v'/>"), values(100), false },
+        { "CDATA over it", packet("<my:a><![CDATA[" + hundred + "]]></my:a>"), values(100), false },
+        { "a comment over it", packet("<!--" + hundred + "-->"), values(100), false },
+        { "a text cut off", kHead + "<my:a>" + hundred + "v", values(100), false },
+        { "ten references",
+          packet("<my:a>" + QByteArray("&amp;").repeated(5) + "</my:a><my:b my:c=\"&#65;&#x42;&lt;&gt;&quot;\"/>"),
+          references(10), true },
+        { "eleven", packet("<my:a>" + QByteArray("&amp;").repeated(11) + "</my:a>"), references(10), false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(within(c.bytes, c.bounds), c.within) << c.what;
+    const QByteArray text = packet("<my:a>" + hundred + "v</my:a>");
+    EXPECT_EQ(XmpPropertyCount::excess(text.constData(), std::size_t(text.size()), values(100)),
+              QStringLiteral("holds a value longer than 100 bytes"));
+}
+
 class SidecarPropertyBound : public ::testing::Test
 {
 protected:
@@ -224,6 +266,10 @@ TEST_F(SidecarPropertyBound, HostileSidecarsAreRefusedAndLargeRealOnesRead)
         { "history.xmp", list("<rdf:li><rdf:Description my:action=\"saved\"/></rdf:li>", 30000),
           QStringLiteral("holds more than 50000 properties, structures and lists") },
         { "flat.xmp", keywords(500000), QStringLiteral("holds more than 400000 elements and attributes") },
+        { "text.xmp", packet("<my:a>" + QByteArray(17 * 1024 * 1024, 'x') + "</my:a>"),
+          QStringLiteral("holds a value longer than 16777216 bytes") },
+        { "references.xmp", packet("<my:a>" + QByteArray("&amp;").repeated(2000001) + "</my:a>"),
+          QStringLiteral("holds more than 2000000 entity and character references") },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(writeFile(path(c.name), c.bytes));
@@ -247,6 +293,15 @@ TEST_F(SidecarPropertyBound, HostileSidecarsAreRefusedAndLargeRealOnesRead)
           100 },
         { "masks.xmp", brushes(3000, 30), "Xmp.crs.PaintBasedCorrections[300]/crs:CorrectionMasks[10]/crs:Dabs", 30 },
     };
+    // A picture carried as base64 text, as phones store depth maps.
+    Exiv2::XmpProperties::registerNs("http://example.com/my/", "my");
+    const QByteArray picture = QByteArray(3 * 1024 * 1024, 'A').toBase64();
+    ASSERT_TRUE(writeFile(path("picture.xmp"), packet("<my:data>" + picture + "</my:data>")));
+    const MetaDataIO::ImagePtr pictureImage = MetaDataIO::OpenExiv(path("picture.xmp"));
+    ASSERT_TRUE(pictureImage);
+    const auto data = pictureImage->xmpData().findKey(Exiv2::XmpKey("Xmp.my.data"));
+    ASSERT_NE(data, pictureImage->xmpData().end());
+    EXPECT_EQ(data->size(), picture.size());
     for (const Read& r : reads) {
         ASSERT_TRUE(writeFile(path(r.name), r.bytes));
         const MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path(r.name));
