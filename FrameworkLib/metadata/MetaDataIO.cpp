@@ -14,6 +14,7 @@
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -89,9 +92,25 @@ bool useBlockFile(const QString& path)
 // Sidecars are small text files; anything bigger is not one of ours.
 constexpr qint64 kLargestSidecar = 64 * 1024 * 1024;
 
+// No image file Exiv2 reads starts with '<'.
+bool startsAsXml(const QByteArray& bytes)
+{
+    int at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < bytes.size() && at < 64 && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    return at < bytes.size() && bytes[at] == '<';
+}
+
+// By its name, or by its text: the program's own sidecars have suffixes of
+// their own.
 bool isSidecar(const QFileInfo& info)
 {
-    return info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
+    if (info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile file(info.filePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return startsAsXml(file.read(68));
 }
 
 // Only non-empty regular files are handed to the parser: a FIFO or device
@@ -112,20 +131,29 @@ int fileOrientation(const Exiv2::ExifData& exif)
     return validOrientation(it->toLong());
 }
 
-// The file with its refused XMP packets hidden, read from memory: Exiv2
-// parses a packet as it meets it, with no way to pass over one.
-MetaDataIO::ImagePtr openMasked(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
+// The file with its refused XMP packets hidden, opened from a copy in
+// memory: Exiv2 parses a packet as it meets it, with no way to pass over one.
+MetaDataIO::ImagePtr openMasked(QByteArray bytes, const QVector<EmbeddedXmp::Mask>& masks)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return nullptr;
     EmbeddedXmp::apply(masks, bytes);
     Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
     io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
     return adopt(Exiv2::ImageFactory::open(io));
+}
+
+MetaDataIO::ImagePtr openMasked(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return openMasked(file.readAll(), masks);
+}
+
+QString leftOutAsTooLarge(const EmbeddedXmp::Check& check)
+{
+    return QStringLiteral("its XMP packet %1, more than any file carries, too large to read").arg(check.excess);
 }
 
 // Exiv2 keeps the text of a packet that does not parse, without a datum, and
@@ -140,6 +168,29 @@ bool xmpUnparsed(const Exiv2::Image& image)
         return false;
     Exiv2::XmpData parsed;
     return Exiv2::XmpParser::decode(parsed, packet) != 0;
+}
+
+// The opened image, with what of its XMP was left out noted and named once
+// for each version of the file.
+MetaDataIO::ImagePtr noteLeftOut(MetaDataIO::ImagePtr image, QString leftOut, const QString& name,
+                                 MetaDataIO::OpenNotes* notes)
+{
+    if (!image)
+        return nullptr;
+    try {
+        if (leftOut.isEmpty() && xmpUnparsed(*image))
+            leftOut = QStringLiteral("its XMP packet does not parse");
+    } catch (...) {
+        leftOut = QStringLiteral("its XMP packet does not parse");
+    }
+    if (leftOut.isEmpty())
+        return image;
+    if (notes)
+        notes->xmpLeftOut = leftOut;
+    if (name.isEmpty() || XmpPropertyCount::firstRefusal(name))
+        LogToConsole(QStringLiteral("[Warning] - the XMP of %1 is left out: %2")
+                         .arg(name.isEmpty() ? QStringLiteral("a file read from memory") : name, leftOut));
+    return image;
 }
 
 template <typename Container, typename Key>
@@ -166,14 +217,15 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     if (path.isEmpty())
         return nullptr;
     const QFileInfo info(path);
-    if (isSidecar(info) && info.isFile() && info.size() > kLargestSidecar) {
+    const bool sidecar = isSidecar(info);
+    if (sidecar && info.isFile() && info.size() > kLargestSidecar) {
         if (notes)
             notes->refusal = QStringLiteral("the sidecar is larger than %1 MB").arg(kLargestSidecar / (1024 * 1024));
         return nullptr;
     }
-    if (!isReadableFile(path))
+    if (!info.isFile() || info.size() <= 0)
         return nullptr;
-    if (isSidecar(info)) {
+    if (sidecar) {
         if (!notes && !XmpPropertyCount::fileWithinBound(path))
             return nullptr;
         const QString excess = notes ? XmpPropertyCount::fileExcess(path) : QString();
@@ -185,11 +237,10 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     ImagePtr image;
     QString leftOut;
     try {
-        const EmbeddedXmp::Check embedded = isSidecar(info) ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
+        const EmbeddedXmp::Check embedded = sidecar ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
         if (embedded.refused()) {
             image = openMasked(path, embedded.masks);
-            leftOut = QStringLiteral("its XMP packet %1, more than any file carries, too large to read")
-                          .arg(embedded.excess);
+            leftOut = leftOutAsTooLarge(embedded);
         } else if (useBlockFile(path)) {
             Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
             image = adopt(Exiv2::ImageFactory::open(io));
@@ -200,22 +251,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    image = readOpened(std::move(image));
-    if (!image)
-        return nullptr;
-    try {
-        if (leftOut.isEmpty() && xmpUnparsed(*image))
-            leftOut = QStringLiteral("its XMP packet does not parse");
-    } catch (...) {
-        leftOut = QStringLiteral("its XMP packet does not parse");
-    }
-    if (leftOut.isEmpty())
-        return image;
-    if (notes)
-        notes->xmpLeftOut = leftOut;
-    if (XmpPropertyCount::firstRefusal(path))
-        LogToConsole(QStringLiteral("[Warning] - the XMP of %1 is left out: %2").arg(path, leftOut));
-    return image;
+    return noteLeftOut(readOpened(std::move(image)), leftOut, path, notes);
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -262,17 +298,37 @@ bool MetaDataIO::ReadsInBlocks(const QString& path)
     return useBlockFile(path);
 }
 
-MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size)
+MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, const QString& name)
 {
     if (!data || size <= 0)
         return nullptr;
     MetaDataIO::ImagePtr image;
+    QString leftOut;
     try {
-        image = adopt(Exiv2::ImageFactory::open(data, size));
+        // Bytes beyond what a QByteArray holds are no sidecar and no image
+        // with a packet worth counting; Exiv2 reads them as they are.
+        const QByteArray bytes = size <= std::numeric_limits<int>::max()
+                                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size))
+                                     : QByteArray();
+        if (startsAsXml(bytes)) {
+            if (bytes.size() > kLargestSidecar ||
+                !XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size())).isEmpty())
+                return nullptr;
+        }
+        QBuffer buffer;
+        buffer.setData(bytes);
+        const EmbeddedXmp::Check embedded =
+            buffer.open(QIODevice::ReadOnly) ? EmbeddedXmp::check(buffer) : EmbeddedXmp::Check();
+        if (embedded.refused()) {
+            image = openMasked(QByteArray(bytes.constData(), bytes.size()), embedded.masks);
+            leftOut = leftOutAsTooLarge(embedded);
+        } else {
+            image = adopt(Exiv2::ImageFactory::open(data, size));
+        }
     } catch (...) {
         return nullptr;
     }
-    return readOpened(std::move(image));
+    return noteLeftOut(readOpened(std::move(image)), leftOut, name, nullptr);
 }
 
 bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)

@@ -165,9 +165,10 @@ private:
 };
 
 // The Exiv2 image of a complete image file held in memory, metadata read;
-// null for no bytes, an unknown format, an Exiv2 error or an image that is
-// not good.
-MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size);
+// null for no bytes, an unknown format, an Exiv2 error, an image that is not
+// good or a sidecar over a bound. XMP is left out as OpenExiv leaves it out,
+// and named with the file's name.
+MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, const QString& name = QString());
 
 // Add to `to` the entries of `from` whose key `to` lacks, in order; entries
 // already in `to` are never replaced. A key held several times in `from`

@@ -142,7 +142,7 @@ struct Read
 
     MetaDataIO::ImagePtr openImageFile() const
     {
-        return imageFile->isMapped() ? OpenExivFromMemory(imageFile->data(), long(imageFile->size()))
+        return imageFile->isMapped() ? OpenExivFromMemory(imageFile->data(), long(imageFile->size()), source->imagePath)
                                      : MetaDataIO::OpenExiv(source->imagePath);
     }
     QDateTime imageLastModified() const

@@ -16,7 +16,7 @@
 // - elements and attributes: the items of a plain list share their list's
 //   entry but still cost about 2 microseconds each.
 // - the longest value (a text, an attribute value, a comment or CDATA
-//   section): Exiv2 copies and converts it, some 15 ns a byte.
+//   section): Exiv2 copies and converts it, some 5 ns a byte.
 // - entity and character references: about 0.24 microseconds each.
 class XmpPropertyCount
 {
@@ -32,11 +32,11 @@ public:
     // The longest real values are pictures carried as base64 text (a phone's
     // depth map or portrait image, a few MB) and the program's own edit
     // history of a much edited photo (under 1 MB). Exiv2 reads a 16 MB value
-    // in about 0.25 s.
+    // in about 0.1 s.
     static constexpr int kLongestValue = 16 * 1024 * 1024;
     // Real packets escape the XML of edit histories, one reference for every
     // ten bytes or so: some hundred thousand. Exiv2 reads 2 million in about
-    // 0.5 s.
+    // 0.25 s.
     static constexpr int kMostReferences = 2000000;
 
     struct Bounds

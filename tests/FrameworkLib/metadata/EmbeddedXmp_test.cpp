@@ -4,6 +4,7 @@
 #include "ConsoleLines.h"
 #include "EmbeddedXmp.h"
 #include "ExternalTools.h"
+#include "ImageMediaItem.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -163,9 +164,30 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         EXPECT_EQ(exifText(*opened, "Exif.Image.XMLPacket"), "") << c.name.toStdString();
         opened.reset();
         EXPECT_TRUE(MetaDataIO::OpenExiv(path));
+        // As the catalog's scan reads a mapped file.
+        const MetaDataIO::ImagePtr fromMemory =
+            OpenExivFromMemory(reinterpret_cast<const unsigned char*>(before.constData()), long(before.size()), path);
+        ASSERT_TRUE(fromMemory) << c.name.toStdString();
+        EXPECT_TRUE(fromMemory->xmpData().empty()) << c.name.toStdString();
+        if (c.exif) {
+            EXPECT_EQ(exifText(*fromMemory, "Exif.Image.Artist"), "Someone") << c.name.toStdString();
+        }
         EXPECT_EQ(console.count("the XMP of " + path + " is left out"), 1) << c.name.toStdString();
         EXPECT_EQ(readAll(path), before) << c.name.toStdString();
     }
+}
+
+// The catalog's read of a TIFF whose packet is left out takes the Exif and
+// none of the packet's keywords.
+TEST_F(EmbeddedXmpTest, TheCatalogReadTakesTheExifWithoutThePacket)
+{
+    const QString path = image("keywords.tif", keywords(500000), { "-Make=Canon", "-Model=Canon EOS R5" });
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+    item->setFilePath(FilePathString(path));
+    EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+    EXPECT_EQ(item->metadata().cameraModel, QStringLiteral("EOS R5"));
+    EXPECT_TRUE(item->virtualPaths().keywords().isEmpty());
+    EXPECT_EQ(item->imageSize(), QSize(16, 12));
 }
 
 // A packet within the bounds is read from each kind as before.

@@ -201,6 +201,34 @@ TEST_F(MetaDataIOComposeTest, AnUnreadableSidecarIsLeftAsItIs)
     EXPECT_EQ(readFile(sidecar), QByteArray("<x:xmpmeta broken"));
 }
 
+// Exiv2 goes on past XMP that does not parse, as if there were none. A
+// sidecar of it is kept as it is; the image's own packet stays in the image
+// while the sidecar is written from the rest.
+TEST_F(MetaDataIOComposeTest, XmpThatDoesNotParseIsNeverReplaced)
+{
+    const QByteArray malformed = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                 "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                 "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                                 "<dc:creator></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const auto made = item();
+    const QString sidecar = sidecarOf(*made);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sidecar).absolutePath()));
+    ASSERT_TRUE(writeFile(sidecar, malformed));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarUnreadable);
+    EXPECT_EQ(readFile(sidecar), malformed);
+
+    ASSERT_TRUE(QFile::remove(sidecar));
+    const QString packet = dir_.filePath("malformed.xmp");
+    ASSERT_TRUE(writeFile(packet, malformed));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-xmp<=" + packet, image_}));
+    const QByteArray image = readFile(image_);
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_EQ(readFile(image_), image);
+    const QJsonObject tags = exiftool(sidecar);
+    EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "Harbour");
+    EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
+}
+
 // exiftool learns the program's namespace from a config file of its own
 // format, so that it can write the edit as another writer would.
 QString exiftoolConfig(const QString& folder)

@@ -1,0 +1,155 @@
+// Opening files whose XMP would hold Exiv2 for seconds, through the
+// program's reader, which counts each packet first and leaves out what is
+// over a bound (goal: each answered within 0.2 s, the file's Exif still
+// read), beside a reference in the same run: Exiv2 reading the same file
+// unchecked. Images carry the packet as exiftool writes it; a plain TIFF
+// with 2,500 keywords shows what the count costs a file within the bounds.
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const QByteArray kHead = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                         "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\" "
+                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">";
+const QByteArray kTail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+
+QByteArray keywords(int count)
+{
+    QByteArray items;
+    for (int i = 0; i < count; ++i)
+        items += "<rdf:li>k" + QByteArray::number(i) + "</rdf:li>";
+    return kHead + "<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>" + kTail;
+}
+
+QByteArray distinctNames(int count)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += "<my:p" + QByteArray::number(i) + "/>";
+    return kHead + body + kTail;
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// An image made by ImageMagick with the packet written raw by exiftool.
+QString image(const QString& name, const QByteArray& packet)
+{
+    const QString path = folder().filePath(name);
+    const QString packetPath = path + ".packet";
+    if (!write(packetPath, packet) || !run("convert", { "-size", "64x48", "xc:gray", path }) ||
+        !run("exiftool", { "-q", "-q", "-overwrite_original", "-Artist=Someone", "-xmp<=" + packetPath, path })) {
+        std::fprintf(stderr, "%s could not be made (convert and exiftool are needed)\n", qPrintable(name));
+        return QString();
+    }
+    return path;
+}
+
+QString sidecar(const QString& name, const QByteArray& packet)
+{
+    const QString path = folder().filePath(name);
+    return write(path, packet) ? path : QString();
+}
+
+void BM_Reader(benchmark::State& state, const QString& path)
+{
+    if (path.isEmpty()) {
+        state.SkipWithError("no file");
+        return;
+    }
+    long xmp = 0;
+    long exif = 0;
+    for (auto _ : state) {
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        xmp = opened ? opened->xmpData().count() : -1;
+        exif = opened ? opened->exifData().count() : -1;
+        benchmark::DoNotOptimize(xmp);
+    }
+    state.counters["xmp"] = double(xmp);
+    state.counters["exif"] = double(exif);
+}
+
+void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path)
+{
+    if (path.isEmpty()) {
+        state.SkipWithError("no file");
+        return;
+    }
+    const std::string name = QFile::encodeName(path).toStdString();
+    long xmp = 0;
+    for (auto _ : state) {
+        auto opened = Exiv2::ImageFactory::open(name);
+        opened->readMetadata();
+        xmp = opened->xmpData().count();
+        benchmark::DoNotOptimize(xmp);
+    }
+    state.counters["xmp"] = double(xmp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    XMPLibInitContainer xmp;
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    const QByteArray many = keywords(1500000);
+    const QList<QPair<QString, QString>> files = {
+        { "tiff-1.5M-keywords", image("keywords.tif", many) },
+        { "png-1.5M-keywords", image("keywords.png", many) },
+        { "psd-1.5M-keywords", image("keywords.psd", many) },
+        { "jpeg-5001-names", image("names.jpg", distinctNames(5001)) },
+        { "tiff-2500-keywords", image("plain.tif", keywords(2500)) },
+        { "sidecar-60MB-text", sidecar("text.jpg.xmp", kHead + "<my:a>" + QByteArray(60 << 20, 'x') + "</my:a>" + kTail) },
+        { "sidecar-16MB-text", sidecar("bound.jpg.xmp", kHead + "<my:a>" + QByteArray(16 << 20, 'x') + "</my:a>" + kTail) },
+        { "sidecar-10M-references",
+          sidecar("refs.jpg.xmp", kHead + "<my:a>" + QByteArray("&#65;").repeated(10000000) + "</my:a>" + kTail) },
+        { "sidecar-2M-references",
+          sidecar("bound-refs.jpg.xmp", kHead + "<my:a>" + QByteArray("&#65;").repeated(2000000) + "</my:a>" + kTail) },
+    };
+    // Ours and the reference one after the other for each file.
+    for (const auto& file : files) {
+        benchmark::RegisterBenchmark(("Reader/" + file.first).toUtf8().constData(), BM_Reader, file.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Reference/" + file.first).toUtf8().constData(), BM_ReferenceUncheckedExiv2Read,
+                                     file.second)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The count of XMP packets inside images over any bytes: it never reads past
+// them, the masks of refused packets hide every one (the masked bytes pass),
+// and Exiv2 reads the masked file without its XMP.
+#include "EmbeddedXmp.h"
+#include "FuzzSupport.h"
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
+
+#include <QBuffer>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+EmbeddedXmp::Check checked(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return EmbeddedXmp::check(buffer);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::initialize();
+    static XMPLibInitContainer xmp;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    const EmbeddedXmp::Check check = checked(bytes);
+    if (!check.refused())
+        return 0;
+    EmbeddedXmp::apply(check.masks, bytes);
+    if (checked(bytes).refused()) {
+        std::fprintf(stderr, "a masked packet is still refused\n");
+        std::abort();
+    }
+    const MetaDataIO::ImagePtr image =
+        OpenExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
+    if (image && !image->xmpData().empty()) {
+        std::fprintf(stderr, "Exiv2 still reads a masked packet\n");
+        std::abort();
+    }
+    return 0;
+}
