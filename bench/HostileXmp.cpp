@@ -3,7 +3,8 @@
 // over a bound (goal: each answered within 0.2 s, the file's Exif still
 // read), beside a reference in the same run: Exiv2 reading the same file
 // unchecked. Images carry the packet as exiftool writes it; a plain TIFF
-// with 2,500 keywords shows what the count costs a file within the bounds.
+// with 2,500 keywords and a photo-sized PNG show what the count costs files
+// within the bounds.
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -77,6 +78,16 @@ QString image(const QString& name, const QByteArray& packet)
     return path;
 }
 
+// A photo-sized PNG of noise, its pixels in thousands of chunks.
+QString largePng()
+{
+    const QString path = folder().filePath("large.png");
+    if (!run("convert", { "-size", "4000x3000", "xc:gray", "+noise", "Random", path }) ||
+        !run("exiftool", { "-q", "-q", "-overwrite_original", "-XMP-dc:Title=Harbour", path }))
+        return QString();
+    return path;
+}
+
 QString sidecar(const QString& name, const QByteArray& packet)
 {
     const QString path = folder().filePath(name);
@@ -132,6 +143,7 @@ int main(int argc, char** argv)
         { "psd-1.5M-keywords", image("keywords.psd", many) },
         { "jpeg-5001-names", image("names.jpg", distinctNames(5001)) },
         { "tiff-2500-keywords", image("plain.tif", keywords(2500)) },
+        { "png-12MP-plain", largePng() },
         { "sidecar-60MB-text", sidecar("text.jpg.xmp", kHead + "<my:a>" + QByteArray(60 << 20, 'x') + "</my:a>" + kTail) },
         { "sidecar-16MB-text", sidecar("bound.jpg.xmp", kHead + "<my:a>" + QByteArray(16 << 20, 'x') + "</my:a>" + kTail) },
         { "sidecar-10M-references",

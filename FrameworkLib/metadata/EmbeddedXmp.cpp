@@ -49,12 +49,18 @@ public:
         const QByteArray read = bytes(offset, count);
         if (read.isEmpty())
             return false;
-        value = 0;
+        value = numberIn(read, 0, count, little);
+        return true;
+    }
+
+    static quint32 numberIn(const QByteArray& bytes, int at, int count, bool little)
+    {
+        quint32 value = 0;
         for (int i = 0; i < count; ++i) {
-            const quint32 byte = quint8(read[little ? count - 1 - i : i]);
+            const quint32 byte = quint8(bytes[at + (little ? count - 1 - i : i)]);
             value = (value << 8) | byte;
         }
-        return true;
+        return value;
     }
 
 private:
@@ -123,10 +129,10 @@ private:
         const qint64 signatureSize = qint64(sizeof(kJpegXmpSignature));
         qint64 at = 2;
         for (;;) {
-            quint32 marker = 0;
-            if (!m_read.bigEndian(at, 2, marker) || (marker >> 8) != 0xFF)
+            const QByteArray header = m_read.bytes(at, 4);
+            if (header.isEmpty() || quint8(header[0]) != 0xFF)
                 return;
-            marker &= 0xFF;
+            const quint32 marker = quint8(header[1]);
             if (marker == 0xFF) {
                 ++at;
                 continue;
@@ -135,8 +141,8 @@ private:
                 at += 2;
                 continue;
             }
-            quint32 length = 0;
-            if (marker == 0xDA || marker == 0xD9 || !m_read.bigEndian(at + 2, 2, length) || length < 2)
+            const quint32 length = Reader::numberIn(header, 2, 2, false);
+            if (marker == 0xDA || marker == 0xD9 || length < 2)
                 return;
             if (marker == 0xE1 && length >= 2 + signatureSize &&
                 m_read.bytes(at + 4, signatureSize) == QByteArray(kJpegXmpSignature, int(signatureSize)))
@@ -173,17 +179,16 @@ private:
         if (!m_read.number(4, 4, little, directory) || !m_read.number(directory, 2, little, entries) ||
             entries > quint32(kMostDirectoryEntries))
             return;
-        for (quint32 i = 0; i < entries; ++i) {
-            const qint64 entry = qint64(directory) + 2 + 12 * qint64(i);
-            quint32 tag = 0;
-            quint32 type = 0;
-            quint32 count = 0;
-            quint32 offset = 0;
-            if (!m_read.number(entry, 2, little, tag) || !m_read.number(entry + 2, 2, little, type) ||
-                !m_read.number(entry + 4, 4, little, count) || !m_read.number(entry + 8, 4, little, offset))
-                return;
-            if (tag != kTiffXmpTag)
+        // The whole directory in one read.
+        const QByteArray table = m_read.bytes(qint64(directory) + 2, 12 * qint64(entries));
+        for (quint32 i = 0; i < entries && !table.isEmpty(); ++i) {
+            const int at = 12 * int(i);
+            if (Reader::numberIn(table, at, 2, little) != kTiffXmpTag)
                 continue;
+            const qint64 entry = qint64(directory) + 2 + at;
+            const quint32 type = Reader::numberIn(table, at + 2, 2, little);
+            const quint32 count = Reader::numberIn(table, at + 4, 4, little);
+            const quint32 offset = Reader::numberIn(table, at + 8, 4, little);
             const qint64 size = qint64(count) * typeSize(type);
             // A count of none leaves Exiv2 an empty packet.
             const QByteArray none(4, '\0');
@@ -270,9 +275,12 @@ private:
         const qint64 keywordSize = qint64(sizeof(kPngXmpKeyword));
         qint64 at = 8;
         for (;;) {
-            quint32 length = 0;
-            const QByteArray type = m_read.bytes(at + 4, 4);
-            if (!m_read.bigEndian(at, 4, length) || type.isEmpty() || type == "IEND")
+            const QByteArray header = m_read.bytes(at, 8);
+            if (header.isEmpty())
+                return;
+            const quint32 length = Reader::numberIn(header, 0, 4, false);
+            const QByteArray type = header.mid(4);
+            if (type == "IEND")
                 return;
             if (type == "iTXt" && length >= keywordSize &&
                 m_read.bytes(at + 8, keywordSize) == QByteArray(kPngXmpKeyword, int(keywordSize))) {
@@ -331,8 +339,9 @@ EmbeddedXmp::Check EmbeddedXmp::check(QIODevice& file)
 
 EmbeddedXmp::Check EmbeddedXmp::check(const QString& path)
 {
+    // Small reads far apart: a buffer would read ahead of each for nothing.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Check();
     return check(file);
 }
