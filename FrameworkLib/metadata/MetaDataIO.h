@@ -52,7 +52,9 @@ public:
 
     // The Exiv2 image of the file at path with its metadata read; null on
     // any failure, and for anything but a non-empty regular file (sidecars
-    // up to 64 MB). Uses no state of an object; safe on any thread.
+    // up to 64 MB and within the bounds of XmpPropertyCount). An image's XMP
+    // packet over those bounds, or one that does not parse, is left out and
+    // the rest read. Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
     // What OpenExiv refused or left out, for callers that must say so.
     struct OpenNotes

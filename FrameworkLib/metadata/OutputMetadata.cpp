@@ -53,12 +53,15 @@ constexpr unsigned long kSecondTryPauseMs = 200;
 // The file's metadata, tried a second time after a pause when the first
 // open failed, unless a bound refused it: that holds for good. Null with a
 // reason when it cannot be read; null without one when the file is of a
-// kind that carries no metadata read here.
-MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure)
+// kind that carries no metadata read here. What of the file's XMP was left
+// out goes to xmpLeftOut.
+MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure, QString* xmpLeftOut = nullptr)
 {
     failure.clear();
     MetaDataIO::OpenNotes notes;
     MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(path, &notes);
+    if (xmpLeftOut)
+        *xmpLeftOut = notes.xmpLeftOut;
     if (image)
         return image;
     if (!notes.refusal.isEmpty()) {
@@ -68,9 +71,11 @@ MetaDataIO::ImagePtr openTwice(const QString& path, QString& failure)
     if (MetaDataIO::WhyNotOpened(path).isEmpty())
         return nullptr;
     QThread::msleep(kSecondTryPauseMs);
-    image = MetaDataIO::OpenExiv(path);
+    image = MetaDataIO::OpenExiv(path, &notes);
+    if (xmpLeftOut)
+        *xmpLeftOut = notes.xmpLeftOut;
     if (!image)
-        failure = MetaDataIO::WhyNotOpened(path);
+        failure = notes.refusal.isEmpty() ? MetaDataIO::WhyNotOpened(path) : notes.refusal;
     return image;
 }
 
@@ -263,12 +268,17 @@ MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* f
     if (file.isEmpty())
         return nullptr;
     QString why;
-    MetaDataIO::ImagePtr image = openTwice(file.toString(), why);
+    QString leftOut;
+    MetaDataIO::ImagePtr image = openTwice(file.toString(), why, &leftOut);
     if (!image) {
         if (failure)
             *failure = why;
         return nullptr;
     }
+    // The output is still written, with the file's other metadata.
+    if (!leftOut.isEmpty())
+        LogToConsole(QStringLiteral("OutputMetadata: the output of %1 carries none of the file's own XMP: %2")
+                         .arg(file.toString(), leftOut));
     const QString sidecar = sidecarPath(file);
     if (sidecar.isEmpty())
         return image;

@@ -74,3 +74,26 @@ TEST(OutputMetadata, ASidecarOverABoundIsNotMergedAndSaidSoOnce)
     ASSERT_NE(title, merged->xmpData().end());
     EXPECT_EQ(title->toString(0), "Harbour");
 }
+
+// An image whose own XMP does not parse is still exported with its Exif;
+// one line says the output carries none of that XMP.
+TEST(OutputMetadata, AnImageWhoseXmpDoesNotParseIsExportedWithoutIt)
+{
+    if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool"))
+        GTEST_SKIP() << "convert and exiftool are needed";
+    static XMPLibInitContainer xmp;
+    QTemporaryDir dir;
+    const QString image = dir.filePath("photo.jpg");
+    const QString packet = dir.filePath("packet.xmp");
+    ASSERT_TRUE(writeAll(packet, kHead + "<dc:creator>" + kTail));
+    ASSERT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", image }));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image, { "-Artist=Someone", "-xmp<=" + packet }));
+    ConsoleLines console;
+    const MetaDataIO::ImagePtr opened = OpenImageWithSidecar(FilePathString(image));
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened->exifData().findKey(Exiv2::ExifKey("Exif.Image.Artist")), opened->exifData().end());
+    EXPECT_TRUE(opened->xmpData().empty());
+    EXPECT_EQ(console.count("the output of " + image +
+                            " carries none of the file's own XMP: its XMP packet does not parse"),
+              1);
+}
