@@ -154,8 +154,10 @@ void SimpleCopyThreadWorker::fail(const FileCopyEntry& job, QFileDevice::FileErr
 
 bool SimpleCopyThreadWorker::writeSidecarWithoutVirtualCopies(const QString& sourceSidecar, const QString& target)
 {
-    const MetaDataIO::ImagePtr source = MetaDataIO::OpenExiv(sourceSidecar);
-    if (!source)
+    // One whose XMP does not parse is copied as it is rather than emptied.
+    MetaDataIO::OpenNotes notes;
+    const MetaDataIO::ImagePtr source = MetaDataIO::OpenExiv(sourceSidecar, &notes);
+    if (!source || !notes.xmpLeftOut.isEmpty())
         return false;
     try {
         Exiv2::XmpData xmp = source->xmpData();

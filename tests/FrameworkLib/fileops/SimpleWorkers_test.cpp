@@ -142,6 +142,25 @@ TEST(SimpleCopyThreadWorker, VirtualCopiesCanBeLeftOutOfTheCopiedSidecar)
     EXPECT_EQ(data.findKey(Exiv2::XmpKey("Xmp.brackenfoldlumivane.virtualcopies")), data.end());
 }
 
+// A sidecar whose XMP does not parse would be emptied by the rewrite: it is
+// copied as it is.
+TEST(SimpleCopyThreadWorker, ASidecarThatDoesNotParseIsCopiedAsItIs)
+{
+    static XMPLibInitContainer xmp;
+    QTemporaryDir dir;
+    const QByteArray malformed =
+        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+        R"(<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:creator>)"
+        R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
+    writeFile(dir.path() + "/in/a.jpg", "a");
+    writeFile(dir.path() + "/in/a.jpg.xmp", malformed);
+    auto batch = batchInto(dir.path() + "/out");
+    batch->stripVirtualCopies = true;
+    QDir().mkpath(dir.path() + "/out");
+    run(new SimpleCopyThreadWorker({{QFileInfo(dir.path() + "/in/a.jpg"), dir.path() + "/out/a.jpg"}}, batch, nullptr));
+    EXPECT_EQ(readFile(dir.path() + "/out/Lumivane Software/Lumivane X7/a.jpg.lumivanex7"), malformed);
+}
+
 TEST(SimpleMoveThreadWorker, MovesRenamesAndTakesProductSidecarsAlong)
 {
     QTemporaryDir dir;
