@@ -21,6 +21,57 @@ constexpr quint16 kPsdXmpResource = 0x0424;
 
 const char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
 const char kPngXmpKeyword[] = "XML:com.adobe.xmp";               // and its NUL
+// ImageMagick's form in a tEXt or zTXt chunk: a name line, the length and
+// the packet in hexadecimal.
+const char kPngRawProfileKeyword[] = "Raw profile type xmp"; // and its NUL
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The packet of a raw profile's text; false when the text is no profile.
+// Characters between the digits (line ends) are passed over.
+bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+{
+    int at = 0;
+    while (at < text.size() && text[at] == '\n')
+        ++at;
+    at = text.indexOf('\n', at);
+    if (at < 0)
+        return false;
+    while (at < text.size() && (text[at] == '\n' || text[at] == ' '))
+        ++at;
+    qint64 length = 0;
+    const int digitsAt = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && length <= largest)
+        length = length * 10 + (text[at++] - '0');
+    if (at == digitsAt)
+        return false;
+    tooLarge = length > largest;
+    if (tooLarge)
+        return true;
+    packet.reserve(int(length));
+    int high = -1;
+    for (; at < text.size() && packet.size() < length; ++at) {
+        const int digit = hexDigit(text[at]);
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            packet.append(char(high * 16 + digit));
+            high = -1;
+        }
+    }
+    return true;
+}
 
 class Reader
 {
@@ -122,7 +173,7 @@ private:
             count(packet, maskAt, mask);
     }
 
-    // Every XMP segment up to the scan's start: Exiv2 takes the first, which
+    // The XMP segments up to the scan's start: Exiv2 takes the first, which
     // is the next one once a refused one is hidden.
     void jpeg()
     {
@@ -145,8 +196,12 @@ private:
             if (marker == 0xDA || marker == 0xD9 || length < 2)
                 return;
             if (marker == 0xE1 && length >= 2 + signatureSize &&
-                m_read.bytes(at + 4, signatureSize) == QByteArray(kJpegXmpSignature, int(signatureSize)))
+                m_read.bytes(at + 4, signatureSize) == QByteArray(kJpegXmpSignature, int(signatureSize))) {
+                const int refused = m_check.masks.size();
                 countStored(at + 4 + signatureSize, qint64(length) - 2 - signatureSize, at + 4, QByteArray("x"));
+                if (m_check.masks.size() == refused)
+                    return;
+            }
             at += 2 + qint64(length);
         }
     }
@@ -236,7 +291,7 @@ private:
     };
 
     // Stops as soon as the packet outgrows the largest one read.
-    static Inflated inflated(const char* data, int size, QByteArray& out)
+    static Inflated inflated(const char* data, int size, QByteArray& out, qint64 largest = kLargestPacket)
     {
         z_stream stream;
         std::memset(&stream, 0, sizeof(stream));
@@ -253,7 +308,7 @@ private:
             if (result != Z_OK && result != Z_STREAM_END)
                 break;
             out.append(buffer, int(sizeof(buffer) - stream.avail_out));
-            if (out.size() > kLargestPacket) {
+            if (out.size() > largest) {
                 outcome = Inflated::TooLarge;
                 break;
             }
@@ -267,6 +322,39 @@ private:
         }
         inflateEnd(&stream);
         return outcome;
+    }
+
+    // A raw profile in a tEXt chunk, or compressed in a zTXt one (after its
+    // method byte).
+    void pngRawProfile(const QByteArray& chunk, bool compressed, qint64 maskAt, const QByteArray& mask)
+    {
+        const int keywordSize = int(sizeof(kPngRawProfileKeyword));
+        QByteArray text;
+        if (!compressed) {
+            text = chunk.mid(keywordSize);
+        } else {
+            if (chunk.size() < keywordSize + 1)
+                return;
+            // Two hexadecimal digits to a byte, with line ends between.
+            switch (inflated(chunk.constData() + keywordSize + 1, chunk.size() - keywordSize - 1, text,
+                             3 * kLargestPacket)) {
+            case Inflated::Whole:
+                break;
+            case Inflated::TooLarge:
+                refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
+                return;
+            case Inflated::Damaged:
+                return;
+            }
+        }
+        QByteArray packet;
+        bool tooLarge = false;
+        if (!rawProfilePacket(text, kLargestPacket, packet, tooLarge))
+            return;
+        if (tooLarge)
+            refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
+        else
+            count(packet, maskAt, mask);
     }
 
     // Exiv2 reads every text chunk, before and after the pixels.
@@ -293,6 +381,17 @@ private:
                            QByteArray("iTXx"));
                 else
                     pngText(m_read.bytes(at + 8, length), at + 4);
+            }
+            const qint64 rawKeywordSize = qint64(sizeof(kPngRawProfileKeyword));
+            if ((type == "tEXt" || type == "zTXt") && length >= rawKeywordSize &&
+                m_read.bytes(at + 8, rawKeywordSize) == QByteArray(kPngRawProfileKeyword, int(rawKeywordSize))) {
+                const QByteArray mask = type.left(3) + 'x';
+                if (qint64(length) > m_read.size() - at)
+                    return;
+                if (qint64(length) > 3 * kLargestPacket)
+                    refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), at + 4, mask);
+                else
+                    pngRawProfile(m_read.bytes(at + 8, length), type == "zTXt", at + 4, mask);
             }
             at += 12 + qint64(length);
         }

@@ -69,17 +69,45 @@ QByteArray bigEndian(quint32 value)
     return bytes;
 }
 
-// The PNG with the packet in a compressed iTXt chunk after its header chunk,
-// as the PNG format allows and exiftool does not write.
-QByteArray withCompressedPacket(const QByteArray& png, const QByteArray& packet)
+// The PNG with a chunk after its header chunk.
+QByteArray withChunk(const QByteArray& png, const QByteArray& type, const QByteArray& data)
 {
-    const QByteArray data = QByteArray("XML:com.adobe.xmp\0\x01\0\0\0", 22) + qCompress(packet, 9).mid(4);
-    const QByteArray typed = "iTXt" + data;
+    const QByteArray typed = type + data;
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()));
     const QByteArray chunk = bigEndian(quint32(data.size())) + typed + bigEndian(quint32(crc));
     const int afterHeader = 8 + 25;
     return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
+
+QByteArray zlibStream(const QByteArray& bytes)
+{
+    return qCompress(bytes, 9).mid(4);
+}
+
+// ImageMagick's raw profile: a name line, the length, the bytes in
+// hexadecimal lines of 72 digits.
+QByteArray rawProfile(const QByteArray& packet)
+{
+    const QByteArray hex = packet.toHex();
+    QByteArray text = "\nxmp\n" + QByteArray::number(packet.size()).rightJustified(8, ' ') + "\n";
+    for (int at = 0; at < hex.size(); at += 72)
+        text += hex.mid(at, 72) + "\n";
+    return text;
+}
+
+// The PNG with the packet in forms the PNG format allows and exiftool does
+// not write: compressed in iTXt, and as a raw profile in tEXt or zTXt.
+QByteArray withPacketAs(const QString& form, const QByteArray& png, const QByteArray& packet)
+{
+    if (form == "compress")
+        return withChunk(png, "iTXt", QByteArray("XML:com.adobe.xmp\0\x01\0\0\0", 22) + zlibStream(packet));
+    const QByteArray keyword("Raw profile type xmp\0", 21);
+    if (form == "raw profile")
+        return withChunk(png, "tEXt", keyword + rawProfile(packet));
+    return withChunk(png, "zTXt", keyword + '\0' + zlibStream(rawProfile(packet)));
+}
+
+const QStringList kOwnForms = { "compress", "raw profile", "compressed raw profile" };
 
 std::string exifText(const Exiv2::Image& image, const char* key)
 {
@@ -100,14 +128,15 @@ protected:
 
     // A small image of the suffix's kind, with an Artist and the packet as
     // its raw XMP; extra exiftool options before the file. A PNG made with
-    // the option "compress" carries the packet compressed and no Artist.
+    // one of the own forms as its option carries the packet in that form and
+    // no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
         const QString path = dir_.filePath(name);
         const QString packetPath = dir_.filePath(name + ".packet");
         EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
-        if (options == QStringList{ "compress" }) {
-            EXPECT_TRUE(writeAll(path, withCompressedPacket(readAll(path), packet)));
+        if (options.size() == 1 && kOwnForms.contains(options.first())) {
+            EXPECT_TRUE(writeAll(path, withPacketAs(options.first(), readAll(path), packet)));
             return path;
         }
         EXPECT_TRUE(writeAll(packetPath, packet));
@@ -143,6 +172,8 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         { "keywords.tif", many, {}, elements, true },
         { "keywords.png", many, {}, elements, false },
         { "compressed.png", many, { "compress" }, elements, false },
+        { "raw-profile.png", many, { "raw profile" }, elements, false },
+        { "compressed-raw-profile.png", many, { "compressed raw profile" }, elements, false },
         { "keywords.psd", many, {}, elements, true },
     };
     for (const Case& c : cases) {
@@ -193,8 +224,17 @@ TEST_F(EmbeddedXmpTest, TheCatalogReadTakesTheExifWithoutThePacket)
 // A packet within the bounds is read from each kind as before.
 TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
 {
-    for (const QString name : { "small.jpg", "small.tif", "small.png", "compressed.png", "small.psd" }) {
-        const QString path = image(name, keywords(2500), name == "compressed.png" ? QStringList{ "compress" } : QStringList());
+    const std::vector<std::pair<QString, QStringList>> files = {
+        { "small.jpg", {} },
+        { "small.tif", {} },
+        { "small.png", {} },
+        { "compressed.png", { "compress" } },
+        { "raw-profile.png", { "raw profile" } },
+        { "compressed-raw-profile.png", { "compressed raw profile" } },
+        { "small.psd", {} },
+    };
+    for (const auto& [name, options] : files) {
+        const QString path = image(name, keywords(2500), options);
         EXPECT_FALSE(EmbeddedXmp::check(path).refused()) << name.toStdString();
         MetaDataIO::OpenNotes notes;
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
