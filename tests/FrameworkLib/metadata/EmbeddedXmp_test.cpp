@@ -6,6 +6,7 @@
 #include "ExternalTools.h"
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
+#include "RawTestFiles.h"
 #include "XMPLibInitContainer.h"
 
 #include <QBuffer>
@@ -126,15 +127,22 @@ protected:
             GTEST_SKIP() << "convert and exiftool are needed";
     }
 
-    // A small image of the suffix's kind, with an Artist and the packet as
-    // its raw XMP; extra exiftool options before the file. A PNG made with
-    // one of the own forms as its option carries the packet in that form and
-    // no Artist.
+    // A small image of the suffix's kind (a DNG written with libtiff), with
+    // an Artist and the packet as its raw XMP; extra exiftool options before
+    // the file. A PNG made with one of the own forms as its option carries
+    // the packet in that form and no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
         const QString path = dir_.filePath(name);
         const QString packetPath = dir_.filePath(name + ".packet");
-        EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
+        if (path.endsWith(".dng")) {
+            // Big-endian, unlike the TIFF ImageMagick writes.
+            RawTestFiles::RawFileSpec spec;
+            spec.bigEndian = true;
+            EXPECT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        } else {
+            EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
+        }
         if (options.size() == 1 && kOwnForms.contains(options.first())) {
             EXPECT_TRUE(writeAll(path, withPacketAs(options.first(), readAll(path), packet)));
             return path;
@@ -151,10 +159,10 @@ protected:
 
 } // namespace
 
-// 500,000 keywords take Exiv2 seconds in a TIFF, PNG or Photoshop file, and
-// 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees such a
-// packet; Exif is still read where Exiv2 reads it from the kind (not from
-// PNG), and the one warning names the file and the bound.
+// 500,000 keywords take Exiv2 seconds in a TIFF, DNG, PNG or Photoshop
+// file, and 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees
+// such a packet; Exif is still read where Exiv2 reads it from the kind (not
+// from PNG), and the one warning names the file and the bound.
 TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
 {
     const QByteArray many = keywords(500000);
@@ -170,6 +178,7 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
     const std::vector<Case> cases = {
         { "names.jpg", distinctNames(5001), {}, QStringLiteral("names more than 5000 distinct properties"), true },
         { "keywords.tif", many, {}, elements, true },
+        { "keywords.dng", many, {}, elements, true },
         { "keywords.png", many, {}, elements, false },
         { "compressed.png", many, { "compress" }, elements, false },
         { "raw-profile.png", many, { "raw profile" }, elements, false },
