@@ -367,16 +367,18 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
         float points[3][2];
         sourcePoints(u, v, points);
         // The squares are compared and one root taken: this runs for every
-        // border pixel at every set-up, before any tile starts.
+        // border pixel at every set-up, before any tile starts. The farthest
+        // of a cell's four corners pairs its farther side across with its
+        // farther side down (a rounded sum never falls as a term grows).
         float farthestSquare = 0;
         for (const auto& p : points) {
             const float gx = std::floor((p[0] + center[0]) * pixelsPerUnit);
             const float gy = std::floor((p[1] + center[1]) * pixelsPerUnit);
-            for (int corner = 0; corner < 4; ++corner) {
-                const float cx = (gx + float(corner & 1)) * unitsPerPixel - center[0];
-                const float cy = (gy + float(corner >> 1)) * unitsPerPixel - center[1];
-                farthestSquare = std::max(farthestSquare, cx * cx + cy * cy);
-            }
+            const float left = gx * unitsPerPixel - center[0], right = (gx + 1) * unitsPerPixel - center[0];
+            const float top = gy * unitsPerPixel - center[1], bottom = (gy + 1) * unitsPerPixel - center[1];
+            const float across = std::max(left * left, right * right);
+            const float down = std::max(top * top, bottom * bottom);
+            farthestSquare = std::max(farthestSquare, across + down);
         }
         const float farthest = std::sqrt(farthestSquare);
         if (farthest > 0 && std::isfinite(farthest))
