@@ -255,17 +255,45 @@ __attribute__((target("avx2"), always_inline)) inline __m256 channelValues(const
                    bottomHalf(cells.words[c + 3]), gains);
 }
 
-// Channel c of eight placed cells, gathered: two 64-bit reads a pixel.
-__attribute__((target("avx2"), always_inline)) inline __m256 gatheredValues(const WideSource& from,
-                                                                             const Places& cells, __m256i at, int c,
-                                                                             const float* gains)
+// Two lanes' 64 bits from their cells' first samples.
+__attribute__((target("avx2"), always_inline)) inline __m128i twoLanes(const uint16_t* base, const int* offsets)
 {
-    const long long* samples = reinterpret_cast<const long long*>(from.base);
-    const __m256i mask = _mm256_castps_si256(cells.inside);
-    const __m256i start = _mm256_add_epi32(at, _mm256_set1_epi32(c));
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offsets[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offsets[1])));
+}
+
+// The first and fourth of the four samples from base + offsets[i] for
+// eight lanes: a channel of the cell's pixel and of the next one.
+__attribute__((target("avx2"), always_inline)) inline void rowNeighbours(const uint16_t* base, const int* offsets,
+                                                                          __m256& near, __m256& far)
+{
+    // Low 32 bits of each lane's word, then high 32 bits, in lane order.
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(twoLanes(base, offsets)), twoLanes(base, offsets + 2), 1),
+        split);
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(twoLanes(base, offsets + 4)), twoLanes(base, offsets + 6),
+                                1),
+        split);
+    const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
+    near = _mm256_cvtepi32_ps(_mm256_and_si256(lows, _mm256_set1_epi32(0xffff)));
+    far = _mm256_cvtepi32_ps(_mm256_srli_epi32(highs, 16));
+}
+
+// Channel c of eight placed cells, one 64-bit load a pixel and row: the
+// four samples from the channel's own end with the same channel of the next
+// pixel, so nothing beyond the cell is read (outside lanes read the first
+// cell, which the buffer always holds).
+__attribute__((target("avx2"), always_inline)) inline __m256 ownValues(const WideSource& from, const Places& cells,
+                                                                        __m256i at, int c, const float* gains)
+{
+    alignas(32) int offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
     __m256 n00, n01, n10, n11;
-    pairSamples(samples, start, mask, n00, n01);
-    pairSamples(samples, _mm256_add_epi32(start, from.rows), mask, n10, n11);
+    rowNeighbours(from.base + c, offsets, n00, n01);
+    rowNeighbours(from.base + c + from.rowStep, offsets, n10, n11);
     return blended(from, cells, n00, n01, n10, n11, gains);
 }
 
@@ -369,13 +397,8 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
             if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(place, at)) == -1 &&
                 _mm256_movemask_ps(_mm256_xor_ps(own.inside, places.inside)) == 0)
                 value[c] = channelValues(from, own, cells, c, g);
-            else {
-                Cells theirs;
-                if (loadCells(from, place, theirs))
-                    value[c] = channelValues(from, own, theirs, c, g);
-                else
-                    value[c] = gatheredValues(from, own, place, c, g);
-            }
+            else
+                value[c] = ownValues(from, own, place, c, g);
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
