@@ -376,29 +376,36 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
     for (int n = 0; n < groups; ++n) {
         const int i = 8 * (backwards ? groups - 1 - n : n);
         const float* g = gains ? gains + i : nullptr;
-        Places places;
-        Cells cells;
-        __m256 value[3];
-        const __m256i at = placeCells(from, xs[1] + i, ys[1] + i, places);
-        if (!loadCells(from, at, cells)) {
-            sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
-            continue;
-        }
-        value[1] = channelValues(from, places, cells, 1, g);
+        // The colour fringes move red and blue by a fraction of a pixel:
+        // where all eight stay in green's cells those serve them too; where
+        // neither does, each channel reads only its own samples.
+        Places places[3];
+        __m256i at[3];
+        at[1] = placeCells(from, xs[1] + i, ys[1] + i, places[1]);
+        bool inGreens[3] = {true, true, true};
         for (const int c : {0, 2}) {
             if (shared) {
-                value[c] = channelValues(from, places, cells, c, g);
+                places[c] = places[1];
+                at[c] = at[1];
                 continue;
             }
-            // The colour fringes move red and blue by a fraction of a pixel:
-            // where all eight stay in green's cells those serve them too.
-            Places own;
-            const __m256i place = placeCells(from, xs[c] + i, ys[c] + i, own);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(place, at)) == -1 &&
-                _mm256_movemask_ps(_mm256_xor_ps(own.inside, places.inside)) == 0)
-                value[c] = channelValues(from, own, cells, c, g);
-            else
-                value[c] = ownValues(from, own, place, c, g);
+            at[c] = placeCells(from, xs[c] + i, ys[c] + i, places[c]);
+            inGreens[c] = _mm256_movemask_epi8(_mm256_cmpeq_epi32(at[c], at[1])) == -1 &&
+                          _mm256_movemask_ps(_mm256_xor_ps(places[c].inside, places[1].inside)) == 0;
+        }
+        __m256 value[3];
+        if (inGreens[0] || inGreens[2]) {
+            Cells cells;
+            if (!loadCells(from, at[1], cells)) {
+                sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                value[c] = inGreens[c] ? channelValues(from, places[c], cells, c, g)
+                                       : ownValues(from, places[c], at[c], c, g);
+        } else {
+            for (int c = 0; c < 3; ++c)
+                value[c] = ownValues(from, places[c], at[c], c, g);
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
