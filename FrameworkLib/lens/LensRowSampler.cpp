@@ -373,8 +373,11 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
     // row. Walking down them costs a quarter more time (measured).
     const int groups = count / 8;
     const bool backwards = groups > 1 && ys[1][0] < ys[1][8 * groups - 1];
-    for (int n = 0; n < groups; ++n) {
-        const int i = 8 * (backwards ? groups - 1 - n : n);
+    // A row's last few pixels come with the seven or fewer before them as
+    // one more group: those are worked out again to the same values.
+    const bool overlap = groups > 0 && count % 8 != 0;
+    for (int n = 0; n < groups + (overlap ? 1 : 0); ++n) {
+        const int i = n == groups ? count - 8 : 8 * (backwards ? groups - 1 - n : n);
         const float* g = gains ? gains + i : nullptr;
         // The colour fringes move red and blue by a fraction of a pixel:
         // where all eight stay in green's cells those serve them too; where
@@ -409,5 +412,6 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
-    sampleThreePlain(source, xs, ys, 8 * groups, count, gains, maximum, out);
+    if (!overlap)
+        sampleThreePlain(source, xs, ys, 8 * groups, count, gains, maximum, out);
 }
