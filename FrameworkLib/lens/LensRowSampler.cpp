@@ -384,19 +384,25 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
         // neither does, each channel reads only its own samples.
         Places places[3];
         __m256i at[3];
+        __m256 value[3];
         at[1] = placeCells(from, xs[1] + i, ys[1] + i, places[1]);
-        bool inGreens[3] = {true, true, true};
-        for (const int c : {0, 2}) {
-            if (shared) {
-                places[c] = places[1];
-                at[c] = at[1];
+        if (shared) {
+            Cells cells;
+            if (!loadCells(from, at[1], cells)) {
+                sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
                 continue;
             }
+            for (int c = 0; c < 3; ++c)
+                value[c] = channelValues(from, places[1], cells, c, g);
+            storeInterleaved(value[0], value[1], value[2], out + 3 * i);
+            continue;
+        }
+        bool inGreens[3] = {true, true, true};
+        for (const int c : {0, 2}) {
             at[c] = placeCells(from, xs[c] + i, ys[c] + i, places[c]);
             inGreens[c] = _mm256_movemask_epi8(_mm256_cmpeq_epi32(at[c], at[1])) == -1 &&
                           _mm256_movemask_ps(_mm256_xor_ps(places[c].inside, places[1].inside)) == 0;
         }
-        __m256 value[3];
         if (inGreens[0] || inGreens[2]) {
             Cells cells;
             if (!loadCells(from, at[1], cells)) {
