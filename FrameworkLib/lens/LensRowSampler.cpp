@@ -255,17 +255,45 @@ __attribute__((target("avx2"), always_inline)) inline __m256 channelValues(const
                    bottomHalf(cells.words[c + 3]), gains);
 }
 
-// Channel c of eight placed cells, gathered: two 64-bit reads a pixel.
-__attribute__((target("avx2"), always_inline)) inline __m256 gatheredValues(const WideSource& from,
-                                                                             const Places& cells, __m256i at, int c,
-                                                                             const float* gains)
+// Two lanes' 64 bits from their cells' first samples.
+__attribute__((target("avx2"), always_inline)) inline __m128i twoLanes(const uint16_t* base, const int* offsets)
 {
-    const long long* samples = reinterpret_cast<const long long*>(from.base);
-    const __m256i mask = _mm256_castps_si256(cells.inside);
-    const __m256i start = _mm256_add_epi32(at, _mm256_set1_epi32(c));
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offsets[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offsets[1])));
+}
+
+// The first and fourth of the four samples from base + offsets[i] for
+// eight lanes: a channel of the cell's pixel and of the next one.
+__attribute__((target("avx2"), always_inline)) inline void rowNeighbours(const uint16_t* base, const int* offsets,
+                                                                          __m256& near, __m256& far)
+{
+    // Low 32 bits of each lane's word, then high 32 bits, in lane order.
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(twoLanes(base, offsets)), twoLanes(base, offsets + 2), 1),
+        split);
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(twoLanes(base, offsets + 4)), twoLanes(base, offsets + 6),
+                                1),
+        split);
+    const __m256i lows = _mm256_permute2x128_si256(first, second, 0x20);
+    const __m256i highs = _mm256_permute2x128_si256(first, second, 0x31);
+    near = _mm256_cvtepi32_ps(_mm256_and_si256(lows, _mm256_set1_epi32(0xffff)));
+    far = _mm256_cvtepi32_ps(_mm256_srli_epi32(highs, 16));
+}
+
+// Channel c of eight placed cells, one 64-bit load a pixel and row: the
+// four samples from the channel's own end with the same channel of the next
+// pixel, so nothing beyond the cell is read (outside lanes read the first
+// cell, which the buffer always holds).
+__attribute__((target("avx2"), always_inline)) inline __m256 ownValues(const WideSource& from, const Places& cells,
+                                                                        __m256i at, int c, const float* gains)
+{
+    alignas(32) int offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
     __m256 n00, n01, n10, n11;
-    pairSamples(samples, start, mask, n00, n01);
-    pairSamples(samples, _mm256_add_epi32(start, from.rows), mask, n10, n11);
+    rowNeighbours(from.base + c, offsets, n00, n01);
+    rowNeighbours(from.base + c + from.rowStep, offsets, n10, n11);
     return blended(from, cells, n00, n01, n10, n11, gains);
 }
 
@@ -345,39 +373,51 @@ __attribute__((target("avx2"))) void LensRowSampler::sampleThreeWide(const Sourc
     // row. Walking down them costs a quarter more time (measured).
     const int groups = count / 8;
     const bool backwards = groups > 1 && ys[1][0] < ys[1][8 * groups - 1];
-    for (int n = 0; n < groups; ++n) {
-        const int i = 8 * (backwards ? groups - 1 - n : n);
+    // A row's last few pixels come with the seven or fewer before them as
+    // one more group: those are worked out again to the same values.
+    const bool overlap = groups > 0 && count % 8 != 0;
+    for (int n = 0; n < groups + (overlap ? 1 : 0); ++n) {
+        const int i = n == groups ? count - 8 : 8 * (backwards ? groups - 1 - n : n);
         const float* g = gains ? gains + i : nullptr;
-        Places places;
-        Cells cells;
+        // The colour fringes move red and blue by a fraction of a pixel:
+        // where all eight stay in green's cells those serve them too; where
+        // neither does, each channel reads only its own samples.
+        Places places[3];
+        __m256i at[3];
         __m256 value[3];
-        const __m256i at = placeCells(from, xs[1] + i, ys[1] + i, places);
-        if (!loadCells(from, at, cells)) {
-            sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
-            continue;
-        }
-        value[1] = channelValues(from, places, cells, 1, g);
-        for (const int c : {0, 2}) {
-            if (shared) {
-                value[c] = channelValues(from, places, cells, c, g);
+        at[1] = placeCells(from, xs[1] + i, ys[1] + i, places[1]);
+        if (shared) {
+            Cells cells;
+            if (!loadCells(from, at[1], cells)) {
+                sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
                 continue;
             }
-            // The colour fringes move red and blue by a fraction of a pixel:
-            // where all eight stay in green's cells those serve them too.
-            Places own;
-            const __m256i place = placeCells(from, xs[c] + i, ys[c] + i, own);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(place, at)) == -1 &&
-                _mm256_movemask_ps(_mm256_xor_ps(own.inside, places.inside)) == 0)
-                value[c] = channelValues(from, own, cells, c, g);
-            else {
-                Cells theirs;
-                if (loadCells(from, place, theirs))
-                    value[c] = channelValues(from, own, theirs, c, g);
-                else
-                    value[c] = gatheredValues(from, own, place, c, g);
+            for (int c = 0; c < 3; ++c)
+                value[c] = channelValues(from, places[1], cells, c, g);
+            storeInterleaved(value[0], value[1], value[2], out + 3 * i);
+            continue;
+        }
+        bool inGreens[3] = {true, true, true};
+        for (const int c : {0, 2}) {
+            at[c] = placeCells(from, xs[c] + i, ys[c] + i, places[c]);
+            inGreens[c] = _mm256_movemask_epi8(_mm256_cmpeq_epi32(at[c], at[1])) == -1 &&
+                          _mm256_movemask_ps(_mm256_xor_ps(places[c].inside, places[1].inside)) == 0;
+        }
+        if (inGreens[0] || inGreens[2]) {
+            Cells cells;
+            if (!loadCells(from, at[1], cells)) {
+                sampleThreePlain(source, xs, ys, i, i + 8, gains, maximum, out);
+                continue;
             }
+            for (int c = 0; c < 3; ++c)
+                value[c] = inGreens[c] ? channelValues(from, places[c], cells, c, g)
+                                       : ownValues(from, places[c], at[c], c, g);
+        } else {
+            for (int c = 0; c < 3; ++c)
+                value[c] = ownValues(from, places[c], at[c], c, g);
         }
         storeInterleaved(value[0], value[1], value[2], out + 3 * i);
     }
-    sampleThreePlain(source, xs, ys, 8 * groups, count, gains, maximum, out);
+    if (!overlap)
+        sampleThreePlain(source, xs, ys, 8 * groups, count, gains, maximum, out);
 }

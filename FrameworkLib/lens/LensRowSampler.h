@@ -37,8 +37,9 @@ public:
     // The three channels of a three-sample source at once, channel c at
     // xs[c], ys[c] (one pair of arrays may serve all three), each value as
     // sample() gives it, rounded and stored to out[3 * i + c]. The wide form
-    // reads each neighbouring pixel whole with plain loads, once for all
-    // channels when they share their positions.
+    // reads with plain loads: each neighbouring pixel whole, once for all
+    // channels, where red or blue falls in green's cells; a channel's own
+    // samples alone where it does not.
     static void sampleThree(const Source& source, const float* const xs[3], const float* const ys[3], int count,
                             const float* gains, float maximum, uint16_t* out);
     static void sampleThreePlain(const Source& source, const float* const xs[3], const float* const ys[3],

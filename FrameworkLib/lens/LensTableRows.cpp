@@ -246,48 +246,115 @@ __attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float
     inverseGainsPlain(table, steps, fractions, i, count, inverse);
 }
 
-void LensTableRows::inverseGainsAlong(const float* table, int entries, const float* radii, float corner, float step,
-                                      int count, float* inverse)
+void LensTableRows::inverseGainsSquared(const Row& row, const float* table, int entries, float toIndex, int count,
+                                        float* inverse)
 {
     if (__builtin_cpu_supports("avx2"))
-        inverseGainsAlongWide(table, entries, radii, corner, step, count, inverse);
+        inverseGainsSquaredWide(row, table, entries, toIndex, count, inverse);
     else
-        inverseGainsAlongPlain(table, entries, radii, corner, step, 0, count, inverse);
+        inverseGainsSquaredPlain(row, table, entries, toIndex, 0, count, inverse);
 }
 
-void LensTableRows::inverseGainsAlongPlain(const float* table, int entries, const float* radii, float corner,
-                                           float step, int begin, int count, float* inverse)
+void LensTableRows::inverseGainsSquaredPlain(const Row& row, const float* table, int entries, float toIndex,
+                                             int begin, int count, float* inverse)
 {
+    const float vv = row.v * row.v;
     const float lastStep = float(entries - 2);
     for (int i = begin; i < count; ++i) {
-        const float rho = radii[i] / corner;
-        const float j = rho / step;
+        const float u = float(row.x0 + i) * row.units - row.cx;
+        const float j = (u * u + vv) * toIndex;
         // Held within the table as a float first (a NaN becomes 0).
         const int n = int(std::min(j > 0 ? j : 0.0f, lastStep));
         const float phi = std::min(j - float(n), 1.0f);
-        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
+        inverse[i] = (1 - phi) * table[n] + phi * table[n + 1];
     }
 }
 
-__attribute__((target("avx2"))) void LensTableRows::inverseGainsAlongWide(const float* table, int entries,
-                                                                           const float* radii, float corner,
-                                                                           float step, int count, float* inverse)
+__attribute__((target("avx2"))) void LensTableRows::inverseGainsSquaredWide(const Row& row, const float* table,
+                                                                             int entries, float toIndex, int count,
+                                                                             float* inverse)
 {
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 lastStep = _mm256_set1_ps(float(entries - 2));
-    const __m256 corners = _mm256_set1_ps(corner), steps = _mm256_set1_ps(step);
+    const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx);
+    const __m256 vv = _mm256_set1_ps(row.v * row.v), scale = _mm256_set1_ps(toIndex);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256 j = _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(radii + i), corners), steps);
-        // j > 0 ? j : 0, so a NaN becomes 0, then at most the last step.
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
+        const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
+        const __m256 j = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(u, u), vv), scale);
         const __m256 held = _mm256_min_ps(_mm256_and_ps(j, _mm256_cmp_ps(j, zero, _CMP_GT_OQ)), lastStep);
         const __m256i n = _mm256_cvttps_epi32(held);
-        // std::min's order: a NaN fraction stays NaN as in the plain form.
         const __m256 phi = _mm256_min_ps(one, _mm256_sub_ps(j, _mm256_cvtepi32_ps(n)));
         __m256 here, next;
         entryPairs(table, entries, n, here, next);
-        const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
-        _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
+        _mm256_storeu_ps(inverse + i,
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next)));
     }
-    inverseGainsAlongPlain(table, entries, radii, corner, step, i, count, inverse);
+    inverseGainsSquaredPlain(row, table, entries, toIndex, i, count, inverse);
+}
+
+void LensTableRows::blendKnots(const float* knots, int step, int offset, int count, float* out)
+{
+    if (__builtin_cpu_supports("avx2") && (step == 2 || step == 4 || step == 8 || step == 16))
+        blendKnotsWide(knots, step, offset, count, out);
+    else
+        blendKnotsPlain(knots, step, offset, 0, count, out);
+}
+
+void LensTableRows::blendKnotsPlain(const float* knots, int step, int offset, int begin, int count, float* out)
+{
+    if (begin >= count)
+        return;
+    const float toFraction = 1 / float(step);
+    int q = (offset + begin) / step;
+    int within = offset + begin - q * step;
+    for (int i = begin; i < count; ++i) {
+        const float t = float(within) * toFraction;
+        out[i] = knots[q] + t * (knots[q + 1] - knots[q]);
+        if (++within == step) {
+            within = 0;
+            ++q;
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void LensTableRows::blendKnotsWide(const float* knots, int step, int offset,
+                                                                    int count, float* out)
+{
+    // Up to the first knot plainly, then eight pixels at a time from a knot
+    // on: within one span (steps of 8 and 16) or across 8 / step spans, whose
+    // knots are picked from eight loaded at once.
+    const int head = std::min(count, (step - offset % step) % step);
+    blendKnotsPlain(knots, step, offset, 0, head, out);
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 toFraction = _mm256_set1_ps(1 / float(step));
+    int i = head;
+    int q = (offset + head) / step;
+    if (step >= 8) {
+        const __m256 first = _mm256_mul_ps(lanes, toFraction);
+        const __m256 second = _mm256_mul_ps(_mm256_add_ps(lanes, _mm256_set1_ps(8)), toFraction);
+        for (; i + step <= count; i += step, ++q) {
+            const __m256 here = _mm256_set1_ps(knots[q]);
+            const __m256 change = _mm256_set1_ps(knots[q + 1] - knots[q]);
+            _mm256_storeu_ps(out + i, _mm256_add_ps(here, _mm256_mul_ps(first, change)));
+            if (step == 16)
+                _mm256_storeu_ps(out + i + 8, _mm256_add_ps(here, _mm256_mul_ps(second, change)));
+        }
+    } else {
+        const int shift = step == 2 ? 1 : 2;
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i span = _mm256_srli_epi32(lane, shift);
+        const __m256 t = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_and_si256(lane, _mm256_set1_epi32(step - 1))), toFraction);
+        // The last group's loads end at knot q + 8, which must exist.
+        const int spansEach = 8 / step;
+        for (; i + 8 <= count && (offset + count - 1) / step >= q + 7; i += 8, q += spansEach) {
+            const __m256 here = _mm256_permutevar8x32_ps(_mm256_loadu_ps(knots + q), span);
+            const __m256 next = _mm256_permutevar8x32_ps(_mm256_loadu_ps(knots + q + 1), span);
+            _mm256_storeu_ps(out + i, _mm256_add_ps(here, _mm256_mul_ps(t, _mm256_sub_ps(next, here))));
+        }
+    }
+    blendKnotsPlain(knots, step, offset, i, count, out);
 }

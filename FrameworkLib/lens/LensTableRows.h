@@ -34,11 +34,17 @@ public:
     static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
                              int count, float* inverse);
 
-    // inverse[i] as above, the step and fraction taken from radii[i]: the
-    // table spans radii 0 to corner * step * (entries - 1), entry n at
-    // n * step of the corner radius.
-    static void inverseGainsAlong(const float* table, int entries, const float* radii, float corner, float step,
-                                  int count, float* inverse);
+    // inverse[i] read from a table over the squared radius: entry n holds
+    // the inverse gain at n / toIndex lens units squared. No root: the gain
+    // is as smooth in the square as in the radius.
+    static void inverseGainsSquared(const Row& row, const float* table, int entries, float toIndex, int count,
+                                    float* inverse);
+
+    // out[i]: the value at pixel offset + i blended linearly between knots
+    // step pixels apart (knot q at pixel q * step), which hold values up to
+    // the knot after the last pixel. The wide form takes steps of 2, 4, 8
+    // and 16.
+    static void blendKnots(const float* knots, int step, int offset, int count, float* out);
 
     static void radiiAndStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
                                    float* radii, int* steps, float* fractions);
@@ -52,10 +58,12 @@ public:
                                    const float* fractions, int count, float* const xs[3], float* const ys[3]);
     static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
                                   int count, float* inverse);
-    static void inverseGainsAlongPlain(const float* table, int entries, const float* radii, float corner,
-                                       float step, int begin, int count, float* inverse);
-    static void inverseGainsAlongWide(const float* table, int entries, const float* radii, float corner,
-                                      float step, int count, float* inverse);
     static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,
                                  int count, float* inverse);
+    static void inverseGainsSquaredPlain(const Row& row, const float* table, int entries, float toIndex,
+                                         int begin, int count, float* inverse);
+    static void inverseGainsSquaredWide(const Row& row, const float* table, int entries, float toIndex,
+                                        int count, float* inverse);
+    static void blendKnotsPlain(const float* knots, int step, int offset, int begin, int count, float* out);
+    static void blendKnotsWide(const float* knots, int step, int offset, int count, float* out);
 };

@@ -251,10 +251,95 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
         }
     }
 
-    gains.assign(size_t(vignettingTableSize), 1.0f);
-    vignettingRange = 1.0f;
-    for (int i = 0; i < vignettingTableSize; ++i)
-        gains[size_t(i)] = VignettingGain(vignetting, double(i) / double(vignettingTableSize - 1));
+    // A little past the corner: the knot after a row's last pixel lies up
+    // to 16 pixels beyond the image, and blending towards a value held at
+    // the corner would dim the last pixels.
+    const double beyond = 1 + 32 * double(unitsPerPixel) / double(cornerRadius);
+    inverseGainRange = beyond * beyond;
+    inverseGainTable.assign(size_t(inverseGainEntries), 1.0f);
+    inverseGainToIndex = float(double(inverseGainEntries - 1) / (inverseGainRange * double(cornerRadius) *
+                                                                 double(cornerRadius)));
+    for (int i = 0; i < inverseGainEntries; ++i) {
+        const double p = inverseGainRange * double(i) / double(inverseGainEntries - 1);
+        inverseGainTable[size_t(i)] = 1 / VignettingGain(vignetting, std::sqrt(p));
+    }
+
+    knotStep = choosePositionKnotStep();
+    gainKnotStep = chooseGainKnotStep();
+}
+
+namespace
+{
+// The widest knot spacing (a power of two up to 16 pixels) at which a value
+// blended linearly between knots stays within limit of the value itself:
+// the blend is off by at most step^2 / 8 times the second derivative along
+// the row, bendPerPixel. Extreme coefficients (not finite) take every pixel.
+int knotStepWithin(double bendPerPixel, double limit)
+{
+    if (!std::isfinite(bendPerPixel))
+        return 1;
+    for (const int step : {16, 8, 4, 2})
+        if (double(step * step) / 8 * bendPerPixel <= limit)
+            return step;
+    return 1;
+}
+}  // namespace
+
+int LensfunCorrector::choosePositionKnotStep() const
+{
+    // For a scale s(r) the positions' second derivative along a row is at
+    // most unitsPerPixel * (|s''| r + 3 |s'|) pixels a pixel squared. The
+    // slopes are taken from the tables 64 entries apart, where the floats'
+    // own rounding no longer shows, with a quarter more as a margin; the
+    // positions stay within a thousandth of a pixel.
+    const int spans = 64;
+    const int stride = radialTableSteps / spans;
+    const double d = double(cornerRadius) / spans;
+    double bound = 0;
+    for (int t = 0; t < (tcaOn ? 3 : 1); ++t) {
+        const std::vector<float>& s = radialTables[t].values;
+        for (int j = 1; j < spans; ++j) {
+            const double before = s[size_t((j - 1) * stride)];
+            const double here = s[size_t(j * stride)];
+            const double after = s[size_t((j + 1) * stride)];
+            const double slope = (after - before) / (2 * d);
+            const double bend = (after - 2 * here + before) / (d * d);
+            const double term = std::abs(bend) * j * d + 3 * std::abs(slope);
+            if (!std::isfinite(term))
+                return 1;
+            bound = std::max(bound, term);
+        }
+    }
+    return knotStepWithin(1.25 * bound * double(unitsPerPixel), 1e-3);
+}
+
+int LensfunCorrector::chooseGainKnotStep() const
+{
+    if (!vignettingOn)
+        return 16;
+    // For an inverse gain G(p) at p = rho^2 the second derivative along a
+    // row is at most (4 |G''| p + 2 |G'|) / corner^2 a unit squared. Taken
+    // 33 entries apart with a quarter more as a margin, relative to G: the
+    // gains stay within four millionths of themselves, a quarter of a level
+    // of a 16-bit maximum.
+    const int spans = 31;
+    const int stride = (inverseGainEntries - 1) / spans;
+    const double d = inverseGainRange * double(stride) / double(inverseGainEntries - 1);
+    const std::vector<float>& g = inverseGainTable;
+    double bound = 0;
+    for (int j = 1; j < spans; ++j) {
+        const double before = g[size_t((j - 1) * stride)];
+        const double here = g[size_t(j * stride)];
+        const double after = g[size_t((j + 1) * stride)];
+        const double slope = (after - before) / (2 * d);
+        const double bend = (after - 2 * here + before) / (d * d);
+        const double term = (4 * std::abs(bend) * j * d + 2 * std::abs(slope)) / std::min({before, here, after});
+        if (!std::isfinite(term))
+            return 1;
+        bound = std::max(bound, term);
+    }
+    const double perPixel = double(unitsPerPixel) / double(cornerRadius);
+    return knotStepWithin(1.25 * bound * perPixel * perPixel, 4e-6);
 }
 
 void LensfunCorrector::sourcePoints(float u, float v, float points[3][2]) const
@@ -282,16 +367,18 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
         float points[3][2];
         sourcePoints(u, v, points);
         // The squares are compared and one root taken: this runs for every
-        // border pixel at every set-up, before any tile starts.
+        // border pixel at every set-up, before any tile starts. The farthest
+        // of a cell's four corners pairs its farther side across with its
+        // farther side down (a rounded sum never falls as a term grows).
         float farthestSquare = 0;
         for (const auto& p : points) {
             const float gx = std::floor((p[0] + center[0]) * pixelsPerUnit);
             const float gy = std::floor((p[1] + center[1]) * pixelsPerUnit);
-            for (int corner = 0; corner < 4; ++corner) {
-                const float cx = (gx + float(corner & 1)) * unitsPerPixel - center[0];
-                const float cy = (gy + float(corner >> 1)) * unitsPerPixel - center[1];
-                farthestSquare = std::max(farthestSquare, cx * cx + cy * cy);
-            }
+            const float left = gx * unitsPerPixel - center[0], right = (gx + 1) * unitsPerPixel - center[0];
+            const float top = gy * unitsPerPixel - center[1], bottom = (gy + 1) * unitsPerPixel - center[1];
+            const float across = std::max(left * left, right * right);
+            const float down = std::max(top * top, bottom * bottom);
+            farthestSquare = std::max(farthestSquare, across + down);
         }
         const float farthest = std::sqrt(farthestSquare);
         if (farthest > 0 && std::isfinite(farthest))
@@ -308,14 +395,20 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
     return best;
 }
 
+namespace
+{
+int floorDivide(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+}  // namespace
+
 void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
 {
     // The three tables share their radii, so one step serves all.
     const RadialTable& first = radialTables[0];
     const int n = int(first.values.size());
     const int count = x1 - x0;
-    int* steps = work.steps.data();
-    float* fractions = work.fractions.data();
     LensTableRows::Row row;
     row.x0 = x0;
     row.units = unitsPerPixel;
@@ -323,29 +416,74 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     row.cy = center[1];
     row.v = float(y) * unitsPerPixel - center[1];
     row.pixels = pixelsPerUnit;
-    LensTableRows::radiiAndSteps(row, first.r0, first.invRadius * float(n - 1), n, count, work.radii.data(), steps,
-                                 fractions);
+    const int tables = tcaOn ? 3 : 1;
     // Table by table, every x of the row, then every y.
     float* xs[3] = {};
     float* ys[3] = {};
-    for (int t = 0; t < (tcaOn ? 3 : 1); ++t) {
+    for (int t = 0; t < tables; ++t) {
         xs[t] = work.positions.data() + size_t(2 * t) * size_t(count);
         ys[t] = xs[t] + count;
     }
-    if (!tcaOn) {
-        LensTableRows::positions(row, radialTables[0].values.data(), n, steps, fractions, count, xs[0], ys[0]);
-        return;
+    // With knots, the tables are read at every knotStep-th pixel of the
+    // image (the same for every tile) from the knot before x0 to the one
+    // after x1 - 1; a knot's lens units are the pixel's own, as the step is
+    // a power of two.
+    const int firstKnot = floorDivide(x0, knotStep);
+    const int points = knotStep == 1 ? count : floorDivide(x1 - 1, knotStep) - firstKnot + 2;
+    LensTableRows::Row at = row;
+    float* atXs[3] = {xs[0], xs[1], xs[2]};
+    float* atYs[3] = {ys[0], ys[1], ys[2]};
+    if (knotStep > 1) {
+        at.x0 = firstKnot;
+        at.units = unitsPerPixel * float(knotStep);
+        for (int t = 0; t < tables; ++t) {
+            atXs[t] = work.knots.data() + size_t(2 * t) * size_t(points);
+            atYs[t] = atXs[t] + points;
+        }
     }
-    const float* tables[3] = {radialTables[0].values.data(), radialTables[1].values.data(),
-                              radialTables[2].values.data()};
-    LensTableRows::positionsThree(row, tables, n, steps, fractions, count, xs, ys);
+    int* steps = work.steps.data();
+    float* fractions = work.fractions.data();
+    LensTableRows::radiiAndSteps(at, first.r0, first.invRadius * float(n - 1), n, points, work.radii.data(), steps,
+                                 fractions);
+    if (!tcaOn) {
+        LensTableRows::positions(at, radialTables[0].values.data(), n, steps, fractions, points, atXs[0], atYs[0]);
+    } else {
+        const float* values[3] = {radialTables[0].values.data(), radialTables[1].values.data(),
+                                  radialTables[2].values.data()};
+        LensTableRows::positionsThree(at, values, n, steps, fractions, points, atXs, atYs);
+    }
+    if (knotStep == 1)
+        return;
+    const int offset = x0 - firstKnot * knotStep;
+    for (int t = 0; t < tables; ++t) {
+        LensTableRows::blendKnots(atXs[t], knotStep, offset, count, xs[t]);
+        LensTableRows::blendKnots(atYs[t], knotStep, offset, count, ys[t]);
+    }
 }
 
-void LensfunCorrector::rowInverseGains(int count, RowWork& work) const
+void LensfunCorrector::rowInverseGains(int y, int x0, int count, RowWork& work) const
 {
-    const float step = vignettingRange / float(vignettingTableSize - 1);
-    LensTableRows::inverseGainsAlong(gains.data(), int(gains.size()), work.radii.data(), cornerRadius, step, count,
-                                     work.inverseGains.data());
+    LensTableRows::Row row;
+    row.x0 = x0;
+    row.units = unitsPerPixel;
+    row.cx = center[0];
+    row.cy = center[1];
+    row.v = float(y) * unitsPerPixel - center[1];
+    row.pixels = pixelsPerUnit;
+    const float* table = inverseGainTable.data();
+    const int entries = int(inverseGainTable.size());
+    if (gainKnotStep == 1) {
+        LensTableRows::inverseGainsSquared(row, table, entries, inverseGainToIndex, count, work.inverseGains.data());
+        return;
+    }
+    // Knots as for the positions, every gainKnotStep-th pixel of the image.
+    const int firstKnot = floorDivide(x0, gainKnotStep);
+    const int points = floorDivide(x0 + count - 1, gainKnotStep) - firstKnot + 2;
+    row.x0 = firstKnot;
+    row.units = unitsPerPixel * float(gainKnotStep);
+    LensTableRows::inverseGainsSquared(row, table, entries, inverseGainToIndex, points, work.gainKnots.data());
+    LensTableRows::blendKnots(work.gainKnots.data(), gainKnotStep, x0 - firstKnot * gainKnotStep, count,
+                              work.inverseGains.data());
 }
 
 template <typename T>
@@ -371,9 +509,12 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     const int width = area.Width();
     const int perPixel = tcaOn ? 3 : 1;
     RowWork work;
-    work.radii.assign(size_t(width), 0.0f);
-    work.steps.assign(size_t(width), 0);
-    work.fractions.assign(size_t(width), 0.0f);
+    // A knot before and after the row at most.
+    work.radii.assign(size_t(width) + 2, 0.0f);
+    work.steps.assign(size_t(width) + 2, 0);
+    work.fractions.assign(size_t(width) + 2, 0.0f);
+    work.knots.assign(knotStep > 1 ? (size_t(width / knotStep) + 3) * size_t(perPixel) * 2 : 0, 0.0f);
+    work.gainKnots.assign(vignette && gainKnotStep > 1 ? size_t(width / gainKnotStep) + 3 : 0, 0.0f);
     work.positions.assign(size_t(width) * size_t(perPixel) * 2, 0.0f);
     work.inverseGains.assign(vignette ? size_t(width) : 0, 1.0f);
     const std::vector<float>& positions = work.positions;
@@ -419,7 +560,7 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
                 for (int y = area.top; y < area.bottom; ++y) {
                     rowPositions(y, area.left, area.right, work);
                     if (vignette)
-                        rowInverseGains(width, work);
+                        rowInverseGains(y, area.left, width, work);
                     const float* xs[3];
                     const float* ys[3];
                     for (size_t k = 0; k < 3; ++k) {
@@ -435,7 +576,7 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
             for (int y = area.top; y < area.bottom; ++y) {
                 rowPositions(y, area.left, area.right, work);
                 if (vignette)
-                    rowInverseGains(width, work);
+                    rowInverseGains(y, area.left, width, work);
                 T* out = TypedSample<T>(destination, area.left, y, 0);
                 for (const ChannelPlan& c : plan) {
                     const float* xs = positions.data() + size_t(c.position) * size_t(width);
@@ -452,7 +593,7 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     for (int y = area.top; y < area.bottom; ++y) {
         rowPositions(y, area.left, area.right, work);
         if (vignette)
-            rowInverseGains(width, work);
+            rowInverseGains(y, area.left, width, work);
         // Pixel by pixel, every channel at once: the channels of a pixel read
         // neighbouring samples (the colour fringes shift them by a fraction of
         // a pixel), so one pass over the row touches each source line once.

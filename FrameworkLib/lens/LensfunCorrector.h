@@ -51,24 +51,32 @@ public:
     float centerX() const { return center[0]; }
     float centerY() const { return center[1]; }
     const RadialTable& radialTable(int channel) const { return radialTables[channel]; }
-    const std::vector<float>& vignettingTable() const { return gains; }
+    // How many pixels apart along a row the positions and the vignetting
+    // gains are worked out from the tables (1: at every pixel); between
+    // those knots they are blended linearly.
+    int knotStepOf() const { return knotStep; }
+    int gainKnotStepOf() const { return gainKnotStep; }
 
 private:
     void sourcePoints(float u, float v, float points[3][2]) const;
     float computeAutoScale(const IntRect& area) const;
-    // The scratch of one row: per pixel its radius, its step in the radial
-    // tables and the fraction to the next step, the source positions of its
-    // channels (per table, every x of the row, then every y) and the inverse
-    // of its vignetting gain.
+    int choosePositionKnotStep() const;
+    int chooseGainKnotStep() const;
+    // The scratch of one row: per pixel or knot its radius, its step in the
+    // radial tables and the fraction to the next step, the positions at the
+    // knots, the source positions of the pixels' channels (per table, every x
+    // of the row, then every y) and the inverse of their vignetting gains.
     struct RowWork {
         std::vector<float> radii;
         std::vector<int> steps;
         std::vector<float> fractions;
+        std::vector<float> knots;
+        std::vector<float> gainKnots;
         std::vector<float> positions;
         std::vector<float> inverseGains;
     };
     void rowPositions(int y, int x0, int x1, RowWork& work) const;
-    void rowInverseGains(int count, RowWork& work) const;
+    void rowInverseGains(int y, int x0, int count, RowWork& work) const;
     template <typename T>
     void applyTyped(const BFImageBuffer& source, BFImageBuffer& destination) const;
 
@@ -94,9 +102,14 @@ private:
     RadialTable radialTables[3];
     int radialTableSteps = 4096;
     float cornerRadius = 1.0f;
-    std::vector<float> gains;
-    int vignettingTableSize = 4096;
-    float vignettingRange = 1.0f;
+    int knotStep = 1;
+    int gainKnotStep = 1;
+    // The inverse vignetting gains over the squared radius relative to the
+    // corner's, from the centre to inverseGainRange.
+    std::vector<float> inverseGainTable;
+    int inverseGainEntries = 1024;
+    double inverseGainRange = 1;
+    float inverseGainToIndex = 0;
     bool vignettingOn = false;
     bool tcaOn = false;
     bool distortionOn = true;

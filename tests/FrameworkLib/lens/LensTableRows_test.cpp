@@ -226,42 +226,84 @@ TEST(LensTableRows, ThreeTablesTogetherGiveEachTablesPlainPositions)
     munmap(region, span);
 }
 
-// Gains taken straight from each pixel's radius: halfway between two
-// entries the blend of both, past the table's end its last entry; the wide
-// form gives the plain form's floats, a NaN radius included.
-TEST(LensTableRows, InverseGainsAlongTheRadiiBlendTheirEntries)
+// Gains from a table over the squared radius: entry n at n / toIndex lens
+// units squared, halfway between two entries the blend of both, past the
+// table's end its last entry; the wide form gives the plain form's floats,
+// a NaN row included.
+TEST(LensTableRows, InverseGainsOverTheSquaredRadiusBlendTheirEntries)
 {
-    const std::vector<float> table = {1.0f, 0.5f, 0.25f, 0.2f};
-    const float corner = 2, step = 1.0f / 3;  // entry n at radius 2n/3
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> radii = {0, 1.0f / 3, 2.0f / 3, 1, 2, 5};
-    const std::vector<float> expected = {1, 1 / 0.75f, 2, 1 / 0.375f, 5, 5};
-    std::vector<float> inverse(radii.size());
-    LensTableRows::inverseGainsAlong(table.data(), 4, radii.data(), corner, step, int(radii.size()), inverse.data());
-    for (size_t i = 0; i < radii.size(); ++i)
-        EXPECT_NEAR(inverse[i], expected[i], 1e-5f) << "radius " << radii[i];
+    // Two pixels a unit, the centre at pixel (12, 8), the row a unit below
+    // it; entry n at n units squared.
+    LensTableRows::Row row;
+    row.x0 = 10;
+    row.units = 0.5f;
+    row.cx = 6;
+    row.cy = 4;
+    row.v = 1;
+    const std::vector<float> table = {1.0f, 1.5f, 2.0f, 4.0f};
+    // Squared radii 2, 1.25, 1, 1.25, 2, 3.25 and 5 (past 3, the end).
+    const std::vector<float> expected = {2, 0.75f * 1.5f + 0.25f * 2, 1.5f, 0.75f * 1.5f + 0.25f * 2, 2, 4, 4};
+    std::vector<float> inverse(expected.size());
+    LensTableRows::inverseGainsSquared(row, table.data(), 4, 1, int(expected.size()), inverse.data());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(inverse[i], expected[i], 1e-5f) << "pixel " << i;
 
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
     std::mt19937 random(13);
-    std::vector<float> gains(4096);
-    std::uniform_real_distribution<float> gain(0.025f, 1.5f), radius(0, 1.2f);
+    std::vector<float> gains(1024);
+    std::uniform_real_distribution<float> gain(1.0f, 40.0f);
     for (float& g : gains)
         g = gain(random);
-    for (const int count : {1, 7, 8, 9, 31, 200}) {
-        std::vector<float> along(static_cast<size_t>(count));
-        float r = radius(random);
-        for (int i = 0; i < count; ++i) {
-            // Mostly a row's slowly changing radii, now and then a jump.
-            r = i % 13 == 5 ? radius(random) : r + 0.0003f;
-            along[size_t(i)] = i == 3 ? nan : r;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A row through the middle, one near the corner, one far past the table
+    // (the lanes spread over many entries) and one whose height is NaN.
+    for (const float v : {0.0f, 0.7f, 40.0f, nan}) {
+        for (const int count : {1, 7, 8, 9, 31, 200}) {
+            const LensTableRows::Row wideRow = rowOf(-37, v);
+            std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
+            LensTableRows::inverseGainsSquaredWide(wideRow, gains.data(), 1024, 1023 / 1.8f, count, wide.data());
+            LensTableRows::inverseGainsSquaredPlain(wideRow, gains.data(), 1024, 1023 / 1.8f, 0, count,
+                                                    plain.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)]))
+                    << "pixel " << i << " of " << count << ", v " << v;
         }
-        std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
-        LensTableRows::inverseGainsAlongWide(gains.data(), 4096, along.data(), 1.1f, 1.0f / 4095, count, wide.data());
-        LensTableRows::inverseGainsAlongPlain(gains.data(), 4096, along.data(), 1.1f, 1.0f / 4095, 0, count,
-                                              plain.data());
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)])) << "pixel " << i << " of " << count;
+    }
+}
+
+// Values blended between knots step pixels apart: a straight line comes
+// back exactly at every pixel, whatever the step and the first pixel's
+// place between knots; the wide form gives the plain form's floats.
+TEST(LensTableRows, KnotsBlendLinearlyBetweenThem)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> value(-3000, 3000);
+    for (const int step : {2, 4, 8, 16}) {
+        std::vector<float> line(64), noise(64);
+        for (size_t q = 0; q < line.size(); ++q) {
+            line[q] = 1 + 3 * float(q);
+            noise[q] = value(random);
+        }
+        for (const int offset : {0, 1, step - 1, step, step + 3}) {
+            for (const int count : {1, 7, 8, 9, 31, 200}) {
+                if ((offset + count) / step + 1 >= int(line.size()))
+                    continue;
+                std::vector<float> out(static_cast<size_t>(count));
+                LensTableRows::blendKnots(line.data(), step, offset, count, out.data());
+                for (int i = 0; i < count; ++i)
+                    ASSERT_FLOAT_EQ(out[size_t(i)], 1 + 3 * float(offset + i) / float(step))
+                        << "pixel " << i << ", step " << step << ", offset " << offset;
+                if (!__builtin_cpu_supports("avx2"))
+                    continue;
+                std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
+                LensTableRows::blendKnotsWide(noise.data(), step, offset, count, wide.data());
+                LensTableRows::blendKnotsPlain(noise.data(), step, offset, 0, count, plain.data());
+                for (int i = 0; i < count; ++i)
+                    ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)]))
+                        << "pixel " << i << " of " << count << ", step " << step << ", offset " << offset;
+            }
+        }
     }
 }
 

@@ -258,6 +258,124 @@ TEST(LensfunCorrector, ColoursWithAndWithoutAlphaComeOutTheSame)
     }
 }
 
+// The lensfun database's Canon EF 16-35mm f/2.8L II USM (calibrated on a
+// 5D Mark III) at 35 mm, f/2.8: barrel distortion, lateral chromatic
+// aberration and two stops of vignetting in the corners.
+const double kDistortion[3] = {0.00983, -0.01708, 0.01203};   // ptlens a, b, c
+const double kTca[6] = {0.0001107, 0, 0.9999553, -0.0001430, 0, 1.0001705};  // br, cr, vr, bb, cb, vb
+const double kVignetting[3] = {-1.3188, 1.3339, -0.6657};     // pa k1, k2, k3
+
+std::shared_ptr<LensProfile> wideZoomProfile()
+{
+    auto lens = std::make_unique<XML::Lens>();
+    lens->cropFactor = 1;
+    lens->aspectRatio = QStringLiteral("3:2");
+    lens->calibration.distortionModels.ptlensDistortionForFocal[35] = {kDistortion[0], kDistortion[1],
+                                                                        kDistortion[2]};
+    lens->calibration.tcaModels.poly3TCAForFocal[35] = {kTca[0], kTca[1], kTca[2], kTca[3], kTca[4], kTca[5]};
+    for (const double distance : {10.0, 1000.0})
+        lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{35, 2.8, distance}] = {
+            kVignetting[0], kVignetting[1], kVignetting[2]};
+    return std::make_shared<LensProfile>(std::move(lens), 1);
+}
+
+// Where channel c of pixel (x, y) reads, from the lensfun formulas: the
+// distortion scales the radius by a r^3 + b r^2 + c r + 1 - a - b - c, the
+// colour fringes red and blue by b t^2 + c t + v of the distorted radius t
+// relative to the corner.
+void wideZoomSource(const LensfunCorrector& lens, int channel, int x, int y, double& sx, double& sy)
+{
+    const double upp = lens.unitsPerPixelOf();
+    const double u = x * upp - lens.centerX(), v = y * upp - lens.centerY();
+    const double r = std::hypot(u, v);
+    const double a = kDistortion[0], b = kDistortion[1], c = kDistortion[2];
+    const double w = a * r * r * r + b * r * r + c * r + 1 - a - b - c;
+    const double t = r * w / lens.cornerRadiusOf();
+    const double* k = kTca + (channel == 2 ? 3 : 0);
+    const double f = channel == 1 ? 1 : k[0] * t * t + k[1] * t + k[2];
+    const double scale = w * lens.autoScaleFactor() * f;
+    sx = (scale * u + lens.centerX()) / upp;
+    sy = (scale * v + lens.centerY()) / upp;
+}
+
+// A 22-megapixel frame (5760 x 3840, the 5D Mark III's) takes the fast
+// rows, whose positions and gains are blended between knots along each row:
+// every position stays within a hundredth of a pixel of the formulas' and
+// every vignetting gain within a level of a 16-bit maximum, in the corners,
+// along the edges and in the middle, in strips that start anywhere.
+TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
+{
+    const IntRect frame(0, 0, 5760, 3840);
+    const auto profile = wideZoomProfile();
+    LensfunCorrector lens;
+    lens.InitWithProfile(profile.get(), 1, 35, 2.8f, 10);
+    const std::vector<IntRect> strips = {IntRect(0, 0, 45, 3),          IntRect(2861, 0, 2900, 2),
+                                         IntRect(2843, 1917, 2890, 1923), IntRect(5711, 1900, 5760, 1903),
+                                         IntRect(5707, 3837, 5760, 3840), IntRect(1237, 2711, 1262, 2714)};
+    const auto around = [&](const IntRect& strip) {
+        return IntRect(std::max(0, strip.left - 160), std::max(0, strip.top - 160),
+                       std::min(frame.right, strip.right + 160), std::min(frame.bottom, strip.bottom + 160));
+    };
+
+    // Without vignetting, float ramps across and down show where each
+    // channel reads (bilinear sampling gives a ramp back exactly).
+    lens.SetUp(edit(1, 1, 2), frame);
+    ASSERT_GT(lens.knotStepOf(), 1);
+    for (const IntRect& strip : strips) {
+        const IntRect area = around(strip);
+        BFImageBuffer across(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+        BFImageBuffer down(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    *TypedSample<float>(across, x, y, c) = float(x - area.left);
+                    *TypedSample<float>(down, x, y, c) = float(y - area.top);
+                }
+        BFImageBuffer readX(across.organization, strip, 4), readY(down.organization, strip, 4);
+        lens.Apply(across, readX);
+        lens.Apply(down, readY);
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left; x < strip.right; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double sx = 0, sy = 0;
+                    wideZoomSource(lens, c, x, y, sx, sy);
+                    ASSERT_TRUE(sx >= area.left && sx < area.right - 1 && sy >= area.top && sy < area.bottom - 1);
+                    EXPECT_NEAR(*TypedSample<float>(readX, x, y, c), sx - area.left, 0.01)
+                        << x << ", " << y << " channel " << c;
+                    EXPECT_NEAR(*TypedSample<float>(readY, x, y, c), sy - area.top, 0.01)
+                        << x << ", " << y << " channel " << c;
+                }
+    }
+
+    // With vignetting, a flat 16-bit grey rises by 1 / (1 + k1 rho^2 + k2
+    // rho^4 + k3 rho^6) at each pixel's radius rho relative to the corner.
+    lens.SetUp(edit(1, 1, 1), frame);
+    ASSERT_GT(lens.gainKnotStepOf(), 1);
+    for (const IntRect& strip : strips) {
+        const IntRect area = around(strip);
+        BFImageBuffer grey(PixelOrganization(ColorModelRGB, 3, false), area, 2);
+        grey.maxValue = 65535;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    *TypedSample<uint16_t>(grey, x, y, c) = 20000;
+        BFImageBuffer out(grey.organization, strip, 2);
+        out.maxValue = 65535;
+        lens.Apply(grey, out);
+        const double upp = lens.unitsPerPixelOf();
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left; x < strip.right; ++x) {
+                const double rho = std::hypot(x * upp - lens.centerX(), y * upp - lens.centerY()) /
+                                   lens.cornerRadiusOf();
+                const double p = rho * rho;
+                const double gain = 1 + kVignetting[0] * p + kVignetting[1] * p * p + kVignetting[2] * p * p * p;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(*TypedSample<uint16_t>(out, x, y, c), 20000 / gain, 1)
+                        << x << ", " << y << " channel " << c;
+            }
+    }
+}
+
 TEST(LensfunCorrector, ExtremeCoefficientsGiveWhiteNotStrayReads)
 {
     const IntRect area(0, 0, 40, 30);
