@@ -395,6 +395,9 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
         return false;
     }
     const BFXmpPathInfo sidecar{FilePathString(oldPath)};
+    // Other kinds of sidecar may serve other files too: the reconciler
+    // decides about those.
+    bool carried = !sidecar.IsFromAnyXmp();
     if (sidecar.isProductSidecar()) {
         const QFileInfo oldSidecar(sidecar.metadataReadPath());
         // The sidecar of the same kind for the new name: A.CR2.xmp becomes
@@ -404,14 +407,17 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
         willChange(watcher, oldSidecar.absoluteFilePath());
         willChange(watcher, newSidecar);
         if (!Util::pathExists(newSidecar) || Util::isSameFile(oldSidecar.absoluteFilePath(), newSidecar))
-            QFile::rename(oldSidecar.absoluteFilePath(), newSidecar);
+            carried = QFile::rename(oldSidecar.absoluteFilePath(), newSidecar);
         else
             LogToConsole(QStringLiteral("Rename: the sidecar %1 was not renamed, %2 exists")
                                       .arg(oldSidecar.absoluteFilePath(), newSidecar));
         didChange(watcher, oldSidecar.absoluteFilePath());
         didChange(watcher, newSidecar);
     }
-    if (tellScanner)
+    // A sidecar carried here must not be carried again.
+    if (tellScanner && carried)
+        Scanner().onFileMovedByProgram(FilePathString(oldPath), FilePathString(newPath));
+    else if (tellScanner)
         Scanner().onFileRenamed(FilePathString(oldPath), FilePathString(newPath));
     didChange(watcher, oldPath);
     didChange(watcher, newPath);

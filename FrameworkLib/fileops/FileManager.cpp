@@ -303,9 +303,15 @@ int FileManager::kindOf(const QObject* operation)
 
 FileOp::WatcherPtr FileManager::currentWatcher()
 {
-    WatcherSource& source = watcherSource();
-    QMutexLocker locker(&source.mutex);
-    return source.provider ? source.provider() : FileOp::WatcherPtr();
+    {
+        WatcherSource& source = watcherSource();
+        QMutexLocker locker(&source.mutex);
+        if (source.provider)
+            return source.provider();
+    }
+    // Without it the watcher takes the operations' own changes for someone
+    // else's and reports them again.
+    return theInstance ? theInstance->watcher_ : FileOp::WatcherPtr();
 }
 
 void FileManager::setWatcherProvider(std::function<FileOp::WatcherPtr()> provider)

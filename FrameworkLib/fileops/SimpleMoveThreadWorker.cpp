@@ -118,9 +118,14 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         } else if (!FileTransfer::moveFile(sourcePath, destinationPath, error)) {
             fail(error);
         } else {
-            moveSidecar(source, destination, itself);
+            const bool carried = moveSidecar(source, destination, itself);
             QThread::msleep(10);
-            scanner_.onFileRenamed(FilePathString(sourcePath), FilePathString(destinationPath));
+            // A sidecar left behind is the reconciler's to carry; one carried
+            // here must not be carried again.
+            if (carried)
+                scanner_.onFileMovedByProgram(FilePathString(sourcePath), FilePathString(destinationPath));
+            else
+                scanner_.onFileRenamed(FilePathString(sourcePath), FilePathString(destinationPath));
         }
         destinationLock.unlock();
         sourceLock.unlock();
@@ -131,11 +136,11 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
     resumeWatching(destinationPath);
 }
 
-void SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile)
+bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile)
 {
     const BFXmpPathInfo sidecar{FilePathString(source.absoluteFilePath())};
     if (!sidecar.IsFromAnyXmp())
-        return;
+        return true;
     const QString from = sidecar.metadataReadPath();
     const QString to =
         BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
@@ -145,15 +150,13 @@ void SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     PathLock toLock(to);
     if (!lockPath(fromLock) || (to != from && !lockPath(toLock))) {
         LogToConsole(QStringLiteral("Move: the sidecar %1 stays; the move was cancelled").arg(from));
-        return;
+        return false;
     }
     suspendWatching(from);
     suspendWatching(to);
-    if (Util::pathExists(to) && !sameFile)
-        moveToTrash(QFileInfo(to));
     QFileDevice::FileError error = QFileDevice::NoError;
-    bool followed = true;
-    if (from != to && !Util::pathExists(to)) {
+    bool followed = !Util::pathExists(to) || sameFile || moveToTrash(QFileInfo(to));
+    if (followed && from != to && !Util::pathExists(to)) {
         // Migration and base-name sidecars may serve other files of the
         // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the
         // moved file takes a copy.
@@ -165,4 +168,5 @@ void SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
         LogToConsole(QStringLiteral("Move: the sidecar %1 could not follow to %2").arg(from, to));
     resumeWatching(from);
     resumeWatching(to);
+    return followed;
 }

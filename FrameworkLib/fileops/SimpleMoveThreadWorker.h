@@ -25,7 +25,8 @@ protected:
 
 private:
     void moveOne(const FileCopyEntry& job);
-    void moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile);
+    // Whether the sidecar went with the file (or it has none).
+    bool moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile);
     QString text(const char* rename, const char* move) const;
 
     Scanner scanner_;

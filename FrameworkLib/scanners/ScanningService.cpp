@@ -115,6 +115,11 @@ void ScanningService::onFileRenamed(const FilePathString& oldFile, const FilePat
     fileRenamed(oldFile.folder(), oldFile.fileName(), newFile.folder(), newFile.fileName(), modifiedOnDisk(newFile));
 }
 
+void ScanningService::onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile)
+{
+    fileMoved(oldFile.folder(), oldFile.fileName(), newFile.folder(), newFile.fileName(), modifiedOnDisk(newFile));
+}
+
 void ScanningService::onFolderAdded(const QString& folder, bool recursive)
 {
     rescanFolder(folder, recursive);
@@ -235,6 +240,18 @@ void ScanningService::fileRemoved(const QString& folder, const QString& fileName
 void ScanningService::fileRenamed(const QString& oldFolder, const QString& oldName, const QString& newFolder,
                                   const QString& newName, const QDateTime& modified)
 {
+    submitRename(oldFolder, oldName, newFolder, newName, modified, false);
+}
+
+void ScanningService::fileMoved(const QString& oldFolder, const QString& oldName, const QString& newFolder,
+                                const QString& newName, const QDateTime& modified)
+{
+    submitRename(oldFolder, oldName, newFolder, newName, modified, true);
+}
+
+void ScanningService::submitRename(const QString& oldFolder, const QString& oldName, const QString& newFolder,
+                                   const QString& newName, const QDateTime& modified, bool movedByProgram)
+{
     // Exact comparison: a rename that changes only the case is a rename.
     if (toFolderPath(oldFolder) == toFolderPath(newFolder) && oldName == newName)
         return;
@@ -242,18 +259,11 @@ void ScanningService::fileRenamed(const QString& oldFolder, const QString& oldNa
     const bool newMedia = isMediaFile(newName);
     if (oldMedia && newMedia)
         submit(FileReconcileRequest(toFolderPath(oldFolder), oldName, toFolderPath(newFolder), newName, modified,
-                                    false, kChangePriority));
+                                    movedByProgram, kChangePriority));
     else if (oldMedia)
         fileRemoved(oldFolder, oldName);
     else if (newMedia)
         fileAdded(newFolder, newName, modified);
-}
-
-void ScanningService::fileMoved(const QString& oldFolder, const QString& oldName, const QString& newFolder,
-                                const QString& newName, const QDateTime& modified)
-{
-    submit(FileReconcileRequest(toFolderPath(oldFolder), oldName, toFolderPath(newFolder), newName, modified, true,
-                                kChangePriority));
 }
 
 void ScanningService::folderMoved(const QString& source, const QString& destination)

@@ -44,6 +44,7 @@ public:
     void onFileChanged(const FilePathString& file) override;
     void onFileDeleted(const FilePathString& file) override;
     void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) override;
+    void onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile) override;
     void onFolderAdded(const QString& folder, bool recursive) override;
     void onFolderDeleted(const QString& folder) override;
     void onFolderRenamed(const QString& oldFolder, const QString& newFolder) override;
@@ -70,6 +71,7 @@ public:
     void fileRemoved(const QString& folder, const QString& fileName);
     void fileRenamed(const QString& oldFolder, const QString& oldName, const QString& newFolder,
                      const QString& newName, const QDateTime& modified);
+    // A move the program made, its sidecar carried already.
     void fileMoved(const QString& oldFolder, const QString& oldName, const QString& newFolder,
                    const QString& newName, const QDateTime& modified);
     void folderMoved(const QString& source, const QString& destination);
@@ -95,6 +97,8 @@ public:
 
 private:
     void submit(const ReconcileRequest& request) const;
+    void submitRename(const QString& oldFolder, const QString& oldName, const QString& newFolder,
+                      const QString& newName, const QDateTime& modified, bool movedByProgram);
     static bool isMediaFile(const QString& name);
 
     bool disabled_;

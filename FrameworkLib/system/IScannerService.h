@@ -21,6 +21,9 @@ public:
     virtual void onFileChanged(const FilePathString& file) = 0;
     virtual void onFileDeleted(const FilePathString& file) = 0;
     virtual void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) = 0;
+    // A move or rename the program made itself, the file's sidecar carried
+    // with it already: nothing else may carry that sidecar again.
+    virtual void onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile) = 0;
     virtual void onFolderAdded(const QString& folder, bool flag) = 0;
     virtual void onFolderDeleted(const QString& folder) = 0;
     virtual void onFolderRenamed(const QString& oldFolder, const QString& newFolder) = 0;

@@ -84,6 +84,12 @@ void Scanner::onFileRenamed(const FilePathString& oldFile, const FilePathString&
         s->onFileRenamed(oldFile, newFile);
 }
 
+void Scanner::onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile) const
+{
+    if (IScannerService* s = target())
+        s->onFileMovedByProgram(oldFile, newFile);
+}
+
 void Scanner::onFolderAdded(const QString& folder, bool flag) const
 {
     if (IScannerService* s = target())

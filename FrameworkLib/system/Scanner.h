@@ -32,6 +32,7 @@ public:
     void onFileChanged(const FilePathString& file) const;
     void onFileDeleted(const FilePathString& file) const;
     void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) const;
+    void onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile) const;
     void onFolderAdded(const QString& folder, bool flag) const;
     void onFolderDeleted(const QString& folder) const;
     void onFolderRenamed(const QString& oldFolder, const QString& newFolder) const;

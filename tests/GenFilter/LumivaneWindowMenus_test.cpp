@@ -29,6 +29,7 @@
 #include "CopySettingsDialog.h"
 #include "EditWatermarks.h"
 #include "FourCharCode.h"
+#include "MediaCache.h"
 #include "MediaParams.h"
 #include "Notification.h"
 #include "NotificationManager.h"
@@ -764,6 +765,23 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     // Every thread that could find a white or load the profiles is held.
     HeldBackgroundPool held;
     HeldThreadPool heldGlobal;
+    // A render of these images (the source's new facts bring one) would ask
+    // for its camera's profile on a cache thread, and a wait there for the
+    // load runs the load itself: the cache keeps off the folder meanwhile.
+    struct RendersKeptOff
+    {
+        explicit RendersKeptOff(const QString& folder)
+        {
+            bool aborted = false;
+            MediaCache::instance()->lockFolder(folder, aborted);
+        }
+        ~RendersKeptOff() { release(); }
+        void release()
+        {
+            bool aborted = false;
+            MediaCache::instance()->lockFolder(QString(), aborted);
+        }
+    } rendersKeptOff(folder.path());
     profiles.initialize(profileFolder.path());
     ASSERT_FALSE(profiles.isLoaded());
     if (copyWhileHeld) {
@@ -781,6 +799,7 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
 
     heldGlobal.release();
     held.release();
+    rendersKeptOff.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return tungsten->params().value(kExposure).toDouble() == 0.5; }, 10000));
     EXPECT_NEAR(tungsten->params().value(kTemperature).toDouble(), 57.718, 0.1);
     EXPECT_NEAR(tungsten->params().value(kTint).toDouble(), 15.862, 0.1);

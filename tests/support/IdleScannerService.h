@@ -14,6 +14,7 @@ public:
     void onFileChanged(const FilePathString&) override {}
     void onFileDeleted(const FilePathString&) override {}
     void onFileRenamed(const FilePathString&, const FilePathString&) override {}
+    void onFileMovedByProgram(const FilePathString&, const FilePathString&) override {}
     void onFolderAdded(const QString&, bool) override {}
     void onFolderDeleted(const QString&) override {}
     void onFolderRenamed(const QString&, const QString&) override {}

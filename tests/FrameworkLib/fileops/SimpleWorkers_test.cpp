@@ -1,7 +1,9 @@
 // Copying and moving planned files with their sidecars, over real folders.
 #include "FileBatch.h"
 #include "FileManager.h"
+#include "FileSystemWatcher.h"
 #include "MetaDataIO.h"
+#include "OwnWriteRegistry.h"
 #include "PathLock.h"
 #include "SimpleCopyThreadWorker.h"
 #include "SimpleMoveThreadWorker.h"
@@ -14,6 +16,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -187,6 +190,30 @@ TEST(SimpleMoveThreadWorker, MovesRenamesAndTakesProductSidecarsAlong)
     EXPECT_EQ(readFile(dir.path() + "/out/Lumivane Software/Lumivane X7/IMG.CR2.lumivanex7"), "shared");
     EXPECT_EQ(readFile(in + "/c.jpg"), "c");
     EXPECT_FALSE(anyTemporaryLeft(dir.path()));
+}
+
+TEST(SimpleMoveThreadWorker, ARenameMadeUnderTheWindowsManagerIsNotTakenForSomeoneElses)
+{
+    QTemporaryDir dir;
+    const QString in = QDir::cleanPath(dir.path()) + "/in";
+    writeFile(in + "/a.jpg", "a");
+    writeFile(in + "/Lumivane Software/Lumivane X7/a.jpg.lumivanex7", "edit of a");
+    const auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    {
+        FileManager manager(FileOpAllKinds, watcher);
+        auto batch = batchInto(in);
+        batch->deleteOriginals = true;
+        const Outcome outcome =
+            run(FileManager::createCopyOrMove({{QFileInfo(in + "/a.jpg"), in + "/b.jpg"}}, batch));
+        EXPECT_EQ(outcome.failed, 0);
+    }
+    EXPECT_EQ(readFile(in + "/Lumivane Software/Lumivane X7/b.jpg.lumivanex7"), "edit of a");
+    // The watcher skips the events of every path the rename touched.
+    OwnWriteRegistry& own = OwnWriteRegistry::instance();
+    for (const QString& path : {in + "/a.jpg", in + "/b.jpg", in + "/Lumivane Software/Lumivane X7/a.jpg.lumivanex7",
+                                in + "/Lumivane Software/Lumivane X7/b.jpg.lumivanex7"})
+        EXPECT_TRUE(own.contains(path, before)) << path.toStdString();
 }
 
 } // namespace

@@ -404,3 +404,49 @@ TEST_F(ScanningServiceCatalogTest, TheProgramsSidecarWriterWritesTheItemThePoolH
     const QJsonDocument tags = QJsonDocument::fromJson(exiftool.readAllStandardOutput());
     EXPECT_EQ(tags.array().first().toObject().value("Rating").toInt(), 3) << tags.toJson().toStdString();
 }
+
+TEST_F(ScanningServiceCatalogTest, ASidecarIsCarriedOnlyWhenTheProgramDidNotCarryItAlready)
+{
+    static XMPLibInitContainer xmp;
+    const QByteArray packet = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+                              R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+                              R"(rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt>)"
+                              R"(<rdf:li xml:lang="x-default">Harbour</rdf:li></rdf:Alt></dc:title>)"
+                              R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return QDir().mkpath(QFileInfo(file).path()) && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString own = QStringLiteral("Lumivane Software/Lumivane X7/");
+    ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "red"));
+    ASSERT_TRUE(write(path(own + "a.jpg.lumivanex7"), packet));
+    ASSERT_TRUE(makeTestJpeg(path("IMG.JPG"), "green"));
+    // A base-name sidecar, which other files of the folder (IMG.CR2) may read.
+    ASSERT_TRUE(write(path("IMG.xmp"), packet));
+    start();
+    ASSERT_TRUE(rescanUntil({"IMG.JPG", "a.jpg"}));
+
+    // Renamed outside the program: its sidecar stays behind until the
+    // reconciler carries it.
+    ASSERT_TRUE(QFile::rename(path("a.jpg"), path("b.jpg")));
+    Scanner().onFileRenamed(FilePathString(path("a.jpg")), FilePathString(path("b.jpg")));
+    // Renamed by the program, which left the base-name sidecar for the
+    // others and gave the photo a copy of its own.
+    ASSERT_TRUE(QFile::rename(path("IMG.JPG"), path("New.JPG")));
+    ASSERT_TRUE(write(path(own + "New.JPG.lumivanex7"), packet));
+    Scanner().onFileMovedByProgram(FilePathString(path("IMG.JPG")), FilePathString(path("New.JPG")));
+
+    EXPECT_TRUE(waitFor([&] {
+        const QHash<QString, QString> now = files();
+        return now.contains("b.jpg") && now.contains("New.JPG") && now.size() == 2;
+    }, 20000)) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return read(path(own + "b.jpg.lumivanex7")) == packet; }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(path(own + "a.jpg.lumivanex7")));
+    EXPECT_EQ(read(path("IMG.xmp")), packet);
+    EXPECT_EQ(read(path(own + "New.JPG.lumivanex7")), packet);
+    EXPECT_FALSE(QFileInfo::exists(path(own + "New.JPG.lumivanex7.displaced")));
+}

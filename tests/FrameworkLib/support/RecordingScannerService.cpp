@@ -43,6 +43,11 @@ void RecordingScannerService::onFileRenamed(const FilePathString& oldFile, const
     record(QStringLiteral("fileRenamed %1 %2").arg(oldFile.toString(), newFile.toString()));
 }
 
+void RecordingScannerService::onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile)
+{
+    record(QStringLiteral("fileMovedByProgram %1 %2").arg(oldFile.toString(), newFile.toString()));
+}
+
 void RecordingScannerService::onFolderAdded(const QString& folder, bool flag)
 {
     record(QStringLiteral("folderAdded %1%2").arg(folder, flag ? QString() : QStringLiteral(" (plain)")));

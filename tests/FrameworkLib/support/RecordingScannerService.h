@@ -18,6 +18,7 @@ public:
     void onFileChanged(const FilePathString& file) override;
     void onFileDeleted(const FilePathString& file) override;
     void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) override;
+    void onFileMovedByProgram(const FilePathString& oldFile, const FilePathString& newFile) override;
     void onFolderAdded(const QString& folder, bool flag) override;
     void onFolderDeleted(const QString& folder) override;
     void onFolderRenamed(const QString& oldFolder, const QString& newFolder) override;
