@@ -7,12 +7,12 @@
 #include "DBQueryMode.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <atomic>
 
@@ -41,6 +41,15 @@ public:
     QVector<QList<QVariant>> pendingRows;
     QMutex rowsMutex;
     QAtomicInt ref { 1 };
+    // The thread whose steps wait in held until released (null: none).
+    QThread* holder = nullptr;
+    struct HeldStep
+    {
+        QObject* watcher;
+        DBQueryCallOutEvent::Kind kind;
+        bool hasResults;
+    };
+    QVector<HeldStep> held;
 
     void setStatements(const QStringList& list)
     {
@@ -50,13 +59,29 @@ public:
             mode |= queryModeOf(statement);
     }
 
-    // Mutex held.
+    // Mutex held. A step from another thread than the holder's (a cancel)
+    // sends the held ones first, so that each watcher hears them in order.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
+        const bool holding = holder && holder == QThread::currentThread();
+        if (!holding)
+            sendHeld();
         for (const auto& watcher : qAsConst(watchers)) {
-            if (watcher.second & (1 << kind))
+            if (!(watcher.second & (1 << kind)))
+                continue;
+            if (holding)
+                held.append({ watcher.first, kind, hasResults });
+            else
                 postTo(watcher.first, kind, hasResults);
         }
+    }
+
+    // Mutex held.
+    void sendHeld()
+    {
+        for (const HeldStep& step : qAsConst(held))
+            postTo(step.watcher, step.kind, step.hasResults);
+        held.clear();
     }
 
     // Runs the direct statements as the logic picks them; false when one
@@ -101,7 +126,7 @@ public:
 
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
-        QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(this, kind, hasResults));
+        DBQueryCallOutEvent::post(this, watcher, kind, hasResults);
     }
 };
 
@@ -356,7 +381,8 @@ bool DBQuery::fetch(FetchMode mode)
     // Rows are read straight into the lists the watcher gets: a record a row
     // would copy every value (and every column's name) once more.
     QVector<QList<QVariant>> batch;
-    auto deliver = [this, &batch] {
+    bool more = false;
+    auto deliver = [this, &batch, &more] {
         QMutexLocker lock(&d->mutex);
         QMutexLocker rowsLock(&d->rowsMutex);
         if (d->pendingRows.isEmpty())
@@ -365,9 +391,12 @@ bool DBQuery::fetch(FetchMode mode)
             d->pendingRows += batch;
         batch.clear();
         d->post(DBQueryCallOutEvent::ResultsAvailable);
+        // A batch with more to come goes out at once; the last one waits
+        // for the end of the extraction.
+        if (more)
+            d->sendHeld();
     };
     const int columns = d->current.record().count();
-    bool more = false;
     bool failed = false;
     for (;;) {
         if (!d->fetching.exchange(true)) {
@@ -536,6 +565,24 @@ void DBQuery::removeWatcher(QObject* watcher)
         if (d->watchers.at(i).first == watcher)
             d->watchers.removeAt(i);
     }
+    for (int i = d->held.size() - 1; i >= 0; --i) {
+        if (d->held.at(i).watcher == watcher)
+            d->held.removeAt(i);
+    }
+}
+
+void DBQuery::holdCallOuts()
+{
+    QMutexLocker lock(&d->mutex);
+    d->sendHeld();
+    d->holder = QThread::currentThread();
+}
+
+void DBQuery::sendCallOuts()
+{
+    QMutexLocker lock(&d->mutex);
+    d->holder = nullptr;
+    d->sendHeld();
 }
 
 QVector<QList<QVariant>> DBQuery::takeResults()

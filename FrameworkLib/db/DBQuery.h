@@ -100,6 +100,12 @@ public:
     static constexpr int kEveryCallOut = 0x7f;
     void addWatcher(QObject* watcher, int kinds = kEveryCallOut);
     void removeWatcher(QObject* watcher);
+    // The steps this thread takes from here wait and reach the watchers
+    // together at sendCallOuts(), each watcher woken once for a short read;
+    // a batch of rows with more to come, or a step from another thread,
+    // sends them at once.
+    void holdCallOuts();
+    void sendCallOuts();
     QVector<QList<QVariant>> takeResults();
 
 private:

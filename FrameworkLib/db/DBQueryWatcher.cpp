@@ -2,6 +2,7 @@
 
 #include "DBQueryCallOutEvent.h"
 
+#include <QPointer>
 #include <QThread>
 
 DBQueryWatcher::DBQueryWatcher(QObject* parent)
@@ -55,28 +56,35 @@ bool DBQueryWatcher::event(QEvent* event)
     auto* callOut = static_cast<DBQueryCallOutEvent*>(event);
     if (callOut->query() != m_query.identity() || thread() != QThread::currentThread())
         return true;
-    switch (callOut->kind()) {
-    case DBQueryCallOutEvent::Started:
-        emit started();
-        break;
-    case DBQueryCallOutEvent::Finished:
-        emit finished(callOut->hasResults());
-        break;
-    case DBQueryCallOutEvent::Canceled:
-        emit canceled();
-        break;
-    case DBQueryCallOutEvent::ResultsAvailable:
-        emit resultsAvailable(m_query.takeResults());
-        break;
-    case DBQueryCallOutEvent::ResultsFetched:
-        emit resultsFetched();
-        break;
-    case DBQueryCallOutEvent::Commited:
-        emit commited();
-        break;
-    case DBQueryCallOutEvent::Failed:
-        emit failed();
-        break;
+    // A slot may delete the watcher or move it to another query: the steps
+    // left are then nobody's.
+    const QPointer<DBQueryWatcher> alive(this);
+    for (const DBQueryCallOutEvent::Step& step : callOut->takeSteps()) {
+        if (!alive || callOut->query() != m_query.identity())
+            break;
+        switch (step.kind) {
+        case DBQueryCallOutEvent::Started:
+            emit started();
+            break;
+        case DBQueryCallOutEvent::Finished:
+            emit finished(step.hasResults);
+            break;
+        case DBQueryCallOutEvent::Canceled:
+            emit canceled();
+            break;
+        case DBQueryCallOutEvent::ResultsAvailable:
+            emit resultsAvailable(m_query.takeResults());
+            break;
+        case DBQueryCallOutEvent::ResultsFetched:
+            emit resultsFetched();
+            break;
+        case DBQueryCallOutEvent::Commited:
+            emit commited();
+            break;
+        case DBQueryCallOutEvent::Failed:
+            emit failed();
+            break;
+        }
     }
     return true;
 }
