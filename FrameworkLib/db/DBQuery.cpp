@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 class DBQueryData
@@ -60,28 +61,30 @@ public:
     }
 
     // Mutex held. A step from another thread than the holder's (a cancel)
-    // sends the held ones first, so that each watcher hears them in order.
+    // goes out at once, after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
-        const bool holding = holder && holder == QThread::currentThread();
-        if (!holding)
-            sendHeld();
         for (const auto& watcher : qAsConst(watchers)) {
-            if (!(watcher.second & (1 << kind)))
-                continue;
-            if (holding)
+            if (watcher.second & (1 << kind))
                 held.append({ watcher.first, kind, hasResults });
-            else
-                postTo(watcher.first, kind, hasResults);
         }
+        if (!holder || holder != QThread::currentThread())
+            sendHeld();
     }
 
-    // Mutex held.
+    // Mutex held. Each watcher's steps in a row, so that they share one event.
     void sendHeld()
     {
-        for (const HeldStep& step : qAsConst(held))
-            postTo(step.watcher, step.kind, step.hasResults);
-        held.clear();
+        while (!held.isEmpty()) {
+            QObject* const watcher = held.first().watcher;
+            for (const HeldStep& step : qAsConst(held)) {
+                if (step.watcher == watcher)
+                    postTo(watcher, step.kind, step.hasResults);
+            }
+            held.erase(std::remove_if(held.begin(), held.end(),
+                                      [watcher](const HeldStep& step) { return step.watcher == watcher; }),
+                       held.end());
+        }
     }
 
     // Runs the direct statements as the logic picks them; false when one
