@@ -22,7 +22,7 @@ bool DBReader::queueQueryGroup(const DBQueryGroup& group)
     while (at < m_queue.size() && m_queue.at(at).priority <= group.priority)
         ++at;
     m_queue.insert(at, group);
-    invokeIfIdle(false);
+    invokeIfIdle();
     return true;
 }
 
