@@ -4,7 +4,9 @@
 #include "CatalogErrorLog.h"
 #include "DBConnection.h"
 #include "DBThreadController.h"
+#include "DBUtil.h"
 #include "LogToConsole.h"
+#include "ThreadHeapReserve.h"
 
 #include <QMetaObject>
 #include <QSqlError>
@@ -69,6 +71,21 @@ void DBThread::attachSecondaryDatabase(DBConnection* connection, const QString& 
     m_secondaryTemplate.present = true;
 }
 
+namespace {
+
+// How far the connection's page cache may grow: a cache size in pages, or
+// with a minus sign in KiB. Each page carries SQLite's own header besides.
+size_t pageCacheBytes(QSqlDatabase& database, int cacheSize)
+{
+    int pageSize = 0;
+    if (!DBUtil::getDBOperationParam(database, QStringLiteral("page_size"), pageSize) || pageSize <= 0)
+        return 0;
+    const size_t pages = cacheSize >= 0 ? size_t(cacheSize) : size_t(-qint64(cacheSize)) * 1024 / size_t(pageSize);
+    return pages * (size_t(pageSize) + 512);
+}
+
+} // namespace
+
 void DBThread::run()
 {
     if (!m_template.present)
@@ -85,8 +102,10 @@ void DBThread::run()
     bool opened = m_connection->open();
     if (opened && m_secondaryConnection)
         opened = m_secondaryConnection->open();
-    if (opened)
+    if (opened) {
+        ThreadHeapReserve::reserve(pageCacheBytes(m_connection->database(), m_template.params.cache_size));
         exec();
+    }
     emit aboutToFinish();
     releaseConnections();
 }
