@@ -60,15 +60,16 @@ public:
             mode |= queryModeOf(statement);
     }
 
-    // Mutex held. A step from another thread than the holder's (a cancel)
-    // goes out at once, after the held ones.
+    // Mutex held. The start, which tells that the query is under way, and a
+    // step from another thread than the holder's (a cancel) go out at once,
+    // after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
         for (const auto& watcher : qAsConst(watchers)) {
             if (watcher.second & (1 << kind))
                 held.append({ watcher.first, kind, hasResults });
         }
-        if (!holder || holder != QThread::currentThread())
+        if (!holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started)
             sendHeld();
     }
 
@@ -531,10 +532,12 @@ void DBQuery::cancel()
     d->post(DBQueryCallOutEvent::Canceled);
 }
 
-void DBQuery::addWatcher(QObject* watcher, int kinds)
+void DBQuery::addWatcher(QObject* watcher, int kinds, int caughtUp)
 {
+    if (caughtUp < 0)
+        caughtUp = kinds;
     const auto post = [&](DBQueryCallOutEvent::Kind kind, bool hasResults) {
-        if (kinds & (1 << kind))
+        if (caughtUp & (1 << kind))
             d->postTo(watcher, kind, hasResults);
     };
     QMutexLocker lock(&d->mutex);
@@ -571,6 +574,15 @@ void DBQuery::removeWatcher(QObject* watcher)
     for (int i = d->held.size() - 1; i >= 0; --i) {
         if (d->held.at(i).watcher == watcher)
             d->held.removeAt(i);
+    }
+}
+
+void DBQuery::setWatcherKinds(QObject* watcher, int kinds)
+{
+    QMutexLocker lock(&d->mutex);
+    for (auto& entry : d->watchers) {
+        if (entry.first == watcher)
+            entry.second = kinds;
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "DBQueryCallOutEvent.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
 
 DBQueryWatcher::DBQueryWatcher(QObject* parent)
     : QObject(parent)
+    , m_liveKinds(m_kinds & ~(1 << DBQueryCallOutEvent::Started))
 {
 }
 
@@ -29,10 +31,11 @@ DBQueryWatcher::DBQueryWatcher(const DBQuery& query, QObject* parent)
 
 DBQueryWatcher::DBQueryWatcher(const DBQuery& query, Hearing hearing, QObject* parent)
     : QObject(parent)
-    , m_query(query)
     , m_kinds(kindsHeard(hearing))
+    , m_liveKinds(m_kinds & ~(1 << DBQueryCallOutEvent::Started))
+    , m_query(query)
 {
-    m_query.addWatcher(this, m_kinds);
+    m_query.addWatcher(this, m_liveKinds, m_kinds);
 }
 
 DBQueryWatcher::~DBQueryWatcher()
@@ -46,7 +49,16 @@ void DBQueryWatcher::setQuery(const DBQuery& query)
         return;
     m_query.removeWatcher(this);
     m_query = query;
-    m_query.addWatcher(this, m_kinds);
+    m_query.addWatcher(this, m_liveKinds, m_kinds);
+}
+
+void DBQueryWatcher::connectNotify(const QMetaMethod& signal)
+{
+    const int started = 1 << DBQueryCallOutEvent::Started;
+    if (signal != QMetaMethod::fromSignal(&DBQueryWatcher::started) || !(m_kinds & started) || (m_liveKinds & started))
+        return;
+    m_liveKinds |= started;
+    m_query.setWatcherKinds(this, m_liveKinds);
 }
 
 bool DBQueryWatcher::event(QEvent* event)

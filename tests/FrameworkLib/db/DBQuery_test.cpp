@@ -194,8 +194,9 @@ TEST_F(DBQueryTest, AWatcherOfTheOutcomeHearsOnlyTheEnd)
 
 // Steps held by the thread that runs the query reach each watcher in one
 // event, in the order they were taken, once sent: a short read wakes the
-// watcher's thread once. Rows with more to come, or a step from another
-// thread, send what is held at once.
+// thread of a watcher that does not listen to the start once. The start
+// reaches those that listen at once; rows with more to come, or a step from
+// another thread, send what is held at once.
 TEST_F(DBQueryTest, HeldStepsReachTheWatcherTogetherInOrder)
 {
     struct Case {
@@ -207,7 +208,7 @@ TEST_F(DBQueryTest, HeldStepsReachTheWatcherTogetherInOrder)
         int eventsAfterSend;
     };
     const QList<Case> cases {
-        { "a short read", 1000, false, {}, { "q:started", "q:finished(rows)", "q:fetched" }, 1 },
+        { "a short read", 1000, false, { "q:started" }, { "q:started", "q:finished(rows)", "q:fetched" }, 1 },
         { "rows in batches", 2, false, { "q:started", "q:finished(rows)" },
           { "q:started", "q:finished(rows)", "q:fetched" }, 2 },
         { "canceled from another thread", 1000, true, { "q:started", "q:finished(rows)", "q:canceled" },
