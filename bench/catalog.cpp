@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -331,6 +332,14 @@ void BM_CatalogColdOpen(benchmark::State& state)
     }
 }
 
+// Processor time of all the process's threads.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Each iteration runs search(i) for every one of count terms and is timed as
 // a whole; the milliseconds of each single search of the last pass come back.
 // A first pass runs outside the timing and is reported apart: it also times
@@ -341,9 +350,11 @@ std::vector<double> timeSearches(benchmark::State& state, int count, Search sear
 {
     QElapsedTimer first;
     first.start();
+    const double firstCpu = processCpuMs();
     for (int i = 0; i < count; ++i)
         search(i);
     state.counters["first_pass_ms"] = first.nsecsElapsed() / 1e6;
+    state.counters["first_pass_cpu_ms"] = processCpuMs() - firstCpu;
     std::vector<double> ms;
     for (auto _ : state) {
         ms.clear();
@@ -396,10 +407,18 @@ void BM_CatalogSearch(benchmark::State& state)
     reportSearches(state, ms, rows, terms.size());
 }
 
+// The same statement straight through sqlite3 on one connection, at
+// SQLite's own page cache (argument 0) or at the catalog's (1): a larger
+// cache costs its first pages and saves the later reads.
 void BM_BareSqliteSearch(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(catalogFile()).constData(), &db);
+    if (state.range(0) == 1) {
+        const QByteArray pragma =
+            QByteArrayLiteral("PRAGMA cache_size=") + QByteArray::number(DBOperationParams::catalogParams().cache_size);
+        sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    }
     registerTokenizer(db, 1);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?1", -1, &s, nullptr);
@@ -423,7 +442,13 @@ BENCHMARK(BM_CatalogAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_BareSqliteAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogColdOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSqliteSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteSearch)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

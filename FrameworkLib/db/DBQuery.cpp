@@ -7,13 +7,14 @@
 #include "DBQueryMode.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 class DBQueryData
@@ -41,6 +42,15 @@ public:
     QVector<QList<QVariant>> pendingRows;
     QMutex rowsMutex;
     QAtomicInt ref { 1 };
+    // The thread whose steps wait in held until released (null: none).
+    QThread* holder = nullptr;
+    struct HeldStep
+    {
+        QObject* watcher;
+        DBQueryCallOutEvent::Kind kind;
+        bool hasResults;
+    };
+    QVector<HeldStep> held;
 
     void setStatements(const QStringList& list)
     {
@@ -50,12 +60,31 @@ public:
             mode |= queryModeOf(statement);
     }
 
-    // Mutex held.
+    // Mutex held. The start, which tells that the query is under way, and a
+    // step from another thread than the holder's (a cancel) go out at once,
+    // after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
         for (const auto& watcher : qAsConst(watchers)) {
             if (watcher.second & (1 << kind))
-                postTo(watcher.first, kind, hasResults);
+                held.append({ watcher.first, kind, hasResults });
+        }
+        if (!holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started)
+            sendHeld();
+    }
+
+    // Mutex held. Each watcher's steps in a row, so that they share one event.
+    void sendHeld()
+    {
+        while (!held.isEmpty()) {
+            QObject* const watcher = held.first().watcher;
+            for (const HeldStep& step : qAsConst(held)) {
+                if (step.watcher == watcher)
+                    postTo(watcher, step.kind, step.hasResults);
+            }
+            held.erase(std::remove_if(held.begin(), held.end(),
+                                      [watcher](const HeldStep& step) { return step.watcher == watcher; }),
+                       held.end());
         }
     }
 
@@ -101,7 +130,7 @@ public:
 
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
-        QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(this, kind, hasResults));
+        DBQueryCallOutEvent::post(this, watcher, kind, hasResults);
     }
 };
 
@@ -356,7 +385,8 @@ bool DBQuery::fetch(FetchMode mode)
     // Rows are read straight into the lists the watcher gets: a record a row
     // would copy every value (and every column's name) once more.
     QVector<QList<QVariant>> batch;
-    auto deliver = [this, &batch] {
+    bool more = false;
+    auto deliver = [this, &batch, &more] {
         QMutexLocker lock(&d->mutex);
         QMutexLocker rowsLock(&d->rowsMutex);
         if (d->pendingRows.isEmpty())
@@ -365,9 +395,12 @@ bool DBQuery::fetch(FetchMode mode)
             d->pendingRows += batch;
         batch.clear();
         d->post(DBQueryCallOutEvent::ResultsAvailable);
+        // A batch with more to come goes out at once; the last one waits
+        // for the end of the extraction.
+        if (more)
+            d->sendHeld();
     };
     const int columns = d->current.record().count();
-    bool more = false;
     bool failed = false;
     for (;;) {
         if (!d->fetching.exchange(true)) {
@@ -499,10 +532,12 @@ void DBQuery::cancel()
     d->post(DBQueryCallOutEvent::Canceled);
 }
 
-void DBQuery::addWatcher(QObject* watcher, int kinds)
+void DBQuery::addWatcher(QObject* watcher, int kinds, int caughtUp)
 {
+    if (caughtUp < 0)
+        caughtUp = kinds;
     const auto post = [&](DBQueryCallOutEvent::Kind kind, bool hasResults) {
-        if (kinds & (1 << kind))
+        if (caughtUp & (1 << kind))
             d->postTo(watcher, kind, hasResults);
     };
     QMutexLocker lock(&d->mutex);
@@ -536,6 +571,33 @@ void DBQuery::removeWatcher(QObject* watcher)
         if (d->watchers.at(i).first == watcher)
             d->watchers.removeAt(i);
     }
+    for (int i = d->held.size() - 1; i >= 0; --i) {
+        if (d->held.at(i).watcher == watcher)
+            d->held.removeAt(i);
+    }
+}
+
+void DBQuery::setWatcherKinds(QObject* watcher, int kinds)
+{
+    QMutexLocker lock(&d->mutex);
+    for (auto& entry : d->watchers) {
+        if (entry.first == watcher)
+            entry.second = kinds;
+    }
+}
+
+void DBQuery::holdCallOuts()
+{
+    QMutexLocker lock(&d->mutex);
+    d->sendHeld();
+    d->holder = QThread::currentThread();
+}
+
+void DBQuery::sendCallOuts()
+{
+    QMutexLocker lock(&d->mutex);
+    d->holder = nullptr;
+    d->sendHeld();
 }
 
 QVector<QList<QVariant>> DBQuery::takeResults()

@@ -98,8 +98,18 @@ public:
     void cancel();
     // kinds: the call-outs the watcher takes, bits of 1 << DBQueryCallOutEvent::Kind.
     static constexpr int kEveryCallOut = 0x7f;
-    void addWatcher(QObject* watcher, int kinds = kEveryCallOut);
+    // The steps that already happened reach the watcher at once, of the
+    // kinds in caughtUp (-1: kinds), and from then on those in kinds.
+    void addWatcher(QObject* watcher, int kinds = kEveryCallOut, int caughtUp = -1);
+    // The kinds the watcher takes from now on.
+    void setWatcherKinds(QObject* watcher, int kinds);
     void removeWatcher(QObject* watcher);
+    // The steps this thread takes from here, but the start, wait and reach
+    // the watchers together at sendCallOuts(), each watcher woken once for a
+    // short read; a batch of rows with more to come, or a step from another
+    // thread, sends them at once.
+    void holdCallOuts();
+    void sendCallOuts();
     QVector<QList<QVariant>> takeResults();
 
 private:

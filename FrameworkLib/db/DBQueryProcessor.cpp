@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QTimer>
 
 #include <chrono>
 
@@ -12,8 +13,15 @@ DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
     : m_thread(thread)
 {
     qRegisterMetaType<DBQuery>("DBQuery");
+    // A timer the thread starts for itself wakes nothing: a posted call
+    // would write to the thread's own wake-up descriptor, twice a group.
+    m_nextTurn = new QTimer(this);
+    m_nextTurn->setSingleShot(true);
+    m_nextTurn->setInterval(0);
+    connect(m_nextTurn, &QTimer::timeout, this, &DBQueryProcessor::extract);
     moveToThread(thread.get());
     connect(thread.get(), &QThread::started, this, &DBQueryProcessor::onThreadStarted);
+    connect(thread.get(), &DBThread::aboutToFinish, m_nextTurn, &QTimer::stop, Qt::DirectConnection);
     connect(thread.get(), &DBThread::aboutToFinish, this, &DBQueryProcessor::onAboutToFinish, Qt::DirectConnection);
     thread->setController(this);
 }
@@ -83,16 +91,15 @@ DBStatementCache DBQueryProcessor::connection()
     return m_ownConnection;
 }
 
-void DBQueryProcessor::invokeIfIdle(bool force)
+void DBQueryProcessor::invokeIfIdle()
 {
-    // Unforced calls come with the queue mutex held; forced ones from the
-    // thread itself, which is then not waiting.
-    if (!force && m_waiting) {
+    // Called with the queue mutex held.
+    if (m_waiting) {
         m_queued.wakeOne();
         return;
     }
     auto thread = m_thread.lock();
-    if (force || !thread || thread->isIdle())
+    if (!thread || thread->isIdle())
         QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
 }
 
@@ -166,7 +173,7 @@ int DBQueryProcessor::runQueryGroup(const DBQueryGroup& group)
     const int errors = execQueryGroup(group);
     // The next group runs on a later turn of the event loop, so cancels and
     // quit requests are seen between groups.
-    invokeIfIdle(true);
+    m_nextTurn->start();
     return errors;
 }
 

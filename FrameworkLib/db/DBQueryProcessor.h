@@ -12,6 +12,7 @@
 #include <memory>
 
 class DBThread;
+class QTimer;
 
 // Runs query groups one at a time on its database thread, one group per turn
 // of the thread's event loop. Subclasses order the queue and run the groups.
@@ -58,8 +59,8 @@ protected:
     int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();
     // Makes the thread take the queue's head: wakes it where it waits on the
-    // queue, else posts it an extract() when it is idle (or when forced).
-    void invokeIfIdle(bool force);
+    // queue, else posts it an extract() when it is idle. Queue mutex held.
+    void invokeIfIdle();
     void extractResults(DBQuery& query);
     void setThreadState(const QString& line);
     // How long the thread, finding the queue empty, waits for the next group
@@ -83,6 +84,8 @@ private:
     // or the thread to quit.
     void waitForNextGroup();
 
+    // Runs extract() on the next turn of the thread's loop.
+    QTimer* m_nextTurn = nullptr;
     QWaitCondition m_queued;
     bool m_waiting = false;
     int m_idleWaitMicroseconds = 0;

@@ -2,10 +2,13 @@
 
 #include "DBQueryCallOutEvent.h"
 
+#include <QMetaMethod>
+#include <QPointer>
 #include <QThread>
 
 DBQueryWatcher::DBQueryWatcher(QObject* parent)
     : QObject(parent)
+    , m_liveKinds(m_kinds & ~(1 << DBQueryCallOutEvent::Started))
 {
 }
 
@@ -28,10 +31,11 @@ DBQueryWatcher::DBQueryWatcher(const DBQuery& query, QObject* parent)
 
 DBQueryWatcher::DBQueryWatcher(const DBQuery& query, Hearing hearing, QObject* parent)
     : QObject(parent)
-    , m_query(query)
     , m_kinds(kindsHeard(hearing))
+    , m_liveKinds(m_kinds & ~(1 << DBQueryCallOutEvent::Started))
+    , m_query(query)
 {
-    m_query.addWatcher(this, m_kinds);
+    m_query.addWatcher(this, m_liveKinds, m_kinds);
 }
 
 DBQueryWatcher::~DBQueryWatcher()
@@ -45,7 +49,16 @@ void DBQueryWatcher::setQuery(const DBQuery& query)
         return;
     m_query.removeWatcher(this);
     m_query = query;
-    m_query.addWatcher(this, m_kinds);
+    m_query.addWatcher(this, m_liveKinds, m_kinds);
+}
+
+void DBQueryWatcher::connectNotify(const QMetaMethod& signal)
+{
+    const int started = 1 << DBQueryCallOutEvent::Started;
+    if (signal != QMetaMethod::fromSignal(&DBQueryWatcher::started) || !(m_kinds & started) || (m_liveKinds & started))
+        return;
+    m_liveKinds |= started;
+    m_query.setWatcherKinds(this, m_liveKinds);
 }
 
 bool DBQueryWatcher::event(QEvent* event)
@@ -55,28 +68,35 @@ bool DBQueryWatcher::event(QEvent* event)
     auto* callOut = static_cast<DBQueryCallOutEvent*>(event);
     if (callOut->query() != m_query.identity() || thread() != QThread::currentThread())
         return true;
-    switch (callOut->kind()) {
-    case DBQueryCallOutEvent::Started:
-        emit started();
-        break;
-    case DBQueryCallOutEvent::Finished:
-        emit finished(callOut->hasResults());
-        break;
-    case DBQueryCallOutEvent::Canceled:
-        emit canceled();
-        break;
-    case DBQueryCallOutEvent::ResultsAvailable:
-        emit resultsAvailable(m_query.takeResults());
-        break;
-    case DBQueryCallOutEvent::ResultsFetched:
-        emit resultsFetched();
-        break;
-    case DBQueryCallOutEvent::Commited:
-        emit commited();
-        break;
-    case DBQueryCallOutEvent::Failed:
-        emit failed();
-        break;
+    // A slot may delete the watcher or move it to another query: the steps
+    // left are then nobody's.
+    const QPointer<DBQueryWatcher> alive(this);
+    for (const DBQueryCallOutEvent::Step& step : callOut->takeSteps()) {
+        if (!alive || callOut->query() != m_query.identity())
+            break;
+        switch (step.kind) {
+        case DBQueryCallOutEvent::Started:
+            emit started();
+            break;
+        case DBQueryCallOutEvent::Finished:
+            emit finished(step.hasResults);
+            break;
+        case DBQueryCallOutEvent::Canceled:
+            emit canceled();
+            break;
+        case DBQueryCallOutEvent::ResultsAvailable:
+            emit resultsAvailable(m_query.takeResults());
+            break;
+        case DBQueryCallOutEvent::ResultsFetched:
+            emit resultsFetched();
+            break;
+        case DBQueryCallOutEvent::Commited:
+            emit commited();
+            break;
+        case DBQueryCallOutEvent::Failed:
+            emit failed();
+            break;
+        }
     }
     return true;
 }

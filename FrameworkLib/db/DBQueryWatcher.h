@@ -40,8 +40,13 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
-    DBQuery m_query;
+    // The kinds it hears.
     int m_kinds = DBQuery::kEveryCallOut;
+    // Those it is sent as they happen: the start only once started() has a
+    // receiver, so that a read nobody times wakes this thread once.
+    int m_liveKinds = 0;
+    DBQuery m_query;
 };

@@ -22,7 +22,7 @@ bool DBReader::queueQueryGroup(const DBQueryGroup& group)
     while (at < m_queue.size() && m_queue.at(at).priority <= group.priority)
         ++at;
     m_queue.insert(at, group);
-    invokeIfIdle(false);
+    invokeIfIdle();
     return true;
 }
 
@@ -32,6 +32,7 @@ int DBReader::execQueryGroup(const DBQueryGroup& group)
     int index = 0;
     for (; index < group.queries.size() && !isQuitting(); ++index) {
         DBQuery query = group.queries.at(index).first;
+        query.holdCallOuts();
         if (!query.prepare(connection())) {
             ++errors;
             query.markFailed();
@@ -41,6 +42,7 @@ int DBReader::execQueryGroup(const DBQueryGroup& group)
             query.markFailed();
         }
         query.reset();
+        query.sendCallOuts();
     }
     // Reads left when the thread started quitting are never run.
     for (; index < group.queries.size(); ++index) {

@@ -4,10 +4,15 @@
 #include "CatalogErrorLog.h"
 #include "DBConnection.h"
 #include "DBThreadController.h"
+#include "DBUtil.h"
 #include "LogToConsole.h"
+#include "ThreadHeapReserve.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSqlError>
+
+#include <algorithm>
 
 DBThread::DBThread(int kind, DBConnection* connection, const QString& name, QObject* parent)
     : QThread(parent)
@@ -69,6 +74,23 @@ void DBThread::attachSecondaryDatabase(DBConnection* connection, const QString& 
     m_secondaryTemplate.present = true;
 }
 
+namespace {
+
+// How far the connection's page cache may grow: a cache size in pages, or
+// with a minus sign in KiB, and no more pages than the file has. Each page
+// carries SQLite's own header besides.
+size_t pageCacheBytes(QSqlDatabase& database, int cacheSize, const QString& filePath)
+{
+    int pageSize = 0;
+    if (!DBUtil::getDBOperationParam(database, QStringLiteral("page_size"), pageSize) || pageSize <= 0)
+        return 0;
+    const size_t limit = cacheSize >= 0 ? size_t(cacheSize) : size_t(-qint64(cacheSize)) * 1024 / size_t(pageSize);
+    const size_t filePages = size_t(QFileInfo(filePath).size()) / size_t(pageSize);
+    return std::min(limit, filePages) * (size_t(pageSize) + 512);
+}
+
+} // namespace
+
 void DBThread::run()
 {
     if (!m_template.present)
@@ -85,8 +107,13 @@ void DBThread::run()
     bool opened = m_connection->open();
     if (opened && m_secondaryConnection)
         opened = m_secondaryConnection->open();
-    if (opened)
+    if (opened) {
+        // The threads that read fill their page cache from the whole file.
+        if (m_kind != Writer)
+            ThreadHeapReserve::reserve(
+                pageCacheBytes(m_connection->database(), m_template.params.cache_size, m_template.filePath));
         exec();
+    }
     emit aboutToFinish();
     releaseConnections();
 }

@@ -60,7 +60,7 @@ bool DBWriter::queueQueryGroup(const DBQueryGroup& group)
         for (const DBQueryGroup& chunk : chunks)
             m_queue.insert(at++, chunk);
     }
-    invokeIfIdle(false);
+    invokeIfIdle();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -37,6 +38,21 @@ protected:
     QSqlDatabase m_database;
     DBStatementCache m_cache;
     QueryRecorder m_recorder;
+};
+
+// Counts the events a watcher is sent.
+class EventCounter : public QObject
+{
+public:
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() >= QEvent::User)
+            ++events;
+        return false;
+    }
 };
 
 // The step function decides where a query ends: at the statement count it
@@ -174,6 +190,88 @@ TEST_F(DBQueryTest, AWatcherOfTheOutcomeHearsOnlyTheEnd)
         EXPECT_EQ(everything, c.everything);
         EXPECT_TRUE(query.reset());
     }
+}
+
+// Steps held by the thread that runs the query reach each watcher in one
+// event, in the order they were taken, once sent: a short read wakes the
+// thread of a watcher that does not listen to the start once. The start
+// reaches those that listen at once; rows with more to come, or a step from
+// another thread, send what is held at once.
+TEST_F(DBQueryTest, HeldStepsReachTheWatcherTogetherInOrder)
+{
+    struct Case {
+        const char* name;
+        int batchSize;
+        bool cancelElsewhere;
+        QStringList beforeSend;
+        QStringList afterSend;
+        int eventsAfterSend;
+    };
+    const QList<Case> cases {
+        { "a short read", 1000, false, { "q:started" }, { "q:started", "q:finished(rows)", "q:fetched" }, 1 },
+        { "rows in batches", 2, false, { "q:started", "q:finished(rows)" },
+          { "q:started", "q:finished(rows)", "q:fetched" }, 2 },
+        { "canceled from another thread", 1000, true, { "q:started", "q:finished(rows)", "q:canceled" },
+          { "q:started", "q:finished(rows)", "q:canceled" }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.log.clear();
+        m_recorder.rows = 0;
+        DBQuery query = m_recorder.watch(DBQuery(QStringLiteral("SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3")),
+                                         QStringLiteral("q"));
+        EventCounter counter;
+        DBQueryWatcher watcher(query);
+        watcher.installEventFilter(&counter);
+        query.setBatchSize(c.batchSize);
+        query.holdCallOuts();
+        ASSERT_TRUE(query.prepare(m_cache));
+        ASSERT_TRUE(query.exec({}));
+        if (c.cancelElsewhere) {
+            std::thread([query]() mutable { query.cancel(); }).join();
+        } else {
+            ASSERT_TRUE(query.beginExtraction());
+            while (query.fetch(DBQuery::FetchBatch)) {
+            }
+            ASSERT_TRUE(query.endExtraction());
+        }
+        deliver();
+        EXPECT_EQ(m_recorder.log, c.beforeSend);
+        query.sendCallOuts();
+        deliver();
+        EXPECT_EQ(m_recorder.log, c.afterSend);
+        EXPECT_EQ(m_recorder.rows, c.cancelElsewhere ? 0 : 3);
+        EXPECT_EQ(counter.events, c.eventsAfterSend);
+        query.reset();
+    }
+}
+
+// A watcher deleted by a slot of one of the steps of an event hears none of
+// the steps after it; a watcher beside it hears them all.
+TEST_F(DBQueryTest, AWatcherDeletedByItsOwnSlotHearsNoMore)
+{
+    DBQuery query(QStringLiteral("SELECT 1"));
+    auto doomed = new DBQueryWatcher(query);
+    QStringList heard;
+    QObject::connect(doomed, &DBQueryWatcher::started, [&] { heard << QStringLiteral("started"); });
+    QObject::connect(doomed, &DBQueryWatcher::finished, [&](bool) {
+        heard << QStringLiteral("finished");
+        delete doomed;
+    });
+    QObject::connect(doomed, &DBQueryWatcher::resultsFetched, [&] { heard << QStringLiteral("fetched"); });
+    m_recorder.watch(query, QStringLiteral("beside"));
+    query.holdCallOuts();
+    ASSERT_TRUE(query.prepare(m_cache));
+    ASSERT_TRUE(query.exec({}));
+    ASSERT_TRUE(query.beginExtraction());
+    while (query.fetch(DBQuery::FetchBatch)) {
+    }
+    ASSERT_TRUE(query.endExtraction());
+    query.sendCallOuts();
+    deliver();
+    EXPECT_EQ(heard, (QStringList { "started", "finished" }));
+    EXPECT_EQ(m_recorder.log, (QStringList { "beside:started", "beside:finished(rows)", "beside:fetched" }));
+    query.reset();
 }
 
 } // namespace
