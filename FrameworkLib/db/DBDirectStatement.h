@@ -21,7 +21,7 @@ public:
     DBDirectStatement& operator=(const DBDirectStatement&) = delete;
 
     bool isValid() const { return m_statement != nullptr; }
-    QString sql() const { return m_sql; }
+    const QString& sql() const { return m_sql; }
     QString errorText() const { return m_error; }
     // SQLite's extended result code of the last failure; 0 before one.
     int errorCode() const { return m_errorCode; }

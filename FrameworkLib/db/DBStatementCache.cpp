@@ -76,13 +76,25 @@ QString DBStatementCache::keyOf(const QString& sql)
 
 DBStatementCache::Data::~Data() = default;
 
+QVector<DBDirectStatement*>* DBStatementCache::freeListOf(const QString& sql)
+{
+    if (QVector<DBDirectStatement*>* list = d->freeByBuffer.value(sql.constData()))
+        return list;
+    QVector<DBDirectStatement*>*& list = d->freeByText[sql];
+    if (!list) {
+        d->freeLists.push_back(std::make_unique<QVector<DBDirectStatement*>>());
+        list = d->freeLists.back().get();
+    }
+    return list;
+}
+
 DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
 {
     if (!isOpen())
         return nullptr;
-    QVector<DBDirectStatement*>& free = d->freeDirect[sql];
-    if (!free.isEmpty())
-        return free.takeLast();
+    QVector<DBDirectStatement*>* free = freeListOf(sql);
+    if (!free->isEmpty())
+        return free->takeLast();
     auto statement = std::make_unique<DBDirectStatement>(DBUtil::sqliteHandle(d->database), sql);
     if (!statement->isValid()) {
         const QSqlError error(QString(), statement->errorText(), QSqlError::StatementError,
@@ -91,6 +103,7 @@ DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
                                          QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(sql, statement->errorText()));
         return nullptr;
     }
+    d->freeByBuffer.insert(statement->sql().constData(), free);
     d->direct.push_back(std::move(statement));
     return d->direct.back().get();
 }
@@ -100,12 +113,14 @@ void DBStatementCache::releaseDirect(DBDirectStatement* statement)
     if (!statement || !statement->isValid())
         return;
     statement->finish();
-    d->freeDirect[statement->sql()].append(statement);
+    freeListOf(statement->sql())->append(statement);
 }
 
 void DBStatementCache::finalizeDirect()
 {
     for (const auto& statement : d->direct)
         statement->finalize();
-    d->freeDirect.clear();
+    d->freeByBuffer.clear();
+    d->freeByText.clear();
+    d->freeLists.clear();
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     QString keyOf(const QString& sql);
+    QVector<DBDirectStatement*>* freeListOf(const QString& sql);
 
     struct Data : QSharedData
     {
@@ -53,7 +54,13 @@ private:
         // Each text as given, with its key.
         QHash<QString, QString> keys;
         std::vector<std::unique_ptr<DBDirectStatement>> direct;
-        QHash<QString, QVector<DBDirectStatement*>> freeDirect;
+        // The free direct statements of each text. A statement keeps the
+        // buffer of the text it was made from, so while it lives that
+        // buffer names its text alone: a query that passes the same string
+        // again is served without hashing the text.
+        std::vector<std::unique_ptr<QVector<DBDirectStatement*>>> freeLists;
+        QHash<QString, QVector<DBDirectStatement*>*> freeByText;
+        QHash<const void*, QVector<DBDirectStatement*>*> freeByBuffer;
         DBDeferredLinks* deferredLinks = nullptr;
         ~Data();
     };

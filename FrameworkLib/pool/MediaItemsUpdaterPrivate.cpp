@@ -3,6 +3,7 @@
 #include "DoubleVector2.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "OrderedUuid.h"
 #include "PoolItemsLock.h"
 
 namespace {
@@ -59,7 +60,8 @@ MediaItemsUpdaterPrivate::~MediaItemsUpdaterPrivate()
 
 MediaItemPtr MediaItemsUpdaterPrivate::newItem(const MediaFile& file)
 {
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), file.fileType(), 1, QSize(-1, -1));
+    // Ordered ids: a scan's new rows go in at the end of the id-keyed tables.
+    auto item = std::make_shared<ImageMediaItem>(OrderedUuid::create(), file.fileType(), 1, QSize(-1, -1));
     item->setMasterId(item->id());
     item->setMediaFile(file);
     item->setFolder(file.path().folder());

@@ -82,9 +82,10 @@ public:
     // At full speed (the fastest level or the initial overdrive) this many
     // files wait at the media-file scanner, so that it never waits for the
     // reconciler between two files, even while a busy machine keeps the
-    // reconciler from running for a while; slower levels send one file at a
-    // time.
-    static constexpr int kScansInFlightAtFullSpeed = 64;
+    // reconciler from running for a while (at a load of 30-60 on 15 cores,
+    // 64 left the readers idle between hand-offs); slower levels send one
+    // file at a time. A hot file asked for meanwhile waits behind these.
+    static constexpr int kScansInFlightAtFullSpeed = 256;
 
     explicit FileReconcilerThread(const QString& appVersion);
     // With the reader the media-file scanner reads files with.

@@ -138,9 +138,9 @@ TEST_F(DBDirectStatementTest, RunsAgainAfterARowOrAFailure)
 }
 
 // A connection's direct statements are made once per text: one released
-// is handed out again, two taken at once are two. A text that does not
-// prepare gives none. Before the connection closes they are freed, lent
-// out or not, so that it closes.
+// is handed out again, whichever string holds its text, two taken at once
+// are two. A text that does not prepare gives none. Before the connection
+// closes they are freed, lent out or not, so that it closes.
 TEST_F(DBDirectStatementTest, MadeOncePerTextAndFreedBeforeTheConnectionCloses)
 {
     const QString text = QStringLiteral("SELECT count(*) FROM T");
@@ -152,6 +152,23 @@ TEST_F(DBDirectStatementTest, MadeOncePerTextAndFreedBeforeTheConnectionCloses)
     m_cache.releaseDirect(first);
     EXPECT_EQ(m_cache.takeDirect(text), first);
     EXPECT_EQ(m_cache.takeDirect(QStringLiteral("SELECT FROM nowhere")), nullptr);
+
+    // Texts passed in strings of their own, made and dropped in turn (a
+    // freed string's memory is soon another's): each gets a statement of
+    // its own text, the same one each time once released.
+    const char* texts[] = { "SELECT count(*) FROM T WHERE Int > 1", "SELECT count(*) FROM T WHERE Int < 1" };
+    DBDirectStatement* madeFor[2] = { nullptr, nullptr };
+    for (int round = 0; round < 20; ++round) {
+        const int which = round % 2;
+        DBDirectStatement* statement = m_cache.takeDirect(QString::fromLatin1(texts[which]));
+        ASSERT_TRUE(statement);
+        EXPECT_EQ(statement->sql(), QLatin1String(texts[which])) << "round " << round;
+        if (!madeFor[which])
+            madeFor[which] = statement;
+        EXPECT_EQ(statement, madeFor[which]) << "round " << round;
+        m_cache.releaseDirect(statement);
+    }
+    EXPECT_NE(madeFor[0], madeFor[1]);
 
     m_cache.finalizeDirect();
     EXPECT_FALSE(first->isValid());
