@@ -907,22 +907,27 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
 }
 
-// A photograph whose own XMP holds a million and a half keywords keeps its
-// reader in the XMP parser, which nothing stops, longer than the shut-down
-// waits for the workers: the batch still ends with the interrupted code.
+// A photograph on a volume that stopped answering keeps its reader in the
+// opening of the file, which nothing stops, longer than the shut-down waits
+// for the workers: the batch still ends with the interrupted code.
 TEST_F(LumivaneBatch, SigtermWhileAReaderOutlastsTheShutdownWaitsStillEndsAsInterrupted)
 {
     makePhoto(in("photo.tif"), "64x48", 1);
-    writeSidecar(base().filePath("packet.xmp"), 3, 1500000, "k");
-    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-m", "-overwrite_original",
-                                                "-xmp<=" + base().filePath("packet.xmp"), in("photo.tif")}));
     addPreset("same.r1o", 0.0, "Same");
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert("LD_PRELOAD", LV_STALLED_OPEN_LIBRARY);
+    environment.insert("LV_STALLED_OPEN", "/in/photo.tif");
+    environment.insert("LV_STALLED_OPEN_SECONDS", "60");
+    // The sanitizer's runtime would otherwise insist on coming first.
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    process.setProcessEnvironment(environment);
     const QString out = base().filePath("out");
     ASSERT_NO_FATAL_FAILURE(startReading(out));
     QThread::msleep(500);
     ASSERT_EQ(process.state(), QProcess::Running) << "the reading ended before the signal";
     process.terminate(); // SIGTERM
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(40000)) << "the program waited for the stalled reader";
     const QString text = error();
     ASSERT_TRUE(log().contains("Global thread pool not empty on shutdown"))
         << "the reader ended within the waits: " << log().toStdString();
