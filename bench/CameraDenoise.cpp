@@ -32,12 +32,9 @@
 
 #include <cmath>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
-
-#include <unistd.h>
 
 namespace
 {
@@ -359,17 +356,6 @@ BENCHMARK(BM_CameraDenoiseOnDevice)->Arg(1024)->Arg(2048)->Arg(6000)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    // Idle OpenMP workers spin for milliseconds before they sleep. On a
-    // loaded machine that spinning takes the process's own share of the
-    // processors from its working threads, and the rows would time the
-    // spinning rather than the denoise; OpenCV's pool sleeps when idle. So
-    // the run starts again with sleeping workers, unless told otherwise.
-    if (!std::getenv("OMP_WAIT_POLICY"))
-    {
-        setenv("OMP_WAIT_POLICY", "passive", 1);
-        execv("/proc/self/exe", argv);
-        std::perror("bench_CameraDenoise: running again with OMP_WAIT_POLICY=passive failed");
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

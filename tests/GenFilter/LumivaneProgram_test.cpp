@@ -400,6 +400,38 @@ TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
     EXPECT_TRUE(sentinels().isEmpty());
 }
 
+// Idle OpenMP workers sleep at once unless the user chose otherwise: the
+// runtime prints the policy and spin count it took (OMP_DISPLAY_ENV=verbose).
+TEST_F(LumivaneProgram, IdleOpenMpWorkersSleepUnlessTheUserSetsTheirPolicy)
+{
+    const struct
+    {
+        const char* variable;
+        const char* value;
+        const char* taken;
+    } cases[] = {
+        { nullptr, nullptr, "GOMP_SPINCOUNT = '0'" },
+        { "OMP_WAIT_POLICY", "active", "OMP_WAIT_POLICY = 'ACTIVE'" },
+        { "GOMP_SPINCOUNT", "2500", "GOMP_SPINCOUNT = '2500'" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.taken);
+        QProcessEnvironment env = ChildProgram::environmentIn(root.path());
+        env.remove("OMP_WAIT_POLICY");
+        env.remove("GOMP_SPINCOUNT");
+        env.insert("OMP_DISPLAY_ENV", "verbose");
+        if (c.variable)
+            env.insert(c.variable, c.value);
+        process.setProcessEnvironment(env);
+        ASSERT_TRUE(runToEnd({"--help"}));
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString shown = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(shown.contains(c.taken)) << shown.toStdString();
+        // The runtime starts once.
+        EXPECT_EQ(shown.count("OPENMP DISPLAY ENVIRONMENT BEGIN"), 1) << shown.toStdString();
+    }
+}
+
 // The version the build was configured with, and only it, in each place
 // that names one: --version (no display needed), the log's banner and the
 // menu entries (the About box and the package have tests of their own).

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -160,24 +161,94 @@ TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImages
     }
 }
 
-// The commands the later panels register are known before they are made,
-// so that a user key of one brings its panel and no other.
-TEST_F(LumivaneWindowLatePanels, EveryCommandOfALaterPanelIsKnownBeforeItIsMade)
+// Sorts the commands registered while the later panels are made by the panel
+// that made them: those that came between one panel's joining the built ones
+// and the next's belong to the second. Every event of the main thread looks;
+// the making of a panel sends some (its first child's) before it registers
+// anything.
+class PanelCommandWatch : public QObject
 {
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    const QStringList before = shortcuts->identifiers();
+public:
+    explicit PanelCommandWatch(const LumivaneWindow& window) : window_(window), built_(window.builtPanels())
+    {
+        const QStringList registered = ShortcutManager::instance()->identifiers();
+        known_ = QSet<QString>(registered.begin(), registered.end());
+    }
+
+    void look()
+    {
+        const QStringList built = window_.builtPanels();
+        if (built.size() == built_.size())
+            return;
+        QStringList joined;
+        for (const QString& panel : built)
+            if (!built_.contains(panel))
+                joined << panel;
+        built_ = built;
+        const QStringList commands = unseen();
+        if (joined.size() == 1)
+            byPanel[joined.first()] = commands;
+        else
+            unsorted += commands;
+    }
+
+    // Registered since the last look that found a panel, and not seen yet.
+    QStringList unseen()
+    {
+        QStringList commands;
+        for (const QString& command : ShortcutManager::instance()->identifiers())
+            if (!known_.contains(command)) {
+                known_.insert(command);
+                commands << command;
+            }
+        commands.sort();
+        return commands;
+    }
+
+    QHash<QString, QStringList> byPanel;
+    QStringList unsorted;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        look();
+        return false;
+    }
+
+private:
+    const LumivaneWindow& window_;
+    QStringList built_;
+    QSet<QString> known_;
+};
+
+// The commands a later panel registers when it is made are the ones listed
+// for that panel before, so that a user key of one brings its own panel.
+TEST_F(LumivaneWindowLatePanels, EachLaterPanelRegistersTheCommandsListedForIt)
+{
     ASSERT_TRUE(window_.hasPendingPanels());
+    const QStringList atStart = window_.builtPanels();
+    PanelCommandWatch watch(window_);
+    qApp->installEventFilter(&watch);
     window_.buildPendingPanels();
-    QSet<QString> known(before.begin(), before.end());
-    for (const QString& panel : LumivaneWindow::panelCatalogue())
-        for (const QString& command : LumivaneWindow::panelCommands(panel))
-            known.insert(command);
-    QStringList unknown;
-    for (const QString& command : shortcuts->identifiers())
-        if (!known.contains(command))
-            unknown << command;
-    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QStringLiteral(", ")).toStdString();
-    EXPECT_TRUE(shortcuts->identifiers().contains(QStringLiteral("exposureStepUp")));
+    qApp->removeEventFilter(&watch);
+    watch.look();
+    EXPECT_TRUE(watch.unsorted.isEmpty()) << watch.unsorted.join(QStringLiteral(", ")).toStdString();
+    // Nothing registered after the last panel came, outside every panel.
+    const QStringList after = watch.unseen();
+    EXPECT_TRUE(after.isEmpty()) << after.join(QStringLiteral(", ")).toStdString();
+    for (const QString& panel : window_.builtPanels()) {
+        if (atStart.contains(panel))
+            continue;
+        SCOPED_TRACE(panel.toStdString());
+        const QStringList listed = LumivaneWindow::panelCommands(panel);
+        QStringList strays;
+        for (const QString& command : watch.byPanel.value(panel))
+            if (!listed.contains(command))
+                strays << command;
+        EXPECT_TRUE(strays.isEmpty()) << strays.join(QStringLiteral(", ")).toStdString();
+    }
+    // The Basic panel's step keys among them.
+    EXPECT_TRUE(watch.byPanel.value(QStringLiteral("Basic")).contains(QStringLiteral("exposureStepUp")));
 }
 
 TEST_F(LumivaneWindowLatePanels, AStepKeyOfAPanelStillToComeMakesItAndCtrlZTakesTheStepBack)
