@@ -22,30 +22,17 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include "XmpPacketText.h"
+
 namespace {
 
-const QByteArray kHead = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                         "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\" "
-                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">";
-const QByteArray kTail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+const QByteArray& kHead = XmpPacketText::head;
+const QByteArray& kTail = XmpPacketText::tail;
 
-QByteArray keywords(int count)
-{
-    QByteArray items;
-    for (int i = 0; i < count; ++i)
-        items += "<rdf:li>k" + QByteArray::number(i) + "</rdf:li>";
-    return kHead + "<dc:subject><rdf:Bag>" + items + "</rdf:Bag></dc:subject>" + kTail;
-}
+using XmpPacketText::keywords;
 
-// Short enough for one JPEG segment (64 KB).
-QByteArray distinctNames(int count)
-{
-    QByteArray body;
-    for (int i = 0; i < count; ++i)
-        body += "<my:p" + QByteArray::number(i) + "/>";
-    return kHead + body + kTail;
-}
+// Short enough for one JPEG segment (64 KB) up to ~6,000.
+using XmpPacketText::distinctNames;
 
 // Well-formed XML that is no XMP: a property element left open.
 const QByteArray kMalformed = kHead + "<dc:creator>" + kTail;

@@ -19,13 +19,12 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include "XmpPacketText.h"
+
 namespace {
 
-const QByteArray kHead = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                         "<rdf:Description rdf:about=\"\" xmlns:my=\"http://example.com/my/\" "
-                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">";
-const QByteArray kTail = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+const QByteArray& kHead = XmpPacketText::head;
+const QByteArray& kTail = XmpPacketText::tail;
 
 bool writeAll(const QString& path, const QByteArray& bytes)
 {
