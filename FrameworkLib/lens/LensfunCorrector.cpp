@@ -403,12 +403,8 @@ int floorDivide(int a, int b)
 }
 }  // namespace
 
-void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
+LensTableRows::Row LensfunCorrector::rowFrom(int y, int x0) const
 {
-    // The three tables share their radii, so one step serves all.
-    const RadialTable& first = radialTables[0];
-    const int n = int(first.values.size());
-    const int count = x1 - x0;
     LensTableRows::Row row;
     row.x0 = x0;
     row.units = unitsPerPixel;
@@ -416,6 +412,16 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     row.cy = center[1];
     row.v = float(y) * unitsPerPixel - center[1];
     row.pixels = pixelsPerUnit;
+    return row;
+}
+
+void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
+{
+    // The three tables share their radii, so one step serves all.
+    const RadialTable& first = radialTables[0];
+    const int n = int(first.values.size());
+    const int count = x1 - x0;
+    const LensTableRows::Row row = rowFrom(y, x0);
     const int tables = tcaOn ? 3 : 1;
     // Table by table, every x of the row, then every y.
     float* xs[3] = {};
@@ -463,13 +469,7 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
 
 void LensfunCorrector::rowInverseGains(int y, int x0, int count, RowWork& work) const
 {
-    LensTableRows::Row row;
-    row.x0 = x0;
-    row.units = unitsPerPixel;
-    row.cx = center[0];
-    row.cy = center[1];
-    row.v = float(y) * unitsPerPixel - center[1];
-    row.pixels = pixelsPerUnit;
+    LensTableRows::Row row = rowFrom(y, x0);
     const float* table = inverseGainTable.data();
     const int entries = int(inverseGainTable.size());
     if (gainKnotStep == 1) {

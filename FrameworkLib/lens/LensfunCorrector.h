@@ -2,6 +2,7 @@
 
 #include "IntRect.h"
 #include "LensProfileModel.h"
+#include "LensTableRows.h"
 #include "RadialTable.h"
 
 #include <vector>
@@ -75,6 +76,8 @@ private:
         std::vector<float> positions;
         std::vector<float> inverseGains;
     };
+    // Row y from x0 on, in lens units about the centre.
+    LensTableRows::Row rowFrom(int y, int x0) const;
     void rowPositions(int y, int x0, int x1, RowWork& work) const;
     void rowInverseGains(int y, int x0, int count, RowWork& work) const;
     template <typename T>
