@@ -414,7 +414,7 @@ private:
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages
     // back: the workers' decodes and resizes leave them behind in every
-    // thread's arena.
+    // thread's arena. At most kTrimMs after the first job that asked.
     QTimer m_trimTimer;
     QElapsedTimer m_lastBusy;
     QHash<LockTicket<DualFolderLockData>*, QList<int>> m_pendingLocks;

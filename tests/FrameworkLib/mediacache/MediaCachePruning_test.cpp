@@ -2,6 +2,8 @@
 #include "PruneCache.h"
 #include "ResidentMemory.h"
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,6 +109,37 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     // Half of the hole at least: the request's own work may reuse some.
     EXPECT_TRUE(waitFor([&] { return residentMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
         << residentMemoryMB() << " MB against " << withHole << " with the hole";
+    for (void* block : kept)
+        std::free(block);
+}
+
+TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLasts)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps its own heaps, which a trim does not reach";
+#endif
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(512LL * 1048576);
+    ASSERT_TRUE(submit(makeItem("first.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 0));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    waitFor([] { return false; }, MediaCache::kTrimMs + 500);
+
+    const std::vector<void*> kept = leaveAHole(100);
+    const double withHole = residentMemoryMB();
+    // A row's thumbnail at a time, each done before the next is asked for:
+    // the queue falls quiet far more often than a trim's wait. Small files,
+    // so that what the cache keeps of them does not fill the hole again.
+    bool gaveBack = false;
+    QElapsedTimer scrolling;
+    scrolling.start();
+    for (int row = 1; !gaveBack && scrolling.elapsed() < 4 * MediaCache::kTrimMs; ++row) {
+        ASSERT_TRUE(submit(makeItem(QStringLiteral("row%1.jpg").arg(row), sized(60, 40)),
+                           request(MediaCacheRequest::Kind::BatchThumbnail), row));
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == row + 1; }));
+        waitFor([] { return false; }, 100);
+        gaveBack = residentMemoryMB() < withHole - 50;
+    }
+    EXPECT_TRUE(gaveBack) << residentMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }
