@@ -51,6 +51,21 @@ void RasterBlockPool::give(void* block, uint64_t size)
     munmap(block, size_t(bytes));
 }
 
+void RasterBlockPool::releaseKept()
+{
+    for (int index = 0; index < kSizes; ++index) {
+        std::vector<void*> blocks;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            blocks = m_free[index];
+            m_free[index].clear();
+            m_keptBytes -= uint64_t(blocks.size()) * (kSmallestBytes + uint64_t(index) * kStepBytes);
+        }
+        for (void* block : blocks)
+            munmap(block, size_t(kSmallestBytes + uint64_t(index) * kStepBytes));
+    }
+}
+
 uint64_t RasterBlockPool::keptBytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

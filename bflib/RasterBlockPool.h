@@ -33,6 +33,8 @@ public:
     void* take(uint64_t size);
     // Takes back a block from take(size).
     void give(void* block, uint64_t size);
+    // Gives every kept block back to the system, once a burst is over.
+    void releaseKept();
     // The bytes of freed blocks kept.
     uint64_t keptBytes() const;
 

@@ -18,6 +18,7 @@
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
 #include "PruneCache.h"
+#include "RasterBlockPool.h"
 #include "ReadImageResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
@@ -405,7 +406,10 @@ void MediaCache::calculateActiveItemCacheSize()
 
 void MediaCache::startHeapTrim()
 {
-    QThreadPool::globalInstance()->start([] { HeapTrim::trim(); });
+    QThreadPool::globalInstance()->start([] {
+        RasterBlockPool::instance().releaseKept();
+        HeapTrim::trim();
+    });
 }
 
 float MediaCache::fillRatio() const

@@ -54,7 +54,7 @@ TEST(RasterBlockPool, ARasterFreedOnOneThreadServesTheNextOfAboutItsSizeOnAnothe
     EXPECT_EQ(static_cast<unsigned char*>(next.data)[next.bufferSize - 1], 9);
 }
 
-TEST(RasterBlockPool, KeepsFreedBlocksUpToItsBoundAndGivesTheRestBack)
+TEST(RasterBlockPool, KeepsFreedBlocksUpToItsBoundAndGivesTheRestBackAndThemOnRelease)
 {
     RasterBlockPool& pool = RasterBlockPool::instance();
     const uint64_t size = 400 * 1024;
@@ -68,6 +68,8 @@ TEST(RasterBlockPool, KeepsFreedBlocksUpToItsBoundAndGivesTheRestBack)
         pool.give(block, size);
     EXPECT_LE(pool.keptBytes(), RasterBlockPool::kKeptBytes);
     EXPECT_GE(pool.keptBytes() + size, RasterBlockPool::kKeptBytes);
+    pool.releaseKept();
+    EXPECT_EQ(pool.keptBytes(), 0u);
 }
 
 } // namespace
