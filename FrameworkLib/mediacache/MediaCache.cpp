@@ -412,10 +412,23 @@ void MediaCache::startHeapTrim()
     });
 }
 
+void MediaCache::setThumbnailPixmapBytes(uint64_t bytes)
+{
+    const uint64_t before = m_thumbnailPixmapBytes.exchange(bytes);
+    if (bytes > before)
+        checkCacheFill();
+}
+
+uint64_t MediaCache::laneCapacity() const
+{
+    const uint64_t limit = uint64_t(std::max<int64_t>(0, m_ramCacheBytes));
+    return limit - std::min(m_thumbnailPixmapBytes.load(), limit / 2);
+}
+
 float MediaCache::fillRatio() const
 {
     const uint64_t held = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
-    return float(held) / float(m_ramCacheBytes);
+    return float(held) / float(laneCapacity());
 }
 
 void MediaCache::checkCacheFill()

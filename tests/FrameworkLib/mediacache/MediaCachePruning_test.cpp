@@ -34,6 +34,34 @@ TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)
     EXPECT_LE(held(), uint64_t(cache->ramCacheBytes()));
 }
 
+TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
+{
+    constexpr uint64_t MB = 1048576;
+    const struct {
+        uint64_t pixmaps;
+        uint64_t lanes;
+    } cases[] = {{0, 4 * MB}, {1 * MB, 3 * MB}, {2 * MB, 2 * MB}, {3 * MB, 2 * MB}, {400 * MB, 2 * MB}};
+    for (const auto& c : cases) {
+        cache->setThumbnailPixmapBytes(c.pixmaps);
+        EXPECT_EQ(cache->laneCapacity(), c.lanes) << c.pixmaps / MB << " MB of pixmaps";
+    }
+    cache->setThumbnailPixmapBytes(0);
+
+    // Six entries of about 0.5 MB: within the 4 MB until the views keep
+    // 3 MB of pixmaps, of which 2 MB count.
+    for (int i = 0; i < 6; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    ASSERT_LT(cache->fillRatio(), 1.0f);
+    ASSERT_GT(held(), 2 * MB);
+    cache->setThumbnailPixmapBytes(3 * MB);
+    EXPECT_TRUE(waitFor([&] { return held() <= 2 * MB; })) << held() << " bytes held";
+}
+
 TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
 {
     cache->setRamCacheBytes(int64_t(makeRaster(100, 100)->bufferSize));
