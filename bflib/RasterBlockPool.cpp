@@ -29,7 +29,10 @@ void* RasterBlockPool::take(uint64_t size)
             return block;
         }
     }
-    void* const block = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Filled at once: a raster is written whole right away, and one call
+    // costs less than a fault for every page.
+    void* const block =
+        mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
 }
 
