@@ -58,9 +58,10 @@ void RasterBlockPool::releaseKept()
 {
     for (int index = 0; index < kSizes; ++index) {
         std::vector<void*> blocks;
+        blocks.reserve(size_t(kKeptBytes / kSmallestBytes));
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            blocks = m_free[index];
+            blocks.assign(m_free[index].begin(), m_free[index].end());
             m_free[index].clear();
             m_keptBytes -= uint64_t(blocks.size()) * (kSmallestBytes + uint64_t(index) * kStepBytes);
         }
