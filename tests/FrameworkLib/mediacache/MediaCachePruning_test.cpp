@@ -91,7 +91,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     }
     const uint64_t full = held();
     ASSERT_GE(full, 110ull * 1048576);
-    const double before = residentMemoryMB();
+    const double before = anonymousMemoryMB();
     // The user lowers the budget to half: the older half goes, leaving a
     // hole below the entries that stay.
     cache->setRamCacheBytes(int64_t(full / 2));
@@ -99,7 +99,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
     const double freedMB = double(full - held()) / 1048576.0;
     ASSERT_GE(freedMB, 50.0);
-    EXPECT_LE(residentMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
+    EXPECT_LE(anonymousMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
 }
 
 // Heap pages freed in the middle of the main heap, which the allocator
@@ -131,12 +131,12 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     waitFor([] { return false; }, MediaCache::kTrimMs + 500);
 
     const std::vector<void*> kept = leaveAHole(100);
-    const double withHole = residentMemoryMB();
+    const double withHole = anonymousMemoryMB();
     ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return residentMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
-        << residentMemoryMB() << " MB against " << withHole << " with the hole";
+    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+        << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }
@@ -153,7 +153,7 @@ TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLa
     waitFor([] { return false; }, MediaCache::kTrimMs + 500);
 
     const std::vector<void*> kept = leaveAHole(100);
-    const double withHole = residentMemoryMB();
+    const double withHole = anonymousMemoryMB();
     // A row's thumbnail at a time, each done before the next is asked for:
     // the queue falls quiet far more often than a trim's wait. Small files,
     // so that what the cache keeps of them does not fill the hole again.
@@ -165,9 +165,9 @@ TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLa
                            request(MediaCacheRequest::Kind::BatchThumbnail), row));
         ASSERT_TRUE(waitFor([&] { return client.results.size() == row + 1; }));
         waitFor([] { return false; }, 100);
-        gaveBack = residentMemoryMB() < withHole - 50;
+        gaveBack = anonymousMemoryMB() < withHole - 50;
     }
-    EXPECT_TRUE(gaveBack) << residentMemoryMB() << " MB against " << withHole << " with the hole";
+    EXPECT_TRUE(gaveBack) << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }
