@@ -46,7 +46,7 @@ std::shared_ptr<BFImageBuffer> StageImagePool::Take(const PixelOrganization& org
             if (!raw)
                 throw std::bad_alloc();
             Block block;
-            block.memory = std::shared_ptr<void>(raw, &std::free);  // frees raw itself should it throw
+            block.memory = BFImageBuffer::Hold(raw, size);
             block.size = size;
             blocks.push_back(block);
             best = &blocks.back();

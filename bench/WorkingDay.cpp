@@ -38,6 +38,7 @@
 #include "MediaItemsModel.h"
 #include "PeakMemory.h"
 #include "PreviewItem.h"
+#include "RasterBlockPool.h"
 #include "RawTestFiles.h"
 #include "RequestClient.h"
 #include "Scanner.h"
@@ -869,6 +870,7 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
         if (ThumbnailRenderCache* pixmaps = renderer->renderCache())
             thumbnails += double(pixmaps->size()) * 4;
     state.counters["held_thumbnail_pixmaps_MB"] = thumbnails / MB;
+    state.counters["raster_pool_kept_MB"] = double(RasterBlockPool::instance().keptBytes()) / MB;
     const struct mallinfo2 heap = mallinfo2();
     state.counters["heap_in_use_MB"] = double(heap.uordblks + heap.hblkhd) / MB;
     state.counters["heap_free_MB"] = double(heap.fordblks) / MB;

@@ -1,5 +1,7 @@
 #include "BFImageBuffer.h"
 
+#include "RasterBlockPool.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -304,10 +306,23 @@ uint64_t BFImageBuffer::CalculateBufferSize(PixelOrganization const& org, IntRec
     return size == 0 ? kPageSize : size;
 }
 
+namespace {
+
+// A sanitizer's allocator checks every raster only if it serves them all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+} // namespace
+
 void* BFImageBuffer::Allocate(uint64_t size)
 {
     if (size == 0 || size > kMaxLayoutBytes)
         return nullptr;
+    if (kPooled && RasterBlockPool::serves(size))
+        return RasterBlockPool::instance().take(size);
     // Whole images are asked for in huge pages: the kernel then maps and
     // clears them 2 MiB at a time instead of taking a fault for every 4 KiB.
     constexpr uint64_t kHugePage = uint64_t(2) << 20;
@@ -320,6 +335,19 @@ void* BFImageBuffer::Allocate(uint64_t size)
         madvise(memory, size_t(size / kHugePage * kHugePage), MADV_HUGEPAGE);
 #endif
     return memory;
+}
+
+void BFImageBuffer::Release(void* memory, uint64_t size)
+{
+    if (kPooled && RasterBlockPool::serves(size))
+        RasterBlockPool::instance().give(memory, size);
+    else
+        std::free(memory);
+}
+
+std::shared_ptr<void> BFImageBuffer::Hold(void* memory, uint64_t size)
+{
+    return std::shared_ptr<void>(memory, [size](void* block) { Release(block, size); });
 }
 
 void BFImageBuffer::SetupStrides()
@@ -355,7 +383,7 @@ BFImageBuffer::BFImageBuffer(PixelOrganization const& org, IntRect const& a, int
     if (!memory)
         throw std::bad_alloc();
     // Should the holder itself fail to allocate, it frees the memory.
-    memoryHolder = std::shared_ptr<void>(memory, &std::free);
+    memoryHolder = Hold(memory, bufferSize);
     data = memory;
     SetupStrides();
 }

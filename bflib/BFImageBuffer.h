@@ -79,8 +79,12 @@ public:
     static int64_t calculateRowStride(PixelOrganization const& org, IntRect const& area, int bytesPerSample);
     // Page-rounded size of the owned layout; at least 4096.
     static uint64_t CalculateBufferSize(PixelOrganization const& org, IntRect const& area, int bytesPerSample);
-    // size bytes aligned to 4096, or null; released with free.
+    // size bytes aligned to 4096, or null; given back with Release(memory, size).
     static void* Allocate(uint64_t size);
+    static void Release(void* memory, uint64_t size);
+    // A holder of Allocate(size)'s memory that releases it; it releases the
+    // memory itself should it fail to allocate.
+    static std::shared_ptr<void> Hold(void* memory, uint64_t size);
     void SetupStrides();
 
     int Width() const { return area.IsEmpty() ? 0 : area.right - area.left; }

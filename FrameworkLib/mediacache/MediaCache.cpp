@@ -18,6 +18,7 @@
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
 #include "PruneCache.h"
+#include "RasterBlockPool.h"
 #include "ReadImageResult.h"
 #include "SharedSettings.h"
 #include "SlowCompressorThread.h"
@@ -405,13 +406,29 @@ void MediaCache::calculateActiveItemCacheSize()
 
 void MediaCache::startHeapTrim()
 {
-    QThreadPool::globalInstance()->start([] { HeapTrim::trim(); });
+    QThreadPool::globalInstance()->start([] {
+        RasterBlockPool::instance().releaseKept();
+        HeapTrim::trim();
+    });
+}
+
+void MediaCache::setThumbnailPixmapBytes(uint64_t bytes)
+{
+    const uint64_t before = m_thumbnailPixmapBytes.exchange(bytes);
+    if (bytes > before)
+        checkCacheFill();
+}
+
+uint64_t MediaCache::laneCapacity() const
+{
+    const uint64_t limit = uint64_t(std::max<int64_t>(0, m_ramCacheBytes));
+    return limit - std::min(m_thumbnailPixmapBytes.load(), limit / 2);
 }
 
 float MediaCache::fillRatio() const
 {
     const uint64_t held = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
-    return float(held) / float(m_ramCacheBytes);
+    return float(held) / float(laneCapacity());
 }
 
 void MediaCache::checkCacheFill()

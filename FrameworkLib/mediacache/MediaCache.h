@@ -179,7 +179,12 @@ public:
     ImageCacheLane& activeItemLane() { return m_activeItemLane; }
     int64_t ramCacheBytes() const { return m_ramCacheBytes; }
     void setRamCacheBytes(int64_t bytes) { m_ramCacheBytes = bytes; }
-    // Bytes of the three lanes over the memory limit (NaN without limit and content).
+    // The thumbnail pixmaps the views keep, in bytes: they count against the
+    // memory limit, up to half of it, and the lanes make room for them.
+    void setThumbnailPixmapBytes(uint64_t bytes);
+    // What the three lanes may hold: the memory limit less the pixmaps' share.
+    uint64_t laneCapacity() const;
+    // Bytes of the three lanes over their capacity (NaN without limit and content).
     float fillRatio() const;
     uint32_t maxActiveItemCacheSize() const { return m_maxActiveItemCacheSize; }
     // Follows the screens (calculateActiveItemCacheSize); 0 without one.
@@ -410,11 +415,12 @@ private:
     std::atomic<int> m_sourceReadsSinceCompression{0};
     QTimer m_compressTimer;
     int64_t m_ramCacheBytes = 0;
+    std::atomic<uint64_t> m_thumbnailPixmapBytes{0};
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages
     // back: the workers' decodes and resizes leave them behind in every
-    // thread's arena.
+    // thread's arena. At most kTrimMs after the first job that asked.
     QTimer m_trimTimer;
     QElapsedTimer m_lastBusy;
     QHash<LockTicket<DualFolderLockData>*, QList<int>> m_pendingLocks;

@@ -14,7 +14,7 @@ MediaCacheActiveItems::MediaCacheActiveItems(MediaCache& cache)
     : m_cache(cache),
       m_store(cache.activeItemLane(),
               {[&cache] { return uint64_t(cache.maxActiveItemCacheSize()); },
-               [&cache] { return uint64_t(std::max<int64_t>(0, cache.ramCacheBytes())); },
+               [&cache] { return cache.laneCapacity(); },
                [] { return brushToolActive(); }})
 {
 }

@@ -12,7 +12,7 @@ CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheO
     CacheBudget budget;
     budget.lanes = {&m_renderedLane, &m_sourceLane, &m_activeItemLane};
     budget.activeItemLane = &m_activeItemLane;
-    budget.capacity = [this] { return uint64_t(std::max<int64_t>(0, m_ramCacheBytes)); };
+    budget.capacity = [this] { return laneCapacity(); };
     budget.preCacheOrder = std::move(preCacheOrder);
     budget.skipActiveItemLane = std::move(skipActiveItemLane);
     return budget;

@@ -406,8 +406,9 @@ void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& d
     if (!m_processTimer.isActive())
         m_processTimer.start();
     // The last jobs of a burst free their work after the last trim: the
-    // trim comes again once the burst is over.
-    if (m_running.isEmpty())
+    // trim comes again once the burst is over. A trim already waiting is not
+    // put off: a scroll's queue empties between rows, and it would never come.
+    if (m_running.isEmpty() && !m_trimTimer.isActive())
         m_trimTimer.start();
     if (m_running.isEmpty() && m_queue.isEmpty()) {
         if (m_sourceReadsSinceCompression.load() >= 11 && !isCompressing() && m_standalone)

@@ -3,6 +3,7 @@
 #include "HeapTrim.h"
 #include "ImageCacheEntry.h"
 #include "ImageCacheLane.h"
+#include "RasterBlockPool.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -86,6 +87,7 @@ void PruneCache::process()
         used = after;
     }
     const uint64_t now = m_budget.used();
-    HeapTrim::afterRelease(before > now ? before - now : 0);
+    if (HeapTrim::afterRelease(before > now ? before - now : 0))
+        RasterBlockPool::instance().releaseKept();
     releaseLaunch();
 }

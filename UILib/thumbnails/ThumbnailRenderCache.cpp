@@ -6,7 +6,7 @@ ThumbnailRenderCache::ThumbnailRenderCache(QObject* parent) : QObject(parent)
 
 ThumbnailRenderCache::~ThumbnailRenderCache()
 {
-    clear();
+    qDeleteAll(m_entries);
 }
 
 qint64 ThumbnailRenderCache::pixelsOf(const QPixmap& pixmap)
@@ -40,6 +40,8 @@ void ThumbnailRenderCache::insert(const QUuid& id, const QPixmap& pixmap, bool f
     }
     if (m_size > m_max)
         prune();
+    else
+        emit sizeChanged(m_size);
 }
 
 bool ThumbnailRenderCache::find(const QUuid& id, QPixmap& pixmap, bool& fromThumbnailData)
@@ -72,6 +74,7 @@ void ThumbnailRenderCache::prune()
         m_entries.remove(entry->id);
         delete entry;
     }
+    emit sizeChanged(m_size);
 }
 
 void ThumbnailRenderCache::clear()
@@ -81,6 +84,7 @@ void ThumbnailRenderCache::clear()
     m_size = 0;
     m_front = nullptr;
     m_back = nullptr;
+    emit sizeChanged(0);
 }
 
 void ThumbnailRenderCache::unlink(Entry* entry)

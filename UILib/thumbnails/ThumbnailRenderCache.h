@@ -31,6 +31,10 @@ public:
     void prune();
     void clear();
 
+signals:
+    // The pixel count after an insert, prune or clear.
+    void sizeChanged(qint64 pixels);
+
 private:
     struct Entry
     {

@@ -1,6 +1,7 @@
 #include "ThumbnailRenderer.h"
 
 #include "EmbeddedPreviewReader.h"
+#include "MediaCache.h"
 #include "MediaCacheRequest.h"
 #include "RenderManager.h"
 #include "ThumbnailRenderCache.h"
@@ -25,6 +26,12 @@ ThumbnailRenderer::ThumbnailRenderer(RenderManager* renderManager, QObject* pare
         connect(m_renderManager, &RenderManager::renderSucceeded, this, &ThumbnailRenderer::onRenderSucceeded);
         connect(m_renderManager, &RenderManager::renderFailed, this, &ThumbnailRenderer::onRenderFailed);
     }
+    // The pixmaps count against the media cache's memory budget: its lanes
+    // make room for them.
+    connect(m_cache, &ThumbnailRenderCache::sizeChanged, this, [](qint64 pixels) {
+        if (MediaCache* cache = MediaCache::existingInstance())
+            cache->setThumbnailPixmapBytes(uint64_t(pixels) * 4);
+    });
     loadSettings();
 }
 

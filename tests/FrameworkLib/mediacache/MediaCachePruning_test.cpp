@@ -2,6 +2,8 @@
 #include "PruneCache.h"
 #include "ResidentMemory.h"
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -30,6 +32,34 @@ TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)
     EXPECT_GE(cache->fillRatio(), 1.0f);
     ASSERT_TRUE(waitFor([&] { return cache->fillRatio() < 1.0f; }));
     EXPECT_LE(held(), uint64_t(cache->ramCacheBytes()));
+}
+
+TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
+{
+    constexpr uint64_t MB = 1048576;
+    const struct {
+        uint64_t pixmaps;
+        uint64_t lanes;
+    } cases[] = {{0, 4 * MB}, {1 * MB, 3 * MB}, {2 * MB, 2 * MB}, {3 * MB, 2 * MB}, {400 * MB, 2 * MB}};
+    for (const auto& c : cases) {
+        cache->setThumbnailPixmapBytes(c.pixmaps);
+        EXPECT_EQ(cache->laneCapacity(), c.lanes) << c.pixmaps / MB << " MB of pixmaps";
+    }
+    cache->setThumbnailPixmapBytes(0);
+
+    // Six entries of about 0.5 MB: within the 4 MB until the views keep
+    // 3 MB of pixmaps, of which 2 MB count.
+    for (int i = 0; i < 6; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+    }
+    ASSERT_LT(cache->fillRatio(), 1.0f);
+    ASSERT_GT(held(), 2 * MB);
+    cache->setThumbnailPixmapBytes(3 * MB);
+    EXPECT_TRUE(waitFor([&] { return held() <= 2 * MB; })) << held() << " bytes held";
 }
 
 TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
@@ -61,7 +91,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     }
     const uint64_t full = held();
     ASSERT_GE(full, 110ull * 1048576);
-    const double before = residentMemoryMB();
+    const double before = anonymousMemoryMB();
     // The user lowers the budget to half: the older half goes, leaving a
     // hole below the entries that stay.
     cache->setRamCacheBytes(int64_t(full / 2));
@@ -69,7 +99,7 @@ TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)
     ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
     const double freedMB = double(full - held()) / 1048576.0;
     ASSERT_GE(freedMB, 50.0);
-    EXPECT_LE(residentMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
+    EXPECT_LE(anonymousMemoryMB(), before - 0.5 * freedMB) << "freed " << freedMB << " MB";
 }
 
 // Heap pages freed in the middle of the main heap, which the allocator
@@ -101,12 +131,43 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     waitFor([] { return false; }, MediaCache::kTrimMs + 500);
 
     const std::vector<void*> kept = leaveAHole(100);
-    const double withHole = residentMemoryMB();
+    const double withHole = anonymousMemoryMB();
     ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return residentMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
-        << residentMemoryMB() << " MB against " << withHole << " with the hole";
+    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+        << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
+    for (void* block : kept)
+        std::free(block);
+}
+
+TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLasts)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps its own heaps, which a trim does not reach";
+#endif
+    mallopt(M_MMAP_THRESHOLD, 32 * 1048576);
+    cache->setRamCacheBytes(512LL * 1048576);
+    ASSERT_TRUE(submit(makeItem("first.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 0));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    waitFor([] { return false; }, MediaCache::kTrimMs + 500);
+
+    const std::vector<void*> kept = leaveAHole(100);
+    const double withHole = anonymousMemoryMB();
+    // A row's thumbnail at a time, each done before the next is asked for:
+    // the queue falls quiet far more often than a trim's wait. Small files,
+    // so that what the cache keeps of them does not fill the hole again.
+    bool gaveBack = false;
+    QElapsedTimer scrolling;
+    scrolling.start();
+    for (int row = 1; !gaveBack && scrolling.elapsed() < 4 * MediaCache::kTrimMs; ++row) {
+        ASSERT_TRUE(submit(makeItem(QStringLiteral("row%1.jpg").arg(row), sized(60, 40)),
+                           request(MediaCacheRequest::Kind::BatchThumbnail), row));
+        ASSERT_TRUE(waitFor([&] { return client.results.size() == row + 1; }));
+        waitFor([] { return false; }, 100);
+        gaveBack = anonymousMemoryMB() < withHole - 50;
+    }
+    EXPECT_TRUE(gaveBack) << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
 }

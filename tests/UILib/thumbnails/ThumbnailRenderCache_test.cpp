@@ -32,6 +32,20 @@ bool has(ThumbnailRenderCache& cache, const QUuid& id)
     return cache.find(id, found, fromData);
 }
 
+TEST(ThumbnailRenderCache, TellsItsPixelCountAsItChanges)
+{
+    ThumbnailRenderCache cache;
+    cache.setMax(10000);
+    std::vector<qint64> told;
+    QObject::connect(&cache, &ThumbnailRenderCache::sizeChanged, [&](qint64 pixels) { told.push_back(pixels); });
+    cache.insert(QUuid::createUuid(), pixmap(100, 50), false, false);
+    cache.insert(QUuid::createUuid(), pixmap(100, 40), false, false);
+    // 11,000 pixels over 10,000: the prune down to 8,000 takes the oldest.
+    cache.insert(QUuid::createUuid(), pixmap(100, 20), false, false);
+    cache.clear();
+    EXPECT_EQ(told, (std::vector<qint64>{5000, 9000, 6000, 0}));
+}
+
 TEST(ThumbnailRenderCache, StoresAndReplacesByIdCountingPixels)
 {
     ThumbnailRenderCache cache;
