@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -65,7 +66,10 @@ protected:
         reconciler = ownReader ? std::make_unique<FileReconcilerThread>(kVersion)
                                : std::make_unique<FileReconcilerThread>(kVersion, hashReader);
         QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
-                         [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
+                         [this](ReconcileRequest req) {
+                             QMutexLocker locker(&reconciledLock);
+                             reconciled << req;
+                         }, Qt::DirectConnection);
         reconciler->start();
     }
 
@@ -84,7 +88,7 @@ protected:
     {
         const FolderReconcileRequest req(R::CauseScan, folder);
         reconciler->enqueueRequest(req);
-        const bool done = waitFor([&] { return reconciled.contains(req); }, 20000) && settle();
+        const bool done = waitFor([&] { return wasReconciled(req); }, 20000) && settle();
         if (!done)
             ADD_FAILURE() << reconciler->statusLines().join("\n").toStdString() << " state " << req.state()
                           << " done " << req.doneMask() << " pending " << req.pendingMask() << " scans "
@@ -113,6 +117,14 @@ protected:
     QTemporaryDir dir;
     QString root;
     std::unique_ptr<FileReconcilerThread> reconciler;
+    // Filled on the reconciler's thread, read on the test's.
+    bool wasReconciled(const ReconcileRequest& request) const
+    {
+        QMutexLocker locker(&reconciledLock);
+        return reconciled.contains(request);
+    }
+
+    mutable QMutex reconciledLock;
     QList<ReconcileRequest> reconciled;
 };
 
@@ -220,7 +232,7 @@ TEST_F(FileReconcilerThreadTest, AMovedFileKeepsItsItemAndItsSidecarFollows)
     const FileReconcileRequest moved(root, "a.jpg", root + "other", "a.jpg", QFileInfo(root + "other/a.jpg").lastModified(),
                                      false);
     reconciler->enqueueRequest(moved);
-    ASSERT_TRUE(waitFor([&] { return reconciled.contains(moved); }));
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(moved); }));
     EXPECT_FALSE(known(root + "a.jpg"));
     EXPECT_EQ(record(root + "other/a.jpg").hash(), hash);
     EXPECT_FALSE(QFileInfo::exists(root + "a.jpg.xmp"));
@@ -291,7 +303,7 @@ TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
     // not delete it either while its folder cannot be seen into.
     const FileReconcileRequest removed = FileReconcileRequest::removed(root, "a.jpg");
     reconciler->enqueueRequest(removed);
-    EXPECT_TRUE(waitFor([&] { return reconciled.contains(removed); }) && settle());
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(removed); }) && settle());
     EXPECT_TRUE(known(root + "a.jpg"));
     ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
@@ -309,13 +321,13 @@ TEST_F(FileReconcilerThreadTest, AFileReportedRemovedThatIsStillThereIsKept)
     ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
     const FileReconcileRequest removed = FileReconcileRequest::removed(root, "a.jpg");
     reconciler->enqueueRequest(removed);
-    ASSERT_TRUE(waitFor([&] { return reconciled.contains(removed); }) && settle());
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(removed); }) && settle());
     EXPECT_TRUE(filled(root + "a.jpg"));
 
     ASSERT_TRUE(QFile::remove(root + "a.jpg"));
     const FileReconcileRequest gone = FileReconcileRequest::removed(root, "a.jpg");
     reconciler->enqueueRequest(gone);
-    ASSERT_TRUE(waitFor([&] { return reconciled.contains(gone); }));
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(gone); }));
     EXPECT_TRUE(waitFor([&] { return !known(root + "a.jpg"); }));
 }
 
@@ -347,7 +359,7 @@ TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
     ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
     const FileReconcileRequest added(R::CauseAdded, root, "a.jpg");
     reconciler->enqueueRequest(added);
-    ASSERT_TRUE(waitFor([&] { return reconciled.contains(added); }));
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(added); }));
     QThread::msleep(200);
     EXPECT_FALSE(filled(root + "a.jpg"));
     EXPECT_EQ(reconciler->pendingScanCount(), 1);
@@ -455,7 +467,10 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     // Counted on the threads the reads end on.
     std::atomic<int> fills{0};
     QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
-                     [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
+                     [this](ReconcileRequest req) {
+                             QMutexLocker locker(&reconciledLock);
+                             reconciled << req;
+                         }, Qt::DirectConnection);
     QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
                      [&](MediaFile, VirtualMediaItem) { ++fills; }, Qt::DirectConnection);
     reconciler->start();
