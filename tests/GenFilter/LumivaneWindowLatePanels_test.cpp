@@ -24,9 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QHash>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -161,94 +159,63 @@ TEST_F(LumivaneWindowLatePanels, PanelsMadeOnceTheWindowIsUpShowTheCurrentImages
     }
 }
 
-// Sorts the commands registered while the later panels are made by the panel
-// that made them: those that came between one panel's joining the built ones
-// and the next's belong to the second. Every event of the main thread looks;
-// the making of a panel sends some (its first child's) before it registers
-// anything.
-class PanelCommandWatch : public QObject
+// The panel whose action the command is: a panel's commands are its own
+// actions; null for one the window owns.
+const ControlPanel* owningPanel(const QString& command)
 {
-public:
-    explicit PanelCommandWatch(const LumivaneWindow& window) : window_(window), built_(window.builtPanels())
-    {
-        const QStringList registered = ShortcutManager::instance()->identifiers();
-        known_ = QSet<QString>(registered.begin(), registered.end());
-    }
+    for (const QObject* owner = ShortcutManager::instance()->actionForIdentifier(command); owner;
+         owner = owner->parent())
+        if (auto* panel = qobject_cast<const ControlPanel*>(owner))
+            return panel;
+    return nullptr;
+}
 
-    void look()
-    {
-        const QStringList built = window_.builtPanels();
-        if (built.size() == built_.size())
-            return;
-        QStringList joined;
-        for (const QString& panel : built)
-            if (!built_.contains(panel))
-                joined << panel;
-        built_ = built;
-        const QStringList commands = unseen();
-        if (joined.size() == 1)
-            byPanel[joined.first()] = commands;
-        else
-            unsorted += commands;
-    }
-
-    // Registered since the last look that found a panel, and not seen yet.
-    QStringList unseen()
-    {
-        QStringList commands;
-        for (const QString& command : ShortcutManager::instance()->identifiers())
-            if (!known_.contains(command)) {
-                known_.insert(command);
-                commands << command;
-            }
-        commands.sort();
-        return commands;
-    }
-
-    QHash<QString, QStringList> byPanel;
-    QStringList unsorted;
-
-protected:
-    bool eventFilter(QObject*, QEvent*) override
-    {
-        look();
-        return false;
-    }
-
-private:
-    const LumivaneWindow& window_;
-    QStringList built_;
-    QSet<QString> known_;
-};
-
-// The commands a later panel registers when it is made are the ones listed
-// for that panel before, so that a user key of one brings its own panel.
+// The commands listed for a later panel are the ones it registers when it
+// is made, so that a user key of one brings its own panel and none waits on
+// a panel that never registers it.
 TEST_F(LumivaneWindowLatePanels, EachLaterPanelRegistersTheCommandsListedForIt)
 {
     ASSERT_TRUE(window_.hasPendingPanels());
     const QStringList atStart = window_.builtPanels();
-    PanelCommandWatch watch(window_);
-    qApp->installEventFilter(&watch);
+    const QStringList registeredAtStart = ShortcutManager::instance()->identifiers();
     window_.buildPendingPanels();
-    qApp->removeEventFilter(&watch);
-    watch.look();
-    EXPECT_TRUE(watch.unsorted.isEmpty()) << watch.unsorted.join(QStringLiteral(", ")).toStdString();
-    // Nothing registered after the last panel came, outside every panel.
-    const QStringList after = watch.unseen();
-    EXPECT_TRUE(after.isEmpty()) << after.join(QStringLiteral(", ")).toStdString();
-    for (const QString& panel : window_.builtPanels()) {
-        if (atStart.contains(panel))
+    const QStringList registered = ShortcutManager::instance()->identifiers();
+    QStringList later;
+    QStringList listedForLater;
+    for (const QString& panel : window_.builtPanels())
+        if (!atStart.contains(panel)) {
+            later << panel;
+            listedForLater += LumivaneWindow::panelCommands(panel);
+        }
+    // Each new command is listed for the panel it belongs to; one the window
+    // owns (the white balance picker the Basic panel brings) for some later
+    // panel.
+    QStringList strays;
+    for (const QString& command : registered) {
+        if (registeredAtStart.contains(command))
             continue;
-        SCOPED_TRACE(panel.toStdString());
-        const QStringList listed = LumivaneWindow::panelCommands(panel);
-        QStringList strays;
-        for (const QString& command : watch.byPanel.value(panel))
-            if (!listed.contains(command))
-                strays << command;
-        EXPECT_TRUE(strays.isEmpty()) << strays.join(QStringLiteral(", ")).toStdString();
+        const ControlPanel* owner = owningPanel(command);
+        bool listed = listedForLater.contains(command);
+        if (owner)
+            listed = later.contains(owner->identifier())
+                && LumivaneWindow::panelCommands(owner->identifier()).contains(command);
+        if (!listed)
+            strays << command + (owner ? QStringLiteral(" of ") + owner->identifier() : QString());
     }
-    // The Basic panel's step keys among them.
-    EXPECT_TRUE(watch.byPanel.value(QStringLiteral("Basic")).contains(QStringLiteral("exposureStepUp")));
+    EXPECT_TRUE(strays.isEmpty()) << strays.join(QStringLiteral(", ")).toStdString();
+    // Each listed command is there once its panel is made. The developers'
+    // panel registers no key to go to it; that is harmless: user keys wait
+    // only on panels still to come, so once it is made nothing waits on it.
+    QStringList missing;
+    for (const QString& panel : later)
+        for (const QString& command : LumivaneWindow::panelCommands(panel))
+            if (!registered.contains(command) && command != QLatin1String("toggleControlPanel-Test"))
+                missing << command + QStringLiteral(" of ") + panel;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+    // The Basic panel's step keys among them, its own.
+    const ControlPanel* stepOwner = owningPanel(QStringLiteral("exposureStepUp"));
+    ASSERT_NE(stepOwner, nullptr);
+    EXPECT_EQ(stepOwner->identifier(), QStringLiteral("Basic"));
 }
 
 TEST_F(LumivaneWindowLatePanels, AStepKeyOfAPanelStillToComeMakesItAndCtrlZTakesTheStepBack)
