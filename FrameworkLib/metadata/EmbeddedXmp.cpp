@@ -20,10 +20,36 @@ constexpr quint16 kTiffXmpTag = 700;
 constexpr quint16 kPsdXmpResource = 0x0424;
 
 const char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
-const char kPngXmpKeyword[] = "XML:com.adobe.xmp";               // and its NUL
-// ImageMagick's form in a tEXt or zTXt chunk: a name line, the length and
-// the packet in hexadecimal.
-const char kPngRawProfileKeyword[] = "Raw profile type xmp"; // and its NUL
+// Exiv2 takes a PNG text chunk, of any of the three types, whose keyword
+// begins with one of these.
+const char kPngXmpKeyword[] = "XML:com.adobe.xmp";
+// ImageMagick's form: a name line, the length and the packet in
+// hexadecimal.
+const char kPngRawProfileKeyword[] = "Raw profile type xmp";
+// The longest keyword the PNG format allows, and its NUL.
+constexpr qint64 kLongestPngKeyword = 80;
+// The largest packet's raw profile: two digits to a byte, a line end to
+// every 72 digits or more, and its head.
+constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + 4096;
+// A chunk's header fields, and what deflate adds to a stream that does not
+// shrink.
+constexpr qint64 kPngChunkSlack = 64 * 1024;
+
+enum class PngForm
+{
+    None,
+    Packet,
+    RawProfile,
+};
+
+PngForm pngForm(const QByteArray& keyword)
+{
+    if (keyword.startsWith(kPngXmpKeyword))
+        return PngForm::Packet;
+    if (keyword.startsWith(kPngRawProfileKeyword))
+        return PngForm::RawProfile;
+    return PngForm::None;
+}
 
 int hexDigit(char c)
 {
@@ -57,7 +83,8 @@ bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet
     tooLarge = length > largest;
     if (tooLarge)
         return true;
-    packet.reserve(int(length));
+    // The length is the file's word: no more than the digits could hold.
+    packet.reserve(int(qMin(length, qint64(text.size() - at) / 2)));
     int high = -1;
     for (; at < text.size() && packet.size() < length; ++at) {
         const int digit = hexDigit(text[at]);
@@ -159,13 +186,18 @@ private:
         m_check.masks.append({maskAt, mask});
     }
 
+    void refuseLarge(qint64 maskAt, const QByteArray& mask)
+    {
+        refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
+    }
+
     // Reads a stored packet, or refuses one too large to be any real file's.
     void countStored(qint64 offset, qint64 size, qint64 maskAt, const QByteArray& mask)
     {
         if (offset < 0 || size > m_read.size() - offset)
             return;
         if (size > kLargestPacket) {
-            refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
+            refuseLarge(maskAt, mask);
             return;
         }
         const QByteArray packet = m_read.bytes(offset, size);
@@ -252,35 +284,62 @@ private:
         }
     }
 
-    // The text of an iTXt chunk after its keyword: flag, method, language,
-    // translated keyword, then the packet, compressed or not.
-    void pngText(const QByteArray& chunk, qint64 maskAt)
+    // A text chunk's text after its keyword (the keyword's end found by
+    // png): a zTXt's follows a method byte, an iTXt's a flag, a method, a
+    // language and a translated keyword. The keyword says what the text is.
+    void pngText(const QByteArray& chunk, const QByteArray& type, PngForm form, qint64 maskAt)
     {
-        const int keywordSize = int(sizeof(kPngXmpKeyword));
-        if (chunk.size() < keywordSize + 2)
+        const QByteArray mask = type.left(3) + 'x';
+        const int keywordEnd = chunk.indexOf('\0');
+        if (keywordEnd < 0)
             return;
-        const bool compressed = chunk[keywordSize] != '\0';
-        const int language = chunk.indexOf('\0', keywordSize + 2);
-        const int translated = language < 0 ? -1 : chunk.indexOf('\0', language + 1);
-        if (translated < 0)
+        int textAt = keywordEnd + 1;
+        bool compressed = false;
+        if (type == "zTXt") {
+            compressed = true;
+            textAt += 1;
+        } else if (type == "iTXt") {
+            if (chunk.size() < textAt + 2)
+                return;
+            compressed = chunk[textAt] != '\0';
+            const int language = chunk.indexOf('\0', textAt + 2);
+            const int translated = language < 0 ? -1 : chunk.indexOf('\0', language + 1);
+            if (translated < 0)
+                return;
+            textAt = translated + 1;
+        }
+        if (textAt > chunk.size())
             return;
-        const QByteArray mask("iTXx");
-        const int textAt = translated + 1;
-        if (!compressed) {
-            count(QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt), maskAt, mask);
+        const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+        QByteArray text = QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt);
+        if (compressed) {
+            QByteArray whole;
+            switch (inflated(text.constData(), text.size(), whole, largest)) {
+            case Inflated::Whole:
+                text = whole;
+                break;
+            case Inflated::TooLarge:
+                refuseLarge(maskAt, mask);
+                return;
+            case Inflated::Damaged:
+                return;
+            }
+        } else if (text.size() > largest) {
+            refuseLarge(maskAt, mask);
+            return;
+        }
+        if (form == PngForm::Packet) {
+            count(text, maskAt, mask);
             return;
         }
         QByteArray packet;
-        switch (inflated(chunk.constData() + textAt, chunk.size() - textAt, packet)) {
-        case Inflated::Whole:
+        bool tooLarge = false;
+        if (!rawProfilePacket(text, kLargestPacket, packet, tooLarge))
+            return;
+        if (tooLarge)
+            refuseLarge(maskAt, mask);
+        else
             count(packet, maskAt, mask);
-            break;
-        case Inflated::TooLarge:
-            refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
-            break;
-        case Inflated::Damaged:
-            break;
-        }
     }
 
     enum class Inflated
@@ -324,43 +383,9 @@ private:
         return outcome;
     }
 
-    // A raw profile in a tEXt chunk, or compressed in a zTXt one (after its
-    // method byte).
-    void pngRawProfile(const QByteArray& chunk, bool compressed, qint64 maskAt, const QByteArray& mask)
-    {
-        const int keywordSize = int(sizeof(kPngRawProfileKeyword));
-        QByteArray text;
-        if (!compressed) {
-            text = chunk.mid(keywordSize);
-        } else {
-            if (chunk.size() < keywordSize + 1)
-                return;
-            // Two hexadecimal digits to a byte, with line ends between.
-            switch (inflated(chunk.constData() + keywordSize + 1, chunk.size() - keywordSize - 1, text,
-                             3 * kLargestPacket)) {
-            case Inflated::Whole:
-                break;
-            case Inflated::TooLarge:
-                refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
-                return;
-            case Inflated::Damaged:
-                return;
-            }
-        }
-        QByteArray packet;
-        bool tooLarge = false;
-        if (!rawProfilePacket(text, kLargestPacket, packet, tooLarge))
-            return;
-        if (tooLarge)
-            refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
-        else
-            count(packet, maskAt, mask);
-    }
-
     // Exiv2 reads every text chunk, before and after the pixels.
     void png()
     {
-        const qint64 keywordSize = qint64(sizeof(kPngXmpKeyword));
         qint64 at = 8;
         for (;;) {
             const QByteArray header = m_read.bytes(at, 8);
@@ -370,28 +395,17 @@ private:
             const QByteArray type = header.mid(4);
             if (type == "IEND")
                 return;
-            if (type == "iTXt" && length >= keywordSize &&
-                m_read.bytes(at + 8, keywordSize) == QByteArray(kPngXmpKeyword, int(keywordSize))) {
-                if (qint64(length) > m_read.size() - at)
-                    return;
-                // A chunk of a type no one knows is passed over whole,
-                // compressed or not.
-                if (qint64(length) > kLargestPacket + 1024)
-                    refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), at + 4,
-                           QByteArray("iTXx"));
-                else
-                    pngText(m_read.bytes(at + 8, length), at + 4);
-            }
-            const qint64 rawKeywordSize = qint64(sizeof(kPngRawProfileKeyword));
-            if ((type == "tEXt" || type == "zTXt") && length >= rawKeywordSize &&
-                m_read.bytes(at + 8, rawKeywordSize) == QByteArray(kPngRawProfileKeyword, int(rawKeywordSize))) {
-                const QByteArray mask = type.left(3) + 'x';
-                if (qint64(length) > m_read.size() - at)
-                    return;
-                if (qint64(length) > 3 * kLargestPacket)
-                    refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), at + 4, mask);
-                else
-                    pngRawProfile(m_read.bytes(at + 8, length), type == "zTXt", at + 4, mask);
+            if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+                const PngForm form = pngForm(m_read.bytes(at + 8, qMin<qint64>(length, kLongestPngKeyword)));
+                if (form != PngForm::None) {
+                    if (qint64(length) > m_read.size() - at)
+                        return;
+                    const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+                    if (qint64(length) > largest + kPngChunkSlack)
+                        refuseLarge(at + 4, type.left(3) + 'x');
+                    else
+                        pngText(m_read.bytes(at + 8, length), type, form, at + 4);
+                }
             }
             at += 12 + qint64(length);
         }
