@@ -1,11 +1,10 @@
 #include "EmbeddedXmp.h"
 
+#include "BoundedDecompressor.h"
 #include "XmpPropertyCount.h"
 
 #include <QFile>
 #include <QIODevice>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -314,14 +313,14 @@ private:
         QByteArray text = QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt);
         if (compressed) {
             QByteArray whole;
-            switch (inflated(text.constData(), text.size(), whole, largest)) {
-            case Inflated::Whole:
+            switch (BoundedDecompressor::inflateUpTo(text.constData(), text.size(), int(largest), &whole)) {
+            case BoundedDecompressor::Inflated::Whole:
                 text = whole;
                 break;
-            case Inflated::TooLarge:
+            case BoundedDecompressor::Inflated::TooLarge:
                 refuseLarge(maskAt, mask);
                 return;
-            case Inflated::Damaged:
+            case BoundedDecompressor::Inflated::Damaged:
                 return;
             }
         } else if (text.size() > largest) {
@@ -340,47 +339,6 @@ private:
             refuseLarge(maskAt, mask);
         else
             count(packet, maskAt, mask);
-    }
-
-    enum class Inflated
-    {
-        Whole,
-        TooLarge,
-        Damaged,
-    };
-
-    // Stops as soon as the packet outgrows the largest one read.
-    static Inflated inflated(const char* data, int size, QByteArray& out, qint64 largest = kLargestPacket)
-    {
-        z_stream stream;
-        std::memset(&stream, 0, sizeof(stream));
-        if (inflateInit(&stream) != Z_OK)
-            return Inflated::Damaged;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        stream.avail_in = uInt(size);
-        char buffer[64 * 1024];
-        Inflated outcome = Inflated::Damaged;
-        for (;;) {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof(buffer);
-            const int result = inflate(&stream, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END)
-                break;
-            out.append(buffer, int(sizeof(buffer) - stream.avail_out));
-            if (out.size() > largest) {
-                outcome = Inflated::TooLarge;
-                break;
-            }
-            if (result == Z_STREAM_END) {
-                outcome = Inflated::Whole;
-                break;
-            }
-            // The input ended before the stream did.
-            if (stream.avail_in == 0 && stream.avail_out != 0)
-                break;
-        }
-        inflateEnd(&stream);
-        return outcome;
     }
 
     // Exiv2 reads every text chunk, before and after the pixels.
