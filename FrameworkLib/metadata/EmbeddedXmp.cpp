@@ -1,6 +1,7 @@
 #include "EmbeddedXmp.h"
 
 #include "BoundedDecompressor.h"
+#include "WindowedReader.h"
 #include "XmpPropertyCount.h"
 
 #include <QFile>
@@ -99,52 +100,6 @@ bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet
     return true;
 }
 
-class Reader
-{
-public:
-    explicit Reader(QIODevice& device)
-        : m_device(device)
-        , m_size(device.size())
-    {
-    }
-
-    qint64 size() const { return m_size; }
-
-    // Exactly count bytes at offset, else empty.
-    QByteArray bytes(qint64 offset, qint64 count)
-    {
-        if (offset < 0 || count <= 0 || offset > m_size || count > m_size - offset || !m_device.seek(offset))
-            return QByteArray();
-        const QByteArray read = m_device.read(count);
-        return read.size() == count ? read : QByteArray();
-    }
-
-    bool bigEndian(qint64 offset, int count, quint32& value) { return number(offset, count, false, value); }
-
-    bool number(qint64 offset, int count, bool little, quint32& value)
-    {
-        const QByteArray read = bytes(offset, count);
-        if (read.isEmpty())
-            return false;
-        value = numberIn(read, 0, count, little);
-        return true;
-    }
-
-    static quint32 numberIn(const QByteArray& bytes, int at, int count, bool little)
-    {
-        quint32 value = 0;
-        for (int i = 0; i < count; ++i) {
-            const quint32 byte = quint8(bytes[at + (little ? count - 1 - i : i)]);
-            value = (value << 8) | byte;
-        }
-        return value;
-    }
-
-private:
-    QIODevice& m_device;
-    qint64 m_size;
-};
-
 class Checker
 {
 public:
@@ -223,7 +178,7 @@ private:
                 at += 2;
                 continue;
             }
-            const quint32 length = Reader::numberIn(header, 2, 2, false);
+            const quint32 length = WindowedReader::numberIn(header, 2, 2, false);
             if (marker == 0xDA || marker == 0xD9 || length < 2)
                 return;
             if (marker == 0xE1 && length >= 2 + signatureSize &&
@@ -269,12 +224,12 @@ private:
         const QByteArray table = m_read.bytes(qint64(directory) + 2, 12 * qint64(entries));
         for (quint32 i = 0; i < entries && !table.isEmpty(); ++i) {
             const int at = 12 * int(i);
-            if (Reader::numberIn(table, at, 2, little) != kTiffXmpTag)
+            if (WindowedReader::numberIn(table, at, 2, little) != kTiffXmpTag)
                 continue;
             const qint64 entry = qint64(directory) + 2 + at;
-            const quint32 type = Reader::numberIn(table, at + 2, 2, little);
-            const quint32 count = Reader::numberIn(table, at + 4, 4, little);
-            const quint32 offset = Reader::numberIn(table, at + 8, 4, little);
+            const quint32 type = WindowedReader::numberIn(table, at + 2, 2, little);
+            const quint32 count = WindowedReader::numberIn(table, at + 4, 4, little);
+            const quint32 offset = WindowedReader::numberIn(table, at + 8, 4, little);
             const qint64 size = qint64(count) * typeSize(type);
             // A count of none leaves Exiv2 an empty packet.
             const QByteArray none(4, '\0');
@@ -349,7 +304,7 @@ private:
             const QByteArray header = m_read.bytes(at, 8);
             if (header.isEmpty())
                 return;
-            const quint32 length = Reader::numberIn(header, 0, 4, false);
+            const quint32 length = WindowedReader::numberIn(header, 0, 4, false);
             const QByteArray type = header.mid(4);
             if (type == "IEND")
                 return;
@@ -397,7 +352,7 @@ private:
         }
     }
 
-    Reader m_read;
+    WindowedReader m_read;
     EmbeddedXmp::Check m_check;
 };
 
@@ -410,7 +365,7 @@ EmbeddedXmp::Check EmbeddedXmp::check(QIODevice& file)
 
 EmbeddedXmp::Check EmbeddedXmp::check(const QString& path)
 {
-    // Small reads far apart: a buffer would read ahead of each for nothing.
+    // The checker keeps its own window of the file.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Check();
