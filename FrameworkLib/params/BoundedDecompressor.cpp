@@ -71,3 +71,40 @@ bool BoundedDecompressor::uncompress(const QByteArray &compressed, int maxSize, 
     *out = result;
     return true;
 }
+
+BoundedDecompressor::Inflated BoundedDecompressor::inflateUpTo(const char *data, int size, int maxSize,
+                                                               QByteArray *out)
+{
+    out->clear();
+    z_stream stream = {};
+    if (size < 0 || inflateInit(&stream) != Z_OK)
+        return Inflated::Damaged;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    stream.avail_in = uInt(size);
+    char buffer[64 * 1024];
+    Inflated outcome = Inflated::Damaged;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof(buffer);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        const int written = int(sizeof(buffer) - stream.avail_out);
+        if (qint64(out->size()) + written > qint64(maxSize)) {
+            outcome = Inflated::TooLarge;
+            break;
+        }
+        out->append(buffer, written);
+        if (result == Z_STREAM_END) {
+            outcome = Inflated::Whole;
+            break;
+        }
+        // The input ended before the stream did.
+        if (stream.avail_in == 0 && stream.avail_out != 0)
+            break;
+    }
+    inflateEnd(&stream);
+    if (outcome != Inflated::Whole)
+        out->clear();
+    return outcome;
+}

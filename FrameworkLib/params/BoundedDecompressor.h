@@ -17,4 +17,16 @@ class BoundedDecompressor
 public:
     static bool uncompress(const QByteArray &compressed, int maxSize, QByteArray *out,
                            QString *error = nullptr);
+
+    enum class Inflated
+    {
+        Whole,
+        TooLarge,
+        Damaged,
+    };
+
+    // A bare zlib stream, whose length nothing announces: inflating stops as
+    // soon as the output would pass maxSize. out is left empty unless the
+    // stream is whole; Damaged covers a cut-off stream too.
+    static Inflated inflateUpTo(const char *data, int size, int maxSize, QByteArray *out);
 };

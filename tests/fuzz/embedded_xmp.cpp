@@ -1,10 +1,12 @@
 // The count of XMP packets inside images over any bytes: it never reads past
 // them, the masks of refused packets hide every one (the masked bytes pass),
-// and Exiv2 reads the masked file without its XMP.
+// and the packet Exiv2 still reads from the masked file, the next one along
+// if any, keeps within the bounds.
 #include "EmbeddedXmp.h"
 #include "FuzzSupport.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
+#include "XmpPropertyCount.h"
 
 #include <QBuffer>
 
@@ -48,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const MetaDataIO::ImagePtr image =
         OpenExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
-    if (image && !image->xmpData().empty()) {
-        std::fprintf(stderr, "Exiv2 still reads a masked packet\n");
+    if (!image)
+        return 0;
+    const std::string& kept = image->xmpPacket();
+    if (!XmpPropertyCount::excess(kept.data(), kept.size()).isEmpty()) {
+        std::fprintf(stderr, "Exiv2 still reads a packet over a bound\n");
         std::abort();
     }
     return 0;

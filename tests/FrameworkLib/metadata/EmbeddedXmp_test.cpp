@@ -83,19 +83,51 @@ QByteArray rawProfile(const QByteArray& packet)
     return text;
 }
 
-// The PNG with the packet in forms the PNG format allows and exiftool does
-// not write: compressed in iTXt, and as a raw profile in tEXt or zTXt.
-QByteArray withPacketAs(const QString& form, const QByteArray& png, const QByteArray& packet)
+// The PNG with the packet in forms exiftool does not write, each read by
+// exiv2 -px: either keyword, or a longer one that begins with it, in any of
+// the three text chunks; a raw profile for the second keyword.
+struct PngForm
 {
-    if (form == "compress")
-        return withChunk(png, "iTXt", QByteArray("XML:com.adobe.xmp\0\x01\0\0\0", 22) + zlibStream(packet));
-    const QByteArray keyword("Raw profile type xmp\0", 21);
-    if (form == "raw profile")
-        return withChunk(png, "tEXt", keyword + rawProfile(packet));
-    return withChunk(png, "zTXt", keyword + '\0' + zlibStream(rawProfile(packet)));
+    QString name;
+    QByteArray type;
+    QByteArray keyword;
+    bool rawProfile;
+};
+
+const std::vector<PngForm> kPngForms = {
+    { "compress", "iTXt", "XML:com.adobe.xmp", false },
+    { "text", "tEXt", "XML:com.adobe.xmp", false },
+    { "compressed text", "zTXt", "XML:com.adobe.xmp", false },
+    { "longer keyword", "iTXt", "XML:com.adobe.xmpZ", false },
+    { "raw profile", "tEXt", "Raw profile type xmp", true },
+    { "compressed raw profile", "zTXt", "Raw profile type xmp", true },
+    { "international raw profile", "iTXt", "Raw profile type xmp", true },
+    { "longer raw keyword", "tEXt", "Raw profile type xmpZ", true },
+};
+
+const PngForm* pngForm(const QString& name)
+{
+    for (const PngForm& form : kPngForms) {
+        if (form.name == name)
+            return &form;
+    }
+    return nullptr;
 }
 
-const QStringList kOwnForms = { "compress", "raw profile", "compressed raw profile" };
+QByteArray withPacketAs(const PngForm& form, const QByteArray& png, const QByteArray& packet)
+{
+    const QByteArray text = form.rawProfile ? rawProfile(packet) : packet;
+    QByteArray data = form.keyword + '\0';
+    if (form.type == "zTXt")
+        return withChunk(png, form.type, data + '\0' + zlibStream(text));
+    if (form.type == "tEXt")
+        return withChunk(png, form.type, data + text);
+    // Compressed only where the name says so: flag, method, no language,
+    // no translated keyword.
+    if (form.name == "compress")
+        return withChunk(png, form.type, data + QByteArray("\x01\0\0\0", 4) + zlibStream(text));
+    return withChunk(png, form.type, data + QByteArray(4, '\0') + text);
+}
 
 std::string exifText(const Exiv2::Image& image, const char* key)
 {
@@ -130,8 +162,8 @@ protected:
         } else {
             EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
         }
-        if (options.size() == 1 && kOwnForms.contains(options.first())) {
-            EXPECT_TRUE(writeAll(path, withPacketAs(options.first(), readAll(path), packet)));
+        if (options.size() == 1 && pngForm(options.first())) {
+            EXPECT_TRUE(writeAll(path, withPacketAs(*pngForm(options.first()), readAll(path), packet)));
             return path;
         }
         EXPECT_TRUE(writeAll(packetPath, packet));
@@ -162,16 +194,15 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         bool exif;
     };
     const QString elements = QStringLiteral("holds more than 400000 elements and attributes");
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         { "names.jpg", distinctNames(5001), {}, QStringLiteral("names more than 5000 distinct properties"), true },
         { "keywords.tif", many, {}, elements, true },
         { "keywords.dng", many, {}, elements, true },
         { "keywords.png", many, {}, elements, false },
-        { "compressed.png", many, { "compress" }, elements, false },
-        { "raw-profile.png", many, { "raw profile" }, elements, false },
-        { "compressed-raw-profile.png", many, { "compressed raw profile" }, elements, false },
         { "keywords.psd", many, {}, elements, true },
     };
+    for (const PngForm& form : kPngForms)
+        cases.push_back({ form.name + ".png", many, { form.name }, elements, false });
     for (const Case& c : cases) {
         const QString path = image(c.name, c.packet, c.options);
         const QByteArray before = readAll(path);
@@ -220,15 +251,14 @@ TEST_F(EmbeddedXmpTest, TheCatalogReadTakesTheExifWithoutThePacket)
 // A packet within the bounds is read from each kind as before.
 TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
 {
-    const std::vector<std::pair<QString, QStringList>> files = {
+    std::vector<std::pair<QString, QStringList>> files = {
         { "small.jpg", {} },
         { "small.tif", {} },
         { "small.png", {} },
-        { "compressed.png", { "compress" } },
-        { "raw-profile.png", { "raw profile" } },
-        { "compressed-raw-profile.png", { "compressed raw profile" } },
         { "small.psd", {} },
     };
+    for (const PngForm& form : kPngForms)
+        files.push_back({ form.name + ".png", { form.name } });
     for (const auto& [name, options] : files) {
         const QString path = image(name, keywords(2500), options);
         EXPECT_FALSE(EmbeddedXmp::check(path).refused()) << name.toStdString();
@@ -239,6 +269,30 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
         const auto subject = opened->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
         ASSERT_NE(subject, opened->xmpData().end()) << name.toStdString();
         EXPECT_EQ(subject->count(), 2500) << name.toStdString();
+    }
+}
+
+// With the first packet refused, Exiv2 reads the next one: a JPEG's second
+// XMP segment, a PNG's second text chunk.
+TEST_F(EmbeddedXmpTest, APacketAfterARefusedOneIsRead)
+{
+    const QByteArray names = distinctNames(5001);
+    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) +
+                               bigEndian(quint32(2 + signature.size() + names.size())).mid(2) + signature + names;
+    const QString jpeg = image("second.jpg", keywords(10));
+    ASSERT_TRUE(writeAll(jpeg, readAll(jpeg).insert(2, segment)));
+    const QString png = image("second.png", keywords(10), { "text" });
+    ASSERT_TRUE(writeAll(png, withPacketAs(*pngForm("longer keyword"), readAll(png), names)));
+    for (const QString& path : { jpeg, png }) {
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << path.toStdString();
+        EXPECT_EQ(check.excess, QStringLiteral("names more than 5000 distinct properties")) << path.toStdString();
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        ASSERT_TRUE(opened) << path.toStdString();
+        const auto subject = opened->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        ASSERT_NE(subject, opened->xmpData().end()) << path.toStdString();
+        EXPECT_EQ(subject->count(), 10) << path.toStdString();
     }
 }
 

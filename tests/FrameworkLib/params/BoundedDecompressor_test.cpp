@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 const int kLimit = 1 << 20;
 
@@ -133,3 +135,35 @@ TEST(BoundedDecompressor, SurvivesRandomCorruption)
     }
 }
 } // namespace
+
+// A bare zlib stream (qCompress's output past its length header) inflates
+// only up to the limit, whatever its ratio.
+TEST(BoundedDecompressor, BareStreamsStopAtTheLimit)
+{
+    const QByteArray zeros(3000000, '\0');
+    const QByteArray stream = qCompress(zeros, 9).mid(4);
+    struct Case
+    {
+        const char *what;
+        QByteArray stream;
+        int limit;
+        BoundedDecompressor::Inflated expected;
+    };
+    const std::vector<Case> cases = {
+        { "exactly the limit", stream, zeros.size(), BoundedDecompressor::Inflated::Whole },
+        { "one byte over", stream, zeros.size() - 1, BoundedDecompressor::Inflated::TooLarge },
+        { "far over", stream, 1000, BoundedDecompressor::Inflated::TooLarge },
+        { "cut off", stream.left(stream.size() / 2), zeros.size(), BoundedDecompressor::Inflated::Damaged },
+        { "no stream", QByteArray("not zlib at all"), zeros.size(), BoundedDecompressor::Inflated::Damaged },
+        { "nothing", QByteArray(), zeros.size(), BoundedDecompressor::Inflated::Damaged },
+    };
+    for (const Case &c : cases) {
+        QByteArray out("left over");
+        EXPECT_EQ(BoundedDecompressor::inflateUpTo(c.stream.constData(), c.stream.size(), c.limit, &out), c.expected)
+            << c.what;
+        if (c.expected == BoundedDecompressor::Inflated::Whole)
+            EXPECT_EQ(out, zeros) << c.what;
+        else
+            EXPECT_TRUE(out.isEmpty()) << c.what;
+    }
+}

@@ -1,0 +1,333 @@
+#include "EmbeddedXmpChecker.h"
+
+#include "BoundedDecompressor.h"
+#include "XmpPropertyCount.h"
+
+#include <QIODevice>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// No sidecar is larger: a packet beyond it is refused unread.
+constexpr qint64 kLargestPacket = 64 * 1024 * 1024;
+// A first directory with more entries than this is no image's.
+constexpr int kMostDirectoryEntries = 4096;
+constexpr quint16 kTiffXmpTag = 700;
+constexpr quint16 kPsdXmpResource = 0x0424;
+
+const char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
+// Exiv2 takes a PNG text chunk, of any of the three types, whose keyword
+// begins with one of these.
+const char kPngXmpKeyword[] = "XML:com.adobe.xmp";
+// ImageMagick's form: a name line, the length and the packet in
+// hexadecimal.
+const char kPngRawProfileKeyword[] = "Raw profile type xmp";
+// The longest keyword the PNG format allows, and its NUL.
+constexpr qint64 kLongestPngKeyword = 80;
+// The largest packet's raw profile: two digits to a byte, a line end to
+// every 72 digits or more, and its head.
+constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + 4096;
+// A chunk's header fields, and what deflate adds to a stream that does not
+// shrink.
+constexpr qint64 kPngChunkSlack = 64 * 1024;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The packet of a raw profile's text; false when the text is no profile.
+// Characters between the digits (line ends) are passed over.
+bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+{
+    int at = 0;
+    while (at < text.size() && text[at] == '\n')
+        ++at;
+    at = text.indexOf('\n', at);
+    if (at < 0)
+        return false;
+    while (at < text.size() && (text[at] == '\n' || text[at] == ' '))
+        ++at;
+    qint64 length = 0;
+    const int digitsAt = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && length <= largest)
+        length = length * 10 + (text[at++] - '0');
+    if (at == digitsAt)
+        return false;
+    tooLarge = length > largest;
+    if (tooLarge)
+        return true;
+    // The length is the file's word: no more than the digits could hold.
+    packet.reserve(int(qMin(length, qint64(text.size() - at) / 2)));
+    int high = -1;
+    for (; at < text.size() && packet.size() < length; ++at) {
+        const int digit = hexDigit(text[at]);
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            packet.append(char(high * 16 + digit));
+            high = -1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+EmbeddedXmpChecker::EmbeddedXmpChecker(QIODevice& device)
+    : m_read(device)
+{
+}
+
+EmbeddedXmp::Check EmbeddedXmpChecker::run()
+{
+    const QByteArray head = m_read.bytes(0, 8);
+    if (head.size() < 8)
+        return m_check;
+    if (head.startsWith("\xFF\xD8"))
+        jpeg();
+    else if (head.startsWith("II") || head.startsWith("MM"))
+        tiff(head.startsWith("II"));
+    else if (head == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        png();
+    else if (head.startsWith("8BPS"))
+        psd();
+    return m_check;
+}
+
+void EmbeddedXmpChecker::count(const QByteArray& packet, qint64 maskAt, const QByteArray& mask)
+{
+    const QString excess = XmpPropertyCount::excess(packet.constData(), std::size_t(packet.size()));
+    if (!excess.isEmpty())
+        refuse(excess, maskAt, mask);
+}
+
+void EmbeddedXmpChecker::refuse(const QString& excess, qint64 maskAt, const QByteArray& mask)
+{
+    if (m_check.excess.isEmpty())
+        m_check.excess = excess;
+    m_check.masks.append({maskAt, mask});
+}
+
+void EmbeddedXmpChecker::refuseLarge(qint64 maskAt, const QByteArray& mask)
+{
+    refuse(QStringLiteral("is larger than %1 MB").arg(kLargestPacket / (1024 * 1024)), maskAt, mask);
+}
+
+void EmbeddedXmpChecker::countStored(qint64 offset, qint64 size, qint64 maskAt, const QByteArray& mask)
+{
+    if (offset < 0 || size > m_read.size() - offset)
+        return;
+    if (size > kLargestPacket) {
+        refuseLarge(maskAt, mask);
+        return;
+    }
+    const QByteArray packet = m_read.bytes(offset, size);
+    if (!packet.isEmpty())
+        count(packet, maskAt, mask);
+}
+
+void EmbeddedXmpChecker::jpeg()
+{
+    const qint64 signatureSize = qint64(sizeof(kJpegXmpSignature));
+    qint64 at = 2;
+    for (;;) {
+        const QByteArray header = m_read.bytes(at, 4);
+        if (header.isEmpty() || quint8(header[0]) != 0xFF)
+            return;
+        const quint32 marker = quint8(header[1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const quint32 length = WindowedReader::numberIn(header, 2, 2, false);
+        if (marker == 0xDA || marker == 0xD9 || length < 2)
+            return;
+        if (marker == 0xE1 && length >= 2 + signatureSize &&
+            m_read.bytes(at + 4, signatureSize) == QByteArray(kJpegXmpSignature, int(signatureSize))) {
+            const int refused = m_check.masks.size();
+            countStored(at + 4 + signatureSize, qint64(length) - 2 - signatureSize, at + 4, QByteArray("x"));
+            if (m_check.masks.size() == refused)
+                return;
+        }
+        at += 2 + qint64(length);
+    }
+}
+
+qint64 EmbeddedXmpChecker::typeSize(quint32 type)
+{
+    switch (type) {
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+void EmbeddedXmpChecker::tiff(bool little)
+{
+    quint32 directory = 0;
+    quint32 entries = 0;
+    if (!m_read.number(4, 4, little, directory) || !m_read.number(directory, 2, little, entries) ||
+        entries > quint32(kMostDirectoryEntries))
+        return;
+    // The whole directory in one read.
+    const QByteArray table = m_read.bytes(qint64(directory) + 2, 12 * qint64(entries));
+    for (quint32 i = 0; i < entries && !table.isEmpty(); ++i) {
+        const int at = 12 * int(i);
+        if (WindowedReader::numberIn(table, at, 2, little) != kTiffXmpTag)
+            continue;
+        const qint64 entry = qint64(directory) + 2 + at;
+        const quint32 type = WindowedReader::numberIn(table, at + 2, 2, little);
+        const quint32 count = WindowedReader::numberIn(table, at + 4, 4, little);
+        const quint32 offset = WindowedReader::numberIn(table, at + 8, 4, little);
+        const qint64 size = qint64(count) * typeSize(type);
+        // A count of none leaves Exiv2 an empty packet.
+        const QByteArray none(4, '\0');
+        countStored(size <= 4 ? entry + 8 : qint64(offset), size, entry + 4, none);
+        return;
+    }
+}
+
+EmbeddedXmpChecker::PngForm EmbeddedXmpChecker::pngForm(const QByteArray& keyword)
+{
+    if (keyword.startsWith(kPngXmpKeyword))
+        return PngForm::Packet;
+    if (keyword.startsWith(kPngRawProfileKeyword))
+        return PngForm::RawProfile;
+    return PngForm::None;
+}
+
+void EmbeddedXmpChecker::pngText(const QByteArray& chunk, const QByteArray& type, PngForm form, qint64 maskAt)
+{
+    const QByteArray mask = type.left(3) + 'x';
+    const int keywordEnd = chunk.indexOf('\0');
+    if (keywordEnd < 0)
+        return;
+    int textAt = keywordEnd + 1;
+    bool compressed = false;
+    if (type == "zTXt") {
+        compressed = true;
+        textAt += 1;
+    } else if (type == "iTXt") {
+        if (chunk.size() < textAt + 2)
+            return;
+        compressed = chunk[textAt] != '\0';
+        const int language = chunk.indexOf('\0', textAt + 2);
+        const int translated = language < 0 ? -1 : chunk.indexOf('\0', language + 1);
+        if (translated < 0)
+            return;
+        textAt = translated + 1;
+    }
+    if (textAt > chunk.size())
+        return;
+    const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+    QByteArray text = QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt);
+    if (compressed) {
+        QByteArray whole;
+        switch (BoundedDecompressor::inflateUpTo(text.constData(), text.size(), int(largest), &whole)) {
+        case BoundedDecompressor::Inflated::Whole:
+            text = whole;
+            break;
+        case BoundedDecompressor::Inflated::TooLarge:
+            refuseLarge(maskAt, mask);
+            return;
+        case BoundedDecompressor::Inflated::Damaged:
+            return;
+        }
+    } else if (text.size() > largest) {
+        refuseLarge(maskAt, mask);
+        return;
+    }
+    if (form == PngForm::Packet) {
+        count(text, maskAt, mask);
+        return;
+    }
+    QByteArray packet;
+    bool tooLarge = false;
+    if (!rawProfilePacket(text, kLargestPacket, packet, tooLarge))
+        return;
+    if (tooLarge)
+        refuseLarge(maskAt, mask);
+    else
+        count(packet, maskAt, mask);
+}
+
+void EmbeddedXmpChecker::png()
+{
+    qint64 at = 8;
+    for (;;) {
+        const QByteArray header = m_read.bytes(at, 8);
+        if (header.isEmpty())
+            return;
+        const quint32 length = WindowedReader::numberIn(header, 0, 4, false);
+        const QByteArray type = header.mid(4);
+        if (type == "IEND")
+            return;
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            const PngForm form = pngForm(m_read.bytes(at + 8, qMin<qint64>(length, kLongestPngKeyword)));
+            if (form != PngForm::None) {
+                if (qint64(length) > m_read.size() - at)
+                    return;
+                const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+                if (qint64(length) > largest + kPngChunkSlack)
+                    refuseLarge(at + 4, type.left(3) + 'x');
+                else
+                    pngText(m_read.bytes(at + 8, length), type, form, at + 4);
+            }
+        }
+        at += 12 + qint64(length);
+    }
+}
+
+void EmbeddedXmpChecker::psd()
+{
+    quint32 colourModeSize = 0;
+    quint32 resourcesSize = 0;
+    if (!m_read.bigEndian(26, 4, colourModeSize))
+        return;
+    const qint64 resourcesAt = 30 + qint64(colourModeSize);
+    if (!m_read.bigEndian(resourcesAt, 4, resourcesSize))
+        return;
+    const qint64 end = resourcesAt + 4 + qint64(resourcesSize);
+    qint64 at = resourcesAt + 4;
+    while (at + 12 <= end) {
+        quint32 id = 0;
+        quint32 nameSize = 0;
+        quint32 size = 0;
+        if (m_read.bytes(at, 4) != "8BIM" || !m_read.bigEndian(at + 4, 2, id) ||
+            !m_read.bigEndian(at + 6, 1, nameSize))
+            return;
+        const qint64 sizeAt = at + 6 + ((1 + qint64(nameSize) + 1) & ~qint64(1));
+        if (!m_read.bigEndian(sizeAt, 4, size))
+            return;
+        // Resource 0 is no one's: Exiv2 passes over it.
+        if (id == kPsdXmpResource)
+            countStored(sizeAt + 4, size, at + 4, QByteArray(2, '\0'));
+        at = sizeAt + 4 + ((qint64(size) + 1) & ~qint64(1));
+    }
+}

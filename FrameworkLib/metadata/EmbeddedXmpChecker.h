@@ -1,0 +1,60 @@
+#pragma once
+
+#include "EmbeddedXmp.h"
+#include "WindowedReader.h"
+
+#include <QByteArray>
+
+class QIODevice;
+
+// Walks a file's containers for XMP packets as EmbeddedXmp describes.
+class EmbeddedXmpChecker
+{
+public:
+    explicit EmbeddedXmpChecker(QIODevice& device);
+
+    EmbeddedXmp::Check run();
+
+private:
+    enum class PngForm
+    {
+        None,
+        Packet,
+        RawProfile,
+    };
+
+    // Exiv2 takes a keyword that begins with either name.
+    static PngForm pngForm(const QByteArray& keyword);
+
+    // Counts one packet; a refused one is hidden by writing mask at maskAt.
+    void count(const QByteArray& packet, qint64 maskAt, const QByteArray& mask);
+
+    void refuse(const QString& excess, qint64 maskAt, const QByteArray& mask);
+
+    void refuseLarge(qint64 maskAt, const QByteArray& mask);
+
+    // Reads a stored packet, or refuses one too large to be any real file's.
+    void countStored(qint64 offset, qint64 size, qint64 maskAt, const QByteArray& mask);
+
+    // The XMP segments up to the scan's start: Exiv2 takes the first, which
+    // is the next one once a refused one is hidden.
+    void jpeg();
+
+    static qint64 typeSize(quint32 type);
+
+    // The raws built like a TIFF give their own number after the byte order.
+    void tiff(bool little);
+
+    // A text chunk's text after its keyword (the keyword's end found by
+    // png): a zTXt's follows a method byte, an iTXt's a flag, a method, a
+    // language and a translated keyword. The keyword says what the text is.
+    void pngText(const QByteArray& chunk, const QByteArray& type, PngForm form, qint64 maskAt);
+
+    // Exiv2 reads every text chunk, before and after the pixels.
+    void png();
+
+    void psd();
+
+    WindowedReader m_read;
+    EmbeddedXmp::Check m_check;
+};

@@ -1,0 +1,51 @@
+#include "WindowedReader.h"
+
+#include <QIODevice>
+
+WindowedReader::WindowedReader(QIODevice& device)
+    : m_device(device)
+    , m_size(device.size())
+{
+}
+
+QByteArray WindowedReader::bytes(qint64 offset, qint64 count)
+{
+    if (offset < 0 || count <= 0 || offset > m_size || count > m_size - offset)
+        return QByteArray();
+    if (offset >= m_windowAt && offset + count <= m_windowAt + m_window.size())
+        return m_window.mid(int(offset - m_windowAt), int(count));
+    if (count > kWindow) {
+        // A packet read whole: no window to keep.
+        if (!m_device.seek(offset))
+            return QByteArray();
+        const QByteArray read = m_device.read(count);
+        return read.size() == count ? read : QByteArray();
+    }
+    m_window.clear();
+    if (!m_device.seek(offset))
+        return QByteArray();
+    m_window = m_device.read(qMin(kWindow, m_size - offset));
+    m_windowAt = offset;
+    if (m_window.size() < count)
+        return QByteArray();
+    return m_window.left(int(count));
+}
+
+bool WindowedReader::number(qint64 offset, int count, bool little, quint32& value)
+{
+    const QByteArray read = bytes(offset, count);
+    if (read.isEmpty())
+        return false;
+    value = numberIn(read, 0, count, little);
+    return true;
+}
+
+quint32 WindowedReader::numberIn(const QByteArray& bytes, int at, int count, bool little)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i) {
+        const quint32 byte = quint8(bytes[at + (little ? count - 1 - i : i)]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
