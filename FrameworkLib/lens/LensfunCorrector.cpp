@@ -253,15 +253,24 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
 
     // A little past the corner: the knot after a row's last pixel lies up
     // to 16 pixels beyond the image, and blending towards a value held at
-    // the corner would dim the last pixels.
+    // the corner would dim the last pixels. Past the corner the entries are
+    // only blend targets, so they carry on the corner's slope in a straight
+    // line: the models themselves hold the radius at the corner (or the gain
+    // at its floor), and that kink inside a table span or between two knots
+    // would put the last pixels off by several levels.
     const double beyond = 1 + 32 * double(unitsPerPixel) / double(cornerRadius);
     inverseGainRange = beyond * beyond;
     inverseGainTable.assign(size_t(inverseGainEntries), 1.0f);
     inverseGainToIndex = float(double(inverseGainEntries - 1) / (inverseGainRange * double(cornerRadius) *
                                                                  double(cornerRadius)));
+    const double spacing = inverseGainRange / double(inverseGainEntries - 1);
+    const double atCorner = 1 / double(VignettingGain(vignetting, 1.0));
+    const double back = std::min(spacing, 1.0);
+    const double slope = (atCorner - 1 / double(VignettingGain(vignetting, std::sqrt(1 - back)))) / back;
     for (int i = 0; i < inverseGainEntries; ++i) {
-        const double p = inverseGainRange * double(i) / double(inverseGainEntries - 1);
-        inverseGainTable[size_t(i)] = 1 / VignettingGain(vignetting, std::sqrt(p));
+        const double p = spacing * double(i);
+        inverseGainTable[size_t(i)] =
+            p <= 1 ? 1 / VignettingGain(vignetting, std::sqrt(p)) : float(atCorner + (p - 1) * slope);
     }
 
     knotStep = choosePositionKnotStep();
