@@ -143,15 +143,6 @@ void LensTableRows::positionsThree(const Row& row, const float* const tables[3],
             positionsPlain(row, tables[t], steps, fractions, 0, count, xs[t], ys[t]);
 }
 
-void LensTableRows::inverseGains(const float* table, int entries, const int* steps, const float* fractions,
-                                 int count, float* inverse)
-{
-    if (__builtin_cpu_supports("avx2"))
-        inverseGainsWide(table, entries, steps, fractions, count, inverse);
-    else
-        inverseGainsPlain(table, steps, fractions, 0, count, inverse);
-}
-
 void LensTableRows::positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
                                    int begin, int count, float* xs, float* ys)
 {
@@ -217,33 +208,6 @@ __attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row
     const int done = tablePositions<3>(row, tables, entries, steps, fractions, count, xs, ys);
     for (int t = 0; t < 3; ++t)
         positionsPlain(row, tables[t], steps, fractions, done, count, xs[t], ys[t]);
-}
-
-void LensTableRows::inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
-                                      int count, float* inverse)
-{
-    for (int i = begin; i < count; ++i) {
-        const int n = steps[i];
-        const float phi = fractions[i];
-        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
-    }
-}
-
-__attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float* table, int entries,
-                                                                      const int* steps, const float* fractions,
-                                                                      int count, float* inverse)
-{
-    const __m256 one = _mm256_set1_ps(1.0f);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 phi = _mm256_loadu_ps(fractions + i);
-        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
-        __m256 here, next;
-        entryPairs(table, entries, n, here, next);
-        const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
-        _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
-    }
-    inverseGainsPlain(table, steps, fractions, i, count, inverse);
 }
 
 void LensTableRows::inverseGainsSquared(const Row& row, const float* table, int entries, float toIndex, int count,

@@ -30,10 +30,6 @@ public:
     // to xs[t] and ys[t].
     static void positionsThree(const Row& row, const float* const tables[3], int entries, const int* steps,
                                const float* fractions, int count, float* const xs[3], float* const ys[3]);
-    // inverse[i]: one over the gain at pixel i.
-    static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
-                             int count, float* inverse);
-
     // inverse[i] read from a table over the squared radius: entry n holds
     // the inverse gain at n / toIndex lens units squared. No root: the gain
     // is as smooth in the square as in the radius.
@@ -56,10 +52,6 @@ public:
                               const float* fractions, int count, float* xs, float* ys);
     static void positionsThreeWide(const Row& row, const float* const tables[3], int entries, const int* steps,
                                    const float* fractions, int count, float* const xs[3], float* const ys[3]);
-    static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
-                                  int count, float* inverse);
-    static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,
-                                 int count, float* inverse);
     static void inverseGainsSquaredPlain(const Row& row, const float* table, int entries, float toIndex,
                                          int begin, int count, float* inverse);
     static void inverseGainsSquaredWide(const Row& row, const float* table, int entries, float toIndex,

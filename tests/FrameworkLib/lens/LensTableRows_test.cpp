@@ -39,12 +39,6 @@ TEST(LensTableRows, ThePositionsBlendTheScaleTableAroundTheCentre)
     EXPECT_FLOAT_EQ(ys[1], (4 + 0.75f) * 2);
     EXPECT_FLOAT_EQ(xs[2], 12.0f);
     EXPECT_FLOAT_EQ(ys[2], 9.0f);
-
-    std::vector<float> inverse(3);
-    LensTableRows::inverseGains(table.data(), 3, steps.data(), fractions.data(), 3, inverse.data());
-    EXPECT_FLOAT_EQ(inverse[0], 1.0f);
-    EXPECT_FLOAT_EQ(inverse[1], 1 / 0.75f);
-    EXPECT_FLOAT_EQ(inverse[2], 2.0f);
 }
 
 namespace
@@ -118,18 +112,11 @@ TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
                                          wideX.data(), wideY.data());
             LensTableRows::positionsPlain(row, table.data(), steps.data(), fractions.data(), 0, count,
                                           plainX.data(), plainY.data());
-            std::vector<float> wideGain(static_cast<size_t>(count)), plainGain(static_cast<size_t>(count));
-            LensTableRows::inverseGainsWide(table.data(), entries, steps.data(), fractions.data(), count,
-                                            wideGain.data());
-            LensTableRows::inverseGainsPlain(table.data(), steps.data(), fractions.data(), 0, count,
-                                             plainGain.data());
             for (size_t i = 0; i < size_t(count); ++i) {
                 ASSERT_TRUE(sameBits(wideX[i], plainX[i])) << "x of pixel " << i << " of " << count << ", kind "
                                                            << int(kind);
                 ASSERT_TRUE(sameBits(wideY[i], plainY[i])) << "y of pixel " << i << " of " << count << ", kind "
                                                            << int(kind);
-                ASSERT_TRUE(sameBits(wideGain[i], plainGain[i])) << "gain of pixel " << i << " of " << count
-                                                                 << ", kind " << int(kind);
             }
         }
     }
@@ -160,14 +147,12 @@ TEST(LensTableRows, TheWideFormsNeverReadBeyondTheTable)
         for (int i = 0; i < 8; ++i)
             steps[size_t(i)] = std::min(first + i, entries - 2);
         const std::vector<float> fractions(8, 1.0f);
-        std::vector<float> xs(8), ys(8), inverse(8);
+        std::vector<float> xs(8), ys(8);
         LensTableRows::positionsWide(row, table, entries, steps.data(), fractions.data(), 8, xs.data(), ys.data());
-        LensTableRows::inverseGainsWide(table, entries, steps.data(), fractions.data(), 8, inverse.data());
         for (size_t i = 0; i < 8; ++i) {
             // A whole fraction takes the next entry, 2 + step.
             const float entry = 2.0f + float(steps[i]);
             ASSERT_EQ(ys[i], entry) << "from step " << first << ", lane " << i;
-            ASSERT_EQ(inverse[i], 1 / entry) << "from step " << first << ", lane " << i;
         }
     }
     munmap(region, span);
@@ -272,33 +257,66 @@ TEST(LensTableRows, InverseGainsOverTheSquaredRadiusBlendTheirEntries)
     }
 }
 
+// Knots that end where an unreadable page begins.
+class KnotsAtPageEnd
+{
+public:
+    KnotsAtPageEnd()
+    {
+        page = size_t(sysconf(_SC_PAGESIZE));
+        region = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region != MAP_FAILED)
+            mprotect(static_cast<char*>(region) + page, page, PROT_NONE);
+    }
+    ~KnotsAtPageEnd()
+    {
+        if (region != MAP_FAILED)
+            munmap(region, 2 * page);
+    }
+    bool ready() const { return region != MAP_FAILED; }
+    // The last n floats before the guarded page, set to values.
+    float* last(const std::vector<float>& values) const
+    {
+        float* knots = reinterpret_cast<float*>(static_cast<char*>(region) + page) - values.size();
+        std::copy(values.begin(), values.end(), knots);
+        return knots;
+    }
+
+private:
+    size_t page = 0;
+    void* region = MAP_FAILED;
+};
+
 // Values blended between knots step pixels apart: a straight line comes
 // back exactly at every pixel, whatever the step and the first pixel's
-// place between knots; the wide form gives the plain form's floats.
+// place between knots; the wide form gives the plain form's floats. The
+// knots run exactly to the one after the last pixel, then the page ends.
 TEST(LensTableRows, KnotsBlendLinearlyBetweenThem)
 {
+    const KnotsAtPageEnd guarded;
+    ASSERT_TRUE(guarded.ready());
     std::mt19937 random(17);
     std::uniform_real_distribution<float> value(-3000, 3000);
     for (const int step : {2, 4, 8, 16}) {
-        std::vector<float> line(64), noise(64);
-        for (size_t q = 0; q < line.size(); ++q) {
-            line[q] = 1 + 3 * float(q);
-            noise[q] = value(random);
-        }
         for (const int offset : {0, 1, step - 1, step, step + 3}) {
             for (const int count : {1, 7, 8, 9, 31, 200}) {
-                if ((offset + count) / step + 1 >= int(line.size()))
-                    continue;
+                const size_t knots = size_t((offset + count - 1) / step + 2);
+                std::vector<float> line(knots), noise(knots);
+                for (size_t q = 0; q < knots; ++q) {
+                    line[q] = 1 + 3 * float(q);
+                    noise[q] = value(random);
+                }
                 std::vector<float> out(static_cast<size_t>(count));
-                LensTableRows::blendKnots(line.data(), step, offset, count, out.data());
+                LensTableRows::blendKnots(guarded.last(line), step, offset, count, out.data());
                 for (int i = 0; i < count; ++i)
                     ASSERT_FLOAT_EQ(out[size_t(i)], 1 + 3 * float(offset + i) / float(step))
                         << "pixel " << i << ", step " << step << ", offset " << offset;
                 if (!__builtin_cpu_supports("avx2"))
                     continue;
                 std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
-                LensTableRows::blendKnotsWide(noise.data(), step, offset, count, wide.data());
-                LensTableRows::blendKnotsPlain(noise.data(), step, offset, 0, count, plain.data());
+                const float* at = guarded.last(noise);
+                LensTableRows::blendKnotsWide(at, step, offset, count, wide.data());
+                LensTableRows::blendKnotsPlain(at, step, offset, 0, count, plain.data());
                 for (int i = 0; i < count; ++i)
                     ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)]))
                         << "pixel " << i << " of " << count << ", step " << step << ", offset " << offset;
