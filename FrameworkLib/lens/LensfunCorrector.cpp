@@ -458,8 +458,7 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     }
     int* steps = work.steps.data();
     float* fractions = work.fractions.data();
-    LensTableRows::radiiAndSteps(at, first.r0, first.invRadius * float(n - 1), n, points, work.radii.data(), steps,
-                                 fractions);
+    LensTableRows::tableSteps(at, first.r0, first.invRadius * float(n - 1), n, points, steps, fractions);
     if (!tcaOn) {
         LensTableRows::positions(at, radialTables[0].values.data(), n, steps, fractions, points, atXs[0], atYs[0]);
     } else {
@@ -519,7 +518,6 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     const int perPixel = tcaOn ? 3 : 1;
     RowWork work;
     // A knot before and after the row at most.
-    work.radii.assign(size_t(width) + 2, 0.0f);
     work.steps.assign(size_t(width) + 2, 0);
     work.fractions.assign(size_t(width) + 2, 0.0f);
     work.knots.assign(knotStep > 1 ? (size_t(width / knotStep) + 3) * size_t(perPixel) * 2 : 0, 0.0f);

@@ -325,10 +325,10 @@ TEST(LensTableRows, KnotsBlendLinearlyBetweenThem)
     }
 }
 
-// A row's radii and table steps: the radius is the distance from the centre
-// in lens units, the step where it falls in the table, held within it for a
+// A row's table steps: where the radius, the distance from the centre in
+// lens units, falls in the table, held within it for a
 // radius past its end or NaN; the wide form gives the plain form's values.
-TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
+TEST(LensTableRows, TableStepsFollowTheDistanceFromTheCentre)
 {
     // Two pixels a unit, the centre at pixel (12, 8); this row lies a unit
     // below it. Eight entries span radii 0 to 3.5.
@@ -339,12 +339,11 @@ TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
     row.cy = 4;
     row.v = 1;
     const int count = 4;
-    std::vector<float> radii(count), fractions(count);
+    std::vector<float> fractions(count);
     std::vector<int> steps(count);
-    LensTableRows::radiiAndSteps(row, 0, 2, 8, count, radii.data(), steps.data(), fractions.data());
+    LensTableRows::tableSteps(row, 0, 2, 8, count, steps.data(), fractions.data());
     const float expectedRadii[count] = {std::sqrt(2.0f), std::sqrt(1.25f), 1, std::sqrt(1.25f)};
     for (int i = 0; i < count; ++i) {
-        EXPECT_FLOAT_EQ(radii[size_t(i)], expectedRadii[i]) << "pixel " << i;
         EXPECT_EQ(steps[size_t(i)], int(expectedRadii[i] * 2)) << "pixel " << i;
         EXPECT_NEAR(fractions[size_t(i)], expectedRadii[i] * 2 - float(steps[size_t(i)]), 1e-6f) << "pixel " << i;
     }
@@ -356,15 +355,13 @@ TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
     for (const float v : {0.0f, 0.31f, 40.0f, nan}) {
         for (const int length : {1, 7, 8, 9, 31, 200}) {
             const LensTableRows::Row wideRow = rowOf(-37, v);
-            std::vector<float> wideRadii(static_cast<size_t>(length)), plainRadii(static_cast<size_t>(length));
             std::vector<float> wideFractions(static_cast<size_t>(length)), plainFractions(static_cast<size_t>(length));
             std::vector<int> wideSteps(static_cast<size_t>(length)), plainSteps(static_cast<size_t>(length));
-            LensTableRows::radiiAndStepsWide(wideRow, 0.001f, 3000, 4097, length, wideRadii.data(),
-                                             wideSteps.data(), wideFractions.data());
-            LensTableRows::radiiAndStepsPlain(wideRow, 0.001f, 3000, 4097, 0, length, plainRadii.data(),
-                                              plainSteps.data(), plainFractions.data());
+            LensTableRows::tableStepsWide(wideRow, 0.001f, 3000, 4097, length, wideSteps.data(),
+                                          wideFractions.data());
+            LensTableRows::tableStepsPlain(wideRow, 0.001f, 3000, 4097, 0, length, plainSteps.data(),
+                                           plainFractions.data());
             for (size_t i = 0; i < size_t(length); ++i) {
-                ASSERT_TRUE(sameBits(wideRadii[i], plainRadii[i])) << "radius " << i << " of " << length << ", v " << v;
                 ASSERT_EQ(wideSteps[i], plainSteps[i]) << "step " << i << " of " << length << ", v " << v;
                 ASSERT_TRUE(sameBits(wideFractions[i], plainFractions[i]))
                     << "fraction " << i << " of " << length << ", v " << v;
