@@ -1,6 +1,7 @@
 #include "LensfunCorrector.h"
 
 #include "BFImageBuffer.h"
+#include "FloorDivide.h"
 #include "FourCharCode.h"
 #include "LensProfile.h"
 #include "LensRowSampler.h"
@@ -403,14 +404,6 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
     }
     return best;
 }
-
-namespace
-{
-int floorDivide(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-}  // namespace
 
 LensTableRows::Row LensfunCorrector::rowFrom(int y, int x0) const
 {
