@@ -13,6 +13,7 @@
 #include "DemosaicWorkBuffer.h"
 #include "EarlyRawRenderPipeline.h"
 #include "EarlyRawStage.h"
+#include "FloorDivide.h"
 #include "MakeTileTasks.h"
 #include "RenderParameters.h"
 
@@ -100,12 +101,6 @@ int binBayerRowVector(const uint16_t* top, const uint16_t* bottom, uint16_t* out
         }
     }
     return done;
-}
-
-int floorDivide(int value, int divisor)
-{
-    const int q = value / divisor;
-    return (value % divisor != 0 && value < 0) ? q - 1 : q;
 }
 
 bool overlaps(const void* a, size_t aBytes, const void* b, size_t bBytes)

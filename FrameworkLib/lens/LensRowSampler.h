@@ -44,6 +44,8 @@ public:
                             const float* gains, float maximum, uint16_t* out);
     static void sampleThreePlain(const Source& source, const float* const xs[3], const float* const ys[3],
                                  int begin, int count, const float* gains, float maximum, uint16_t* out);
+    // Needs AVX2, three samples a pixel, and source.samples >= rowStep + 8:
+    // its loads run up to eight samples past a cell's lower row.
     static void sampleThreeWide(const Source& source, const float* const xs[3], const float* const ys[3],
                                 int count, const float* gains, float maximum, uint16_t* out);
 };

@@ -72,24 +72,23 @@ __attribute__((target("avx2"), always_inline)) inline void entryPairs(const floa
 }
 }  // namespace
 
-void LensTableRows::radiiAndSteps(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
-                                  int* steps, float* fractions)
+void LensTableRows::tableSteps(const Row& row, float r0, float toIndex, int entries, int count, int* steps,
+                               float* fractions)
 {
     if (__builtin_cpu_supports("avx2"))
-        radiiAndStepsWide(row, r0, toIndex, entries, count, radii, steps, fractions);
+        tableStepsWide(row, r0, toIndex, entries, count, steps, fractions);
     else
-        radiiAndStepsPlain(row, r0, toIndex, entries, 0, count, radii, steps, fractions);
+        tableStepsPlain(row, r0, toIndex, entries, 0, count, steps, fractions);
 }
 
-void LensTableRows::radiiAndStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
-                                       float* radii, int* steps, float* fractions)
+void LensTableRows::tableStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
+                                    int* steps, float* fractions)
 {
     const float vv = row.v * row.v;
     const float lastStep = float(entries - 2);
     for (int i = begin; i < count; ++i) {
         const float u = float(row.x0 + i) * row.units - row.cx;
         const float r = std::sqrt(u * u + vv);
-        radii[i] = r;
         const float j = (r - r0) * toIndex;
         // Held within the table as a float first (a NaN becomes 0), so a NaN
         // or huge radius never reaches the integer conversion.
@@ -99,9 +98,9 @@ void LensTableRows::radiiAndStepsPlain(const Row& row, float r0, float toIndex, 
     }
 }
 
-__attribute__((target("avx2"))) void LensTableRows::radiiAndStepsWide(const Row& row, float r0, float toIndex,
-                                                                       int entries, int count, float* radii,
-                                                                       int* steps, float* fractions)
+__attribute__((target("avx2"))) void LensTableRows::tableStepsWide(const Row& row, float r0, float toIndex,
+                                                                    int entries, int count, int* steps,
+                                                                    float* fractions)
 {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 units = _mm256_set1_ps(row.units), cx = _mm256_set1_ps(row.cx);
@@ -113,7 +112,6 @@ __attribute__((target("avx2"))) void LensTableRows::radiiAndStepsWide(const Row&
         const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(row.x0 + i), lanes));
         const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x, units), cx);
         const __m256 r = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(u, u), vv));
-        _mm256_storeu_ps(radii + i, r);
         const __m256 j = _mm256_mul_ps(_mm256_sub_ps(r, first), scale);
         // std::min's order, after j > 0 ? j : 0 (a NaN becomes 0).
         const __m256 held = _mm256_min_ps(lastStep, _mm256_and_ps(j, _mm256_cmp_ps(j, zero, _CMP_GT_OQ)));
@@ -121,7 +119,7 @@ __attribute__((target("avx2"))) void LensTableRows::radiiAndStepsWide(const Row&
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps + i), k);
         _mm256_storeu_ps(fractions + i, _mm256_sub_ps(j, _mm256_cvtepi32_ps(k)));
     }
-    radiiAndStepsPlain(row, r0, toIndex, entries, i, count, radii, steps, fractions);
+    tableStepsPlain(row, r0, toIndex, entries, i, count, steps, fractions);
 }
 
 void LensTableRows::positions(const Row& row, const float* table, int entries, const int* steps,
@@ -141,15 +139,6 @@ void LensTableRows::positionsThree(const Row& row, const float* const tables[3],
     else
         for (int t = 0; t < 3; ++t)
             positionsPlain(row, tables[t], steps, fractions, 0, count, xs[t], ys[t]);
-}
-
-void LensTableRows::inverseGains(const float* table, int entries, const int* steps, const float* fractions,
-                                 int count, float* inverse)
-{
-    if (__builtin_cpu_supports("avx2"))
-        inverseGainsWide(table, entries, steps, fractions, count, inverse);
-    else
-        inverseGainsPlain(table, steps, fractions, 0, count, inverse);
 }
 
 void LensTableRows::positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
@@ -217,33 +206,6 @@ __attribute__((target("avx2"))) void LensTableRows::positionsThreeWide(const Row
     const int done = tablePositions<3>(row, tables, entries, steps, fractions, count, xs, ys);
     for (int t = 0; t < 3; ++t)
         positionsPlain(row, tables[t], steps, fractions, done, count, xs[t], ys[t]);
-}
-
-void LensTableRows::inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
-                                      int count, float* inverse)
-{
-    for (int i = begin; i < count; ++i) {
-        const int n = steps[i];
-        const float phi = fractions[i];
-        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
-    }
-}
-
-__attribute__((target("avx2"))) void LensTableRows::inverseGainsWide(const float* table, int entries,
-                                                                      const int* steps, const float* fractions,
-                                                                      int count, float* inverse)
-{
-    const __m256 one = _mm256_set1_ps(1.0f);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 phi = _mm256_loadu_ps(fractions + i);
-        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + i));
-        __m256 here, next;
-        entryPairs(table, entries, n, here, next);
-        const __m256 gain = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, phi), here), _mm256_mul_ps(phi, next));
-        _mm256_storeu_ps(inverse + i, _mm256_div_ps(one, gain));
-    }
-    inverseGainsPlain(table, steps, fractions, i, count, inverse);
 }
 
 void LensTableRows::inverseGainsSquared(const Row& row, const float* table, int entries, float toIndex, int count,

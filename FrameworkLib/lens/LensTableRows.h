@@ -1,11 +1,11 @@
 #pragma once
 
-// The table reads of the lens correction's rows: each pixel's radius and
-// step, the source positions from the radial scale tables and the inverse
-// vignetting gains. Each entry blends
-// table[steps[i]] and the next one by fractions[i]; the table holds entries
-// values. The wide form (AVX2, chosen at run time) gives the same floats as
-// the plain one and reads nothing beyond the table.
+// The table reads of the lens correction's rows: each pixel's table step,
+// the source positions from the radial scale tables and the inverse
+// vignetting gains. Each entry blends table[steps[i]] and the next one by
+// fractions[i]; the table holds entries values. The wide form (AVX2, chosen
+// at run time) gives the same floats as the plain one and reads nothing
+// beyond the table.
 class LensTableRows
 {
 public:
@@ -18,11 +18,11 @@ public:
         float pixels = 0;  // pixels per lens unit
     };
 
-    // radii[i]: how far pixel x0 + i lies from the centre, in lens units;
-    // steps[i] and fractions[i]: where that falls in a table of entries
+    // steps[i] and fractions[i]: where the radius of pixel x0 + i (its
+    // distance from the centre in lens units) falls in a table of entries
     // values from radius r0 on, toIndex steps a unit.
-    static void radiiAndSteps(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
-                              int* steps, float* fractions);
+    static void tableSteps(const Row& row, float r0, float toIndex, int entries, int count, int* steps,
+                           float* fractions);
     // xs[i], ys[i]: where pixel x0 + i reads, in source pixels.
     static void positions(const Row& row, const float* table, int entries, const int* steps,
                           const float* fractions, int count, float* xs, float* ys);
@@ -30,10 +30,6 @@ public:
     // to xs[t] and ys[t].
     static void positionsThree(const Row& row, const float* const tables[3], int entries, const int* steps,
                                const float* fractions, int count, float* const xs[3], float* const ys[3]);
-    // inverse[i]: one over the gain at pixel i.
-    static void inverseGains(const float* table, int entries, const int* steps, const float* fractions,
-                             int count, float* inverse);
-
     // inverse[i] read from a table over the squared radius: entry n holds
     // the inverse gain at n / toIndex lens units squared. No root: the gain
     // is as smooth in the square as in the radius.
@@ -46,20 +42,16 @@ public:
     // and 16.
     static void blendKnots(const float* knots, int step, int offset, int count, float* out);
 
-    static void radiiAndStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
-                                   float* radii, int* steps, float* fractions);
-    static void radiiAndStepsWide(const Row& row, float r0, float toIndex, int entries, int count, float* radii,
-                                  int* steps, float* fractions);
+    static void tableStepsPlain(const Row& row, float r0, float toIndex, int entries, int begin, int count,
+                                int* steps, float* fractions);
+    static void tableStepsWide(const Row& row, float r0, float toIndex, int entries, int count, int* steps,
+                               float* fractions);
     static void positionsPlain(const Row& row, const float* table, const int* steps, const float* fractions,
                                int begin, int count, float* xs, float* ys);
     static void positionsWide(const Row& row, const float* table, int entries, const int* steps,
                               const float* fractions, int count, float* xs, float* ys);
     static void positionsThreeWide(const Row& row, const float* const tables[3], int entries, const int* steps,
                                    const float* fractions, int count, float* const xs[3], float* const ys[3]);
-    static void inverseGainsPlain(const float* table, const int* steps, const float* fractions, int begin,
-                                  int count, float* inverse);
-    static void inverseGainsWide(const float* table, int entries, const int* steps, const float* fractions,
-                                 int count, float* inverse);
     static void inverseGainsSquaredPlain(const Row& row, const float* table, int entries, float toIndex,
                                          int begin, int count, float* inverse);
     static void inverseGainsSquaredWide(const Row& row, const float* table, int entries, float toIndex,

@@ -1,6 +1,7 @@
 #include "LensfunCorrector.h"
 
 #include "BFImageBuffer.h"
+#include "FloorDivide.h"
 #include "FourCharCode.h"
 #include "LensProfile.h"
 #include "LensRowSampler.h"
@@ -253,15 +254,24 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
 
     // A little past the corner: the knot after a row's last pixel lies up
     // to 16 pixels beyond the image, and blending towards a value held at
-    // the corner would dim the last pixels.
+    // the corner would dim the last pixels. Past the corner the entries are
+    // only blend targets, so they carry on the corner's slope in a straight
+    // line: the models themselves hold the radius at the corner (or the gain
+    // at its floor), and that kink inside a table span or between two knots
+    // would put the last pixels off by several levels.
     const double beyond = 1 + 32 * double(unitsPerPixel) / double(cornerRadius);
     inverseGainRange = beyond * beyond;
     inverseGainTable.assign(size_t(inverseGainEntries), 1.0f);
     inverseGainToIndex = float(double(inverseGainEntries - 1) / (inverseGainRange * double(cornerRadius) *
                                                                  double(cornerRadius)));
+    const double spacing = inverseGainRange / double(inverseGainEntries - 1);
+    const double atCorner = 1 / double(VignettingGain(vignetting, 1.0));
+    const double back = std::min(spacing, 1.0);
+    const double slope = (atCorner - 1 / double(VignettingGain(vignetting, std::sqrt(1 - back)))) / back;
     for (int i = 0; i < inverseGainEntries; ++i) {
-        const double p = inverseGainRange * double(i) / double(inverseGainEntries - 1);
-        inverseGainTable[size_t(i)] = 1 / VignettingGain(vignetting, std::sqrt(p));
+        const double p = spacing * double(i);
+        inverseGainTable[size_t(i)] =
+            p <= 1 ? 1 / VignettingGain(vignetting, std::sqrt(p)) : float(atCorner + (p - 1) * slope);
     }
 
     knotStep = choosePositionKnotStep();
@@ -395,14 +405,6 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
     return best;
 }
 
-namespace
-{
-int floorDivide(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-}  // namespace
-
 LensTableRows::Row LensfunCorrector::rowFrom(int y, int x0) const
 {
     LensTableRows::Row row;
@@ -449,8 +451,7 @@ void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
     }
     int* steps = work.steps.data();
     float* fractions = work.fractions.data();
-    LensTableRows::radiiAndSteps(at, first.r0, first.invRadius * float(n - 1), n, points, work.radii.data(), steps,
-                                 fractions);
+    LensTableRows::tableSteps(at, first.r0, first.invRadius * float(n - 1), n, points, steps, fractions);
     if (!tcaOn) {
         LensTableRows::positions(at, radialTables[0].values.data(), n, steps, fractions, points, atXs[0], atYs[0]);
     } else {
@@ -510,7 +511,6 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     const int perPixel = tcaOn ? 3 : 1;
     RowWork work;
     // A knot before and after the row at most.
-    work.radii.assign(size_t(width) + 2, 0.0f);
     work.steps.assign(size_t(width) + 2, 0);
     work.fractions.assign(size_t(width) + 2, 0.0f);
     work.knots.assign(knotStep > 1 ? (size_t(width / knotStep) + 3) * size_t(perPixel) * 2 : 0, 0.0f);

@@ -63,12 +63,10 @@ private:
     float computeAutoScale(const IntRect& area) const;
     int choosePositionKnotStep() const;
     int chooseGainKnotStep() const;
-    // The scratch of one row: per pixel or knot its radius, its step in the
-    // radial tables and the fraction to the next step, the positions at the
+    // The scratch of one row: per pixel or knot its step in the radial tables and the fraction to the next step, the positions at the
     // knots, the source positions of the pixels' channels (per table, every x
     // of the row, then every y) and the inverse of their vignetting gains.
     struct RowWork {
-        std::vector<float> radii;
         std::vector<int> steps;
         std::vector<float> fractions;
         std::vector<float> knots;

@@ -1,6 +1,7 @@
 #include "FastGaussianBlur.h"
 
 #include "AbortTester.h"
+#include "FloorDivide.h"
 #include "ProgressRange.h"
 #include "ProgressUpdateSink.h"
 
@@ -10,18 +11,9 @@
 
 namespace {
 
-// Division rounding toward minus infinity (f > 0).
-int FloorDiv(int n, int f)
-{
-    int q = n / f;
-    if (n % f != 0 && n < 0)
-        --q;
-    return q;
-}
-
 int CeilDiv(int n, int f)
 {
-    return -FloorDiv(-n, f);
+    return -floorDivide(-n, f);
 }
 
 std::vector<float> GaussianKernel(float sigma)
@@ -239,7 +231,7 @@ std::shared_ptr<SingleChannelImage<float>> FastGaussianBlur::decimateColumnsOf(S
 {
     int const f = vertical.factor;
     int const a = vertical.PrefilterHalf();
-    int const u0 = FloorDiv(top, f);
+    int const u0 = floorDivide(top, f);
     int const u1 = CeilDiv(bottom - 1, f);
     IntRect const src = source.area;
     auto out = std::make_shared<SingleChannelImage<float>>(IntRect(src.left, u0, src.right, u1 + 1));
@@ -326,7 +318,7 @@ std::shared_ptr<SingleChannelImage<float>> FastGaussianBlur::reducePlane(SingleC
     else
     {
         int const a = horizontal.PrefilterHalf();
-        int const u0 = FloorDiv(reach.left, fx);
+        int const u0 = floorDivide(reach.left, fx);
         int const u1 = CeilDiv(reach.right - 1, fx);
         auto reduced = std::make_shared<SingleChannelImage<float>>(IntRect(u0, reach.top, u1 + 1, reach.bottom));
         double const preH = double(horizontal.prefilter.size());
@@ -448,8 +440,8 @@ void FastGaussianBlur::expandRowsInto(SingleChannelImage<float> const& source, S
     int const f = d.factor;
     int const first = FirstTap(d);
     int const width = d.tableWidth;
-    int const u0 = FloorDiv(target.left, f) + first;
-    int const u1 = FloorDiv(target.right - 1, f) + first + width - 1;
+    int const u0 = floorDivide(target.left, f) + first;
+    int const u1 = floorDivide(target.right - 1, f) + first + width - 1;
     IntRect const src = source.area;
     std::vector<float> buffer;
     for (int y = target.top; y < target.bottom; ++y)
@@ -463,7 +455,7 @@ void FastGaussianBlur::expandRowsInto(SingleChannelImage<float> const& source, S
         T* out = plane.SampleAt(target.left, y);
         for (int x = target.left; x < target.right; ++x)
         {
-            int const u = FloorDiv(x, f);
+            int const u = floorDivide(x, f);
             float const* weights = d.TableRow(x - f * u);
             float const* b = buffer.data() + (u + first - u0);
             float v = 0.0f;
@@ -486,8 +478,8 @@ void FastGaussianBlur::expandColumnsInto(SingleChannelImage<float> const& source
     int const f = d.factor;
     int const first = FirstTap(d);
     int const width = d.tableWidth;
-    int const u0 = FloorDiv(r.top, f) + first;
-    int const u1 = FloorDiv(r.bottom - 1, f) + first + width - 1;
+    int const u0 = floorDivide(r.top, f) + first;
+    int const u1 = floorDivide(r.bottom - 1, f) + first + width - 1;
     IntRect const src = source.area;
     std::vector<float> buffer;
     for (int x = r.left; x < r.right; ++x)
@@ -501,7 +493,7 @@ void FastGaussianBlur::expandColumnsInto(SingleChannelImage<float> const& source
         T* out = target.SampleAt(x, r.top);
         for (int y = r.top; y < r.bottom; ++y)
         {
-            int const u = FloorDiv(y, f);
+            int const u = floorDivide(y, f);
             float const* weights = d.TableRow(y - f * u);
             float const* b = buffer.data() + (u + first - u0);
             float v = 0.0f;

@@ -39,12 +39,6 @@ TEST(LensTableRows, ThePositionsBlendTheScaleTableAroundTheCentre)
     EXPECT_FLOAT_EQ(ys[1], (4 + 0.75f) * 2);
     EXPECT_FLOAT_EQ(xs[2], 12.0f);
     EXPECT_FLOAT_EQ(ys[2], 9.0f);
-
-    std::vector<float> inverse(3);
-    LensTableRows::inverseGains(table.data(), 3, steps.data(), fractions.data(), 3, inverse.data());
-    EXPECT_FLOAT_EQ(inverse[0], 1.0f);
-    EXPECT_FLOAT_EQ(inverse[1], 1 / 0.75f);
-    EXPECT_FLOAT_EQ(inverse[2], 2.0f);
 }
 
 namespace
@@ -118,18 +112,11 @@ TEST(LensTableRows, TheWideFormsGiveThePlainFormsBitsExactly)
                                          wideX.data(), wideY.data());
             LensTableRows::positionsPlain(row, table.data(), steps.data(), fractions.data(), 0, count,
                                           plainX.data(), plainY.data());
-            std::vector<float> wideGain(static_cast<size_t>(count)), plainGain(static_cast<size_t>(count));
-            LensTableRows::inverseGainsWide(table.data(), entries, steps.data(), fractions.data(), count,
-                                            wideGain.data());
-            LensTableRows::inverseGainsPlain(table.data(), steps.data(), fractions.data(), 0, count,
-                                             plainGain.data());
             for (size_t i = 0; i < size_t(count); ++i) {
                 ASSERT_TRUE(sameBits(wideX[i], plainX[i])) << "x of pixel " << i << " of " << count << ", kind "
                                                            << int(kind);
                 ASSERT_TRUE(sameBits(wideY[i], plainY[i])) << "y of pixel " << i << " of " << count << ", kind "
                                                            << int(kind);
-                ASSERT_TRUE(sameBits(wideGain[i], plainGain[i])) << "gain of pixel " << i << " of " << count
-                                                                 << ", kind " << int(kind);
             }
         }
     }
@@ -160,14 +147,12 @@ TEST(LensTableRows, TheWideFormsNeverReadBeyondTheTable)
         for (int i = 0; i < 8; ++i)
             steps[size_t(i)] = std::min(first + i, entries - 2);
         const std::vector<float> fractions(8, 1.0f);
-        std::vector<float> xs(8), ys(8), inverse(8);
+        std::vector<float> xs(8), ys(8);
         LensTableRows::positionsWide(row, table, entries, steps.data(), fractions.data(), 8, xs.data(), ys.data());
-        LensTableRows::inverseGainsWide(table, entries, steps.data(), fractions.data(), 8, inverse.data());
         for (size_t i = 0; i < 8; ++i) {
             // A whole fraction takes the next entry, 2 + step.
             const float entry = 2.0f + float(steps[i]);
             ASSERT_EQ(ys[i], entry) << "from step " << first << ", lane " << i;
-            ASSERT_EQ(inverse[i], 1 / entry) << "from step " << first << ", lane " << i;
         }
     }
     munmap(region, span);
@@ -272,33 +257,66 @@ TEST(LensTableRows, InverseGainsOverTheSquaredRadiusBlendTheirEntries)
     }
 }
 
+// Knots that end where an unreadable page begins.
+class KnotsAtPageEnd
+{
+public:
+    KnotsAtPageEnd()
+    {
+        page = size_t(sysconf(_SC_PAGESIZE));
+        region = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region != MAP_FAILED)
+            mprotect(static_cast<char*>(region) + page, page, PROT_NONE);
+    }
+    ~KnotsAtPageEnd()
+    {
+        if (region != MAP_FAILED)
+            munmap(region, 2 * page);
+    }
+    bool ready() const { return region != MAP_FAILED; }
+    // The last n floats before the guarded page, set to values.
+    float* last(const std::vector<float>& values) const
+    {
+        float* knots = reinterpret_cast<float*>(static_cast<char*>(region) + page) - values.size();
+        std::copy(values.begin(), values.end(), knots);
+        return knots;
+    }
+
+private:
+    size_t page = 0;
+    void* region = MAP_FAILED;
+};
+
 // Values blended between knots step pixels apart: a straight line comes
 // back exactly at every pixel, whatever the step and the first pixel's
-// place between knots; the wide form gives the plain form's floats.
+// place between knots; the wide form gives the plain form's floats. The
+// knots run exactly to the one after the last pixel, then the page ends.
 TEST(LensTableRows, KnotsBlendLinearlyBetweenThem)
 {
+    const KnotsAtPageEnd guarded;
+    ASSERT_TRUE(guarded.ready());
     std::mt19937 random(17);
     std::uniform_real_distribution<float> value(-3000, 3000);
     for (const int step : {2, 4, 8, 16}) {
-        std::vector<float> line(64), noise(64);
-        for (size_t q = 0; q < line.size(); ++q) {
-            line[q] = 1 + 3 * float(q);
-            noise[q] = value(random);
-        }
         for (const int offset : {0, 1, step - 1, step, step + 3}) {
             for (const int count : {1, 7, 8, 9, 31, 200}) {
-                if ((offset + count) / step + 1 >= int(line.size()))
-                    continue;
+                const size_t knots = size_t((offset + count - 1) / step + 2);
+                std::vector<float> line(knots), noise(knots);
+                for (size_t q = 0; q < knots; ++q) {
+                    line[q] = 1 + 3 * float(q);
+                    noise[q] = value(random);
+                }
                 std::vector<float> out(static_cast<size_t>(count));
-                LensTableRows::blendKnots(line.data(), step, offset, count, out.data());
+                LensTableRows::blendKnots(guarded.last(line), step, offset, count, out.data());
                 for (int i = 0; i < count; ++i)
                     ASSERT_FLOAT_EQ(out[size_t(i)], 1 + 3 * float(offset + i) / float(step))
                         << "pixel " << i << ", step " << step << ", offset " << offset;
                 if (!__builtin_cpu_supports("avx2"))
                     continue;
                 std::vector<float> wide(static_cast<size_t>(count)), plain(static_cast<size_t>(count));
-                LensTableRows::blendKnotsWide(noise.data(), step, offset, count, wide.data());
-                LensTableRows::blendKnotsPlain(noise.data(), step, offset, 0, count, plain.data());
+                const float* at = guarded.last(noise);
+                LensTableRows::blendKnotsWide(at, step, offset, count, wide.data());
+                LensTableRows::blendKnotsPlain(at, step, offset, 0, count, plain.data());
                 for (int i = 0; i < count; ++i)
                     ASSERT_TRUE(sameBits(wide[size_t(i)], plain[size_t(i)]))
                         << "pixel " << i << " of " << count << ", step " << step << ", offset " << offset;
@@ -307,10 +325,10 @@ TEST(LensTableRows, KnotsBlendLinearlyBetweenThem)
     }
 }
 
-// A row's radii and table steps: the radius is the distance from the centre
-// in lens units, the step where it falls in the table, held within it for a
+// A row's table steps: where the radius, the distance from the centre in
+// lens units, falls in the table, held within it for a
 // radius past its end or NaN; the wide form gives the plain form's values.
-TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
+TEST(LensTableRows, TableStepsFollowTheDistanceFromTheCentre)
 {
     // Two pixels a unit, the centre at pixel (12, 8); this row lies a unit
     // below it. Eight entries span radii 0 to 3.5.
@@ -321,12 +339,11 @@ TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
     row.cy = 4;
     row.v = 1;
     const int count = 4;
-    std::vector<float> radii(count), fractions(count);
+    std::vector<float> fractions(count);
     std::vector<int> steps(count);
-    LensTableRows::radiiAndSteps(row, 0, 2, 8, count, radii.data(), steps.data(), fractions.data());
+    LensTableRows::tableSteps(row, 0, 2, 8, count, steps.data(), fractions.data());
     const float expectedRadii[count] = {std::sqrt(2.0f), std::sqrt(1.25f), 1, std::sqrt(1.25f)};
     for (int i = 0; i < count; ++i) {
-        EXPECT_FLOAT_EQ(radii[size_t(i)], expectedRadii[i]) << "pixel " << i;
         EXPECT_EQ(steps[size_t(i)], int(expectedRadii[i] * 2)) << "pixel " << i;
         EXPECT_NEAR(fractions[size_t(i)], expectedRadii[i] * 2 - float(steps[size_t(i)]), 1e-6f) << "pixel " << i;
     }
@@ -338,15 +355,13 @@ TEST(LensTableRows, RadiiAndStepsFollowTheDistanceFromTheCentre)
     for (const float v : {0.0f, 0.31f, 40.0f, nan}) {
         for (const int length : {1, 7, 8, 9, 31, 200}) {
             const LensTableRows::Row wideRow = rowOf(-37, v);
-            std::vector<float> wideRadii(static_cast<size_t>(length)), plainRadii(static_cast<size_t>(length));
             std::vector<float> wideFractions(static_cast<size_t>(length)), plainFractions(static_cast<size_t>(length));
             std::vector<int> wideSteps(static_cast<size_t>(length)), plainSteps(static_cast<size_t>(length));
-            LensTableRows::radiiAndStepsWide(wideRow, 0.001f, 3000, 4097, length, wideRadii.data(),
-                                             wideSteps.data(), wideFractions.data());
-            LensTableRows::radiiAndStepsPlain(wideRow, 0.001f, 3000, 4097, 0, length, plainRadii.data(),
-                                              plainSteps.data(), plainFractions.data());
+            LensTableRows::tableStepsWide(wideRow, 0.001f, 3000, 4097, length, wideSteps.data(),
+                                          wideFractions.data());
+            LensTableRows::tableStepsPlain(wideRow, 0.001f, 3000, 4097, 0, length, plainSteps.data(),
+                                           plainFractions.data());
             for (size_t i = 0; i < size_t(length); ++i) {
-                ASSERT_TRUE(sameBits(wideRadii[i], plainRadii[i])) << "radius " << i << " of " << length << ", v " << v;
                 ASSERT_EQ(wideSteps[i], plainSteps[i]) << "step " << i << " of " << length << ", v " << v;
                 ASSERT_TRUE(sameBits(wideFractions[i], plainFractions[i]))
                     << "fraction " << i << " of " << length << ", v " << v;

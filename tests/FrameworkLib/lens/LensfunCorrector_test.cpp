@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -265,7 +267,7 @@ const double kDistortion[3] = {0.00983, -0.01708, 0.01203};   // ptlens a, b, c
 const double kTca[6] = {0.0001107, 0, 0.9999553, -0.0001430, 0, 1.0001705};  // br, cr, vr, bb, cb, vb
 const double kVignetting[3] = {-1.3188, 1.3339, -0.6657};     // pa k1, k2, k3
 
-std::shared_ptr<LensProfile> wideZoomProfile()
+std::shared_ptr<LensProfile> wideZoomProfile(const double (&vignetting)[3] = kVignetting)
 {
     auto lens = std::make_unique<XML::Lens>();
     lens->cropFactor = 1;
@@ -275,7 +277,7 @@ std::shared_ptr<LensProfile> wideZoomProfile()
     lens->calibration.tcaModels.poly3TCAForFocal[35] = {kTca[0], kTca[1], kTca[2], kTca[3], kTca[4], kTca[5]};
     for (const double distance : {10.0, 1000.0})
         lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{35, 2.8, distance}] = {
-            kVignetting[0], kVignetting[1], kVignetting[2]};
+            vignetting[0], vignetting[1], vignetting[2]};
     return std::make_shared<LensProfile>(std::move(lens), 1);
 }
 
@@ -347,33 +349,111 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
                 }
     }
 
-    // With vignetting, a flat 16-bit grey rises by 1 / (1 + k1 rho^2 + k2
-    // rho^4 + k3 rho^6) at each pixel's radius rho relative to the corner.
-    lens.SetUp(edit(1, 1, 1), frame);
-    ASSERT_GT(lens.gainKnotStepOf(), 1);
-    for (const IntRect& strip : strips) {
-        const IntRect area = around(strip);
-        BFImageBuffer grey(PixelOrganization(ColorModelRGB, 3, false), area, 2);
-        grey.maxValue = 65535;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                for (int c = 0; c < 3; ++c)
-                    *TypedSample<uint16_t>(grey, x, y, c) = 20000;
-        BFImageBuffer out(grey.organization, strip, 2);
-        out.maxValue = 65535;
-        lens.Apply(grey, out);
-        const double upp = lens.unitsPerPixelOf();
-        for (int y = strip.top; y < strip.bottom; ++y)
-            for (int x = strip.left; x < strip.right; ++x) {
-                const double rho = std::hypot(x * upp - lens.centerX(), y * upp - lens.centerY()) /
-                                   lens.cornerRadiusOf();
-                const double p = rho * rho;
-                const double gain = 1 + kVignetting[0] * p + kVignetting[1] * p * p + kVignetting[2] * p * p * p;
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_NEAR(*TypedSample<uint16_t>(out, x, y, c), 20000 / gain, 1)
-                        << x << ", " << y << " channel " << c;
-            }
+    // With vignetting, a flat 16-bit grey rises by one over each model's
+    // gain at the pixel's radius rho relative to the corner: the profile's
+    // 1 + k1 rho^2 + k2 rho^4 + k3 rho^6, a profile whose gain nears its
+    // floor of 0.025 just past the corner, and the manual sliders' curve
+    // cos(atan(theta rho))^p with p = 1.5 (midpoint + 1) + 1 and theta from
+    // the corner's gain of 2^(-3 strength) (strength 0.5 at the slider's 100).
+    // Within a level, but near the floor the inverse gain bends so sharply
+    // (1 / 0.03^3) that the gain table's spans hold it only to 0.03 %.
+    const double nearFloor[3] = {-0.97, 0, 0};
+    const auto pa = [](const double (&k)[3]) {
+        return [k0 = k[0], k1 = k[1], k2 = k[2]](double p) { return 1 + k0 * p + k1 * p * p + k2 * p * p * p; };
+    };
+    MediaParams manual = edit(1, 1, 3);
+    manual.setValue(fourCharCode("LMvc"), 100);
+    manual.setValue(fourCharCode("LMvm"), 0);
+    const double exponent = 1.5 * (0 + 1) + 1;
+    const double theta = std::tan(std::acos(std::pow(std::pow(2.0, -3 * 0.5), 1 / exponent)));
+    const auto manualGain = [&](double p) { return std::pow(std::cos(std::atan(theta * std::sqrt(p))), exponent); };
+    struct VignettingCase {
+        const char* name;
+        std::shared_ptr<LensProfile> profile;
+        MediaParams params;
+        std::function<double(double)> gain;
+        uint16_t grey;
+        double tolerance;
+    };
+    const std::vector<VignettingCase> cases = {
+        {"profile", profile, edit(1, 1, 1), pa(kVignetting), 20000, 1},
+        {"near the floor", wideZoomProfile(nearFloor), edit(1, 1, 1), pa(nearFloor), 1500, 15},
+        {"manual", profile, manual, manualGain, 20000, 1}};
+    for (const VignettingCase& v : cases) {
+        LensfunCorrector vignetted;
+        vignetted.InitWithProfile(v.profile.get(), 1, 35, 2.8f, 10);
+        vignetted.SetUp(v.params, frame);
+        for (const IntRect& strip : strips) {
+            const IntRect area = around(strip);
+            BFImageBuffer grey(PixelOrganization(ColorModelRGB, 3, false), area, 2);
+            grey.maxValue = 65535;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        *TypedSample<uint16_t>(grey, x, y, c) = v.grey;
+            BFImageBuffer out(grey.organization, strip, 2);
+            out.maxValue = 65535;
+            vignetted.Apply(grey, out);
+            const double upp = vignetted.unitsPerPixelOf();
+            for (int y = strip.top; y < strip.bottom; ++y)
+                for (int x = strip.left; x < strip.right; ++x) {
+                    const double rho = std::hypot(x * upp - vignetted.centerX(), y * upp - vignetted.centerY()) /
+                                       vignetted.cornerRadiusOf();
+                    const double expected = v.grey / v.gain(rho * rho);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(*TypedSample<uint16_t>(out, x, y, c), expected, v.tolerance)
+                            << v.name << " at " << x << ", " << y << " channel " << c << ", gain knots "
+                            << vignetted.gainKnotStepOf();
+                }
+        }
     }
+}
+
+// Near a corner of the full frame, with every correction on and knots more
+// than a pixel apart, a 16-bit ramp comes out the same whole and as two
+// tiles split off the knots' grid, and each channel reads the ramp at its
+// own source position, raised by the vignetting, to within a level.
+TEST(LensfunCorrector, AFullFrameCornerInTilesEqualsItWholeAndFollowsTheModels)
+{
+    const IntRect frame(0, 0, 5760, 3840);
+    const auto profile = wideZoomProfile();
+    LensfunCorrector lens;
+    lens.InitWithProfile(profile.get(), 1, 35, 2.8f, 10);
+    lens.SetUp(edit(1, 1, 1), frame);
+    ASSERT_GT(lens.knotStepOf(), 1);
+    ASSERT_GT(lens.gainKnotStepOf(), 1);
+    const IntRect strip(5610, 3833, 5760, 3840);
+    const IntRect area(5440, 3660, 5760, 3840);
+    BFImageBuffer source(PixelOrganization(ColorModelRGB, 3, false), area, 2);
+    source.maxValue = 65535;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint16_t>(source, x, y, c) = uint16_t(4 * (x - area.left) + 8 * (y - area.top) + 500 * c);
+    BFImageBuffer whole(source.organization, strip, 2), tiled(source.organization, strip, 2);
+    whole.maxValue = tiled.maxValue = 65535;
+    lens.Apply(source, whole);
+    const int split = 5683;
+    BFImageBuffer first(tiled, IntRect(strip.left, strip.top, split, strip.bottom));
+    BFImageBuffer second(tiled, IntRect(split, strip.top, strip.right, strip.bottom));
+    lens.Apply(source, first);
+    lens.Apply(source, second);
+    const double upp = lens.unitsPerPixelOf();
+    for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = strip.left; x < strip.right; ++x) {
+            const double rho = std::hypot(x * upp - lens.centerX(), y * upp - lens.centerY()) / lens.cornerRadiusOf();
+            const double p = rho * rho;
+            const double gain = 1 + kVignetting[0] * p + kVignetting[1] * p * p + kVignetting[2] * p * p * p;
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(*TypedSample<uint16_t>(tiled, x, y, c), *TypedSample<uint16_t>(whole, x, y, c))
+                    << x << ", " << y << " channel " << c;
+                double sx = 0, sy = 0;
+                wideZoomSource(lens, c, x, y, sx, sy);
+                const double ramp = 4 * (sx - area.left) + 8 * (sy - area.top) + 500 * c;
+                EXPECT_NEAR(*TypedSample<uint16_t>(whole, x, y, c), ramp / gain, 1)
+                    << x << ", " << y << " channel " << c;
+            }
+        }
 }
 
 TEST(LensfunCorrector, ExtremeCoefficientsGiveWhiteNotStrayReads)
