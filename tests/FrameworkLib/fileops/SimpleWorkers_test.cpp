@@ -264,8 +264,9 @@ TEST(SimpleMoveThreadWorker, TellsTheScannerWhetherTheSidecarCameAlong)
         bool finished = false;
         QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
         PathLock held(in + c.heldSidecar);
-        if (!c.heldSidecar.isEmpty())
+        if (!c.heldSidecar.isEmpty()) {
             ASSERT_TRUE(held.tryLock(0));
+        }
         FileManager::startDetached(op);
         if (!c.heldSidecar.isEmpty()) {
             // The file itself moves; the wait for its sidecar is cancelled.
