@@ -15,6 +15,7 @@
 #include "DestinationPresetManager.h"
 #include "FileNamingPresetManager.h"
 #include "FileSystemWatcher.h"
+#include "FileTransfer.h"
 #include "FileTypes.h"
 #include "FolderPrompts.h"
 #include "ImageMediaItem.h"
@@ -61,6 +62,28 @@ void didChange(const FileOp::WatcherPtr& watcher, const QString& path)
 {
     if (watcher)
         watcher->didWriteSideCar(QFileInfo(path));
+}
+
+// Gives `newMedia` a copy of a sidecar other files may share, leaving the
+// original where it is; a sidecar already under the new name is set aside.
+bool copySharedSidecar(const FileOp::WatcherPtr& watcher, const QString& shared, const QString& newMedia)
+{
+    const QString copy = QDir::cleanPath(
+        BFXmpPathInfo::xmpPathForVersion(FilePathString(newMedia), BFXmpPathInfo::XmpCurrentVersion).toString());
+    const QString temporary = FileTransfer::temporaryPath(copy);
+    willChange(watcher, copy);
+    willChange(watcher, temporary);
+    QFileDevice::FileError error = QFileDevice::NoError;
+    const bool copied = QDir().mkpath(QFileInfo(copy).absolutePath())
+        && (!Util::pathExists(copy) || setSidecarAside(copy, watcher))
+        && FileTransfer::copyToTemporary(shared, temporary, error) && FileTransfer::renameOnto(temporary, copy);
+    if (!copied) {
+        QFile::remove(temporary);
+        LogToConsole(QStringLiteral("Rename: the sidecar %1 could not be copied to %2").arg(shared, copy));
+    }
+    didChange(watcher, temporary);
+    didChange(watcher, copy);
+    return copied;
 }
 
 QFileInfoList existingFilesOf(const MediaList& items)
@@ -395,9 +418,7 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
         return false;
     }
     const BFXmpPathInfo sidecar{FilePathString(oldPath)};
-    // Other kinds of sidecar may serve other files too: the reconciler
-    // decides about those.
-    bool carried = !sidecar.IsFromAnyXmp();
+    bool carried = true;
     if (sidecar.isProductSidecar()) {
         const QFileInfo oldSidecar(sidecar.metadataReadPath());
         // The sidecar of the same kind for the new name: A.CR2.xmp becomes
@@ -409,10 +430,17 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
         if (!Util::pathExists(newSidecar) || Util::isSameFile(oldSidecar.absoluteFilePath(), newSidecar))
             carried = QFile::rename(oldSidecar.absoluteFilePath(), newSidecar);
         else
-            LogToConsole(QStringLiteral("Rename: the sidecar %1 was not renamed, %2 exists")
+            carried = false;
+        if (!carried)
+            LogToConsole(QStringLiteral("Rename: the sidecar %1 was not renamed to %2")
                                       .arg(oldSidecar.absoluteFilePath(), newSidecar));
         didChange(watcher, oldSidecar.absoluteFilePath());
         didChange(watcher, newSidecar);
+    } else if (sidecar.IsFromAnyXmp()) {
+        // Migration and base-name sidecars may serve other files of the
+        // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the
+        // renamed file takes a copy as its own sidecar.
+        carried = copySharedSidecar(watcher, sidecar.metadataReadPath(), newPath);
     }
     // A sidecar carried here must not be carried again.
     if (tellScanner && carried)

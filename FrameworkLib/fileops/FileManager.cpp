@@ -31,18 +31,6 @@
 
 namespace {
 
-struct WatcherSource
-{
-    QMutex mutex;
-    std::function<FileOp::WatcherPtr()> provider;
-};
-
-WatcherSource& watcherSource()
-{
-    static WatcherSource source;
-    return source;
-}
-
 FileManager* theInstance = nullptr;
 
 // Operations started without a manager, by their thread, until both are
@@ -303,22 +291,9 @@ int FileManager::kindOf(const QObject* operation)
 
 FileOp::WatcherPtr FileManager::currentWatcher()
 {
-    {
-        WatcherSource& source = watcherSource();
-        QMutexLocker locker(&source.mutex);
-        if (source.provider)
-            return source.provider();
-    }
     // Without it the watcher takes the operations' own changes for someone
     // else's and reports them again.
     return theInstance ? theInstance->watcher_ : FileOp::WatcherPtr();
-}
-
-void FileManager::setWatcherProvider(std::function<FileOp::WatcherPtr()> provider)
-{
-    WatcherSource& source = watcherSource();
-    QMutexLocker locker(&source.mutex);
-    source.provider = std::move(provider);
 }
 
 void FileManager::startDetached(FileOp* operation, QObject* context, std::function<void()> ended)

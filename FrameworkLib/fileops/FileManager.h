@@ -89,11 +89,8 @@ public:
     // The kind bit of a worker object; FileOpUnknown for null or other classes.
     static int kindOf(const QObject* operation);
 
-    // The main window's file-system watcher: the one its provider gives, else
-    // the running manager's; empty without either.
+    // The running manager's file-system watcher; empty without a manager.
     static FileOp::WatcherPtr currentWatcher();
-    // The main window installs how its watcher is found (empty: none).
-    static void setWatcherProvider(std::function<FileOp::WatcherPtr()> provider);
 
     // Starts an operation without a manager. Once its thread has ended, on
     // the main thread, operation and thread are deleted and then `ended`

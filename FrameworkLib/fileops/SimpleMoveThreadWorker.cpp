@@ -118,7 +118,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         } else if (!FileTransfer::moveFile(sourcePath, destinationPath, error)) {
             fail(error);
         } else {
-            const bool carried = moveSidecar(source, destination, itself);
+            const bool carried = moveSidecar(source, destination);
             QThread::msleep(10);
             // A sidecar left behind is the reconciler's to carry; one carried
             // here must not be carried again.
@@ -136,7 +136,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
     resumeWatching(destinationPath);
 }
 
-bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile)
+bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInfo& destination)
 {
     const BFXmpPathInfo sidecar{FilePathString(source.absoluteFilePath())};
     if (!sidecar.IsFromAnyXmp())
@@ -155,7 +155,13 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     suspendWatching(from);
     suspendWatching(to);
     QFileDevice::FileError error = QFileDevice::NoError;
-    bool followed = !Util::pathExists(to) || sameFile || moveToTrash(QFileInfo(to));
+    bool followed = true;
+    if (Util::isSameFile(from, to))
+        // Only the letter case differs (a case-insensitive volume): the
+        // sidecar takes the new spelling too.
+        followed = from == to || FileTransfer::renameOnto(from, to);
+    else if (Util::pathExists(to))
+        followed = moveToTrash(QFileInfo(to));
     if (followed && from != to && !Util::pathExists(to)) {
         // Migration and base-name sidecars may serve other files of the
         // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the

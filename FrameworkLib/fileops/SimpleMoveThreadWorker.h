@@ -26,7 +26,7 @@ protected:
 private:
     void moveOne(const FileCopyEntry& job);
     // Whether the sidecar went with the file (or it has none).
-    bool moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile);
+    bool moveSidecar(const QFileInfo& source, const QFileInfo& destination);
     QString text(const char* rename, const char* move) const;
 
     Scanner scanner_;

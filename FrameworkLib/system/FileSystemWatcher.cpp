@@ -90,8 +90,11 @@ void FileSystemWatcher::willWriteSideCar(const QFileInfo& esse)
 void FileSystemWatcher::didWriteSideCar(const QFileInfo& esse)
 {
     const FilePathString file(toFolderPath(esse.absolutePath()), esse.fileName());
-    if (BFXmpPathInfo::isInCurrentVersionFolder(file))
-        scanner.onSidecarWritten(file.toString(), esse.lastModified());
+    // A sidecar moved away is gone: a write reported for it could only clear
+    // the time kept for the item still standing at the old name.
+    const QFileInfo now(esse.absoluteFilePath());
+    if (BFXmpPathInfo::isInCurrentVersionFolder(file) && now.exists())
+        scanner.onSidecarWritten(file.toString(), now.lastModified());
     worker_->didWriteSideCar(esse);
 }
 

@@ -1,6 +1,7 @@
 // The file commands: name checks with their messages, sidecars following
 // renames, and the file manager's bookkeeping of the workers they start.
 #include "DirRenameThreadWorker.h"
+#include "ExternalTools.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
 #include "FileManager.h"
@@ -9,6 +10,8 @@
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "MediaFile.h"
+#include "RecordingScannerService.h"
+#include "Scanner.h"
 #include "SharedSettings.h"
 #include "IngestProgressAbortDelegate.h"
 #include "IngestRunProgress.h"
@@ -106,6 +109,38 @@ TEST_F(FileCommands, SidecarsFollowTheirFile)
     EXPECT_TRUE(FileBatchController::removeSidecarOf(QFileInfo(path("moved/Beach.CR2")), nullptr));
     EXPECT_FALSE(QFileInfo::exists(path("moved/Lumivane Software/Lumivane X7/Beach.CR2.lumivanex7")));
     EXPECT_TRUE(FileBatchController::removeSidecarOf(QFileInfo(path("moved/Beach.CR2")), nullptr));
+}
+
+// The rating exiftool reads from an XMP file, empty when it has none.
+QByteArray ratingIn(const QString& sidecar)
+{
+    QByteArray out;
+    if (!ExternalTools::run("exiftool", {"-s3", "-XMP-xmp:Rating", sidecar}, &out))
+        return {};
+    return out.trimmed();
+}
+
+TEST_F(FileCommands, ARenamedFileTakesACopyOfTheSidecarItSharesAndTellsTheScannerItIsCarried)
+{
+    if (!ExternalTools::present("exiftool"))
+        GTEST_SKIP() << "exiftool is not installed";
+    writeFile(path("IMG.JPG"), "jpeg");
+    writeFile(path("IMG.CR2"), "raw");
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-XMP-xmp:Rating=4", path("IMG.xmp")}));
+    const QByteArray shared = readFile(path("IMG.xmp"));
+    const std::shared_ptr<IScannerService> before = Scanner::installedService();
+    auto scanner = std::make_shared<RecordingScannerService>();
+    Scanner::installService(scanner);
+    const bool renamed = FileBatchController::renameFile(QFileInfo(path("IMG.JPG")), "Beach.JPG", true);
+    Scanner::installService(before);
+    ASSERT_TRUE(renamed);
+    // IMG.CR2 keeps the base-name sidecar whole; the renamed file has its own copy.
+    EXPECT_EQ(readFile(path("IMG.xmp")), shared);
+    EXPECT_EQ(ratingIn(path("IMG.xmp")), "4");
+    EXPECT_EQ(ratingIn(path("Lumivane Software/Lumivane X7/Beach.JPG.lumivanex7")), "4");
+    const QString from = QDir::cleanPath(path("IMG.JPG"));
+    const QString to = QDir::cleanPath(path("Beach.JPG"));
+    EXPECT_EQ(scanner->calls(), QStringList{"fileMovedByProgram " + from + " " + to});
 }
 
 TEST_F(FileCommands, FoldersAreCreatedOnlyUnderFreeNames)

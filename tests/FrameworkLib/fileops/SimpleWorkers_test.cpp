@@ -5,6 +5,8 @@
 #include "MetaDataIO.h"
 #include "OwnWriteRegistry.h"
 #include "PathLock.h"
+#include "RecordingScannerService.h"
+#include "Scanner.h"
 #include "SimpleCopyThreadWorker.h"
 #include "SimpleMoveThreadWorker.h"
 #include "TestFiles.h"
@@ -214,6 +216,78 @@ TEST(SimpleMoveThreadWorker, ARenameMadeUnderTheWindowsManagerIsNotTakenForSomeo
     for (const QString& path : {in + "/a.jpg", in + "/b.jpg", in + "/Lumivane Software/Lumivane X7/a.jpg.lumivanex7",
                                 in + "/Lumivane Software/Lumivane X7/b.jpg.lumivanex7"})
         EXPECT_TRUE(own.contains(path, before)) << path.toStdString();
+}
+
+// The scanner hears a move as the program's own when the sidecar came along,
+// and as a plain rename (whose sidecar the reconciler carries) when it did not.
+TEST(SimpleMoveThreadWorker, TellsTheScannerWhetherTheSidecarCameAlong)
+{
+    QTemporaryDir dir;
+    const QString root = QDir::cleanPath(dir.path());
+    const QString own = "/Lumivane Software/Lumivane X7/";
+    struct Case
+    {
+        const char* name;
+        QStringList sidecars; // beside the file, relative to its folder
+        QString heldSidecar;  // locked elsewhere until the move is cancelled
+        QString oldTarget;    // a sidecar already under the new name
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"none.jpg", {}, {}, {}, "fileMovedByProgram"},
+        {"own.jpg", {own + "own.jpg.lumivanex7"}, {}, {}, "fileMovedByProgram"},
+        {"IMG.CR2", {"/IMG.xmp", "/IMG.JPG"}, {}, {}, "fileMovedByProgram"},
+        {"held.jpg", {own + "held.jpg.lumivanex7"}, own + "held.jpg.lumivanex7", {}, "fileRenamed"},
+        // The trash refuses the old sidecar, so the new one cannot take its place.
+        {"kept.jpg", {own + "kept.jpg.lumivanex7"}, {}, own + "kept.jpg.lumivanex7", "fileRenamed"},
+    };
+    const std::shared_ptr<IScannerService> before = Scanner::installedService();
+    for (const Case& c : cases) {
+        const QString in = root + "/" + c.name + "/in";
+        const QString out = root + "/" + c.name + "/out";
+        writeFile(in + "/" + c.name, "media");
+        for (const QString& sidecar : c.sidecars)
+            writeFile(in + sidecar, "sidecar");
+        QDir().mkpath(out);
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+        const bool blockTrash = !c.oldTarget.isEmpty();
+        if (blockTrash) {
+            writeFile(out + c.oldTarget, "old");
+            ASSERT_TRUE(!QFileInfo::exists(trash) || QDir().rename(trash, trash + ".kept"));
+            writeFile(trash, "not a folder");
+        }
+        auto scanner = std::make_shared<RecordingScannerService>();
+        Scanner::installService(scanner);
+        auto* op = new SimpleMoveThreadWorker({{QFileInfo(in + "/" + c.name), out + "/" + c.name}}, batchInto(out),
+                                              nullptr);
+        Scanner::installService(before);
+        bool finished = false;
+        QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
+        PathLock held(in + c.heldSidecar);
+        if (!c.heldSidecar.isEmpty()) {
+            ASSERT_TRUE(held.tryLock(0));
+        }
+        FileManager::startDetached(op);
+        if (!c.heldSidecar.isEmpty()) {
+            // The file itself moves; the wait for its sidecar is cancelled.
+            EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/" + c.name); })) << c.name;
+            op->cancel();
+        }
+        EXPECT_TRUE(waitFor([&finished] { return finished; })) << c.name;
+        held.unlock();
+        if (blockTrash) {
+            QFile::remove(trash);
+            QDir().rename(trash + ".kept", trash);
+            EXPECT_EQ(readFile(out + c.oldTarget), "old");
+            EXPECT_EQ(readFile(in + c.sidecars.first()), "sidecar");
+        }
+        QStringList reported;
+        for (const QString& call : scanner->calls())
+            if (call.startsWith("fileMovedByProgram ") || call.startsWith("fileRenamed "))
+                reported << call;
+        const QString expected = QString(c.expected) + " " + in + "/" + c.name + " " + out + "/" + c.name;
+        EXPECT_EQ(reported, QStringList{expected}) << c.name;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "OwnWriteRegistry.h"
 #include "RecordingScannerService.h"
+#include "TestFiles.h"
 #include "WatcherWorker.h"
 
 #include <gtest/gtest.h>
@@ -323,10 +324,14 @@ TEST_F(FileSystemWatcherTest, WrittenSidecarsAreOwnWritesAndVersionSidecarsReach
     ASSERT_TRUE(QDir().mkpath(folder));
     const QFileInfo versionSidecar(folder + "/a.lumivanex7");
     const QFileInfo plainSidecar(QDir::cleanPath(dir.path()) + "/a.jpg.xmp");
+    // One moved away (to a.lumivanex7 here) is no longer there to report.
+    const QFileInfo goneSidecar(folder + "/b.lumivanex7");
+    writeFile(versionSidecar.absoluteFilePath(), "sidecar");
 
     watcher->willWriteSideCar(plainSidecar);
     EXPECT_TRUE(OwnWriteRegistry::instance().contains(plainSidecar.absoluteFilePath()));
     watcher->didWriteSideCar(plainSidecar);
+    watcher->didWriteSideCar(goneSidecar);
     watcher->didWriteSideCar(versionSidecar);
     EXPECT_EQ(scanner->calls(), QStringList{"sidecarWritten " + versionSidecar.absoluteFilePath()});
 }
