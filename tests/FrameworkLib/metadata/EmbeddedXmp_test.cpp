@@ -328,7 +328,7 @@ TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
         QByteArray("II*\0\x08\0\0\0\x01\0\xBC\x02\x01\0\xFF\xFF\xFF\x7F\x10\0\0\0", 22),
         QByteArray("II*\0\x08\0\0\0\xFF\xFF", 10),
         QByteArray("MM\0*\xFF\xFF\xFF\xF0", 8),
-        QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x40iTXtXML:com.adobe.xmp\0\x01\0\0\0\x78\x9C", 42),
+        QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x40iTXtXML:com.adobe.xmp\0\x01\0\0\0\x78\x9C", 40),
         QByteArray("8BPS\0\x01\0\0\0\0\0\0\0\x03\0\0\0\x10\0\0\0\x10\0\x08\0\x03\xFF\xFF\xFF\xFF", 30),
     };
     for (const QByteArray& bytes : cases) {
