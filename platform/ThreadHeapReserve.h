@@ -12,6 +12,10 @@
 // lock. Once grown, a heap keeps the larger limit after the memory is handed
 // back, so growing it in large steps once, at the thread's start, spares the
 // later calls and keeps no memory.
+//
+// This leans on how the GNU C library's allocator keeps thread heaps; with
+// another C library, or under strict overcommit accounting, it does nothing.
+// The size is capped at 32 MiB.
 class ThreadHeapReserve
 {
 public:

@@ -30,8 +30,10 @@ public:
     int currentIndex = -1;
     QHash<QString, QVariant> values;
     QSqlQuery current;
-    // Each watcher with the kinds of call-out it takes (bits of 1 << Kind).
+    // Each watcher with the kinds of call-out it takes (bits of 1 << Kind),
+    // and kStartSent once the start was posted to it.
     QList<QPair<QObject*, int>> watchers;
+    static constexpr int kStartSent = 1 << 30;
     mutable QMutex mutex;
     int state = DBQuery::Created;
     int priority = 50;
@@ -65,9 +67,12 @@ public:
     // after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
-        for (const auto& watcher : qAsConst(watchers)) {
-            if (watcher.second & (1 << kind))
+        for (auto& watcher : watchers) {
+            if (watcher.second & (1 << kind)) {
                 held.append({ watcher.first, kind, hasResults });
+                if (kind == DBQueryCallOutEvent::Started)
+                    watcher.second |= kStartSent;
+            }
         }
         if (!holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started)
             sendHeld();
@@ -542,6 +547,8 @@ void DBQuery::addWatcher(QObject* watcher, int kinds, int caughtUp)
     };
     QMutexLocker lock(&d->mutex);
     const int s = d->state;
+    if ((s & Started) && (caughtUp & (1 << DBQueryCallOutEvent::Started)))
+        kinds |= DBQueryData::kStartSent;
     if (s & Started)
         post(DBQueryCallOutEvent::Started, false);
     if (s & Canceled)
@@ -580,9 +587,18 @@ void DBQuery::removeWatcher(QObject* watcher)
 void DBQuery::setWatcherKinds(QObject* watcher, int kinds)
 {
     QMutexLocker lock(&d->mutex);
+    const int started = 1 << DBQueryCallOutEvent::Started;
     for (auto& entry : d->watchers) {
-        if (entry.first == watcher)
-            entry.second = kinds;
+        if (entry.first != watcher)
+            continue;
+        int sent = entry.second & DBQueryData::kStartSent;
+        // A watcher that starts to listen while the query runs still hears
+        // that it started, once.
+        if ((kinds & started) && !sent && (d->state & Started) && !(d->state & Finished)) {
+            d->postTo(watcher, DBQueryCallOutEvent::Started);
+            sent = DBQueryData::kStartSent;
+        }
+        entry.second = kinds | sent;
     }
 }
 

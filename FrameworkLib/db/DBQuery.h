@@ -101,7 +101,8 @@ public:
     // The steps that already happened reach the watcher at once, of the
     // kinds in caughtUp (-1: kinds), and from then on those in kinds.
     void addWatcher(QObject* watcher, int kinds = kEveryCallOut, int caughtUp = -1);
-    // The kinds the watcher takes from now on.
+    // The kinds the watcher takes from now on; one that now takes the start
+    // of a query under way is sent it, unless it was before.
     void setWatcherKinds(QObject* watcher, int kinds);
     void removeWatcher(QObject* watcher);
     // The steps this thread takes from here, but the start, wait and reach

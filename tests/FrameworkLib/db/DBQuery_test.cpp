@@ -246,8 +246,41 @@ TEST_F(DBQueryTest, HeldStepsReachTheWatcherTogetherInOrder)
     }
 }
 
+// A watcher whose start receiver is connected while the query runs hears
+// the start once, whether the query started before the watcher was made
+// or between that and the connection.
+TEST_F(DBQueryTest, AStartReceiverConnectedWhileTheQueryRunsHearsTheStartOnce)
+{
+    for (const bool madeBeforeTheStart : { true, false }) {
+        SCOPED_TRACE(madeBeforeTheStart ? "made before the start" : "made after the start");
+        std::unique_ptr<DBQueryWatcher> watcher;
+        QStringList heard;
+        const auto listen = [&] {
+            QObject::connect(watcher.get(), &DBQueryWatcher::started, [&] { heard << QStringLiteral("started"); });
+        };
+        DBQuery query(QStringList { QStringLiteral("SELECT 1") }, [&](BasicQueryGroup&, int index, QHash<QString, QVariant>&) {
+            if (index < 0) {
+                if (!watcher)
+                    watcher = std::make_unique<DBQueryWatcher>(query);
+                listen();
+            }
+            return index + 1;
+        });
+        if (madeBeforeTheStart)
+            watcher = std::make_unique<DBQueryWatcher>(query);
+        ASSERT_TRUE(query.prepare(m_cache));
+        ASSERT_TRUE(query.exec({}));
+        deliver();
+        EXPECT_EQ(heard, (QStringList { "started" }));
+        watcher.reset();
+        query.reset();
+    }
+}
+
 // A watcher deleted by a slot of one of the steps of an event hears none of
-// the steps after it; a watcher beside it hears them all.
+// the steps after it; a watcher beside it hears them all. A use of the
+// freed watcher shows only under the address sanitizer: this is meant for
+// that run.
 TEST_F(DBQueryTest, AWatcherDeletedByItsOwnSlotHearsNoMore)
 {
     DBQuery query(QStringLiteral("SELECT 1"));
