@@ -78,15 +78,17 @@ public:
             sendHeld();
     }
 
-    // Mutex held. Each watcher's steps in a row, so that they share one event.
+    // Mutex held. Each watcher's steps in one event.
     void sendHeld()
     {
         while (!held.isEmpty()) {
             QObject* const watcher = held.first().watcher;
+            QVector<DBQueryCallOutEvent::Step> steps;
             for (const HeldStep& step : qAsConst(held)) {
                 if (step.watcher == watcher)
-                    postTo(watcher, step.kind, step.hasResults);
+                    DBQueryCallOutEvent::appendStep(steps, step.kind, step.hasResults);
             }
+            DBQueryCallOutEvent::post(this, watcher, std::move(steps));
             held.erase(std::remove_if(held.begin(), held.end(),
                                       [watcher](const HeldStep& step) { return step.watcher == watcher; }),
                        held.end());

@@ -1,47 +1,34 @@
 #include "DBQueryCallOutEvent.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 
-namespace {
-
-QMutex g_latestMutex;
-// The latest event posted and not yet taken; guarded by g_latestMutex.
-DBQueryCallOutEvent* g_latest = nullptr;
-
-} // namespace
-
-DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, Kind kind, bool hasResults)
+DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, QVector<Step> steps)
     : QEvent(eventType())
     , m_query(query)
     , m_watcher(watcher)
-    , m_steps { { kind, hasResults } }
+    , m_steps(std::move(steps))
 {
-}
-
-DBQueryCallOutEvent::~DBQueryCallOutEvent()
-{
-    QMutexLocker lock(&g_latestMutex);
-    if (g_latest == this)
-        g_latest = nullptr;
 }
 
 void DBQueryCallOutEvent::post(const void* query, QObject* watcher, Kind kind, bool hasResults)
 {
-    DBQueryCallOutEvent* event = nullptr;
-    {
-        QMutexLocker lock(&g_latestMutex);
-        if (g_latest && g_latest->m_query == query && g_latest->m_watcher == watcher) {
-            // Rows that arrive twice before the watcher looks are taken in one go.
-            if (kind != ResultsAvailable || g_latest->m_steps.last().kind != ResultsAvailable)
-                g_latest->m_steps.append({ kind, hasResults });
-            return;
-        }
-        event = new DBQueryCallOutEvent(query, watcher, kind, hasResults);
-        g_latest = event;
-    }
-    QCoreApplication::postEvent(watcher, event);
+    post(query, watcher, QVector<Step> { { kind, hasResults } });
+}
+
+void DBQueryCallOutEvent::post(const void* query, QObject* watcher, QVector<Step> steps)
+{
+    if (steps.isEmpty())
+        return;
+    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, watcher, std::move(steps)));
+}
+
+void DBQueryCallOutEvent::appendStep(QVector<Step>& steps, Kind kind, bool hasResults)
+{
+    // The watcher takes every row there is at the first; a second in a row
+    // would find none.
+    if (kind == ResultsAvailable && !steps.isEmpty() && steps.last().kind == ResultsAvailable)
+        return;
+    steps.append({ kind, hasResults });
 }
 
 QEvent::Type DBQueryCallOutEvent::eventType()
@@ -52,9 +39,6 @@ QEvent::Type DBQueryCallOutEvent::eventType()
 
 QVector<DBQueryCallOutEvent::Step> DBQueryCallOutEvent::takeSteps()
 {
-    QMutexLocker lock(&g_latestMutex);
-    if (g_latest == this)
-        g_latest = nullptr;
     QVector<Step> steps;
     steps.swap(m_steps);
     return steps;

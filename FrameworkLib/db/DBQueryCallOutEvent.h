@@ -7,12 +7,10 @@ class QObject;
 
 // What a query posts to its watchers: the steps it took since the last
 // event was posted. query names the query's shared data by identity only.
-//
-// A step of the query that posted the latest event of all, to the same
-// watcher, joins that event while it waits to be delivered: a short read
-// (started, finished, its rows, fetched) wakes the watcher's thread once
-// instead of four times, and no event of another query or watcher falls
-// between steps that share one.
+// A short read's steps (finished, its rows, fetched) are held and posted
+// as one event, which wakes the watcher's thread once instead of three
+// times; an event once posted takes no more steps, so it keeps its place
+// among whatever else was posted to that thread.
 class DBQueryCallOutEvent : public QEvent
 {
 public:
@@ -23,19 +21,20 @@ public:
         bool hasResults;
     };
 
-    ~DBQueryCallOutEvent() override;
-
-    // Posts the step to watcher, in the latest event where it may join it.
+    // Posts the step, or the steps in order, to watcher in one event.
     static void post(const void* query, QObject* watcher, Kind kind, bool hasResults);
+    static void post(const void* query, QObject* watcher, QVector<Step> steps);
+    // Adds a step to a list to post; rows twice in a row are taken once.
+    static void appendStep(QVector<Step>& steps, Kind kind, bool hasResults);
 
     static QEvent::Type eventType();
 
     const void* query() const { return m_query; }
-    // The steps in the order they were taken; none join the event after.
+    // The steps in the order they were taken.
     QVector<Step> takeSteps();
 
 private:
-    DBQueryCallOutEvent(const void* query, QObject* watcher, Kind kind, bool hasResults);
+    DBQueryCallOutEvent(const void* query, QObject* watcher, QVector<Step> steps);
 
     const void* m_query;
     QObject* m_watcher;
