@@ -475,6 +475,12 @@ bool DBQuery::fetch(FetchMode mode)
     bool more = false;
     auto deliver = [this, &batch, &more] {
         QMutexLocker lock(&d->mutex);
+        // Rows read while the query was canceled reach nobody: its watchers
+        // have heard that it ended.
+        if (d->state & Canceled) {
+            batch.clear();
+            return;
+        }
         QMutexLocker rowsLock(&d->rowsMutex);
         if (d->pendingRows.isEmpty())
             d->pendingRows.swap(batch);
