@@ -441,13 +441,15 @@ void BM_BareSqliteSearch(benchmark::State& state)
 BENCHMARK(BM_CatalogAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogColdOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Ten passes: a pass takes some 50 ms, and on a shared machine three were
+// too few for a steady mean.
+BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearch)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(3)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
