@@ -26,8 +26,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -441,13 +444,82 @@ void BM_BareSqliteSearch(benchmark::State& state)
 BENCHMARK(BM_CatalogAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogColdOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The same statement on a thread of its own at the catalog's page cache,
+// handed each search and waited for through a condition variable: what
+// any reader thread costs beside bare SQLite, with nothing of the
+// catalog's in between.
+void BM_BareSqliteSearchOnAThread(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int job = -1;
+    bool done = false;
+    bool quit = false;
+    long rows = 0;
+    const QStringList terms = queryTerms();
+    std::thread reader([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(catalogFile()).constData(), &db);
+        const QByteArray pragma =
+            QByteArrayLiteral("PRAGMA cache_size=") + QByteArray::number(DBOperationParams::catalogParams().cache_size);
+        sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+        registerTokenizer(db, 1);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?1", -1, &s, nullptr);
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return job >= 0 || quit; });
+            if (quit)
+                break;
+            const int i = job;
+            lock.unlock();
+            const QByteArray match = DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0).toUtf8();
+            sqlite3_bind_text(s, 1, match.constData(), match.size(), SQLITE_TRANSIENT);
+            long found = 0;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+                ++found;
+            }
+            sqlite3_reset(s);
+            lock.lock();
+            rows += found;
+            job = -1;
+            done = true;
+            changed.notify_all();
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    });
+    const std::vector<double> ms = timeSearches(state, terms.size(), [&](int i) {
+        std::unique_lock<std::mutex> lock(mutex);
+        job = i;
+        done = false;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
+        changed.notify_all();
+    }
+    reader.join();
+    reportSearches(state, ms, rows, terms.size());
+}
+
+// Ten passes: a pass takes some 50 ms, and on a shared machine three were
+// too few for a steady mean.
+BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearch)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(3)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteSearchOnAThread)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

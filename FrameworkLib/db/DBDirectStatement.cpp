@@ -120,11 +120,25 @@ bool DBDirectStatement::bind(int index, const QVariant& value)
 bool DBDirectStatement::exec()
 {
     m_hasRow = false;
+    m_stepFailed = false;
     if (!m_statement)
         return false;
     if (m_running)
         sqlite3_reset(m_statement);
     m_running = true;
+    return step();
+}
+
+bool DBDirectStatement::next()
+{
+    if (!m_hasRow)
+        return false;
+    m_hasRow = false;
+    return step() && m_hasRow;
+}
+
+bool DBDirectStatement::step()
+{
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW) {
         m_hasRow = true;
@@ -132,8 +146,35 @@ bool DBDirectStatement::exec()
     }
     if (rc == SQLITE_DONE)
         return true;
+    m_stepFailed = true;
     fail("step");
     return false;
+}
+
+int DBDirectStatement::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : 0;
+}
+
+QVariant DBDirectStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_BLOB: {
+        // Asked before the size: SQLite counts the bytes of the form last read.
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(m_statement, column)));
+    }
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)));
+    }
+    }
 }
 
 bool DBDirectStatement::firstColumn(qint64& value) const
@@ -162,6 +203,7 @@ qint64 DBDirectStatement::lastInsertId() const
 void DBDirectStatement::finish()
 {
     m_hasRow = false;
+    m_stepFailed = false;
     m_running = false;
     if (!m_statement)
         return;

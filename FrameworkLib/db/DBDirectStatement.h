@@ -38,6 +38,15 @@ public:
     // The first column of the row as a 64-bit integer; false without a row
     // or when the column is NULL or not a number.
     bool firstColumn(qint64& value) const;
+    // Steps to the next row; false past the last one or when the step failed.
+    bool next();
+    // The last exec() or next() failed (errorText()).
+    bool stepFailed() const { return m_stepFailed; }
+    int columnCount() const;
+    // A column of the row as the Qt driver reads it: an integer as 64 bits,
+    // a real as a double, text as a string, a blob as bytes and NULL as a
+    // null string.
+    QVariant value(int column) const;
     qint64 lastInsertId() const;
     // Ends the run and forgets the bound values, which it may point into.
     void finish();
@@ -45,6 +54,7 @@ public:
     void finalize();
 
 private:
+    bool step();
     void fail(const char* what);
 
     sqlite3* m_connection = nullptr;
@@ -55,6 +65,7 @@ private:
     QVector<QString> m_names;
     QVector<int> m_slots;
     bool m_hasRow = false;
+    bool m_stepFailed = false;
     // Stepped since its last reset.
     bool m_running = false;
 };

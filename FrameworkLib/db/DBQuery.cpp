@@ -25,6 +25,10 @@ public:
     DBQuery::QueryLogic queryLogic;
     DBQuery::DirectLogic directLogic = nullptr;
     QVector<DBDirectStatement*> direct;
+    // A plain read: its statements are direct ones and its rows are read
+    // from the last of them.
+    bool readsDirect = false;
+    DBDirectStatement* rowSource = nullptr;
     QString errorText;
     int errorCode = 0;
     int currentIndex = -1;
@@ -133,6 +137,51 @@ public:
         // query's last copy often goes on the thread that sent it, which
         // would then wait on this thread's allocator lock.
         direct = QVector<DBDirectStatement*>();
+        rowSource = nullptr;
+        // The statements bound text in place from these values.
+        values = QHash<QString, QVariant>();
+    }
+
+    void noteFailure(const DBDirectStatement& statement)
+    {
+        errorText = QStringLiteral("%1  Error: %2").arg(statement.sql(), statement.errorText());
+        errorCode = statement.errorCode();
+    }
+
+    // Binds each parameter by its name, NULL for a name without a value.
+    bool bindByName(DBDirectStatement& statement)
+    {
+        const QVector<QString>& names = statement.parameterNames();
+        static const QVariant null;
+        for (int i = 0; i < names.size(); ++i) {
+            const auto found = values.constFind(names.at(i));
+            if (!statement.bind(i + 1, found != values.constEnd() ? found.value() : null))
+                return false;
+        }
+        return true;
+    }
+
+    // Runs the statements in order; false when one failed or the query was
+    // canceled.
+    bool runReads(bool& canceled)
+    {
+        const int count = direct.size();
+        for (currentIndex = 0; currentIndex < count; ++currentIndex) {
+            DBDirectStatement& statement = *direct.at(currentIndex);
+            if (!bindByName(statement) || !statement.exec()) {
+                noteFailure(statement);
+                return false;
+            }
+            // Only the last statement's rows are read; an earlier one's
+            // open cursor would slow every later one.
+            if (currentIndex + 1 < count)
+                statement.finish();
+            QMutexLocker lock(&mutex);
+            canceled = state & DBQuery::Canceled;
+            if (canceled)
+                return false;
+        }
+        return true;
     }
 
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
@@ -223,14 +272,14 @@ QStringList DBQuery::statements() const { return d->statements; }
 
 QString DBQuery::errorText() const
 {
-    if (d->directLogic)
+    if (d->directLogic || d->readsDirect)
         return d->errorText;
     return QStringLiteral("%1  Error: %2").arg(d->current.lastQuery(), d->current.lastError().text());
 }
 
 QSqlError DBQuery::lastError() const
 {
-    if (!d->directLogic)
+    if (!d->directLogic && !d->readsDirect)
         return d->current.lastError();
     if (d->errorCode == 0)
         return QSqlError();
@@ -251,7 +300,8 @@ bool DBQuery::prepare(const DBStatementCache& connection)
         return false;
     DBStatementCache cache = connection;
     d->connection = cache;
-    if (d->directLogic) {
+    d->readsDirect = !d->directLogic && !d->queryLogic && d->mode == Read;
+    if (d->directLogic || d->readsDirect) {
         d->direct.reserve(d->statements.size());
         for (const QString& statement : qAsConst(d->statements)) {
             DBDirectStatement* prepared = cache.takeDirect(statement);
@@ -290,6 +340,8 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
     }
     if (d->directLogic)
         return execDirect(values);
+    if (d->readsDirect)
+        return execReads(values);
     d->values = values;
     const int count = d->prepared.size();
     bool lastResult = true;
@@ -381,6 +433,34 @@ bool DBQuery::execDirect(const QHash<QString, QVariant>& values)
     return success;
 }
 
+bool DBQuery::execReads(const QHash<QString, QVariant>& values)
+{
+    // Kept until the statements are released: text is bound in place.
+    d->values = values;
+    d->errorCode = 0;
+    d->errorText.clear();
+    bool canceled = false;
+    const bool ran = d->runReads(canceled);
+    DBDirectStatement* last = d->direct.isEmpty() ? nullptr : d->direct.last();
+    const bool rows = ran && last && last->hasRow();
+    if (rows)
+        d->rowSource = last;
+    else
+        d->releaseDirect();
+    QMutexLocker lock(&d->mutex);
+    d->state = (d->state & ~Executing) | Finished;
+    if (canceled)
+        return false;
+    if (!ran) {
+        d->state |= Error;
+        d->checkForDamage(lastError());
+    } else if (rows) {
+        d->state |= HasRows;
+    }
+    d->post(DBQueryCallOutEvent::Finished, rows);
+    return ran;
+}
+
 bool DBQuery::fetch(FetchMode mode)
 {
     {
@@ -395,6 +475,12 @@ bool DBQuery::fetch(FetchMode mode)
     bool more = false;
     auto deliver = [this, &batch, &more] {
         QMutexLocker lock(&d->mutex);
+        // Rows read while the query was canceled reach nobody: its watchers
+        // have heard that it ended.
+        if (d->state & Canceled) {
+            batch.clear();
+            return;
+        }
         QMutexLocker rowsLock(&d->rowsMutex);
         if (d->pendingRows.isEmpty())
             d->pendingRows.swap(batch);
@@ -407,7 +493,8 @@ bool DBQuery::fetch(FetchMode mode)
         if (more)
             d->sendHeld();
     };
-    const int columns = d->current.record().count();
+    DBDirectStatement* const source = d->rowSource;
+    const int columns = source ? source->columnCount() : d->current.record().count();
     bool failed = false;
     for (;;) {
         if (!d->fetching.exchange(true)) {
@@ -419,16 +506,26 @@ bool DBQuery::fetch(FetchMode mode)
             break;
         }
         // Past the last row: nothing more to read.
-        if (!d->current.isValid())
+        if (source ? !source->hasRow() : !d->current.isValid())
             break;
         QList<QVariant> row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(d->current.value(i));
-        more = d->current.next();
-        // The rows end early where a page of the file is damaged.
-        if (!more && d->current.lastError().isValid())
-            d->checkForDamage(d->current.lastError());
+        if (source) {
+            for (int i = 0; i < columns; ++i)
+                row.append(source->value(i));
+            more = source->next();
+            // The rows end early where a page of the file is damaged.
+            if (source->stepFailed()) {
+                d->noteFailure(*source);
+                d->checkForDamage(lastError());
+            }
+        } else {
+            for (int i = 0; i < columns; ++i)
+                row.append(d->current.value(i));
+            more = d->current.next();
+            if (!more && d->current.lastError().isValid())
+                d->checkForDamage(d->current.lastError());
+        }
         batch.append(std::move(row));
         if (mode == FetchOne) {
             deliver();
@@ -471,6 +568,8 @@ bool DBQuery::endExtraction()
         // the query.
         d->state &= ~(HasRows | Extracting);
         d->current.finish();
+        if (d->rowSource)
+            d->rowSource->finish();
         return false;
     }
     d->state = (d->state & ~(HasRows | Extracting)) | Fetched;

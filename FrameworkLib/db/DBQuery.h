@@ -115,6 +115,7 @@ public:
 
 private:
     bool execDirect(const QHash<QString, QVariant>& values);
+    bool execReads(const QHash<QString, QVariant>& values);
 
     DBQueryData* d;
 };

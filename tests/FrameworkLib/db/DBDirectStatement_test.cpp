@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class DBDirectStatementTest : public DirectStatementFile
@@ -94,6 +96,93 @@ TEST_F(DBDirectStatementTest, StoresEachValueAsTheQtDriverDoes)
 
         EXPECT_EQ(stored(QStringLiteral("qt")), c.expected);
         EXPECT_EQ(stored(QStringLiteral("direct")), c.expected);
+    }
+}
+
+// A value read through SQLite directly is the one the Qt driver gives, in
+// type and in content: the rows the watchers take stay the same. SQLite's
+// storage class decides the type: an integer is 64 bits, a real a double,
+// text a string (whatever digits it holds), a blob bytes, NULL a null
+// string; a column's affinity has already turned what was stored.
+TEST_F(DBDirectStatementTest, ReadsEachValueAsTheQtDriverDoes)
+{
+    struct Case {
+        const char* name;
+        const char* expression;
+        QVariant expected;
+    };
+    const QList<Case> cases {
+        { "integer", "42", QVariant(qint64(42)) },
+        { "smallest integer", "-9223372036854775807 - 1", QVariant(std::numeric_limits<qint64>::min()) },
+        { "real", "0.25", QVariant(0.25) },
+        { "integer made real", "CAST(3 AS REAL)", QVariant(3.0) },
+        { "digits as text", "'12'", QVariant(QStringLiteral("12")) },
+        { "non-ASCII text", "char(90, 111, 235, 32, 26481, 20140, 32, 128512)",
+          QVariant(QString::fromUtf16(u"Zo\u00eb \u6771\u4eac \U0001F600")) },
+        { "text with a zero", "'a' || char(0) || 'b'", QVariant(QString::fromUtf16(u"a\0b", 3)) },
+        { "empty text", "''", QVariant(QString(QLatin1String(""))) },
+        { "NULL", "NULL", QVariant(QVariant::String) },
+        { "blob", "x'00ff10'", QVariant(QByteArray("\x00\xff\x10", 3)) },
+        { "empty blob", "x''", QVariant(QByteArray()) },
+        { "REAL column, integer stored", "(SELECT Real FROM T WHERE Way = 'a')", QVariant(7.0) },
+        { "TEXT column, integer stored", "(SELECT Text FROM T WHERE Way = 'a')", QVariant(QStringLiteral("12")) },
+        { "INTEGER column, digits stored", "(SELECT Int FROM T WHERE Way = 'a')", QVariant(qint64(12)) },
+        { "INTEGER column, words stored", "(SELECT Int FROM T WHERE Way = 'b')", QVariant(QStringLiteral("twelve")) },
+    };
+    QSqlQuery fill(m_database);
+    ASSERT_TRUE(fill.exec(QStringLiteral("INSERT INTO T(Way, Real, Text, Int) VALUES ('a', 7, 12, '12'), ('b', 0, '', 'twelve')")));
+    const auto describe = [](const QVariant& v) {
+        const QString content = v.userType() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                       : v.toString();
+        return QStringLiteral("%1 null=%2 [%3] size=%4")
+            .arg(QString::fromLatin1(v.typeName()))
+            .arg(v.isNull())
+            .arg(content)
+            .arg(v.userType() == QMetaType::QString ? v.toString().size() : v.toByteArray().size());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QStringLiteral("SELECT %1").arg(QLatin1String(c.expression));
+        QSqlQuery qt(m_database);
+        qt.setForwardOnly(true);
+        ASSERT_TRUE(qt.exec(sql) && qt.next()) << qPrintable(qt.lastError().text());
+        DBDirectStatement* direct = m_cache.takeDirect(sql);
+        ASSERT_TRUE(direct);
+        ASSERT_TRUE(direct->exec()) << qPrintable(direct->errorText());
+        ASSERT_TRUE(direct->hasRow());
+        EXPECT_EQ(direct->columnCount(), 1);
+        EXPECT_EQ(describe(direct->value(0)), describe(c.expected));
+        EXPECT_EQ(describe(qt.value(0)), describe(c.expected));
+        EXPECT_FALSE(direct->next());
+        EXPECT_FALSE(direct->stepFailed());
+        m_cache.releaseDirect(direct);
+    }
+}
+
+// The rows of a statement come one step at a time; a step that fails ends
+// them, says why, and the statement runs again afterwards.
+TEST_F(DBDirectStatementTest, ARowThatFailsEndsTheRows)
+{
+    DBDirectStatement* read = m_cache.takeDirect(QStringLiteral(
+        "SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT 2 UNION ALL SELECT :last UNION ALL SELECT 4)"));
+    ASSERT_TRUE(read);
+    for (const qint64 last : { std::numeric_limits<qint64>::min(), qint64(-3) }) {
+        SCOPED_TRACE(last);
+        ASSERT_TRUE(read->bind(1, QVariant(last)));
+        ASSERT_TRUE(read->exec());
+        QList<qint64> values;
+        do {
+            values << read->value(0).toLongLong();
+        } while (read->next());
+        if (last == -3) {
+            EXPECT_EQ(values, (QList<qint64> { 1, 2, 3, 4 }));
+            EXPECT_FALSE(read->stepFailed());
+        } else {
+            EXPECT_EQ(values, (QList<qint64> { 1, 2 }));
+            EXPECT_TRUE(read->stepFailed());
+            EXPECT_TRUE(read->errorText().contains(QStringLiteral("integer overflow"))) << qPrintable(read->errorText());
+        }
+        EXPECT_FALSE(read->hasRow());
     }
 }
 

@@ -12,12 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSqlDriver>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <limits>
 
 namespace {
 
@@ -212,6 +218,94 @@ TEST_F(DBManagerTest, DamageFoundInUseShowsInTheStatus)
     EXPECT_EQ(status() & 0x104, 0x104);
     EXPECT_TRUE(DBManager::damagedFiles().isEmpty());
     ASSERT_EQ(DBManager::backupReasons().size(), 1);
+}
+
+// hold_at(value, at) gives value, after waiting on the semaphore in its
+// user data when value is at.
+void holdAt(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_int64(args[0]) == sqlite3_value_int64(args[1]))
+        static_cast<QSemaphore*>(sqlite3_user_data(context))->acquire();
+    sqlite3_result_value(context, args[0]);
+}
+
+// Each watcher of a read on the catalog file hears each step of it once, in
+// order, all the steps after the start in one go once the read has ended,
+// but for rows with more to come; a read canceled while its rows come
+// hears no rows after the cancel, nor that they were all fetched.
+TEST_F(DBManagerTest, EachWatcherHearsEachStepOfAReadOnceInOrder)
+{
+    ASSERT_TRUE(DBManager::initialize(kFlags));
+    for (int i = 0; i < 5; ++i)
+        addFolder(QStringLiteral("/batch %1/").arg(i));
+    ASSERT_TRUE(waitFor([this] { return m_recorder.namesWith(QStringLiteral("commited")).size() == 5; }));
+
+    // The reader's connection learns hold_at on its own thread.
+    QSemaphore gate;
+    DBQuery learn(QStringList { QStringLiteral("SELECT 1") },
+                  [&gate](BasicQueryGroup& statements, int, QHash<QString, QVariant>&) {
+                      const QVariant handle = statements.first().driver()->handle();
+                      sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+                      sqlite3_create_function_v2(connection, "hold_at", 2, SQLITE_UTF8, &gate, holdAt, nullptr,
+                                                 nullptr, nullptr);
+                      return 1;
+                  });
+    m_recorder.watch(learn, QStringLiteral("learn"));
+    DBManager::execQuery(learn);
+    ASSERT_TRUE(waitFor([this] { return m_recorder.log.contains(QStringLiteral("learn:finished")); }));
+
+    struct Case {
+        const char* name;
+        QString sql;
+        QHash<QString, QVariant> values;
+        int batchSize;
+        QStringList steps;
+        int rows;
+    };
+    const QList<Case> cases {
+        { "rows in batches", QStringLiteral("SELECT Path FROM Folders WHERE Path LIKE '/batch %' ORDER BY Path"), {}, 2,
+          { "started", "finished(rows)", "fetched" }, 5 },
+        { "no rows", QStringLiteral("SELECT Path FROM Folders WHERE Path = :path"),
+          { { QStringLiteral(":path"), QStringLiteral("/nowhere/") } }, 1000, { "started", "finished" }, 0 },
+        { "not prepared", QStringLiteral("SELECT NoSuchColumn FROM Folders"), {}, 1000, { "failed" }, 0 },
+        { "failing as it runs", QStringLiteral("SELECT abs(:value)"),
+          { { QStringLiteral(":value"), std::numeric_limits<qint64>::min() } }, 1000, { "started", "finished", "failed" },
+          0 },
+        { "canceled", QStringLiteral("SELECT hold_at(X, 3) FROM (SELECT 1 AS X UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                                     "UNION ALL SELECT 4)"),
+          {}, 1, { "started", "finished(rows)", "canceled" }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.log.clear();
+        m_recorder.rows = 0;
+        DBQuery query(c.sql);
+        query.setBatchSize(c.batchSize);
+        m_recorder.watch(query, QStringLiteral("a"));
+        m_recorder.watch(query, QStringLiteral("b"));
+        DBQueryGroup group;
+        group.addQuery(query, c.values);
+        DBManager::execQueryGroup(group);
+        if (c.steps.contains(QStringLiteral("canceled"))) {
+            // The reader waits in the third row; the first has come.
+            ASSERT_TRUE(waitFor([this] { return m_recorder.rows == 1; }));
+            query.cancel();
+            gate.release();
+        }
+        const QString last = c.steps.last();
+        ASSERT_TRUE(waitFor([this, &last] { return m_recorder.namesWith(last).size() == 2; }));
+        ASSERT_TRUE(waitFor([] { return DBManager::state() == QStringLiteral("Idle"); }));
+        QCoreApplication::processEvents();
+        for (const QString& name : { QStringLiteral("a"), QStringLiteral("b") }) {
+            QStringList heard;
+            for (const QString& entry : qAsConst(m_recorder.log)) {
+                if (entry.startsWith(name + QLatin1Char(':')))
+                    heard << entry.mid(name.size() + 1);
+            }
+            EXPECT_EQ(heard, c.steps) << qPrintable(name);
+        }
+        EXPECT_EQ(m_recorder.rows, c.rows);
+    }
 }
 
 TEST_F(DBManagerTest, ANewMainFileKeepsTheExtraFile)

@@ -1,12 +1,18 @@
 #include "DBQuery.h"
 #include "DBQueryWatcher.h"
+#include "DBUtil.h"
 #include "QueryRecorder.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -34,6 +40,43 @@ protected:
     }
 
     static void deliver() { QCoreApplication::processEvents(); }
+
+    void run(const QString& sql)
+    {
+        QSqlQuery query(m_database);
+        ASSERT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+    }
+
+    // Runs a query as a reader does and answers the rows its watcher took;
+    // ok tells whether it ran through.
+    QVector<QList<QVariant>> read(DBQuery query, const QHash<QString, QVariant>& values, bool* ok = nullptr)
+    {
+        QVector<QList<QVariant>> rows;
+        DBQueryWatcher watcher(query);
+        QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
+                         [&rows](const QVector<QList<QVariant>>& batch) { rows += batch; });
+        const bool ran = query.prepare(m_cache) && query.exec(values);
+        if (ok)
+            *ok = ran;
+        if (ran && query.beginExtraction()) {
+            while (query.fetch(DBQuery::FetchBatch)) {
+            }
+            query.endExtraction();
+        }
+        deliver();
+        query.reset();
+        return rows;
+    }
+
+    // The statements of this text the connection holds prepared.
+    int preparedCount(const QString& sql) const
+    {
+        sqlite3* handle = DBUtil::sqliteHandle(m_database);
+        int count = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s))
+            count += QString::fromUtf8(sqlite3_sql(s)) == sql;
+        return count;
+    }
 
     QSqlDatabase m_database;
     DBStatementCache m_cache;
@@ -82,6 +125,90 @@ TEST_F(DBQueryTest, TheStepFunctionEndsTheQuery)
         EXPECT_EQ(m_recorder.log, (QStringList { "q:started", "q:finished" }));
         EXPECT_TRUE(query.reset());
     }
+}
+
+using Rows = QVector<QList<QVariant>>;
+
+// A read is prepared once on its connection: each new query of the same
+// text runs the same statement with its own values, and a name left without
+// a value matches as NULL.
+TEST_F(DBQueryTest, AReadIsPreparedOnceAndRunsAgainWithNewValues)
+{
+    run(QStringLiteral("CREATE TABLE P(Grp INTEGER, Name TEXT)"));
+    run(QStringLiteral("INSERT INTO P VALUES (1, 'b'), (1, 'a'), (2, 'c'), (NULL, 'd')"));
+    const QString sql = QStringLiteral("SELECT Name FROM P WHERE Grp = :grp OR (Grp IS NULL AND :grp IS NULL) ORDER BY Name");
+    struct Case {
+        const char* name;
+        QHash<QString, QVariant> values;
+        Rows expected;
+    };
+    const QList<Case> cases {
+        { "two rows", { { ":grp", 1 } }, { { "a" }, { "b" } } },
+        { "another value", { { ":grp", 2 } }, { { "c" } } },
+        { "no row", { { ":grp", 3 } }, {} },
+        { "no value", {}, { { "d" } } },
+        { "the first again", { { ":grp", qint64(1) } }, { { "a" }, { "b" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        EXPECT_EQ(read(DBQuery(sql), c.values, &ok), c.expected);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(preparedCount(sql), 1);
+    }
+}
+
+// A prepared read follows the table it reads as the table changes, fails
+// while the table is gone, saying so, and reads it again once it is back.
+TEST_F(DBQueryTest, AReadFollowsChangesOfTheSchema)
+{
+    const QString sql = QStringLiteral("SELECT * FROM S");
+    run(QStringLiteral("CREATE TABLE S(A INTEGER)"));
+    run(QStringLiteral("INSERT INTO S VALUES (1)"));
+    EXPECT_EQ(read(DBQuery(sql), {}), (Rows { { qint64(1) } }));
+    run(QStringLiteral("ALTER TABLE S ADD COLUMN B TEXT DEFAULT 'x'"));
+    EXPECT_EQ(read(DBQuery(sql), {}), (Rows { { qint64(1), QStringLiteral("x") } }));
+
+    run(QStringLiteral("DROP TABLE S"));
+    DBQuery gone(sql);
+    m_recorder.watch(gone, QStringLiteral("gone"));
+    ASSERT_TRUE(gone.prepare(m_cache));
+    EXPECT_FALSE(gone.exec({}));
+    EXPECT_TRUE(gone.hasError());
+    EXPECT_TRUE(gone.errorText().contains(QStringLiteral("no such table: S"))) << qPrintable(gone.errorText());
+    EXPECT_EQ(gone.lastError().nativeErrorCode(), QString::number(SQLITE_ERROR));
+    deliver();
+    EXPECT_EQ(m_recorder.log, (QStringList { "gone:started", "gone:finished" }));
+    EXPECT_TRUE(gone.reset());
+
+    run(QStringLiteral("CREATE TABLE S(C TEXT)"));
+    run(QStringLiteral("INSERT INTO S VALUES ('back')"));
+    EXPECT_EQ(read(DBQuery(sql), {}), (Rows { { QStringLiteral("back") } }));
+    EXPECT_EQ(preparedCount(sql), 1);
+}
+
+// A row that fails to be made ends the rows: those before it reach the
+// watchers, the query tells SQLite's reason, and it runs again afterwards.
+TEST_F(DBQueryTest, ARowThatFailsEndsTheRows)
+{
+    const QString sql = QStringLiteral(
+        "SELECT abs(V) FROM (SELECT 1 AS V UNION ALL SELECT 2 UNION ALL SELECT :third UNION ALL SELECT 4)");
+    DBQuery query = m_recorder.watch(DBQuery(sql), QStringLiteral("q"));
+    query.setBatchSize(1);
+    ASSERT_TRUE(query.prepare(m_cache));
+    ASSERT_TRUE(query.exec({ { QStringLiteral(":third"), std::numeric_limits<qint64>::min() } }));
+    ASSERT_TRUE(query.beginExtraction());
+    while (query.fetch(DBQuery::FetchBatch)) {
+    }
+    EXPECT_TRUE(query.endExtraction());
+    deliver();
+    EXPECT_EQ(m_recorder.rows, 2);
+    EXPECT_EQ(m_recorder.log, (QStringList { "q:started", "q:finished(rows)", "q:fetched" }));
+    EXPECT_TRUE(query.lastError().text().contains(QStringLiteral("integer overflow"))) << qPrintable(query.errorText());
+    EXPECT_TRUE(query.reset());
+
+    EXPECT_EQ(read(DBQuery(sql), { { QStringLiteral(":third"), -3 } }),
+              (Rows { { qint64(1) }, { qint64(2) }, { qint64(3) }, { qint64(4) } }));
 }
 
 // A queued query cannot be canceled; a watcher that comes late hears what
