@@ -16,6 +16,16 @@ constexpr qint64 kLargestPacket = 64 * 1024 * 1024;
 constexpr int kMostDirectoryEntries = 4096;
 constexpr quint16 kTiffXmpTag = 700;
 constexpr quint16 kPsdXmpResource = 0x0424;
+const char kWebpXmpChunk[] = "XMP ";
+const char kJp2Signature[] = "\0\0\0\x0CjP  \r\n\x87\n";
+const char kJp2XmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+// An EPS's header comments announce its packet; Exiv2 reads none without.
+const char kEpsXmpAnnouncement[] = "%ADO_ContainsXMP";
+const char kEpsHeaderEnd[] = "%%EndComments";
+const char kPacketBegin[] = "<?xpacket begin";
+const char kPacketEnd[] = "<?xpacket end";
+// Past the end mark's attributes.
+constexpr qint64 kLongestPacketTrailer = 256;
 
 const char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
 // Exiv2 takes a PNG text chunk, of any of the three types, whose keyword
@@ -102,6 +112,12 @@ EmbeddedXmp::Check EmbeddedXmpChecker::run()
         png();
     else if (head.startsWith("8BPS"))
         psd();
+    else if (head.startsWith("RIFF") && m_read.bytes(8, 4) == "WEBP")
+        webp();
+    else if (m_read.bytes(0, 12) == QByteArray(kJp2Signature, 12))
+        jp2();
+    else if (head.startsWith("%!PS") || head.startsWith("\xC5\xD0\xD3\xC6"))
+        eps();
     return m_check;
 }
 
@@ -330,4 +346,72 @@ void EmbeddedXmpChecker::psd()
             countStored(sizeAt + 4, size, at + 4, QByteArray(2, '\0'));
         at = sizeAt + 4 + ((qint64(size) + 1) & ~qint64(1));
     }
+}
+
+void EmbeddedXmpChecker::webp()
+{
+    qint64 at = 12;
+    for (;;) {
+        const QByteArray header = m_read.bytes(at, 8);
+        if (header.isEmpty())
+            return;
+        const quint32 size = WindowedReader::numberIn(header, 4, 4, true);
+        if (header.startsWith(kWebpXmpChunk))
+            countStored(at + 8, size, at + 3, QByteArray("x"));
+        // Chunks of an odd size are padded.
+        at += 8 + ((qint64(size) + 1) & ~qint64(1));
+    }
+}
+
+void EmbeddedXmpChecker::jp2()
+{
+    const QByteArray uuid(kJp2XmpUuid, 16);
+    qint64 at = 0;
+    while (at < m_read.size()) {
+        const QByteArray header = m_read.bytes(at, 8);
+        if (header.isEmpty())
+            return;
+        qint64 length = WindowedReader::numberIn(header, 0, 4, false);
+        qint64 headerSize = 8;
+        if (length == 1) {
+            quint32 high = 0;
+            quint32 low = 0;
+            if (!m_read.bigEndian(at + 8, 4, high) || !m_read.bigEndian(at + 12, 4, low) || high > 0x7FFFFFFF)
+                return;
+            length = (qint64(high) << 32) | low;
+            headerSize = 16;
+        } else if (length == 0) {
+            length = m_read.size() - at;
+        }
+        if (length < headerSize || length > m_read.size() - at)
+            return;
+        if (header.mid(4) == "uuid" && length >= headerSize + 16 && m_read.bytes(at + headerSize, 16) == uuid)
+            countStored(at + headerSize + 16, length - headerSize - 16, at + headerSize, QByteArray(1, '\0'));
+        at += length;
+    }
+}
+
+void EmbeddedXmpChecker::eps()
+{
+    qint64 headerEnd = m_read.indexOf(kEpsHeaderEnd, 0, m_read.size());
+    if (headerEnd < 0)
+        headerEnd = m_read.size();
+    const qint64 announcement = m_read.indexOf(kEpsXmpAnnouncement, 0, headerEnd);
+    if (announcement < 0)
+        return;
+    const qint64 begin = m_read.indexOf(kPacketBegin, 0, m_read.size());
+    if (begin < 0)
+        return;
+    // The packet ends at the first end mark after its start; without one
+    // Exiv2 reads nothing of the file.
+    const qint64 endMark = m_read.indexOf(kPacketEnd, begin, m_read.size());
+    if (endMark < 0)
+        return;
+    const qint64 close = m_read.indexOf("?>", endMark, endMark + kLongestPacketTrailer);
+    if (close < 0)
+        return;
+    // Hiding the announcement hides every packet: the first is the file's
+    // own, the others its placed images'.
+    const qint64 maskAt = announcement + qint64(sizeof(kEpsXmpAnnouncement)) - 2;
+    countStored(begin, close + 2 - begin, maskAt, QByteArray("x"));
 }

@@ -55,6 +55,16 @@ private:
 
     void psd();
 
+    // Exiv2 reads every XMP chunk, the last one last.
+    void webp();
+
+    // The boxes at the top level, of any length form; a packet's is a uuid
+    // box of its own uuid.
+    void jp2();
+
+    // The first packet of a file whose header comments announce one.
+    void eps();
+
     WindowedReader m_read;
     EmbeddedXmp::Check m_check;
 };

@@ -40,6 +40,23 @@ bool WindowedReader::number(qint64 offset, int count, bool little, quint32& valu
     return true;
 }
 
+qint64 WindowedReader::indexOf(const QByteArray& needle, qint64 from, qint64 until)
+{
+    until = qMin(until, m_size);
+    const qint64 overlap = needle.size() - 1;
+    for (qint64 at = qMax<qint64>(from, 0); needle.size() > 0 && at + needle.size() <= until;) {
+        const QByteArray part = bytes(at, qMin(kWindow, until - at));
+        if (part.isEmpty())
+            return -1;
+        const int found = part.indexOf(needle);
+        if (found >= 0)
+            return at + found;
+        // A needle across the window's end is found in the next one.
+        at += qMax<qint64>(part.size() - overlap, 1);
+    }
+    return -1;
+}
+
 quint32 WindowedReader::numberIn(const QByteArray& bytes, int at, int count, bool little)
 {
     quint32 value = 0;

@@ -21,6 +21,10 @@ public:
     bool bigEndian(qint64 offset, int count, quint32& value) { return number(offset, count, false, value); }
     bool number(qint64 offset, int count, bool little, quint32& value);
 
+    // Where needle first begins in [from, until), else -1; the bytes are
+    // looked through a window at a time.
+    qint64 indexOf(const QByteArray& needle, qint64 from, qint64 until);
+
     static quint32 numberIn(const QByteArray& bytes, int at, int count, bool little);
 
 private:

@@ -10,7 +10,9 @@
 #include "XMPLibInitContainer.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,9 @@ using XmpPacketText::keywords;
 // Short enough for one JPEG segment (64 KB) up to ~6,000.
 using XmpPacketText::distinctNames;
 
+const QByteArray kEps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 16 12\n%%EndComments\n"
+                       "newpath 0 0 moveto 16 0 lineto 16 12 lineto closepath fill\nshowpage\n%%EOF\n";
+
 // Well-formed XML that is no XMP: a property element left open.
 const QByteArray kMalformed = kHead + "<dc:creator>" + kTail;
 
@@ -54,6 +59,14 @@ QByteArray bigEndian(quint32 value)
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (8 * i));
     return bytes;
 }
 
@@ -146,9 +159,9 @@ protected:
             GTEST_SKIP() << "convert and exiftool are needed";
     }
 
-    // A small image of the suffix's kind (a DNG written with libtiff), with
-    // an Artist and the packet as its raw XMP; extra exiftool options before
-    // the file. A PNG made with one of the own forms as its option carries
+    // A small image of the suffix's kind (a DNG written with libtiff, an EPS
+    // written here as ImageMagick may not), with an Artist (none in an EPS)
+    // and the packet as its raw XMP; extra exiftool options before the file. A PNG made with one of the own forms as its option carries
     // the packet in that form and no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
@@ -159,6 +172,8 @@ protected:
             RawTestFiles::RawFileSpec spec;
             spec.bigEndian = true;
             EXPECT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        } else if (path.endsWith(".eps")) {
+            EXPECT_TRUE(writeAll(path, kEps));
         } else {
             EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
         }
@@ -178,10 +193,11 @@ protected:
 
 } // namespace
 
-// 500,000 keywords take Exiv2 seconds in a TIFF, DNG, PNG or Photoshop
-// file, and 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees
+// 500,000 keywords take Exiv2 seconds in a TIFF, DNG, PNG, Photoshop, WebP,
+// JPEG 2000 or EPS file, and 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees
 // such a packet; Exif is still read where Exiv2 reads it from the kind (not
-// from PNG), and the one warning names the file and the bound.
+// from PNG or EPS), and the one warning names the file and the bound. The
+// file keeps its bytes and its time.
 TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
 {
     const QByteArray many = keywords(500000);
@@ -200,12 +216,16 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         { "keywords.dng", many, {}, elements, true },
         { "keywords.png", many, {}, elements, false },
         { "keywords.psd", many, {}, elements, true },
+        { "keywords.webp", many, {}, elements, true },
+        { "keywords.jp2", many, {}, elements, true },
+        { "keywords.eps", many, {}, elements, false },
     };
     for (const PngForm& form : kPngForms)
         cases.push_back({ form.name + ".png", many, { form.name }, elements, false });
     for (const Case& c : cases) {
         const QString path = image(c.name, c.packet, c.options);
         const QByteArray before = readAll(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
         ConsoleLines console;
         const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
         EXPECT_TRUE(check.refused()) << c.name.toStdString();
@@ -232,6 +252,7 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         }
         EXPECT_EQ(console.count("the XMP of " + path + " is left out"), 1) << c.name.toStdString();
         EXPECT_EQ(readAll(path), before) << c.name.toStdString();
+        EXPECT_EQ(QFileInfo(path).lastModified(), modified) << c.name.toStdString();
     }
 }
 
@@ -256,6 +277,9 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
         { "small.tif", {} },
         { "small.png", {} },
         { "small.psd", {} },
+        { "small.webp", {} },
+        { "small.jp2", {} },
+        { "small.eps", {} },
     };
     for (const PngForm& form : kPngForms)
         files.push_back({ form.name + ".png", { form.name } });
@@ -272,9 +296,12 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
     }
 }
 
-// With the first packet refused, Exiv2 reads the next one: a JPEG's second
-// XMP segment, a PNG's second text chunk.
-TEST_F(EmbeddedXmpTest, APacketAfterARefusedOneIsRead)
+// With one packet refused, Exiv2 reads another: a JPEG's second XMP
+// segment, a PNG's second text chunk, a WebP's earlier XMP chunk and a JPEG
+// 2000 file's earlier XMP box (it reads them all, the last one last). An EPS
+// announces one packet, its own; the others are its placed images', so none
+// is read once its own is refused.
+TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
 {
     const QByteArray names = distinctNames(5001);
     const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
@@ -284,15 +311,28 @@ TEST_F(EmbeddedXmpTest, APacketAfterARefusedOneIsRead)
     ASSERT_TRUE(writeAll(jpeg, readAll(jpeg).insert(2, segment)));
     const QString png = image("second.png", keywords(10), { "text" });
     ASSERT_TRUE(writeAll(png, withPacketAs(*pngForm("longer keyword"), readAll(png), names)));
-    for (const QString& path : { jpeg, png }) {
+    const QString webp = image("second.webp", keywords(10));
+    QByteArray riff = readAll(webp) + "XMP " + littleEndian(quint32(names.size())) + names;
+    if (names.size() % 2)
+        riff += '\0';
+    ASSERT_TRUE(writeAll(webp, riff.replace(4, 4, littleEndian(quint32(riff.size() - 8)))));
+    const QString jp2 = image("second.jp2", keywords(10));
+    const QByteArray uuid = QByteArray::fromHex("BE7ACFCB97A942E89C71999491E3AFAC");
+    ASSERT_TRUE(writeAll(jp2, readAll(jp2) + bigEndian(quint32(24 + names.size())) + "uuid" + uuid + names));
+    const QString eps = image("second.eps", keywords(10));
+    const QByteArray ownPacket = readAll(eps);
+    const QByteArray wrapped = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + names + "<?xpacket end=\"w\"?>\n";
+    ASSERT_TRUE(writeAll(eps, QByteArray(ownPacket).insert(ownPacket.indexOf("<?xpacket begin"), wrapped)));
+    const std::vector<std::pair<QString, int>> files = { { jpeg, 10 }, { png, 10 }, { webp, 10 }, { jp2, 10 },
+                                                         { eps, 0 } };
+    for (const auto& [path, read] : files) {
         const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
         EXPECT_EQ(check.masks.size(), 1) << path.toStdString();
         EXPECT_EQ(check.excess, QStringLiteral("names more than 5000 distinct properties")) << path.toStdString();
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
         ASSERT_TRUE(opened) << path.toStdString();
         const auto subject = opened->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        ASSERT_NE(subject, opened->xmpData().end()) << path.toStdString();
-        EXPECT_EQ(subject->count(), 10) << path.toStdString();
+        EXPECT_EQ(subject == opened->xmpData().end() ? 0 : subject->count(), read) << path.toStdString();
     }
 }
 
@@ -330,6 +370,12 @@ TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
         QByteArray("MM\0*\xFF\xFF\xFF\xF0", 8),
         QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x40iTXtXML:com.adobe.xmp\0\x01\0\0\0\x78\x9C", 40),
         QByteArray("8BPS\0\x01\0\0\0\0\0\0\0\x03\0\0\0\x10\0\0\0\x10\0\x08\0\x03\xFF\xFF\xFF\xFF", 30),
+        QByteArray("RIFF\0\0\0\0WEBPXMP \xFF\xFF\xFF\x7F<?xpacket", 29),
+        QByteArray("\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x01uuid\xFF\xFF\xFF\xFF\0\0\0\0", 28),
+        QByteArray("\0\0\0\x0CjP  \r\n\x87\n\xFF\xFF\xFF\xF0uuid\xBE\x7A\xCF\xCB", 24),
+        // A packet without its end mark, and one whose end mark is cut off.
+        QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin", 72),
+        QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin<?xpacket end", 85),
     };
     for (const QByteArray& bytes : cases) {
         QBuffer buffer;
