@@ -9,6 +9,7 @@
 #include "FileUtils.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "MaskedImageIo.h"
 #include "LogToConsole.h"
 #include "MetadataException.h"
 #include "TiffImageIO2.h"
@@ -131,24 +132,13 @@ int fileOrientation(const Exiv2::ExifData& exif)
     return validOrientation(it->toLong());
 }
 
-// The file with its refused XMP packets hidden, opened from a copy in
-// memory: Exiv2 parses a packet as it meets it, with no way to pass over one.
-MetaDataIO::ImagePtr openMasked(QByteArray bytes, const QVector<EmbeddedXmp::Mask>& masks)
+// The file with its refused XMP packets hidden: Exiv2 parses a packet as it
+// meets it, with no way to pass over one.
+MetaDataIO::ImagePtr openMasked(Exiv2::BasicIo::AutoPtr io)
 {
-    if (bytes.isEmpty())
+    if (!io.get())
         return nullptr;
-    EmbeddedXmp::apply(masks, bytes);
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
-    io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
     return adopt(Exiv2::ImageFactory::open(io));
-}
-
-MetaDataIO::ImagePtr openMasked(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return openMasked(file.readAll(), masks);
 }
 
 QString leftOutAsTooLarge(const EmbeddedXmp::Check& check)
@@ -239,7 +229,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     try {
         const EmbeddedXmp::Check embedded = sidecar ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
         if (embedded.refused()) {
-            image = openMasked(path, embedded.masks);
+            image = openMasked(MaskedImageIo::forFile(path, embedded.masks));
             leftOut = leftOutAsTooLarge(embedded);
         } else if (useBlockFile(path)) {
             Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
@@ -320,7 +310,7 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
         const EmbeddedXmp::Check embedded =
             buffer.open(QIODevice::ReadOnly) ? EmbeddedXmp::check(buffer) : EmbeddedXmp::Check();
         if (embedded.refused()) {
-            image = openMasked(QByteArray(bytes.constData(), bytes.size()), embedded.masks);
+            image = openMasked(MaskedImageIo::forBytes(data, size_t(size), embedded.masks));
             leftOut = leftOutAsTooLarge(embedded);
         } else {
             image = adopt(Exiv2::ImageFactory::open(data, size));
