@@ -10,7 +10,8 @@ class QIODevice;
 // APP1 segments, the first directory's tag 700 of a TIFF and of the raws
 // built like one, a PNG's "XML:com.adobe.xmp" and "Raw profile type xmp"
 // text chunks, a Photoshop file's resource 0x0424, a WebP's XMP chunks, a
-// JPEG 2000 file's XMP uuid boxes and the packet an EPS announces in its
+// JPEG 2000 file's XMP uuid boxes, the XMP and uuid boxes of ISO media files
+// (HEIF, AVIF, CR3, JPEG XL) and the packet an EPS announces in its
 // header comments. Exiv2 parses a packet as soon as it meets it, so each is
 // counted like a sidecar first; one over a bound is hidden from Exiv2, which
 // then reads the file's Exif and IPTC alone.

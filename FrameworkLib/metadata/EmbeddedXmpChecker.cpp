@@ -18,7 +18,14 @@ constexpr quint16 kTiffXmpTag = 700;
 constexpr quint16 kPsdXmpResource = 0x0424;
 const char kWebpXmpChunk[] = "XMP ";
 const char kJp2Signature[] = "\0\0\0\x0CjP  \r\n\x87\n";
-const char kJp2XmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+// JPEG 2000 and the ISO media files (HEIF, AVIF, CR3, JPEG XL) name their
+// XMP box with this uuid.
+const char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+// The box of a CR3's own boxes.
+const char kCanonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
+const char kJxlSignature[] = "\0\0\0\x0CJXL \r\n\x87\n";
+// Boxes within boxes: no real file nests them deeper.
+constexpr int kDeepestBox = 16;
 // An EPS's header comments announce its packet; Exiv2 reads none without.
 const char kEpsXmpAnnouncement[] = "%ADO_ContainsXMP";
 const char kEpsHeaderEnd[] = "%%EndComments";
@@ -115,7 +122,9 @@ EmbeddedXmp::Check EmbeddedXmpChecker::run()
     else if (head.startsWith("RIFF") && m_read.bytes(8, 4) == "WEBP")
         webp();
     else if (m_read.bytes(0, 12) == QByteArray(kJp2Signature, 12))
-        jp2();
+        boxes(0, m_read.size(), BoxKind::Jp2, 0);
+    else if (m_read.bytes(4, 4) == "ftyp" || m_read.bytes(0, 12) == QByteArray(kJxlSignature, 12))
+        boxes(0, m_read.size(), BoxKind::Media, 0);
     else if (head.startsWith("%!PS") || head.startsWith("\xC5\xD0\xD3\xC6"))
         eps();
     return m_check;
@@ -363,11 +372,11 @@ void EmbeddedXmpChecker::webp()
     }
 }
 
-void EmbeddedXmpChecker::jp2()
+void EmbeddedXmpChecker::boxes(qint64 at, qint64 end, BoxKind kind, int depth)
 {
-    const QByteArray uuid(kJp2XmpUuid, 16);
-    qint64 at = 0;
-    while (at < m_read.size()) {
+    const QByteArray xmpUuid(kXmpUuid, 16);
+    const QByteArray canonUuid(kCanonUuid, 16);
+    while (at + 8 <= end) {
         const QByteArray header = m_read.bytes(at, 8);
         if (header.isEmpty())
             return;
@@ -381,12 +390,29 @@ void EmbeddedXmpChecker::jp2()
             length = (qint64(high) << 32) | low;
             headerSize = 16;
         } else if (length == 0) {
-            length = m_read.size() - at;
+            length = end - at;
         }
-        if (length < headerSize || length > m_read.size() - at)
+        if (length < headerSize || length > end - at)
             return;
-        if (header.mid(4) == "uuid" && length >= headerSize + 16 && m_read.bytes(at + headerSize, 16) == uuid)
-            countStored(at + headerSize + 16, length - headerSize - 16, at + headerSize, QByteArray(1, '\0'));
+        const QByteArray type = header.mid(4);
+        const qint64 body = at + headerSize;
+        const qint64 bodySize = length - headerSize;
+        const QByteArray uuid = type == "uuid" && bodySize >= 16 ? m_read.bytes(body, 16) : QByteArray();
+        if (uuid == xmpUuid) {
+            countStored(body + 16, bodySize - 16, body, QByteArray(1, '\0'));
+        } else if (kind == BoxKind::Media && type == "xml ") {
+            countStored(body, bodySize, at + 7, QByteArray("x"));
+        } else if (kind == BoxKind::Media && depth < kDeepestBox) {
+            qint64 children = -1;
+            if (type == "moov" || type == "iprp" || type == "ipco")
+                children = body;
+            else if (type == "meta")
+                children = body + 4;
+            else if (uuid == canonUuid)
+                children = body + 16;
+            if (children >= 0)
+                boxes(children, at + length, kind, depth + 1);
+        }
         at += length;
     }
 }

@@ -58,9 +58,18 @@ private:
     // Exiv2 reads every XMP chunk, the last one last.
     void webp();
 
-    // The boxes at the top level, of any length form; a packet's is a uuid
-    // box of its own uuid.
-    void jp2();
+    enum class BoxKind
+    {
+        // Exiv2 reads the XMP boxes at the top level.
+        Jp2,
+        // HEIF, AVIF, CR3, JPEG XL and the like: Exiv2 reads 'xml ' boxes too,
+        // and looks inside the containers it knows.
+        Media,
+    };
+
+    // The boxes in [at, end), of any length form: a packet's is a uuid box
+    // of its own uuid. Exiv2 reads every one, the last one last.
+    void boxes(qint64 at, qint64 end, BoxKind kind, int depth);
 
     // The first packet of a file whose header comments announce one.
     void eps();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,16 @@ QByteArray withPacketAs(const PngForm& form, const QByteArray& png, const QByteA
     return withChunk(png, form.type, data + QByteArray(4, '\0') + text);
 }
 
+const QByteArray kXmpUuid = QByteArray::fromHex("BE7ACFCB97A942E89C71999491E3AFAC");
+
+QByteArray withBox(const QByteArray& media, bool uuid, const QByteArray& packet)
+{
+    if (!uuid)
+        return media + bigEndian(quint32(8 + packet.size())) + "xml " + packet;
+    const int afterType = int(qFromBigEndian<quint32>(media.constData()));
+    return QByteArray(media).insert(afterType, bigEndian(quint32(24 + packet.size())) + "uuid" + kXmpUuid + packet);
+}
+
 std::string exifText(const Exiv2::Image& image, const char* key)
 {
     const auto found = image.exifData().findKey(Exiv2::ExifKey(key));
@@ -161,7 +172,10 @@ protected:
 
     // A small image of the suffix's kind (a DNG written with libtiff, an EPS
     // written here as ImageMagick may not), with an Artist (none in an EPS)
-    // and the packet as its raw XMP; extra exiftool options before the file. A PNG made with one of the own forms as its option carries
+    // and the packet as its raw XMP; extra exiftool options before the file.
+    // Exiv2 reads no XMP item of the kind exiftool writes into a HEIF or an
+    // AVIF: those carry the packet in a box of their own instead, a uuid box
+    // after the HEIF's file type box, an XML box at the AVIF's end. A PNG made with one of the own forms as its option carries
     // the packet in that form and no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
@@ -176,6 +190,10 @@ protected:
             EXPECT_TRUE(writeAll(path, kEps));
         } else {
             EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
+        }
+        if (path.endsWith(".heic") || path.endsWith(".avif")) {
+            EXPECT_TRUE(writeAll(path, withBox(readAll(path), path.endsWith(".heic"), packet)));
+            return path;
         }
         if (options.size() == 1 && pngForm(options.first())) {
             EXPECT_TRUE(writeAll(path, withPacketAs(*pngForm(options.first()), readAll(path), packet)));
@@ -208,6 +226,9 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         QStringList options;
         QString why;
         bool exif;
+        // The width Exiv2 takes from the file where it reads no Exif: a
+        // HEIF's first tile's (ImageMagick writes a grid of 64-pixel tiles).
+        int width = 0;
     };
     const QString elements = QStringLiteral("holds more than 400000 elements and attributes");
     std::vector<Case> cases = {
@@ -219,6 +240,8 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         { "keywords.webp", many, {}, elements, true },
         { "keywords.jp2", many, {}, elements, true },
         { "keywords.eps", many, {}, elements, false },
+        { "keywords.heic", many, {}, elements, false, 64 },
+        { "keywords.avif", many, {}, elements, false, 16 },
     };
     for (const PngForm& form : kPngForms)
         cases.push_back({ form.name + ".png", many, { form.name }, elements, false });
@@ -238,6 +261,9 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         EXPECT_TRUE(notes.xmpLeftOut.contains(c.why)) << notes.xmpLeftOut.toStdString();
         if (c.exif) {
             EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone") << c.name.toStdString();
+        }
+        if (c.width > 0) {
+            EXPECT_EQ(opened->pixelWidth(), c.width) << c.name.toStdString();
         }
         EXPECT_EQ(exifText(*opened, "Exif.Image.XMLPacket"), "") << c.name.toStdString();
         opened.reset();
@@ -280,6 +306,8 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
         { "small.webp", {} },
         { "small.jp2", {} },
         { "small.eps", {} },
+        { "small.heic", {} },
+        { "small.avif", {} },
     };
     for (const PngForm& form : kPngForms)
         files.push_back({ form.name + ".png", { form.name } });
@@ -298,7 +326,8 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
 
 // With one packet refused, Exiv2 reads another: a JPEG's second XMP
 // segment, a PNG's second text chunk, a WebP's earlier XMP chunk and a JPEG
-// 2000 file's earlier XMP box (it reads them all, the last one last). An EPS
+// 2000 file's earlier XMP box, a HEIF's XMP box beside one in its boxes
+// within boxes (it reads them all, the last one last). An EPS
 // announces one packet, its own; the others are its placed images', so none
 // is read once its own is refused.
 TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
@@ -317,14 +346,20 @@ TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
         riff += '\0';
     ASSERT_TRUE(writeAll(webp, riff.replace(4, 4, littleEndian(quint32(riff.size() - 8)))));
     const QString jp2 = image("second.jp2", keywords(10));
-    const QByteArray uuid = QByteArray::fromHex("BE7ACFCB97A942E89C71999491E3AFAC");
-    ASSERT_TRUE(writeAll(jp2, readAll(jp2) + bigEndian(quint32(24 + names.size())) + "uuid" + uuid + names));
+    ASSERT_TRUE(writeAll(jp2, readAll(jp2) + bigEndian(quint32(24 + names.size())) + "uuid" + kXmpUuid + names));
+    // A CR3's own boxes, within the movie box.
+    const QString cr3 = image("second.heic", keywords(10));
+    const QByteArray xmpBox = bigEndian(quint32(24 + names.size())) + "uuid" + kXmpUuid + names;
+    const QByteArray canonBox = bigEndian(quint32(24 + xmpBox.size())) + "uuid" +
+                                QByteArray::fromHex("85C0B687820F11E08111F4CE462B6A48") + xmpBox;
+    const QByteArray movie = bigEndian(quint32(8 + canonBox.size())) + "moov" + canonBox;
+    ASSERT_TRUE(writeAll(cr3, readAll(cr3).insert(int(qFromBigEndian<quint32>(readAll(cr3).constData())), movie)));
     const QString eps = image("second.eps", keywords(10));
     const QByteArray ownPacket = readAll(eps);
     const QByteArray wrapped = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + names + "<?xpacket end=\"w\"?>\n";
     ASSERT_TRUE(writeAll(eps, QByteArray(ownPacket).insert(ownPacket.indexOf("<?xpacket begin"), wrapped)));
-    const std::vector<std::pair<QString, int>> files = { { jpeg, 10 }, { png, 10 }, { webp, 10 }, { jp2, 10 },
-                                                         { eps, 0 } };
+    const std::vector<std::pair<QString, int>> files = { { jpeg, 10 }, { png, 10 }, { webp, 10 },
+                                                         { jp2, 10 },  { cr3, 10 }, { eps, 0 } };
     for (const auto& [path, read] : files) {
         const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
         EXPECT_EQ(check.masks.size(), 1) << path.toStdString();
@@ -373,6 +408,8 @@ TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
         QByteArray("RIFF\0\0\0\0WEBPXMP \xFF\xFF\xFF\x7F<?xpacket", 29),
         QByteArray("\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x01uuid\xFF\xFF\xFF\xFF\0\0\0\0", 28),
         QByteArray("\0\0\0\x0CjP  \r\n\x87\n\xFF\xFF\xFF\xF0uuid\xBE\x7A\xCF\xCB", 24),
+        QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\0\x01uuid\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 32),
+        QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\0\x20moov\0\0\0\x18meta\0\0\0\0\0\0\0\xFFxml ", 44),
         // A packet without its end mark, and one whose end mark is cut off.
         QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin", 72),
         QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin<?xpacket end", 85),
