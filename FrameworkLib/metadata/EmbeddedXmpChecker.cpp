@@ -10,6 +10,9 @@
 
 namespace {
 
+// Where a Fujifilm raw gives the offsets of its parts.
+constexpr qint64 kRafCfaHeaderPointer = 92;
+constexpr qint64 kRafCfaPointer = 100;
 // No sidecar is larger: a packet beyond it is refused unread.
 constexpr qint64 kLargestPacket = 64 * 1024 * 1024;
 // A first directory with more entries than this is no image's.
@@ -112,9 +115,15 @@ EmbeddedXmp::Check EmbeddedXmpChecker::run()
     if (head.size() < 8)
         return m_check;
     if (head.startsWith("\xFF\xD8"))
-        jpeg();
+        jpeg(2);
+    else if (head.startsWith("\xFF\x01" "Exiv2"))
+        jpeg(7);
     else if (head.startsWith("II") || head.startsWith("MM"))
-        tiff(head.startsWith("II"));
+        tiff(0);
+    else if (head.startsWith(QByteArray("\0MRM", 4)))
+        mrw();
+    else if (head.startsWith("FUJIFILM"))
+        raf();
     else if (head == QByteArray("\x89PNG\r\n\x1A\n", 8))
         png();
     else if (head.startsWith("8BPS"))
@@ -162,10 +171,9 @@ void EmbeddedXmpChecker::countStored(qint64 offset, qint64 size, qint64 maskAt, 
         count(packet, maskAt, mask);
 }
 
-void EmbeddedXmpChecker::jpeg()
+void EmbeddedXmpChecker::jpeg(qint64 at)
 {
     const qint64 signatureSize = qint64(sizeof(kJpegXmpSignature));
-    qint64 at = 2;
     for (;;) {
         const QByteArray header = m_read.bytes(at, 4);
         if (header.isEmpty() || quint8(header[0]) != 0xFF)
@@ -213,27 +221,30 @@ qint64 EmbeddedXmpChecker::typeSize(quint32 type)
     }
 }
 
-void EmbeddedXmpChecker::tiff(bool little)
+void EmbeddedXmpChecker::tiff(qint64 base)
 {
-    quint32 directory = 0;
+    const bool little = m_read.bytes(base, 2) == "II";
+    quint32 directoryOffset = 0;
     quint32 entries = 0;
-    if (!m_read.number(4, 4, little, directory) || !m_read.number(directory, 2, little, entries) ||
-        entries > quint32(kMostDirectoryEntries))
+    if (!m_read.number(base + 4, 4, little, directoryOffset))
+        return;
+    const qint64 directory = base + qint64(directoryOffset);
+    if (!m_read.number(directory, 2, little, entries) || entries > quint32(kMostDirectoryEntries))
         return;
     // The whole directory in one read.
-    const QByteArray table = m_read.bytes(qint64(directory) + 2, 12 * qint64(entries));
+    const QByteArray table = m_read.bytes(directory + 2, 12 * qint64(entries));
     for (quint32 i = 0; i < entries && !table.isEmpty(); ++i) {
         const int at = 12 * int(i);
         if (WindowedReader::numberIn(table, at, 2, little) != kTiffXmpTag)
             continue;
-        const qint64 entry = qint64(directory) + 2 + at;
+        const qint64 entry = directory + 2 + at;
         const quint32 type = WindowedReader::numberIn(table, at + 2, 2, little);
         const quint32 count = WindowedReader::numberIn(table, at + 4, 4, little);
         const quint32 offset = WindowedReader::numberIn(table, at + 8, 4, little);
         const qint64 size = qint64(count) * typeSize(type);
         // A count of none leaves Exiv2 an empty packet.
         const QByteArray none(4, '\0');
-        countStored(size <= 4 ? entry + 8 : qint64(offset), size, entry + 4, none);
+        countStored(size <= 4 ? entry + 8 : base + qint64(offset), size, entry + 4, none);
         return;
     }
 }
@@ -440,4 +451,38 @@ void EmbeddedXmpChecker::eps()
     // own, the others its placed images'.
     const qint64 maskAt = announcement + qint64(sizeof(kEpsXmpAnnouncement)) - 2;
     countStored(begin, close + 2 - begin, maskAt, QByteArray("x"));
+}
+
+void EmbeddedXmpChecker::mrw()
+{
+    quint32 blocksSize = 0;
+    if (!m_read.bigEndian(4, 4, blocksSize))
+        return;
+    const qint64 end = 8 + qint64(blocksSize);
+    qint64 at = 8;
+    while (at + 8 <= end) {
+        quint32 size = 0;
+        const QByteArray name = m_read.bytes(at, 4);
+        if (name.isEmpty() || !m_read.bigEndian(at + 4, 4, size))
+            return;
+        if (name == QByteArray("\0TTW", 4)) {
+            tiff(at + 8);
+            return;
+        }
+        at += 8 + qint64(size);
+    }
+}
+
+void EmbeddedXmpChecker::raf()
+{
+    // The offsets of the CFA header and of the CFA part, either of which may
+    // be a TIFF.
+    for (const qint64 pointer : { kRafCfaHeaderPointer, kRafCfaPointer }) {
+        quint32 offset = 0;
+        if (!m_read.bigEndian(pointer, 4, offset))
+            return;
+        const QByteArray order = m_read.bytes(offset, 2);
+        if (order == "II" || order == "MM")
+            tiff(offset);
+    }
 }

@@ -36,14 +36,22 @@ private:
     // Reads a stored packet, or refuses one too large to be any real file's.
     void countStored(qint64 offset, qint64 size, qint64 maskAt, const QByteArray& mask);
 
-    // The XMP segments up to the scan's start: Exiv2 takes the first, which
-    // is the next one once a refused one is hidden.
-    void jpeg();
+    // The XMP segments from at up to the scan's start: Exiv2 takes the
+    // first, which is the next one once a refused one is hidden. Exiv2's own
+    // metadata files are built alike after a signature of their own.
+    void jpeg(qint64 at);
 
     static qint64 typeSize(quint32 type);
 
-    // The raws built like a TIFF give their own number after the byte order.
-    void tiff(bool little);
+    // The TIFF at base, its offsets counted from there. The raws built like
+    // a TIFF give their own number after the byte order.
+    void tiff(qint64 base);
+
+    // A Minolta raw's TIFF is its TTW block.
+    void mrw();
+
+    // A Fujifilm raw holds TIFFs after its own header.
+    void raf();
 
     // A text chunk's text after its keyword (the keyword's end found by
     // png): a zTXt's follows a method byte, an iTXt's a flag, a method, a

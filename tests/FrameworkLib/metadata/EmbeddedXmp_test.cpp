@@ -153,6 +153,28 @@ QByteArray withBox(const QByteArray& media, bool uuid, const QByteArray& packet)
     return QByteArray(media).insert(afterType, bigEndian(quint32(24 + packet.size())) + "uuid" + kXmpUuid + packet);
 }
 
+// A Minolta raw of its header's block and a TTW block that is the TIFF.
+QByteArray minoltaRaw(const QByteArray& tiff)
+{
+    const QByteArray blocks = QByteArray("\0PRD", 4) + bigEndian(24) + QByteArray(24, '\0') +
+                              QByteArray("\0TTW", 4) + bigEndian(quint32(tiff.size())) + tiff;
+    return QByteArray("\0MRM", 4) + bigEndian(quint32(blocks.size())) + blocks;
+}
+
+// A Fujifilm raw of its header, the JPEG (without its JFIF segment: Exif
+// comes first) and the TIFF as both the CFA header and the CFA.
+QByteArray fujifilmRaw(QByteArray jpeg, const QByteArray& tiff)
+{
+    if (jpeg.mid(2, 2) == "\xFF\xE0")
+        jpeg.remove(2, 2 + int(qFromBigEndian<quint16>(jpeg.constData() + 4)));
+    QByteArray raw = QByteArray("FUJIFILMCCD-RAW 0201FF383501").leftJustified(84, '\0');
+    const int jpegAt = 160;
+    raw += bigEndian(jpegAt) + bigEndian(quint32(jpeg.size()));
+    raw += bigEndian(quint32(jpegAt + jpeg.size())) + bigEndian(quint32(tiff.size()));
+    raw += bigEndian(quint32(jpegAt + jpeg.size() + tiff.size())) + bigEndian(quint32(tiff.size()));
+    return raw.leftJustified(jpegAt, '\0') + jpeg + tiff + tiff;
+}
+
 std::string exifText(const Exiv2::Image& image, const char* key)
 {
     const auto found = image.exifData().findKey(Exiv2::ExifKey(key));
@@ -181,6 +203,20 @@ protected:
     {
         const QString path = dir_.filePath(name);
         const QString packetPath = dir_.filePath(name + ".packet");
+        if (path.endsWith(".mrw") || path.endsWith(".raf")) {
+            const QByteArray tiff = readAll(image(name + ".tif", packet, options));
+            const QByteArray raw =
+                path.endsWith(".mrw") ? minoltaRaw(tiff) : fujifilmRaw(readAll(image(name + ".jpg", {})), tiff);
+            EXPECT_TRUE(writeAll(path, raw));
+            return path;
+        }
+        if (path.endsWith(".exv")) {
+            // exiv2 writes the JPEG's metadata into one of its own files.
+            const QString jpeg = image(name + ".jpg", packet, options);
+            EXPECT_TRUE(ExternalTools::run("exiv2", { "-f", "ex", jpeg }));
+            EXPECT_TRUE(QFile::rename(dir_.filePath(name + ".exv"), path));
+            return path;
+        }
         if (path.endsWith(".dng")) {
             // Big-endian, unlike the TIFF ImageMagick writes.
             RawTestFiles::RawFileSpec spec;
@@ -240,6 +276,9 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         { "keywords.webp", many, {}, elements, true },
         { "keywords.jp2", many, {}, elements, true },
         { "keywords.eps", many, {}, elements, false },
+        { "names.exv", distinctNames(5001), {}, QStringLiteral("names more than 5000 distinct properties"), true },
+        { "keywords.mrw", many, {}, elements, true },
+        { "keywords.raf", many, {}, elements, true },
         { "keywords.heic", many, {}, elements, false, 64 },
         { "keywords.avif", many, {}, elements, false, 16 },
     };
@@ -306,6 +345,9 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
         { "small.webp", {} },
         { "small.jp2", {} },
         { "small.eps", {} },
+        { "small.exv", {} },
+        { "small.mrw", {} },
+        { "small.raf", {} },
         { "small.heic", {} },
         { "small.avif", {} },
     };
