@@ -4,7 +4,9 @@
 // read), beside a reference in the same run: Exiv2 reading the same file
 // unchecked. Images carry the packet as exiftool writes it; a plain TIFF
 // with 2,500 keywords and a photo-sized PNG show what the count costs files
-// within the bounds.
+// within the bounds. A refused JPEG with 512 MB after its end shows the
+// memory its opening holds (heldMB), beside the same file read into memory
+// whole and masked there.
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -23,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +79,34 @@ QString largePng()
     return path;
 }
 
+// ImageMagick's JPEG with a segment of 5,001 names before its own, and
+// 512 MB of zeros (a sparse file) after its end.
+QString largeRefusedJpeg()
+{
+    const QString path = image("large-names.jpg", keywords(10));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadWrite))
+        return QString();
+    const QByteArray names = distinctNames(5001);
+    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
+    const int length = 2 + signature.size() + names.size();
+    const QByteArray segment =
+        QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + signature + names;
+    const QByteArray bytes = file.readAll().insert(2, segment);
+    if (!file.seek(0) || file.write(bytes) != bytes.size() || !file.resize(bytes.size() + (qint64(512) << 20)))
+        return QString();
+    return path;
+}
+
+qint64 residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
 QString sidecar(const QString& name, const QByteArray& packet)
 {
     const QString path = folder().filePath(name);
@@ -89,14 +121,18 @@ void BM_Reader(benchmark::State& state, const QString& path)
     }
     long xmp = 0;
     long exif = 0;
+    qint64 held = 0;
     for (auto _ : state) {
+        const qint64 before = residentBytes();
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        held = qMax(held, residentBytes() - before);
         xmp = opened ? opened->xmpData().count() : -1;
         exif = opened ? opened->exifData().count() : -1;
         benchmark::DoNotOptimize(xmp);
     }
     state.counters["xmp"] = double(xmp);
     state.counters["exif"] = double(exif);
+    state.counters["heldMB"] = double(held) / (1 << 20);
 }
 
 void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path)
@@ -116,6 +152,35 @@ void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path
     state.counters["xmp"] = double(xmp);
 }
 
+// The file read into memory whole, its refused segment masked there, and
+// Exiv2 given a copy.
+void BM_ReferenceMaskedCopy(benchmark::State& state, const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no file");
+        return;
+    }
+    long xmp = 0;
+    qint64 held = 0;
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        file.seek(0);
+        QByteArray bytes = file.readAll();
+        bytes[6] = 'x';
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
+        io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        bytes.clear();
+        auto opened = Exiv2::ImageFactory::open(io);
+        opened->readMetadata();
+        held = qMax(held, residentBytes() - before);
+        xmp = opened->xmpData().count();
+        benchmark::DoNotOptimize(xmp);
+    }
+    state.counters["xmp"] = double(xmp);
+    state.counters["heldMB"] = double(held) / (1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +193,8 @@ int main(int argc, char** argv)
         { "tiff-1.5M-keywords", image("keywords.tif", many) },
         { "png-1.5M-keywords", image("keywords.png", many) },
         { "psd-1.5M-keywords", image("keywords.psd", many) },
+        { "webp-1.5M-keywords", image("keywords.webp", many) },
+        { "jp2-1.5M-keywords", image("keywords.jp2", many) },
         { "jpeg-5001-names", image("names.jpg", distinctNames(5001)) },
         { "tiff-2500-keywords", image("plain.tif", keywords(2500)) },
         { "png-12MP-plain", largePng() },
@@ -150,6 +217,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    const QString large = largeRefusedJpeg();
+    benchmark::RegisterBenchmark("Reader/jpeg-5001-names-512MB", BM_Reader, large)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Reference/jpeg-5001-names-512MB-copied", BM_ReferenceMaskedCopy, large)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
