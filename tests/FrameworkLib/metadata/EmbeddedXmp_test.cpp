@@ -413,6 +413,36 @@ TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
     }
 }
 
+// A refused file is read through a private mapping, not a copy: one larger
+// than 2 GB (sparse, its bytes after the JPEG's end) keeps its Exif, and the
+// file its bytes and time.
+TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
+{
+    const QByteArray names = distinctNames(5001);
+    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) +
+                               bigEndian(quint32(2 + signature.size() + names.size())).mid(2) + signature + names;
+    const QString path = image("large.jpg", keywords(10));
+    const QByteArray head = readAll(path).insert(2, segment);
+    ASSERT_TRUE(writeAll(path, head));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(2200) << 20));
+    }
+    const QDateTime modified = QFileInfo(path).lastModified();
+    MetaDataIO::OpenNotes notes;
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
+    EXPECT_TRUE(notes.xmpLeftOut.contains("names more than 5000 distinct properties")) << notes.xmpLeftOut.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(head.size()), head);
+    EXPECT_EQ(file.size(), qint64(2200) << 20);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
 // and the failure named once, with the file.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
