@@ -7,6 +7,7 @@
 // within the bounds. A refused JPEG with 512 MB after its end shows the
 // memory its opening holds (heldMB), beside the same file read into memory
 // whole and masked there.
+#include "MappedImageFile.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 
@@ -152,6 +153,24 @@ void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path
     state.counters["xmp"] = double(xmp);
 }
 
+// As the catalog's scan reads a file: mapped, then opened from memory.
+void BM_ReaderFromMemory(benchmark::State& state, const QString& path)
+{
+    long xmp = 0;
+    qint64 held = 0;
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        const MappedImageFile mapped(path);
+        const MetaDataIO::ImagePtr opened =
+            mapped.isMapped() ? OpenExivFromMemory(mapped.data(), long(mapped.size()), path) : nullptr;
+        held = qMax(held, residentBytes() - before);
+        xmp = opened ? opened->xmpData().count() : -1;
+        benchmark::DoNotOptimize(xmp);
+    }
+    state.counters["xmp"] = double(xmp);
+    state.counters["heldMB"] = double(held) / (1 << 20);
+}
+
 // The file read into memory whole, its refused segment masked there, and
 // Exiv2 given a copy.
 void BM_ReferenceMaskedCopy(benchmark::State& state, const QString& path)
@@ -219,6 +238,9 @@ int main(int argc, char** argv)
     }
     const QString large = largeRefusedJpeg();
     benchmark::RegisterBenchmark("Reader/jpeg-5001-names-512MB", BM_Reader, large)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ReaderFromMemory/jpeg-5001-names-512MB", BM_ReaderFromMemory, large)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("Reference/jpeg-5001-names-512MB-copied", BM_ReferenceMaskedCopy, large)

@@ -42,6 +42,7 @@ public:
     // of them.
     static Check check(QIODevice& file);
     static Check check(const QString& path);
+    static Check check(const unsigned char* data, qint64 size);
 
     static void apply(const QVector<Mask>& masks, QByteArray& bytes);
 };

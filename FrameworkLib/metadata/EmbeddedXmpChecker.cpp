@@ -109,6 +109,11 @@ EmbeddedXmpChecker::EmbeddedXmpChecker(QIODevice& device)
 {
 }
 
+EmbeddedXmpChecker::EmbeddedXmpChecker(const unsigned char* data, qint64 size)
+    : m_read(data, size)
+{
+}
+
 EmbeddedXmp::Check EmbeddedXmpChecker::run()
 {
     const QByteArray head = m_read.bytes(0, 8);

@@ -12,6 +12,7 @@ class EmbeddedXmpChecker
 {
 public:
     explicit EmbeddedXmpChecker(QIODevice& device);
+    EmbeddedXmpChecker(const unsigned char* data, qint64 size);
 
     EmbeddedXmp::Check run();
 

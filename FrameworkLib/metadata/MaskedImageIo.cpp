@@ -57,6 +57,15 @@ Exiv2::BasicIo::AutoPtr MaskedImageIo::forFile(const QString& path, const QVecto
     return Exiv2::BasicIo::AutoPtr(new MaskedImageIo(std::move(bytes)));
 }
 
+Exiv2::BasicIo::AutoPtr MaskedImageIo::forFileRead(const QString& path, size_t size,
+                                                   const QVector<EmbeddedXmp::Mask>& masks)
+{
+    Exiv2::BasicIo::AutoPtr io = forFile(path, masks);
+    if (!io.get() || io->size() != size || EmbeddedXmp::check(io->mmap(), qint64(size)).refused())
+        return Exiv2::BasicIo::AutoPtr();
+    return io;
+}
+
 Exiv2::BasicIo::AutoPtr MaskedImageIo::forBytes(const unsigned char* data, size_t size,
                                                 const QVector<EmbeddedXmp::Mask>& masks)
 {

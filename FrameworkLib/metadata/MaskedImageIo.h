@@ -13,7 +13,8 @@
 // An Exiv2 source over an image's bytes with the masks of its refused XMP
 // packets written over them, the file itself untouched. A file is mapped
 // privately: only the pages a mask falls in are copied, so a refused file of
-// any size costs a few pages. Bytes already in memory are copied once.
+// any size costs a few pages. Bytes in memory are copied once, unless the
+// file they were read from can stand in for them.
 class MaskedImageIo : public Exiv2::MemIo
 {
 public:
@@ -21,6 +22,11 @@ public:
 
     // Null when the file cannot be opened or mapped.
     static Exiv2::BasicIo::AutoPtr forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
+    // The file that bytes in memory were read from, mapped in their stead:
+    // null unless it has their size and, masked, holds no packet over a
+    // bound (it changed meanwhile).
+    static Exiv2::BasicIo::AutoPtr forFileRead(const QString& path, size_t size,
+                                               const QVector<EmbeddedXmp::Mask>& masks);
     // Null when there is no memory for the copy.
     static Exiv2::BasicIo::AutoPtr forBytes(const unsigned char* data, size_t size,
                                             const QVector<EmbeddedXmp::Mask>& masks);

@@ -15,7 +15,6 @@
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -295,22 +294,19 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
     MetaDataIO::ImagePtr image;
     QString leftOut;
     try {
-        // Bytes beyond what a QByteArray holds are no sidecar and no image
-        // with a packet worth counting; Exiv2 reads them as they are.
-        const QByteArray bytes = size <= std::numeric_limits<int>::max()
-                                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size))
-                                     : QByteArray();
-        if (startsAsXml(bytes)) {
-            if (bytes.size() > kLargestSidecar ||
-                !XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size())).isEmpty())
+        const QByteArray start = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(qMin(size, 68L)));
+        if (startsAsXml(start)) {
+            if (size > kLargestSidecar ||
+                !XmpPropertyCount::excess(reinterpret_cast<const char*>(data), std::size_t(size)).isEmpty())
                 return nullptr;
         }
-        QBuffer buffer;
-        buffer.setData(bytes);
-        const EmbeddedXmp::Check embedded =
-            buffer.open(QIODevice::ReadOnly) ? EmbeddedXmp::check(buffer) : EmbeddedXmp::Check();
+        const EmbeddedXmp::Check embedded = EmbeddedXmp::check(data, qint64(size));
         if (embedded.refused()) {
-            image = openMasked(MaskedImageIo::forBytes(data, size_t(size), embedded.masks));
+            Exiv2::BasicIo::AutoPtr io =
+                name.isEmpty() ? Exiv2::BasicIo::AutoPtr() : MaskedImageIo::forFileRead(name, size_t(size), embedded.masks);
+            if (!io.get())
+                io = MaskedImageIo::forBytes(data, size_t(size), embedded.masks);
+            image = openMasked(io);
             leftOut = leftOutAsTooLarge(embedded);
         } else {
             image = adopt(Exiv2::ImageFactory::open(data, size));

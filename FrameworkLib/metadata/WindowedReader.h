@@ -7,11 +7,13 @@ class QIODevice;
 
 // Reads of a few bytes each from anywhere in a device, served from one
 // window of the device read ahead: walking a file's many small headers then
-// costs a read for each window, not for each header.
+// costs a read for each window, not for each header. Bytes already in memory
+// (of any size) are served from there.
 class WindowedReader
 {
 public:
     explicit WindowedReader(QIODevice& device);
+    WindowedReader(const unsigned char* data, qint64 size);
 
     qint64 size() const { return m_size; }
 
@@ -30,7 +32,8 @@ public:
 private:
     static constexpr qint64 kWindow = 64 * 1024;
 
-    QIODevice& m_device;
+    QIODevice* m_device = nullptr;
+    const unsigned char* m_data = nullptr;
     qint64 m_size;
     qint64 m_windowAt = 0;
     QByteArray m_window;

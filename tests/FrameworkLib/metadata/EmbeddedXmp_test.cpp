@@ -5,6 +5,7 @@
 #include "EmbeddedXmp.h"
 #include "ExternalTools.h"
 #include "ImageMediaItem.h"
+#include "MappedImageFile.h"
 #include "MetaDataIO.h"
 #include "RawTestFiles.h"
 #include "XMPLibInitContainer.h"
@@ -173,6 +174,12 @@ QByteArray fujifilmRaw(QByteArray jpeg, const QByteArray& tiff)
     raw += bigEndian(quint32(jpegAt + jpeg.size())) + bigEndian(quint32(tiff.size()));
     raw += bigEndian(quint32(jpegAt + jpeg.size() + tiff.size())) + bigEndian(quint32(tiff.size()));
     return raw.leftJustified(jpegAt, '\0') + jpeg + tiff + tiff;
+}
+
+long keywordCount(const Exiv2::Image& image)
+{
+    const auto subject = image.xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+    return subject == image.xmpData().end() ? 0 : subject->count();
 }
 
 std::string exifText(const Exiv2::Image& image, const char* key)
@@ -414,8 +421,9 @@ TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
 }
 
 // A refused file is read through a private mapping, not a copy: one larger
-// than 2 GB (sparse, its bytes after the JPEG's end) keeps its Exif, and the
-// file its bytes and time.
+// than 2 GB (sparse, its bytes after the JPEG's end) keeps its Exif and its
+// other packet, and the file its bytes and time. Read from memory it is
+// counted all the same.
 TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
 {
     const QByteArray names = distinctNames(5001);
@@ -435,7 +443,18 @@ TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
     const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
     ASSERT_TRUE(opened);
     EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
+    // The packet after the refused one.
+    EXPECT_EQ(keywordCount(*opened), 10);
     EXPECT_TRUE(notes.xmpLeftOut.contains("names more than 5000 distinct properties")) << notes.xmpLeftOut.toStdString();
+    // As the catalog's scan reads it, mapped.
+    {
+        const MappedImageFile mapped(path);
+        ASSERT_TRUE(mapped.isMapped());
+        const MetaDataIO::ImagePtr fromMemory = OpenExivFromMemory(mapped.data(), long(mapped.size()), path);
+        ASSERT_TRUE(fromMemory);
+        EXPECT_EQ(keywordCount(*fromMemory), 10);
+        EXPECT_EQ(exifText(*fromMemory, "Exif.Image.Artist"), "Someone");
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(head.size()), head);
@@ -491,5 +510,8 @@ TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         EXPECT_FALSE(EmbeddedXmp::check(buffer).refused()) << bytes.toHex().toStdString();
+        EXPECT_FALSE(EmbeddedXmp::check(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size())
+                         .refused())
+            << bytes.toHex().toStdString();
     }
 }
