@@ -46,9 +46,10 @@ const char kPngXmpKeyword[] = "XML:com.adobe.xmp";
 const char kPngRawProfileKeyword[] = "Raw profile type xmp";
 // The longest keyword the PNG format allows, and its NUL.
 constexpr qint64 kLongestPngKeyword = 80;
-// The largest packet's raw profile: two digits to a byte, a line end to
-// every 72 digits or more, and its head.
-constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + 4096;
+// A raw profile's name line and length come first, within this.
+constexpr qint64 kProfileHead = 4096;
+// The largest packet's raw profile (as profileTextSize gives it).
+constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + kProfileHead;
 // A chunk's header fields, and what deflate adds to a stream that does not
 // shrink.
 constexpr qint64 kPngChunkSlack = 64 * 1024;
@@ -64,23 +65,40 @@ int hexDigit(char c)
     return -1;
 }
 
-// The packet of a raw profile's text; false when the text is no profile.
-// Characters between the digits (line ends) are passed over.
-bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+// The text a raw profile of a packet of that length takes: two digits to a
+// byte, a line end to every 72 digits or more, and its head.
+qint64 profileTextSize(qint64 length)
+{
+    return 2 * length + length / 16 + kProfileHead;
+}
+
+// Where a raw profile's digits begin after its name line and length, with
+// the length; -1 when the text is no profile. A length over largest stops
+// at the first digit that passes it.
+int rawProfileLength(const QByteArray& text, qint64 largest, qint64& length)
 {
     int at = 0;
     while (at < text.size() && text[at] == '\n')
         ++at;
     at = text.indexOf('\n', at);
     if (at < 0)
-        return false;
+        return -1;
     while (at < text.size() && (text[at] == '\n' || text[at] == ' '))
         ++at;
-    qint64 length = 0;
+    length = 0;
     const int digitsAt = at;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9' && length <= largest)
         length = length * 10 + (text[at++] - '0');
-    if (at == digitsAt)
+    return at == digitsAt ? -1 : at;
+}
+
+// The packet of a raw profile's text; false when the text is no profile.
+// Characters between the digits (line ends) are passed over.
+bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+{
+    qint64 length = 0;
+    int at = rawProfileLength(text, largest, length);
+    if (at < 0)
         return false;
     tooLarge = length > largest;
     if (tooLarge)
@@ -288,7 +306,12 @@ void EmbeddedXmpChecker::pngText(const QByteArray& chunk, const QByteArray& type
         return;
     const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
     QByteArray text = QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt);
-    if (compressed) {
+    if (compressed && form == PngForm::RawProfile) {
+        QByteArray whole;
+        if (!inflateProfile(text, maskAt, mask, whole))
+            return;
+        text = whole;
+    } else if (compressed) {
         QByteArray whole;
         switch (BoundedDecompressor::inflateUpTo(text.constData(), text.size(), int(largest), &whole)) {
         case BoundedDecompressor::Inflated::Whole:
@@ -316,6 +339,42 @@ void EmbeddedXmpChecker::pngText(const QByteArray& chunk, const QByteArray& type
         refuseLarge(maskAt, mask);
     else
         count(packet, maskAt, mask);
+}
+
+bool EmbeddedXmpChecker::inflateProfile(const QByteArray& stream, qint64 maskAt, const QByteArray& mask,
+                                        QByteArray& text)
+{
+    QByteArray head;
+    switch (BoundedDecompressor::inflatePrefix(stream.constData(), stream.size(), int(kProfileHead), &head)) {
+    case BoundedDecompressor::Inflated::Whole:
+        text = head;
+        return true;
+    case BoundedDecompressor::Inflated::Damaged:
+        return false;
+    case BoundedDecompressor::Inflated::TooLarge:
+        break;
+    }
+    qint64 length = 0;
+    const int textAt = rawProfileLength(head, kLargestPacket, length);
+    // A head that is no profile's gives Exiv2 no packet.
+    if (textAt < 0 || textAt >= head.size())
+        return false;
+    if (length > kLargestPacket) {
+        refuseLarge(maskAt, mask);
+        return false;
+    }
+    switch (BoundedDecompressor::inflatePrefix(stream.constData(), stream.size(),
+                                               int(textAt + profileTextSize(length)), &text)) {
+    case BoundedDecompressor::Inflated::Whole:
+        return true;
+    case BoundedDecompressor::Inflated::Damaged:
+        return false;
+    case BoundedDecompressor::Inflated::TooLarge:
+        break;
+    }
+    // No writer pads a profile; Exiv2 would inflate all of it.
+    refuse(QStringLiteral("is spread over more text than its length takes"), maskAt, mask);
+    return false;
 }
 
 void EmbeddedXmpChecker::png()

@@ -59,6 +59,11 @@ private:
     // language and a translated keyword. The keyword says what the text is.
     void pngText(const QByteArray& chunk, const QByteArray& type, PngForm form, qint64 maskAt);
 
+    // A compressed raw profile's text, inflated only as far as the length at
+    // its start says its packet takes; false when it is refused or gives
+    // Exiv2 no packet.
+    bool inflateProfile(const QByteArray& stream, qint64 maskAt, const QByteArray& mask, QByteArray& text);
+
     // Exiv2 reads every text chunk, before and after the pixels.
     void png();
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,6 +13,25 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// False unless all size bytes arrive.
+bool readWhole(int fd, unsigned char* to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, to + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return true;
+}
+
+} // namespace
 
 MaskedImageIo::MaskedImageIo(Bytes bytes)
     : Exiv2::MemIo(bytes.data, long(bytes.size))
@@ -48,6 +68,12 @@ Exiv2::BasicIo::AutoPtr MaskedImageIo::forFile(const QString& path, const QVecto
             } else {
                 ::munmap(mapping, bytes.size);
             }
+        }
+        // With every guard taken, the file is read.
+        if (!bytes.data) {
+            bytes.copy.reset(new (std::nothrow) unsigned char[bytes.size]);
+            if (bytes.copy && readWhole(fd, bytes.copy.get(), bytes.size))
+                bytes.data = bytes.copy.get();
         }
     }
     ::close(fd);

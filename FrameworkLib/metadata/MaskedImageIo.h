@@ -20,7 +20,7 @@ class MaskedImageIo : public Exiv2::MemIo
 public:
     ~MaskedImageIo() override;
 
-    // Null when the file cannot be opened or mapped.
+    // Null when the file cannot be opened, nor mapped or read.
     static Exiv2::BasicIo::AutoPtr forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
     // The file that bytes in memory were read from, mapped in their stead:
     // null unless it has their size and, masked, holds no packet over a

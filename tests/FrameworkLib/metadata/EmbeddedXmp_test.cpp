@@ -462,6 +462,24 @@ TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
 }
 
+// A compressed raw profile is inflated only as far as the length at its
+// start says its packet takes: one padded past that (here by 1 MB of line
+// ends, which Exiv2 would inflate whole) is refused there.
+TEST_F(EmbeddedXmpTest, ACompressedRawProfileIsInflatedOnlyAsFarAsItsLengthTakes)
+{
+    const QString path = image("padded.png", keywords(10), { "text" });
+    const QByteArray text = rawProfile(keywords(10)) + QByteArray(1 << 20, '\n');
+    const QByteArray data = QByteArray("Raw profile type xmp") + '\0' + '\0' + zlibStream(text);
+    ASSERT_TRUE(writeAll(path, withChunk(readAll(path), "zTXt", data)));
+    const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+    EXPECT_EQ(check.masks.size(), 1);
+    EXPECT_EQ(check.excess, QStringLiteral("is spread over more text than its length takes"));
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+    ASSERT_TRUE(opened);
+    // The plain text chunk after it.
+    EXPECT_EQ(keywordCount(*opened), 10);
+}
+
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
 // and the failure named once, with the file.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
