@@ -6,7 +6,8 @@
 // with 2,500 keywords and a photo-sized PNG show what the count costs files
 // within the bounds. A refused JPEG with 512 MB after its end shows the
 // memory its opening holds (heldMB), beside the same file read into memory
-// whole and masked there.
+// whole and masked there. A PNG's compressed raw profile padded by 130 MB
+// shows the memory its inflating takes (peakMB).
 #include "MappedImageFile.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -26,6 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -108,6 +112,55 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// The peak resident size since the last resetPeak().
+void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// ImageMagick's PNG with a compressed raw profile of 10 keywords padded
+// with 130 MB of line ends.
+QString paddedRawProfilePng()
+{
+    const QString path = folder().filePath("padded.png");
+    if (!run("convert", { "-size", "64x48", "xc:gray", path }))
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return QString();
+    const QByteArray packet = keywords(10);
+    QByteArray text = "\nxmp\n" + QByteArray::number(packet.size()).rightJustified(8, ' ') + "\n";
+    const QByteArray hex = packet.toHex();
+    for (int at = 0; at < hex.size(); at += 72)
+        text += hex.mid(at, 72) + "\n";
+    text += QByteArray(130 << 20, '\n');
+    const QByteArray chunk = QByteArray("zTXtRaw profile type xmp") + '\0' + '\0' + qCompress(text, 9).mid(4);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size())));
+    QByteArray bytes = file.readAll();
+    QByteArray framed(4, '\0');
+    qToBigEndian(quint32(chunk.size() - 4), framed.data());
+    QByteArray crcBytes(4, '\0');
+    qToBigEndian(crc, crcBytes.data());
+    bytes.insert(8 + 25, framed + chunk + crcBytes);
+    if (!file.seek(0) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
 QString sidecar(const QString& name, const QByteArray& packet)
 {
     const QString path = folder().filePath(name);
@@ -123,10 +176,13 @@ void BM_Reader(benchmark::State& state, const QString& path)
     long xmp = 0;
     long exif = 0;
     qint64 held = 0;
+    qint64 peak = 0;
     for (auto _ : state) {
         const qint64 before = residentBytes();
+        resetPeak();
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
         held = qMax(held, residentBytes() - before);
+        peak = qMax(peak, peakBytes() - before);
         xmp = opened ? opened->xmpData().count() : -1;
         exif = opened ? opened->exifData().count() : -1;
         benchmark::DoNotOptimize(xmp);
@@ -134,6 +190,7 @@ void BM_Reader(benchmark::State& state, const QString& path)
     state.counters["xmp"] = double(xmp);
     state.counters["exif"] = double(exif);
     state.counters["heldMB"] = double(held) / (1 << 20);
+    state.counters["peakMB"] = double(peak) / (1 << 20);
 }
 
 void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path)
@@ -144,13 +201,23 @@ void BM_ReferenceUncheckedExiv2Read(benchmark::State& state, const QString& path
     }
     const std::string name = QFile::encodeName(path).toStdString();
     long xmp = 0;
+    qint64 peak = 0;
     for (auto _ : state) {
-        auto opened = Exiv2::ImageFactory::open(name);
-        opened->readMetadata();
-        xmp = opened->xmpData().count();
+        const qint64 before = residentBytes();
+        resetPeak();
+        try {
+            auto opened = Exiv2::ImageFactory::open(name);
+            opened->readMetadata();
+            xmp = opened->xmpData().count();
+        } catch (const Exiv2::AnyError&) {
+            // Exiv2 gives up on the whole file.
+            xmp = -1;
+        }
+        peak = qMax(peak, peakBytes() - before);
         benchmark::DoNotOptimize(xmp);
     }
     state.counters["xmp"] = double(xmp);
+    state.counters["peakMB"] = double(peak) / (1 << 20);
 }
 
 // As the catalog's scan reads a file: mapped, then opened from memory.
@@ -216,6 +283,7 @@ int main(int argc, char** argv)
         { "jp2-1.5M-keywords", image("keywords.jp2", many) },
         { "jpeg-5001-names", image("names.jpg", distinctNames(5001)) },
         { "tiff-2500-keywords", image("plain.tif", keywords(2500)) },
+        { "png-raw-profile-130MB-padded", paddedRawProfilePng() },
         { "png-12MP-plain", largePng() },
         { "sidecar-60MB-text",
           sidecar("text.jpg.xmp", kHead + "<my:a>" + QByteArray(60 << 20, 'x') + "</my:a>" + kTail) },
