@@ -10,15 +10,15 @@
 
 namespace {
 
-// Where a Fujifilm raw gives the offsets of its parts.
-constexpr qint64 kRafCfaHeaderPointer = 92;
-constexpr qint64 kRafCfaPointer = 100;
 // No sidecar is larger: a packet beyond it is refused unread.
 constexpr qint64 kLargestPacket = 64 * 1024 * 1024;
 // A first directory with more entries than this is no image's.
 constexpr int kMostDirectoryEntries = 4096;
 constexpr quint16 kTiffXmpTag = 700;
 constexpr quint16 kPsdXmpResource = 0x0424;
+// Where a Fujifilm raw gives the offsets of its parts.
+constexpr qint64 kRafCfaHeaderPointer = 92;
+constexpr qint64 kRafCfaPointer = 100;
 const char kWebpXmpChunk[] = "XMP ";
 const char kJp2Signature[] = "\0\0\0\x0CjP  \r\n\x87\n";
 // JPEG 2000 and the ISO media files (HEIF, AVIF, CR3, JPEG XL) name their
@@ -48,8 +48,15 @@ const char kPngRawProfileKeyword[] = "Raw profile type xmp";
 constexpr qint64 kLongestPngKeyword = 80;
 // A raw profile's name line and length come first, within this.
 constexpr qint64 kProfileHead = 4096;
-// The largest packet's raw profile (as profileTextSize gives it).
-constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + kProfileHead;
+
+// The text a raw profile of a packet of that length takes: two digits to a
+// byte, a line end to every 72 digits or more, and its head.
+constexpr qint64 profileTextSize(qint64 length)
+{
+    return 2 * length + length / 16 + kProfileHead;
+}
+
+constexpr qint64 kLargestProfileText = profileTextSize(kLargestPacket);
 // A chunk's header fields, and what deflate adds to a stream that does not
 // shrink.
 constexpr qint64 kPngChunkSlack = 64 * 1024;
@@ -63,13 +70,6 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// The text a raw profile of a packet of that length takes: two digits to a
-// byte, a line end to every 72 digits or more, and its head.
-qint64 profileTextSize(qint64 length)
-{
-    return 2 * length + length / 16 + kProfileHead;
 }
 
 // Where a raw profile's digits begin after its name line and length, with
