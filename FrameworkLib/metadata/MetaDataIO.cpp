@@ -9,8 +9,8 @@
 #include "FileUtils.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
-#include "MaskedImageIo.h"
 #include "LogToConsole.h"
+#include "MaskedImageIo.h"
 #include "MetadataException.h"
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -302,8 +301,9 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
         }
         const EmbeddedXmp::Check embedded = EmbeddedXmp::check(data, qint64(size));
         if (embedded.refused()) {
-            Exiv2::BasicIo::AutoPtr io =
-                name.isEmpty() ? Exiv2::BasicIo::AutoPtr() : MaskedImageIo::forFileRead(name, size_t(size), embedded.masks);
+            Exiv2::BasicIo::AutoPtr io;
+            if (!name.isEmpty())
+                io = MaskedImageIo::forFileRead(name, size_t(size), embedded.masks);
             if (!io.get())
                 io = MaskedImageIo::forBytes(data, size_t(size), embedded.masks);
             image = openMasked(io);

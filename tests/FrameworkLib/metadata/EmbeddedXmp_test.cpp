@@ -195,17 +195,20 @@ protected:
 
     void SetUp() override
     {
-        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool"))
-            GTEST_SKIP() << "convert and exiftool are needed";
+        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool") ||
+            !ExternalTools::present("exiv2"))
+            GTEST_SKIP() << "convert, exiftool and exiv2 are needed";
     }
 
     // A small image of the suffix's kind (a DNG written with libtiff, an EPS
     // written here as ImageMagick may not), with an Artist (none in an EPS)
     // and the packet as its raw XMP; extra exiftool options before the file.
-    // Exiv2 reads no XMP item of the kind exiftool writes into a HEIF or an
-    // AVIF: those carry the packet in a box of their own instead, a uuid box
-    // after the HEIF's file type box, an XML box at the AVIF's end. A PNG made with one of the own forms as its option carries
-    // the packet in that form and no Artist.
+    // Exiv2's own metadata file is the JPEG's as exiv2 extracts it; Minolta
+    // and Fujifilm raws are built here around such a TIFF. Exiv2 reads no XMP
+    // item of the kind exiftool writes into a HEIF or an AVIF: those carry
+    // the packet in a box of their own instead, a uuid box after the HEIF's
+    // file type box, an XML box at the AVIF's end. A PNG made with one of the
+    // own forms as its option carries the packet in that form and no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
         const QString path = dir_.filePath(name);
@@ -405,7 +408,8 @@ TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
     ASSERT_TRUE(writeAll(cr3, readAll(cr3).insert(int(qFromBigEndian<quint32>(readAll(cr3).constData())), movie)));
     const QString eps = image("second.eps", keywords(10));
     const QByteArray ownPacket = readAll(eps);
-    const QByteArray wrapped = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + names + "<?xpacket end=\"w\"?>\n";
+    const QByteArray wrapped =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + names + "<?xpacket end=\"w\"?>\n";
     ASSERT_TRUE(writeAll(eps, QByteArray(ownPacket).insert(ownPacket.indexOf("<?xpacket begin"), wrapped)));
     const std::vector<std::pair<QString, int>> files = { { jpeg, 10 }, { png, 10 }, { webp, 10 },
                                                          { jp2, 10 },  { cr3, 10 }, { eps, 0 } };
@@ -445,7 +449,8 @@ TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
     EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
     // The packet after the refused one.
     EXPECT_EQ(keywordCount(*opened), 10);
-    EXPECT_TRUE(notes.xmpLeftOut.contains("names more than 5000 distinct properties")) << notes.xmpLeftOut.toStdString();
+    EXPECT_TRUE(notes.xmpLeftOut.contains("names more than 5000 distinct properties"))
+        << notes.xmpLeftOut.toStdString();
     // As the catalog's scan reads it, mapped.
     {
         const MappedImageFile mapped(path);
