@@ -57,6 +57,7 @@ constexpr qint64 profileTextSize(qint64 length)
 }
 
 constexpr qint64 kLargestProfileText = profileTextSize(kLargestPacket);
+const char kPadded[] = "is spread over more text than its length takes";
 // A chunk's header fields, and what deflate adds to a stream that does not
 // shrink.
 constexpr qint64 kPngChunkSlack = 64 * 1024;
@@ -373,8 +374,29 @@ bool EmbeddedXmpChecker::inflateProfile(const QByteArray& stream, qint64 maskAt,
         break;
     }
     // No writer pads a profile; Exiv2 would inflate all of it.
-    refuse(QStringLiteral("is spread over more text than its length takes"), maskAt, mask);
+    refuse(kPadded, maskAt, mask);
     return false;
+}
+
+bool EmbeddedXmpChecker::refusedByHead(qint64 dataAt, qint64 size, qint64 maskAt, const QByteArray& mask)
+{
+    const QByteArray head = m_read.bytes(dataAt, qMin(size, kLongestPngKeyword + kProfileHead));
+    const int keywordEnd = head.indexOf('\0');
+    if (keywordEnd < 0)
+        return false;
+    const QByteArray text = head.mid(keywordEnd + 1);
+    qint64 length = 0;
+    const int textAt = rawProfileLength(text, kLargestPacket, length);
+    if (textAt < 0 || textAt >= text.size())
+        return false;
+    if (length > kLargestPacket) {
+        refuseLarge(maskAt, mask);
+        return true;
+    }
+    if (size - (keywordEnd + 1) <= textAt + profileTextSize(length))
+        return false;
+    refuse(kPadded, maskAt, mask);
+    return true;
 }
 
 void EmbeddedXmpChecker::png()
@@ -394,9 +416,10 @@ void EmbeddedXmpChecker::png()
                 if (qint64(length) > m_read.size() - at)
                     return;
                 const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+                const QByteArray mask = type.left(3) + 'x';
                 if (qint64(length) > largest + kPngChunkSlack)
-                    refuseLarge(at + 4, type.left(3) + 'x');
-                else
+                    refuseLarge(at + 4, mask);
+                else if (type != "tEXt" || form != PngForm::RawProfile || !refusedByHead(at + 8, length, at + 4, mask))
                     pngText(m_read.bytes(at + 8, length), type, form, at + 4);
             }
         }

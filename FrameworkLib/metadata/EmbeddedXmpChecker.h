@@ -64,6 +64,10 @@ private:
     // Exiv2 no packet.
     bool inflateProfile(const QByteArray& stream, qint64 maskAt, const QByteArray& mask, QByteArray& text);
 
+    // A plain raw profile's head, read alone: true when it refuses the chunk
+    // unread, its length over the bound or its text longer than that takes.
+    bool refusedByHead(qint64 dataAt, qint64 size, qint64 maskAt, const QByteArray& mask);
+
     // Exiv2 reads every text chunk, before and after the pixels.
     void png();
 

@@ -467,22 +467,28 @@ TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
 }
 
-// A compressed raw profile is inflated only as far as the length at its
-// start says its packet takes: one padded past that (here by 1 MB of line
-// ends, which Exiv2 would inflate whole) is refused there.
-TEST_F(EmbeddedXmpTest, ACompressedRawProfileIsInflatedOnlyAsFarAsItsLengthTakes)
+// A raw profile is read only as far as the length at its start says its
+// packet takes, inflated or not: one padded past that (here by 1 MB of line
+// ends, which Exiv2 would read whole) is refused there.
+TEST_F(EmbeddedXmpTest, ARawProfileIsReadOnlyAsFarAsItsLengthTakes)
 {
-    const QString path = image("padded.png", keywords(10), { "text" });
     const QByteArray text = rawProfile(keywords(10)) + QByteArray(1 << 20, '\n');
-    const QByteArray data = QByteArray("Raw profile type xmp") + '\0' + '\0' + zlibStream(text);
-    ASSERT_TRUE(writeAll(path, withChunk(readAll(path), "zTXt", data)));
-    const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
-    EXPECT_EQ(check.masks.size(), 1);
-    EXPECT_EQ(check.excess, QStringLiteral("is spread over more text than its length takes"));
-    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
-    ASSERT_TRUE(opened);
-    // The plain text chunk after it.
-    EXPECT_EQ(keywordCount(*opened), 10);
+    const QByteArray keyword = QByteArray("Raw profile type xmp") + '\0';
+    const std::vector<std::pair<QByteArray, QByteArray>> chunks = {
+        { "zTXt", keyword + '\0' + zlibStream(text) },
+        { "tEXt", keyword + text },
+    };
+    for (const auto& [type, data] : chunks) {
+        const QString path = image("padded-" + QString::fromLatin1(type) + ".png", keywords(10), { "text" });
+        ASSERT_TRUE(writeAll(path, withChunk(readAll(path), type, data)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << type.toStdString();
+        EXPECT_EQ(check.excess, QStringLiteral("is spread over more text than its length takes")) << type.toStdString();
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        ASSERT_TRUE(opened) << type.toStdString();
+        // The plain text chunk after it.
+        EXPECT_EQ(keywordCount(*opened), 10) << type.toStdString();
+    }
 }
 
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
