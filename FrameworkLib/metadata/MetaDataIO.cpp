@@ -139,6 +139,15 @@ MetaDataIO::ImagePtr openMasked(Exiv2::BasicIo::AutoPtr io)
     return adopt(Exiv2::ImageFactory::open(io));
 }
 
+// A refused file cut shorter while Exiv2 read its mapping gave it zeros.
+MetaDataIO::ImagePtr unlessCutShort(MetaDataIO::ImagePtr image)
+{
+    const auto* masked = image ? dynamic_cast<const MaskedImageIo*>(&image->io()) : nullptr;
+    if (masked && masked->wasCutShort())
+        return nullptr;
+    return image;
+}
+
 QString leftOutAsTooLarge(const EmbeddedXmp::Check& check)
 {
     return QStringLiteral("its XMP packet %1, more than any file carries, too large to read").arg(check.excess);
@@ -239,7 +248,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    return noteLeftOut(readOpened(std::move(image)), leftOut, path, notes);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, path, notes);
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -314,7 +323,7 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
     } catch (...) {
         return nullptr;
     }
-    return noteLeftOut(readOpened(std::move(image)), leftOut, name, nullptr);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, name, nullptr);
 }
 
 bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)
