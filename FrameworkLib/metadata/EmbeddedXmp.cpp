@@ -20,6 +20,11 @@ EmbeddedXmp::Check EmbeddedXmp::check(const QString& path)
     return check(file);
 }
 
+EmbeddedXmp::Check EmbeddedXmp::check(const unsigned char* data, qint64 size)
+{
+    return EmbeddedXmpChecker(data, size).run();
+}
+
 void EmbeddedXmp::apply(const QVector<Mask>& masks, QByteArray& bytes)
 {
     for (const Mask& mask : masks) {

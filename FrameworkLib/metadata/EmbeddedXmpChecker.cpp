@@ -16,6 +16,26 @@ constexpr qint64 kLargestPacket = 64 * 1024 * 1024;
 constexpr int kMostDirectoryEntries = 4096;
 constexpr quint16 kTiffXmpTag = 700;
 constexpr quint16 kPsdXmpResource = 0x0424;
+// Where a Fujifilm raw gives the offsets of its parts.
+constexpr qint64 kRafCfaHeaderPointer = 92;
+constexpr qint64 kRafCfaPointer = 100;
+const char kWebpXmpChunk[] = "XMP ";
+const char kJp2Signature[] = "\0\0\0\x0CjP  \r\n\x87\n";
+// JPEG 2000 and the ISO media files (HEIF, AVIF, CR3, JPEG XL) name their
+// XMP box with this uuid.
+const char kXmpUuid[] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+// The box of a CR3's own boxes.
+const char kCanonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
+const char kJxlSignature[] = "\0\0\0\x0CJXL \r\n\x87\n";
+// Boxes within boxes: no real file nests them deeper.
+constexpr int kDeepestBox = 16;
+// An EPS's header comments announce its packet; Exiv2 reads none without.
+const char kEpsXmpAnnouncement[] = "%ADO_ContainsXMP";
+const char kEpsHeaderEnd[] = "%%EndComments";
+const char kPacketBegin[] = "<?xpacket begin";
+const char kPacketEnd[] = "<?xpacket end";
+// Past the end mark's attributes.
+constexpr qint64 kLongestPacketTrailer = 256;
 
 const char kJpegXmpSignature[] = "http://ns.adobe.com/xap/1.0/"; // and its NUL
 // Exiv2 takes a PNG text chunk, of any of the three types, whose keyword
@@ -26,9 +46,18 @@ const char kPngXmpKeyword[] = "XML:com.adobe.xmp";
 const char kPngRawProfileKeyword[] = "Raw profile type xmp";
 // The longest keyword the PNG format allows, and its NUL.
 constexpr qint64 kLongestPngKeyword = 80;
-// The largest packet's raw profile: two digits to a byte, a line end to
-// every 72 digits or more, and its head.
-constexpr qint64 kLargestProfileText = 2 * kLargestPacket + kLargestPacket / 16 + 4096;
+// A raw profile's name line and length come first, within this.
+constexpr qint64 kProfileHead = 4096;
+
+// The text a raw profile of a packet of that length takes: two digits to a
+// byte, a line end to every 72 digits or more, and its head.
+constexpr qint64 profileTextSize(qint64 length)
+{
+    return 2 * length + length / 16 + kProfileHead;
+}
+
+constexpr qint64 kLargestProfileText = profileTextSize(kLargestPacket);
+const char kPadded[] = "is spread over more text than its length takes";
 // A chunk's header fields, and what deflate adds to a stream that does not
 // shrink.
 constexpr qint64 kPngChunkSlack = 64 * 1024;
@@ -44,23 +73,33 @@ int hexDigit(char c)
     return -1;
 }
 
-// The packet of a raw profile's text; false when the text is no profile.
-// Characters between the digits (line ends) are passed over.
-bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+// Where a raw profile's digits begin after its name line and length, with
+// the length; -1 when the text is no profile. A length over largest stops
+// at the first digit that passes it.
+int rawProfileLength(const QByteArray& text, qint64 largest, qint64& length)
 {
     int at = 0;
     while (at < text.size() && text[at] == '\n')
         ++at;
     at = text.indexOf('\n', at);
     if (at < 0)
-        return false;
+        return -1;
     while (at < text.size() && (text[at] == '\n' || text[at] == ' '))
         ++at;
-    qint64 length = 0;
+    length = 0;
     const int digitsAt = at;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9' && length <= largest)
         length = length * 10 + (text[at++] - '0');
-    if (at == digitsAt)
+    return at == digitsAt ? -1 : at;
+}
+
+// The packet of a raw profile's text; false when the text is no profile.
+// Characters between the digits (line ends) are passed over.
+bool rawProfilePacket(const QByteArray& text, qint64 largest, QByteArray& packet, bool& tooLarge)
+{
+    qint64 length = 0;
+    int at = rawProfileLength(text, largest, length);
+    if (at < 0)
         return false;
     tooLarge = length > largest;
     if (tooLarge)
@@ -89,19 +128,38 @@ EmbeddedXmpChecker::EmbeddedXmpChecker(QIODevice& device)
 {
 }
 
+EmbeddedXmpChecker::EmbeddedXmpChecker(const unsigned char* data, qint64 size)
+    : m_read(data, size)
+{
+}
+
 EmbeddedXmp::Check EmbeddedXmpChecker::run()
 {
     const QByteArray head = m_read.bytes(0, 8);
     if (head.size() < 8)
         return m_check;
     if (head.startsWith("\xFF\xD8"))
-        jpeg();
+        jpeg(2);
+    else if (head.startsWith("\xFF\x01" "Exiv2"))
+        jpeg(7);
     else if (head.startsWith("II") || head.startsWith("MM"))
-        tiff(head.startsWith("II"));
+        tiff(0);
+    else if (head.startsWith(QByteArray("\0MRM", 4)))
+        mrw();
+    else if (head.startsWith("FUJIFILM"))
+        raf();
     else if (head == QByteArray("\x89PNG\r\n\x1A\n", 8))
         png();
     else if (head.startsWith("8BPS"))
         psd();
+    else if (head.startsWith("RIFF") && m_read.bytes(8, 4) == "WEBP")
+        webp();
+    else if (m_read.bytes(0, 12) == QByteArray(kJp2Signature, 12))
+        boxes(0, m_read.size(), BoxKind::Jp2, 0);
+    else if (m_read.bytes(4, 4) == "ftyp" || m_read.bytes(0, 12) == QByteArray(kJxlSignature, 12))
+        boxes(0, m_read.size(), BoxKind::Media, 0);
+    else if (head.startsWith("%!PS") || head.startsWith("\xC5\xD0\xD3\xC6"))
+        eps();
     return m_check;
 }
 
@@ -137,10 +195,9 @@ void EmbeddedXmpChecker::countStored(qint64 offset, qint64 size, qint64 maskAt, 
         count(packet, maskAt, mask);
 }
 
-void EmbeddedXmpChecker::jpeg()
+void EmbeddedXmpChecker::jpeg(qint64 at)
 {
     const qint64 signatureSize = qint64(sizeof(kJpegXmpSignature));
-    qint64 at = 2;
     for (;;) {
         const QByteArray header = m_read.bytes(at, 4);
         if (header.isEmpty() || quint8(header[0]) != 0xFF)
@@ -188,27 +245,30 @@ qint64 EmbeddedXmpChecker::typeSize(quint32 type)
     }
 }
 
-void EmbeddedXmpChecker::tiff(bool little)
+void EmbeddedXmpChecker::tiff(qint64 base)
 {
-    quint32 directory = 0;
+    const bool little = m_read.bytes(base, 2) == "II";
+    quint32 directoryOffset = 0;
     quint32 entries = 0;
-    if (!m_read.number(4, 4, little, directory) || !m_read.number(directory, 2, little, entries) ||
-        entries > quint32(kMostDirectoryEntries))
+    if (!m_read.number(base + 4, 4, little, directoryOffset))
+        return;
+    const qint64 directory = base + qint64(directoryOffset);
+    if (!m_read.number(directory, 2, little, entries) || entries > quint32(kMostDirectoryEntries))
         return;
     // The whole directory in one read.
-    const QByteArray table = m_read.bytes(qint64(directory) + 2, 12 * qint64(entries));
+    const QByteArray table = m_read.bytes(directory + 2, 12 * qint64(entries));
     for (quint32 i = 0; i < entries && !table.isEmpty(); ++i) {
         const int at = 12 * int(i);
         if (WindowedReader::numberIn(table, at, 2, little) != kTiffXmpTag)
             continue;
-        const qint64 entry = qint64(directory) + 2 + at;
+        const qint64 entry = directory + 2 + at;
         const quint32 type = WindowedReader::numberIn(table, at + 2, 2, little);
         const quint32 count = WindowedReader::numberIn(table, at + 4, 4, little);
         const quint32 offset = WindowedReader::numberIn(table, at + 8, 4, little);
         const qint64 size = qint64(count) * typeSize(type);
         // A count of none leaves Exiv2 an empty packet.
         const QByteArray none(4, '\0');
-        countStored(size <= 4 ? entry + 8 : qint64(offset), size, entry + 4, none);
+        countStored(size <= 4 ? entry + 8 : base + qint64(offset), size, entry + 4, none);
         return;
     }
 }
@@ -247,7 +307,12 @@ void EmbeddedXmpChecker::pngText(const QByteArray& chunk, const QByteArray& type
         return;
     const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
     QByteArray text = QByteArray::fromRawData(chunk.constData() + textAt, chunk.size() - textAt);
-    if (compressed) {
+    if (compressed && form == PngForm::RawProfile) {
+        QByteArray whole;
+        if (!inflateProfile(text, maskAt, mask, whole))
+            return;
+        text = whole;
+    } else if (compressed) {
         QByteArray whole;
         switch (BoundedDecompressor::inflateUpTo(text.constData(), text.size(), int(largest), &whole)) {
         case BoundedDecompressor::Inflated::Whole:
@@ -277,6 +342,63 @@ void EmbeddedXmpChecker::pngText(const QByteArray& chunk, const QByteArray& type
         count(packet, maskAt, mask);
 }
 
+bool EmbeddedXmpChecker::inflateProfile(const QByteArray& stream, qint64 maskAt, const QByteArray& mask,
+                                        QByteArray& text)
+{
+    QByteArray head;
+    switch (BoundedDecompressor::inflatePrefix(stream.constData(), stream.size(), int(kProfileHead), &head)) {
+    case BoundedDecompressor::Inflated::Whole:
+        text = head;
+        return true;
+    case BoundedDecompressor::Inflated::Damaged:
+        return false;
+    case BoundedDecompressor::Inflated::TooLarge:
+        break;
+    }
+    qint64 length = 0;
+    const int textAt = rawProfileLength(head, kLargestPacket, length);
+    // A head that is no profile's gives Exiv2 no packet.
+    if (textAt < 0 || textAt >= head.size())
+        return false;
+    if (length > kLargestPacket) {
+        refuseLarge(maskAt, mask);
+        return false;
+    }
+    switch (BoundedDecompressor::inflatePrefix(stream.constData(), stream.size(),
+                                               int(textAt + profileTextSize(length)), &text)) {
+    case BoundedDecompressor::Inflated::Whole:
+        return true;
+    case BoundedDecompressor::Inflated::Damaged:
+        return false;
+    case BoundedDecompressor::Inflated::TooLarge:
+        break;
+    }
+    // No writer pads a profile; Exiv2 would inflate all of it.
+    refuse(kPadded, maskAt, mask);
+    return false;
+}
+
+bool EmbeddedXmpChecker::refusedByHead(qint64 dataAt, qint64 size, qint64 maskAt, const QByteArray& mask)
+{
+    const QByteArray head = m_read.bytes(dataAt, qMin(size, kLongestPngKeyword + kProfileHead));
+    const int keywordEnd = head.indexOf('\0');
+    if (keywordEnd < 0)
+        return false;
+    const QByteArray text = head.mid(keywordEnd + 1);
+    qint64 length = 0;
+    const int textAt = rawProfileLength(text, kLargestPacket, length);
+    if (textAt < 0 || textAt >= text.size())
+        return false;
+    if (length > kLargestPacket) {
+        refuseLarge(maskAt, mask);
+        return true;
+    }
+    if (size - (keywordEnd + 1) <= textAt + profileTextSize(length))
+        return false;
+    refuse(kPadded, maskAt, mask);
+    return true;
+}
+
 void EmbeddedXmpChecker::png()
 {
     qint64 at = 8;
@@ -294,9 +416,10 @@ void EmbeddedXmpChecker::png()
                 if (qint64(length) > m_read.size() - at)
                     return;
                 const qint64 largest = form == PngForm::Packet ? kLargestPacket : kLargestProfileText;
+                const QByteArray mask = type.left(3) + 'x';
                 if (qint64(length) > largest + kPngChunkSlack)
-                    refuseLarge(at + 4, type.left(3) + 'x');
-                else
+                    refuseLarge(at + 4, mask);
+                else if (type != "tEXt" || form != PngForm::RawProfile || !refusedByHead(at + 8, length, at + 4, mask))
                     pngText(m_read.bytes(at + 8, length), type, form, at + 4);
             }
         }
@@ -329,5 +452,124 @@ void EmbeddedXmpChecker::psd()
         if (id == kPsdXmpResource)
             countStored(sizeAt + 4, size, at + 4, QByteArray(2, '\0'));
         at = sizeAt + 4 + ((qint64(size) + 1) & ~qint64(1));
+    }
+}
+
+void EmbeddedXmpChecker::webp()
+{
+    qint64 at = 12;
+    for (;;) {
+        const QByteArray header = m_read.bytes(at, 8);
+        if (header.isEmpty())
+            return;
+        const quint32 size = WindowedReader::numberIn(header, 4, 4, true);
+        if (header.startsWith(kWebpXmpChunk))
+            countStored(at + 8, size, at + 3, QByteArray("x"));
+        // Chunks of an odd size are padded.
+        at += 8 + ((qint64(size) + 1) & ~qint64(1));
+    }
+}
+
+void EmbeddedXmpChecker::boxes(qint64 at, qint64 end, BoxKind kind, int depth)
+{
+    const QByteArray xmpUuid(kXmpUuid, 16);
+    const QByteArray canonUuid(kCanonUuid, 16);
+    while (at + 8 <= end) {
+        const QByteArray header = m_read.bytes(at, 8);
+        if (header.isEmpty())
+            return;
+        qint64 length = WindowedReader::numberIn(header, 0, 4, false);
+        qint64 headerSize = 8;
+        if (length == 1) {
+            quint32 high = 0;
+            quint32 low = 0;
+            if (!m_read.bigEndian(at + 8, 4, high) || !m_read.bigEndian(at + 12, 4, low) || high > 0x7FFFFFFF)
+                return;
+            length = (qint64(high) << 32) | low;
+            headerSize = 16;
+        } else if (length == 0) {
+            length = end - at;
+        }
+        if (length < headerSize || length > end - at)
+            return;
+        const QByteArray type = header.mid(4);
+        const qint64 body = at + headerSize;
+        const qint64 bodySize = length - headerSize;
+        const QByteArray uuid = type == "uuid" && bodySize >= 16 ? m_read.bytes(body, 16) : QByteArray();
+        if (uuid == xmpUuid) {
+            countStored(body + 16, bodySize - 16, body, QByteArray(1, '\0'));
+        } else if (kind == BoxKind::Media && type == "xml ") {
+            countStored(body, bodySize, at + 7, QByteArray("x"));
+        } else if (kind == BoxKind::Media && depth < kDeepestBox) {
+            qint64 children = -1;
+            if (type == "moov" || type == "iprp" || type == "ipco")
+                children = body;
+            else if (type == "meta")
+                children = body + 4;
+            else if (uuid == canonUuid)
+                children = body + 16;
+            if (children >= 0)
+                boxes(children, at + length, kind, depth + 1);
+        }
+        at += length;
+    }
+}
+
+void EmbeddedXmpChecker::eps()
+{
+    qint64 headerEnd = m_read.indexOf(kEpsHeaderEnd, 0, m_read.size());
+    if (headerEnd < 0)
+        headerEnd = m_read.size();
+    const qint64 announcement = m_read.indexOf(kEpsXmpAnnouncement, 0, headerEnd);
+    if (announcement < 0)
+        return;
+    const qint64 begin = m_read.indexOf(kPacketBegin, 0, m_read.size());
+    if (begin < 0)
+        return;
+    // The packet ends at the first end mark after its start; without one
+    // Exiv2 reads nothing of the file.
+    const qint64 endMark = m_read.indexOf(kPacketEnd, begin, m_read.size());
+    if (endMark < 0)
+        return;
+    const qint64 close = m_read.indexOf("?>", endMark, endMark + kLongestPacketTrailer);
+    if (close < 0)
+        return;
+    // Hiding the announcement hides every packet: the first is the file's
+    // own, the others its placed images'.
+    const qint64 maskAt = announcement + qint64(sizeof(kEpsXmpAnnouncement)) - 2;
+    countStored(begin, close + 2 - begin, maskAt, QByteArray("x"));
+}
+
+void EmbeddedXmpChecker::mrw()
+{
+    quint32 blocksSize = 0;
+    if (!m_read.bigEndian(4, 4, blocksSize))
+        return;
+    const qint64 end = 8 + qint64(blocksSize);
+    qint64 at = 8;
+    while (at + 8 <= end) {
+        quint32 size = 0;
+        const QByteArray name = m_read.bytes(at, 4);
+        if (name.isEmpty() || !m_read.bigEndian(at + 4, 4, size))
+            return;
+        if (name == QByteArray("\0TTW", 4)) {
+            tiff(at + 8);
+            return;
+        }
+        at += 8 + qint64(size);
+    }
+}
+
+void EmbeddedXmpChecker::raf()
+{
+    // The offsets of the CFA header and of the CFA part, either of which may
+    // be a TIFF.
+    for (const qint64 pointer : { kRafCfaHeaderPointer, kRafCfaPointer }) {
+        quint32 offset = 0;
+        if (!m_read.bigEndian(pointer, 4, offset))
+            return;
+        const QByteArray order = m_read.bytes(offset, 2);
+        if (order == "II" || order == "MM")
+            tiff(offset);
     }
 }

@@ -10,11 +10,11 @@
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "LogToConsole.h"
+#include "MaskedImageIo.h"
 #include "MetadataException.h"
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -131,24 +130,22 @@ int fileOrientation(const Exiv2::ExifData& exif)
     return validOrientation(it->toLong());
 }
 
-// The file with its refused XMP packets hidden, opened from a copy in
-// memory: Exiv2 parses a packet as it meets it, with no way to pass over one.
-MetaDataIO::ImagePtr openMasked(QByteArray bytes, const QVector<EmbeddedXmp::Mask>& masks)
+// The file with its refused XMP packets hidden: Exiv2 parses a packet as it
+// meets it, with no way to pass over one.
+MetaDataIO::ImagePtr openMasked(Exiv2::BasicIo::AutoPtr io)
 {
-    if (bytes.isEmpty())
+    if (!io.get())
         return nullptr;
-    EmbeddedXmp::apply(masks, bytes);
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
-    io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
     return adopt(Exiv2::ImageFactory::open(io));
 }
 
-MetaDataIO::ImagePtr openMasked(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
+// A refused file cut shorter while Exiv2 read its mapping gave it zeros.
+MetaDataIO::ImagePtr unlessCutShort(MetaDataIO::ImagePtr image)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto* masked = image ? dynamic_cast<const MaskedImageIo*>(&image->io()) : nullptr;
+    if (masked && masked->wasCutShort())
         return nullptr;
-    return openMasked(file.readAll(), masks);
+    return image;
 }
 
 QString leftOutAsTooLarge(const EmbeddedXmp::Check& check)
@@ -239,7 +236,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     try {
         const EmbeddedXmp::Check embedded = sidecar ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
         if (embedded.refused()) {
-            image = openMasked(path, embedded.masks);
+            image = openMasked(MaskedImageIo::forFile(path, embedded.masks));
             leftOut = leftOutAsTooLarge(embedded);
         } else if (useBlockFile(path)) {
             Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
@@ -251,7 +248,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    return noteLeftOut(readOpened(std::move(image)), leftOut, path, notes);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, path, notes);
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -305,22 +302,20 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
     MetaDataIO::ImagePtr image;
     QString leftOut;
     try {
-        // Bytes beyond what a QByteArray holds are no sidecar and no image
-        // with a packet worth counting; Exiv2 reads them as they are.
-        const QByteArray bytes = size <= std::numeric_limits<int>::max()
-                                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size))
-                                     : QByteArray();
-        if (startsAsXml(bytes)) {
-            if (bytes.size() > kLargestSidecar ||
-                !XmpPropertyCount::excess(bytes.constData(), std::size_t(bytes.size())).isEmpty())
+        const QByteArray start = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(qMin(size, 68L)));
+        if (startsAsXml(start)) {
+            if (size > kLargestSidecar ||
+                !XmpPropertyCount::excess(reinterpret_cast<const char*>(data), std::size_t(size)).isEmpty())
                 return nullptr;
         }
-        QBuffer buffer;
-        buffer.setData(bytes);
-        const EmbeddedXmp::Check embedded =
-            buffer.open(QIODevice::ReadOnly) ? EmbeddedXmp::check(buffer) : EmbeddedXmp::Check();
+        const EmbeddedXmp::Check embedded = EmbeddedXmp::check(data, qint64(size));
         if (embedded.refused()) {
-            image = openMasked(QByteArray(bytes.constData(), bytes.size()), embedded.masks);
+            Exiv2::BasicIo::AutoPtr io;
+            if (!name.isEmpty())
+                io = MaskedImageIo::forFileRead(name, size_t(size), embedded.masks);
+            if (!io.get())
+                io = MaskedImageIo::forBytes(data, size_t(size), embedded.masks);
+            image = openMasked(io);
             leftOut = leftOutAsTooLarge(embedded);
         } else {
             image = adopt(Exiv2::ImageFactory::open(data, size));
@@ -328,7 +323,7 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
     } catch (...) {
         return nullptr;
     }
-    return noteLeftOut(readOpened(std::move(image)), leftOut, name, nullptr);
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image))), leftOut, name, nullptr);
 }
 
 bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)

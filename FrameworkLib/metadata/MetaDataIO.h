@@ -169,7 +169,8 @@ private:
 // The Exiv2 image of a complete image file held in memory, metadata read;
 // null for no bytes, an unknown format, an Exiv2 error, an image that is not
 // good or a sidecar over a bound. XMP is left out as OpenExiv leaves it out,
-// and named with the file's name.
+// and named with the file's name; a refused file of that name and size is
+// read through its own mapping rather than a copy of the bytes.
 MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, const QString& name = QString());
 
 // Add to `to` the entries of `from` whose key `to` lacks, in order; entries

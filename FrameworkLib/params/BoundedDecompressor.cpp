@@ -75,6 +75,24 @@ bool BoundedDecompressor::uncompress(const QByteArray &compressed, int maxSize, 
 BoundedDecompressor::Inflated BoundedDecompressor::inflateUpTo(const char *data, int size, int maxSize,
                                                                QByteArray *out)
 {
+    const Inflated outcome = inflateStream(data, size, maxSize, out);
+    if (outcome != Inflated::Whole)
+        out->clear();
+    return outcome;
+}
+
+BoundedDecompressor::Inflated BoundedDecompressor::inflatePrefix(const char *data, int size, int maxSize,
+                                                                 QByteArray *out)
+{
+    const Inflated outcome = inflateStream(data, size, maxSize, out);
+    if (outcome == Inflated::Damaged)
+        out->clear();
+    return outcome;
+}
+
+BoundedDecompressor::Inflated BoundedDecompressor::inflateStream(const char *data, int size, int maxSize,
+                                                                 QByteArray *out)
+{
     out->clear();
     z_stream stream = {};
     if (size < 0 || inflateInit(&stream) != Z_OK)
@@ -91,6 +109,7 @@ BoundedDecompressor::Inflated BoundedDecompressor::inflateUpTo(const char *data,
             break;
         const int written = int(sizeof(buffer) - stream.avail_out);
         if (qint64(out->size()) + written > qint64(maxSize)) {
+            out->append(buffer, maxSize - out->size());
             outcome = Inflated::TooLarge;
             break;
         }
@@ -104,7 +123,5 @@ BoundedDecompressor::Inflated BoundedDecompressor::inflateUpTo(const char *data,
             break;
     }
     inflateEnd(&stream);
-    if (outcome != Inflated::Whole)
-        out->clear();
     return outcome;
 }

@@ -29,4 +29,10 @@ public:
     // soon as the output would pass maxSize. out is left empty unless the
     // stream is whole; Damaged covers a cut-off stream too.
     static Inflated inflateUpTo(const char *data, int size, int maxSize, QByteArray *out);
+    // As inflateUpTo, but a stream that goes on past maxSize leaves its first
+    // maxSize bytes in out.
+    static Inflated inflatePrefix(const char *data, int size, int maxSize, QByteArray *out);
+
+private:
+    static Inflated inflateStream(const char *data, int size, int maxSize, QByteArray *out);
 };

@@ -1,5 +1,6 @@
 // The count of XMP packets inside images over any bytes: it never reads past
-// them, the masks of refused packets hide every one (the masked bytes pass),
+// them, it finds the same read from a device as from memory, the masks of
+// refused packets hide every one (the masked bytes pass),
 // and the packet Exiv2 still reads from the masked file, the next one along
 // if any, keeps within the bounds.
 #include "EmbeddedXmp.h"
@@ -41,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     const EmbeddedXmp::Check check = checked(bytes);
+    const EmbeddedXmp::Check inMemory = EmbeddedXmp::check(data, qint64(size));
+    if (inMemory.excess != check.excess || inMemory.masks.size() != check.masks.size()) {
+        std::fprintf(stderr, "the count differs read from memory\n");
+        std::abort();
+    }
     if (!check.refused())
         return 0;
     EmbeddedXmp::apply(check.masks, bytes);

@@ -5,13 +5,17 @@
 #include "EmbeddedXmp.h"
 #include "ExternalTools.h"
 #include "ImageMediaItem.h"
+#include "MappedImageFile.h"
 #include "MetaDataIO.h"
 #include "RawTestFiles.h"
 #include "XMPLibInitContainer.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,9 @@ using XmpPacketText::keywords;
 // Short enough for one JPEG segment (64 KB) up to ~6,000.
 using XmpPacketText::distinctNames;
 
+const QByteArray kEps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 16 12\n%%EndComments\n"
+                       "newpath 0 0 moveto 16 0 lineto 16 12 lineto closepath fill\nshowpage\n%%EOF\n";
+
 // Well-formed XML that is no XMP: a property element left open.
 const QByteArray kMalformed = kHead + "<dc:creator>" + kTail;
 
@@ -54,6 +61,14 @@ QByteArray bigEndian(quint32 value)
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (8 * i));
     return bytes;
 }
 
@@ -129,6 +144,44 @@ QByteArray withPacketAs(const PngForm& form, const QByteArray& png, const QByteA
     return withChunk(png, form.type, data + QByteArray(4, '\0') + text);
 }
 
+const QByteArray kXmpUuid = QByteArray::fromHex("BE7ACFCB97A942E89C71999491E3AFAC");
+
+QByteArray withBox(const QByteArray& media, bool uuid, const QByteArray& packet)
+{
+    if (!uuid)
+        return media + bigEndian(quint32(8 + packet.size())) + "xml " + packet;
+    const int afterType = int(qFromBigEndian<quint32>(media.constData()));
+    return QByteArray(media).insert(afterType, bigEndian(quint32(24 + packet.size())) + "uuid" + kXmpUuid + packet);
+}
+
+// A Minolta raw of its header's block and a TTW block that is the TIFF.
+QByteArray minoltaRaw(const QByteArray& tiff)
+{
+    const QByteArray blocks = QByteArray("\0PRD", 4) + bigEndian(24) + QByteArray(24, '\0') +
+                              QByteArray("\0TTW", 4) + bigEndian(quint32(tiff.size())) + tiff;
+    return QByteArray("\0MRM", 4) + bigEndian(quint32(blocks.size())) + blocks;
+}
+
+// A Fujifilm raw of its header, the JPEG (without its JFIF segment: Exif
+// comes first) and the TIFF as both the CFA header and the CFA.
+QByteArray fujifilmRaw(QByteArray jpeg, const QByteArray& tiff)
+{
+    if (jpeg.mid(2, 2) == "\xFF\xE0")
+        jpeg.remove(2, 2 + int(qFromBigEndian<quint16>(jpeg.constData() + 4)));
+    QByteArray raw = QByteArray("FUJIFILMCCD-RAW 0201FF383501").leftJustified(84, '\0');
+    const int jpegAt = 160;
+    raw += bigEndian(jpegAt) + bigEndian(quint32(jpeg.size()));
+    raw += bigEndian(quint32(jpegAt + jpeg.size())) + bigEndian(quint32(tiff.size()));
+    raw += bigEndian(quint32(jpegAt + jpeg.size() + tiff.size())) + bigEndian(quint32(tiff.size()));
+    return raw.leftJustified(jpegAt, '\0') + jpeg + tiff + tiff;
+}
+
+long keywordCount(const Exiv2::Image& image)
+{
+    const auto subject = image.xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+    return subject == image.xmpData().end() ? 0 : subject->count();
+}
+
 std::string exifText(const Exiv2::Image& image, const char* key)
 {
     const auto found = image.exifData().findKey(Exiv2::ExifKey(key));
@@ -142,25 +195,51 @@ protected:
 
     void SetUp() override
     {
-        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool"))
-            GTEST_SKIP() << "convert and exiftool are needed";
+        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool") ||
+            !ExternalTools::present("exiv2"))
+            GTEST_SKIP() << "convert, exiftool and exiv2 are needed";
     }
 
-    // A small image of the suffix's kind (a DNG written with libtiff), with
-    // an Artist and the packet as its raw XMP; extra exiftool options before
-    // the file. A PNG made with one of the own forms as its option carries
-    // the packet in that form and no Artist.
+    // A small image of the suffix's kind (a DNG written with libtiff, an EPS
+    // written here as ImageMagick may not), with an Artist (none in an EPS)
+    // and the packet as its raw XMP; extra exiftool options before the file.
+    // Exiv2's own metadata file is the JPEG's as exiv2 extracts it; Minolta
+    // and Fujifilm raws are built here around such a TIFF. Exiv2 reads no XMP
+    // item of the kind exiftool writes into a HEIF or an AVIF: those carry
+    // the packet in a box of their own instead, a uuid box after the HEIF's
+    // file type box, an XML box at the AVIF's end. A PNG made with one of the
+    // own forms as its option carries the packet in that form and no Artist.
     QString image(const QString& name, const QByteArray& packet, const QStringList& options = {})
     {
         const QString path = dir_.filePath(name);
         const QString packetPath = dir_.filePath(name + ".packet");
+        if (path.endsWith(".mrw") || path.endsWith(".raf")) {
+            const QByteArray tiff = readAll(image(name + ".tif", packet, options));
+            const QByteArray raw =
+                path.endsWith(".mrw") ? minoltaRaw(tiff) : fujifilmRaw(readAll(image(name + ".jpg", {})), tiff);
+            EXPECT_TRUE(writeAll(path, raw));
+            return path;
+        }
+        if (path.endsWith(".exv")) {
+            // exiv2 writes the JPEG's metadata into one of its own files.
+            const QString jpeg = image(name + ".jpg", packet, options);
+            EXPECT_TRUE(ExternalTools::run("exiv2", { "-f", "ex", jpeg }));
+            EXPECT_TRUE(QFile::rename(dir_.filePath(name + ".exv"), path));
+            return path;
+        }
         if (path.endsWith(".dng")) {
             // Big-endian, unlike the TIFF ImageMagick writes.
             RawTestFiles::RawFileSpec spec;
             spec.bigEndian = true;
             EXPECT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        } else if (path.endsWith(".eps")) {
+            EXPECT_TRUE(writeAll(path, kEps));
         } else {
             EXPECT_TRUE(ExternalTools::run("convert", { "-size", "16x12", "xc:gray", path }));
+        }
+        if (path.endsWith(".heic") || path.endsWith(".avif")) {
+            EXPECT_TRUE(writeAll(path, withBox(readAll(path), path.endsWith(".heic"), packet)));
+            return path;
         }
         if (options.size() == 1 && pngForm(options.first())) {
             EXPECT_TRUE(writeAll(path, withPacketAs(*pngForm(options.first()), readAll(path), packet)));
@@ -178,10 +257,11 @@ protected:
 
 } // namespace
 
-// 500,000 keywords take Exiv2 seconds in a TIFF, DNG, PNG or Photoshop
-// file, and 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees
+// 500,000 keywords take Exiv2 seconds in a TIFF, DNG, PNG, Photoshop, WebP,
+// JPEG 2000 or EPS file, and 5,001 distinct names fit in a JPEG's segment. Exiv2 never sees
 // such a packet; Exif is still read where Exiv2 reads it from the kind (not
-// from PNG), and the one warning names the file and the bound.
+// from PNG or EPS), and the one warning names the file and the bound. The
+// file keeps its bytes and its time.
 TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
 {
     const QByteArray many = keywords(500000);
@@ -192,6 +272,9 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         QStringList options;
         QString why;
         bool exif;
+        // The width Exiv2 takes from the file where it reads no Exif: a
+        // HEIF's first tile's (ImageMagick writes a grid of 64-pixel tiles).
+        int width = 0;
     };
     const QString elements = QStringLiteral("holds more than 400000 elements and attributes");
     std::vector<Case> cases = {
@@ -200,12 +283,21 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         { "keywords.dng", many, {}, elements, true },
         { "keywords.png", many, {}, elements, false },
         { "keywords.psd", many, {}, elements, true },
+        { "keywords.webp", many, {}, elements, true },
+        { "keywords.jp2", many, {}, elements, true },
+        { "keywords.eps", many, {}, elements, false },
+        { "names.exv", distinctNames(5001), {}, QStringLiteral("names more than 5000 distinct properties"), true },
+        { "keywords.mrw", many, {}, elements, true },
+        { "keywords.raf", many, {}, elements, true },
+        { "keywords.heic", many, {}, elements, false, 64 },
+        { "keywords.avif", many, {}, elements, false, 16 },
     };
     for (const PngForm& form : kPngForms)
         cases.push_back({ form.name + ".png", many, { form.name }, elements, false });
     for (const Case& c : cases) {
         const QString path = image(c.name, c.packet, c.options);
         const QByteArray before = readAll(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
         ConsoleLines console;
         const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
         EXPECT_TRUE(check.refused()) << c.name.toStdString();
@@ -218,6 +310,9 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         EXPECT_TRUE(notes.xmpLeftOut.contains(c.why)) << notes.xmpLeftOut.toStdString();
         if (c.exif) {
             EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone") << c.name.toStdString();
+        }
+        if (c.width > 0) {
+            EXPECT_EQ(opened->pixelWidth(), c.width) << c.name.toStdString();
         }
         EXPECT_EQ(exifText(*opened, "Exif.Image.XMLPacket"), "") << c.name.toStdString();
         opened.reset();
@@ -232,6 +327,7 @@ TEST_F(EmbeddedXmpTest, PacketsOverABoundAreLeftOutAndTheRestIsRead)
         }
         EXPECT_EQ(console.count("the XMP of " + path + " is left out"), 1) << c.name.toStdString();
         EXPECT_EQ(readAll(path), before) << c.name.toStdString();
+        EXPECT_EQ(QFileInfo(path).lastModified(), modified) << c.name.toStdString();
     }
 }
 
@@ -256,6 +352,14 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
         { "small.tif", {} },
         { "small.png", {} },
         { "small.psd", {} },
+        { "small.webp", {} },
+        { "small.jp2", {} },
+        { "small.eps", {} },
+        { "small.exv", {} },
+        { "small.mrw", {} },
+        { "small.raf", {} },
+        { "small.heic", {} },
+        { "small.avif", {} },
     };
     for (const PngForm& form : kPngForms)
         files.push_back({ form.name + ".png", { form.name } });
@@ -272,9 +376,13 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
     }
 }
 
-// With the first packet refused, Exiv2 reads the next one: a JPEG's second
-// XMP segment, a PNG's second text chunk.
-TEST_F(EmbeddedXmpTest, APacketAfterARefusedOneIsRead)
+// With one packet refused, Exiv2 reads another: a JPEG's second XMP
+// segment, a PNG's second text chunk, a WebP's earlier XMP chunk and a JPEG
+// 2000 file's earlier XMP box, a HEIF's XMP box beside one in its boxes
+// within boxes (it reads them all, the last one last). An EPS
+// announces one packet, its own; the others are its placed images', so none
+// is read once its own is refused.
+TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
 {
     const QByteArray names = distinctNames(5001);
     const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
@@ -284,15 +392,102 @@ TEST_F(EmbeddedXmpTest, APacketAfterARefusedOneIsRead)
     ASSERT_TRUE(writeAll(jpeg, readAll(jpeg).insert(2, segment)));
     const QString png = image("second.png", keywords(10), { "text" });
     ASSERT_TRUE(writeAll(png, withPacketAs(*pngForm("longer keyword"), readAll(png), names)));
-    for (const QString& path : { jpeg, png }) {
+    const QString webp = image("second.webp", keywords(10));
+    QByteArray riff = readAll(webp) + "XMP " + littleEndian(quint32(names.size())) + names;
+    if (names.size() % 2)
+        riff += '\0';
+    ASSERT_TRUE(writeAll(webp, riff.replace(4, 4, littleEndian(quint32(riff.size() - 8)))));
+    const QString jp2 = image("second.jp2", keywords(10));
+    ASSERT_TRUE(writeAll(jp2, readAll(jp2) + bigEndian(quint32(24 + names.size())) + "uuid" + kXmpUuid + names));
+    // A CR3's own boxes, within the movie box.
+    const QString cr3 = image("second.heic", keywords(10));
+    const QByteArray xmpBox = bigEndian(quint32(24 + names.size())) + "uuid" + kXmpUuid + names;
+    const QByteArray canonBox = bigEndian(quint32(24 + xmpBox.size())) + "uuid" +
+                                QByteArray::fromHex("85C0B687820F11E08111F4CE462B6A48") + xmpBox;
+    const QByteArray movie = bigEndian(quint32(8 + canonBox.size())) + "moov" + canonBox;
+    ASSERT_TRUE(writeAll(cr3, readAll(cr3).insert(int(qFromBigEndian<quint32>(readAll(cr3).constData())), movie)));
+    const QString eps = image("second.eps", keywords(10));
+    const QByteArray ownPacket = readAll(eps);
+    const QByteArray wrapped =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" + names + "<?xpacket end=\"w\"?>\n";
+    ASSERT_TRUE(writeAll(eps, QByteArray(ownPacket).insert(ownPacket.indexOf("<?xpacket begin"), wrapped)));
+    const std::vector<std::pair<QString, int>> files = { { jpeg, 10 }, { png, 10 }, { webp, 10 },
+                                                         { jp2, 10 },  { cr3, 10 }, { eps, 0 } };
+    for (const auto& [path, read] : files) {
         const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
         EXPECT_EQ(check.masks.size(), 1) << path.toStdString();
         EXPECT_EQ(check.excess, QStringLiteral("names more than 5000 distinct properties")) << path.toStdString();
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
         ASSERT_TRUE(opened) << path.toStdString();
         const auto subject = opened->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        ASSERT_NE(subject, opened->xmpData().end()) << path.toStdString();
-        EXPECT_EQ(subject->count(), 10) << path.toStdString();
+        EXPECT_EQ(subject == opened->xmpData().end() ? 0 : subject->count(), read) << path.toStdString();
+    }
+}
+
+// A refused file is read through a private mapping, not a copy: one larger
+// than 2 GB (sparse, its bytes after the JPEG's end) keeps its Exif and its
+// other packet, and the file its bytes and time. Read from memory it is
+// counted all the same.
+TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
+{
+    const QByteArray names = distinctNames(5001);
+    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
+    const QByteArray segment = QByteArray("\xFF\xE1", 2) +
+                               bigEndian(quint32(2 + signature.size() + names.size())).mid(2) + signature + names;
+    const QString path = image("large.jpg", keywords(10));
+    const QByteArray head = readAll(path).insert(2, segment);
+    ASSERT_TRUE(writeAll(path, head));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(2200) << 20));
+    }
+    const QDateTime modified = QFileInfo(path).lastModified();
+    MetaDataIO::OpenNotes notes;
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
+    // The packet after the refused one.
+    EXPECT_EQ(keywordCount(*opened), 10);
+    EXPECT_TRUE(notes.xmpLeftOut.contains("names more than 5000 distinct properties"))
+        << notes.xmpLeftOut.toStdString();
+    // As the catalog's scan reads it, mapped.
+    {
+        const MappedImageFile mapped(path);
+        ASSERT_TRUE(mapped.isMapped());
+        const MetaDataIO::ImagePtr fromMemory = OpenExivFromMemory(mapped.data(), long(mapped.size()), path);
+        ASSERT_TRUE(fromMemory);
+        EXPECT_EQ(keywordCount(*fromMemory), 10);
+        EXPECT_EQ(exifText(*fromMemory, "Exif.Image.Artist"), "Someone");
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(head.size()), head);
+    EXPECT_EQ(file.size(), qint64(2200) << 20);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+// A raw profile is read only as far as the length at its start says its
+// packet takes, inflated or not: one padded past that (here by 1 MB of line
+// ends, which Exiv2 would read whole) is refused there.
+TEST_F(EmbeddedXmpTest, ARawProfileIsReadOnlyAsFarAsItsLengthTakes)
+{
+    const QByteArray text = rawProfile(keywords(10)) + QByteArray(1 << 20, '\n');
+    const QByteArray keyword = QByteArray("Raw profile type xmp") + '\0';
+    const std::vector<std::pair<QByteArray, QByteArray>> chunks = {
+        { "zTXt", keyword + '\0' + zlibStream(text) },
+        { "tEXt", keyword + text },
+    };
+    for (const auto& [type, data] : chunks) {
+        const QString path = image("padded-" + QString::fromLatin1(type) + ".png", keywords(10), { "text" });
+        ASSERT_TRUE(writeAll(path, withChunk(readAll(path), type, data)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << type.toStdString();
+        EXPECT_EQ(check.excess, QStringLiteral("is spread over more text than its length takes")) << type.toStdString();
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        ASSERT_TRUE(opened) << type.toStdString();
+        // The plain text chunk after it.
+        EXPECT_EQ(keywordCount(*opened), 10) << type.toStdString();
     }
 }
 
@@ -330,11 +525,22 @@ TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
         QByteArray("MM\0*\xFF\xFF\xFF\xF0", 8),
         QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x40iTXtXML:com.adobe.xmp\0\x01\0\0\0\x78\x9C", 40),
         QByteArray("8BPS\0\x01\0\0\0\0\0\0\0\x03\0\0\0\x10\0\0\0\x10\0\x08\0\x03\xFF\xFF\xFF\xFF", 30),
+        QByteArray("RIFF\0\0\0\0WEBPXMP \xFF\xFF\xFF\x7F<?xpacket", 29),
+        QByteArray("\0\0\0\x0CjP  \r\n\x87\n\0\0\0\x01uuid\xFF\xFF\xFF\xFF\0\0\0\0", 28),
+        QByteArray("\0\0\0\x0CjP  \r\n\x87\n\xFF\xFF\xFF\xF0uuid\xBE\x7A\xCF\xCB", 24),
+        QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\0\x01uuid\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 32),
+        QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\0\x20moov\0\0\0\x18meta\0\0\0\0\0\0\0\xFFxml ", 44),
+        // A packet without its end mark, and one whose end mark is cut off.
+        QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin", 72),
+        QByteArray("%!PS-Adobe-3.0\n%ADO_ContainsXMP: MainFirst\n%%EndComments\n<?xpacket begin<?xpacket end", 85),
     };
     for (const QByteArray& bytes : cases) {
         QBuffer buffer;
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         EXPECT_FALSE(EmbeddedXmp::check(buffer).refused()) << bytes.toHex().toStdString();
+        EXPECT_FALSE(EmbeddedXmp::check(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size())
+                         .refused())
+            << bytes.toHex().toStdString();
     }
 }

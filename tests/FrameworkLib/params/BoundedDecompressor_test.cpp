@@ -165,5 +165,14 @@ TEST(BoundedDecompressor, BareStreamsStopAtTheLimit)
             EXPECT_EQ(out, zeros) << c.what;
         else
             EXPECT_TRUE(out.isEmpty()) << c.what;
+        // The prefix form keeps what came up to the limit.
+        QByteArray prefix("left over");
+        EXPECT_EQ(BoundedDecompressor::inflatePrefix(c.stream.constData(), c.stream.size(), c.limit, &prefix),
+                  c.expected)
+            << c.what;
+        if (c.expected == BoundedDecompressor::Inflated::Damaged)
+            EXPECT_TRUE(prefix.isEmpty()) << c.what;
+        else
+            EXPECT_EQ(prefix, zeros.left(c.limit)) << c.what;
     }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "EmbeddedXmp.h"
+
+#include <QString>
+#include <QVector>
+
+#include <exiv2/basicio.hpp>
+
+#include <cstddef>
+#include <memory>
+
+// An Exiv2 source over an image's bytes with the masks of its refused XMP
+// packets written over them, the file itself untouched. A file is mapped
+// privately: only the pages a mask falls in are copied, so a refused file of
+// any size costs a few pages. Bytes in memory are copied once, unless the
+// file they were read from can stand in for them.
+class MaskedImageIo : public Exiv2::MemIo
+{
+public:
+    ~MaskedImageIo() override;
+
+    // Null when the file cannot be opened, nor mapped or read.
+    static Exiv2::BasicIo::AutoPtr forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
+    // The file that bytes in memory were read from, mapped in their stead:
+    // null unless it has their size and, masked, holds no packet over a
+    // bound (it changed meanwhile).
+    static Exiv2::BasicIo::AutoPtr forFileRead(const QString& path, size_t size,
+                                               const QVector<EmbeddedXmp::Mask>& masks);
+    // Null when there is no memory for the copy.
+    static Exiv2::BasicIo::AutoPtr forBytes(const unsigned char* data, size_t size,
+                                            const QVector<EmbeddedXmp::Mask>& masks);
+
+    // The file got shorter while it was mapped: the bytes read past its new
+    // end were zeros.
+    bool wasCutShort() const;
+
+private:
+    struct Bytes
+    {
+        unsigned char* data = nullptr;
+        size_t size = 0;
+        bool mapped = false;
+        int guardSlot = -1;
+        std::unique_ptr<unsigned char[]> copy;
+    };
+
+    explicit MaskedImageIo(Bytes bytes);
+
+    static void apply(const QVector<EmbeddedXmp::Mask>& masks, Bytes& bytes);
+
+    Bytes bytes_;
+};
