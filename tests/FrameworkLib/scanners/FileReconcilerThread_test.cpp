@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -402,6 +403,94 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
 
     ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
+}
+
+// While the first scan keeps the scanner's queue full, files the user waits
+// for are read before the queued files not yet being read, not behind them.
+TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "red"));
+    QFile model(root + "model.jpg");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray bytes = model.readAll();
+    model.close();
+    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
+    const int kFiles = queued + 40;
+    const int kHot = 8;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes + QByteArray::number(i));
+    }
+
+    // Every read waits at the gate until the hot files are at the scanner;
+    // the reads are recorded in the order they ran.
+    struct Reads
+    {
+        std::atomic<bool> open{false};
+        QMutex mutex;
+        QStringList order;
+    };
+    const auto reads = std::make_shared<Reads>();
+    // Opened on any way out, so that a failed step does not leave the
+    // reconciler's stop waiting for the reads.
+    struct GateOpener
+    {
+        std::shared_ptr<Reads> reads;
+        ~GateOpener() { reads->open = true; }
+    } opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        while (!reads->open.load())
+            QThread::msleep(1);
+        {
+            QMutexLocker lock(&reads->mutex);
+            reads->order << vmi.item()->mediaFile().path().fileName();
+        }
+        return hashReader(vmi);
+    });
+    reconciler->start();
+    reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, root));
+    ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == kFiles - queued; }, 20000))
+        << reconciler->pendingScanCount();
+
+    // The last files in name order, the last to be read otherwise.
+    MediaList hot;
+    QStringList hotNames;
+    for (int i = kFiles - kHot; i < kFiles; ++i) {
+        hotNames << QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(16, 16));
+        item->setMediaFile(MediaFile(FilePathString(root, hotNames.last())));
+        hot << MediaItemPtr(item);
+    }
+    reconciler->requestHotScanning(hot, PrependHotScans);
+    const auto onReconcilersThread = [&] {
+        QMetaObject::invokeMethod(reconciler.get(), [] {}, Qt::BlockingQueuedConnection);
+    };
+    ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == kFiles - queued - kHot; }));
+    onReconcilersThread();
+    ASSERT_TRUE(waitFor([&] { return reconciler->hotScanCount() == 0; }));
+    // Sent on: the scanner has them before any read ends.
+    onReconcilersThread();
+    reads->open = true;
+
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& name : hotNames)
+            if (!filled(root + name))
+                return false;
+        return true;
+    }, 60000));
+    int readBefore = 0;
+    {
+        QMutexLocker lock(&reads->mutex);
+        int lastHot = 0;
+        for (const QString& name : hotNames)
+            lastHot = std::max(lastHot, int(reads->order.indexOf(name)));
+        readBefore = lastHot - (kHot - 1);
+    }
+    EXPECT_LT(readBefore, queued / 2) << "background files read before the last hot one";
+    EXPECT_TRUE(settle());
+    stop();
 }
 
 } // namespace
