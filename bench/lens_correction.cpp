@@ -105,17 +105,28 @@ std::shared_ptr<BFImageBuffer> Scene()
     return image;
 }
 
+std::shared_ptr<const LensProfile> MakeProfile(const XML::PAVignetting& vignetting)
+{
+    auto lens = std::make_unique<XML::Lens>();
+    lens->cropFactor = 1.5;
+    lens->aspectRatio = QStringLiteral("3:2");
+    lens->calibration.distortionModels.ptlensDistortionForFocal[24] = {0.012, -0.035, 0.004};
+    lens->calibration.tcaModels.poly3TCAForFocal[24] = {0.0001, -0.0002, 1.0003, 0, 0.0001, 0.9997};
+    lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{24, 4, 10}] = vignetting;
+    return std::make_shared<const LensProfile>(std::move(lens), 1.5);
+}
+
 std::shared_ptr<const LensProfile> Profile()
 {
-    static std::shared_ptr<const LensProfile> profile = [] {
-        auto lens = std::make_unique<XML::Lens>();
-        lens->cropFactor = 1.5;
-        lens->aspectRatio = QStringLiteral("3:2");
-        lens->calibration.distortionModels.ptlensDistortionForFocal[24] = {0.012, -0.035, 0.004};
-        lens->calibration.tcaModels.poly3TCAForFocal[24] = {0.0001, -0.0002, 1.0003, 0, 0.0001, 0.9997};
-        lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{24, 4, 10}] = {-0.6, 0.2, -0.1};
-        return std::make_shared<const LensProfile>(std::move(lens), 1.5);
-    }();
+    static std::shared_ptr<const LensProfile> profile = MakeProfile({-0.6, 0.2, -0.1});
+    return profile;
+}
+
+// Vignetting whose gain nears its floor in the corners (0.03 of the centre's):
+// the inverse gains bend sharply there.
+std::shared_ptr<const LensProfile> NearFloorProfile()
+{
+    static std::shared_ptr<const LensProfile> profile = MakeProfile({-0.97, 0, 0});
     return profile;
 }
 
@@ -231,12 +242,15 @@ BENCHMARK(BM_LensDistortionAloneSharedTiles)->Unit(benchmark::kMillisecond)->Use
 // The full correction cut into tasks by the program's own lens stage and run
 // on the render framework's workers as the program runs a stage's tasks
 // (the calling thread and seven workers, eight in all). The stage sets the
-// corrector up again every pass, as every run does.
+// corrector up again every pass, as every run does. Argument 1: the
+// vignetting nears its floor in the corners.
 void BM_LensCorrectionProgramTasks(benchmark::State& state)
 {
     const auto source = Scene();
     MediaParams edit = Edit();
-    LensCorrectionStage stage(nullptr, std::make_shared<LensCorrection>(Profile(), 1.5, 24, 4, 10));
+    LensCorrectionStage stage(nullptr, std::make_shared<LensCorrection>(state.range(0) != 0 ? NearFloorProfile()
+                                                                                             : Profile(),
+                                                                         1.5, 24, 4, 10));
     RenderParameters parameters;
     parameters.currentInput = source;
     parameters.currentOutput = std::make_shared<BFImageBuffer>(source->organization, kImage, 2);
@@ -257,7 +271,7 @@ void BM_LensCorrectionProgramTasks(benchmark::State& state)
     }
     state.counters["tasks"] = double(taskCount);
 }
-BENCHMARK(BM_LensCorrectionProgramTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LensCorrectionProgramTasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuiltInRecordWarp(benchmark::State& state)
 {

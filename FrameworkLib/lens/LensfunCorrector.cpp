@@ -259,6 +259,31 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
     // line: the models themselves hold the radius at the corner (or the gain
     // at its floor), and that kink inside a table span or between two knots
     // would put the last pixels off by several levels.
+    // A gain that nears its floor bends too sharply for the fewest entries:
+    // the table grows until a blend between two entries stays within five
+    // millionths of the gain (a third of a level of a 16-bit white). The
+    // blend's error falls with the square of the spacing, so the first
+    // measure gives the size; the gentler models keep the small table the
+    // rows read fastest.
+    const double within = 5e-6;
+    inverseGainEntries = kFewestGainEntries;
+    fillInverseGainTable();
+    double error = vignettingOn ? inverseGainBlendError() : 0;
+    while (std::isfinite(error) && error > within && inverseGainEntries < kMostGainEntries) {
+        int entries = inverseGainEntries * 2;
+        while (entries < kMostGainEntries && double(entries) < 1.1 * inverseGainEntries * std::sqrt(error / within))
+            entries *= 2;
+        inverseGainEntries = entries;
+        fillInverseGainTable();
+        error = inverseGainBlendError();
+    }
+
+    knotStep = choosePositionKnotStep();
+    gainKnotStep = chooseGainKnotStep();
+}
+
+void LensfunCorrector::fillInverseGainTable()
+{
     const double beyond = 1 + 32 * double(unitsPerPixel) / double(cornerRadius);
     inverseGainRange = beyond * beyond;
     inverseGainTable.assign(size_t(inverseGainEntries), 1.0f);
@@ -273,9 +298,26 @@ void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea
         inverseGainTable[size_t(i)] =
             p <= 1 ? 1 / VignettingGain(vignetting, std::sqrt(p)) : float(atCorner + (p - 1) * slope);
     }
+}
 
-    knotStep = choosePositionKnotStep();
-    gainKnotStep = chooseGainKnotStep();
+double LensfunCorrector::inverseGainBlendError()
+{
+    // Halfway between entries, where a linear blend strays furthest. A span
+    // that reaches the floor holds a kink no table spacing smooths: skipped.
+    const double spacing = inverseGainRange / double(inverseGainEntries - 1);
+    double worst = 0;
+    for (int i = 0; i + 1 < inverseGainEntries; ++i) {
+        const double p = spacing * (double(i) + 0.5);
+        if (spacing * double(i + 1) > 1)
+            break;
+        const float gain = VignettingGain(vignetting, std::sqrt(p));
+        const float before = inverseGainTable[size_t(i)], after = inverseGainTable[size_t(i) + 1];
+        if (gain <= minimumGain || 1 / before <= minimumGain || 1 / after <= minimumGain)
+            continue;
+        const double exact = 1 / double(gain);
+        worst = std::max(worst, std::abs(0.5 * (double(before) + double(after)) - exact) / exact);
+    }
+    return worst;
 }
 
 namespace

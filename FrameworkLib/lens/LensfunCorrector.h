@@ -57,10 +57,15 @@ public:
     // those knots they are blended linearly.
     int knotStepOf() const { return knotStep; }
     int gainKnotStepOf() const { return gainKnotStep; }
+    int gainTableEntriesOf() const { return inverseGainEntries; }
 
 private:
     void sourcePoints(float u, float v, float points[3][2]) const;
     float computeAutoScale(const IntRect& area) const;
+    void fillInverseGainTable();
+    // How far a blend between two entries of the inverse gain table strays
+    // from the model's inverse gain, relative to it, at worst.
+    double inverseGainBlendError();
     int choosePositionKnotStep() const;
     int chooseGainKnotStep() const;
     // The scratch of one row: per pixel or knot its step in the radial tables and the fraction to the next step, the positions at the
@@ -106,9 +111,12 @@ private:
     int knotStep = 1;
     int gainKnotStep = 1;
     // The inverse vignetting gains over the squared radius relative to the
-    // corner's, from the centre to inverseGainRange.
+    // corner's, from the centre to inverseGainRange, in 1,024 entries or (for
+    // a gain near its floor) more.
+    static constexpr int kFewestGainEntries = 1024;
+    static constexpr int kMostGainEntries = 16384;
     std::vector<float> inverseGainTable;
-    int inverseGainEntries = 1024;
+    int inverseGainEntries = kFewestGainEntries;
     double inverseGainRange = 1;
     float inverseGainToIndex = 0;
     bool vignettingOn = false;

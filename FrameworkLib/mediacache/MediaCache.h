@@ -122,6 +122,7 @@ public:
     // aborted (abortedAny set), queued ones removed. Empty lifts the lock.
     void lockFiles(const QSet<QString>& paths, bool& abortedAny);
     void lockFolder(const QString& folder, bool& abortedAny);
+    QString lockedFolder() const { return m_lockedFolder; }
 
     // ---- Stop, resume, shut down
     // Aborts everything and refuses new requests until resume.

@@ -84,8 +84,12 @@ public:
     // reconciler between two files, even while a busy machine keeps the
     // reconciler from running for a while (at a load of 30-60 on 15 cores,
     // 64 left the readers idle between hand-offs); slower levels send one
-    // file at a time. A hot file asked for meanwhile waits behind these.
+    // file at a time.
     static constexpr int kScansInFlightAtFullSpeed = 256;
+    // A file the user waits for goes to the scanner even when the rest fill
+    // its queue, this many beyond them, and is read before the files queued
+    // there and not yet being read.
+    static constexpr int kHotScansAboveTheLimit = 64;
 
     explicit FileReconcilerThread(const QString& appVersion);
     // With the reader the media-file scanner reads files with.
@@ -235,7 +239,10 @@ private:
     void dropScan(const FilePathString& path);
     bool isFileStillChanging(MediaFileScanRequest& req) const;
     bool isScanAllowed(MediaFileScanRequest& req) const;
-    MediaFileScanRequest takeNextScan();
+    // The next scan the user waits for (on demand, hot items, the hot
+    // folder's files), else the next of the rest.
+    MediaFileScanRequest takeNextHotScan();
+    MediaFileScanRequest takeNextBackgroundScan();
     MediaFileScanRequest takeAllowedFrom(PendingScans::iterator folder);
     bool hasScanWork() const;
     // Files waiting to be read or being read, whatever the pace.
@@ -244,6 +251,7 @@ private:
     bool hasHotScanWork() const;
     bool atFullSpeed() const;
     int scansInFlightLimit() const;
+    int hotScansInFlightLimit() const;
     bool dispatchNextScan();
     bool hasPendingScansUnderHotPath() const;
     void connectMediaFileScanQueue();

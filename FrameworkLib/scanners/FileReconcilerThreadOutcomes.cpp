@@ -34,10 +34,16 @@ void FileReconcilerThread::connectMediaFileScanQueue()
             queued);
     connect(queue, &MediaFileScannerQueue::scanMediaFile, mediaFileScanner_,
             &MediaFileScannerThread::scanInTurn, queued);
+    connect(queue, &MediaFileScannerQueue::scanMediaFileFirst, mediaFileScanner_,
+            &MediaFileScannerThread::scanFirst, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
             queued);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
             &MediaFileScannerQueue::onMediaFileScanFailed, queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scannedFirst, queue,
+            [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerFirst(mf, vmi, -1); }, direct);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanFailedFirst, queue,
+            [queue](MediaFile mf, int reason) { queue->answerFirst(mf, VirtualMediaItem(), reason); }, direct);
 }
 
 void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)

@@ -200,7 +200,7 @@ MediaFileScanRequest FileReconcilerThread::takeAllowedFrom(PendingScans::iterato
     return MediaFileScanRequest();
 }
 
-MediaFileScanRequest FileReconcilerThread::takeNextScan()
+MediaFileScanRequest FileReconcilerThread::takeNextHotScan()
 {
     for (int i = 0; i < onDemandScans_.size(); ++i) {
         if (!isFileStillChanging(onDemandScans_[i]))
@@ -219,15 +219,17 @@ MediaFileScanRequest FileReconcilerThread::takeNextScan()
     if (!hot.isEmpty()) {
         auto folder = pendingScans_.lowerBound(hot);
         if (folder != pendingScans_.end() && hot.contains(folder.key())) {
-            if (folder->isEmpty()) {
+            if (folder->isEmpty())
                 pendingScans_.erase(folder);
-            } else {
-                const MediaFileScanRequest req = takeAllowedFrom(folder);
-                if (!req.isEmpty())
-                    return req;
-            }
+            else
+                return takeAllowedFrom(folder);
         }
     }
+    return MediaFileScanRequest();
+}
+
+MediaFileScanRequest FileReconcilerThread::takeNextBackgroundScan()
+{
     for (auto folder = pendingScans_.begin(); folder != pendingScans_.end();) {
         if (folder->isEmpty()) {
             folder = pendingScans_.erase(folder);
@@ -251,15 +253,23 @@ int FileReconcilerThread::scansInFlightLimit() const
     return atFullSpeed() ? kScansInFlightAtFullSpeed : 1;
 }
 
+int FileReconcilerThread::hotScansInFlightLimit() const
+{
+    return scansInFlightLimit() + (atFullSpeed() ? kHotScansAboveTheLimit : 0);
+}
+
 bool FileReconcilerThread::dispatchNextScan()
 {
     if (!mediaFileScanQueue_)
         return false;
     const int limit = scansInFlightLimit();
     bool sent = false;
-    while (mediaFileScanQueue_->size() < limit) {
-        const MediaFileScanRequest req = takeNextScan();
-        if (req.isEmpty() || !mediaFileScanQueue_->enqueue(req))
+    while (mediaFileScanQueue_->size() < hotScansInFlightLimit()) {
+        MediaFileScanRequest req = takeNextHotScan();
+        const bool hot = !req.isEmpty();
+        if (!hot && mediaFileScanQueue_->size() < limit)
+            req = takeNextBackgroundScan();
+        if (req.isEmpty() || !mediaFileScanQueue_->enqueue(req, hot))
             break;
         sent = true;
     }
@@ -268,8 +278,13 @@ bool FileReconcilerThread::dispatchNextScan()
 
 bool FileReconcilerThread::hasScanWork() const
 {
-    if (mediaFileScanQueue_ && mediaFileScanQueue_->size() >= scansInFlightLimit())
-        return false;
+    if (mediaFileScanQueue_) {
+        const int inFlight = mediaFileScanQueue_->size();
+        if (inFlight >= hotScansInFlightLimit())
+            return false;
+        if (inFlight >= scansInFlightLimit())
+            return hasHotScanWork();
+    }
     return !onDemandScans_.isEmpty() || !pendingScans_.isEmpty() || !hotScans_.isEmpty();
 }
 
@@ -335,6 +350,9 @@ void FileReconcilerThread::setHotScanning(MediaList mis, int hint)
         hotScans_ = taken + hotScans_;
     else if (hint == AppendHotScans)
         hotScans_ += taken;
+    // They go to the scanner now, not at the next file read.
+    if (!taken.isEmpty())
+        wakeCycle();
 }
 
 void FileReconcilerThread::internalScan(MediaList mis)

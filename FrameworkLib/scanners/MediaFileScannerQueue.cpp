@@ -1,5 +1,14 @@
 #include "MediaFileScannerQueue.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+const QEvent::Type kTakeFirstAnswers = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
 MediaFileScannerQueue::MediaFileScannerQueue(QObject* parent)
     : QObject(parent)
 {
@@ -8,12 +17,15 @@ MediaFileScannerQueue::MediaFileScannerQueue(QObject* parent)
     qRegisterMetaType<MediaFileScanRequest>("MediaFileScanRequest");
 }
 
-bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request)
+bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request, bool first)
 {
     if (request.isEmpty())
         return false;
     requests_.insert(request.mediaFile.path(), request);
-    emit scanMediaFile(request.mediaFile, request.itemId);
+    if (first)
+        emit scanMediaFileFirst(request.mediaFile, request.itemId);
+    else
+        emit scanMediaFile(request.mediaFile, request.itemId);
     return true;
 }
 
@@ -45,7 +57,53 @@ MediaFileScanRequest MediaFileScannerQueue::take(const FilePathString& path)
     return requests_.take(path);
 }
 
+void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
+{
+    {
+        QMutexLocker lock(&firstAnswersMutex_);
+        firstAnswers_.push_back({mf, vmi, failure});
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeFirstAnswers), Qt::HighEventPriority);
+}
+
+bool MediaFileScannerQueue::event(QEvent* event)
+{
+    if (event->type() != kTakeFirstAnswers)
+        return QObject::event(event);
+    takeFirstAnswers();
+    return true;
+}
+
+// Also at each other answer: an event posted while the thread works through
+// its posted events goes behind all of them, whatever its priority.
+void MediaFileScannerQueue::takeFirstAnswers()
+{
+    std::vector<Answer> answers;
+    {
+        QMutexLocker lock(&firstAnswersMutex_);
+        answers.swap(firstAnswers_);
+    }
+    for (const Answer& answer : answers) {
+        if (answer.failure < 0)
+            answerScanned(answer.mf, answer.vmi);
+        else
+            answerFailed(answer.mf, answer.failure);
+    }
+}
+
 void MediaFileScannerQueue::onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi)
+{
+    takeFirstAnswers();
+    answerScanned(mf, vmi);
+}
+
+void MediaFileScannerQueue::onMediaFileScanFailed(MediaFile mf, int reason)
+{
+    takeFirstAnswers();
+    answerFailed(mf, reason);
+}
+
+void MediaFileScannerQueue::answerScanned(const MediaFile& mf, const VirtualMediaItem& vmi)
 {
     bool success = false;
     if (!requests_.contains(mf.path())) {
@@ -76,7 +134,7 @@ void MediaFileScannerQueue::onMediaFileScanned(MediaFile mf, VirtualMediaItem vm
     emit mediaFileScanFinished(mf, success);
 }
 
-void MediaFileScannerQueue::onMediaFileScanFailed(MediaFile mf, int reason)
+void MediaFileScannerQueue::answerFailed(const MediaFile& mf, int reason)
 {
     if (!requests_.contains(mf.path())) {
         emit mediaFileNotInQueue(mf);

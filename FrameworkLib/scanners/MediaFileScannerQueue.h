@@ -6,7 +6,10 @@
 #include "VirtualMediaItem.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
+
+#include <vector>
 
 // The media-file scans in flight, keyed by file path. Lives in the
 // reconciler's thread: it hands each request to the media-file scanner thread
@@ -20,9 +23,9 @@ public:
     explicit MediaFileScannerQueue(QObject* parent = nullptr);
 
     // Stores the request under its file's path (replacing a request of the
-    // same path) and emits scanMediaFile; false, and nothing else, for the
-    // empty request.
-    bool enqueue(const MediaFileScanRequest& request);
+    // same path) and emits scanMediaFile, or scanMediaFileFirst for a file
+    // the user waits for; false, and nothing else, for the empty request.
+    bool enqueue(const MediaFileScanRequest& request, bool first = false);
     bool isEmpty() const { return requests_.isEmpty(); }
     int size() const { return requests_.size(); }
     bool contains(const FilePathString& path) const { return requests_.contains(path); }
@@ -36,6 +39,10 @@ public:
     // Removes and returns the request of the path; the empty request when
     // there is none.
     MediaFileScanRequest take(const FilePathString& path);
+    // The answer of a read the user waits for, from any thread: taken on the
+    // queue's thread before the answers still waiting in its event queue. A
+    // failure reason, or -1 with the item read.
+    void answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
 
 public slots:
     void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
@@ -50,7 +57,24 @@ signals:
     void mediaFileScanFinished(MediaFile mf, bool success);
     void ondemandScanFinished(MediaFile mf, VirtualMediaItem vmi, bool success);
     void scanMediaFile(MediaFile mf, QUuid id);
+    void scanMediaFileFirst(MediaFile mf, QUuid id);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    struct Answer
+    {
+        MediaFile mf;
+        VirtualMediaItem vmi;
+        int failure = -1;
+    };
+
+    void answerScanned(const MediaFile& mf, const VirtualMediaItem& vmi);
+    void answerFailed(const MediaFile& mf, int reason);
+    void takeFirstAnswers();
+
     QHash<FilePathString, MediaFileScanRequest> requests_;
+    QMutex firstAnswersMutex_;
+    std::vector<Answer> firstAnswers_;
 };

@@ -7,7 +7,9 @@
 #include "MetaDataIO.h"
 #include "UnreadableFiles.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QRunnable>
@@ -50,6 +52,8 @@ QString unreadableReason(const MediaItem& item, const QString& path)
     return QStringLiteral("%1: %2").arg(why, read.failureText());
 }
 
+const QEvent::Type kTakeFirstScans = QEvent::Type(QEvent::registerEventType());
+
 } // namespace
 
 MediaFileScannerThread::MediaFileScannerThread(const QString& scannerVersion)
@@ -73,6 +77,7 @@ MediaFileScannerThread::~MediaFileScannerThread()
 
 void MediaFileScannerThread::lockPath(FolderString src, FolderString dst, bool recursive, bool canScan)
 {
+    takeFirstScans();
     drainReads();
     locked_.source = src;
     locked_.destination = dst;
@@ -87,9 +92,12 @@ bool MediaFileScannerThread::isPathLocked(const QString& folder) const
     return locked_.covers(folder);
 }
 
-bool MediaFileScannerThread::fail(const MediaFile& mf, int reason)
+bool MediaFileScannerThread::fail(const MediaFile& mf, int reason, bool first)
 {
-    emit scanFailed(mf, reason);
+    if (first)
+        emit scanFailedFirst(mf, reason);
+    else
+        emit scanFailed(mf, reason);
     return false;
 }
 
@@ -129,7 +137,7 @@ int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& v
     return -1;
 }
 
-bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms)
+bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms, bool first)
 {
     const QString fullPath = mf.path().toString();
     setStatusLine(QStringLiteral("Finished scanning file: %1 success: %2")
@@ -146,12 +154,15 @@ bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, 
     if (validity != MediaFile::kValid && validity != MediaFile::kValidityUnchecked)
         UnreadableFiles::report(fullPath, unreadableReason(*vmi.item(), fullPath));
     if (validity == kValidityUnreadable)
-        return fail(mf, MediaFileScanRequest::FailMissing);
+        return fail(mf, MediaFileScanRequest::FailMissing, first);
     if (vmi.item()->mediaFile().hash().isNull()) {
         LogToConsole(QStringLiteral("MediaFileScannerThread::scan: Seems like file %1 has a null hash.").arg(fullPath));
-        return fail(mf, MediaFileScanRequest::FailNullHash);
+        return fail(mf, MediaFileScanRequest::FailNullHash, first);
     }
-    emit scanned(mf, vmi);
+    if (first)
+        emit scannedFirst(mf, vmi);
+    else
+        emit scanned(mf, vmi);
     return true;
 }
 
@@ -169,12 +180,58 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
 
 void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
 {
+    takeFirstScans();
+    queueRead(std::move(mf), id, false);
+}
+
+void MediaFileScannerThread::scanFirst(const MediaFile& mf, QUuid id)
+{
+    {
+        QMutexLocker lock(&firstScansMutex_);
+        firstScans_.emplace_back(mf, id);
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeFirstScans), Qt::HighEventPriority);
+}
+
+bool MediaFileScannerThread::event(QEvent* event)
+{
+    if (event->type() != kTakeFirstScans)
+        return ScannerThread::event(event);
+    takeFirstScans();
+    return true;
+}
+
+// Also at each request in turn: an event posted while the thread works
+// through its posted events goes behind all of them, whatever its priority.
+void MediaFileScannerThread::takeFirstScans()
+{
+    std::vector<std::pair<MediaFile, QUuid>> taken;
+    {
+        QMutexLocker lock(&firstScansMutex_);
+        taken.swap(firstScans_);
+    }
+    for (auto& [mf, id] : taken)
+        queueRead(std::move(mf), id, true);
+}
+
+void MediaFileScannerThread::queueRead(MediaFile mf, QUuid id, bool first)
+{
     auto pending = std::make_shared<Pending>();
     pending->failure = prepare(mf, id, pending->vmi);
     pending->mf = mf;
+    pending->first = first;
     if (pending->failure >= 0)
         pending->done = true;
-    inTurn_.push_back(pending);
+    if (first) {
+        // Behind the reads under way and the earlier first ones: those are
+        // answered before it in any case.
+        auto at = std::find_if(inTurn_.begin(), inTurn_.end(), [](const std::shared_ptr<Pending>& each) {
+            return !each->started && !each->first && !each->done.load();
+        });
+        inTurn_.insert(at, pending);
+    } else {
+        inTurn_.push_back(pending);
+    }
     // Requests come one event each: the reads start once the requests
     // already waiting have been taken, a few to a reading task.
     if (!startPosted_) {
@@ -208,6 +265,9 @@ void MediaFileScannerThread::startReads()
         std::vector<std::shared_ptr<Pending>> batch;
         for (size_t i = t; i < waiting.size(); i += tasks)
             batch.push_back(waiting[i]);
+        // A task with a first read goes before the tasks still waiting for
+        // a thread.
+        const int priority = batch.front()->first ? 1 : 0;
         readers_.start(QRunnable::create([this, batch = std::move(batch)] {
             for (const std::shared_ptr<Pending>& pending : batch) {
                 QElapsedTimer elapsed;
@@ -219,7 +279,7 @@ void MediaFileScannerThread::startReads()
                 if (!reportPosted_.exchange(true))
                     QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
             }
-        }));
+        }), priority);
     }
 }
 
@@ -229,9 +289,9 @@ void MediaFileScannerThread::reportDone()
         const std::shared_ptr<Pending> pending = inTurn_.front();
         inTurn_.pop_front();
         if (pending->failure >= 0)
-            fail(pending->mf, pending->failure);
+            fail(pending->mf, pending->failure, pending->first);
         else
-            finish(pending->mf, pending->vmi, pending->read, pending->ms);
+            finish(pending->mf, pending->vmi, pending->read, pending->ms, pending->first);
     }
 }
 
@@ -253,10 +313,11 @@ void MediaFileScannerThread::drainReads()
 
 void MediaFileScannerThread::cleanup()
 {
+    takeFirstScans();
     readers_.waitForDone();
     reportDone();
     for (const std::shared_ptr<Pending>& pending : inTurn_)
-        fail(pending->mf, MediaFileScanRequest::FailStopping);
+        fail(pending->mf, MediaFileScanRequest::FailStopping, pending->first);
     inTurn_.clear();
     ScannerThread::cleanup();
 }

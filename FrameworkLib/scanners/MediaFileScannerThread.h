@@ -6,6 +6,7 @@
 #include "LockedFolderPair.h"
 #include "VirtualMediaItem.h"
 
+#include <QMutex>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -13,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Turns one media file into a fresh catalog item, on its own thread: checks
 // that the file may be read, refreshes its record (time, size, the version of
@@ -46,6 +49,12 @@ public:
     // Requests read ahead of the one answered next.
     static constexpr int kReadsAhead = 64;
 
+    // As scanInTurn, ahead of every request not yet being read but those
+    // asked for with scanFirst before it: a file the user waits for. Any
+    // thread; it reaches the scanner's thread before the requests still
+    // waiting in its event queue.
+    void scanFirst(const MediaFile& mf, QUuid id);
+
 public slots:
     bool scan(MediaFile mf, QUuid id);
     bool scan(MediaFile mf) { return scan(mf, QUuid()); }
@@ -58,8 +67,13 @@ public slots:
 signals:
     void scanned(MediaFile mf, VirtualMediaItem vmi);
     void scanFailed(MediaFile mf, int reason);
+    // The answers of scanFirst, emitted on the scanner's thread: a receiver
+    // takes them ahead of the other answers.
+    void scannedFirst(MediaFile mf, VirtualMediaItem vmi);
+    void scanFailedFirst(MediaFile mf, int reason);
 
 protected:
+    bool event(QEvent* event) override;
     void extract() override {}
     // Reads in flight are waited for and answered; those not started fail
     // as stopping.
@@ -71,18 +85,21 @@ private:
         VirtualMediaItem vmi;
         int failure = -1;
         bool started = false;
+        bool first = false;
         bool read = false;
         qint64 ms = 0;
         std::atomic<bool> done{false};
     };
 
     bool isPathLocked(const QString& folder) const;
-    bool fail(const MediaFile& mf, int reason);
+    bool fail(const MediaFile& mf, int reason, bool first = false);
     // The checks before a read and the item it reads into; a failure
     // reason, or -1.
     int prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi);
     // Reports a read that ran.
-    bool finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms);
+    bool finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms, bool first = false);
+    void queueRead(MediaFile mf, QUuid id, bool first);
+    void takeFirstScans();
     void startReads();
     // Answers the leading requests whose reads are done.
     void reportDone();
@@ -94,6 +111,9 @@ private:
     QString scannerVersion_;
     MetadataReader reader_;
     std::deque<std::shared_ptr<Pending>> inTurn_;
+    // Asked for with scanFirst, not yet taken on the scanner's thread.
+    QMutex firstScansMutex_;
+    std::vector<std::pair<MediaFile, QUuid>> firstScans_;
     // A start of the reads, or an answer of reads done, is already on its
     // way to the scanner's thread. The answer's flag is cleared before the
     // done flags are looked at, and set after a read's done flag (both in

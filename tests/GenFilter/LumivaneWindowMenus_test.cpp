@@ -767,10 +767,12 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
     HeldThreadPool heldGlobal;
     // A render of these images (the source's new facts bring one) would ask
     // for its camera's profile on a cache thread, and a wait there for the
-    // load runs the load itself: the cache keeps off the folder meanwhile.
+    // load runs the load itself: the cache keeps off the folder meanwhile,
+    // and afterwards holds whatever folder it held before.
     struct RendersKeptOff
     {
         explicit RendersKeptOff(const QString& folder)
+            : earlier(MediaCache::instance()->lockedFolder())
         {
             bool aborted = false;
             MediaCache::instance()->lockFolder(folder, aborted);
@@ -778,9 +780,14 @@ void LumivaneWindowMenus::pasteWhileTheProfilesLoad(bool copyWhileHeld)
         ~RendersKeptOff() { release(); }
         void release()
         {
+            if (released)
+                return;
+            released = true;
             bool aborted = false;
-            MediaCache::instance()->lockFolder(QString(), aborted);
+            MediaCache::instance()->lockFolder(earlier, aborted);
         }
+        const QString earlier;
+        bool released = false;
     } rendersKeptOff(folder.path());
     profiles.initialize(profileFolder.path());
     ASSERT_FALSE(profiles.isLoaded());

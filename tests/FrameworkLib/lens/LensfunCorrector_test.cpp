@@ -355,8 +355,9 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
     // floor of 0.025 just past the corner, and the manual sliders' curve
     // cos(atan(theta rho))^p with p = 1.5 (midpoint + 1) + 1 and theta from
     // the corner's gain of 2^(-3 strength) (strength 0.5 at the slider's 100).
-    // Within a level, but near the floor the inverse gain bends so sharply
-    // (1 / 0.03^3) that the gain table's spans hold it only to 0.03 %.
+    // Within a level; near the floor, where the inverse gain bends sharply
+    // (1 / 0.03^3), within three quarters: half a level of rounding and a
+    // third of one between the gain table's entries.
     const double nearFloor[3] = {-0.97, 0, 0};
     const auto pa = [](const double (&k)[3]) {
         return [k0 = k[0], k1 = k[1], k2 = k[2]](double p) { return 1 + k0 * p + k1 * p * p + k2 * p * p * p; };
@@ -377,7 +378,7 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
     };
     const std::vector<VignettingCase> cases = {
         {"profile", profile, edit(1, 1, 1), pa(kVignetting), 20000, 1},
-        {"near the floor", wideZoomProfile(nearFloor), edit(1, 1, 1), pa(nearFloor), 1500, 15},
+        {"near the floor", wideZoomProfile(nearFloor), edit(1, 1, 1), pa(nearFloor), 1500, 0.75},
         {"manual", profile, manual, manualGain, 20000, 1}};
     for (const VignettingCase& v : cases) {
         LensfunCorrector vignetted;
@@ -403,7 +404,7 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
                     for (int c = 0; c < 3; ++c)
                         EXPECT_NEAR(*TypedSample<uint16_t>(out, x, y, c), expected, v.tolerance)
                             << v.name << " at " << x << ", " << y << " channel " << c << ", gain knots "
-                            << vignetted.gainKnotStepOf();
+                            << vignetted.gainKnotStepOf() << ", table entries " << vignetted.gainTableEntriesOf();
                 }
         }
     }

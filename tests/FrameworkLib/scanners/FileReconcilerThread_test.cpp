@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -402,6 +403,128 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
 
     ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
+}
+
+// While the first scan keeps the scanner's queue full, files the user waits
+// for (hot items, or the files of the hot folder when it is listed) are read
+// before the queued files not yet being read, not behind them.
+TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "red"));
+    QFile model(root + "model.jpg");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray bytes = model.readAll();
+    model.close();
+    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
+    const int kFiles = queued + 40;
+    const int kHot = 8;
+    const auto write = [&](const QString& path, int serial) {
+        QFile copy(path);
+        return copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(serial)) > 0;
+    };
+    const auto nameOf = [](const char* prefix, int i) {
+        return QStringLiteral("%1_%2.jpg").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0'));
+    };
+
+    for (const bool hotFolder : {false, true}) {
+        SCOPED_TRACE(hotFolder ? "the hot folder" : "hot items");
+        const QString base = root + (hotFolder ? "folder/" : "items/");
+        const QString first = base + "first/", hot = base + "hot/";
+        ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(hot));
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_TRUE(write(first + nameOf("IMG", i), i));
+        // Hot items: the last files in name order, the last to be read
+        // otherwise. The hot folder: files of their own beside them.
+        QStringList hotPaths;
+        for (int i = 0; i < kHot; ++i) {
+            hotPaths << (hotFolder ? hot + nameOf("HOT", i) : first + nameOf("IMG", kFiles - kHot + i));
+            if (hotFolder) {
+                ASSERT_TRUE(write(hotPaths.last(), kFiles + i));
+            }
+        }
+
+        // Every read waits at the gate until the hot files are at the
+        // scanner; the reads are recorded in the order they ran.
+        struct Reads
+        {
+            std::atomic<bool> open{false};
+            QMutex mutex;
+            QStringList order;
+        };
+        const auto reads = std::make_shared<Reads>();
+        // Opened on any way out, so that a failed step does not leave the
+        // reconciler's stop waiting for the reads.
+        struct GateOpener
+        {
+            std::shared_ptr<Reads> reads;
+            ~GateOpener() { reads->open = true; }
+        } opener{reads};
+        reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+            while (!reads->open.load())
+                QThread::msleep(1);
+            {
+                QMutexLocker lock(&reads->mutex);
+                reads->order << vmi.item()->mediaFile().path().toString();
+            }
+            return hashReader(vmi);
+        });
+        QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
+                         [this](ReconcileRequest req) {
+                             QMutexLocker locker(&reconciledLock);
+                             reconciled << req;
+                         }, Qt::DirectConnection);
+        reconciler->start();
+        reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, first));
+        const int waiting = kFiles - queued;
+        ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }, 20000))
+            << reconciler->pendingScanCount();
+
+        const auto onReconcilersThread = [&] {
+            QMetaObject::invokeMethod(reconciler.get(), [] {}, Qt::BlockingQueuedConnection);
+        };
+        if (hotFolder) {
+            QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                                      Q_ARG(FolderString, FolderString(hot)));
+            const FolderReconcileRequest listing(R::CauseScan, hot);
+            reconciler->enqueueRequest(listing);
+            // Its files join the waiting ones as it is reconciled.
+            ASSERT_TRUE(waitFor([&] { return wasReconciled(listing); }, 20000));
+            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }));
+        } else {
+            MediaList items;
+            for (const QString& path : hotPaths) {
+                auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(16, 16));
+                item->setMediaFile(MediaFile(FilePathString(path)));
+                items << MediaItemPtr(item);
+            }
+            reconciler->requestHotScanning(items, PrependHotScans);
+            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting - kHot; }));
+            onReconcilersThread();
+            ASSERT_TRUE(waitFor([&] { return reconciler->hotScanCount() == 0; }));
+        }
+        // Sent on: the scanner has them before any read ends.
+        onReconcilersThread();
+        reads->open = true;
+
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& path : hotPaths)
+                if (!filled(path))
+                    return false;
+            return true;
+        }, 60000));
+        int readBefore = 0;
+        {
+            QMutexLocker lock(&reads->mutex);
+            int lastHot = 0;
+            for (const QString& path : hotPaths)
+                lastHot = std::max(lastHot, int(reads->order.indexOf(path)));
+            readBefore = lastHot - (kHot - 1);
+        }
+        EXPECT_LT(readBefore, queued / 2) << "background files read before the last hot one";
+        EXPECT_TRUE(settle());
+        stop();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ScannerTestApplication.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,40 @@ TEST_F(MediaFileScannerQueueTest, EnqueueHandsTheFileToTheScannerAndRefusesTheEm
     EXPECT_TRUE(queue.enqueue(requestFor("/p/", "a.jpg", 2)));
     EXPECT_EQ(queue.size(), 1);
     EXPECT_EQ(queue.request(FilePathString("/p/", "a.jpg")).resolution, 2);
+}
+
+// A file the user waits for goes to the scanner by a signal of its own, and
+// its answer, arriving while the queue works through a hundred answers
+// already posted, is taken at the next of them, not behind them all.
+TEST_F(MediaFileScannerQueueTest, AnAnswerTheUserWaitsForOvertakesTheAnswersAlreadyPosted)
+{
+    MediaFileScannerQueue queue;
+    QSignalSpy scans(&queue, &MediaFileScannerQueue::scanMediaFile);
+    QSignalSpy firstScans(&queue, &MediaFileScannerQueue::scanMediaFileFirst);
+    const int kQueued = 100;
+    for (int i = 0; i < kQueued; ++i)
+        ASSERT_TRUE(queue.enqueue(requestFor("/p/", QStringLiteral("IMG_%1.jpg").arg(i), MediaFileScanRequest::Fill)));
+    const MediaFileScanRequest hot = requestFor("/h/", "hot.jpg", MediaFileScanRequest::Fill);
+    ASSERT_TRUE(queue.enqueue(hot, true));
+    EXPECT_EQ(scans.count(), kQueued);
+    ASSERT_EQ(firstScans.count(), 1);
+    EXPECT_EQ(firstScans.at(0).at(0).value<MediaFile>().path(), hot.mediaFile.path());
+
+    QStringList filled;
+    QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue, [&](MediaFile mf, VirtualMediaItem) {
+        filled << mf.path().fileName();
+        if (filled.size() == 1)
+            queue.answerFirst(hot.mediaFile, VirtualMediaItem(), -1);
+    });
+    for (int i = 0; i < kQueued; ++i)
+        QMetaObject::invokeMethod(&queue, "onMediaFileScanned", Qt::QueuedConnection,
+                                  Q_ARG(MediaFile, MediaFile(FilePathString("/p/", QStringLiteral("IMG_%1.jpg").arg(i)))),
+                                  Q_ARG(VirtualMediaItem, VirtualMediaItem()));
+    for (int round = 0; round < 100 && filled.size() < kQueued + 1; ++round)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(filled.size(), kQueued + 1);
+    EXPECT_EQ(filled.indexOf("hot.jpg"), 1) << filled.join(' ').toStdString();
+    EXPECT_TRUE(queue.isEmpty());
 }
 
 TEST_F(MediaFileScannerQueueTest, ResultsAreRoutedByResolutionOutcomeAndCancel)
