@@ -125,6 +125,15 @@ void waitFor(const std::function<bool()>& condition)
     }
 }
 
+// The head of the log's shared index, which changes at each commit (its
+// frame count and checksums) and at each restart of the log; read from the
+// file, with no lock, so looking at it never holds the writer up.
+QByteArray logIndexHeader()
+{
+    QFile index(catalogPath() + QStringLiteral("-shm"));
+    return index.open(QIODevice::ReadOnly) ? index.read(48) : QByteArray();
+}
+
 // Read through a connection of its own, as another program would see it.
 int hashedFilesInCatalog()
 {
@@ -258,12 +267,14 @@ public:
             return running->isIdle() && running->pendingScanCount() == 0 && running->queuedRequestCount() == 0 &&
                    running->pendingFolderCount() == 0;
         });
-        // Looked at now and then: a reader that never stops would keep the
-        // catalog from folding its log back into the file.
+        // Counted again only once a commit has changed the log's index: a
+        // reader that never stops would keep the catalog from folding its
+        // log back into the file, and counting every 50 ms added up to that
+        // much to the scan's time.
+        QByteArray header = logIndexHeader();
         while (hashedFilesInCatalog() < scannedFiles) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            sampleWal();
-            QThread::msleep(50);
+            waitFor([&] { return logIndexHeader() != header; });
+            header = logIndexHeader();
         }
     }
 

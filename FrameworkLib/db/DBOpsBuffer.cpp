@@ -10,7 +10,9 @@
 namespace {
 const int kBatchEntries = 50;
 const int kWaitMs = 500;
-const int kCheckMs = 100;
+// No change for this long ends the run: the last changes of a scan are cut
+// then, not up to kWaitMs later.
+const int kQuietMs = 20;
 
 // Each item object once, at the place of its last occurrence, so that of two
 // changes of one object the later is the one written.
@@ -58,6 +60,7 @@ void DBOpsBuffer::append(const ChangeEntry& entry)
 {
     QMutexLocker lock(&m_mutex);
     m_queue.append(entry);
+    m_sinceLastChange.start();
     // A full batch is cut at once, not at the next look.
     if (m_queue.size() == 1 || m_queue.size() == kBatchEntries)
         QMetaObject::invokeMethod(this, "processChanges", Qt::QueuedConnection);
@@ -82,8 +85,8 @@ void DBOpsBuffer::processChanges()
         return;
     }
     if (m_waiting) {
-        if (m_waitTimer.elapsed() < kWaitMs) {
-            QTimer::singleShot(kCheckMs, this, &DBOpsBuffer::processChanges);
+        if (m_waitTimer.elapsed() < kWaitMs && m_sinceLastChange.elapsed() < kQuietMs) {
+            QTimer::singleShot(kQuietMs, this, &DBOpsBuffer::processChanges);
             return;
         }
         m_waiting = false;
@@ -92,7 +95,7 @@ void DBOpsBuffer::processChanges()
         return;
     }
     m_waiting = true;
-    QTimer::singleShot(kCheckMs, this, &DBOpsBuffer::processChanges);
+    QTimer::singleShot(kQuietMs, this, &DBOpsBuffer::processChanges);
     m_waitTimer.start();
 }
 

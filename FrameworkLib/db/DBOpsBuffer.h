@@ -14,7 +14,8 @@ class DBOp;
 
 // Collects the media items pool's catalog changes for a short while, merges
 // runs of one kind and starts their operations: a batch is cut when 50
-// changes wait or 500 ms after the wait began (looked at every 100 ms).
+// changes wait, once no change has come for 20 ms, or 500 ms after the wait
+// began.
 // queueChange may be called from any thread; the rest runs on the buffer's.
 class DBOpsBuffer : public QObject
 {
@@ -53,6 +54,7 @@ private:
     mutable QMutex m_mutex;
     QVector<ChangeEntry> m_queue;
     QElapsedTimer m_waitTimer;
+    QElapsedTimer m_sinceLastChange;
     bool m_waiting = false;
     DBIdProvider m_ids;
 };

@@ -113,8 +113,21 @@ void MediaParamsHistory::registerMetaType()
     qRegisterMetaType<MediaParamsHistory>("MediaParamsHistory");
 }
 
+// Every new history shares one data until it is changed: a scan makes
+// thousands that all store the same record. Held for the whole run, so a
+// handle destroyed at exit never outlives it.
+MediaParamsHistoryData *MediaParamsHistory::sharedNewData()
+{
+    static MediaParamsHistoryData *const data = [] {
+        auto *made = new MediaParamsHistoryData;
+        made->ref.ref();
+        return made;
+    }();
+    return data;
+}
+
 MediaParamsHistory::MediaParamsHistory()
-    : d(new MediaParamsHistoryData)
+    : d(sharedNewData())
 {
 }
 
@@ -363,6 +376,19 @@ QByteArray MediaParamsHistory::pack(bool compress) const
 }
 
 MediaParamsHistoryRecord MediaParamsHistory::serialize(bool compress) const
+{
+    if (d.constData() != sharedNewData())
+        return serializeOwn(compress);
+    // Made once from data of its own, so that it is what any new history
+    // would store.
+    static const MediaParamsHistoryRecord records[2] = {
+        [] { MediaParamsHistory fresh; fresh.d = new MediaParamsHistoryData; return fresh.serializeOwn(false); }(),
+        [] { MediaParamsHistory fresh; fresh.d = new MediaParamsHistoryData; return fresh.serializeOwn(true); }(),
+    };
+    return records[compress ? 1 : 0];
+}
+
+MediaParamsHistoryRecord MediaParamsHistory::serializeOwn(bool compress) const
 {
     MediaParamsHistoryRecord record;
     {

@@ -73,6 +73,8 @@ public:
     static void registerMetaType();
 
 private:
+    static MediaParamsHistoryData *sharedNewData();
+    MediaParamsHistoryRecord serializeOwn(bool compress) const;
     void expand() const;
     QByteArray pack(bool compress) const;
 

@@ -286,7 +286,8 @@ TEST_F(CatalogOperationsTest, AFailedAddLeavesNoOrphanRows)
 
 // Changes still waiting in the buffer reach the catalog when it shuts down.
 // The buffer merges consecutive changes of one kind into one operation and
-// cuts a batch when 50 changes wait, or half a second after the first check.
+// cuts a batch when 50 changes wait, or once no change has come for a while
+// (the last ones of a scan do not wait for more).
 TEST_F(CatalogOperationsTest, TheBufferMergesRunsOfOneKindAndCutsBatches)
 {
     QList<QPair<int, QSet<QUuid>>> started;
@@ -320,7 +321,7 @@ TEST_F(CatalogOperationsTest, TheBufferMergesRunsOfOneKindAndCutsBatches)
         } else {
             EXPECT_TRUE(started.isEmpty());
             ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
-            EXPECT_GE(clock.elapsed(), 500);
+            EXPECT_GE(clock.elapsed(), 20);
         }
         ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
     }

@@ -399,6 +399,46 @@ TEST(MediaParamsHistoryStorage, UncompressedRecordExpandsAtOnceAndRepacks)
     EXPECT_EQ(innerOf(record).value(QStringLiteral("renderparams")).toArray().size(), 3);
 }
 
+// New histories share their data until one changes: each still stores what
+// a history of its own stores, and a change to one reaches no other.
+TEST(MediaParamsHistoryStorage, NewHistoriesStoreWhatAnUnsharedOneStores)
+{
+    MediaParamsHistory own;
+    own.setValue(EXva, 30);
+    own.revertToEntry(); // a new edit again, in data of its own
+    ASSERT_EQ(own.params(), MediaParams());
+    for (bool compress : {false, true}) {
+        const MediaParamsHistoryRecord record = MediaParamsHistory().serialize(compress);
+        const MediaParamsHistoryRecord expected = own.serialize(compress);
+        EXPECT_EQ(record.history, expected.history);
+        EXPECT_EQ(record.params, expected.params);
+        EXPECT_EQ(record.compressed, compress);
+        EXPECT_EQ(outerOf(record).value(QStringLiteral("bfmphver")).toString(), QStringLiteral("2"));
+        EXPECT_EQ(outerOf(record).value(QStringLiteral("comppresed")).toInt(), compress ? 8 : 0);
+        EXPECT_TRUE(innerOf(record).value(QStringLiteral("renderparams")).toArray().isEmpty());
+    }
+}
+
+TEST(MediaParamsHistoryStorage, ChangingANewHistoryLeavesTheOthersNew)
+{
+    const MediaParamsHistoryRecord before = MediaParamsHistory().serialize(true);
+    MediaParamsHistory edited;
+    const MediaParamsHistory untouched;
+    edited.setValue(EXva, 30);
+    edited.addEntry(0, QStringLiteral("one"));
+    MediaParamsHistory read;
+    ASSERT_TRUE(read.deserialize(edited.serialize(true)));
+
+    EXPECT_EQ(read.entries().list.size(), 1);
+    EXPECT_EQ(amount(read.params()), 30);
+    for (const MediaParamsHistory &other : {untouched, MediaParamsHistory()}) {
+        EXPECT_TRUE(other.entries().list.isEmpty());
+        EXPECT_EQ(other.params(), MediaParams());
+        EXPECT_EQ(other.serialize(true).history, before.history);
+        EXPECT_EQ(other.serialize(true).params, before.params);
+    }
+}
+
 TEST(MediaParamsHistoryStorage, DefaultRecordDetectsTheCurrentEditText)
 {
     MediaParams current;

@@ -414,7 +414,12 @@ TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstC
             writtenWhileEditing = true;
     }
     EXPECT_TRUE(writtenWhileEditing);
-    EXPECT_TRUE(m_pool->hasPendingChanges());
+    // One more edit, left for the flush: the timer has just been started by
+    // it, and a batch that went quiet may already have been cut.
+    time = time.addSecs(60);
+    poolItem->setEditTime(time);
+    AbstractMediaItemHandler::notifyItemsUpdated(99, { poolItem });
+    EXPECT_TRUE(waitFor([&] { return m_pool->hasPendingChanges(); }));
     EXPECT_TRUE(m_pool->waitForFlush(5000));
     ASSERT_TRUE(waitFor([&] {
         return QDateTime::fromString(catalog.column(sql, id).value(0).toString(), Qt::ISODateWithMs).toUTC() == time;
