@@ -16,9 +16,21 @@ DBDirectStatement::DBDirectStatement(sqlite3* connection, const QString& sql)
         return;
     }
     const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
     if (sqlite3_prepare_v3(connection, text.constData(), text.size() + 1, SQLITE_PREPARE_PERSISTENT, &m_statement,
-                           nullptr) != SQLITE_OK) {
+                           &tail) != SQLITE_OK) {
         fail("prepare");
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        return;
+    }
+    // SQLite prepares the first statement of a text alone: the rest would
+    // be passed over without a word, where the Qt driver refuses the text.
+    const bool rest = tail && !QByteArray(tail).trimmed().isEmpty();
+    if (!m_statement || rest) {
+        m_error = m_statement ? QStringLiteral("prepare: more than one statement in the text")
+                              : QStringLiteral("prepare: no statement in the text");
+        m_errorCode = SQLITE_MISUSE;
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
         return;

@@ -7,8 +7,14 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace {
 const int kKnownTexts = 256;
+// Trimming frees a quarter of the kept statements at once, so that texts
+// made for one use do not trim on every release.
+const int kKeptAfterTrim = DBStatementCache::kKeptStatements * 3 / 4;
 } // namespace
 
 DBStatementCache::DBStatementCache()
@@ -35,10 +41,12 @@ QSqlQuery DBStatementCache::prepare(const QString& sql, bool* ok)
         return QSqlQuery(QSqlDatabase());
     const QString key = keyOf(sql);
     auto found = d->cache.find(key);
-    if (found != d->cache.end() && !found->isEmpty()) {
+    if (found != d->cache.end() && !found->queries.isEmpty()) {
         if (ok)
             *ok = true;
-        return found->takeFirst();
+        found->lastUse = ++d->clock;
+        --d->freeQueries;
+        return found->queries.takeFirst();
     }
     QSqlQuery query(d->database);
     query.setForwardOnly(true);
@@ -56,7 +64,27 @@ void DBStatementCache::release(QSqlQuery& query)
     if (!isOpen())
         return;
     query.finish();
-    d->cache[keyOf(query.lastQuery())].append(query);
+    FreeQueries& free = d->cache[keyOf(query.lastQuery())];
+    free.queries.append(query);
+    free.lastUse = ++d->clock;
+    if (++d->freeQueries > kKeptStatements)
+        trimQueries();
+}
+
+void DBStatementCache::trimQueries()
+{
+    std::vector<std::pair<quint64, QString>> byUse;
+    byUse.reserve(d->cache.size());
+    for (auto it = d->cache.cbegin(); it != d->cache.cend(); ++it)
+        byUse.emplace_back(it->lastUse, it.key());
+    std::sort(byUse.begin(), byUse.end());
+    for (const auto& text : byUse) {
+        if (d->freeQueries <= kKeptAfterTrim)
+            break;
+        auto found = d->cache.find(text.second);
+        d->freeQueries -= found->queries.size();
+        d->cache.erase(found);
+    }
 }
 
 QString DBStatementCache::keyOf(const QString& sql)
@@ -76,14 +104,15 @@ QString DBStatementCache::keyOf(const QString& sql)
 
 DBStatementCache::Data::~Data() = default;
 
-QVector<DBDirectStatement*>* DBStatementCache::freeListOf(const QString& sql)
+DBStatementCache::FreeDirect* DBStatementCache::freeListOf(const QString& sql)
 {
-    if (QVector<DBDirectStatement*>* list = d->freeByBuffer.value(sql.constData()))
+    if (FreeDirect* list = d->freeByBuffer.value(sql.constData()))
         return list;
-    QVector<DBDirectStatement*>*& list = d->freeByText[sql];
+    FreeDirect*& list = d->freeByText[sql];
     if (!list) {
-        d->freeLists.push_back(std::make_unique<QVector<DBDirectStatement*>>());
+        d->freeLists.push_back(std::make_unique<FreeDirect>());
         list = d->freeLists.back().get();
+        list->text = sql;
     }
     return list;
 }
@@ -92,9 +121,10 @@ DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
 {
     if (!isOpen())
         return nullptr;
-    QVector<DBDirectStatement*>* free = freeListOf(sql);
-    if (!free->isEmpty())
-        return free->takeLast();
+    FreeDirect* free = freeListOf(sql);
+    free->lastUse = ++d->clock;
+    if (!free->statements.isEmpty())
+        return free->statements.takeLast();
     auto statement = std::make_unique<DBDirectStatement>(DBUtil::sqliteHandle(d->database), sql);
     if (!statement->isValid()) {
         const QSqlError error(QString(), statement->errorText(), QSqlError::StatementError,
@@ -105,7 +135,10 @@ DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
     }
     d->freeByBuffer.insert(statement->sql().constData(), free);
     d->direct.push_back(std::move(statement));
-    return d->direct.back().get();
+    DBDirectStatement* const made = d->direct.back().get();
+    if (int(d->direct.size()) > kKeptStatements)
+        trimDirect();
+    return made;
 }
 
 void DBStatementCache::releaseDirect(DBDirectStatement* statement)
@@ -113,7 +146,61 @@ void DBStatementCache::releaseDirect(DBDirectStatement* statement)
     if (!statement || !statement->isValid())
         return;
     statement->finish();
-    freeListOf(statement->sql())->append(statement);
+    // The statement holds its text's buffer: the key stays valid while it
+    // lives.
+    const void* buffer = statement->sql().constData();
+    FreeDirect* list = d->freeByBuffer.value(buffer);
+    if (!list) {
+        list = freeListOf(statement->sql());
+        d->freeByBuffer.insert(buffer, list);
+    }
+    list->statements.append(statement);
+}
+
+void DBStatementCache::trimDirect()
+{
+    std::vector<FreeDirect*> byUse;
+    for (const auto& list : d->freeLists)
+        byUse.push_back(list.get());
+    std::sort(byUse.begin(), byUse.end(),
+              [](const FreeDirect* a, const FreeDirect* b) { return a->lastUse < b->lastUse; });
+    std::unordered_set<const DBDirectStatement*> freed;
+    std::unordered_set<const FreeDirect*> emptied;
+    const size_t keep = kKeptAfterTrim;
+    for (FreeDirect* list : byUse) {
+        if (d->direct.size() - freed.size() <= keep)
+            break;
+        while (!list->statements.isEmpty() && d->direct.size() - freed.size() > keep)
+            freed.insert(list->statements.takeLast());
+        if (list->statements.isEmpty())
+            emptied.insert(list);
+    }
+    if (freed.empty())
+        return;
+    // A buffer whose statement is gone may come to hold another text: its
+    // key goes, and so does every key of a list that goes. A list of a text
+    // whose statement is lent out is made again when it comes back.
+    std::unordered_set<const void*> freedBuffers;
+    for (const DBDirectStatement* statement : freed)
+        freedBuffers.insert(statement->sql().constData());
+    for (auto it = d->freeByBuffer.begin(); it != d->freeByBuffer.end();) {
+        if (freedBuffers.count(it.key()) || emptied.count(it.value()))
+            it = d->freeByBuffer.erase(it);
+        else
+            ++it;
+    }
+    for (const FreeDirect* list : emptied)
+        d->freeByText.remove(list->text);
+    d->direct.erase(std::remove_if(d->direct.begin(), d->direct.end(),
+                                   [&freed](const std::unique_ptr<DBDirectStatement>& statement) {
+                                       return freed.count(statement.get()) > 0;
+                                   }),
+                    d->direct.end());
+    d->freeLists.erase(std::remove_if(d->freeLists.begin(), d->freeLists.end(),
+                                      [&emptied](const std::unique_ptr<FreeDirect>& list) {
+                                          return emptied.count(list.get()) > 0;
+                                      }),
+                       d->freeLists.end());
 }
 
 void DBStatementCache::finalizeDirect()

@@ -17,9 +17,16 @@ class DBDirectStatement;
 // Prepared statements of one connection kept for reuse, keyed by their text
 // trimmed and in lower case. Implicitly shared; used only on the thread of
 // its connection.
+//
+// Callers that write ids into their text make a statement per use: free
+// statements beyond kKeptStatements are freed, least recently used text
+// first, so a long-lived connection does not pile them up. A statement lent
+// out is never freed under its user.
 class DBStatementCache
 {
 public:
+    static constexpr int kKeptStatements = 256;
+
     DBStatementCache();
     explicit DBStatementCache(const QSqlDatabase& database);
 
@@ -44,13 +51,30 @@ public:
     DBDeferredLinks* deferredLinks() const { return d->deferredLinks; }
 
 private:
+    // The free statements of one text, with when the text was last used.
+    struct FreeQueries
+    {
+        BasicQueryGroup queries;
+        quint64 lastUse = 0;
+    };
+    struct FreeDirect
+    {
+        QVector<DBDirectStatement*> statements;
+        quint64 lastUse = 0;
+        QString text;
+    };
+
     QString keyOf(const QString& sql);
-    QVector<DBDirectStatement*>* freeListOf(const QString& sql);
+    FreeDirect* freeListOf(const QString& sql);
+    void trimQueries();
+    void trimDirect();
 
     struct Data : QSharedData
     {
         QSqlDatabase database;
-        QHash<QString, BasicQueryGroup> cache;
+        QHash<QString, FreeQueries> cache;
+        int freeQueries = 0;
+        quint64 clock = 0;
         // Each text as given, with its key.
         QHash<QString, QString> keys;
         std::vector<std::unique_ptr<DBDirectStatement>> direct;
@@ -58,9 +82,9 @@ private:
         // buffer of the text it was made from, so while it lives that
         // buffer names its text alone: a query that passes the same string
         // again is served without hashing the text.
-        std::vector<std::unique_ptr<QVector<DBDirectStatement*>>> freeLists;
-        QHash<QString, QVector<DBDirectStatement*>*> freeByText;
-        QHash<const void*, QVector<DBDirectStatement*>*> freeByBuffer;
+        std::vector<std::unique_ptr<FreeDirect>> freeLists;
+        QHash<QString, FreeDirect*> freeByText;
+        QHash<const void*, FreeDirect*> freeByBuffer;
         DBDeferredLinks* deferredLinks = nullptr;
         ~Data();
     };

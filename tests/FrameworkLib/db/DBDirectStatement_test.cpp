@@ -1,4 +1,5 @@
 #include "DBDirectStatement.h"
+#include "DBUtil.h"
 #include "DirectStatementFile.h"
 
 #include <QDateTime>
@@ -161,6 +162,39 @@ TEST_F(DBDirectStatementTest, ReadsEachValueAsTheQtDriverDoes)
 
 // The rows of a statement come one step at a time; a step that fails ends
 // them, says why, and the statement runs again afterwards.
+// SQLite prepares only a text's first statement; a text with more, or
+// with none, is refused as the Qt driver refuses it, and nothing runs.
+TEST_F(DBDirectStatementTest, TakesATextOfExactlyOneStatement)
+{
+    QSqlQuery(m_database).exec(QStringLiteral("INSERT INTO T(Way, Int) VALUES ('kept', 1)"));
+    struct Case {
+        const char* sql;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "SELECT Int FROM T", true },
+        { "SELECT Int FROM T;", true },
+        { "  SELECT Int FROM T ;\n\t ", true },
+        { "SELECT Int FROM T; DELETE FROM T", false },
+        { "SELECT Int FROM T; SELECT Way FROM T", false },
+        { "SELECT Int FROM T;;", false },
+        { "", false },
+        { "-- a comment alone", false },
+    };
+    for (const Case& c : cases) {
+        DBDirectStatement statement(DBUtil::sqliteHandle(m_database), QString::fromLatin1(c.sql));
+        EXPECT_EQ(statement.isValid(), c.valid) << c.sql;
+        if (!c.valid) {
+            EXPECT_FALSE(statement.errorText().isEmpty()) << c.sql;
+            EXPECT_NE(statement.errorCode(), 0) << c.sql;
+            EXPECT_FALSE(statement.exec()) << c.sql;
+        }
+    }
+    QSqlQuery count(m_database);
+    ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM T")) && count.next());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+}
+
 TEST_F(DBDirectStatementTest, ARowThatFailsEndsTheRows)
 {
     DBDirectStatement* read = m_cache.takeDirect(QStringLiteral(

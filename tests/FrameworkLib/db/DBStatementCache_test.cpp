@@ -1,4 +1,7 @@
+#include "DBDirectStatement.h"
 #include "DBStatementCache.h"
+#include "DBUtil.h"
+#include "DirectStatementFile.h"
 #include "InitializeStaticContextDatabase.h"
 
 #include <QSqlDatabase>
@@ -7,7 +10,85 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
+
+int liveStatements(sqlite3* connection)
+{
+    int count = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(connection, nullptr); s; s = sqlite3_next_stmt(connection, s))
+        ++count;
+    return count;
+}
+
+using StatementCacheBound = DirectStatementFile;
+
+// Texts with ids written in, each used once, as searches make them: the
+// connection keeps no more statements than the bound, while a text in
+// steady use stays prepared and statements lent out all along keep working,
+// and come back to be reused.
+TEST_F(StatementCacheBound, KeepsTheStatementsOfTextsMadeForOneUseWithinTheBound)
+{
+    QSqlQuery insert(m_database);
+    ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO T(Id, Way, Int) VALUES (7, 'w', 5)")));
+    sqlite3* const connection = DBUtil::sqliteHandle(m_database);
+    const int before = liveStatements(connection);
+    const int bound = DBStatementCache::kKeptStatements;
+
+    const QString lentText = QStringLiteral("SELECT Id FROM T WHERE Int = :int");
+    DBDirectStatement* const lent = m_cache.takeDirect(lentText);
+    ASSERT_TRUE(lent);
+    bool ok = false;
+    QSqlQuery lentQuery = m_cache.prepare(QStringLiteral("SELECT Id FROM T WHERE Way = ?"), &ok);
+    ASSERT_TRUE(ok);
+
+    const QString frequent = QStringLiteral("SELECT count(*) FROM T WHERE Way = :way");
+    DBDirectStatement* frequentStatement = nullptr;
+    const QSqlResult* frequentResult = nullptr;
+    for (int i = 0; i < 4 * bound; ++i) {
+        const QString once = QStringLiteral("SELECT Id FROM T WHERE Id IN (%1, %2)").arg(i).arg(i + 7);
+        DBDirectStatement* direct = m_cache.takeDirect(once);
+        ASSERT_TRUE(direct);
+        ASSERT_TRUE(direct->exec());
+        EXPECT_EQ(direct->hasRow(), i == 0 || i == 7);
+        m_cache.releaseDirect(direct);
+        QSqlQuery query = m_cache.prepare(once, &ok);
+        ASSERT_TRUE(ok && query.exec());
+        m_cache.release(query);
+
+        if (i % 8 == 0) {
+            DBDirectStatement* count = m_cache.takeDirect(frequent);
+            ASSERT_TRUE(count);
+            if (!frequentStatement)
+                frequentStatement = count;
+            EXPECT_EQ(count, frequentStatement) << "prepared again at text " << i;
+            const QString way = QStringLiteral("w");
+            qint64 rows = 0;
+            ASSERT_TRUE(count->bind(1, way) && count->exec() && count->firstColumn(rows));
+            EXPECT_EQ(rows, 1);
+            m_cache.releaseDirect(count);
+            QSqlQuery counting = m_cache.prepare(frequent, &ok);
+            ASSERT_TRUE(ok);
+            if (!frequentResult)
+                frequentResult = counting.result();
+            EXPECT_EQ(counting.result(), frequentResult) << "prepared again at text " << i;
+            m_cache.release(counting);
+        }
+        // Each kind of statement within the bound, and the two lent out.
+        ASSERT_LE(liveStatements(connection) - before, 2 * bound + 2) << "after text " << i;
+    }
+
+    ASSERT_TRUE(lent->bind(1, 5) && lent->exec());
+    qint64 id = 0;
+    EXPECT_TRUE(lent->firstColumn(id));
+    EXPECT_EQ(id, 7);
+    m_cache.releaseDirect(lent);
+    EXPECT_EQ(m_cache.takeDirect(lentText), lent);
+    lentQuery.addBindValue(QStringLiteral("w"));
+    ASSERT_TRUE(lentQuery.exec() && lentQuery.next());
+    EXPECT_EQ(lentQuery.value(0).toInt(), 7);
+}
 
 // A statement is handed out once until it is released; the next prepare of
 // the same text, in any case and spacing, gets it back still prepared.
