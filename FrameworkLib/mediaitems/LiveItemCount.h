@@ -10,10 +10,11 @@ class LiveItemCount
 {
 public:
     // What the program holds for each item beside the media cache's entries
-    // and thumbnails: the item with its file record, metadata and edit, the
-    // catalog's and the pool's records of it and the grid's cell. Measured
-    // as the growth of the anonymous memory from a grid of 1,000 items to
-    // one of 10,000 at the same small budget.
+    // and thumbnails: the item with its file record and edit (about 1 KB),
+    // the grid's cell and model object (1 KB), the pool's and the catalog's
+    // indexes, and the catalog's page cache (3.5 KB, which stops growing at
+    // its page limit). Measured as the growth of the anonymous memory from a
+    // grid of 1,000 items to one of 10,000 at the same small budget.
     static constexpr uint64_t kHeldBytesPerItem = 8 * 1024;
 
     LiveItemCount() { s_count.fetch_add(1, std::memory_order_relaxed); }
