@@ -41,6 +41,7 @@
 #include "RasterBlockPool.h"
 #include "RawTestFiles.h"
 #include "RequestClient.h"
+#include "ResidentMemory.h"
 #include "Scanner.h"
 #include "SharedSettings.h"
 #include "SliderControl.h"
@@ -73,9 +74,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -886,6 +891,60 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
     state.counters["rss_after_trim_MB"] = residentMemoryMB();
 }
 
+// Samples, on a thread of its own every few milliseconds, what the media
+// cache counts against its budget (the lanes and the thumbnails' pixmaps)
+// and the anonymous resident memory: their highest values show whether the
+// budget holds between two prunes and what the process holds beside it.
+class HeldSampler
+{
+public:
+    HeldSampler() : thread_([this] { run(); }) {}
+    ~HeldSampler()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        maxCounted_ = maxAnonymous_ = countedAtMaxAnonymous_ = 0;
+    }
+    void report(benchmark::State& state, const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state.counters[prefix + "max_counted_MB"] = maxCounted_;
+        state.counters[prefix + "max_anonymous_MB"] = maxAnonymous_;
+        state.counters[prefix + "counted_at_max_anonymous_MB"] = countedAtMaxAnonymous_;
+    }
+
+private:
+    void run()
+    {
+        constexpr double MB = 1048576.0;
+        MediaCache* cache = MediaCache::instance();
+        while (!stop_) {
+            const double counted = double(cache->sourceLane().totalSize() + cache->renderedLane().totalSize()
+                                          + cache->activeItemLane().totalSize() + cache->thumbnailPixmapBytes())
+                / MB;
+            const double anonymous = anonymousMemoryMB();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                maxCounted_ = std::max(maxCounted_, counted);
+                if (anonymous > maxAnonymous_) {
+                    maxAnonymous_ = anonymous;
+                    countedAtMaxAnonymous_ = counted;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    double maxCounted_ = 0, maxAnonymous_ = 0, countedAtMaxAnonymous_ = 0;
+    std::thread thread_;
+};
+
 void BM_ScrollTenThousandGrid(benchmark::State& state)
 {
     endSliderSession();
@@ -905,6 +964,7 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["ram_cache_budget_MB"] = double(MediaCache::instance()->ramCacheBytes()) / 1048576.0;
         state.counters["rss_before_window_MB"] = residentMemoryMB();
         resetPeakMemory();
+        HeldSampler held;
         WindowRun run;
         if (run.start() < 0) {
             state.SkipWithError("the window was not drawn");
@@ -920,6 +980,8 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         // The peak of each stage on its own: the highest is the run's.
         double peak = peakMemoryMB();
         state.counters["peak_import_MB"] = peak;
+        held.report(state, "import_");
+        held.reset();
         resetPeakMemory();
         ThumbnailGroupView* grid = run.window()->gridView();
         if (!grid || run.window()->centralPage() != FilterWindow::GridPage) {
@@ -939,6 +1001,7 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["columns"] = grid->numColumns();
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_scroll_MB"] = peakMemoryMB();
+        held.report(state, "first_screen_and_scroll_");
         state.counters["peak_since_window_MB"] = std::max(peak, peakMemoryMB());
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());
         reportLaneTotals(state, "browsed_");

@@ -11,6 +11,7 @@
 #include "ImageIO2.h"
 #include "JobProcessor.h"
 #include "LayerComposition.h"
+#include "LiveItemCount.h"
 #include "LogToConsole.h"
 #include "MediaCacheActiveItems.h"
 #include "MediaLock.h"
@@ -422,7 +423,12 @@ void MediaCache::setThumbnailPixmapBytes(uint64_t bytes)
 uint64_t MediaCache::laneCapacity() const
 {
     const uint64_t limit = uint64_t(std::max<int64_t>(0, m_ramCacheBytes));
-    return limit - std::min(m_thumbnailPixmapBytes.load(), limit / 2);
+    return limit - std::min(m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes(), limit / 2);
+}
+
+uint64_t MediaCache::pruneCapacity() const
+{
+    return uint64_t(double(laneCapacity()) / PruneCache::kCompressBelowRatio);
 }
 
 float MediaCache::fillRatio() const
@@ -434,8 +440,9 @@ float MediaCache::fillRatio() const
 void MediaCache::checkCacheFill()
 {
     // Lanes call this from any thread, never under their lock; pruning runs
-    // later on the main thread's event loop, once per burst of stores.
-    if (!(fillRatio() >= 1.0f))
+    // later on the main thread's event loop, once per burst of stores. Not a
+    // number (no limit and nothing held) asks for nothing.
+    if (!(double(fillRatio()) * PruneCache::kCompressBelowRatio >= 1.0))
         return;
     if (m_fillCheckPosted.exchange(true))
         return;

@@ -181,10 +181,17 @@ public:
     int64_t ramCacheBytes() const { return m_ramCacheBytes; }
     void setRamCacheBytes(int64_t bytes) { m_ramCacheBytes = bytes; }
     // The thumbnail pixmaps the views keep, in bytes: they count against the
-    // memory limit, up to half of it, and the lanes make room for them.
+    // memory limit together with what the program holds for its image items
+    // (LiveItemCount), up to half of the limit, and the lanes make room.
     void setThumbnailPixmapBytes(uint64_t bytes);
-    // What the three lanes may hold: the memory limit less the pixmaps' share.
+    uint64_t thumbnailPixmapBytes() const { return m_thumbnailPixmapBytes.load(); }
+    // What the three lanes may hold: the memory limit less the share of the
+    // pixmaps and the items.
     uint64_t laneCapacity() const;
+    // What the fill check and the pruner hold the lanes to: their capacity
+    // less the room a pruning pass lets them grow past it while it compresses
+    // (PruneCache::kCompressBelowRatio), so that even then they stay within it.
+    uint64_t pruneCapacity() const;
     // Bytes of the three lanes over their capacity (NaN without limit and content).
     float fillRatio() const;
     uint32_t maxActiveItemCacheSize() const { return m_maxActiveItemCacheSize; }

@@ -12,7 +12,7 @@ CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheO
     CacheBudget budget;
     budget.lanes = {&m_renderedLane, &m_sourceLane, &m_activeItemLane};
     budget.activeItemLane = &m_activeItemLane;
-    budget.capacity = [this] { return laneCapacity(); };
+    budget.capacity = [this] { return pruneCapacity(); };
     budget.preCacheOrder = std::move(preCacheOrder);
     budget.skipActiveItemLane = std::move(skipActiveItemLane);
     return budget;

@@ -9,11 +9,26 @@
 #include "Stroke.h"
 #include "StrokeList.h"
 
+namespace {
+
+// The edit history of an item never edited. New items share it until their
+// first change, which detaches their own copy: a catalog of many thousand
+// items would otherwise hold as many empty edits.
+const MediaParamsHistory &emptyHistory()
+{
+    static const MediaParamsHistory history;
+    return history;
+}
+
+} // namespace
+
 ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize)
     : MediaItem(id, ImageItem)
     , m_fileType(fileType)
     , m_orientation(orientation)
     , m_imageSize(imageSize)
+    , m_params(emptyHistory().params())
+    , m_history(emptyHistory())
 {
 }
 

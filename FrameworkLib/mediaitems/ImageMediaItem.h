@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageMediaItemMetadata.h"
+#include "LiveItemCount.h"
 #include "MediaItem.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
@@ -163,6 +164,7 @@ private:
     int m_mediaFileValidity = 0;
     int m_sidecarValidity = 0;
     bool m_loaded = true;
+    LiveItemCount m_live;
 };
 
 using ImageMediaItemPtr = std::shared_ptr<ImageMediaItem>;

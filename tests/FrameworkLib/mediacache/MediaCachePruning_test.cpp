@@ -1,3 +1,4 @@
+#include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
 #include "ResidentMemory.h"
@@ -41,9 +42,12 @@ TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
         uint64_t pixmaps;
         uint64_t lanes;
     } cases[] = {{0, 4 * MB}, {1 * MB, 3 * MB}, {2 * MB, 2 * MB}, {3 * MB, 2 * MB}, {400 * MB, 2 * MB}};
+    // The items the cache's own job entries hold take their few KB too.
+    const uint64_t items = LiveItemCount::heldBytes();
+    ASSERT_LT(items, 64 * 1024);
     for (const auto& c : cases) {
         cache->setThumbnailPixmapBytes(c.pixmaps);
-        EXPECT_EQ(cache->laneCapacity(), c.lanes) << c.pixmaps / MB << " MB of pixmaps";
+        EXPECT_NEAR(double(cache->laneCapacity()), double(c.lanes), double(items)) << c.pixmaps / MB << " MB of pixmaps";
     }
     cache->setThumbnailPixmapBytes(0);
 
@@ -64,12 +68,52 @@ TEST_F(MediaCachePruningTest, ThumbnailPixmapsTakeUpToHalfTheBudgetFromTheLanes)
 
 TEST_F(MediaCachePruningTest, FillRatioOfAnExactlyFullCacheIsOne)
 {
-    cache->setRamCacheBytes(int64_t(makeRaster(100, 100)->bufferSize));
+    // The items alive (the cache's own job entries) take their share.
+    cache->setRamCacheBytes(int64_t(makeRaster(100, 100)->bufferSize + LiveItemCount::heldBytes()));
     auto entry = std::make_shared<ImageCacheEntry>();
     entry->item = QUuid::createUuid();
     entry->setRaster(makeRaster(100, 100));
     cache->activeItemLane().store(entry->item, "k", entry);
     EXPECT_FLOAT_EQ(cache->fillRatio(), 1.0f);
+}
+
+TEST_F(MediaCachePruningTest, ItemsTakeTheirShareFromTheLanesBesideThePixmaps)
+{
+    constexpr uint64_t MB = 1048576;
+    const uint64_t perItem = LiveItemCount::kHeldBytesPerItem;
+    const uint64_t before = cache->laneCapacity();
+    std::vector<std::shared_ptr<ImageMediaItem>> items;
+    for (uint64_t i = 0; i < MB / perItem; ++i)
+        items.push_back(std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(-1, -1)));
+    EXPECT_EQ(cache->laneCapacity(), before - MB);
+    // Together with the pixmaps, still half the budget at most.
+    cache->setThumbnailPixmapBytes(2 * MB);
+    EXPECT_EQ(cache->laneCapacity(), 2 * MB);
+    cache->setThumbnailPixmapBytes(0);
+    items.resize(items.size() / 2);
+    EXPECT_EQ(cache->laneCapacity(), before - MB / 2);
+    items.clear();
+    EXPECT_EQ(cache->laneCapacity(), before);
+}
+
+TEST_F(MediaCachePruningTest, LanesNearlyFullArePrunedBeforeAPassCanRunThemPastTheirCapacity)
+{
+    // Rasters of 120 KB up to 95 % of the lanes' capacity: a pass that
+    // compresses may let stores run on to 110 % of where it started.
+    const uint64_t capacity = cache->laneCapacity();
+    uint64_t stored = 0;
+    while (stored < capacity * 95 / 100) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(200, 200));
+        entry->frameRect = entry->rasterRect;
+        cache->sourceLane().insert(entry->item, "k", entry);
+        stored = held();
+    }
+    ASSERT_LT(stored, capacity);
+    ASSERT_TRUE(waitFor([&] { return held() < stored; })) << held() << " of " << capacity << " bytes held";
+    EXPECT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
+    EXPECT_LE(double(held()) * PruneCache::kCompressBelowRatio, double(capacity));
 }
 
 TEST_F(MediaCachePruningTest, APruneGivesTheMemoryItFreedBackToTheSystem)

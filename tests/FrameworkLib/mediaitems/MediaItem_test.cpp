@@ -2,8 +2,12 @@
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "AppEnvironment.h"
+#include "FourCharCode.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -176,6 +180,52 @@ TEST(MediaItem, ValidityTextsAndBadges)
     EXPECT_EQ(document->validityMessage(), QStringLiteral("Vudivoder files not supported as an external editor"));
     EXPECT_EQ(document->validityBadgePath(), psd);
     AppEnvironment::instance().setLaunchModeQuery(nullptr);
+}
+
+TEST(MediaItem, AnEditOfANewImageStaysWithItWhileTheOthersKeepTheEmptyEdit)
+{
+    constexpr int exposure = fourCharCode("CFex");
+    const MediaParams empty;
+    const auto edited = image(QStringLiteral("a.jpg"));
+    const auto other = image(QStringLiteral("b.jpg"));
+    for (const auto& item : { edited, other }) {
+        EXPECT_EQ(item->params(), empty);
+        EXPECT_EQ(item->history().stepCount(), 0);
+        EXPECT_EQ(item->params().layerCount(), 1);
+    }
+    edited->params().setValue(exposure, 0.5);
+    edited->setHistory(MediaParamsHistory(edited->params(), QStringLiteral("Exposure")));
+    EXPECT_EQ(edited->params().value(exposure), QVariant(0.5));
+    EXPECT_EQ(edited->history().stepCount(), 1);
+    for (const auto& item : { other, image(QStringLiteral("c.jpg")) }) {
+        EXPECT_EQ(item->params().value(exposure), empty.value(exposure));
+        EXPECT_EQ(item->params(), empty);
+        EXPECT_EQ(item->history().stepCount(), 0);
+        EXPECT_TRUE(item->history().description().isEmpty());
+    }
+
+    // Threads making and editing new items at once: each edit stays with
+    // its own item.
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong, &empty] {
+            std::vector<std::shared_ptr<ImageMediaItem>> items;
+            for (int i = 0; i < 500; ++i) {
+                items.push_back(std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6, 4)));
+                if (i % 2)
+                    items.back()->params().setValue(exposure, double(t * 1000 + i));
+            }
+            for (int i = 0; i < 500; ++i) {
+                const MediaParams& params = items[size_t(i)]->params();
+                if (i % 2 ? params.value(exposure) != QVariant(double(t * 1000 + i)) : !(params == empty))
+                    ++wrong[size_t(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace
