@@ -203,6 +203,11 @@ MediaFileScanRequest FileReconcilerThread::takeAllowedFrom(PendingScans::iterato
 MediaFileScanRequest FileReconcilerThread::takeNextHotScan()
 {
     for (int i = 0; i < onDemandScans_.size(); ++i) {
+        // Behind a read of the same file asked for first: two answers of one
+        // lane would take each other's request, and the item's fill be lost.
+        const FilePathString& path = onDemandScans_[i].mediaFile.path();
+        if (mediaFileScanQueue_ && mediaFileScanQueue_->isAskedForFirst(path))
+            continue;
         if (!isFileStillChanging(onDemandScans_[i]))
             return onDemandScans_.takeAt(i);
     }

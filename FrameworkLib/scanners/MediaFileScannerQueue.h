@@ -32,6 +32,7 @@ public:
     {
         return requests_.contains(path) || firstRequests_.contains(path);
     }
+    bool isAskedForFirst(const FilePathString& path) const { return firstRequests_.contains(path); }
     // The request in turn of the path, else the one asked for first.
     MediaFileScanRequest request(const FilePathString& path) const;
     // The result of a canceled scan is dropped (an on-demand scan that fails
