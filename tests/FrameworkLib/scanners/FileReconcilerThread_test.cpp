@@ -612,6 +612,54 @@ TEST_F(FileReconcilerThreadTest, AFileWaitedForWhileItsFillIsReadIsFilledAndAnsw
     }
 }
 
+// The file changes after its fill has been read but before that read is
+// answered: the catalog ends with the new content, not the old read's.
+TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads
+    {
+        std::atomic<bool> open{false};
+        std::atomic<int> done{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    struct GateOpener
+    {
+        std::shared_ptr<Reads> reads;
+        ~GateOpener() { reads->open = true; }
+    } opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        const bool read = hashReader(vmi);
+        ++reads->done;
+        while (!reads->open.load())
+            QThread::msleep(1);
+        return read;
+    });
+    QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
+                     [this](ReconcileRequest req) {
+                         QMutexLocker locker(&reconciledLock);
+                         reconciled << req;
+                     }, Qt::DirectConnection);
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change); }, 20000));
+    reads->open = true;
+
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->done.load() << " reads";
+    EXPECT_TRUE(settle());
+}
+
 } // namespace
 
 // The program's own metadata reader over more files than are read at once,
