@@ -62,6 +62,12 @@ void FileReconcilerThread::enqueueScan(MediaFileScanRequest req)
         return;
     }
     const FilePathString path = req.mediaFile.path();
+    // A change seen while the file is read may have come after the read:
+    // the file is read again once that read is answered.
+    if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(path) && req.resolution != MediaFileScanRequest::Fill) {
+        fileIntoPending(req);
+        return;
+    }
     if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(path)) {
         LogToConsole(QStringLiteral("FileReconcilerThread::enqueueScan: file %1 is already in scanning for filling. "
                                     "New resolution: %2. Old resolution: %3.")
@@ -180,6 +186,9 @@ bool FileReconcilerThread::isFileStillChanging(MediaFileScanRequest& req) const
 
 bool FileReconcilerThread::isScanAllowed(MediaFileScanRequest& req) const
 {
+    // One read of a file at a time: answers are matched to requests by path.
+    if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(req.mediaFile.path()))
+        return false;
     const LockReconcileRequest lock(pathLocker_.lockingRequest(req.mediaFile.path().folder(), false));
     if (!lock.isNull() && !lock.canScan())
         return false;
@@ -203,6 +212,11 @@ MediaFileScanRequest FileReconcilerThread::takeAllowedFrom(PendingScans::iterato
 MediaFileScanRequest FileReconcilerThread::takeNextHotScan()
 {
     for (int i = 0; i < onDemandScans_.size(); ++i) {
+        // Behind a read of the same file asked for first: two answers of one
+        // lane would take each other's request, and the item's fill be lost.
+        const FilePathString& path = onDemandScans_[i].mediaFile.path();
+        if (mediaFileScanQueue_ && mediaFileScanQueue_->isAskedForFirst(path))
+            continue;
         if (!isFileStillChanging(onDemandScans_[i]))
             return onDemandScans_.takeAt(i);
     }

@@ -21,7 +21,7 @@ bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request, bool fi
 {
     if (request.isEmpty())
         return false;
-    requests_.insert(request.mediaFile.path(), request);
+    (first ? firstRequests_ : requests_).insert(request.mediaFile.path(), request);
     if (first)
         emit scanMediaFileFirst(request.mediaFile, request.itemId);
     else
@@ -29,16 +29,30 @@ bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request, bool fi
     return true;
 }
 
+MediaFileScanRequest MediaFileScannerQueue::request(const FilePathString& path) const
+{
+    return requests_.contains(path) ? requests_.value(path) : firstRequests_.value(path);
+}
+
 void MediaFileScannerQueue::markCanceled(const FilePathString& path)
 {
-    auto it = requests_.find(path);
-    if (it != requests_.end())
-        it->canceled = true;
+    for (Requests* lane : {&requests_, &firstRequests_}) {
+        auto it = lane->find(path);
+        if (it != lane->end())
+            it->canceled = true;
+    }
 }
 
 void MediaFileScannerQueue::removeAllUnder(const FolderString& folder, const FolderStringList& excluded)
 {
-    for (auto it = requests_.begin(); it != requests_.end();) {
+    removeAllUnder(requests_, folder, excluded);
+    removeAllUnder(firstRequests_, folder, excluded);
+}
+
+void MediaFileScannerQueue::removeAllUnder(Requests& requests, const FolderString& folder,
+                                           const FolderStringList& excluded)
+{
+    for (auto it = requests.begin(); it != requests.end();) {
         const QString& fileFolder = it.key().folder();
         bool drop = folder.contains(fileFolder);
         for (const FolderString& kept : excluded) {
@@ -46,7 +60,7 @@ void MediaFileScannerQueue::removeAllUnder(const FolderString& folder, const Fol
                 drop = false;
         }
         if (drop)
-            it = requests_.erase(it);
+            it = requests.erase(it);
         else
             ++it;
     }
@@ -54,7 +68,7 @@ void MediaFileScannerQueue::removeAllUnder(const FolderString& folder, const Fol
 
 MediaFileScanRequest MediaFileScannerQueue::take(const FilePathString& path)
 {
-    return requests_.take(path);
+    return requests_.contains(path) ? requests_.take(path) : firstRequests_.take(path);
 }
 
 void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
@@ -85,31 +99,31 @@ void MediaFileScannerQueue::takeFirstAnswers()
     }
     for (const Answer& answer : answers) {
         if (answer.failure < 0)
-            answerScanned(answer.mf, answer.vmi);
+            answerScanned(firstRequests_, answer.mf, answer.vmi);
         else
-            answerFailed(answer.mf, answer.failure);
+            answerFailed(firstRequests_, answer.mf, answer.failure);
     }
 }
 
 void MediaFileScannerQueue::onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi)
 {
     takeFirstAnswers();
-    answerScanned(mf, vmi);
+    answerScanned(requests_, mf, vmi);
 }
 
 void MediaFileScannerQueue::onMediaFileScanFailed(MediaFile mf, int reason)
 {
     takeFirstAnswers();
-    answerFailed(mf, reason);
+    answerFailed(requests_, mf, reason);
 }
 
-void MediaFileScannerQueue::answerScanned(const MediaFile& mf, const VirtualMediaItem& vmi)
+void MediaFileScannerQueue::answerScanned(Requests& lane, const MediaFile& mf, const VirtualMediaItem& vmi)
 {
     bool success = false;
-    if (!requests_.contains(mf.path())) {
+    if (!lane.contains(mf.path())) {
         emit mediaFileNotInQueue(mf);
     } else {
-        const MediaFileScanRequest request = take(mf.path());
+        const MediaFileScanRequest request = lane.take(mf.path());
         if (!request.canceled) {
             switch (request.resolution) {
             case MediaFileScanRequest::Fill:
@@ -134,12 +148,12 @@ void MediaFileScannerQueue::answerScanned(const MediaFile& mf, const VirtualMedi
     emit mediaFileScanFinished(mf, success);
 }
 
-void MediaFileScannerQueue::answerFailed(const MediaFile& mf, int reason)
+void MediaFileScannerQueue::answerFailed(Requests& lane, const MediaFile& mf, int reason)
 {
-    if (!requests_.contains(mf.path())) {
+    if (!lane.contains(mf.path())) {
         emit mediaFileNotInQueue(mf);
     } else {
-        const MediaFileScanRequest request = take(mf.path());
+        const MediaFileScanRequest request = lane.take(mf.path());
         if (request.resolution == MediaFileScanRequest::OnDemand) {
             emit ondemandScanFinished(mf, VirtualMediaItem(), false);
         } else if (!request.canceled) {

@@ -23,21 +23,26 @@ public:
     explicit MediaFileScannerQueue(QObject* parent = nullptr);
 
     // Stores the request under its file's path (replacing a request of the
-    // same path) and emits scanMediaFile, or scanMediaFileFirst for a file
+    // same path in the same lane) and emits scanMediaFile, or scanMediaFileFirst for a file
     // the user waits for; false, and nothing else, for the empty request.
     bool enqueue(const MediaFileScanRequest& request, bool first = false);
-    bool isEmpty() const { return requests_.isEmpty(); }
-    int size() const { return requests_.size(); }
-    bool contains(const FilePathString& path) const { return requests_.contains(path); }
-    MediaFileScanRequest request(const FilePathString& path) const { return requests_.value(path); }
+    bool isEmpty() const { return requests_.isEmpty() && firstRequests_.isEmpty(); }
+    int size() const { return requests_.size() + firstRequests_.size(); }
+    bool contains(const FilePathString& path) const
+    {
+        return requests_.contains(path) || firstRequests_.contains(path);
+    }
+    bool isAskedForFirst(const FilePathString& path) const { return firstRequests_.contains(path); }
+    // The request in turn of the path, else the one asked for first.
+    MediaFileScanRequest request(const FilePathString& path) const;
     // The result of a canceled scan is dropped (an on-demand scan that fails
     // still reports).
     void markCanceled(const FilePathString& path);
     // Drops, without a signal, every request whose folder lies under `folder`
     // and under none of `excluded`; a later answer for it is "not in queue".
     void removeAllUnder(const FolderString& folder, const FolderStringList& excluded);
-    // Removes and returns the request of the path; the empty request when
-    // there is none.
+    // Removes and returns the request of the path (the one in turn before
+    // the one asked for first); the empty request when there is none.
     MediaFileScanRequest take(const FilePathString& path);
     // The answer of a read the user waits for, from any thread: taken on the
     // queue's thread before the answers still waiting in its event queue. A
@@ -70,11 +75,18 @@ private:
         int failure = -1;
     };
 
-    void answerScanned(const MediaFile& mf, const VirtualMediaItem& vmi);
-    void answerFailed(const MediaFile& mf, int reason);
+    using Requests = QHash<FilePathString, MediaFileScanRequest>;
+
+    static void removeAllUnder(Requests& requests, const FolderString& folder, const FolderStringList& excluded);
+    void answerScanned(Requests& lane, const MediaFile& mf, const VirtualMediaItem& vmi);
+    void answerFailed(Requests& lane, const MediaFile& mf, int reason);
     void takeFirstAnswers();
 
-    QHash<FilePathString, MediaFileScanRequest> requests_;
+    // Each answer takes the request of its own lane: a file asked for first
+    // while its read in turn is in flight is read twice, and the two answers,
+    // which may come in either order, must not take each other's request.
+    Requests requests_;
+    Requests firstRequests_;
     QMutex firstAnswersMutex_;
     std::vector<Answer> firstAnswers_;
 };

@@ -384,6 +384,12 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
         LensfunCorrector vignetted;
         vignetted.InitWithProfile(v.profile.get(), 1, 35, 2.8f, 10);
         vignetted.SetUp(v.params, frame);
+        // The gain table grows for the sharp bend near the floor, within its
+        // bound of 16,384 entries.
+        EXPECT_LE(vignetted.gainTableEntriesOf(), 16384) << v.name;
+        if (std::string(v.name) == "near the floor") {
+            EXPECT_GT(vignetted.gainTableEntriesOf(), 1024);
+        }
         for (const IntRect& strip : strips) {
             const IntRect area = around(strip);
             BFImageBuffer grey(PixelOrganization(ColorModelRGB, 3, false), area, 2);
@@ -395,16 +401,27 @@ TEST(LensfunCorrector, AFullFrameStaysWithinAHundredthOfAPixelOfTheModels)
             BFImageBuffer out(grey.organization, strip, 2);
             out.maxValue = 65535;
             vignetted.Apply(grey, out);
+            // Two tiles split off the knots' grid give the same pixels.
+            BFImageBuffer tiled(grey.organization, strip, 2);
+            tiled.maxValue = 65535;
+            const int split = strip.left + (strip.right - strip.left) / 2 + 1;
+            BFImageBuffer left(tiled, IntRect(strip.left, strip.top, split, strip.bottom));
+            BFImageBuffer right(tiled, IntRect(split, strip.top, strip.right, strip.bottom));
+            vignetted.Apply(grey, left);
+            vignetted.Apply(grey, right);
             const double upp = vignetted.unitsPerPixelOf();
             for (int y = strip.top; y < strip.bottom; ++y)
                 for (int x = strip.left; x < strip.right; ++x) {
                     const double rho = std::hypot(x * upp - vignetted.centerX(), y * upp - vignetted.centerY()) /
                                        vignetted.cornerRadiusOf();
                     const double expected = v.grey / v.gain(rho * rho);
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < 3; ++c) {
+                        ASSERT_EQ(*TypedSample<uint16_t>(tiled, x, y, c), *TypedSample<uint16_t>(out, x, y, c))
+                            << v.name << " at " << x << ", " << y << " channel " << c;
                         EXPECT_NEAR(*TypedSample<uint16_t>(out, x, y, c), expected, v.tolerance)
                             << v.name << " at " << x << ", " << y << " channel " << c << ", gain knots "
                             << vignetted.gainKnotStepOf() << ", table entries " << vignetted.gainTableEntriesOf();
+                    }
                 }
         }
     }

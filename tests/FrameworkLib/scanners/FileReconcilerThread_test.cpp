@@ -555,6 +555,111 @@ QStringList catalogRowsUnder(const QString& folder)
     return rows;
 }
 
+// Somebody waits for a file whose fill is being read, in turn or (in the hot
+// folder) first: the waiter hears of a read, and the catalog item is filled
+// all the same.
+TEST_F(FileReconcilerThreadTest, AFileWaitedForWhileItsFillIsReadIsFilledAndAnswered)
+{
+    for (const bool hotFolder : {false, true}) {
+        SCOPED_TRACE(hotFolder ? "in the hot folder" : "in turn");
+        const QString folder = root + (hotFolder ? "hot/" : "plain/");
+        const QString path = folder + "a.jpg";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(makeTestJpeg(path, "blue"));
+
+        // The reads of the file wait at the gate; the test sees them come.
+        struct Reads
+        {
+            std::atomic<bool> open{false};
+            std::atomic<int> entered{0};
+            std::atomic<bool> answered{false};
+        };
+        const auto reads = std::make_shared<Reads>();
+        struct GateOpener
+        {
+            std::shared_ptr<Reads> reads;
+            ~GateOpener() { reads->open = true; }
+        } opener{reads};
+        reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+            ++reads->entered;
+            while (!reads->open.load())
+                QThread::msleep(1);
+            return hashReader(vmi);
+        });
+        QObject::connect(reconciler.get(), &FileReconcilerThread::ondemandScanFinished, reconciler.get(),
+                         [reads, path](MediaFile mf, VirtualMediaItem, bool ok) {
+                             if (ok && mf.path().toString() == path)
+                                 reads->answered = true;
+                         }, Qt::DirectConnection);
+        reconciler->start();
+        if (hotFolder) {
+            QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                                      Q_ARG(FolderString, FolderString(folder)));
+        }
+        reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, folder));
+        ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1; }, 20000));
+
+        reconciler->scanOnDemand(FilePathString(path));
+        // A second read, where one starts while the fill waits, has had its
+        // chance to reach the gate (its file must first stand still a second).
+        waitFor([&] { return reads->entered.load() >= 2; }, 3000);
+        reads->open = true;
+
+        EXPECT_TRUE(waitFor([&] { return filled(path) && reads->answered.load(); }, 20000))
+            << "filled " << filled(path) << " answered " << reads->answered.load();
+        EXPECT_TRUE(settle());
+        stop();
+    }
+}
+
+// The file changes after its fill has been read but before that read is
+// answered: the catalog ends with the new content, not the old read's.
+TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads
+    {
+        std::atomic<bool> open{false};
+        std::atomic<int> done{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    struct GateOpener
+    {
+        std::shared_ptr<Reads> reads;
+        ~GateOpener() { reads->open = true; }
+    } opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        const bool read = hashReader(vmi);
+        ++reads->done;
+        while (!reads->open.load())
+            QThread::msleep(1);
+        return read;
+    });
+    QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
+                     [this](ReconcileRequest req) {
+                         QMutexLocker locker(&reconciledLock);
+                         reconciled << req;
+                     }, Qt::DirectConnection);
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change); }, 20000));
+    reads->open = true;
+
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->done.load() << " reads";
+    EXPECT_TRUE(settle());
+}
+
 } // namespace
 
 // The program's own metadata reader over more files than are read at once,

@@ -112,6 +112,55 @@ TEST_F(MediaFileScannerQueueTest, AnAnswerTheUserWaitsForOvertakesTheAnswersAlre
     EXPECT_TRUE(queue.isEmpty());
 }
 
+// Somebody waits for a file whose read in turn is already in flight: the
+// file is read twice, and each answer, in either order, serves its own
+// request; the fill of the catalog item is not lost to the waiter.
+TEST_F(MediaFileScannerQueueTest, AFileAskedForFirstWhileInFlightKeepsBothRequests)
+{
+    const MediaFileScanRequest fill = requestFor("/p/", "a.jpg", MediaFileScanRequest::Fill);
+    const MediaFileScanRequest waited = requestFor("/p/", "a.jpg", MediaFileScanRequest::OnDemand);
+    struct Case {
+        bool firstAnswersFirst;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {true, {"ondemand:true", "finished:true", "fill", "finished:true"}},
+        {false, {"fill", "finished:true", "ondemand:true", "finished:true"}},
+    };
+    for (const Case& c : cases) {
+        MediaFileScannerQueue queue;
+        SignalLog log(queue);
+        ASSERT_TRUE(queue.enqueue(fill));
+        ASSERT_TRUE(queue.enqueue(waited, true));
+        EXPECT_EQ(queue.size(), 2);
+        EXPECT_EQ(queue.request(fill.mediaFile.path()).resolution, MediaFileScanRequest::Fill);
+        if (c.firstAnswersFirst) {
+            queue.answerFirst(waited.mediaFile, VirtualMediaItem(), -1);
+            queue.onMediaFileScanned(fill.mediaFile, VirtualMediaItem());
+        } else {
+            queue.onMediaFileScanned(fill.mediaFile, VirtualMediaItem());
+            queue.answerFirst(waited.mediaFile, VirtualMediaItem(), -1);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(log.names, c.expected) << "first answers first " << c.firstAnswersFirst;
+        EXPECT_TRUE(queue.isEmpty());
+    }
+
+    // Cancel and removal reach both lanes.
+    MediaFileScannerQueue queue;
+    SignalLog log(queue);
+    queue.enqueue(fill);
+    queue.enqueue(requestFor("/p/", "a.jpg", MediaFileScanRequest::Rescan), true);
+    queue.markCanceled(fill.mediaFile.path());
+    queue.answerFirst(fill.mediaFile, VirtualMediaItem(), -1);
+    queue.onMediaFileScanned(fill.mediaFile, VirtualMediaItem());
+    EXPECT_EQ(log.names, QStringList({"finished:false", "finished:false"}));
+    queue.enqueue(fill);
+    queue.enqueue(waited, true);
+    queue.removeAllUnder(FolderString("/p/"), {});
+    EXPECT_TRUE(queue.isEmpty());
+}
+
 TEST_F(MediaFileScannerQueueTest, ResultsAreRoutedByResolutionOutcomeAndCancel)
 {
     struct Case {
