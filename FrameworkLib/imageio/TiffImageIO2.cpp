@@ -48,7 +48,7 @@ constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
 constexpr int64_t kStripTargetBytes = 2097152;
 // Rows of an uncompressed image handed to the file at a time; an abort is
 // asked for between them.
-constexpr int64_t kUncompressedPieceBytes = 8388608;
+constexpr int64_t kUncompressedChunkBytes = 8388608;
 // Above this many bytes of samples the classic format's 32-bit offsets may not
 // reach the end of the file.
 constexpr int64_t kBigTiffThreshold = int64_t(3) * 1024 * 1024 * 1024;
@@ -203,25 +203,25 @@ bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes
     return true;
 }
 
-enum class PieceWrite { Written, Failed, Aborted };
+enum class ChunkWrite { Written, Failed, Aborted };
 
 // An uncompressed image goes into its one strip a few megabytes of rows at a
 // time, straight from the buffer when its rows are packed at the file's
 // sample range, else through a scaled or packed copy of those rows: no
 // second copy of the whole image in libtiff's strip buffer. The file is in
 // this machine's byte order, so the samples are taken as they are.
-PieceWrite writeUncompressedStrip(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, bool rescale, double factor,
+ChunkWrite writeUncompressedStrip(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, bool rescale, double factor,
                                   AbortTester* abortTester)
 {
     const uint32_t length = uint32_t(image.Height());
     const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
     const bool staging = rescale || image.rowStride != rowBytes;
-    const uint32_t pieceRows = uint32_t(std::clamp<int64_t>(kUncompressedPieceBytes / rowBytes, 1, length));
-    std::vector<unsigned char> staged(staging ? size_t(pieceRows) * size_t(rowBytes) : 0);
-    for (uint32_t first = 0; first < length; first += pieceRows) {
+    const uint32_t chunkRows = uint32_t(std::clamp<int64_t>(kUncompressedChunkBytes / rowBytes, 1, length));
+    std::vector<unsigned char> staged(staging ? size_t(chunkRows) * size_t(rowBytes) : 0);
+    for (uint32_t first = 0; first < length; first += chunkRows) {
         if (abortTester && abortTester->AbortRequested())
-            return PieceWrite::Aborted;
-        const uint32_t rows = std::min(pieceRows, length - first);
+            return ChunkWrite::Aborted;
+        const uint32_t rows = std::min(chunkRows, length - first);
         for (uint32_t r = 0; staging && r < rows; ++r) {
             const unsigned char* source = base + int64_t(first + r) * image.rowStride;
             unsigned char* target = staged.data() + size_t(r) * size_t(rowBytes);
@@ -234,11 +234,11 @@ PieceWrite writeUncompressedStrip(TIFF* tif, const BFImageBuffer& image, int64_t
                 std::memcpy(target, source, size_t(rowBytes));
         }
         // libtiff only reads the bytes of a raw strip.
-        auto* piece = const_cast<unsigned char*>(staging ? staged.data() : base + int64_t(first) * image.rowStride);
-        if (TIFFWriteRawStrip(tif, 0, piece, tmsize_t(rows) * tmsize_t(rowBytes)) < 0)
-            return PieceWrite::Failed;
+        auto* chunk = const_cast<unsigned char*>(staging ? staged.data() : base + int64_t(first) * image.rowStride);
+        if (TIFFWriteRawStrip(tif, 0, chunk, tmsize_t(rows) * tmsize_t(rowBytes)) < 0)
+            return ChunkWrite::Failed;
     }
-    return PieceWrite::Written;
+    return ChunkWrite::Written;
 }
 }  // namespace
 
@@ -823,16 +823,16 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     }
     const bool uncompressed = compression == COMPRESSION_NONE;
     if (uncompressed) {
-        PieceWrite written = PieceWrite::Failed;
+        ChunkWrite written = ChunkWrite::Failed;
         try {
             written = writeUncompressedStrip(tif, *image, rowBytes, rescale, factor, abortTester);
         } catch (const std::bad_alloc&) {
         }
-        if (written == PieceWrite::Aborted) {
+        if (written == ChunkWrite::Aborted) {
             result.set(GenericResultCode::Aborted);
             return result;
         }
-        if (written == PieceWrite::Failed) {
+        if (written == ChunkWrite::Failed) {
             result.fail(WriteImageFailReason::Encoder);
             return result;
         }
