@@ -48,54 +48,67 @@ QString outputPath()
     return dir.filePath(QStringLiteral("bench.tif"));
 }
 
-void BM_TiffImageIO2Write(benchmark::State& state, const char* compression)
+bool ourWrite(const BFImageBufferPtr& image, const ImageSaveOptions& options)
 {
-    const BFImageBufferPtr& image = sourceImage();
-    ImageSaveOptions options;
-    options.tiffCompression = QString::fromLatin1(compression);
-    for (auto _ : state) {
-        const WriteImageResult result =
-            TiffImageIO2::writeTiffFile(image, outputPath(), QString(), nullptr, options, nullptr);
-        if (!result.Succeeded())
-            state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 6);
+    return TiffImageIO2::writeTiffFile(image, outputPath(), QString(), nullptr, options, nullptr).Succeeded();
 }
 
 // durable: the file is synced to the disk once written, as the program does
 // before a photograph takes its final name (a crash then never leaves a
 // truncated file under that name).
+bool libtiffWrite(const BFImageBufferPtr& image, uint16_t compression, bool durable)
+{
+    const QByteArray path = QFile::encodeName(outputPath());
+    TIFF* tif = TIFFOpen(path.constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 TiffImageIO2::rowsPerStrip(compression, int64_t(kWidth) * 6, uint32_t(kHeight)));
+    auto* base = static_cast<unsigned char*>(image->data);
+    bool ok = true;
+    for (int y = 0; y < kHeight && ok; ++y)
+        ok = TIFFWriteScanline(tif, base + int64_t(y) * image->rowStride, uint32_t(y), 0) >= 0;
+    TIFFClose(tif);
+    if (ok && durable) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok;
+}
+
+// Each side writes once untimed first: the first write of a file this size
+// in a process is several times slower (its page cache memory is found and
+// cleared), which would fall on whichever side runs first.
+void BM_TiffImageIO2Write(benchmark::State& state, const char* compression)
+{
+    const BFImageBufferPtr& image = sourceImage();
+    ImageSaveOptions options;
+    options.tiffCompression = QString::fromLatin1(compression);
+    if (!ourWrite(image, options))
+        state.SkipWithError("write failed");
+    for (auto _ : state) {
+        if (!ourWrite(image, options))
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 6);
+}
+
 void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression, bool durable)
 {
     const BFImageBufferPtr& image = sourceImage();
-    const QByteArray path = QFile::encodeName(outputPath());
+    if (!libtiffWrite(image, compression, durable))
+        state.SkipWithError("write failed");
     for (auto _ : state) {
-        TIFF* tif = TIFFOpen(path.constData(), "w");
-        if (!tif) {
-            state.SkipWithError("open failed");
-            break;
-        }
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                     TiffImageIO2::rowsPerStrip(compression, int64_t(kWidth) * 6, uint32_t(kHeight)));
-        auto* base = static_cast<unsigned char*>(image->data);
-        bool ok = true;
-        for (int y = 0; y < kHeight && ok; ++y)
-            ok = TIFFWriteScanline(tif, base + int64_t(y) * image->rowStride, uint32_t(y), 0) >= 0;
-        TIFFClose(tif);
-        if (ok && durable) {
-            const int fd = ::open(path.constData(), O_RDONLY);
-            ok = fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0)
-                ::close(fd);
-        }
-        if (!ok)
+        if (!libtiffWrite(image, compression, durable))
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 6);

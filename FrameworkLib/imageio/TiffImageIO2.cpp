@@ -46,6 +46,9 @@ constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
 // Raw samples per compressed strip: strips are coded in parallel, one a
 // core, so a 24 MP picture makes enough of them to keep every core busy.
 constexpr int64_t kStripTargetBytes = 2097152;
+// Rows of an uncompressed image handed to the file at a time; an abort is
+// asked for between them.
+constexpr int64_t kUncompressedChunkBytes = 8388608;
 // Above this many bytes of samples the classic format's 32-bit offsets may not
 // reach the end of the file.
 constexpr int64_t kBigTiffThreshold = int64_t(3) * 1024 * 1024 * 1024;
@@ -198,6 +201,44 @@ bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes
         std::vector<uint8_t>().swap(coded[strip]);
     }
     return true;
+}
+
+enum class ChunkWrite { Written, Failed, Aborted };
+
+// An uncompressed image goes into its one strip a few megabytes of rows at a
+// time, straight from the buffer when its rows are packed at the file's
+// sample range, else through a scaled or packed copy of those rows: no
+// second copy of the whole image in libtiff's strip buffer. The file is in
+// this machine's byte order, so the samples are taken as they are.
+ChunkWrite writeUncompressedStrip(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, bool rescale, double factor,
+                                  AbortTester* abortTester)
+{
+    const uint32_t length = uint32_t(image.Height());
+    const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
+    const bool staging = rescale || image.rowStride != rowBytes;
+    const uint32_t chunkRows = uint32_t(std::clamp<int64_t>(kUncompressedChunkBytes / rowBytes, 1, length));
+    std::vector<unsigned char> staged(staging ? size_t(chunkRows) * size_t(rowBytes) : 0);
+    for (uint32_t first = 0; first < length; first += chunkRows) {
+        if (abortTester && abortTester->AbortRequested())
+            return ChunkWrite::Aborted;
+        const uint32_t rows = std::min(chunkRows, length - first);
+        for (uint32_t r = 0; staging && r < rows; ++r) {
+            const unsigned char* source = base + int64_t(first + r) * image.rowStride;
+            unsigned char* target = staged.data() + size_t(r) * size_t(rowBytes);
+            if (rescale && image.bytesPerSample == 1)
+                scaleRow(source, target, rowBytes, factor, 255.0);
+            else if (rescale)
+                scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), rowBytes / 2,
+                         factor, 65535.0);
+            else
+                std::memcpy(target, source, size_t(rowBytes));
+        }
+        // libtiff only reads the bytes of a raw strip.
+        auto* chunk = const_cast<unsigned char*>(staging ? staged.data() : base + int64_t(first) * image.rowStride);
+        if (TIFFWriteRawStrip(tif, 0, chunk, tmsize_t(rows) * tmsize_t(rowBytes)) < 0)
+            return ChunkWrite::Failed;
+    }
+    return ChunkWrite::Written;
 }
 }  // namespace
 
@@ -780,17 +821,33 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             return result;
         }
     }
+    const bool uncompressed = compression == COMPRESSION_NONE;
+    if (uncompressed) {
+        ChunkWrite written = ChunkWrite::Failed;
+        try {
+            written = writeUncompressedStrip(tif, *image, rowBytes, rescale, factor, abortTester);
+        } catch (const std::bad_alloc&) {
+        }
+        if (written == ChunkWrite::Aborted) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
+        if (written == ChunkWrite::Failed) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
+    }
     // Other codecs get rows, through a copy: libtiff may change the data it
     // is given.
+    const bool byRows = !deflating && !uncompressed;
     std::vector<unsigned char> row;
     try {
-        row.resize(deflating ? 0 : size_t(rowBytes));
+        row.resize(byRows ? size_t(rowBytes) : 0);
     } catch (const std::bad_alloc&) {
         return result;
     }
-    const int64_t flushEvery = std::max<int64_t>(1, width == 0 ? 1000 : 100000000 / int64_t(width));
     const unsigned char* base = static_cast<const unsigned char*>(image->Values(0));
-    for (uint32_t y = 0; !deflating && y < length; ++y) {
+    for (uint32_t y = 0; byRows && y < length; ++y) {
         const unsigned char* source = base + int64_t(y) * image->rowStride;
         if (rescale && bytesPerSample == 1)
             scaleRow(source, row.data(), rowBytes, factor, 255.0);
@@ -803,8 +860,6 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             result.fail(WriteImageFailReason::Encoder);
             return result;
         }
-        if (compression == COMPRESSION_NONE && y > 0 && int64_t(y) % flushEvery == 0)
-            TIFFFlushData(tif);
         if (abortTester && y % 100 == 0 && abortTester->AbortRequested()) {
             result.set(GenericResultCode::Aborted);
             return result;

@@ -335,7 +335,10 @@ void FileReconcilerThread::extract()
         auto it = pendingFolders_.lowerBound(hot);
         hotFolderWaits = it != pendingFolders_.end() && hot.contains(it.key());
     }
-    if (hotFolderWaits)
+    // Before the catalog is there no waiting folder can move on, hot or not.
+    if (!poolExists())
+        setThrottle(kCatalogWaitStepMs);
+    else if (hotFolderWaits)
         setThrottle(0);
     else if (initialOverdrive_)
         setThrottle(1);

@@ -70,6 +70,8 @@ public:
     // time n steps after it failed.
     static constexpr int kMaxRetries = 3;
     static constexpr int kRetryStepMs = 500;
+    // How often requests waiting for the catalog look whether it is there.
+    static constexpr int kCatalogWaitStepMs = 100;
     // How long a blocking lock call from another thread waits.
     static constexpr int kBlockingCallTimeoutMs = 30000;
     // The initial overdrive ends this long after the last fill.

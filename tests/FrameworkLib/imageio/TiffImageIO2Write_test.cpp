@@ -27,7 +27,11 @@ namespace
 class WrittenTiff
 {
 public:
-    explicit WrittenTiff(const QString& path) : m_tiff(TIFFOpen(QFile::encodeName(path).constData(), "r")) {}
+    // mode "rc": the strips as stored, not cut into smaller ones for reading.
+    explicit WrittenTiff(const QString& path, const char* mode = "r")
+        : m_tiff(TIFFOpen(QFile::encodeName(path).constData(), mode))
+    {
+    }
     ~WrittenTiff()
     {
         if (m_tiff)
@@ -236,6 +240,49 @@ TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
                 ASSERT_EQ(std::memcmp(strip.data() + r * rowBytes, expected, rowBytes), 0)
                     << "row " << s * stripRows + r;
             }
+        }
+    }
+}
+
+// An uncompressed image of many megabytes is one strip holding every row in
+// order, from packed rows, padded rows and 16-bit samples scaled to full scale.
+TEST_F(TiffWriterTest, LargeUncompressedImageIsOneStripOfEveryRow)
+{
+    struct Case
+    {
+        int bytesPerSample;
+        int width;
+        int maxValue;
+        bool packed;
+    };
+    const int height = 1500;
+    for (const Case& c : {Case{1, 4000, 0, true}, Case{1, 3999, 0, false}, Case{2, 4000, 65535, true},
+                          Case{2, 4000, 32768, true}}) {
+        SCOPED_TRACE(testing::Message() << c.bytesPerSample << " bytes, " << c.width << " wide, max " << c.maxValue);
+        const BFImageBufferPtr image = patternImage(3, false, c.bytesPerSample, c.width, height);
+        if (c.maxValue)
+            image->maxValue = c.maxValue;
+        const size_t rowBytes = size_t(c.width) * 3 * size_t(c.bytesPerSample);
+        ASSERT_EQ(size_t(image->rowStride) == rowBytes, c.packed);
+        const QString path = file("large.tif");
+        ASSERT_TRUE(write(image, path, "NONE").Succeeded());
+        WrittenTiff tiff(path, "rc");
+        ASSERT_TRUE(tiff.isOpen());
+        EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_NONE);
+        EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), uint32_t(height));
+        ASSERT_EQ(TIFFNumberOfStrips(tiff.tiff()), 1u);
+        std::vector<unsigned char> strip(rowBytes * height);
+        ASSERT_EQ(TIFFReadRawStrip(tiff.tiff(), 0, strip.data(), tmsize_t(strip.size())), tmsize_t(strip.size()));
+        std::vector<uint16_t> scaled(size_t(c.width) * 3);
+        for (int y = 0; y < height; ++y) {
+            const auto* expected = static_cast<const unsigned char*>(image->Values(0)) + y * image->rowStride;
+            if (c.maxValue == 32768) {
+                const auto* samples = reinterpret_cast<const uint16_t*>(expected);
+                for (size_t i = 0; i < scaled.size(); ++i)
+                    scaled[i] = uint16_t(std::min(65535.0, samples[i] * 65535.0 / 32768.0 + 0.5));
+                expected = reinterpret_cast<const unsigned char*>(scaled.data());
+            }
+            ASSERT_EQ(std::memcmp(strip.data() + y * rowBytes, expected, rowBytes), 0) << "row " << y;
         }
     }
 }
