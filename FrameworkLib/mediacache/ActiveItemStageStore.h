@@ -33,7 +33,7 @@ public:
     struct Limits
     {
         std::function<uint64_t()> laneLimit;  // bytes of the active-item lane
-        std::function<uint64_t()> capacity;   // the whole cache's budget
+        std::function<uint64_t()> capacity;   // the whole cache's budget, as the pruner holds it
         std::function<bool()> brushActive;    // the in-preview brush is in use
     };
 

@@ -14,7 +14,9 @@ MediaCacheActiveItems::MediaCacheActiveItems(MediaCache& cache)
     : m_cache(cache),
       m_store(cache.activeItemLane(),
               {[&cache] { return uint64_t(cache.maxActiveItemCacheSize()); },
-               [&cache] { return cache.laneCapacity(); },
+               // The pruner's mark, not the lanes' capacity: results above it
+               // would launch a pass on every store that drops the other lanes.
+               [&cache] { return cache.pruneCapacity(); },
                [] { return brushToolActive(); }})
 {
 }

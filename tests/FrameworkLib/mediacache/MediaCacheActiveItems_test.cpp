@@ -4,6 +4,8 @@
 #include "MediaCacheActiveItems.h"
 #include "MediaCacheInterface.h"
 
+#include <algorithm>
+
 namespace {
 
 // The render framework's active item cache reaching a media cache installed
@@ -87,6 +89,33 @@ TEST_F(MediaCacheActiveItemsTest, RawRereadsUseTheSourceLoading)
                                               MediaCacheRequest::FullResPreview, aborted, abort.get(), false,
                                               PixelOrganization(), 255, false);
     EXPECT_FALSE(aborted);
+}
+
+TEST_F(MediaCacheActiveItemsTest, BrushResultsStayBelowWhereThePrunerStarts)
+{
+    // While the brush paints, the item's results may take the whole budget,
+    // but no more than the pruner holds the lanes to: above that, every
+    // store in any lane would launch a pass that drops the other lanes.
+    constexpr int64_t MB = 1048576;
+    cache->setRamCacheBytes(8 * MB);
+    cache->setMaxActiveItemCacheSize(MB);
+    MediaCacheActiveItems::setBrushToolActive(true);
+    struct BrushOff
+    {
+        ~BrushOff() { MediaCacheActiveItems::setBrushToolActive(false); }
+    } brushOff;
+
+    const QUuid item = QUuid::createUuid();
+    const IntRect area(0, 0, 256, 256);
+    const uint64_t size = result(256, 256, 0)->image->bufferSize;
+    uint64_t largest = 0;
+    for (uint64_t stored = 0; stored < 2 * cache->laneCapacity(); stored += size) {
+        cache->activeItems().storeActiveItemResult(item, result(256, 256, 1), area,
+                                                   QStringLiteral("Stage%1").arg(stored / size), false);
+        largest = std::max<uint64_t>(largest, cache->activeItemLane().totalSize());
+    }
+    EXPECT_GT(largest, uint64_t(MB)) << "the brush lifts the lane's own limit";
+    EXPECT_LE(largest, cache->pruneCapacity());
 }
 
 }  // namespace
