@@ -81,6 +81,11 @@ TEST(MaskedImageIo, TheFileOfAReadInMemoryStandsInOnlyWhenItIsTheSame)
     // No mask for the file's packet: the bytes read had none there.
     EXPECT_FALSE(MaskedImageIo::forFileRead(path, size, {}).get());
     EXPECT_FALSE(MaskedImageIo::forFileRead(dir.filePath("missing.jpg"), size, masks).get());
+    // Nor is the file itself taken when its masks miss its packet: it was
+    // rewritten, or cut shorter than where they fall, since it was checked.
+    EXPECT_TRUE(MaskedImageIo::forFile(path, masks).get());
+    EXPECT_FALSE(MaskedImageIo::forFile(path, {}).get());
+    EXPECT_FALSE(MaskedImageIo::forFile(path, { { jpeg.size(), "x" } }).get());
 }
 
 // Another program cutting the mapped file shorter leaves zeros past its new
