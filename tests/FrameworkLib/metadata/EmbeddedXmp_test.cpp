@@ -513,6 +513,46 @@ TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
     EXPECT_TRUE(notes.xmpLeftOut.isEmpty());
 }
 
+// A box's size takes any of its forms: 32 bits, 1 for 64 bits after the
+// type, 0 for the rest of the file or of the box around it. A packet over a
+// bound is refused in each, within boxes too, and the mask hides it.
+TEST(EmbeddedXmp, APacketIsFoundInBoxesOfEverySizeForm)
+{
+    const QByteArray names = distinctNames(5001);
+    const auto box = [](const QByteArray& type, const QByteArray& body) {
+        return bigEndian(quint32(8 + body.size())) + type + body;
+    };
+    const auto largeBox = [](const QByteArray& type, const QByteArray& body) {
+        return bigEndian(1) + type + bigEndian(0) + bigEndian(quint32(16 + body.size())) + body;
+    };
+    const auto toEndBox = [](const QByteArray& type, const QByteArray& body) { return bigEndian(0) + type + body; };
+    const QByteArray ftyp = box("ftyp", "heic" + QByteArray(4, '\0') + "mif1heic");
+    const QByteArray jp2 = QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12) + box("ftyp", "jp2 " + QByteArray(4, '\0') + "jp2 ");
+    const QByteArray uuidBody = kXmpUuid + names;
+    const QByteArray version(4, '\0');
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        { "large uuid", ftyp + largeBox("uuid", uuidBody) + box("free", "") },
+        { "uuid to the end", ftyp + box("free", "") + toEndBox("uuid", uuidBody) },
+        { "large xml", ftyp + largeBox("xml ", names) },
+        { "xml to the end of its meta", ftyp + box("meta", version + box("hdlr", QByteArray(24, '\0')) +
+                                                             toEndBox("xml ", names)) + box("free", "") },
+        { "xml in a large meta", ftyp + largeBox("meta", version + box("xml ", names)) },
+        { "uuid in a large moov", ftyp + largeBox("moov", box("uuid", uuidBody)) },
+        { "jp2 large uuid", jp2 + largeBox("uuid", uuidBody) },
+        { "jp2 uuid to the end", jp2 + toEndBox("uuid", uuidBody) },
+    };
+    for (const auto& [name, file] : cases) {
+        const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(data, file.size());
+        ASSERT_EQ(check.masks.size(), 1) << name;
+        QByteArray masked = file;
+        EmbeddedXmp::apply(check.masks, masked);
+        QBuffer buffer(&masked);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(EmbeddedXmp::check(buffer).refused()) << name;
+    }
+}
+
 // Cut-off and made-up containers let the check pass: Exiv2 then says what
 // it makes of them.
 TEST(EmbeddedXmp, DamagedContainersAreLetThrough)
