@@ -357,9 +357,20 @@ bool EmbeddedXmpChecker::inflateProfile(const QByteArray& stream, qint64 maskAt,
     }
     qint64 length = 0;
     const int textAt = rawProfileLength(head, kLargestPacket, length);
-    // A head that is no profile's gives Exiv2 no packet.
-    if (textAt < 0 || textAt >= head.size())
+    // A name line longer than the head leaves the length unknown: the text is
+    // read whole, as far as any profile's goes.
+    if (textAt < 0 || textAt >= head.size()) {
+        switch (BoundedDecompressor::inflateUpTo(stream.constData(), stream.size(), int(kLargestProfileText), &text)) {
+        case BoundedDecompressor::Inflated::Whole:
+            return true;
+        case BoundedDecompressor::Inflated::TooLarge:
+            refuseLarge(maskAt, mask);
+            return false;
+        case BoundedDecompressor::Inflated::Damaged:
+            break;
+        }
         return false;
+    }
     if (length > kLargestPacket) {
         refuseLarge(maskAt, mask);
         return false;

@@ -491,6 +491,30 @@ TEST_F(EmbeddedXmpTest, ARawProfileIsReadOnlyAsFarAsItsLengthTakes)
     }
 }
 
+// Exiv2 reads a raw profile whose name line runs longer than a head of one
+// usually takes (here 5,000 characters): its packet is counted all the same,
+// inflated or not.
+TEST_F(EmbeddedXmpTest, ARawProfileWithALongNameLineIsCounted)
+{
+    const QByteArray text = "\nxmp" + QByteArray(5000, 'a') + rawProfile(distinctNames(5001)).mid(4);
+    const QByteArray keyword = QByteArray("Raw profile type xmp") + '\0';
+    const std::vector<std::pair<QByteArray, QByteArray>> chunks = {
+        { "zTXt", keyword + '\0' + zlibStream(text) },
+        { "iTXt", keyword + QByteArray("\x01\0\0\0", 4) + zlibStream(text) },
+        { "tEXt", keyword + text },
+    };
+    for (const auto& [type, data] : chunks) {
+        const QString path = image("long-name-" + QString::fromLatin1(type) + ".png", keywords(10), { "text" });
+        ASSERT_TRUE(writeAll(path, withChunk(readAll(path), type, data)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << type.toStdString();
+        EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << type.toStdString();
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        ASSERT_TRUE(opened) << type.toStdString();
+        EXPECT_EQ(keywordCount(*opened), 10) << type.toStdString();
+    }
+}
+
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
 // and the failure named once, with the file.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
