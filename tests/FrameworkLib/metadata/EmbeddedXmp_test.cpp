@@ -515,6 +515,31 @@ TEST_F(EmbeddedXmpTest, ARawProfileWithALongNameLineIsCounted)
     }
 }
 
+// An EPS behind a binary header (its PostScript, then a TIFF preview, at
+// the offsets the header gives) has its packet in the PostScript: one in a
+// preview placed before it is not the file's, however it looks.
+TEST_F(EmbeddedXmpTest, TheEpsPacketIsTheOneInItsPostScript)
+{
+    const QByteArray postScript = readAll(image("many.eps", distinctNames(5001)));
+    const QByteArray preview = "II*" + QByteArray(61, '\0') + "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>" +
+                               keywords(1) + "<?xpacket end='w'?>" + QByteArray(64, '\0');
+    const quint32 headerSize = 30;
+    const QByteArray header = QByteArray("\xC5\xD0\xD3\xC6", 4) + littleEndian(headerSize + quint32(preview.size())) +
+                              littleEndian(quint32(postScript.size())) + QByteArray(8, '\0') +
+                              littleEndian(headerSize) + littleEndian(quint32(preview.size())) +
+                              QByteArray("\xFF\xFF", 2);
+    const QString path = dir_.filePath("preview-first.eps");
+    ASSERT_TRUE(writeAll(path, header + preview + postScript));
+    const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+    EXPECT_EQ(check.masks.size(), 1);
+    EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << check.excess.toStdString();
+    MetaDataIO::OpenNotes notes;
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->xmpData().empty());
+    EXPECT_FALSE(notes.xmpLeftOut.isEmpty());
+}
+
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
 // and the failure named once, with the file.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
