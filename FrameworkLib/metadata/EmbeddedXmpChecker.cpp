@@ -270,8 +270,8 @@ void EmbeddedXmpChecker::tiff(qint64 base)
         const qint64 size = qint64(count) * typeSize(type);
         // A count of none leaves Exiv2 an empty packet.
         const QByteArray none(4, '\0');
+        // Exiv2 takes the last of them: each is counted.
         countStored(size <= 4 ? entry + 8 : base + qint64(offset), size, entry + 4, none);
-        return;
     }
 }
 

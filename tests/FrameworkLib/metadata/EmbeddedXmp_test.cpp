@@ -9,6 +9,7 @@
 #include "MetaDataIO.h"
 #include "RawTestFiles.h"
 #include "XMPLibInitContainer.h"
+#include "XmpPropertyCount.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -538,6 +539,59 @@ TEST_F(EmbeddedXmpTest, TheEpsPacketIsTheOneInItsPostScript)
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->xmpData().empty());
     EXPECT_FALSE(notes.xmpLeftOut.isEmpty());
+}
+
+// A one-pixel grey TIFF whose first directory has a tag 700 for each packet,
+// in order, the packets after the pixel.
+QByteArray tiffWithPackets(const QVector<QByteArray>& packets)
+{
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return littleEndian(quint32(tag) | quint32(type) << 16) + littleEndian(count) + littleEndian(value);
+    };
+    const int entries = 8 + packets.size();
+    quint32 at = 8 + 2 + 12 * entries + 4;
+    const quint32 pixel = at++;
+    QByteArray directory = entry(256, 3, 1, 1) + entry(257, 3, 1, 1) + entry(258, 3, 1, 8) + entry(259, 3, 1, 1) +
+                           entry(262, 3, 1, 1) + entry(273, 4, 1, pixel) + entry(277, 3, 1, 1) + entry(279, 4, 1, 1);
+    QByteArray data = "\x80";
+    for (const QByteArray& packet : packets) {
+        directory += entry(700, 1, quint32(packet.size()), at);
+        data += packet;
+        at += quint32(packet.size());
+    }
+    return QByteArray("II*\0", 4) + littleEndian(8) + char(entries) + '\0' + directory + littleEndian(0) + data;
+}
+
+// Exiv2 reads the last of a directory's tags 700: each is counted, and one
+// over a bound is left out wherever it stands.
+TEST_F(EmbeddedXmpTest, EveryTag700OfADirectoryIsCounted)
+{
+    const QByteArray small = keywords(1);
+    const QByteArray many = distinctNames(5001);
+    const std::vector<std::pair<const char*, QVector<QByteArray>>> cases = {
+        { "refused last", { small, many } },
+        { "refused first", { many, small } },
+    };
+    for (const auto& [name, packets] : cases) {
+        const QString path = dir_.filePath(QString::fromLatin1(name) + ".tif");
+        ASSERT_TRUE(writeAll(path, tiffWithPackets(packets)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << name;
+        EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << name;
+        MetaDataIO::OpenNotes notes;
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+        ASSERT_TRUE(opened) << name;
+        const std::string& kept = opened->xmpPacket();
+        EXPECT_TRUE(XmpPropertyCount::excess(kept.data(), kept.size()).isEmpty()) << name;
+        EXPECT_FALSE(notes.xmpLeftOut.isEmpty()) << name;
+    }
+    // The two packets within bounds, the last one read.
+    const QString both = dir_.filePath("both.tif");
+    ASSERT_TRUE(writeAll(both, tiffWithPackets({ keywords(3), small })));
+    EXPECT_FALSE(EmbeddedXmp::check(both).refused());
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(both);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(keywordCount(*opened), 1);
 }
 
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
