@@ -26,7 +26,9 @@ uintptr_t g_pageSize = 4096;
 std::once_flag g_installed;
 
 // Puts zeros in place of the rest of a guarded mapping from the faulting page
-// on: every page after it lies past the file's new end too.
+// on: every page after it lies past the file's new end too. The zeros are
+// writable, as a private mapping with bytes written over it must be: a write
+// past the end would otherwise fault again, and end the process.
 bool zeroRestOfMapping(uintptr_t address)
 {
     for (Slot& slot : g_slots) {
@@ -36,7 +38,7 @@ bool zeroRestOfMapping(uintptr_t address)
             continue;
         const uintptr_t page = address & ~(g_pageSize - 1);
         const size_t length = size_t(end - page);
-        if (::mmap(reinterpret_cast<void*>(page), length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+        if (::mmap(reinterpret_cast<void*>(page), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
             == MAP_FAILED)
             return false;
         slot.cut.store(true, std::memory_order_release);

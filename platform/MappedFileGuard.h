@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// Keeps a read-only file mapping from ending the process when another program
+// Keeps a private file mapping from ending the process when another program
 // cuts the file shorter while it is mapped. Touching a page past the file's new
 // end raises SIGBUS; for a guarded mapping the handler puts a zero page in its
 // place and notes the cut, so the read goes on over zeros and its owner throws

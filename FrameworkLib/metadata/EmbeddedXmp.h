@@ -7,14 +7,14 @@
 class QIODevice;
 
 // The XMP packets a media file carries where Exiv2 looks for them: a JPEG's
-// APP1 segments, the first directory's tag 700 of a TIFF and of the raws
+// APP1 segments, the tags 700 of the first directory of a TIFF and of the raws
 // built like one, a PNG's "XML:com.adobe.xmp" and "Raw profile type xmp"
 // text chunks, a Photoshop file's resource 0x0424, a WebP's XMP chunks, a
 // JPEG 2000 file's XMP uuid boxes, the XMP and uuid boxes of ISO media files
-// (HEIF, AVIF, CR3, JPEG XL) and the packet an EPS announces in its
-// header comments. Exiv2 parses a packet as soon as it meets it, so each is
-// counted like a sidecar first; one over a bound is hidden from Exiv2, which
-// then reads the file's Exif and IPTC alone.
+// (HEIF, AVIF, CR3, JPEG XL) and the packet an EPS announces in the header
+// comments of its PostScript. Exiv2 parses a packet as soon as it meets it,
+// so each is counted like a sidecar first; one over a bound is hidden from
+// Exiv2, which then reads the file's Exif and IPTC alone.
 class EmbeddedXmp
 {
 public:

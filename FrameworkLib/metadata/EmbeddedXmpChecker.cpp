@@ -32,6 +32,8 @@ constexpr int kDeepestBox = 16;
 // An EPS's header comments announce its packet; Exiv2 reads none without.
 const char kEpsXmpAnnouncement[] = "%ADO_ContainsXMP";
 const char kEpsHeaderEnd[] = "%%EndComments";
+// A DOS EPS's header, before the offset and length of its PostScript.
+const char kEpsBinarySignature[] = "\xC5\xD0\xD3\xC6";
 const char kPacketBegin[] = "<?xpacket begin";
 const char kPacketEnd[] = "<?xpacket end";
 // Past the end mark's attributes.
@@ -158,7 +160,7 @@ EmbeddedXmp::Check EmbeddedXmpChecker::run()
         boxes(0, m_read.size(), BoxKind::Jp2, 0);
     else if (m_read.bytes(4, 4) == "ftyp" || m_read.bytes(0, 12) == QByteArray(kJxlSignature, 12))
         boxes(0, m_read.size(), BoxKind::Media, 0);
-    else if (head.startsWith("%!PS") || head.startsWith("\xC5\xD0\xD3\xC6"))
+    else if (head.startsWith("%!PS") || head.startsWith(kEpsBinarySignature))
         eps();
     return m_check;
 }
@@ -268,8 +270,8 @@ void EmbeddedXmpChecker::tiff(qint64 base)
         const qint64 size = qint64(count) * typeSize(type);
         // A count of none leaves Exiv2 an empty packet.
         const QByteArray none(4, '\0');
+        // Exiv2 takes the last of them: each is counted.
         countStored(size <= 4 ? entry + 8 : base + qint64(offset), size, entry + 4, none);
-        return;
     }
 }
 
@@ -357,9 +359,20 @@ bool EmbeddedXmpChecker::inflateProfile(const QByteArray& stream, qint64 maskAt,
     }
     qint64 length = 0;
     const int textAt = rawProfileLength(head, kLargestPacket, length);
-    // A head that is no profile's gives Exiv2 no packet.
-    if (textAt < 0 || textAt >= head.size())
+    // A name line longer than the head leaves the length unknown: the text is
+    // read whole, as far as any profile's goes.
+    if (textAt < 0 || textAt >= head.size()) {
+        switch (BoundedDecompressor::inflateUpTo(stream.constData(), stream.size(), int(kLargestProfileText), &text)) {
+        case BoundedDecompressor::Inflated::Whole:
+            return true;
+        case BoundedDecompressor::Inflated::TooLarge:
+            refuseLarge(maskAt, mask);
+            return false;
+        case BoundedDecompressor::Inflated::Damaged:
+            break;
+        }
         return false;
+    }
     if (length > kLargestPacket) {
         refuseLarge(maskAt, mask);
         return false;
@@ -517,21 +530,33 @@ void EmbeddedXmpChecker::boxes(qint64 at, qint64 end, BoxKind kind, int depth)
 
 void EmbeddedXmpChecker::eps()
 {
-    qint64 headerEnd = m_read.indexOf(kEpsHeaderEnd, 0, m_read.size());
+    // Behind a binary header only the PostScript counts, not the previews
+    // beside it.
+    qint64 from = 0;
+    qint64 until = m_read.size();
+    if (m_read.bytes(0, 4) == QByteArray(kEpsBinarySignature, 4)) {
+        quint32 offset = 0;
+        quint32 length = 0;
+        if (!m_read.number(4, 4, true, offset) || !m_read.number(8, 4, true, length))
+            return;
+        from = offset;
+        until = qMin(until, qint64(offset) + qint64(length));
+    }
+    qint64 headerEnd = m_read.indexOf(kEpsHeaderEnd, from, until);
     if (headerEnd < 0)
-        headerEnd = m_read.size();
-    const qint64 announcement = m_read.indexOf(kEpsXmpAnnouncement, 0, headerEnd);
+        headerEnd = until;
+    const qint64 announcement = m_read.indexOf(kEpsXmpAnnouncement, from, headerEnd);
     if (announcement < 0)
         return;
-    const qint64 begin = m_read.indexOf(kPacketBegin, 0, m_read.size());
+    const qint64 begin = m_read.indexOf(kPacketBegin, from, until);
     if (begin < 0)
         return;
     // The packet ends at the first end mark after its start; without one
     // Exiv2 reads nothing of the file.
-    const qint64 endMark = m_read.indexOf(kPacketEnd, begin, m_read.size());
+    const qint64 endMark = m_read.indexOf(kPacketEnd, begin, until);
     if (endMark < 0)
         return;
-    const qint64 close = m_read.indexOf("?>", endMark, endMark + kLongestPacketTrailer);
+    const qint64 close = m_read.indexOf("?>", endMark, qMin(until, endMark + kLongestPacketTrailer));
     if (close < 0)
         return;
     // Hiding the announcement hides every packet: the first is the file's

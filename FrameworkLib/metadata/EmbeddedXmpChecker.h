@@ -60,8 +60,8 @@ private:
     void pngText(const QByteArray& chunk, const QByteArray& type, PngForm form, qint64 maskAt);
 
     // A compressed raw profile's text, inflated only as far as the length at
-    // its start says its packet takes; false when it is refused or gives
-    // Exiv2 no packet.
+    // its start says its packet takes (or any packet's, when its name line
+    // hides the length); false when it is refused or gives Exiv2 no packet.
     bool inflateProfile(const QByteArray& stream, qint64 maskAt, const QByteArray& mask, QByteArray& text);
 
     // A plain raw profile's head, read alone: true when it refuses the chunk

@@ -49,6 +49,15 @@ MaskedImageIo::~MaskedImageIo()
 
 Exiv2::BasicIo::AutoPtr MaskedImageIo::forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
 {
+    Exiv2::BasicIo::AutoPtr io = opened(path, masks);
+    // A file rewritten since it was checked has packets its masks miss.
+    if (io.get() && EmbeddedXmp::check(io->mmap(), qint64(io->size())).refused())
+        return Exiv2::BasicIo::AutoPtr();
+    return io;
+}
+
+Exiv2::BasicIo::AutoPtr MaskedImageIo::opened(const QString& path, const QVector<EmbeddedXmp::Mask>& masks)
+{
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Exiv2::BasicIo::AutoPtr();
@@ -87,7 +96,7 @@ Exiv2::BasicIo::AutoPtr MaskedImageIo::forFileRead(const QString& path, size_t s
                                                    const QVector<EmbeddedXmp::Mask>& masks)
 {
     Exiv2::BasicIo::AutoPtr io = forFile(path, masks);
-    if (!io.get() || io->size() != size || EmbeddedXmp::check(io->mmap(), qint64(size)).refused())
+    if (!io.get() || io->size() != size)
         return Exiv2::BasicIo::AutoPtr();
     return io;
 }

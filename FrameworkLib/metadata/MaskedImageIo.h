@@ -20,7 +20,9 @@ class MaskedImageIo : public Exiv2::MemIo
 public:
     ~MaskedImageIo() override;
 
-    // Null when the file cannot be opened, nor mapped or read.
+    // Null when the file cannot be opened, nor mapped or read, or when,
+    // masked, it still holds a packet over a bound (it changed since it was
+    // checked).
     static Exiv2::BasicIo::AutoPtr forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
     // The file that bytes in memory were read from, mapped in their stead:
     // null unless it has their size and, masked, holds no packet over a
@@ -46,6 +48,9 @@ private:
     };
 
     explicit MaskedImageIo(Bytes bytes);
+
+    // The file's bytes, masked, however they could be had.
+    static Exiv2::BasicIo::AutoPtr opened(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
 
     static void apply(const QVector<EmbeddedXmp::Mask>& masks, Bytes& bytes);
 

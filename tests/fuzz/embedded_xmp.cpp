@@ -1,10 +1,11 @@
 // The count of XMP packets inside images over any bytes: it never reads past
 // them, it finds the same read from a device as from memory, the masks of
-// refused packets hide every one (the masked bytes pass),
-// and the packet Exiv2 still reads from the masked file, the next one along
-// if any, keeps within the bounds.
+// refused packets hide every one (the masked bytes pass), the masked source
+// Exiv2 reads serves the masked bytes, and the packet Exiv2 still reads from
+// it, the next one along if any, keeps within the bounds.
 #include "EmbeddedXmp.h"
 #include "FuzzSupport.h"
+#include "MaskedImageIo.h"
 #include "MetaDataIO.h"
 #include "XMPLibInitContainer.h"
 #include "XmpPropertyCount.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -54,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "a masked packet is still refused\n");
         std::abort();
     }
-    const MetaDataIO::ImagePtr image =
-        OpenExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
+    const Exiv2::BasicIo::AutoPtr masked = MaskedImageIo::forBytes(data, size, check.masks);
+    if (!masked.get() || masked->size() != size || std::memcmp(masked->mmap(), bytes.constData(), size) != 0) {
+        std::fprintf(stderr, "the masked source serves other bytes\n");
+        std::abort();
+    }
+    const MetaDataIO::ImagePtr image = OpenExivFromMemory(data, long(size));
     if (!image)
         return 0;
     const std::string& kept = image->xmpPacket();

@@ -9,6 +9,7 @@
 #include "MetaDataIO.h"
 #include "RawTestFiles.h"
 #include "XMPLibInitContainer.h"
+#include "XmpPropertyCount.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -491,6 +492,108 @@ TEST_F(EmbeddedXmpTest, ARawProfileIsReadOnlyAsFarAsItsLengthTakes)
     }
 }
 
+// Exiv2 reads a raw profile whose name line runs longer than a head of one
+// usually takes (here 5,000 characters): its packet is counted all the same,
+// inflated or not.
+TEST_F(EmbeddedXmpTest, ARawProfileWithALongNameLineIsCounted)
+{
+    const QByteArray text = "\nxmp" + QByteArray(5000, 'a') + rawProfile(distinctNames(5001)).mid(4);
+    const QByteArray keyword = QByteArray("Raw profile type xmp") + '\0';
+    const std::vector<std::pair<QByteArray, QByteArray>> chunks = {
+        { "zTXt", keyword + '\0' + zlibStream(text) },
+        { "iTXt", keyword + QByteArray("\x01\0\0\0", 4) + zlibStream(text) },
+        { "tEXt", keyword + text },
+    };
+    for (const auto& [type, data] : chunks) {
+        const QString path = image("long-name-" + QString::fromLatin1(type) + ".png", keywords(10), { "text" });
+        ASSERT_TRUE(writeAll(path, withChunk(readAll(path), type, data)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << type.toStdString();
+        EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << type.toStdString();
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+        ASSERT_TRUE(opened) << type.toStdString();
+        EXPECT_EQ(keywordCount(*opened), 10) << type.toStdString();
+    }
+}
+
+// An EPS behind a binary header (its PostScript, then a TIFF preview, at
+// the offsets the header gives) has its packet in the PostScript: one in a
+// preview placed before it is not the file's, however it looks.
+TEST_F(EmbeddedXmpTest, TheEpsPacketIsTheOneInItsPostScript)
+{
+    const QByteArray postScript = readAll(image("many.eps", distinctNames(5001)));
+    const QByteArray preview = "II*" + QByteArray(61, '\0') + "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>" +
+                               keywords(1) + "<?xpacket end='w'?>" + QByteArray(64, '\0');
+    const quint32 headerSize = 30;
+    const QByteArray header = QByteArray("\xC5\xD0\xD3\xC6", 4) + littleEndian(headerSize + quint32(preview.size())) +
+                              littleEndian(quint32(postScript.size())) + QByteArray(8, '\0') +
+                              littleEndian(headerSize) + littleEndian(quint32(preview.size())) +
+                              QByteArray("\xFF\xFF", 2);
+    const QString path = dir_.filePath("preview-first.eps");
+    ASSERT_TRUE(writeAll(path, header + preview + postScript));
+    const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+    EXPECT_EQ(check.masks.size(), 1);
+    EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << check.excess.toStdString();
+    MetaDataIO::OpenNotes notes;
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->xmpData().empty());
+    EXPECT_FALSE(notes.xmpLeftOut.isEmpty());
+}
+
+// A one-pixel grey TIFF whose first directory has a tag 700 for each packet,
+// in order, the packets after the pixel.
+QByteArray tiffWithPackets(const QVector<QByteArray>& packets)
+{
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        return littleEndian(quint32(tag) | quint32(type) << 16) + littleEndian(count) + littleEndian(value);
+    };
+    const int entries = 8 + packets.size();
+    quint32 at = 8 + 2 + 12 * entries + 4;
+    const quint32 pixel = at++;
+    QByteArray directory = entry(256, 3, 1, 1) + entry(257, 3, 1, 1) + entry(258, 3, 1, 8) + entry(259, 3, 1, 1) +
+                           entry(262, 3, 1, 1) + entry(273, 4, 1, pixel) + entry(277, 3, 1, 1) + entry(279, 4, 1, 1);
+    QByteArray data = "\x80";
+    for (const QByteArray& packet : packets) {
+        directory += entry(700, 1, quint32(packet.size()), at);
+        data += packet;
+        at += quint32(packet.size());
+    }
+    return QByteArray("II*\0", 4) + littleEndian(8) + char(entries) + '\0' + directory + littleEndian(0) + data;
+}
+
+// Exiv2 reads the last of a directory's tags 700: each is counted, and one
+// over a bound is left out wherever it stands.
+TEST_F(EmbeddedXmpTest, EveryTag700OfADirectoryIsCounted)
+{
+    const QByteArray small = keywords(1);
+    const QByteArray many = distinctNames(5001);
+    const std::vector<std::pair<const char*, QVector<QByteArray>>> cases = {
+        { "refused last", { small, many } },
+        { "refused first", { many, small } },
+    };
+    for (const auto& [name, packets] : cases) {
+        const QString path = dir_.filePath(QString::fromLatin1(name) + ".tif");
+        ASSERT_TRUE(writeAll(path, tiffWithPackets(packets)));
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(path);
+        EXPECT_EQ(check.masks.size(), 1) << name;
+        EXPECT_TRUE(check.excess.contains("names more than 5000 distinct properties")) << name;
+        MetaDataIO::OpenNotes notes;
+        const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
+        ASSERT_TRUE(opened) << name;
+        const std::string& kept = opened->xmpPacket();
+        EXPECT_TRUE(XmpPropertyCount::excess(kept.data(), kept.size()).isEmpty()) << name;
+        EXPECT_FALSE(notes.xmpLeftOut.isEmpty()) << name;
+    }
+    // The two packets within bounds, the last one read.
+    const QString both = dir_.filePath("both.tif");
+    ASSERT_TRUE(writeAll(both, tiffWithPackets({ keywords(3), small })));
+    EXPECT_FALSE(EmbeddedXmp::check(both).refused());
+    const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(both);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(keywordCount(*opened), 1);
+}
+
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
 // and the failure named once, with the file.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
@@ -511,6 +614,46 @@ TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
     MetaDataIO::OpenNotes notes;
     ASSERT_TRUE(MetaDataIO::OpenExiv(empty, &notes));
     EXPECT_TRUE(notes.xmpLeftOut.isEmpty());
+}
+
+// A box's size takes any of its forms: 32 bits, 1 for 64 bits after the
+// type, 0 for the rest of the file or of the box around it. A packet over a
+// bound is refused in each, within boxes too, and the mask hides it.
+TEST(EmbeddedXmp, APacketIsFoundInBoxesOfEverySizeForm)
+{
+    const QByteArray names = distinctNames(5001);
+    const auto box = [](const QByteArray& type, const QByteArray& body) {
+        return bigEndian(quint32(8 + body.size())) + type + body;
+    };
+    const auto largeBox = [](const QByteArray& type, const QByteArray& body) {
+        return bigEndian(1) + type + bigEndian(0) + bigEndian(quint32(16 + body.size())) + body;
+    };
+    const auto toEndBox = [](const QByteArray& type, const QByteArray& body) { return bigEndian(0) + type + body; };
+    const QByteArray ftyp = box("ftyp", "heic" + QByteArray(4, '\0') + "mif1heic");
+    const QByteArray jp2 = QByteArray("\0\0\0\x0CjP  \r\n\x87\n", 12) + box("ftyp", "jp2 " + QByteArray(4, '\0') + "jp2 ");
+    const QByteArray uuidBody = kXmpUuid + names;
+    const QByteArray version(4, '\0');
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        { "large uuid", ftyp + largeBox("uuid", uuidBody) + box("free", "") },
+        { "uuid to the end", ftyp + box("free", "") + toEndBox("uuid", uuidBody) },
+        { "large xml", ftyp + largeBox("xml ", names) },
+        { "xml to the end of its meta", ftyp + box("meta", version + box("hdlr", QByteArray(24, '\0')) +
+                                                             toEndBox("xml ", names)) + box("free", "") },
+        { "xml in a large meta", ftyp + largeBox("meta", version + box("xml ", names)) },
+        { "uuid in a large moov", ftyp + largeBox("moov", box("uuid", uuidBody)) },
+        { "jp2 large uuid", jp2 + largeBox("uuid", uuidBody) },
+        { "jp2 uuid to the end", jp2 + toEndBox("uuid", uuidBody) },
+    };
+    for (const auto& [name, file] : cases) {
+        const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
+        const EmbeddedXmp::Check check = EmbeddedXmp::check(data, file.size());
+        ASSERT_EQ(check.masks.size(), 1) << name;
+        QByteArray masked = file;
+        EmbeddedXmp::apply(check.masks, masked);
+        QBuffer buffer(&masked);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(EmbeddedXmp::check(buffer).refused()) << name;
+    }
 }
 
 // Cut-off and made-up containers let the check pass: Exiv2 then says what

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray pattern(qint64 size)
@@ -81,6 +83,27 @@ TEST(MaskedImageIo, TheFileOfAReadInMemoryStandsInOnlyWhenItIsTheSame)
     // No mask for the file's packet: the bytes read had none there.
     EXPECT_FALSE(MaskedImageIo::forFileRead(path, size, {}).get());
     EXPECT_FALSE(MaskedImageIo::forFileRead(dir.filePath("missing.jpg"), size, masks).get());
+    // Nor is the file itself taken when its masks miss its packet: it was
+    // rewritten, or cut shorter than where they fall, since it was checked.
+    EXPECT_TRUE(MaskedImageIo::forFile(path, masks).get());
+    EXPECT_FALSE(MaskedImageIo::forFile(path, {}).get());
+    EXPECT_FALSE(MaskedImageIo::forFile(path, { { jpeg.size(), "x" } }).get());
+}
+
+// What is no regular file with bytes gives no source, at once: a pipe no
+// one writes to, an empty file, a file of the kernel's that says it is
+// empty, a folder.
+TEST(MaskedImageIo, WhatHasNoBytesToMapGivesNoSource)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString empty = dir.filePath("empty.jpg");
+    ASSERT_TRUE(MetadataTestFiles::writeFile(empty, QByteArray()));
+    for (const QString& path : { pipe, empty, QStringLiteral("/proc/self/status"), dir.path() }) {
+        EXPECT_FALSE(MaskedImageIo::forFile(path, { { 0, "x" } }).get()) << path.toStdString();
+        EXPECT_FALSE(MaskedImageIo::forFileRead(path, 100, { { 0, "x" } }).get()) << path.toStdString();
+    }
 }
 
 // Another program cutting the mapped file shorter leaves zeros past its new
