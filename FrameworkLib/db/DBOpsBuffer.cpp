@@ -1,6 +1,7 @@
 #include "DBOpsBuffer.h"
 
 #include "DBOp.h"
+#include "LogToConsole.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -66,6 +67,24 @@ void DBOpsBuffer::append(const ChangeEntry& entry)
         QMetaObject::invokeMethod(this, "processChanges", Qt::QueuedConnection);
 }
 
+void DBOpsBuffer::beginOperation()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_openOperations;
+}
+
+void DBOpsBuffer::endOperation()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_openOperations == 0) {
+        LogToConsole(QStringLiteral("DBOpsBuffer::endOperation: no operation was begun."));
+        return;
+    }
+    // The looks made during the operation let their changes wait.
+    if (--m_openOperations == 0 && !m_queue.isEmpty())
+        QMetaObject::invokeMethod(this, "processChanges", Qt::QueuedConnection);
+}
+
 bool DBOpsBuffer::hasPendingChanges() const
 {
     QMutexLocker lock(&m_mutex);
@@ -76,7 +95,7 @@ void DBOpsBuffer::processChanges()
 {
     QMutexLocker lock(&m_mutex);
     const int count = m_queue.size();
-    if (count == 0)
+    if (count == 0 || m_openOperations > 0)
         return;
     if (count >= kBatchEntries) {
         m_waiting = false;

@@ -15,8 +15,11 @@ class DBOp;
 // Collects the media items pool's catalog changes for a short while, merges
 // runs of one kind and starts their operations: a batch is cut when 50
 // changes wait, once no change has come for 20 ms, or 500 ms after the wait
-// began.
-// queueChange may be called from any thread; the rest runs on the buffer's.
+// began. Between beginOperation and endOperation no batch is cut, so that the
+// changes of one user action start together and are not split by a pause
+// of the caller between them.
+// queueChange and the operation calls may be made from any thread; the rest
+// runs on the buffer's.
 class DBOpsBuffer : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,10 @@ public:
     void queueChange(DBOperationType kind, const MediaList& items);
     void queueChange(DBOperationType kind, const QVariant& extra);
     void queueChange(DBOperationType kind, const MediaList& items, const QVariant& extra);
+
+    // Nest; the cut waits until the outermost operation has ended.
+    void beginOperation();
+    void endOperation();
 
     // Turns every queued change into operations now and starts them, in
     // queue order; tracked operations are announced and deleted when done.
@@ -56,5 +63,6 @@ private:
     QElapsedTimer m_waitTimer;
     QElapsedTimer m_sinceLastChange;
     bool m_waiting = false;
+    int m_openOperations = 0;
     DBIdProvider m_ids;
 };

@@ -2,6 +2,7 @@
 
 #include "BoundedDecompressor.h"
 #include "EditParameterKeys.h"
+#include "MediaParamsServices.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -113,21 +114,50 @@ void MediaParamsHistory::registerMetaType()
     qRegisterMetaType<MediaParamsHistory>("MediaParamsHistory");
 }
 
-// Every new history shares one data until it is changed: a scan makes
-// thousands that all store the same record. Held for the whole run, so a
-// handle destroyed at exit never outlives it.
-MediaParamsHistoryData *MediaParamsHistory::sharedNewData()
+// Every new history shares one data until it is changed, and the record
+// made once from it: a scan makes thousands that all store the same. A new
+// edit carries the translated name of its first layer and the product name,
+// so the shared one is made again when either differs from its own.
+struct MediaParamsHistory::NewHistory
 {
-    static MediaParamsHistoryData *const data = [] {
-        auto *made = new MediaParamsHistoryData;
-        made->ref.ref();
-        return made;
-    }();
-    return data;
+    QString layerName;
+    QString productName;
+    QSharedDataPointer<MediaParamsHistoryData> data;
+    MediaParamsHistoryRecord records[2];
+};
+
+std::shared_ptr<const MediaParamsHistory::NewHistory> MediaParamsHistory::newHistory(bool refresh)
+{
+    // Never destroyed: a handle released at exit may still look here.
+    static auto *const mutex = new std::mutex;
+    static auto *const current = new std::shared_ptr<const NewHistory>;
+
+    QString layerName;
+    QString productName;
+    if (refresh) {
+        layerName = MediaParams::Layer(0).name;
+        productName = MediaParamsServices::productDisplayName();
+    }
+    std::lock_guard<std::mutex> lock(*mutex);
+    const std::shared_ptr<const NewHistory> &held = *current;
+    if (!refresh || (held && held->layerName == layerName && held->productName == productName))
+        return held;
+    auto made = std::make_shared<NewHistory>();
+    made->data = new MediaParamsHistoryData;
+    made->layerName = made->data.constData()->params.layer(0).name;
+    made->productName = productName;
+    // The record is made from the shared data itself, so that it always
+    // stores what a history holding that data holds.
+    MediaParamsHistory own{MediaParams(), QString()};
+    own.d = made->data;
+    made->records[0] = own.serializeOwn(false);
+    made->records[1] = own.serializeOwn(true);
+    *current = made;
+    return made;
 }
 
 MediaParamsHistory::MediaParamsHistory()
-    : d(sharedNewData())
+    : d(newHistory(true)->data)
 {
 }
 
@@ -377,15 +407,12 @@ QByteArray MediaParamsHistory::pack(bool compress) const
 
 MediaParamsHistoryRecord MediaParamsHistory::serialize(bool compress) const
 {
-    if (d.constData() != sharedNewData())
-        return serializeOwn(compress);
-    // Made once from data of its own, so that it is what any new history
-    // would store.
-    static const MediaParamsHistoryRecord records[2] = {
-        [] { MediaParamsHistory fresh; fresh.d = new MediaParamsHistoryData; return fresh.serializeOwn(false); }(),
-        [] { MediaParamsHistory fresh; fresh.d = new MediaParamsHistoryData; return fresh.serializeOwn(true); }(),
-    };
-    return records[compress ? 1 : 0];
+    // The shared data a history was made with stays the current one until a
+    // later new history needs another; only the current one is looked for.
+    const std::shared_ptr<const NewHistory> shared = newHistory(false);
+    if (shared && d.constData() == shared->data.constData())
+        return shared->records[compress ? 1 : 0];
+    return serializeOwn(compress);
 }
 
 MediaParamsHistoryRecord MediaParamsHistory::serializeOwn(bool compress) const

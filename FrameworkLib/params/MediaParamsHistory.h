@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 // The edit history of one image: the current edit with its description, the
 // committed steps and the index of the step the current edit belongs to.
 //
@@ -73,7 +75,10 @@ public:
     static void registerMetaType();
 
 private:
-    static MediaParamsHistoryData *sharedNewData();
+    struct NewHistory;
+    // The shared data of new histories; refresh makes it again when a new
+    // edit would now differ from the one it holds.
+    static std::shared_ptr<const NewHistory> newHistory(bool refresh);
     MediaParamsHistoryRecord serializeOwn(bool compress) const;
     void expand() const;
     QByteArray pack(bool compress) const;

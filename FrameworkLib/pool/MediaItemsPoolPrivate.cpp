@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -118,40 +119,49 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     const auto direct = Qt::DirectConnection;
     using U = MediaItemsUpdaterPrivate;
     using P = MediaItemsPoolPrivate;
-    connect(m_updater, &U::doAddMediaItems, this, &P::addMediaItemsCallback, direct);
-    connect(m_updater, &U::doDelMediaItems, this, &P::delMediaItemsCallback, direct);
-    connect(m_updater, &U::doPurgeMediaItems, this, &P::purgeMediaItemsCallback, direct);
-    connect(m_updater, &U::doMoveMediaItems, this, &P::moveMediaItemsCallback, direct);
-    connect(m_updater, &U::doRestoreMediaItem, this, &P::restoreMediaItemCallback, direct);
-    connect(m_updater, &U::doUpdateMediaItem, this, &P::updateMediaItemCallback, direct);
-    connect(m_updater, &U::doCopyMediaItem, this, &P::copyMediaItemCallback, direct);
-    connect(m_updater, &U::doUpdateSidecarFile, this, &P::updateSidecarFileCallback, direct);
-    connect(m_updater, &U::doDelFolder, this, &P::delFolderCallback, direct);
-    connect(m_updater, &U::doMoveFolder, this, &P::moveFolderCallback, direct);
-    connect(m_updater, &U::doUpdateMediaItemProperty, this, &P::updateMediaItemPropertyCallback, direct);
-    connect(m_updater, &U::doUpdateChangedMediaItems, this, &P::updateChangedMediaItemsCallback, direct);
-    connect(m_updater, &U::doFillMediaItem, this, &P::fillMediaItemCallback, direct);
-    connect(m_updater, &U::doProcessRequest, this, &P::processRequestCallback, direct);
-    connect(m_updater, &U::doPrepareDeleteFolder, this, &P::prepareFolderDeleteCallback, direct);
-    connect(m_updater, &U::doPrepareDeleteFile, this, &P::prepareFileDeleteCallback, direct);
-    connect(m_updater, &U::doPrepareMediaItemsFilePath, this, &P::prepareMediaItemsFilePathCallback, direct);
-    connect(m_updater, &U::doPrepareMediaItemsPath, this, &P::prepareMediaItemsPathCallback, direct);
-    connect(m_updater, &U::doFileAboutToBeDeleted, this, &P::fileAboutToBeDeletedCallback, direct);
-    connect(m_updater, &U::doFolderAboutToBeDeleted, this, &P::folderAboutToBeDeletedCallback, direct);
-    connect(m_updater, &U::doMediaItemsFilePathAboutToChange, this, &P::mediaItemsFilePathAboutToChangeCallback, direct);
-    connect(m_updater, &U::doMediaItemsPathAboutToChange, this, &P::mediaItemsPathAboutToChangeCallback, direct);
-    connect(m_updater, &U::doFileDeleted, this, &P::fileDeletedCallback, direct);
-    connect(m_updater, &U::doFolderDeleted, this, &P::folderDeletedCallback, direct);
-    connect(m_updater, &U::doMediaItemsFilePathChanged, this, &P::mediaItemsFilePathChangedCallback, direct);
-    connect(m_updater, &U::doMediaItemsPathChanged, this, &P::mediaItemsPathChangedCallback, direct);
-    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doProcessRequest, this, &P::processRequestCallback,
-            direct);
+    // What one callback queues is one user action: no batch of the buffer
+    // is cut inside it, however long its change notices take.
+    const auto whole = [this](auto callback) {
+        return [this, callback](auto&&... args) {
+            m_dbOpsBuffer->beginOperation();
+            (this->*callback)(std::forward<decltype(args)>(args)...);
+            m_dbOpsBuffer->endOperation();
+        };
+    };
+    connect(m_updater, &U::doAddMediaItems, this, whole(&P::addMediaItemsCallback), direct);
+    connect(m_updater, &U::doDelMediaItems, this, whole(&P::delMediaItemsCallback), direct);
+    connect(m_updater, &U::doPurgeMediaItems, this, whole(&P::purgeMediaItemsCallback), direct);
+    connect(m_updater, &U::doMoveMediaItems, this, whole(&P::moveMediaItemsCallback), direct);
+    connect(m_updater, &U::doRestoreMediaItem, this, whole(&P::restoreMediaItemCallback), direct);
+    connect(m_updater, &U::doUpdateMediaItem, this, whole(&P::updateMediaItemCallback), direct);
+    connect(m_updater, &U::doCopyMediaItem, this, whole(&P::copyMediaItemCallback), direct);
+    connect(m_updater, &U::doUpdateSidecarFile, this, whole(&P::updateSidecarFileCallback), direct);
+    connect(m_updater, &U::doDelFolder, this, whole(&P::delFolderCallback), direct);
+    connect(m_updater, &U::doMoveFolder, this, whole(&P::moveFolderCallback), direct);
+    connect(m_updater, &U::doUpdateMediaItemProperty, this, whole(&P::updateMediaItemPropertyCallback), direct);
+    connect(m_updater, &U::doUpdateChangedMediaItems, this, whole(&P::updateChangedMediaItemsCallback), direct);
+    connect(m_updater, &U::doFillMediaItem, this, whole(&P::fillMediaItemCallback), direct);
+    connect(m_updater, &U::doProcessRequest, this, whole(&P::processRequestCallback), direct);
+    connect(m_updater, &U::doPrepareDeleteFolder, this, whole(&P::prepareFolderDeleteCallback), direct);
+    connect(m_updater, &U::doPrepareDeleteFile, this, whole(&P::prepareFileDeleteCallback), direct);
+    connect(m_updater, &U::doPrepareMediaItemsFilePath, this, whole(&P::prepareMediaItemsFilePathCallback), direct);
+    connect(m_updater, &U::doPrepareMediaItemsPath, this, whole(&P::prepareMediaItemsPathCallback), direct);
+    connect(m_updater, &U::doFileAboutToBeDeleted, this, whole(&P::fileAboutToBeDeletedCallback), direct);
+    connect(m_updater, &U::doFolderAboutToBeDeleted, this, whole(&P::folderAboutToBeDeletedCallback), direct);
+    connect(m_updater, &U::doMediaItemsFilePathAboutToChange, this, whole(&P::mediaItemsFilePathAboutToChangeCallback), direct);
+    connect(m_updater, &U::doMediaItemsPathAboutToChange, this, whole(&P::mediaItemsPathAboutToChangeCallback), direct);
+    connect(m_updater, &U::doFileDeleted, this, whole(&P::fileDeletedCallback), direct);
+    connect(m_updater, &U::doFolderDeleted, this, whole(&P::folderDeletedCallback), direct);
+    connect(m_updater, &U::doMediaItemsFilePathChanged, this, whole(&P::mediaItemsFilePathChangedCallback), direct);
+    connect(m_updater, &U::doMediaItemsPathChanged, this, whole(&P::mediaItemsPathChangedCallback), direct);
+    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doProcessRequest, this,
+            whole(&P::processRequestCallback), direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForAdded, this,
-            &MediaItemsPoolPrivate::updateVPSForAddedCallback, direct);
+            whole(&P::updateVPSForAddedCallback), direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForChanged, this,
-            &MediaItemsPoolPrivate::updateVPSForChangedCallback, direct);
+            whole(&P::updateVPSForChangedCallback), direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForDeleted, this,
-            &MediaItemsPoolPrivate::updateVPSForDeletedCallback, direct);
+            whole(&P::updateVPSForDeletedCallback), direct);
 
     const auto queued = Qt::QueuedConnection;
     connect(this, &MediaItemsPoolPrivate::prepareAddMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareAddMediaItems, queued);

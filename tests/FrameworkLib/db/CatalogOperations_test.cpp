@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -325,6 +326,31 @@ TEST_F(CatalogOperationsTest, TheBufferMergesRunsOfOneKindAndCutsBatches)
         }
         ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
     }
+}
+
+// The changes of one user action start together however long the caller
+// takes between them, past the quiet time and the longest wait alike; the
+// cut comes once the outermost of nested operations has ended.
+TEST_F(CatalogOperationsTest, ChangesOfOneOperationStartInOneBatch)
+{
+    QList<int> started;
+    QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpStarted,
+                     [&](DBOperationType kind, DBOp*) { started.append(int(kind)); });
+    const MediaItemPtr p = makeItem("/b/", "p.RAF"), q = makeItem("/b/", "q.RAF");
+    m_buffer->beginOperation();
+    m_buffer->beginOperation();
+    m_buffer->queueChange(DBOpDeleteEdit, { p });
+    m_buffer->endOperation();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(started.isEmpty());
+    m_buffer->queueChange(DBOpMarkDeleted, { q });
+    m_buffer->endOperation();
+    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+    EXPECT_EQ(started, (QList<int> { DBOpDeleteEdit, DBOpMarkDeleted }));
+    ASSERT_TRUE(waitFor([&] { return m_done == 2; }));
 }
 
 // The 50th waiting change cuts its batch at once, though a look at fewer

@@ -2,10 +2,14 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
+#include "MediaParamsServices.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +441,90 @@ TEST(MediaParamsHistoryStorage, ChangingANewHistoryLeavesTheOthersNew)
         EXPECT_EQ(other.serialize(true).history, before.history);
         EXPECT_EQ(other.serialize(true).params, before.params);
     }
+}
+
+// The layer word in German, as a translation of the program would give it.
+class GermanLayerName : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        const bool layerWord = qstrcmp(context, "QObject") == 0 && qstrcmp(source, "Layer %1") == 0;
+        return layerWord ? QStringLiteral("Ebene %1") : QString();
+    }
+};
+
+// A history of its own, with nothing in it: what a new one must store.
+MediaParamsHistoryRecord unsharedNewRecord(bool compress)
+{
+    MediaParamsHistory own;
+    own.setValue(EXva, 1);
+    own.revertToEntry();
+    return own.serialize(compress);
+}
+
+// A new history holds and stores the edit a new edit is at the time it is
+// made: a language or product name set later reaches the histories made
+// after it, and those made before keep theirs.
+TEST(MediaParamsHistoryStorage, NewHistoriesFollowTheLanguageAndProductName)
+{
+    const QString product = MediaParamsServices::productDisplayName();
+    const MediaParamsHistory before;
+    const MediaParamsHistoryRecord beforeRecord = before.serialize(true);
+
+    GermanLayerName german;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    MediaParamsServices::setProductDisplayName(QStringLiteral("Andere Ausgabe"));
+    const MediaParamsHistory during;
+    const MediaParamsHistoryRecord duringRecord = during.serialize(true);
+    const MediaParamsHistoryRecord duringOwn = unsharedNewRecord(true);
+    const MediaParamsHistoryRecord beforeAgain = before.serialize(true);
+    QCoreApplication::removeTranslator(&german);
+    MediaParamsServices::setProductDisplayName(product);
+
+    EXPECT_EQ(during.params().layer(0).name, QStringLiteral("Ebene 1"));
+    EXPECT_TRUE(duringRecord.params.contains(QStringLiteral("Ebene 1")));
+    EXPECT_TRUE(duringRecord.params.contains(QStringLiteral("Andere Ausgabe")));
+    EXPECT_EQ(duringRecord.params, duringOwn.params);
+    EXPECT_EQ(duringRecord.history, duringOwn.history);
+
+    EXPECT_EQ(before.params().layer(0).name, QStringLiteral("Layer 1"));
+    EXPECT_TRUE(beforeAgain.params.contains(QStringLiteral("Layer 1")));
+    EXPECT_EQ(beforeAgain.history, beforeRecord.history);
+
+    const MediaParamsHistoryRecord after = MediaParamsHistory().serialize(false);
+    EXPECT_TRUE(after.params.contains(QStringLiteral("Layer 1")));
+    EXPECT_FALSE(after.params.contains(QStringLiteral("Andere Ausgabe")));
+    EXPECT_EQ(after.params, unsharedNewRecord(false).params);
+}
+
+// Threads making, copying, changing and storing new histories at once: a
+// change stays in its own copy and every untouched one stores the new record.
+TEST(MediaParamsHistoryStorage, NewHistoriesAreSharedSafelyAcrossThreads)
+{
+    const MediaParamsHistoryRecord fresh = unsharedNewRecord(true);
+    std::vector<int> faults(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < faults.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                MediaParamsHistory made;
+                MediaParamsHistory edited = made;
+                edited.setValue(EXva, i + 1);
+                edited.addEntry(0, QStringLiteral("one"));
+                const MediaParamsHistoryRecord stored = made.serialize(true);
+                if (stored.history != fresh.history || stored.params != fresh.params
+                    || !made.entries().list.isEmpty() || amount(edited.params()) != i + 1
+                    || edited.stepCount() != 1)
+                    ++faults[t];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int count : faults)
+        EXPECT_EQ(count, 0);
 }
 
 TEST(MediaParamsHistoryStorage, DefaultRecordDetectsTheCurrentEditText)

@@ -33,6 +33,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -549,6 +550,59 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
     m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem(), false);
     waitFor([] { return false; }, 300);
     EXPECT_EQ(held->starRating(), 2);
+}
+
+// A view slow to take a change notice in the middle of an update: what the
+// update wrote before the notice waits for what it writes after, so that
+// the catalog never holds the item's new edit beside its dropped copies.
+class SlowToTakeRemovals : public AbstractMediaItemHandler
+{
+public:
+    explicit SlowToTakeRemovals(std::function<void()> during) : AbstractMediaItemHandler(77), m_during(std::move(during)) {}
+    ~SlowToTakeRemovals() override { stopHandling(); }
+    void mediaItemsBatch(int, const MediaList&, int batchKind) override
+    {
+        if (batchKind == ItemsRemoved)
+            m_during();
+    }
+
+private:
+    std::function<void()> m_during;
+};
+
+TEST_F(MediaItemsPoolPrivateTest, AnUpdateIsWrittenWholeThoughItsNoticesTakeLong)
+{
+    const auto master = cameraItem("/w/", "1.jpg");
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/w/", false).value(0);
+    ASSERT_TRUE(held);
+    m_pool->addVirtualCopies(nullptr, { held->createVirtualCopy() });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/w/").size() == 2; }));
+
+    const QString sql = QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?");
+    const bool bare = catalog.column(sql, { held->id().toString(QUuid::WithoutBraces) }).value(0).isValid();
+    const QVariantList id { bare ? held->id().toString(QUuid::WithoutBraces) : held->id().toString() };
+    const QVariant before = catalog.column(sql, id).value(0);
+    ASSERT_TRUE(before.isValid());
+    QVariant seenDuring;
+    QStringList editsDuring;
+    SlowToTakeRemovals view([&] {
+        // Long past every wait of the buffer: a cut inside the update
+        // would have been written by now.
+        QThread::msleep(800);
+        seenDuring = catalog.column(sql, id).value(0);
+        editsDuring = catalog.editsIn("/w/");
+    });
+    auto plain = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    plain->setEditTime(QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC));
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ plain }), false);
+    ASSERT_TRUE(waitFor([&] { return editsDuring.size() > 0; }));
+    EXPECT_EQ(seenDuring, before);
+    EXPECT_EQ(editsDuring.size(), 2);
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/w/") == idsOf({ master }); }));
+    EXPECT_TRUE(waitFor([&] { return catalog.column(sql, id).value(0) != before; }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, APrivateCopysWhitePointOrValidityReachesThePoolsItem)
