@@ -1,5 +1,6 @@
 // An Exiv2 source over a file's bytes with masks written over them, the file
 // itself untouched.
+#include "ConsoleLines.h"
 #include "MappedFileGuard.h"
 #include "MaskedImageIo.h"
 #include "MetadataTestFiles.h"
@@ -125,7 +126,8 @@ private:
 };
 
 // With no guard free, a file is copied and masked as a mapped one is; a file
-// too large to copy gives no source, its bytes never asked for in memory.
+// too large to copy gives no source, its bytes never asked for in memory,
+// and the log says why.
 TEST(MaskedImageIo, AFileThatCannotBeMappedIsCopiedUpToABound)
 {
     QTemporaryDir dir;
@@ -144,7 +146,9 @@ TEST(MaskedImageIo, AFileThatCannotBeMappedIsCopiedUpToABound)
     EXPECT_EQ(served(*io), QByteArray(original).replace(4095, 2, "ab"));
     EXPECT_FALSE(dynamic_cast<const MaskedImageIo&>(*io).wasCutShort());
     EXPECT_EQ(readAll(path), original);
+    const ConsoleLines console;
     EXPECT_FALSE(MaskedImageIo::forFile(huge, { { 0, "x" } }).get());
+    EXPECT_EQ(console.count(QStringLiteral("the metadata of %1 is not read").arg(huge)), 1) << console.text().toStdString();
 }
 
 // Another program cutting the mapped file shorter leaves zeros past its new
