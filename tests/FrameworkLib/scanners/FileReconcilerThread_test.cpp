@@ -138,6 +138,18 @@ protected:
         return AbstractMediaItemsPoolPrivate::instance()->mediaFile(FilePathString(path), notLoaded);
     }
 
+    // The bytes of a test JPEG of that colour; empty when it cannot be made.
+    QByteArray jpegBytes(const char* colour) const
+    {
+        const QString model = root + "model.jpg";
+        QFile file(model);
+        if (!makeTestJpeg(model, colour) || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return QFile::remove(model) ? bytes : QByteArray();
+    }
+
     static bool filled(const QString& path) { return !record(path).hash().isNull(); }
     static bool known(const QString& path) { return !record(path).path().fileName().isEmpty(); }
 
@@ -436,12 +448,8 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
 // before the queued files not yet being read, not behind them.
 TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
 {
-    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "red"));
-    QFile model(root + "model.jpg");
-    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
-    const QByteArray bytes = model.readAll();
-    model.close();
-    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const QByteArray bytes = jpegBytes("red");
+    ASSERT_FALSE(bytes.isEmpty());
     const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
     const int kFiles = queued + 40;
     const int kHot = 8;
@@ -667,12 +675,8 @@ TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
 // nothing again and leaves the rows as they were.
 TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesNothing)
 {
-    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "orange"));
-    QFile model(root + "model.jpg");
-    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
-    const QByteArray bytes = model.readAll();
-    model.close();
-    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const QByteArray bytes = jpegBytes("orange");
+    ASSERT_FALSE(bytes.isEmpty());
     const int kGood = 150;
     for (int i = 0; i < kGood; ++i) {
         QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
