@@ -148,7 +148,8 @@ TEST(MaskedImageIo, AFileThatCannotBeMappedIsCopiedUpToABound)
     EXPECT_EQ(readAll(path), original);
     const ConsoleLines console;
     EXPECT_FALSE(MaskedImageIo::forFile(huge, { { 0, "x" } }).get());
-    EXPECT_EQ(console.count(QStringLiteral("the metadata of %1 is not read").arg(huge)), 1) << console.text().toStdString();
+    EXPECT_EQ(console.count(QStringLiteral("the metadata of %1 is not read").arg(huge)), 1)
+        << console.text().toStdString();
 }
 
 // Another program cutting the mapped file shorter leaves zeros past its new

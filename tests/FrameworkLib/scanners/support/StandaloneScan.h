@@ -45,7 +45,8 @@ public:
     // The catalog file DBManager opens in the test's home.
     static QString catalogFile()
     {
-        return QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).filePath(QStringLiteral("lumivane.db"));
+        return QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")))
+            .filePath(QStringLiteral("lumivane.db"));
     }
 
     QString root;
