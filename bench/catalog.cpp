@@ -410,21 +410,36 @@ void BM_CatalogSearch(benchmark::State& state)
     reportSearches(state, ms, rows, terms.size());
 }
 
-// The same statement straight through sqlite3 on one connection, at
-// SQLite's own page cache (argument 0) or at the catalog's (1): a larger
-// cache costs its first pages and saves the later reads.
-void BM_BareSqliteSearch(benchmark::State& state)
+// The catalog file on a bare sqlite3 connection with the search tokenizer,
+// at SQLite's own page cache or at the catalog's.
+sqlite3* openBareSearch(bool catalogCache)
 {
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(catalogFile()).constData(), &db);
-    if (state.range(0) == 1) {
+    if (catalogCache) {
         const QByteArray pragma =
             QByteArrayLiteral("PRAGMA cache_size=") + QByteArray::number(DBOperationParams::catalogParams().cache_size);
         sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
     }
     registerTokenizer(db, 1);
+    return db;
+}
+
+// The search the catalog runs, its match text bound as ?1.
+sqlite3_stmt* prepareBareSearch(sqlite3* db)
+{
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?1", -1, &s, nullptr);
+    return s;
+}
+
+// The same statement straight through sqlite3 on one connection, at
+// SQLite's own page cache (argument 0) or at the catalog's (1): a larger
+// cache costs its first pages and saves the later reads.
+void BM_BareSqliteSearch(benchmark::State& state)
+{
+    sqlite3* db = openBareSearch(state.range(0) == 1);
+    sqlite3_stmt* s = prepareBareSearch(db);
     const QStringList terms = queryTerms();
     long rows = 0;
     const std::vector<double> ms = timeSearches(state, terms.size(), [&](int i) {
@@ -458,14 +473,8 @@ void BM_BareSqliteSearchOnAThread(benchmark::State& state)
     long rows = 0;
     const QStringList terms = queryTerms();
     std::thread reader([&] {
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(catalogFile()).constData(), &db);
-        const QByteArray pragma =
-            QByteArrayLiteral("PRAGMA cache_size=") + QByteArray::number(DBOperationParams::catalogParams().cache_size);
-        sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
-        registerTokenizer(db, 1);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?1", -1, &s, nullptr);
+        sqlite3* db = openBareSearch(true);
+        sqlite3_stmt* s = prepareBareSearch(db);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [&] { return job >= 0 || quit; });

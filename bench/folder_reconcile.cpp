@@ -26,6 +26,7 @@
 #include "DBTokenizers.h"
 #include "FileReconcilerThread.h"
 #include "ProductFolders.h"
+#include "ScanBenchCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -305,32 +306,8 @@ public:
 private:
     Setup()
     {
-        // A home of the run's own: the catalog in the shared test folder
-        // would be opened, or removed, by any other bench running meanwhile.
-        qputenv("HOME", QFile::encodeName(home.path()));
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qunsetenv(name);
-        QStandardPaths::setTestModeEnabled(true);
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-        QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
-        QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).removeRecursively();
-        if (!DBManager::initialize(DBManager::WaitForThreads))
-            qFatal("the catalog did not open");
-        const QString model = dir.filePath(QStringLiteral("model.jpg"));
-        if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("32x32"),
-                                                          QStringLiteral("xc:gray"), model}) != 0 ||
-            QProcess::execute(QStringLiteral("exiftool"),
-                              {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                               QStringLiteral("-Make=Bench"), QStringLiteral("-Model=Folder"),
-                               QStringLiteral("-DateTimeOriginal=2026:01:01 10:00:00"), model}) != 0)
-            qFatal("convert or exiftool did not make the model file");
-        QFile source(model);
-        source.open(QIODevice::ReadOnly);
-        modelBytes = source.readAll();
-        source.close();
-        QFile::remove(model);
+        ScanBenchCatalog::openIn(home.path());
+        modelBytes = ScanBenchCatalog::modelJpeg(dir.path(), QStringLiteral("Folder"));
     }
 
     // Tree `index`: layout index / 2, cold when odd. Each copy ends in bytes

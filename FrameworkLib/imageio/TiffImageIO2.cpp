@@ -159,6 +159,25 @@ void scaleRow(const T* source, T* target, int64_t count, double factor, double l
     }
 }
 
+// The image's rows [first, first + rows) packed one after another into
+// target, scaled to the file's sample range when rescale.
+void stageRows(const BFImageBuffer& image, uint32_t first, uint32_t rows, int64_t rowBytes, bool rescale,
+               double factor, unsigned char* target)
+{
+    const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
+    for (uint32_t r = 0; r < rows; ++r) {
+        const unsigned char* source = base + int64_t(first + r) * image.rowStride;
+        unsigned char* row = target + size_t(r) * size_t(rowBytes);
+        if (rescale && image.bytesPerSample == 1)
+            scaleRow(source, row, rowBytes, factor, 255.0);
+        else if (rescale)
+            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(row), rowBytes / 2,
+                     factor, 65535.0);
+        else
+            std::memcpy(row, source, size_t(rowBytes));
+    }
+}
+
 // Every strip of image deflated, all strips at once on the cores there are,
 // each one zlib stream that libtiff takes as it is. A strip is coded where
 // it lies in the buffer when its rows are packed at the file's sample range;
@@ -179,17 +198,8 @@ bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes
             const uint32_t rows = std::min(stripRows, length - first);
             const size_t bytes = size_t(rows) * size_t(rowBytes);
             std::unique_ptr<unsigned char[]> staged(staging ? new unsigned char[bytes] : nullptr);
-            for (uint32_t r = 0; staging && r < rows; ++r) {
-                const unsigned char* source = base + int64_t(first + r) * image.rowStride;
-                unsigned char* target = staged.get() + size_t(r) * size_t(rowBytes);
-                if (rescale && image.bytesPerSample == 1)
-                    scaleRow(source, target, rowBytes, factor, 255.0);
-                else if (rescale)
-                    scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target),
-                             rowBytes / 2, factor, 65535.0);
-                else
-                    std::memcpy(target, source, size_t(rowBytes));
-            }
+            if (staging)
+                stageRows(image, first, rows, rowBytes, rescale, factor, staged.get());
             const unsigned char* rowsAt = staging ? staged.get() : base + int64_t(first) * image.rowStride;
             good[strip] = OneShotDeflate::deflate(rowsAt, bytes, coded[strip]);
         });
@@ -222,17 +232,8 @@ ChunkWrite writeUncompressedStrip(TIFF* tif, const BFImageBuffer& image, int64_t
         if (abortTester && abortTester->AbortRequested())
             return ChunkWrite::Aborted;
         const uint32_t rows = std::min(chunkRows, length - first);
-        for (uint32_t r = 0; staging && r < rows; ++r) {
-            const unsigned char* source = base + int64_t(first + r) * image.rowStride;
-            unsigned char* target = staged.data() + size_t(r) * size_t(rowBytes);
-            if (rescale && image.bytesPerSample == 1)
-                scaleRow(source, target, rowBytes, factor, 255.0);
-            else if (rescale)
-                scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), rowBytes / 2,
-                         factor, 65535.0);
-            else
-                std::memcpy(target, source, size_t(rowBytes));
-        }
+        if (staging)
+            stageRows(image, first, rows, rowBytes, rescale, factor, staged.data());
         // libtiff only reads the bytes of a raw strip.
         auto* chunk = const_cast<unsigned char*>(staging ? staged.data() : base + int64_t(first) * image.rowStride);
         if (TIFFWriteRawStrip(tif, 0, chunk, tmsize_t(rows) * tmsize_t(rowBytes)) < 0)

@@ -1,12 +1,11 @@
 #include "MappedImageFile.h"
 
 #include "MappedFileGuard.h"
+#include "WholeFileRead.h"
 
 #include <QFile>
 
 #include <limits>
-
-#include <cerrno>
 #include <new>
 
 #include <fcntl.h>
@@ -19,21 +18,6 @@ namespace {
 QDateTime utcTime(const struct statx_timestamp& time)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + qint64(time.tv_nsec) / 1000000, Qt::UTC);
-}
-
-// False unless all size bytes arrive (a file cut shorter meanwhile).
-bool readWhole(int fd, unsigned char* to, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, to + done, size - done, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += size_t(got);
-    }
-    return true;
 }
 
 // Each thread keeps the buffer of its last small read for the next: a scan
@@ -97,7 +81,7 @@ MappedImageFile::MappedImageFile(const QString& path)
         const size_t size = size_t(status.stx_size);
         if (size <= kLargestRead) {
             unsigned char* buffer = bufferFor(size, read_, borrowed_);
-            if (buffer && readWhole(fd, buffer, size))
+            if (buffer && WholeFileRead::into(fd, buffer, size))
                 data_ = buffer;
             else
                 giveBack(read_, borrowed_);

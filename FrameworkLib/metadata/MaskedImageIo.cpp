@@ -1,10 +1,11 @@
 #include "MaskedImageIo.h"
 
+#include "LogToConsole.h"
 #include "MappedFileGuard.h"
+#include "WholeFileRead.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -13,25 +14,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// False unless all size bytes arrive.
-bool readWhole(int fd, unsigned char* to, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, to + done, size - done, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += size_t(got);
-    }
-    return true;
-}
-
-} // namespace
 
 MaskedImageIo::MaskedImageIo(Bytes bytes)
     : Exiv2::MemIo(bytes.data, long(bytes.size))
@@ -78,11 +60,21 @@ Exiv2::BasicIo::AutoPtr MaskedImageIo::opened(const QString& path, const QVector
                 ::munmap(mapping, bytes.size);
             }
         }
-        // With every guard taken, the file is read.
-        if (!bytes.data) {
+        // With every guard taken, or on a file system that maps nothing, the
+        // file is copied, unless the copy would take gigabytes.
+        if (!bytes.data && bytes.size > kLargestCopy) {
+            LogToConsole(QStringLiteral("[Warning] - the metadata of %1 is not read: its XMP is refused, and the "
+                                        "file cannot be mapped and at %2 MB is too large to copy")
+                             .arg(path)
+                             .arg(bytes.size / (1024 * 1024)));
+        } else if (!bytes.data) {
             bytes.copy.reset(new (std::nothrow) unsigned char[bytes.size]);
-            if (bytes.copy && readWhole(fd, bytes.copy.get(), bytes.size))
+            if (bytes.copy && WholeFileRead::into(fd, bytes.copy.get(), bytes.size))
                 bytes.data = bytes.copy.get();
+            else
+                LogToConsole(QStringLiteral("[Warning] - the metadata of %1 is not read: its XMP is refused, and the "
+                                            "file can be neither mapped nor copied")
+                                 .arg(path));
         }
     }
     ::close(fd);

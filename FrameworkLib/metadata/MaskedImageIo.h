@@ -13,14 +13,15 @@
 // An Exiv2 source over an image's bytes with the masks of its refused XMP
 // packets written over them, the file itself untouched. A file is mapped
 // privately: only the pages a mask falls in are copied, so a refused file of
-// any size costs a few pages. Bytes in memory are copied once, unless the
-// file they were read from can stand in for them.
+// any size costs a few pages. A file that cannot be mapped is copied whole,
+// up to kLargestCopy. Bytes in memory are copied once, unless the file they
+// were read from can stand in for them.
 class MaskedImageIo : public Exiv2::MemIo
 {
 public:
     ~MaskedImageIo() override;
 
-    // Null when the file cannot be opened, nor mapped or read, or when,
+    // Null when the file cannot be opened, nor mapped or copied, or when,
     // masked, it still holds a packet over a bound (it changed since it was
     // checked).
     static Exiv2::BasicIo::AutoPtr forFile(const QString& path, const QVector<EmbeddedXmp::Mask>& masks);
@@ -36,6 +37,10 @@ public:
     // The file got shorter while it was mapped: the bytes read past its new
     // end were zeros.
     bool wasCutShort() const;
+
+    // The largest file copied when it cannot be mapped; a larger one gives
+    // no source rather than gigabytes of memory.
+    static constexpr size_t kLargestCopy = size_t(512) * 1024 * 1024;
 
 private:
     struct Bytes

@@ -65,6 +65,14 @@ QByteArray bigEndian(quint32 value)
     return bytes;
 }
 
+// A JPEG APP1 segment holding the packet as XMP.
+QByteArray jpegXmpSegment(const QByteArray& packet)
+{
+    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
+    return QByteArray("\xFF\xE1", 2) + bigEndian(quint32(2 + signature.size() + packet.size())).mid(2) + signature +
+           packet;
+}
+
 QByteArray littleEndian(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -386,9 +394,7 @@ TEST_F(EmbeddedXmpTest, PacketsWithinTheBoundsAreRead)
 TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
 {
     const QByteArray names = distinctNames(5001);
-    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
-    const QByteArray segment = QByteArray("\xFF\xE1", 2) +
-                               bigEndian(quint32(2 + signature.size() + names.size())).mid(2) + signature + names;
+    const QByteArray segment = jpegXmpSegment(names);
     const QString jpeg = image("second.jpg", keywords(10));
     ASSERT_TRUE(writeAll(jpeg, readAll(jpeg).insert(2, segment)));
     const QString png = image("second.png", keywords(10), { "text" });
@@ -432,9 +438,7 @@ TEST_F(EmbeddedXmpTest, APacketBesideARefusedOneIsRead)
 TEST_F(EmbeddedXmpTest, ARefusedFileOver2GBKeepsItsExif)
 {
     const QByteArray names = distinctNames(5001);
-    const QByteArray signature("http://ns.adobe.com/xap/1.0/", 29);
-    const QByteArray segment = QByteArray("\xFF\xE1", 2) +
-                               bigEndian(quint32(2 + signature.size() + names.size())).mid(2) + signature + names;
+    const QByteArray segment = jpegXmpSegment(names);
     const QString path = image("large.jpg", keywords(10));
     const QByteArray head = readAll(path).insert(2, segment);
     ASSERT_TRUE(writeAll(path, head));

@@ -21,13 +21,7 @@
 
 namespace {
 
-QByteArray pattern(qint64 size)
-{
-    QByteArray bytes(int(size), '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 31 + i / 7) % 251);
-    return bytes;
-}
+using MetadataTestFiles::pattern;
 
 TEST(MappedImageFile, HoldsTheWholeFileReadOrMapped)
 {

@@ -1,5 +1,7 @@
 // An Exiv2 source over a file's bytes with masks written over them, the file
 // itself untouched.
+#include "ConsoleLines.h"
+#include "MappedFileGuard.h"
 #include "MaskedImageIo.h"
 #include "MetadataTestFiles.h"
 #include "XmpPacketText.h"
@@ -9,17 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
 
-QByteArray pattern(qint64 size)
-{
-    QByteArray bytes(int(size), '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 31 + i / 7) % 251);
-    return bytes;
-}
+using MetadataTestFiles::pattern;
 
 QByteArray served(Exiv2::BasicIo& io)
 {
@@ -104,6 +102,54 @@ TEST(MaskedImageIo, WhatHasNoBytesToMapGivesNoSource)
         EXPECT_FALSE(MaskedImageIo::forFile(path, { { 0, "x" } }).get()) << path.toStdString();
         EXPECT_FALSE(MaskedImageIo::forFileRead(path, 100, { { 0, "x" } }).get()) << path.toStdString();
     }
+}
+
+// Holds every guard slot for its life, as many files mapped at once would:
+// a refused file can then only be copied.
+class AllGuardsTaken
+{
+public:
+    AllGuardsTaken()
+    {
+        for (int slot; (slot = MappedFileGuard::watch(region_, sizeof(region_))) >= 0;)
+            slots_.push_back(slot);
+    }
+    ~AllGuardsTaken()
+    {
+        for (const int slot : slots_)
+            MappedFileGuard::release(slot);
+    }
+
+private:
+    unsigned char region_[1] = {};
+    std::vector<int> slots_;
+};
+
+// With no guard free, a file is copied and masked as a mapped one is; a file
+// too large to copy gives no source, its bytes never asked for in memory,
+// and the log says why.
+TEST(MaskedImageIo, AFileThatCannotBeMappedIsCopiedUpToABound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("copied.tif");
+    const QByteArray original = pattern(2 * 4096 + 10);
+    ASSERT_TRUE(MetadataTestFiles::writeFile(path, original));
+    // Sparse: it takes no room on disk.
+    const QString huge = dir.filePath("huge.tif");
+    ASSERT_TRUE(MetadataTestFiles::writeFile(huge, QByteArray()));
+    ASSERT_TRUE(QFile::resize(huge, qint64(MaskedImageIo::kLargestCopy) + 4096));
+
+    const AllGuardsTaken guards;
+    ASSERT_LT(MappedFileGuard::watch(&original, 1), 0);
+    const Exiv2::BasicIo::AutoPtr io = MaskedImageIo::forFile(path, { { 4095, "ab" } });
+    ASSERT_TRUE(io.get());
+    EXPECT_EQ(served(*io), QByteArray(original).replace(4095, 2, "ab"));
+    EXPECT_FALSE(dynamic_cast<const MaskedImageIo&>(*io).wasCutShort());
+    EXPECT_EQ(readAll(path), original);
+    const ConsoleLines console;
+    EXPECT_FALSE(MaskedImageIo::forFile(huge, { { 0, "x" } }).get());
+    EXPECT_EQ(console.count(QStringLiteral("the metadata of %1 is not read").arg(huge)), 1)
+        << console.text().toStdString();
 }
 
 // Another program cutting the mapped file shorter leaves zeros past its new

@@ -49,6 +49,26 @@ bool hashReader(VirtualMediaItem& items)
     return true;
 }
 
+// Where a test's reader holds its reads until the test lets them go on.
+struct ReadGate
+{
+    // Opens the gate when it goes, on any way out of the test, so that a
+    // failed step does not leave the reconciler's stop waiting for the reads.
+    struct OpenedAtTheEnd
+    {
+        std::shared_ptr<ReadGate> gate;
+        ~OpenedAtTheEnd() { gate->open = true; }
+    };
+
+    void waitUntilOpen() const
+    {
+        while (!open.load())
+            QThread::msleep(1);
+    }
+
+    std::atomic<bool> open{false};
+};
+
 class FileReconcilerThreadTest : public ::testing::Test
 {
 protected:
@@ -66,12 +86,18 @@ protected:
     {
         reconciler = ownReader ? std::make_unique<FileReconcilerThread>(kVersion)
                                : std::make_unique<FileReconcilerThread>(kVersion, hashReader);
+        recordReconciled();
+        reconciler->start();
+    }
+
+    // Keeps every request the reconciler answers, for wasReconciled.
+    void recordReconciled()
+    {
         QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
                          [this](ReconcileRequest req) {
                              QMutexLocker locker(&reconciledLock);
                              reconciled << req;
                          }, Qt::DirectConnection);
-        reconciler->start();
     }
 
     void stop()
@@ -110,6 +136,18 @@ protected:
     {
         bool notLoaded = false;
         return AbstractMediaItemsPoolPrivate::instance()->mediaFile(FilePathString(path), notLoaded);
+    }
+
+    // The bytes of a test JPEG of that colour; empty when it cannot be made.
+    QByteArray jpegBytes(const char* colour) const
+    {
+        const QString model = root + "model.jpg";
+        QFile file(model);
+        if (!makeTestJpeg(model, colour) || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = file.readAll();
+        file.close();
+        return QFile::remove(model) ? bytes : QByteArray();
     }
 
     static bool filled(const QString& path) { return !record(path).hash().isNull(); }
@@ -410,12 +448,8 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
 // before the queued files not yet being read, not behind them.
 TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
 {
-    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "red"));
-    QFile model(root + "model.jpg");
-    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
-    const QByteArray bytes = model.readAll();
-    model.close();
-    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const QByteArray bytes = jpegBytes("red");
+    ASSERT_FALSE(bytes.isEmpty());
     const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
     const int kFiles = queued + 40;
     const int kHot = 8;
@@ -446,34 +480,22 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
 
         // Every read waits at the gate until the hot files are at the
         // scanner; the reads are recorded in the order they ran.
-        struct Reads
+        struct Reads : ReadGate
         {
-            std::atomic<bool> open{false};
             QMutex mutex;
             QStringList order;
         };
         const auto reads = std::make_shared<Reads>();
-        // Opened on any way out, so that a failed step does not leave the
-        // reconciler's stop waiting for the reads.
-        struct GateOpener
-        {
-            std::shared_ptr<Reads> reads;
-            ~GateOpener() { reads->open = true; }
-        } opener{reads};
+        const ReadGate::OpenedAtTheEnd opener{reads};
         reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-            while (!reads->open.load())
-                QThread::msleep(1);
+            reads->waitUntilOpen();
             {
                 QMutexLocker lock(&reads->mutex);
                 reads->order << vmi.item()->mediaFile().path().toString();
             }
             return hashReader(vmi);
         });
-        QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
-                         [this](ReconcileRequest req) {
-                             QMutexLocker locker(&reconciledLock);
-                             reconciled << req;
-                         }, Qt::DirectConnection);
+        recordReconciled();
         reconciler->start();
         reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, first));
         const int waiting = kFiles - queued;
@@ -568,22 +590,16 @@ TEST_F(FileReconcilerThreadTest, AFileWaitedForWhileItsFillIsReadIsFilledAndAnsw
         ASSERT_TRUE(makeTestJpeg(path, "blue"));
 
         // The reads of the file wait at the gate; the test sees them come.
-        struct Reads
+        struct Reads : ReadGate
         {
-            std::atomic<bool> open{false};
             std::atomic<int> entered{0};
             std::atomic<bool> answered{false};
         };
         const auto reads = std::make_shared<Reads>();
-        struct GateOpener
-        {
-            std::shared_ptr<Reads> reads;
-            ~GateOpener() { reads->open = true; }
-        } opener{reads};
+        const ReadGate::OpenedAtTheEnd opener{reads};
         reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
             ++reads->entered;
-            while (!reads->open.load())
-                QThread::msleep(1);
+            reads->waitUntilOpen();
             return hashReader(vmi);
         });
         QObject::connect(reconciler.get(), &FileReconcilerThread::ondemandScanFinished, reconciler.get(),
@@ -618,29 +634,19 @@ TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
 {
     const QString path = root + "a.jpg";
     ASSERT_TRUE(makeTestJpeg(path, "red"));
-    struct Reads
+    struct Reads : ReadGate
     {
-        std::atomic<bool> open{false};
         std::atomic<int> done{0};
     };
     const auto reads = std::make_shared<Reads>();
-    struct GateOpener
-    {
-        std::shared_ptr<Reads> reads;
-        ~GateOpener() { reads->open = true; }
-    } opener{reads};
+    const ReadGate::OpenedAtTheEnd opener{reads};
     reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
         const bool read = hashReader(vmi);
         ++reads->done;
-        while (!reads->open.load())
-            QThread::msleep(1);
+        reads->waitUntilOpen();
         return read;
     });
-    QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
-                     [this](ReconcileRequest req) {
-                         QMutexLocker locker(&reconciledLock);
-                         reconciled << req;
-                     }, Qt::DirectConnection);
+    recordReconciled();
     reconciler->start();
     const FolderReconcileRequest listing(R::CauseScan, root);
     reconciler->enqueueRequest(listing);
@@ -669,12 +675,8 @@ TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
 // nothing again and leaves the rows as they were.
 TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesNothing)
 {
-    ASSERT_TRUE(makeTestJpeg(root + "model.jpg", "orange"));
-    QFile model(root + "model.jpg");
-    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
-    const QByteArray bytes = model.readAll();
-    model.close();
-    ASSERT_TRUE(QFile::remove(root + "model.jpg"));
+    const QByteArray bytes = jpegBytes("orange");
+    ASSERT_FALSE(bytes.isEmpty());
     const int kGood = 150;
     for (int i = 0; i < kGood; ++i) {
         QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
@@ -694,11 +696,7 @@ TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesN
     reconciler = std::make_unique<FileReconcilerThread>(kVersion);
     // Counted on the threads the reads end on.
     std::atomic<int> fills{0};
-    QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
-                     [this](ReconcileRequest req) {
-                             QMutexLocker locker(&reconciledLock);
-                             reconciled << req;
-                         }, Qt::DirectConnection);
+    recordReconciled();
     QObject::connect(reconciler.get(), &FileReconcilerThread::fillFinished, reconciler.get(),
                      [&](MediaFile, VirtualMediaItem) { ++fills; }, Qt::DirectConnection);
     reconciler->start();

@@ -29,6 +29,14 @@ BFImageBufferPtr solidImage(int width, int height, unsigned char r, unsigned cha
     return image;
 }
 
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(int(size), '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 31 + i / 7) % 251);
+    return bytes;
+}
+
 QByteArray jpegOf(int width, int height, unsigned char r, unsigned char g, unsigned char b)
 {
     QByteArray bytes;

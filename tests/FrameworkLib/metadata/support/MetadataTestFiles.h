@@ -25,6 +25,9 @@ QByteArray jpegOf(int width, int height, unsigned char r, unsigned char g, unsig
 
 using JpegTestFiles::readFile;
 using JpegTestFiles::writeFile;
+// Bytes that change from each offset to the next, so that a byte out of
+// place shows.
+QByteArray pattern(qint64 size);
 
 // The file's metadata, for changing and writing back (writeMetadata) or
 // reading; null when Exiv2 cannot open it.

@@ -3,17 +3,16 @@
 // timeout later, also when the first loads from the new catalog fail. Its own program, since the pool of a process is made once.
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
-#include "ProductFolders.h"
 #include "Scanner.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestFiles.h"
 #include "ScanningService.h"
+#include "StandaloneScan.h"
 #include "WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,15 +23,11 @@ TEST(ScanBeforeTheCatalogOpens, ReachesTheCatalogOnceItOpensWellWithinTheRequest
 {
     ensureScannerTestApplication();
     QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
-    QTemporaryDir dir;
-    const QString root = QDir::cleanPath(dir.path());
-    const QString file = root + QStringLiteral("/a.jpg");
-    ASSERT_TRUE(makeTestJpeg(file, QStringLiteral("red")));
-
-    auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
-    Scanner::installService(service);
-    Scanner::start();
-    ASSERT_TRUE(waitFor([&] { return service->isRunning(); }, 10000));
+    StandaloneScan scan;
+    ASSERT_TRUE(scan.start());
+    const QString root = scan.root;
+    const QString file = scan.file;
+    const std::shared_ptr<ScanningService> service = scan.service;
     service->rescanFolder(root, true);
     // Time for the request to be taken up: it waits, as there is no catalog
     // to compare the folder against yet.
@@ -41,13 +36,9 @@ TEST(ScanBeforeTheCatalogOpens, ReachesTheCatalogOnceItOpensWellWithinTheRequest
     QElapsedTimer sinceOpen;
     ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
     sinceOpen.start();
-    const QString catalog = QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")))
-                                .filePath(QStringLiteral("lumivane.db"));
+    const QString catalog = StandaloneScan::catalogFile();
     // No second request: the one asked for before the catalog opened.
     EXPECT_TRUE(waitFor([&] { return !catalogFiles(catalog).value(file).isEmpty(); },
                         FileReconcilerThread::kPopulateTimeoutMs / 2))
         << sinceOpen.elapsed() << " ms after the catalog opened";
-    Scanner::shutdown();
-    Scanner::installService(nullptr);
-    DBManager::shutdown();
 }

@@ -5,16 +5,15 @@
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
 #include "FolderString.h"
-#include "ProductFolders.h"
 #include "Scanner.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestFiles.h"
 #include "ScanningService.h"
+#include "StandaloneScan.h"
 #include "ThreadCpuTime.h"
 #include "WaitFor.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,15 +23,11 @@
 TEST(ScanWithoutACatalog, WaitsWithoutKeepingACoreBusyAndReachesTheCatalogOnceItOpens)
 {
     ensureScannerTestApplication();
-    QTemporaryDir dir;
-    const QString root = QDir::cleanPath(dir.path());
-    const QString file = root + QStringLiteral("/a.jpg");
-    ASSERT_TRUE(makeTestJpeg(file, QStringLiteral("red")));
-
-    auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
-    Scanner::installService(service);
-    Scanner::start();
-    ASSERT_TRUE(waitFor([&] { return service->isRunning(); }, 10000));
+    StandaloneScan scan;
+    ASSERT_TRUE(scan.start());
+    const QString root = scan.root;
+    const QString file = scan.file;
+    const std::shared_ptr<ScanningService> service = scan.service;
     service->reconciler()->setHotPath(FolderString(root));
     service->rescanFolder(root, true);
     ASSERT_TRUE(waitFor([&] { return service->reconciler()->pendingFolderCount() > 0; }, 10000));
@@ -48,11 +43,7 @@ TEST(ScanWithoutACatalog, WaitsWithoutKeepingACoreBusyAndReachesTheCatalogOnceIt
     EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
 
     ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
-    const QString catalog = QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")))
-                                .filePath(QStringLiteral("lumivane.db"));
+    const QString catalog = StandaloneScan::catalogFile();
     EXPECT_TRUE(waitFor([&] { return !catalogFiles(catalog).value(file).isEmpty(); },
                         FileReconcilerThread::kPopulateTimeoutMs / 2));
-    Scanner::shutdown();
-    Scanner::installService(nullptr);
-    DBManager::shutdown();
 }
