@@ -1997,6 +1997,9 @@ void AmplonDialog::showSettingOfImage(int previous, int id)
         documentSizePresetBox->MakeModeNotCustomWithName(name);
     }
     adapter->setImageParameters(id, p);
+    // The image may come before or after the neutral setting's list: the
+    // title names its setting either way.
+    UpdateWindowTitle();
 
     // The controls outside the size panel show this image's values too.
     copyingToControls = true;

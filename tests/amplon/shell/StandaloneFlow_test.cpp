@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
@@ -937,7 +938,9 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     ASSERT_TRUE(InstallSoftSetting(system, {}));
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon")) << d.windowTitle().toStdString();
+    // The first image's own size names the start's setting.
+    QString const start = QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size");
+    EXPECT_TRUE(UiWait([&] { return d.windowTitle() == start; })) << d.windowTitle().toStdString();
     d.factorySettings->expandAll();
     QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
     d.factorySettings->setCurrentItem(soft);
@@ -949,6 +952,45 @@ TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// The start's title names the first image's setting, "Original Size",
+// whether the image comes before the built-in list or after it; the list
+// has no neutral setting to load.
+TEST_F(StandaloneFlowTest, TheStartsTitleIsTheSameWhicheverOfImageAndListComesFirst)
+{
+    QTemporaryDir system;
+    ASSERT_TRUE(InstallSoftSetting(system, {}));
+    QString const expected = QStringLiteral("Lumivane Software Amplon 3 | Amplon | Original Size");
+    for (bool const imageFirst : {false, true})
+    {
+        std::optional<UnshownRun> run;
+        // One thread: what the pool was given runs in that order.
+        PoolThreadCount oneThread(1);
+        {
+            HeldThreadPool pool;
+            // The window reads its lists as it is made, then the image as
+            // it is shown.
+            run.emplace(photo);
+            ASSERT_TRUE(run->showLoading());
+            ASSERT_TRUE(run->dialog->factorySettings->isListing());
+            // Read once more, behind the image: the earlier reading goes
+            // unheard, so the image comes first.
+            if (imageFirst)
+            {
+                ASSERT_TRUE(run->dialog->factorySettings->PopulateList());
+            }
+        }
+        AmplonDialog& d = *run->dialog;
+        bool const settled = UiWait([&] { return !d.isLoadingImage() && !d.factorySettings->isListing(); });
+        oneThread.restore();
+        ASSERT_TRUE(settled) << imageFirst;
+        EXPECT_TRUE(UiWait([&] { return d.windowTitle() == expected; }))
+            << imageFirst << ": " << d.windowTitle().toStdString();
+        EXPECT_EQ(run->filter->currentParameters.value(keys::SettingName).toString(), QStringLiteral("Original Size"))
+            << imageFirst;
+    }
     qunsetenv("XDG_DATA_DIRS");
 }
 
