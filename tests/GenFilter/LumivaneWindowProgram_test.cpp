@@ -807,8 +807,8 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
 }
 
 // A photographer picks the second photograph of a folder and quits; the next
-// start, a new process whose items come from the catalog one by one, shows
-// that photograph again and keeps it the selection.
+// start, a new process whose items come from the catalog as they are read,
+// shows that photograph again and keeps it the selection.
 TEST_F(LumivaneWindowProgram, TheChosenPhotographIsCurrentAndSelectedAgainAfterARestart)
 {
     const QString folder = root.filePath("Shoot");
@@ -818,6 +818,14 @@ TEST_F(LumivaneWindowProgram, TheChosenPhotographIsCurrentAndSelectedAgainAfterA
     ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#10c010", QDir(folder).filePath("b.jpg") }), 0);
     for (const char* name : { "c.jpg", "d.jpg" })
         ASSERT_EQ(QProcess::execute("convert", { "-size", "320x240", "plasma:", QDir(folder).filePath(name) }), 0);
+    // Each taken on a day of its own: the grid groups them by day, so the
+    // chosen one arrives in a group after the first.
+    const QStringList names{ "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(QProcess::execute("exiftool", { "-q", "-overwrite_original",
+                                                  QStringLiteral("-DateTimeOriginal=2026:05:0%1 10:00:00").arg(i + 1),
+                                                  QDir(folder).filePath(names.at(i)) }),
+                  0);
     const QString config = root.filePath("config/Lumivane Software/lumivanex7.conf");
     const auto savedSelection = [&] {
         QSettings stored(config, QSettings::IniFormat);
