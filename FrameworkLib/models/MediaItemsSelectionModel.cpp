@@ -848,7 +848,8 @@ void MediaItemsSelectionModel::applyRestore()
             emit currentRestored();
         takeSelectionAsUndoStart();
     }
-    const bool allBack = m_restoredIds.size() >= m_savedSelection.size() && (m_savedCurrent.isNull() || m_currentRestored);
+    const bool allBack =
+        m_restoredIds.size() >= m_savedSelection.size() && (m_savedCurrent.isNull() || m_currentRestored);
     // Saved items the whole listing lacks are gone: the first item is the
     // default then, unless some came back.
     if (allBack || (m_model && m_model->isSourceComplete())) {

@@ -46,8 +46,9 @@ public:
     static Ptr instance(const std::shared_ptr<DBThread>& thread = nullptr);
     // As instance(), but never makes the pool without a catalog itself: the
     // pool of the process once there is one, else null until the catalog is
-    // open (also while the catalog of the process's pool is closed). For a part that works only over the catalog, which must not
-    // leave the process a pool that keeps the catalog from opening later.
+    // open (also while the catalog of the process's pool is closed). For a
+    // part that works only over the catalog, which must not leave the
+    // process a pool that keeps the catalog from opening later.
     static Ptr catalogInstance();
     static void setCatalogRequired(bool required);
     // Whether the pool of the process works without a catalog.
