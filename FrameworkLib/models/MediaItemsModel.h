@@ -166,8 +166,9 @@ public:
     virtual int positionOf(const QModelIndex& index) const { return index.row(); }
     virtual bool isGrouped() const { return false; }
     // Whether every item of the source is in the model; a model handed its
-    // items holds them all. sourceCompleted() tells when a listing ends.
-    virtual bool isSourceComplete() const { return true; }
+    // items one by one never knows. sourceCompleted() tells when a listing
+    // ends.
+    virtual bool isSourceComplete() const { return false; }
     virtual int mediaItemCount() const = 0;
     virtual int flatRowOfGroup(const QModelIndex&) const { return 0; }
     virtual QModelIndex indexForUuid(const QUuid& id) const = 0;
