@@ -405,15 +405,7 @@ void OrderedMediaItemsModel::absorbSourceItems(const OrderedMediaCollection& ite
     });
     if (m_sourceCollection.size() != before)
         updateTotal();
-    setSourceComplete(complete && !m_loadFailed);
-}
-
-void OrderedMediaItemsModel::setSourceComplete(bool complete)
-{
-    const bool completed = complete && !m_sourceComplete;
-    m_sourceComplete = complete;
-    if (completed)
-        emit sourceCompleted();
+    m_sourceComplete = complete && !m_loadFailed;
 }
 
 bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
@@ -559,7 +551,7 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
     admitMediaItems(items);
     // The last batch of the load: the model holds the whole source now.
     if (!more)
-        setSourceComplete(!m_loadFailed);
+        m_sourceComplete = !m_loadFailed;
 }
 
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
