@@ -537,10 +537,12 @@ void BM_ListingWithAStatOfEachFile(benchmark::State& state)
     }
 }
 
+// Exiv2 reads first: after a scan the catalog still merges its search index
+// and folds its log, which would slow a reference that ran after it.
+BENCHMARK(BM_Exiv2ReadsTheSameFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Arguments: layout (0 one folder, 1 a hundred folders), cache (0 warm, 1 cold).
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSqliteInsertsTheSameRows)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Exiv2ReadsTheSameFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({1, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
