@@ -83,20 +83,26 @@ struct Tokenizer
     ~Tokenizer() { functions.xDelete(instance); }
 };
 
-struct Token
+// Tokens laid end to end, so that replaying them reads memory in order.
+struct TokenList
 {
-    std::string text;
-    int flags;
-};
-
-struct Recorded
-{
-    std::vector<std::vector<Token>> texts;
+    struct Entry
+    {
+        unsigned offset;
+        unsigned size;
+        int flags;
+    };
+    std::string bytes;
+    std::vector<Entry> entries;
+    // Each text's first entry, and one past the last text's last.
+    std::vector<size_t> texts { 0 };
 };
 
 int recordToken(void* context, int flags, const char* token, int size, int, int)
 {
-    static_cast<Recorded*>(context)->texts.back().push_back({ std::string(token, size_t(size)), flags });
+    auto* list = static_cast<TokenList*>(context);
+    list->entries.push_back({ unsigned(list->bytes.size()), unsigned(size), flags });
+    list->bytes.append(token, size_t(size));
     return SQLITE_OK;
 }
 
@@ -110,7 +116,7 @@ int countToken(void* context, int, const char*, int, int, int)
 // recorded from the catalog's tokenizer.
 struct Replay
 {
-    std::vector<std::vector<Token>> texts;
+    TokenList list;
     size_t next = 0;
 
     static int create(void* userData, const char**, int, Fts5Tokenizer** out)
@@ -125,13 +131,16 @@ struct Replay
         auto* replay = reinterpret_cast<Replay*>(tokenizer);
         if (length == 0 || !(flags & FTS5_TOKENIZE_DOCUMENT))
             return SQLITE_OK;
-        if (replay->next >= replay->texts.size())
+        if (replay->next + 1 >= replay->list.texts.size())
             qFatal("more texts tokenized than recorded");
-        for (const Token& t : replay->texts[replay->next++]) {
-            const int rc = token(context, t.flags, t.text.data(), int(t.text.size()), 0, length);
+        const TokenList& list = replay->list;
+        for (size_t i = list.texts[replay->next]; i < list.texts[replay->next + 1]; ++i) {
+            const TokenList::Entry& e = list.entries[i];
+            const int rc = token(context, e.flags, list.bytes.data() + e.offset, int(e.size), 0, length);
             if (rc != SQLITE_OK)
                 return rc;
         }
+        ++replay->next;
         return SQLITE_OK;
     }
 };
@@ -144,14 +153,16 @@ void BM_TokenizeTheRows(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     registerTokenizer(db, 1);
-    const Tokenizer tokenizer(db, kTokenizerNames[state.range(0)]);
     long tokens = 0;
-    for (auto _ : state) {
-        tokens = 0;
-        for (const Row& row : rows) {
-            for (const QByteArray& text : row)
-                tokenizer.functions.xTokenize(tokenizer.instance, &tokens, FTS5_TOKENIZE_DOCUMENT,
-                                              text.constData(), text.size(), &countToken);
+    {
+        const Tokenizer tokenizer(db, kTokenizerNames[state.range(0)]);
+        for (auto _ : state) {
+            tokens = 0;
+            for (const Row& row : rows) {
+                for (const QByteArray& text : row)
+                    tokenizer.functions.xTokenize(tokenizer.instance, &tokens, FTS5_TOKENIZE_DOCUMENT,
+                                                  text.constData(), text.size(), &countToken);
+            }
         }
     }
     state.counters["tokens_per_row"] = double(tokens) / double(rows.size());
@@ -182,6 +193,8 @@ const IndexVariant kVariants[] = {
     { "prefix 1 catalog settings", "synonym tokenchars '!@£$%^&()_-+={}[];:''|\\?/`~.,<>'", "prefix='1'", true },
     { "detail column catalog settings", "synonym tokenchars '!@£$%^&()_-+={}[];:''|\\?/`~.,<>'",
       "prefix='1 3', detail=column", true },
+    { "no prefix catalog settings", "synonym tokenchars '!@£$%^&()_-+={}[];:''|\\?/`~.,<>'", "detail=full", true },
+    { "replayed no prefix catalog settings", "replay", "detail=full", true },
 };
 
 void BM_IndexTheRows(benchmark::State& state)
@@ -194,19 +207,19 @@ void BM_IndexTheRows(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open(":memory:", &db);
         registerTokenizer(db, 1);
-        const Tokenizer tokenizer(db, "synonym");
-        Recorded recorded;
-        for (const Row& row : rows) {
-            for (const QByteArray& text : row) {
-                if (text.isEmpty())
-                    continue;
-                recorded.texts.emplace_back();
-                tokenizer.functions.xTokenize(tokenizer.instance, &recorded, FTS5_TOKENIZE_DOCUMENT,
-                                              text.constData(), text.size(), &recordToken);
+        {
+            const Tokenizer tokenizer(db, "synonym");
+            for (const Row& row : rows) {
+                for (const QByteArray& text : row) {
+                    if (text.isEmpty())
+                        continue;
+                    tokenizer.functions.xTokenize(tokenizer.instance, &replay.list, FTS5_TOKENIZE_DOCUMENT,
+                                                  text.constData(), text.size(), &recordToken);
+                    replay.list.texts.push_back(replay.list.entries.size());
+                }
             }
         }
         sqlite3_close(db);
-        replay.texts = std::move(recorded.texts);
     }
     state.SetLabel(variant.label);
     const QByteArray create = QByteArray("CREATE VIRTUAL TABLE S USING fts5(EditId UNINDEXED, Path, FileName, "
@@ -263,5 +276,5 @@ void BM_IndexTheRows(benchmark::State& state)
 // catalog's token characters, 2 the catalog's), row set.
 BENCHMARK(BM_TokenizeTheRows)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 // Arguments: index variant (kVariants), row set.
-BENCHMARK(BM_IndexTheRows)->ArgsProduct({ benchmark::CreateDenseRange(0, 11, 1), { 0, 1 } })->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexTheRows)->ArgsProduct({ benchmark::CreateDenseRange(0, 13, 1), { 0, 1 } })->MinTime(1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
