@@ -82,6 +82,10 @@ int CharacterTokenizer::tokenize(Fts5Tokenizer* tokenizer, void* ftsContext, int
                 return rc;
         }
         size = 0;
+        // FTS5 cannot keep a NUL term (its index reads as damaged after
+        // one): a NUL byte, like unicode61's, is no token.
+        if (byte == 0)
+            continue;
         start = i;
         end = i + 1;
         wanted = characterBytes(byte);

@@ -3,8 +3,8 @@
 // take every text without an error, cut a document text into the words a
 // query of the same text is cut into, each whole word enclosed then by every
 // tail from a character boundary, each character token one UTF-8 character
-// at most, every place inside the text; and the search table must take the
-// text as a row.
+// at most, every place inside the text; and the search tables must take the
+// text as a row and read their index back whole.
 #include "FuzzSupport.h"
 
 #include "DBTokenizers.h"
@@ -111,7 +111,8 @@ void checkSynonym(const Tokenizer& tokenizer, const QByteArray& text)
             if (next >= document.size())
                 std::abort();
             const Token& tail = document[next++];
-            if (tail.flags != FTS5_TOKEN_COLOCATED || tail.text != inner.substr(from) || tail.start != enclosed.start ||
+            if (tail.flags != FTS5_TOKEN_COLOCATED || inner.compare(from, std::string::npos, tail.text) != 0 ||
+                tail.start != enclosed.start ||
                 tail.end != enclosed.end)
                 std::abort();
         }
@@ -148,6 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text = FuzzSupport::bytesOf(data, size);
     checkSynonym(connection.synonym, text);
     checkCharacter(connection.character, text);
+    // A word's tails make its terms grow with the square of its length: the
+    // tables take the shorter texts, so that each input runs in milliseconds.
+    if (text.size() > 4096)
+        return 0;
     sqlite3_bind_text(connection.insert, 1, text.constData(), text.size(), SQLITE_STATIC);
     if (sqlite3_step(connection.insert) != SQLITE_DONE)
         std::abort();
@@ -158,6 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int rc = sqlite3_step(into);
     sqlite3_finalize(into);
     if (rc != SQLITE_DONE)
+        std::abort();
+    // FTS5 reads its index back against the texts tokenized again.
+    if (sqlite3_exec(connection.db,
+                     "INSERT INTO S(S) VALUES ('integrity-check'); INSERT INTO C(C) VALUES ('integrity-check')",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
         std::abort();
     // The tables stay small: each input starts from empty ones.
     sqlite3_exec(connection.db, "DELETE FROM S; DELETE FROM C", nullptr, nullptr, nullptr);

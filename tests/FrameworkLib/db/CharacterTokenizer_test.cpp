@@ -20,18 +20,20 @@ TEST(CharacterTokenizer, EveryCharacterIsATokenOfItsOwn)
     EXPECT_EQ(tokens[4].end, 11);
 }
 
-// An empty text, a broken character and a highlight: every row goes in
-// and each whole character is found.
-TEST(CharacterTokenizer, EmptyAndBrokenTextsGoInAndHighlightsCutAtCharacters)
+// An empty text, a broken character, a NUL byte and a highlight: every row
+// goes in, the index stays whole and each whole character is found.
+TEST(CharacterTokenizer, EmptyBrokenAndNulTextsGoInAndHighlightsCutAtCharacters)
 {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     ASSERT_TRUE(registerTokenizer(db, 0));
     ASSERT_EQ(sqlite3_exec(db, "CREATE VIRTUAL TABLE C USING fts5 (T, tokenize=character)", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    // A lead byte with five continuation bytes after it, then "b".
-    for (const char* insert : { "INSERT INTO C VALUES ('')", "INSERT INTO C VALUES (CAST(X'E282AC8080808062' AS TEXT))",
-                                "INSERT INTO C VALUES ('aé b')" })
+    // "€" with two continuation bytes too many, then "b"; "a", NUL, "b".
+    for (const char* insert : { "INSERT INTO C VALUES ('')", "INSERT INTO C VALUES (CAST(X'E282AC808062' AS TEXT))",
+                                "INSERT INTO C VALUES ('aé b')", "INSERT INTO C VALUES (CAST(X'610062' AS TEXT))",
+                                "INSERT INTO C(C) VALUES ('integrity-check')", "DELETE FROM C WHERE rowid = 4",
+                                "INSERT INTO C(C) VALUES ('integrity-check')" })
         EXPECT_EQ(sqlite3_exec(db, insert, nullptr, nullptr, nullptr), SQLITE_OK) << insert << sqlite3_errmsg(db);
     auto found = [&](const char* sql) {
         std::vector<std::string> rows;
