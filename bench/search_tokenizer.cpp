@@ -6,7 +6,10 @@
 // - inserting the rows into an FTS5 table in memory in one transaction,
 //   with each tokenizer, with the catalog's tokens replayed from a list
 //   (FTS5's own share: hashing each term and its prefixes, flushing), and
-//   with the catalog's tokenizer under other index options.
+//   with the catalog's tokenizer under other index options, with FTS5's
+//   default buffer and merge settings and with the catalog's;
+// - searching the indexed rows, to weigh what an index option saves against
+//   what it costs the search.
 // Row sets: 0 ASCII names as the benchmark's scan makes them, 1 accented and
 // CJK folder and file names.
 #include "DBTokenizers.h"
@@ -197,77 +200,122 @@ const IndexVariant kVariants[] = {
     { "replayed no prefix catalog settings", "replay", "detail=full", true },
 };
 
+// The catalog's tokens of the rows' texts, in insert order.
+void record(const std::vector<Row>& rows, Replay& replay)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    registerTokenizer(db, 1);
+    {
+        const Tokenizer tokenizer(db, "synonym");
+        for (const Row& row : rows) {
+            for (const QByteArray& text : row) {
+                if (text.isEmpty())
+                    continue;
+                tokenizer.functions.xTokenize(tokenizer.instance, &replay.list, FTS5_TOKENIZE_DOCUMENT,
+                                              text.constData(), text.size(), &recordToken);
+                replay.list.texts.push_back(replay.list.entries.size());
+            }
+        }
+    }
+    sqlite3_close(db);
+}
+
+// A connection in memory with the variant's empty search table S.
+sqlite3* searchTable(const IndexVariant& variant, Replay& replay)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    registerTokenizer(db, 1);
+    if (std::string(variant.tokenize) == "replay") {
+        replay.next = 0;
+        fts5_tokenizer functions { &Replay::create, &Replay::destroy, &Replay::tokenize };
+        fts5_api* api = ftsApi(db);
+        api->xCreateTokenizer(api, "replay", &replay, &functions, nullptr);
+    }
+    const QByteArray create = QByteArray("CREATE VIRTUAL TABLE S USING fts5(EditId UNINDEXED, Path, FileName, "
+                                         "Attributes, VirtualPaths, ") +
+                              variant.options + ", tokenize=\"" + variant.tokenize + "\")";
+    if (sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db));
+    // As SearchIndexSettings keeps them in the catalog.
+    if (variant.catalogSettings &&
+        sqlite3_exec(db,
+                     "INSERT INTO S(S, rank) VALUES ('hashsize', 33554432);"
+                     "INSERT INTO S(S, rank) VALUES ('crisismerge', 32);"
+                     "INSERT INTO S(S, rank) VALUES ('automerge', 16);",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db));
+    return db;
+}
+
+// The rows inserted in one transaction; how many went in.
+long insertRows(sqlite3* db, const std::vector<Row>& rows)
+{
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO S VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+    long inserted = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int id = 0;
+    for (const Row& row : rows) {
+        sqlite3_bind_int(insert, 1, ++id);
+        for (int c = 0; c < 4; ++c)
+            sqlite3_bind_text(insert, c + 2, row[size_t(c)].constData(), row[size_t(c)].size(), SQLITE_STATIC);
+        inserted += sqlite3_step(insert) == SQLITE_DONE ? 1 : 0;
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    return inserted;
+}
+
 void BM_IndexTheRows(benchmark::State& state)
 {
     const IndexVariant& variant = kVariants[state.range(0)];
     const std::vector<Row> rows = makeRows(int(state.range(1)));
-    const bool replayed = std::string(variant.tokenize) == "replay";
     Replay replay;
-    if (replayed) {
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        registerTokenizer(db, 1);
-        {
-            const Tokenizer tokenizer(db, "synonym");
-            for (const Row& row : rows) {
-                for (const QByteArray& text : row) {
-                    if (text.isEmpty())
-                        continue;
-                    tokenizer.functions.xTokenize(tokenizer.instance, &replay.list, FTS5_TOKENIZE_DOCUMENT,
-                                                  text.constData(), text.size(), &recordToken);
-                    replay.list.texts.push_back(replay.list.entries.size());
-                }
-            }
-        }
-        sqlite3_close(db);
-    }
+    if (std::string(variant.tokenize) == "replay")
+        record(rows, replay);
     state.SetLabel(variant.label);
-    const QByteArray create = QByteArray("CREATE VIRTUAL TABLE S USING fts5(EditId UNINDEXED, Path, FileName, "
-                                         "Attributes, VirtualPaths, ") +
-                              variant.options + ", tokenize=\"" + variant.tokenize + "\")";
     long inserted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        registerTokenizer(db, 1);
-        if (replayed) {
-            replay.next = 0;
-            fts5_tokenizer functions { &Replay::create, &Replay::destroy, &Replay::tokenize };
-            fts5_api* api = ftsApi(db);
-            api->xCreateTokenizer(api, "replay", &replay, &functions, nullptr);
-        }
-        if (sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            qFatal("%s", sqlite3_errmsg(db));
-        // As SearchIndexSettings keeps them in the catalog.
-        if (variant.catalogSettings &&
-            sqlite3_exec(db,
-                         "INSERT INTO S(S, rank) VALUES ('hashsize', 33554432);"
-                         "INSERT INTO S(S, rank) VALUES ('crisismerge', 32);"
-                         "INSERT INTO S(S, rank) VALUES ('automerge', 16);",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
-            qFatal("%s", sqlite3_errmsg(db));
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO S VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+        sqlite3* db = searchTable(variant, replay);
         state.ResumeTiming();
-        inserted = 0;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        int id = 0;
-        for (const Row& row : rows) {
-            sqlite3_bind_int(insert, 1, ++id);
-            for (int c = 0; c < 4; ++c)
-                sqlite3_bind_text(insert, c + 2, row[size_t(c)].constData(), row[size_t(c)].size(), SQLITE_STATIC);
-            inserted += sqlite3_step(insert) == SQLITE_DONE ? 1 : 0;
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        inserted = insertRows(db, rows);
         state.PauseTiming();
-        sqlite3_finalize(insert);
         sqlite3_close(db);
         state.ResumeTiming();
     }
     // Every row went in (a failed insert would make a variant look cheap).
     state.counters["rows"] = double(inserted);
+}
+
+// What the index options cost the search: the catalog's searches of one to
+// four characters anywhere in a word and of a whole word, as the search
+// makes them, over the rows indexed with each variant.
+const char* const kSearches[] = { "\"f\"*", "\"fo\"*", "\"fol\"*", "\"fold\"*", "\"_folder_\"" };
+
+void BM_SearchTheRows(benchmark::State& state)
+{
+    const IndexVariant& variant = kVariants[state.range(0)];
+    const std::vector<Row> rows = makeRows(0);
+    Replay replay;
+    sqlite3* db = searchTable(variant, replay);
+    insertRows(db, rows);
+    sqlite3_stmt* search = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM S WHERE S MATCH ?1", -1, &search, nullptr);
+    const char* match = kSearches[state.range(1)];
+    state.SetLabel(std::string(variant.label) + " " + match);
+    int found = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(search, 1, match, -1, SQLITE_STATIC);
+        found = sqlite3_step(search) == SQLITE_ROW ? sqlite3_column_int(search, 0) : -1;
+        sqlite3_reset(search);
+    }
+    state.counters["found"] = found;
+    sqlite3_finalize(search);
+    sqlite3_close(db);
 }
 
 } // namespace
@@ -277,4 +325,7 @@ void BM_IndexTheRows(benchmark::State& state)
 BENCHMARK(BM_TokenizeTheRows)->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 // Arguments: index variant (kVariants), row set.
 BENCHMARK(BM_IndexTheRows)->ArgsProduct({ benchmark::CreateDenseRange(0, 13, 1), { 0, 1 } })->MinTime(1.0)->Unit(benchmark::kMillisecond);
+// Arguments: index variant (the catalog's, prefix 1 only, no prefix index,
+// each with the catalog's settings), search (kSearches).
+BENCHMARK(BM_SearchTheRows)->ArgsProduct({ { 8, 10, 12 }, { 0, 1, 2, 3, 4 } })->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
