@@ -69,7 +69,7 @@ int CharacterTokenizer::tokenize(Fts5Tokenizer* tokenizer, void* ftsContext, int
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (isContinuation(byte)) {
             // Past the bytes its lead byte gives the character, or before any
-            // lead byte, a continuation byte is part of no character: left out.
+            // lead byte, a continuation byte belongs to no character: left out.
             if (size > 0 && size < wanted) {
                 character[size++] = static_cast<char>(byte);
                 end = i + 1;
