@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 // FTS5 tokenizer that makes every UTF-8 character of a text one token,
-// blanks and punctuation included, without case folding.
+// blanks and punctuation included, without case folding. NUL bytes and bytes
+// of no character are left out.
 struct CharacterTokenizer
 {
     static fts5_tokenizer functions();
