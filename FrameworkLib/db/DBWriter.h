@@ -34,7 +34,7 @@ public:
     // already, stays below about this many frames (37 MB), judged by the
     // last transaction's frames per query: rows with random keys touch pages
     // all over a large catalog. The log starts again after each commit that
-    // takes it past CatalogLogLimit::kRestartFrames.
+    // takes it past CatalogLogLimit::kRunRestartFrames.
     static constexpr int kLogFrames = 9000;
     static constexpr int kFewestBatchQueries = 100;
 
