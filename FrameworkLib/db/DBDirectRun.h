@@ -7,13 +7,15 @@
 
 class DBDeferredLinks;
 class DBDirectStatement;
+class DBSlotTable;
 class DBParameter;
 
 // What a direct query's step function works with while its query runs: the
 // prepared statements, the query's values (read, never copied), and the few
 // values the steps find on the way (ids, the current element of a list).
 // Each name's value sits in its slot (DBParameter): a statement binds by
-// index from its slots, and the query's values are looked up once per name.
+// index from its slots, and the query's values are looked up once per name,
+// by index when they carry their table by slot (DBSlotTable).
 class DBDirectRun
 {
 public:
@@ -59,12 +61,13 @@ private:
 
     // Slots are reached before any is held: reaching a new one may move them.
     void reach(int slot);
-    const QVariant* given(Slot& slot, const QString& name);
+    const QVariant* given(int index, Slot& slot, const QString& name);
     const QVariant& valueOf(int slot, const QString& name);
-    const QVariantList* listOf(Slot& slot, const QString& name);
+    const QVariantList* listOf(int index, const QString& name);
 
     const QVector<DBDirectStatement*>& m_statements;
     const Values& m_values;
+    const DBSlotTable* m_table = nullptr;
     QVector<Slot> m_slots;
     bool m_bound = true;
     DBDeferredLinks* m_deferredLinks = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CatalogErrorLog.h"
 #include "DBConnection.h"
+#include "DBSlotTable.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
 
@@ -211,7 +212,14 @@ bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<con
     cache.setDeferredLinks(&m_deferredLinks);
     QString linkError;
     bool whole = true;
-    for (const auto& entry : group.queries) {
+    for (int i = 0; i < group.queries.size(); ++i) {
+        const auto& entry = group.queries.at(i);
+        // The next query's values come in while this one runs: they were
+        // made on another thread and have long left this one's caches.
+        if (i + 1 < group.queries.size()) {
+            if (const DBSlotTable* next = DBSlotTable::of(group.queries.at(i + 1).second))
+                next->prefetch();
+        }
         DBQuery query = entry.first;
         if (!query.isDirect() && !m_deferredLinks.isEmpty() && !m_deferredLinks.write(cache, linkError)) {
             whole = false;
