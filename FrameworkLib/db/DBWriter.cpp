@@ -104,32 +104,36 @@ CatalogLogLimit* DBWriter::logLimit()
 
 void DBWriter::onQueueEmptied()
 {
-    catchUpLog();
+    CatalogLogLimit* limit = logLimit();
+    if (limit && limit->isBehind())
+        catchUpLogIn(kIdleBeforeFoldMs);
+}
+
+void DBWriter::catchUpLogIn(int ms)
+{
+    if (!m_catchUpTimer) {
+        m_catchUpTimer = new QTimer(this);
+        m_catchUpTimer->setSingleShot(true);
+        connect(m_catchUpTimer, &QTimer::timeout, this, &DBWriter::catchUpLog);
+    }
+    if (!m_catchUpTimer->isActive())
+        m_catchUpTimer->start(ms);
 }
 
 void DBWriter::catchUpLog()
 {
     CatalogLogLimit* limit = logLimit();
-    if (!limit || !isIdle())
+    // Busy again: the queue's next emptying asks anew.
+    if (!limit || !isIdle()) {
+        m_retryMs = kCatchUpFirstMs;
         return;
+    }
     if (limit->catchUp()) {
-        if (m_catchUpTimer) {
-            m_catchUpTimer->stop();
-            m_catchUpTimer->setInterval(kCatchUpFirstMs);
-        }
+        m_retryMs = kCatchUpFirstMs;
         return;
     }
-    if (!m_catchUpTimer) {
-        m_catchUpTimer = new QTimer(this);
-        m_catchUpTimer->setSingleShot(true);
-        m_catchUpTimer->setInterval(kCatchUpFirstMs);
-        connect(m_catchUpTimer, &QTimer::timeout, this, [this] {
-            m_catchUpTimer->setInterval(std::min(kCatchUpLastMs, m_catchUpTimer->interval() * 2));
-            catchUpLog();
-        });
-    }
-    if (!m_catchUpTimer->isActive())
-        m_catchUpTimer->start();
+    catchUpLogIn(m_retryMs);
+    m_retryMs = std::min(kCatchUpLastMs, m_retryMs * 2);
 }
 
 bool DBWriter::commitTransaction()
