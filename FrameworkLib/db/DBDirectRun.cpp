@@ -52,6 +52,16 @@ void DBDirectRun::set(const DBParameter& name, const QVariant& value)
     Slot& slot = m_slots[name.slot()];
     slot.found = value;
     slot.isSet = true;
+    slot.textOf = -1;
+}
+
+void DBDirectRun::setFrom(const DBParameter& name, const DBParameter& from)
+{
+    reach(qMax(name.slot(), from.slot()));
+    const Slot& source = m_slots.at(from.slot());
+    const int textOf = source.isSet ? source.textOf : from.slot();
+    set(name, value(from));
+    m_slots[name.slot()].textOf = textOf;
 }
 
 int DBDirectRun::bind(int index)
@@ -64,7 +74,9 @@ int DBDirectRun::bind(int index)
         // values outlive the run.
         const int slot = slotsOf.at(i);
         reach(slot);
-        const DBSlotTable::Text utf8 = m_table && !m_slots.at(slot).isSet ? m_table->utf8(slot) : DBSlotTable::Text();
+        const Slot& held = m_slots.at(slot);
+        const int textSlot = held.isSet ? held.textOf : slot;
+        const DBSlotTable::Text utf8 = m_table && textSlot >= 0 ? m_table->utf8(textSlot) : DBSlotTable::Text();
         m_bound = (utf8.bytes ? target.bindUtf8(i + 1, utf8.bytes, utf8.size)
                               : target.bind(i + 1, valueOf(slot, names.at(i)))) &&
                   m_bound;

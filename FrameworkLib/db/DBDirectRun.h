@@ -30,6 +30,9 @@ public:
     bool bound() const { return m_bound; }
     // A value for the parameters of this name from now on.
     void set(const DBParameter& name, const QVariant& value);
+    // The value of `from` for the parameters of `name` from now on, bound
+    // as that one is (its text in UTF-8 when the values carry it).
+    void setFrom(const DBParameter& name, const DBParameter& from);
     // Valid until the next call on this run.
     const QVariant& value(const DBParameter& name);
     // Walks the list under key: sets its next element under name and
@@ -53,6 +56,9 @@ private:
         bool lookedUp = false;
         bool isSet = false;
         QVariant found;
+        // The slot whose text in the query's table a set value is; -1 for
+        // none.
+        int textOf = -1;
         // The next element of the list under this name, and the list when
         // it had to be converted.
         int position = 0;

@@ -114,12 +114,15 @@ TEST_P(DBDirectRunTest, WalksEachListOneElementAStep)
 // Text goes into the file as its UTF-8 bytes whichever way it is bound:
 // letters beyond ASCII, a character outside the basic plane (a surrogate
 // pair in UTF-16), an empty text (not NULL) and a null one (NULL). A value
-// set on the run replaces the query's text. The hex column is SQLite's view
-// of the stored bytes.
+// set on the run replaces the query's text; a name given another's value
+// binds what that one holds at the time. The hex column is SQLite's view of
+// the stored bytes.
 TEST_P(DBDirectRunTest, StoresTextAsItsUtf8Bytes)
 {
     take("INSERT INTO T(Way, Text) VALUES (:way, :text)");
+    take("INSERT INTO T(Way, Text) VALUES ('copy', :copy)");
     const DBParameter text(QStringLiteral(":text"));
+    const DBParameter copy(QStringLiteral(":copy"));
     const struct
     {
         QString text;
@@ -136,9 +139,15 @@ TEST_P(DBDirectRunTest, StoresTextAsItsUtf8Bytes)
             given({ { QStringLiteral(":way"), QStringLiteral("given") }, { text.name(), c.text } });
         DBDirectRun r(m_statements, values);
         run(r, 0);
+        r.setFrom(copy, text);
+        run(r, 1);
         r.set(text, QStringLiteral("set"));
         run(r, 0);
-        m_statements.at(0)->finish();
+        run(r, 1);
+        r.setFrom(copy, text);
+        run(r, 1);
+        for (DBDirectStatement* statement : qAsConst(m_statements))
+            statement->finish();
     }
     QSqlQuery read(m_database);
     ASSERT_TRUE(read.exec(QStringLiteral("SELECT CASE WHEN Text IS NULL THEN 'NULL' ELSE quote(hex(Text)) END, "
@@ -147,9 +156,11 @@ TEST_P(DBDirectRunTest, StoresTextAsItsUtf8Bytes)
     while (read.next())
         stored << read.value(0).toString() + QLatin1Char(' ') + read.value(1).toString();
     QStringList expected;
-    for (const auto& c : cases)
-        expected << QString::fromLatin1(c.stored) + (c.text.isNull() ? QStringLiteral(" null") : QStringLiteral(" text"))
-                 << QStringLiteral("'736574' text");
+    for (const auto& c : cases) {
+        const QString given =
+            QString::fromLatin1(c.stored) + (c.text.isNull() ? QStringLiteral(" null") : QStringLiteral(" text"));
+        expected << given << given << QStringLiteral("'736574' text") << given << QStringLiteral("'736574' text");
+    }
     EXPECT_EQ(stored, expected);
 }
 
