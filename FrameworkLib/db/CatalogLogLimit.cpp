@@ -48,8 +48,9 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     // A reader held the last restart up: every commit looks whether it has
     // let go, rather than leaving the log to grow another step.
     const bool heldUp = m_nextRestart != kRestartFrames;
-    if (frames < m_nextRestart) {
-        if (!heldUp && m_busy && m_busy()) {
+    const bool busy = !heldUp && m_busy && m_busy();
+    if (frames < (busy ? kRunRestartFrames : m_nextRestart)) {
+        if (busy) {
             m_behind = true;
             return;
         }

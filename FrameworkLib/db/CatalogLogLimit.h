@@ -21,6 +21,12 @@ public:
     static const int kFoldFrames = 1000;
     // Past this many frames a commit waits for the log's readers.
     static const int kRestartFrames = 4096;
+    // The same while a run of writes goes on (deferWhile): each restart
+    // copies the whole log back and syncs the file on the writer's path,
+    // and a longer step copies a page written by several of the run's
+    // transactions once, not once a step. The writer's transactions keep the
+    // log below DBWriter::kLogFrames all the same.
+    static const int kRunRestartFrames = 6144;
     // The log's file is cut back to this size at the first commit after it
     // starts again.
     static const long long kFileBytes = 16ll << 20;
@@ -32,7 +38,7 @@ public:
     // While `busy` says more writes wait, a commit leaves its passive
     // checkpoint for later: folding the log back after every one of a run of
     // transactions copies the same pages again and again. The log is still
-    // emptied past kRestartFrames.
+    // emptied past kRunRestartFrames.
     void deferWhile(std::function<bool()> busy) { m_busy = std::move(busy); }
     bool defers() const { return bool(m_busy); }
     // Whether the file is behind its log: a checkpoint was left for later,

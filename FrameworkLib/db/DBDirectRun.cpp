@@ -2,10 +2,12 @@
 
 #include "DBDirectStatement.h"
 #include "DBParameter.h"
+#include "DBSlotTable.h"
 
 DBDirectRun::DBDirectRun(const QVector<DBDirectStatement*>& statements, const Values& values)
     : m_statements(statements)
     , m_values(values)
+    , m_table(DBSlotTable::of(values))
     , m_slots(DBParameter::slotCount())
 {
 }
@@ -16,8 +18,10 @@ void DBDirectRun::reach(int slot)
         m_slots.resize(qMax(slot + 1, DBParameter::slotCount()));
 }
 
-const QVariant* DBDirectRun::given(Slot& slot, const QString& name)
+const QVariant* DBDirectRun::given(int index, Slot& slot, const QString& name)
 {
+    if (m_table)
+        return m_table->value(index);
     if (!slot.lookedUp) {
         slot.lookedUp = true;
         const auto found = m_values.constFind(name);
@@ -33,7 +37,7 @@ const QVariant& DBDirectRun::valueOf(int index, const QString& name)
     Slot& slot = m_slots[index];
     if (slot.isSet)
         return slot.found;
-    const QVariant* value = given(slot, name);
+    const QVariant* value = given(index, slot, name);
     return value ? *value : null;
 }
 
@@ -48,6 +52,16 @@ void DBDirectRun::set(const DBParameter& name, const QVariant& value)
     Slot& slot = m_slots[name.slot()];
     slot.found = value;
     slot.isSet = true;
+    slot.textOf = -1;
+}
+
+void DBDirectRun::setFrom(const DBParameter& name, const DBParameter& from)
+{
+    reach(qMax(name.slot(), from.slot()));
+    const Slot& source = m_slots.at(from.slot());
+    const int textOf = source.isSet ? source.textOf : from.slot();
+    set(name, value(from));
+    m_slots[name.slot()].textOf = textOf;
 }
 
 int DBDirectRun::bind(int index)
@@ -58,14 +72,22 @@ int DBDirectRun::bind(int index)
     for (int i = 0; i < slotsOf.size(); ++i) {
         // Bound in place: text is not copied, and the slots and the query's
         // values outlive the run.
-        m_bound = target.bind(i + 1, valueOf(slotsOf.at(i), names.at(i))) && m_bound;
+        const int slot = slotsOf.at(i);
+        reach(slot);
+        const Slot& held = m_slots.at(slot);
+        const int textSlot = held.isSet ? held.textOf : slot;
+        const DBSlotTable::Text utf8 = m_table && textSlot >= 0 ? m_table->utf8(textSlot) : DBSlotTable::Text();
+        m_bound = (utf8.bytes ? target.bindUtf8(i + 1, utf8.bytes, utf8.size)
+                              : target.bind(i + 1, valueOf(slot, names.at(i)))) &&
+                  m_bound;
     }
     return index;
 }
 
-const QVariantList* DBDirectRun::listOf(Slot& slot, const QString& name)
+const QVariantList* DBDirectRun::listOf(int index, const QString& name)
 {
-    const QVariant* list = given(slot, name);
+    Slot& slot = m_slots[index];
+    const QVariant* list = given(index, slot, name);
     if (!list)
         return nullptr;
     if (list->userType() == QMetaType::QVariantList)
@@ -78,22 +100,21 @@ const QVariantList* DBDirectRun::listOf(Slot& slot, const QString& name)
 const QVariantList* DBDirectRun::list(const DBParameter& key)
 {
     reach(key.slot());
-    return listOf(m_slots[key.slot()], key.name());
+    return listOf(key.slot(), key.name());
 }
 
 bool DBDirectRun::atEnd(const DBParameter& key)
 {
     reach(key.slot());
-    Slot& slot = m_slots[key.slot()];
-    const QVariantList* list = listOf(slot, key.name());
-    return !list || slot.position >= list->size();
+    const QVariantList* list = listOf(key.slot(), key.name());
+    return !list || m_slots[key.slot()].position >= list->size();
 }
 
 bool DBDirectRun::next(const DBParameter& key, const DBParameter& name)
 {
     reach(qMax(key.slot(), name.slot()));
+    const QVariantList* list = listOf(key.slot(), key.name());
     Slot& slot = m_slots[key.slot()];
-    const QVariantList* list = listOf(slot, key.name());
     if (!list || slot.position >= list->size())
         return false;
     set(name, list->at(slot.position++));

@@ -7,13 +7,15 @@
 
 class DBDeferredLinks;
 class DBDirectStatement;
+class DBSlotTable;
 class DBParameter;
 
 // What a direct query's step function works with while its query runs: the
 // prepared statements, the query's values (read, never copied), and the few
 // values the steps find on the way (ids, the current element of a list).
 // Each name's value sits in its slot (DBParameter): a statement binds by
-// index from its slots, and the query's values are looked up once per name.
+// index from its slots, and the query's values are looked up once per name,
+// by index when they carry their table by slot (DBSlotTable).
 class DBDirectRun
 {
 public:
@@ -28,6 +30,9 @@ public:
     bool bound() const { return m_bound; }
     // A value for the parameters of this name from now on.
     void set(const DBParameter& name, const QVariant& value);
+    // The value of `from` for the parameters of `name` from now on, bound
+    // as that one is (its text in UTF-8 when the values carry it).
+    void setFrom(const DBParameter& name, const DBParameter& from);
     // Valid until the next call on this run.
     const QVariant& value(const DBParameter& name);
     // Walks the list under key: sets its next element under name and
@@ -51,6 +56,9 @@ private:
         bool lookedUp = false;
         bool isSet = false;
         QVariant found;
+        // The slot whose text in the query's table a set value is; -1 for
+        // none.
+        int textOf = -1;
         // The next element of the list under this name, and the list when
         // it had to be converted.
         int position = 0;
@@ -59,12 +67,13 @@ private:
 
     // Slots are reached before any is held: reaching a new one may move them.
     void reach(int slot);
-    const QVariant* given(Slot& slot, const QString& name);
+    const QVariant* given(int index, Slot& slot, const QString& name);
     const QVariant& valueOf(int slot, const QString& name);
-    const QVariantList* listOf(Slot& slot, const QString& name);
+    const QVariantList* listOf(int index, const QString& name);
 
     const QVector<DBDirectStatement*>& m_statements;
     const Values& m_values;
+    const DBSlotTable* m_table = nullptr;
     QVector<Slot> m_slots;
     bool m_bound = true;
     DBDeferredLinks* m_deferredLinks = nullptr;

@@ -129,6 +129,21 @@ bool DBDirectStatement::bind(int index, const QVariant& value)
     return true;
 }
 
+bool DBDirectStatement::bindUtf8(int index, const char* text, int size)
+{
+    if (!m_statement)
+        return false;
+    if (m_running) {
+        sqlite3_reset(m_statement);
+        m_running = false;
+    }
+    if (sqlite3_bind_text(m_statement, index, text, size, SQLITE_STATIC) != SQLITE_OK) {
+        fail("bind");
+        return false;
+    }
+    return true;
+}
+
 bool DBDirectStatement::exec()
 {
     m_hasRow = false;

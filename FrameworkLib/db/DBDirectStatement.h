@@ -32,6 +32,9 @@ public:
 
     // index counts from 1. A null value binds NULL.
     bool bind(int index, const QVariant& value);
+    // Binds size bytes of text already in UTF-8, not copied: they must
+    // outlive the run.
+    bool bindUtf8(int index, const char* text, int size);
     // Runs the statement once; true when it gave a row or ran through.
     bool exec();
     bool hasRow() const { return m_hasRow; }

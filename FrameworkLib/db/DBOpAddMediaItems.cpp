@@ -146,7 +146,7 @@ int bindEdit(DBDirectRun& r)
     r.set(kUncroppedHeight, uncropped.height());
     r.set(kWidth, size.width());
     r.set(kHeight, size.height());
-    r.set(kCachedAttributes, r.value(kCachedEditAttributes));
+    r.setFrom(kCachedAttributes, kCachedEditAttributes);
     return r.bind(AddEdit);
 }
 
@@ -155,7 +155,7 @@ int step(DBDirectRun& r, int k)
     qint64 id = 0;
     switch (k) {
     case -1:
-        r.set(kEditId, r.value(kId));
+        r.setFrom(kEditId, kId);
         r.set(kSeqNo, 0);
         return r.bind(FindFolder);
     case FindFolder:
@@ -175,7 +175,7 @@ int step(DBDirectRun& r, int k)
     case AddMediaFile:
         if (!takeInsertId(r, AddMediaFile, kMediaFileId))
             return kStop;
-        r.set(kCachedAttributes, r.value(kCachedMediaAttributes));
+        r.setFrom(kCachedAttributes, kCachedMediaAttributes);
         return r.bind(AddMedia);
     case AddMedia:
         return takeInsertId(r, AddMedia, kMediaId) ? r.bind(AddSearchRow) : kStop;

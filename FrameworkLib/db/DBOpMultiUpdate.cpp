@@ -3,6 +3,7 @@
 #include "DBManager.h"
 #include "DBQueryGroup.h"
 #include "DBQueryWatcher.h"
+#include "DBSlotTable.h"
 
 DBOpMultiUpdate::DBOpMultiUpdate(const DBIdProvider& cache, const MediaList& items, QObject* parent)
     : DBOp(parent)
@@ -33,7 +34,10 @@ void DBOpMultiUpdate::start()
         if (!item)
             continue;
         DBQuery query = direct ? DBQuery(statements, direct, priority()) : DBQuery(statements, logic, priority());
-        const QHash<QString, QVariant> values = queryValues(item);
+        QHash<QString, QVariant> values = queryValues(item);
+        // Laid out here for the writer, which binds them by slot.
+        if (direct)
+            DBSlotTable::pack(values);
         const QString id = item->id().toString();
         auto* watcher = new DBQueryWatcher(query, DBQueryWatcher::OutcomesOnly, this);
         connect(watcher, &DBQueryWatcher::commited, this, [this, id] { onQueryCommited(id); });

@@ -2,6 +2,7 @@
 
 #include "CatalogErrorLog.h"
 #include "DBConnection.h"
+#include "DBSlotTable.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
 
@@ -103,32 +104,36 @@ CatalogLogLimit* DBWriter::logLimit()
 
 void DBWriter::onQueueEmptied()
 {
-    catchUpLog();
+    CatalogLogLimit* limit = logLimit();
+    if (limit && limit->isBehind())
+        catchUpLogIn(kIdleBeforeFoldMs);
+}
+
+void DBWriter::catchUpLogIn(int ms)
+{
+    if (!m_catchUpTimer) {
+        m_catchUpTimer = new QTimer(this);
+        m_catchUpTimer->setSingleShot(true);
+        connect(m_catchUpTimer, &QTimer::timeout, this, &DBWriter::catchUpLog);
+    }
+    if (!m_catchUpTimer->isActive())
+        m_catchUpTimer->start(ms);
 }
 
 void DBWriter::catchUpLog()
 {
     CatalogLogLimit* limit = logLimit();
-    if (!limit || !isIdle())
+    // Busy again: the queue's next emptying asks anew.
+    if (!limit || !isIdle()) {
+        m_retryMs = kCatchUpFirstMs;
         return;
+    }
     if (limit->catchUp()) {
-        if (m_catchUpTimer) {
-            m_catchUpTimer->stop();
-            m_catchUpTimer->setInterval(kCatchUpFirstMs);
-        }
+        m_retryMs = kCatchUpFirstMs;
         return;
     }
-    if (!m_catchUpTimer) {
-        m_catchUpTimer = new QTimer(this);
-        m_catchUpTimer->setSingleShot(true);
-        m_catchUpTimer->setInterval(kCatchUpFirstMs);
-        connect(m_catchUpTimer, &QTimer::timeout, this, [this] {
-            m_catchUpTimer->setInterval(std::min(kCatchUpLastMs, m_catchUpTimer->interval() * 2));
-            catchUpLog();
-        });
-    }
-    if (!m_catchUpTimer->isActive())
-        m_catchUpTimer->start();
+    catchUpLogIn(m_retryMs);
+    m_retryMs = std::min(kCatchUpLastMs, m_retryMs * 2);
 }
 
 bool DBWriter::commitTransaction()
@@ -211,7 +216,14 @@ bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<con
     cache.setDeferredLinks(&m_deferredLinks);
     QString linkError;
     bool whole = true;
-    for (const auto& entry : group.queries) {
+    for (int i = 0; i < group.queries.size(); ++i) {
+        const auto& entry = group.queries.at(i);
+        // The next query's values come in while this one runs: they were
+        // made on another thread and have long left this one's caches.
+        if (i + 1 < group.queries.size()) {
+            if (const DBSlotTable* next = DBSlotTable::of(group.queries.at(i + 1).second))
+                next->prefetch();
+        }
         DBQuery query = entry.first;
         if (!query.isDirect() && !m_deferredLinks.isEmpty() && !m_deferredLinks.write(cache, linkError)) {
             whole = false;

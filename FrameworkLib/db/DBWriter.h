@@ -34,7 +34,7 @@ public:
     // already, stays below about this many frames (37 MB), judged by the
     // last transaction's frames per query: rows with random keys touch pages
     // all over a large catalog. The log starts again after each commit that
-    // takes it past CatalogLogLimit::kRestartFrames.
+    // takes it past CatalogLogLimit::kRunRestartFrames.
     static constexpr int kLogFrames = 9000;
     static constexpr int kFewestBatchQueries = 100;
 
@@ -45,6 +45,11 @@ public:
     // back, the wait doubling from the first up to the last.
     static constexpr int kCatchUpFirstMs = 50;
     static constexpr int kCatchUpLastMs = 1000;
+    // The log is folded back once the queue has stayed empty this long: in
+    // a scan the queue runs dry for moments while the next items are made,
+    // and a fold begun then (the log's copy and two syncs) held up the
+    // items that came meanwhile.
+    static constexpr int kIdleBeforeFoldMs = 100;
 
 protected slots:
     void onAboutToFinish() override;
@@ -74,6 +79,8 @@ private:
     // Once nothing waits, folds back what the commits left in the log; while
     // a reader holds frames back, tries again later.
     void catchUpLog();
+    // Runs catchUpLog after `ms`, unless it is already due.
+    void catchUpLogIn(int ms);
     CatalogLogLimit* logLimit();
 
     // Sets m_batchQueries from the frames the last commit of `queries`
@@ -84,4 +91,6 @@ private:
     bool m_transactionOpen = false;
     int m_batchQueries = kBatchQueries;
     QTimer* m_catchUpTimer = nullptr;
+    // The wait before the next try while readers hold the log back.
+    int m_retryMs = kCatchUpFirstMs;
 };

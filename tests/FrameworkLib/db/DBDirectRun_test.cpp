@@ -1,6 +1,7 @@
 #include "DBDirectRun.h"
 #include "DBDirectStatement.h"
 #include "DBParameter.h"
+#include "DBSlotTable.h"
 #include "DirectStatementFile.h"
 
 #include <QSqlQuery>
@@ -9,9 +10,18 @@
 
 namespace {
 
-class DBDirectRunTest : public DirectStatementFile
+// Each case runs with the query's values as they are and with their table
+// by slot (DBSlotTable) beside them, as the item operations hand them on.
+class DBDirectRunTest : public DirectStatementFile, public ::testing::WithParamInterface<bool>
 {
 protected:
+    DBDirectRun::Values given(DBDirectRun::Values values)
+    {
+        if (GetParam())
+            DBSlotTable::pack(values);
+        return values;
+    }
+
     void take(const char* sql)
     {
         DBDirectStatement* statement = m_cache.takeDirect(QString::fromLatin1(sql));
@@ -48,14 +58,14 @@ protected:
 // later holds for every statement bound after. A name first seen after the
 // run began (a statement prepared late) is bound as well, and the values
 // already set keep what they hold.
-TEST_F(DBDirectRunTest, BindsEachNameFromTheRunThenTheQueryThenNull)
+TEST_P(DBDirectRunTest, BindsEachNameFromTheRunThenTheQueryThenNull)
 {
     take("INSERT INTO T(Way, Text, Int, Plain) VALUES (:way, :a, :b, :unset)");
     take("INSERT INTO T(Int, Text, Way) VALUES (:b, :a, :other)");
-    const DBDirectRun::Values values { { QStringLiteral(":way"), QStringLiteral("w") },
-                                       { QStringLiteral(":a"), QStringLiteral("given") },
-                                       { QStringLiteral(":b"), 5 },
-                                       { QStringLiteral(":lateparameter"), QStringLiteral("late") } };
+    const DBDirectRun::Values values = given({ { QStringLiteral(":way"), QStringLiteral("w") },
+                                               { QStringLiteral(":a"), QStringLiteral("given") },
+                                               { QStringLiteral(":b"), 5 },
+                                               { QStringLiteral(":lateparameter"), QStringLiteral("late") } });
     DBDirectRun r(m_statements, values);
     run(r, 0);
     r.set(DBParameter(QStringLiteral(":a")), QStringLiteral("set"));
@@ -75,7 +85,7 @@ TEST_F(DBDirectRunTest, BindsEachNameFromTheRunThenTheQueryThenNull)
 // A list is walked one element a step, whether it is a list of values or
 // converts to one, under another name or its own; an absent list is at its
 // end at once.
-TEST_F(DBDirectRunTest, WalksEachListOneElementAStep)
+TEST_P(DBDirectRunTest, WalksEachListOneElementAStep)
 {
     take("INSERT INTO T(Way, Int) VALUES ('ids', :id)");
     take("INSERT INTO T(Way, Text) VALUES ('words', :words)");
@@ -83,8 +93,9 @@ TEST_F(DBDirectRunTest, WalksEachListOneElementAStep)
     const DBParameter id(QStringLiteral(":id"));
     const DBParameter words(QStringLiteral(":words"));
     const DBParameter absent(QStringLiteral(":absent"));
-    const DBDirectRun::Values values { { ids.name(), QVariantList { 1, 2, 3 } },
-                                       { words.name(), QStringList { QStringLiteral("x"), QStringLiteral("y") } } };
+    const DBDirectRun::Values values =
+        given({ { ids.name(), QVariantList { 1, 2, 3 } },
+                { words.name(), QStringList { QStringLiteral("x"), QStringLiteral("y") } } });
     DBDirectRun r(m_statements, values);
     while (r.next(ids, id))
         run(r, 0);
@@ -99,5 +110,63 @@ TEST_F(DBDirectRunTest, WalksEachListOneElementAStep)
     EXPECT_EQ(rows(), (QStringList { "'ids' NULL 1 NULL", "'ids' NULL 2 NULL", "'ids' NULL 3 NULL",
                                      "'words' 'x' NULL NULL", "'words' 'y' NULL NULL" }));
 }
+
+// Text goes into the file as its UTF-8 bytes whichever way it is bound:
+// letters beyond ASCII, a character outside the basic plane (a surrogate
+// pair in UTF-16), an empty text (not NULL) and a null one (NULL). A value
+// set on the run replaces the query's text; a name given another's value
+// binds what that one holds at the time. The hex column is SQLite's view of
+// the stored bytes.
+TEST_P(DBDirectRunTest, StoresTextAsItsUtf8Bytes)
+{
+    take("INSERT INTO T(Way, Text) VALUES (:way, :text)");
+    take("INSERT INTO T(Way, Text) VALUES ('copy', :copy)");
+    const DBParameter text(QStringLiteral(":text"));
+    const DBParameter copy(QStringLiteral(":copy"));
+    const struct
+    {
+        QString text;
+        const char* stored;
+    } cases[] = {
+        { QStringLiteral("plain"), "'706C61696E'" },
+        { QString::fromUtf8("caf\xc3\xa9 \xc3\x85se"), "'636166C3A920C3857365'" },
+        { QString::fromUtf8("\xf0\x9f\x98\x80"), "'F09F9880'" },
+        { QStringLiteral(""), "''" },
+        { QString(), "NULL" },
+    };
+    for (const auto& c : cases) {
+        const DBDirectRun::Values values =
+            given({ { QStringLiteral(":way"), QStringLiteral("given") }, { text.name(), c.text } });
+        DBDirectRun r(m_statements, values);
+        run(r, 0);
+        r.setFrom(copy, text);
+        run(r, 1);
+        r.set(text, QStringLiteral("set"));
+        run(r, 0);
+        run(r, 1);
+        r.setFrom(copy, text);
+        run(r, 1);
+        for (DBDirectStatement* statement : qAsConst(m_statements))
+            statement->finish();
+    }
+    QSqlQuery read(m_database);
+    ASSERT_TRUE(read.exec(QStringLiteral("SELECT CASE WHEN Text IS NULL THEN 'NULL' ELSE quote(hex(Text)) END, "
+                                         "typeof(Text) FROM T ORDER BY Id")));
+    QStringList stored;
+    while (read.next())
+        stored << read.value(0).toString() + QLatin1Char(' ') + read.value(1).toString();
+    QStringList expected;
+    for (const auto& c : cases) {
+        const QString given =
+            QString::fromLatin1(c.stored) + (c.text.isNull() ? QStringLiteral(" null") : QStringLiteral(" text"));
+        expected << given << given << QStringLiteral("'736574' text") << given << QStringLiteral("'736574' text");
+    }
+    EXPECT_EQ(stored, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DBDirectRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithTheirTableBySlot") : std::string("ByName");
+                         });
 
 } // namespace
