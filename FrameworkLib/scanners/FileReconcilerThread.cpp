@@ -102,6 +102,8 @@ void FileReconcilerThread::initialize()
     settings.beginGroup(kObjectName);
     if (settings.value(QStringLiteral("initialOverdrive"), initialOverdrive_).toBool())
         QMetaObject::invokeMethod(this, "setInitialOverdrive", Qt::QueuedConnection, Q_ARG(bool, true));
+    // The work an earlier run of the thread left goes on.
+    postExtract();
 }
 
 void FileReconcilerThread::cleanup()
@@ -120,6 +122,7 @@ void FileReconcilerThread::cleanup()
                 LogToConsole(QStringLiteral("FileReconcilerThread: %1 did not stop").arg(scanner->objectName()));
         }
     }
+    takeBackUnansweredScans();
     ScannerThread::cleanup();
 }
 

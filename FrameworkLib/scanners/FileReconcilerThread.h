@@ -257,6 +257,8 @@ private:
     bool dispatchNextScan();
     bool hasPendingScansUnderHotPath() const;
     void connectMediaFileScanQueue();
+    void takeBackUnansweredScans();
+    bool hasHotScan(const FilePathString& path) const;
     void tellScanner(QObject* scanner, const FolderString& src, const FolderString& dst, bool recursive,
                      bool canScan);
 

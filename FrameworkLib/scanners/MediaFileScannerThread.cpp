@@ -319,5 +319,11 @@ void MediaFileScannerThread::cleanup()
     for (const std::shared_ptr<Pending>& pending : inTurn_)
         fail(pending->mf, MediaFileScanRequest::FailStopping, pending->first);
     inTurn_.clear();
+    // Requests still on their way are answered as stopping too, not read
+    // after a later start for a queue that no longer waits for them.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    takeFirstScans();
+    reportDone();
+    inTurn_.clear();
     ScannerThread::cleanup();
 }

@@ -1,9 +1,11 @@
 // The reconciler on real folders in a temporary home, with the real catalog,
 // its real scanner threads and JPEG files made by ImageMagick.
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "ConsoleLines.h"
 #include "FileAccessOverride.h"
 #include "FileReconcilerThread.h"
 #include "ImageMediaItem.h"
+#include "MediaFileScannerThread.h"
 #include "MediaLock.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
@@ -781,4 +783,59 @@ TEST_F(FileReconcilerThreadTest, TheOverdriveTimerEndsWithTheReconcilersThread)
     QSettings settings;
     settings.beginGroup(reconciler->objectName());
     settings.remove(QStringLiteral("initialOverdrive"));
+}
+
+// The reconciler stopped while files are being read and waiting to be read,
+// and started again in the same process: every file is filled, and each
+// answer after the start is taken once, by the start's own queue.
+TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfterTheNextStart)
+{
+    const QByteArray bytes = jpegBytes("green");
+    ASSERT_FALSE(bytes.isEmpty());
+    QStringList paths;
+    // More than the scanner starts reading at once: some wait unstarted.
+    for (int i = 0; i < MediaFileScannerThread::kReadsAhead + 16; ++i) {
+        paths << root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        QFile copy(paths.last());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(i)) > 0);
+    }
+    struct Reads : ReadGate
+    {
+        std::atomic<int> entered{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        ++reads->entered;
+        reads->waitUntilOpen();
+        return hashReader(vmi);
+    });
+    recordReconciled();
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    // Stopped with reads under way and more waiting behind them.
+    reconciler->quit();
+    reads->open = true;
+    ASSERT_TRUE(reconciler->wait(20000));
+    ConsoleLines log;
+    reconciler->start();
+    EXPECT_TRUE(waitFor([&] {
+        for (const QString& path : paths)
+            if (!filled(path))
+                return false;
+        return true;
+    }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
+               << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
+    EXPECT_TRUE(settle());
+
+    // A file added after the start is read and answered once.
+    ASSERT_TRUE(makeTestJpeg(root + "late.jpg", "white"));
+    const FileReconcileRequest added(R::CauseAdded, root, "late.jpg");
+    reconciler->enqueueRequest(added);
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(added) && filled(root + "late.jpg"); }, 20000));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(log.count(QStringLiteral("can't be found in scanning queue")), 0) << log.text().toStdString();
 }
