@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kObjectName = QStringLiteral("FileReconcilerThread");
@@ -307,8 +309,25 @@ void FileReconcilerThread::afterExtract()
     if (!hasScanWork())
         return;
     setIdle(false);
-    if (hasHotScanWork())
-        setThrottle(0);
+    dispatchNextScan();
+    if (!hasScanWork())
+        return;
+    // What is left could not go although the scanner has room: it waits for
+    // the answer of a read of its own file (which wakes the reconciler), for
+    // its file to stand still or for a lock to go. It is looked at again
+    // after a step, not at every turn.
+    if (!hotFolderWaits())
+        setThrottle(std::max(throttle(), kBlockedScanStepMs));
+}
+
+bool FileReconcilerThread::hotFolderWaits() const
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty())
+        return false;
+    QMutexLocker lock(&pendingFoldersMutex_);
+    auto it = pendingFolders_.lowerBound(hot);
+    return it != pendingFolders_.end() && hot.contains(it.key());
 }
 
 void FileReconcilerThread::extract()
@@ -331,17 +350,10 @@ void FileReconcilerThread::extract()
     if (stopping())
         return;
 
-    bool hotFolderWaits = false;
-    const FolderString hot = hotPath();
-    if (!hot.isEmpty()) {
-        QMutexLocker lock(&pendingFoldersMutex_);
-        auto it = pendingFolders_.lowerBound(hot);
-        hotFolderWaits = it != pendingFolders_.end() && hot.contains(it.key());
-    }
     // Before the catalog is there no waiting folder can move on, hot or not.
     if (!poolExists())
         setThrottle(kCatalogWaitStepMs);
-    else if (hotFolderWaits)
+    else if (hotFolderWaits())
         setThrottle(0);
     else if (initialOverdrive_)
         setThrottle(1);

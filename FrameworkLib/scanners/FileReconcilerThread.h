@@ -72,6 +72,9 @@ public:
     static constexpr int kRetryStepMs = 500;
     // How often requests waiting for the catalog look whether it is there.
     static constexpr int kCatalogWaitStepMs = 100;
+    // How often scans that cannot go yet (their file is being read, still
+    // changes or is locked) are looked at while they are all that is left.
+    static constexpr int kBlockedScanStepMs = 50;
     // How long a blocking lock call from another thread waits.
     static constexpr int kBlockingCallTimeoutMs = 30000;
     // The initial overdrive ends this long after the last fill.
@@ -191,6 +194,8 @@ private:
     void wakeCycle();
     void writeStatus(const QString& head, int folders, int requests);
     bool liesUnderHotPath(const ReconcileRequest& req, const FolderString& hot) const;
+    // A folder scan at or under the hot path waits.
+    bool hotFolderWaits() const;
 
     // Populating; only once the catalog's pool exists.
     bool poolExists();

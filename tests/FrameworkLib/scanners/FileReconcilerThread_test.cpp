@@ -10,6 +10,7 @@
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
 #include "SanitizerTiming.h"
+#include "ThreadCpuTime.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
@@ -838,4 +839,53 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
     EXPECT_TRUE(waitFor([&] { return wasReconciled(added) && filled(root + "late.jpg"); }, 20000));
     EXPECT_TRUE(settle());
     EXPECT_EQ(log.count(QStringLiteral("can't be found in scanning queue")), 0) << log.text().toStdString();
+}
+
+// A file of the folder the user looks at changes while it is read: the
+// change waits for that read's answer without keeping a core busy, and the
+// file is read again once the answer comes.
+TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcilerAtRest)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads : ReadGate
+    {
+        std::atomic<int> entered{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        ++reads->entered;
+        reads->waitUntilOpen();
+        return hashReader(vmi);
+    });
+    recordReconciled();
+    reconciler->start();
+    QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root)));
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reconciler->pendingScanCount() == 1; }, 20000));
+
+    const QStringList threads = threadsNamed("FileReconciler");
+    ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
+    const double before = threadCpuMs(threads.first());
+    ASSERT_GE(before, 0);
+    QThread::msleep(1000);
+    const double used = threadCpuMs(threads.first()) - before;
+    EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
+    EXPECT_EQ(reads->entered.load(), 1);
+
+    reads->open = true;
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->entered.load() << " reads";
+    EXPECT_TRUE(settle());
 }
