@@ -102,8 +102,8 @@ public:
             std::lock_guard<std::mutex> lock(hotMutex);
             hot = folder;
         }
-        QMetaObject::invokeMethod(reconciler(), "setHotPath", Qt::QueuedConnection,
-                                  Q_ARG(FolderString, FolderString(folder)));
+        // As the scanning service sets it: at once, from the caller's thread.
+        reconciler()->setHotPath(FolderString(folder));
     }
 
     QString hotFolder()

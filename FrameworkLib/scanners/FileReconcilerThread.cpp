@@ -10,6 +10,8 @@
 #include "MediaFileScannerThread.h"
 #include "MediaItemsPool.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
@@ -34,6 +36,8 @@ const int kListType = qRegisterMetaType<MediaList>("MediaList");
 const int kFileType = qRegisterMetaType<MediaFile>("MediaFile");
 const int kItemsType = qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
 
+const QEvent::Type kTakeHotListings = QEvent::Type(QEvent::registerEventType());
+
 } // namespace
 
 FileReconcilerThread::FileReconcilerThread(const QString& appVersion)
@@ -57,8 +61,8 @@ FileReconcilerThread::FileReconcilerThread(const QString& appVersion,
     // (see tellScanner); a listing and a hot path travel queued.
     connect(this, &FileReconcilerThread::folderNeedsScanning, fileScanner_, &FileScannerThread::scan,
             Qt::QueuedConnection);
-    connect(fileScanner_, &FileScannerThread::scanned, this, &FileReconcilerThread::onFolderScanned,
-            Qt::QueuedConnection);
+    connect(fileScanner_, &FileScannerThread::scanned, this,
+            [this](FileScanRequest listing) { receiveListing(listing); }, Qt::DirectConnection);
     connect(this, &ScannerThread::hotPathChanged, fileScanner_, &ScannerThread::setHotPath, Qt::QueuedConnection);
 
     updateBackgroundThrottle();
@@ -276,6 +280,57 @@ void FileReconcilerThread::enqueueRequest(ReconcileRequest req)
     wakeCycle();
 }
 
+// On the file scanner's thread. The listing of the folder the user looks at
+// goes ahead of the read answers already waiting on the reconciler's thread:
+// it is taken at the next of them, or by its own event.
+void FileReconcilerThread::receiveListing(const FileScanRequest& listing)
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty() || !hot.contains(listing.folder())) {
+        QMetaObject::invokeMethod(this, [this, listing] { onFolderScanned(listing); }, Qt::QueuedConnection);
+        return;
+    }
+    {
+        QMutexLocker lock(&hotListingsMutex_);
+        hotListings_.push_back(listing);
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeHotListings), Qt::HighEventPriority);
+}
+
+// Also at each read answer: an event posted while the thread works through
+// its posted events goes behind all of them, whatever its priority.
+void FileReconcilerThread::takeHotListings()
+{
+    std::vector<FileScanRequest> listings;
+    {
+        QMutexLocker lock(&hotListingsMutex_);
+        listings.swap(hotListings_);
+    }
+    for (const FileScanRequest& listing : listings)
+        onFolderScanned(listing);
+}
+
+// The folder the user looks at is reconciled as soon as its data are in,
+// before the requests queued ahead of it (during a first scan, one for
+// every file read).
+void FileReconcilerThread::reconcileWaitingHotFolder()
+{
+    takeHotListings();
+    if (stopping() || !hotFolderWaits())
+        return;
+    const ReconcileRequest scan = extractScanning();
+    if (!scan.isNull() && scan.state() == ReconcileRequest::StatePopulated)
+        reconcileRequest(scan);
+}
+
+bool FileReconcilerThread::event(QEvent* event)
+{
+    if (event->type() != kTakeHotListings)
+        return ScannerThread::event(event);
+    takeHotListings();
+    return true;
+}
+
 void FileReconcilerThread::writeStatus(const QString& head, int folders, int requests)
 {
     QMutexLocker lock(&statusMutex);
@@ -337,6 +392,7 @@ void FileReconcilerThread::extract()
     writeStatus(QStringLiteral("Processing requests"), pendingFolderCount(), queuedRequestCount());
 
     for (;;) {
+        reconcileWaitingHotFolder();
         if (stopping())
             return;
         const ReconcileRequest req = populateAndExtract();

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class AbstractMediaItemsPoolPrivate;
 class FileScannerThread;
@@ -155,6 +156,7 @@ protected slots:
     void cleanup() override;
 
 protected:
+    bool event(QEvent* event) override;
     void beforeExtract() override;
     void afterExtract() override;
     void extract() override;
@@ -196,6 +198,9 @@ private:
     bool liesUnderHotPath(const ReconcileRequest& req, const FolderString& hot) const;
     // A folder scan at or under the hot path waits.
     bool hotFolderWaits() const;
+    void receiveListing(const FileScanRequest& listing);
+    void takeHotListings();
+    void reconcileWaitingHotFolder();
 
     // Populating; only once the catalog's pool exists.
     bool poolExists();
@@ -297,6 +302,9 @@ private:
     QList<LockReconcileRequest> heldLocks_;
     std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher_;
     MediaFileScannerQueue* mediaFileScanQueue_ = nullptr;
+    // Listings of the hot folder, not yet taken on the reconciler's thread.
+    QMutex hotListingsMutex_;
+    std::vector<FileScanRequest> hotListings_;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
     // A request was reconciled or a file read since the overdrive began.

@@ -6,6 +6,7 @@
 namespace {
 
 const QEvent::Type kTakeFirstAnswers = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kTakeInTurnAnswers = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -107,6 +108,7 @@ std::vector<MediaFileScannerQueue::Unanswered> MediaFileScannerQueue::takeUnansw
     {
         QMutexLocker lock(&firstAnswersMutex_);
         firstAnswers_.clear();
+        inTurnAnswers_.clear();
     }
     return unanswered;
 }
@@ -120,12 +122,52 @@ void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaI
     QCoreApplication::postEvent(this, new QEvent(kTakeFirstAnswers), Qt::HighEventPriority);
 }
 
+void MediaFileScannerQueue::answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
+{
+    {
+        QMutexLocker lock(&firstAnswersMutex_);
+        inTurnAnswers_.push_back({mf, vmi, failure});
+        if (inTurnAnswersPosted_)
+            return;
+        inTurnAnswersPosted_ = true;
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
+}
+
 bool MediaFileScannerQueue::event(QEvent* event)
 {
-    if (event->type() != kTakeFirstAnswers)
+    if (event->type() == kTakeFirstAnswers)
+        takeFirstAnswers();
+    else if (event->type() == kTakeInTurnAnswers)
+        takeInTurnAnswers();
+    else
         return QObject::event(event);
-    takeFirstAnswers();
     return true;
+}
+
+void MediaFileScannerQueue::takeInTurnAnswers()
+{
+    std::vector<Answer> answers;
+    bool more = false;
+    {
+        QMutexLocker lock(&firstAnswersMutex_);
+        while (!inTurnAnswers_.empty() && int(answers.size()) < kAnswersPerTurn) {
+            answers.push_back(std::move(inTurnAnswers_.front()));
+            inTurnAnswers_.pop_front();
+        }
+        more = !inTurnAnswers_.empty();
+        inTurnAnswersPosted_ = more;
+    }
+    // The rest go behind what reached the thread meanwhile.
+    if (more)
+        QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
+    for (const Answer& answer : answers) {
+        takeFirstAnswers();
+        if (answer.failure < 0)
+            answerScanned(inTurn_, answer.mf, answer.vmi);
+        else
+            answerFailed(inTurn_, answer.mf, answer.failure);
+    }
 }
 
 // Also at each other answer: an event posted while the thread works through

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <deque>
 #include <vector>
 
 // The media-file scans in flight, keyed by file path. Lives in the
@@ -60,6 +61,14 @@ public:
     // queue's thread before the answers still waiting in its event queue. A
     // failure reason, or -1 with the item read.
     void answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
+    // The answer of a read in turn, from any thread. The answers are taken
+    // on the queue's thread a few at a time, each few by an event of its
+    // own: whatever else reaches that thread meanwhile (the catalog data of
+    // a folder the user waits for) waits behind a few answers, not behind
+    // every answer read since. A failure reason, or -1 with the item read.
+    void answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
+
+    static constexpr int kAnswersPerTurn = 16;
 
 public slots:
     void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
@@ -107,6 +116,7 @@ private:
     void answerScanned(Lane& lane, const MediaFile& mf, const VirtualMediaItem& vmi);
     void answerFailed(Lane& lane, const MediaFile& mf, int reason);
     void takeFirstAnswers();
+    void takeInTurnAnswers();
 
     // Each answer takes the request of its own lane: a file asked for first
     // while its read in turn is in flight is read twice, and the two answers,
@@ -115,4 +125,7 @@ private:
     Lane first_;
     QMutex firstAnswersMutex_;
     std::vector<Answer> firstAnswers_;
+    // Under firstAnswersMutex_ too; an event to take them is on its way.
+    std::deque<Answer> inTurnAnswers_;
+    bool inTurnAnswersPosted_ = false;
 };

@@ -334,3 +334,34 @@ TEST_F(MediaFileScannerQueueTest, TheUnansweredRequestsAreHandedBackWithTheirLan
     queue.onMediaFileScanned(MediaFile(FilePathString("/p/", "fill.jpg")), VirtualMediaItem());
     EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
 }
+
+// A hundred answers reach the queue, then something else its thread must
+// do: that runs after a few of the answers, not behind them all, and the
+// answers are still taken in the order they came.
+TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
+{
+    MediaFileScannerQueue queue;
+    const int kQueued = 100;
+    QStringList expected;
+    for (int i = 0; i < kQueued; ++i) {
+        expected << QStringLiteral("IMG_%1.jpg").arg(i);
+        ASSERT_TRUE(queue.enqueue(requestFor("/p/", expected.last(), MediaFileScanRequest::Fill)));
+    }
+    QStringList filled;
+    QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue,
+                     [&](MediaFile mf, VirtualMediaItem) { filled << mf.path().fileName(); });
+    for (int i = 0; i < kQueued; ++i)
+        queue.answerInTurn(MediaFile(FilePathString("/p/", expected.at(i))), VirtualMediaItem(), i % 10 == 9 ? 3 : -1);
+    int filledBeforeTheOther = -1;
+    QMetaObject::invokeMethod(&queue, [&] { filledBeforeTheOther = filled.size(); }, Qt::QueuedConnection);
+    for (int round = 0; round < 1000 && !queue.isEmpty(); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_GE(filledBeforeTheOther, 0);
+    EXPECT_LT(filledBeforeTheOther, kQueued / 4);
+    QStringList read;
+    for (int i = 0; i < kQueued; ++i)
+        if (i % 10 != 9)
+            read << expected.at(i);
+    EXPECT_EQ(filled, read);
+}
