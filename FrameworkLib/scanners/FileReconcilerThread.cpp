@@ -312,12 +312,17 @@ void FileReconcilerThread::takeHotListings()
 
 // The folder the user looks at is reconciled as soon as its data are in,
 // before the requests queued ahead of it (during a first scan, one for
-// every file read).
+// every file read), but not before a lock waiting at their front.
 void FileReconcilerThread::reconcileWaitingHotFolder()
 {
     takeHotListings();
     if (stopping() || !hotFolderWaits())
         return;
+    {
+        QMutexLocker lock(&queueMutex_);
+        if (!requestQueue_.isEmpty() && requestQueue_.first().target() == ReconcileRequest::TargetLock)
+            return;
+    }
     const ReconcileRequest scan = extractScanning();
     if (!scan.isNull() && scan.state() == ReconcileRequest::StatePopulated)
         reconcileRequest(scan);

@@ -889,3 +889,49 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
     EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->entered.load() << " reads";
     EXPECT_TRUE(settle());
 }
+
+// The scans under a folder are cancelled while a file's read is in flight,
+// and the file, changed meanwhile, is asked for again and read a second
+// time: the first read's answer, which comes first, does not stand for the
+// second, and the catalog ends with the content the second read saw.
+TEST_F(FileReconcilerThreadTest, AnAnswerForACancelledScanDoesNotAnswerTheNextScanOfItsFile)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads : ReadGate
+    {
+        std::atomic<int> done{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        const bool read = hashReader(vmi);
+        ++reads->done;
+        reads->waitUntilOpen();
+        return read;
+    });
+    recordReconciled();
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    reconciler->postCancelAllRequestsForPath(FolderString(root));
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    // The second read has seen the new content before either is answered.
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reads->done.load() >= 2; }, 20000))
+        << reads->done.load() << " reads";
+    reads->open = true;
+
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->done.load() << " reads";
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(record(path).hash(), now);
+    // Read once for each request: the new content needed no third read.
+    EXPECT_EQ(reads->done.load(), 2);
+}
