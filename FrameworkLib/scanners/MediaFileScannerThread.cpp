@@ -103,7 +103,8 @@ bool MediaFileScannerThread::fail(const MediaFile& mf, int reason, bool first)
 
 int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi)
 {
-    if (workerThread()->isInterruptionRequested())
+    // A thread that winds down no longer counts its interruption as asked.
+    if (workerThread()->isInterruptionRequested() || workerThread()->isFinished())
         return MediaFileScanRequest::FailStopping;
     if (mf.path().fileName().isNull())
         return MediaFileScanRequest::FailNoName;
