@@ -106,7 +106,7 @@ std::vector<MediaFileScannerQueue::Unanswered> MediaFileScannerQueue::takeUnansw
         lane->droppedAnswers.clear();
     }
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         firstAnswers_.clear();
         inTurnAnswers_.clear();
     }
@@ -116,7 +116,7 @@ std::vector<MediaFileScannerQueue::Unanswered> MediaFileScannerQueue::takeUnansw
 void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
 {
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         firstAnswers_.push_back({mf, vmi, failure});
     }
     QCoreApplication::postEvent(this, new QEvent(kTakeFirstAnswers), Qt::HighEventPriority);
@@ -125,7 +125,7 @@ void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaI
 void MediaFileScannerQueue::answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
 {
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         inTurnAnswers_.push_back({mf, vmi, failure});
         if (inTurnAnswersPosted_)
             return;
@@ -150,7 +150,7 @@ void MediaFileScannerQueue::takeInTurnAnswers()
     std::vector<Answer> answers;
     bool more = false;
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         while (!inTurnAnswers_.empty() && int(answers.size()) < kAnswersPerTurn) {
             answers.push_back(std::move(inTurnAnswers_.front()));
             inTurnAnswers_.pop_front();
@@ -176,7 +176,7 @@ void MediaFileScannerQueue::takeFirstAnswers()
 {
     std::vector<Answer> answers;
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         answers.swap(firstAnswers_);
     }
     for (const Answer& answer : answers) {

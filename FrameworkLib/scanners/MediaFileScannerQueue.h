@@ -123,9 +123,10 @@ private:
     // which may come in either order, must not take each other's request.
     Lane inTurn_;
     Lane first_;
-    QMutex firstAnswersMutex_;
+    // The answers come from the scanner's threads, not yet taken.
+    QMutex answersMutex_;
     std::vector<Answer> firstAnswers_;
-    // Under firstAnswersMutex_ too; an event to take them is on its way.
     std::deque<Answer> inTurnAnswers_;
+    // An event to take the answers in turn is on its way.
     bool inTurnAnswersPosted_ = false;
 };
