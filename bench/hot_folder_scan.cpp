@@ -8,7 +8,9 @@
 // asked for once 1,000 files have been read, when the scanner's queue is
 // full. Also counted: how many of the first scan's files were read after the
 // hot folder's files were known (a queue at the reader makes them wait behind
-// the files queued before). LV_BENCH_FILES sets another number of files.
+// the files queued before), and how long its listing took to be reconciled
+// (listed_ms: behind the answers already waiting at the reconciler, the user
+// sees an empty folder). LV_BENCH_FILES sets another number of files.
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
 #include "ProductFolders.h"
@@ -83,8 +85,10 @@ public:
             // The hot folder's files are known once its scan is reconciled.
             QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
                              [this](ReconcileRequest req) {
-                                 if (req.target() == ReconcileRequest::TargetFolder && req.path() == hotFolder())
+                                 if (req.target() == ReconcileRequest::TargetFolder && req.path() == hotFolder()) {
                                      fillsWhenHotListed = fills.load();
+                                     hotListedNs = sinceHotAsked.nsecsElapsed();
+                                 }
                              },
                              Qt::DirectConnection);
             running->start();
@@ -98,8 +102,8 @@ public:
             std::lock_guard<std::mutex> lock(hotMutex);
             hot = folder;
         }
-        QMetaObject::invokeMethod(reconciler(), "setHotPath", Qt::QueuedConnection,
-                                  Q_ARG(FolderString, FolderString(folder)));
+        // As the scanning service sets it: at once, from the caller's thread.
+        reconciler()->setHotPath(FolderString(folder));
     }
 
     QString hotFolder()
@@ -128,6 +132,9 @@ public:
     std::atomic<int> fills{0};
     std::atomic<int> hotFills{0};
     std::atomic<int> fillsWhenHotListed{-1};
+    // Started as the hot folder is asked for; read on the reconciler's thread.
+    QElapsedTimer sinceHotAsked;
+    std::atomic<qint64> hotListedNs{-1};
 
 private:
     Setup()
@@ -155,6 +162,7 @@ void hotFolder(benchmark::State& state, bool firstScan)
     double readMeanwhile = 0;
     double readOnceListed = 0;
     double firstScanMs = 0;
+    double listedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString background = firstScan ? setup.makeFolder(QStringLiteral("first"), kFiles) : QString();
@@ -173,10 +181,13 @@ void hotFolder(benchmark::State& state, bool firstScan)
         const int before = setup.fills.load();
         setup.hotFills = 0;
         setup.fillsWhenHotListed = -1;
+        setup.hotListedNs = -1;
+        setup.sinceHotAsked.start();
         setup.setHotFolder(hot);
         reconciler->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, hot));
         waitFor([&] { return setup.hotFills.load() >= kHotFiles; });
         hotMs += elapsed.nsecsElapsed() / 1e6;
+        listedMs += setup.hotListedNs.load() / 1e6;
         readMeanwhile += setup.fills.load() - before - kHotFiles;
         readOnceListed += setup.fills.load() - setup.fillsWhenHotListed.load() - kHotFiles;
         state.PauseTiming();
@@ -189,6 +200,8 @@ void hotFolder(benchmark::State& state, bool firstScan)
     }
     const double runs = double(state.iterations());
     state.counters["hot_ms"] = hotMs / runs;
+    // Until the hot folder's listing has been reconciled: its files known.
+    state.counters["listed_ms"] = listedMs / runs;
     // Of the first scan's files: those read from asking for the hot folder
     // until its files were read, and those read after its files were known.
     state.counters["read_meanwhile"] = readMeanwhile / runs;

@@ -98,7 +98,6 @@ void DBOpsBuffer::processChanges()
     if (count == 0 || m_openOperations > 0)
         return;
     if (count >= kBatchEntries) {
-        m_waiting = false;
         lock.unlock();
         flush(true);
         return;
@@ -108,7 +107,6 @@ void DBOpsBuffer::processChanges()
             QTimer::singleShot(kQuietMs, this, &DBOpsBuffer::processChanges);
             return;
         }
-        m_waiting = false;
         lock.unlock();
         flush(true);
         return;
@@ -124,6 +122,9 @@ void DBOpsBuffer::flush(bool track)
     {
         QMutexLocker lock(&m_mutex);
         entries.swap(m_queue);
+        // The wait ends with the changes it waited for: the next change
+        // begins a wait of its own rather than find this one long over.
+        m_waiting = false;
     }
     int i = 0;
     while (i < entries.size()) {

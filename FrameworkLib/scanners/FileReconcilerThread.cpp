@@ -10,10 +10,14 @@
 #include "MediaFileScannerThread.h"
 #include "MediaItemsPool.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,8 @@ const int kPathType = qRegisterMetaType<FilePathString>("FilePathString");
 const int kListType = qRegisterMetaType<MediaList>("MediaList");
 const int kFileType = qRegisterMetaType<MediaFile>("MediaFile");
 const int kItemsType = qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
+
+const QEvent::Type kTakeHotListings = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -55,8 +61,8 @@ FileReconcilerThread::FileReconcilerThread(const QString& appVersion,
     // (see tellScanner); a listing and a hot path travel queued.
     connect(this, &FileReconcilerThread::folderNeedsScanning, fileScanner_, &FileScannerThread::scan,
             Qt::QueuedConnection);
-    connect(fileScanner_, &FileScannerThread::scanned, this, &FileReconcilerThread::onFolderScanned,
-            Qt::QueuedConnection);
+    connect(fileScanner_, &FileScannerThread::scanned, this,
+            [this](FileScanRequest listing) { receiveListing(listing); }, Qt::DirectConnection);
     connect(this, &ScannerThread::hotPathChanged, fileScanner_, &ScannerThread::setHotPath, Qt::QueuedConnection);
 
     updateBackgroundThrottle();
@@ -102,6 +108,8 @@ void FileReconcilerThread::initialize()
     settings.beginGroup(kObjectName);
     if (settings.value(QStringLiteral("initialOverdrive"), initialOverdrive_).toBool())
         QMetaObject::invokeMethod(this, "setInitialOverdrive", Qt::QueuedConnection, Q_ARG(bool, true));
+    // The work an earlier run of the thread left goes on.
+    postExtract();
 }
 
 void FileReconcilerThread::cleanup()
@@ -120,6 +128,7 @@ void FileReconcilerThread::cleanup()
                 LogToConsole(QStringLiteral("FileReconcilerThread: %1 did not stop").arg(scanner->objectName()));
         }
     }
+    takeBackUnansweredScans();
     ScannerThread::cleanup();
 }
 
@@ -271,6 +280,62 @@ void FileReconcilerThread::enqueueRequest(ReconcileRequest req)
     wakeCycle();
 }
 
+// On the file scanner's thread. The listing of the folder the user looks at
+// goes ahead of the read answers already waiting on the reconciler's thread:
+// it is taken at the next of them, or by its own event.
+void FileReconcilerThread::receiveListing(const FileScanRequest& listing)
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty() || !hot.contains(listing.folder())) {
+        QMetaObject::invokeMethod(this, [this, listing] { onFolderScanned(listing); }, Qt::QueuedConnection);
+        return;
+    }
+    {
+        QMutexLocker lock(&hotListingsMutex_);
+        hotListings_.push_back(listing);
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeHotListings), Qt::HighEventPriority);
+}
+
+// Also at each read answer: an event posted while the thread works through
+// its posted events goes behind all of them, whatever its priority.
+void FileReconcilerThread::takeHotListings()
+{
+    std::vector<FileScanRequest> listings;
+    {
+        QMutexLocker lock(&hotListingsMutex_);
+        listings.swap(hotListings_);
+    }
+    for (const FileScanRequest& listing : listings)
+        onFolderScanned(listing);
+}
+
+// The folder the user looks at is reconciled as soon as its data are in,
+// before the requests queued ahead of it (during a first scan, one for
+// every file read), but not before a lock waiting at their front.
+void FileReconcilerThread::reconcileWaitingHotFolder()
+{
+    takeHotListings();
+    if (stopping() || !hotFolderWaits())
+        return;
+    {
+        QMutexLocker lock(&queueMutex_);
+        if (!requestQueue_.isEmpty() && requestQueue_.first().target() == ReconcileRequest::TargetLock)
+            return;
+    }
+    const ReconcileRequest scan = extractScanning();
+    if (!scan.isNull() && scan.state() == ReconcileRequest::StatePopulated)
+        reconcileRequest(scan);
+}
+
+bool FileReconcilerThread::event(QEvent* event)
+{
+    if (event->type() != kTakeHotListings)
+        return ScannerThread::event(event);
+    takeHotListings();
+    return true;
+}
+
 void FileReconcilerThread::writeStatus(const QString& head, int folders, int requests)
 {
     QMutexLocker lock(&statusMutex);
@@ -304,8 +369,25 @@ void FileReconcilerThread::afterExtract()
     if (!hasScanWork())
         return;
     setIdle(false);
-    if (hasHotScanWork())
-        setThrottle(0);
+    dispatchNextScan();
+    if (!hasScanWork())
+        return;
+    // What is left could not go although the scanner has room: it waits for
+    // the answer of a read of its own file (which wakes the reconciler), for
+    // its file to stand still or for a lock to go. It is looked at again
+    // after a step, not at every turn.
+    if (!hotFolderWaits())
+        setThrottle(std::max(throttle(), kBlockedScanStepMs));
+}
+
+bool FileReconcilerThread::hotFolderWaits() const
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty())
+        return false;
+    QMutexLocker lock(&pendingFoldersMutex_);
+    auto it = pendingFolders_.lowerBound(hot);
+    return it != pendingFolders_.end() && hot.contains(it.key());
 }
 
 void FileReconcilerThread::extract()
@@ -315,6 +397,7 @@ void FileReconcilerThread::extract()
     writeStatus(QStringLiteral("Processing requests"), pendingFolderCount(), queuedRequestCount());
 
     for (;;) {
+        reconcileWaitingHotFolder();
         if (stopping())
             return;
         const ReconcileRequest req = populateAndExtract();
@@ -328,17 +411,10 @@ void FileReconcilerThread::extract()
     if (stopping())
         return;
 
-    bool hotFolderWaits = false;
-    const FolderString hot = hotPath();
-    if (!hot.isEmpty()) {
-        QMutexLocker lock(&pendingFoldersMutex_);
-        auto it = pendingFolders_.lowerBound(hot);
-        hotFolderWaits = it != pendingFolders_.end() && hot.contains(it.key());
-    }
     // Before the catalog is there no waiting folder can move on, hot or not.
     if (!poolExists())
         setThrottle(kCatalogWaitStepMs);
-    else if (hotFolderWaits)
+    else if (hotFolderWaits())
         setThrottle(0);
     else if (initialOverdrive_)
         setThrottle(1);

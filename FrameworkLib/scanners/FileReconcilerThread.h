@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class AbstractMediaItemsPoolPrivate;
 class FileScannerThread;
@@ -72,6 +73,9 @@ public:
     static constexpr int kRetryStepMs = 500;
     // How often requests waiting for the catalog look whether it is there.
     static constexpr int kCatalogWaitStepMs = 100;
+    // How often scans that cannot go yet (their file is being read, still
+    // changes or is locked) are looked at while they are all that is left.
+    static constexpr int kBlockedScanStepMs = 50;
     // How long a blocking lock call from another thread waits.
     static constexpr int kBlockingCallTimeoutMs = 30000;
     // The initial overdrive ends this long after the last fill.
@@ -152,6 +156,7 @@ protected slots:
     void cleanup() override;
 
 protected:
+    bool event(QEvent* event) override;
     void beforeExtract() override;
     void afterExtract() override;
     void extract() override;
@@ -191,6 +196,11 @@ private:
     void wakeCycle();
     void writeStatus(const QString& head, int folders, int requests);
     bool liesUnderHotPath(const ReconcileRequest& req, const FolderString& hot) const;
+    // A folder scan at or under the hot path waits.
+    bool hotFolderWaits() const;
+    void receiveListing(const FileScanRequest& listing);
+    void takeHotListings();
+    void reconcileWaitingHotFolder();
 
     // Populating; only once the catalog's pool exists.
     bool poolExists();
@@ -257,6 +267,8 @@ private:
     bool dispatchNextScan();
     bool hasPendingScansUnderHotPath() const;
     void connectMediaFileScanQueue();
+    void takeBackUnansweredScans();
+    bool hasHotScan(const FilePathString& path) const;
     void tellScanner(QObject* scanner, const FolderString& src, const FolderString& dst, bool recursive,
                      bool canScan);
 
@@ -290,6 +302,9 @@ private:
     QList<LockReconcileRequest> heldLocks_;
     std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher_;
     MediaFileScannerQueue* mediaFileScanQueue_ = nullptr;
+    // Listings of the hot folder, not yet taken on the reconciler's thread.
+    QMutex hotListingsMutex_;
+    std::vector<FileScanRequest> hotListings_;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
     // A request was reconciled or a file read since the overdrive began.

@@ -36,10 +36,10 @@ void FileReconcilerThread::connectMediaFileScanQueue()
             &MediaFileScannerThread::scanInTurn, queued);
     connect(queue, &MediaFileScannerQueue::scanMediaFileFirst, mediaFileScanner_,
             &MediaFileScannerThread::scanFirst, direct);
-    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
-            queued);
+    connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue,
+            [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerInTurn(mf, vmi, -1); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,
-            &MediaFileScannerQueue::onMediaFileScanFailed, queued);
+            [queue](MediaFile mf, int reason) { queue->answerInTurn(mf, VirtualMediaItem(), reason); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scannedFirst, queue,
             [queue](MediaFile mf, VirtualMediaItem vmi) { queue->answerFirst(mf, vmi, -1); }, direct);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailedFirst, queue,
@@ -131,6 +131,7 @@ void FileReconcilerThread::onMediaFileScanFinished(MediaFile mf, bool success)
 {
     Q_UNUSED(mf)
     Q_UNUSED(success)
+    takeHotListings();
     // At full speed the next file goes at once rather than at the next tick;
     // slower levels keep their pace.
     if (hasScanWork() && (atFullSpeed() || hasHotScanWork()))

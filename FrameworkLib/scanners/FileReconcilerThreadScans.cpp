@@ -322,6 +322,32 @@ bool FileReconcilerThread::hasHotScanWork() const
     return !onDemandScans_.isEmpty() || !hotScans_.isEmpty() || hasPendingScansUnderHotPath();
 }
 
+// The scanner has stopped: its answers still on their way go with the
+// queue, and the files they were for are read again after the next start,
+// so that a stop leaves no file unread and no queue of an ended run answers.
+void FileReconcilerThread::takeBackUnansweredScans()
+{
+    if (!mediaFileScanQueue_)
+        return;
+    for (const MediaFileScannerQueue::Unanswered& unanswered : mediaFileScanQueue_->takeUnanswered()) {
+        const MediaFileScanRequest& req = unanswered.request;
+        if (req.resolution == MediaFileScanRequest::OnDemand)
+            onDemandScans_.prepend(req);
+        else if (unanswered.first && !hasHotScan(req.mediaFile.path()))
+            hotScans_.prepend(req);
+        else if (!unanswered.first)
+            fileIntoPending(req);
+    }
+    delete mediaFileScanQueue_;
+    mediaFileScanQueue_ = nullptr;
+}
+
+bool FileReconcilerThread::hasHotScan(const FilePathString& path) const
+{
+    return std::any_of(hotScans_.begin(), hotScans_.end(),
+                       [&](const MediaFileScanRequest& r) { return samePath(r, path); });
+}
+
 int FileReconcilerThread::pendingScanCount() const
 {
     int count = 0;

@@ -6,6 +6,7 @@
 namespace {
 
 const QEvent::Type kTakeFirstAnswers = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kTakeInTurnAnswers = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -17,11 +18,30 @@ MediaFileScannerQueue::MediaFileScannerQueue(QObject* parent)
     qRegisterMetaType<MediaFileScanRequest>("MediaFileScanRequest");
 }
 
+void MediaFileScannerQueue::Lane::drop(const FilePathString& path)
+{
+    if (requests.remove(path) > 0)
+        ++droppedAnswers[path];
+}
+
+bool MediaFileScannerQueue::Lane::takeDroppedAnswer(const FilePathString& path)
+{
+    auto it = droppedAnswers.find(path);
+    if (it == droppedAnswers.end())
+        return false;
+    if (--it.value() == 0)
+        droppedAnswers.erase(it);
+    return true;
+}
+
 bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request, bool first)
 {
     if (request.isEmpty())
         return false;
-    (first ? firstRequests_ : requests_).insert(request.mediaFile.path(), request);
+    Lane& lane = first ? first_ : inTurn_;
+    const FilePathString& path = request.mediaFile.path();
+    lane.drop(path);
+    lane.requests.insert(path, request);
     if (first)
         emit scanMediaFileFirst(request.mediaFile, request.itemId);
     else
@@ -31,28 +51,28 @@ bool MediaFileScannerQueue::enqueue(const MediaFileScanRequest& request, bool fi
 
 MediaFileScanRequest MediaFileScannerQueue::request(const FilePathString& path) const
 {
-    return requests_.contains(path) ? requests_.value(path) : firstRequests_.value(path);
+    return inTurn_.requests.contains(path) ? inTurn_.requests.value(path) : first_.requests.value(path);
 }
 
 void MediaFileScannerQueue::markCanceled(const FilePathString& path)
 {
-    for (Requests* lane : {&requests_, &firstRequests_}) {
-        auto it = lane->find(path);
-        if (it != lane->end())
+    for (Lane* lane : {&inTurn_, &first_}) {
+        auto it = lane->requests.find(path);
+        if (it != lane->requests.end())
             it->canceled = true;
     }
 }
 
 void MediaFileScannerQueue::removeAllUnder(const FolderString& folder, const FolderStringList& excluded)
 {
-    removeAllUnder(requests_, folder, excluded);
-    removeAllUnder(firstRequests_, folder, excluded);
+    removeAllUnder(inTurn_, folder, excluded);
+    removeAllUnder(first_, folder, excluded);
 }
 
-void MediaFileScannerQueue::removeAllUnder(Requests& requests, const FolderString& folder,
-                                           const FolderStringList& excluded)
+void MediaFileScannerQueue::removeAllUnder(Lane& lane, const FolderString& folder, const FolderStringList& excluded)
 {
-    for (auto it = requests.begin(); it != requests.end();) {
+    QVector<FilePathString> dropped;
+    for (auto it = lane.requests.cbegin(); it != lane.requests.cend(); ++it) {
         const QString& fileFolder = it.key().folder();
         bool drop = folder.contains(fileFolder);
         for (const FolderString& kept : excluded) {
@@ -60,32 +80,94 @@ void MediaFileScannerQueue::removeAllUnder(Requests& requests, const FolderStrin
                 drop = false;
         }
         if (drop)
-            it = requests.erase(it);
-        else
-            ++it;
+            dropped.append(it.key());
     }
+    for (const FilePathString& path : dropped)
+        lane.drop(path);
 }
 
 MediaFileScanRequest MediaFileScannerQueue::take(const FilePathString& path)
 {
-    return requests_.contains(path) ? requests_.take(path) : firstRequests_.take(path);
+    Lane& lane = inTurn_.requests.contains(path) ? inTurn_ : first_;
+    const MediaFileScanRequest request = lane.requests.value(path);
+    lane.drop(path);
+    return request;
+}
+
+std::vector<MediaFileScannerQueue::Unanswered> MediaFileScannerQueue::takeUnanswered()
+{
+    std::vector<Unanswered> unanswered;
+    for (Lane* lane : {&first_, &inTurn_}) {
+        for (const MediaFileScanRequest& request : qAsConst(lane->requests)) {
+            if (!request.canceled)
+                unanswered.push_back({request, lane == &first_});
+        }
+        lane->requests.clear();
+        lane->droppedAnswers.clear();
+    }
+    {
+        QMutexLocker lock(&answersMutex_);
+        firstAnswers_.clear();
+        inTurnAnswers_.clear();
+    }
+    return unanswered;
 }
 
 void MediaFileScannerQueue::answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
 {
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         firstAnswers_.push_back({mf, vmi, failure});
     }
     QCoreApplication::postEvent(this, new QEvent(kTakeFirstAnswers), Qt::HighEventPriority);
 }
 
+void MediaFileScannerQueue::answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure)
+{
+    {
+        QMutexLocker lock(&answersMutex_);
+        inTurnAnswers_.push_back({mf, vmi, failure});
+        if (inTurnAnswersPosted_)
+            return;
+        inTurnAnswersPosted_ = true;
+    }
+    QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
+}
+
 bool MediaFileScannerQueue::event(QEvent* event)
 {
-    if (event->type() != kTakeFirstAnswers)
+    if (event->type() == kTakeFirstAnswers)
+        takeFirstAnswers();
+    else if (event->type() == kTakeInTurnAnswers)
+        takeInTurnAnswers();
+    else
         return QObject::event(event);
-    takeFirstAnswers();
     return true;
+}
+
+void MediaFileScannerQueue::takeInTurnAnswers()
+{
+    std::vector<Answer> answers;
+    bool more = false;
+    {
+        QMutexLocker lock(&answersMutex_);
+        while (!inTurnAnswers_.empty() && int(answers.size()) < kAnswersPerTurn) {
+            answers.push_back(std::move(inTurnAnswers_.front()));
+            inTurnAnswers_.pop_front();
+        }
+        more = !inTurnAnswers_.empty();
+        inTurnAnswersPosted_ = more;
+    }
+    // The rest go behind what reached the thread meanwhile.
+    if (more)
+        QCoreApplication::postEvent(this, new QEvent(kTakeInTurnAnswers));
+    for (const Answer& answer : answers) {
+        takeFirstAnswers();
+        if (answer.failure < 0)
+            answerScanned(inTurn_, answer.mf, answer.vmi);
+        else
+            answerFailed(inTurn_, answer.mf, answer.failure);
+    }
 }
 
 // Also at each other answer: an event posted while the thread works through
@@ -94,74 +176,76 @@ void MediaFileScannerQueue::takeFirstAnswers()
 {
     std::vector<Answer> answers;
     {
-        QMutexLocker lock(&firstAnswersMutex_);
+        QMutexLocker lock(&answersMutex_);
         answers.swap(firstAnswers_);
     }
     for (const Answer& answer : answers) {
         if (answer.failure < 0)
-            answerScanned(firstRequests_, answer.mf, answer.vmi);
+            answerScanned(first_, answer.mf, answer.vmi);
         else
-            answerFailed(firstRequests_, answer.mf, answer.failure);
+            answerFailed(first_, answer.mf, answer.failure);
     }
 }
 
 void MediaFileScannerQueue::onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi)
 {
     takeFirstAnswers();
-    answerScanned(requests_, mf, vmi);
+    answerScanned(inTurn_, mf, vmi);
 }
 
 void MediaFileScannerQueue::onMediaFileScanFailed(MediaFile mf, int reason)
 {
     takeFirstAnswers();
-    answerFailed(requests_, mf, reason);
+    answerFailed(inTurn_, mf, reason);
 }
 
-void MediaFileScannerQueue::answerScanned(Requests& lane, const MediaFile& mf, const VirtualMediaItem& vmi)
+MediaFileScanRequest MediaFileScannerQueue::takeAnswered(Lane& lane, const MediaFile& mf)
+{
+    const FilePathString& path = mf.path();
+    if (lane.takeDroppedAnswer(path) || !lane.requests.contains(path)) {
+        emit mediaFileNotInQueue(mf);
+        return MediaFileScanRequest();
+    }
+    return lane.requests.take(path);
+}
+
+void MediaFileScannerQueue::answerScanned(Lane& lane, const MediaFile& mf, const VirtualMediaItem& vmi)
 {
     bool success = false;
-    if (!lane.contains(mf.path())) {
-        emit mediaFileNotInQueue(mf);
-    } else {
-        const MediaFileScanRequest request = lane.take(mf.path());
-        if (!request.canceled) {
-            switch (request.resolution) {
-            case MediaFileScanRequest::Fill:
-                emit mediaItemFill(mf, vmi);
-                success = true;
-                break;
-            case MediaFileScanRequest::ContentChanged:
-            case MediaFileScanRequest::SidecarChanged:
-            case MediaFileScanRequest::Rescan:
-                emit mediaItemChanged(mf, vmi, request.resolution != MediaFileScanRequest::SidecarChanged);
-                success = true;
-                break;
-            case MediaFileScanRequest::OnDemand:
-                emit ondemandScanFinished(mf, vmi, true);
-                success = true;
-                break;
-            default:
-                break;
-            }
+    const MediaFileScanRequest request = takeAnswered(lane, mf);
+    if (!request.isEmpty() && !request.canceled) {
+        switch (request.resolution) {
+        case MediaFileScanRequest::Fill:
+            emit mediaItemFill(mf, vmi);
+            success = true;
+            break;
+        case MediaFileScanRequest::ContentChanged:
+        case MediaFileScanRequest::SidecarChanged:
+        case MediaFileScanRequest::Rescan:
+            emit mediaItemChanged(mf, vmi, request.resolution != MediaFileScanRequest::SidecarChanged);
+            success = true;
+            break;
+        case MediaFileScanRequest::OnDemand:
+            emit ondemandScanFinished(mf, vmi, true);
+            success = true;
+            break;
+        default:
+            break;
         }
     }
     emit mediaFileScanFinished(mf, success);
 }
 
-void MediaFileScannerQueue::answerFailed(Requests& lane, const MediaFile& mf, int reason)
+void MediaFileScannerQueue::answerFailed(Lane& lane, const MediaFile& mf, int reason)
 {
-    if (!lane.contains(mf.path())) {
-        emit mediaFileNotInQueue(mf);
-    } else {
-        const MediaFileScanRequest request = lane.take(mf.path());
-        if (request.resolution == MediaFileScanRequest::OnDemand) {
-            emit ondemandScanFinished(mf, VirtualMediaItem(), false);
-        } else if (!request.canceled) {
-            if (reason == MediaFileScanRequest::FailLocked)
-                emit mediaFileLocked(request);
-            else if (reason == MediaFileScanRequest::FailMissing)
-                emit mediaFileMissing(request);
-        }
+    const MediaFileScanRequest request = takeAnswered(lane, mf);
+    if (request.resolution == MediaFileScanRequest::OnDemand && !request.isEmpty()) {
+        emit ondemandScanFinished(mf, VirtualMediaItem(), false);
+    } else if (!request.isEmpty() && !request.canceled) {
+        if (reason == MediaFileScanRequest::FailLocked)
+            emit mediaFileLocked(request);
+        else if (reason == MediaFileScanRequest::FailMissing)
+            emit mediaFileMissing(request);
     }
     emit mediaFileScanFinished(mf, false);
 }

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <deque>
 #include <vector>
 
 // The media-file scans in flight, keyed by file path. Lives in the
@@ -22,32 +23,52 @@ class MediaFileScannerQueue : public QObject
 public:
     explicit MediaFileScannerQueue(QObject* parent = nullptr);
 
+    // A request and the lane it was asked in.
+    struct Unanswered
+    {
+        MediaFileScanRequest request;
+        bool first = false;
+    };
+
     // Stores the request under its file's path (replacing a request of the
-    // same path in the same lane) and emits scanMediaFile, or scanMediaFileFirst for a file
-    // the user waits for; false, and nothing else, for the empty request.
+    // same path in the same lane, whose answer is then dropped) and emits
+    // scanMediaFile, or scanMediaFileFirst for a file the user waits for;
+    // false, and nothing else, for the empty request.
     bool enqueue(const MediaFileScanRequest& request, bool first = false);
-    bool isEmpty() const { return requests_.isEmpty() && firstRequests_.isEmpty(); }
-    int size() const { return requests_.size() + firstRequests_.size(); }
+    bool isEmpty() const { return inTurn_.requests.isEmpty() && first_.requests.isEmpty(); }
+    int size() const { return inTurn_.requests.size() + first_.requests.size(); }
     bool contains(const FilePathString& path) const
     {
-        return requests_.contains(path) || firstRequests_.contains(path);
+        return inTurn_.requests.contains(path) || first_.requests.contains(path);
     }
-    bool isAskedForFirst(const FilePathString& path) const { return firstRequests_.contains(path); }
+    bool isAskedForFirst(const FilePathString& path) const { return first_.requests.contains(path); }
     // The request in turn of the path, else the one asked for first.
     MediaFileScanRequest request(const FilePathString& path) const;
     // The result of a canceled scan is dropped (an on-demand scan that fails
     // still reports).
     void markCanceled(const FilePathString& path);
     // Drops, without a signal, every request whose folder lies under `folder`
-    // and under none of `excluded`; a later answer for it is "not in queue".
+    // and under none of `excluded`; a later answer for it is "not in queue",
+    // also when a new request of the path is in the queue by then.
     void removeAllUnder(const FolderString& folder, const FolderStringList& excluded);
     // Removes and returns the request of the path (the one in turn before
     // the one asked for first); the empty request when there is none.
     MediaFileScanRequest take(const FilePathString& path);
+    // Empties the queue, for a scanner that will answer no more: the
+    // requests not answered and not canceled, to be asked for again.
+    std::vector<Unanswered> takeUnanswered();
     // The answer of a read the user waits for, from any thread: taken on the
     // queue's thread before the answers still waiting in its event queue. A
     // failure reason, or -1 with the item read.
     void answerFirst(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
+    // The answer of a read in turn, from any thread. The answers are taken
+    // on the queue's thread a few at a time, each few by an event of its
+    // own: whatever else reaches that thread meanwhile (the catalog data of
+    // a folder the user waits for) waits behind a few answers, not behind
+    // every answer read since. A failure reason, or -1 with the item read.
+    void answerInTurn(const MediaFile& mf, const VirtualMediaItem& vmi, int failure);
+
+    static constexpr int kAnswersPerTurn = 16;
 
 public slots:
     void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
@@ -75,18 +96,37 @@ private:
         int failure = -1;
     };
 
-    using Requests = QHash<FilePathString, MediaFileScanRequest>;
+    // The scanner answers the requests of one lane in the order they were
+    // asked: the answers owed to requests dropped or replaced while being
+    // read come before the answer of the request now held for the path.
+    struct Lane
+    {
+        QHash<FilePathString, MediaFileScanRequest> requests;
+        QHash<FilePathString, int> droppedAnswers;
 
-    static void removeAllUnder(Requests& requests, const FolderString& folder, const FolderStringList& excluded);
-    void answerScanned(Requests& lane, const MediaFile& mf, const VirtualMediaItem& vmi);
-    void answerFailed(Requests& lane, const MediaFile& mf, int reason);
+        void drop(const FilePathString& path);
+        // Whether the next answer for the path is owed to a dropped request.
+        bool takeDroppedAnswer(const FilePathString& path);
+    };
+
+    static void removeAllUnder(Lane& lane, const FolderString& folder, const FolderStringList& excluded);
+    // The request the answer is for, taken from the lane; the empty request
+    // (with "not in queue") for an answer nobody waits for.
+    MediaFileScanRequest takeAnswered(Lane& lane, const MediaFile& mf);
+    void answerScanned(Lane& lane, const MediaFile& mf, const VirtualMediaItem& vmi);
+    void answerFailed(Lane& lane, const MediaFile& mf, int reason);
     void takeFirstAnswers();
+    void takeInTurnAnswers();
 
     // Each answer takes the request of its own lane: a file asked for first
     // while its read in turn is in flight is read twice, and the two answers,
     // which may come in either order, must not take each other's request.
-    Requests requests_;
-    Requests firstRequests_;
-    QMutex firstAnswersMutex_;
+    Lane inTurn_;
+    Lane first_;
+    // The answers come from the scanner's threads, not yet taken.
+    QMutex answersMutex_;
     std::vector<Answer> firstAnswers_;
+    std::deque<Answer> inTurnAnswers_;
+    // An event to take the answers in turn is on its way.
+    bool inTurnAnswersPosted_ = false;
 };

@@ -103,7 +103,8 @@ bool MediaFileScannerThread::fail(const MediaFile& mf, int reason, bool first)
 
 int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi)
 {
-    if (workerThread()->isInterruptionRequested())
+    // A thread that winds down no longer counts its interruption as asked.
+    if (workerThread()->isInterruptionRequested() || workerThread()->isFinished())
         return MediaFileScanRequest::FailStopping;
     if (mf.path().fileName().isNull())
         return MediaFileScanRequest::FailNoName;
@@ -318,6 +319,12 @@ void MediaFileScannerThread::cleanup()
     reportDone();
     for (const std::shared_ptr<Pending>& pending : inTurn_)
         fail(pending->mf, MediaFileScanRequest::FailStopping, pending->first);
+    inTurn_.clear();
+    // Requests still on their way are answered as stopping too, not read
+    // after a later start for a queue that no longer waits for them.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    takeFirstScans();
+    reportDone();
     inTurn_.clear();
     ScannerThread::cleanup();
 }

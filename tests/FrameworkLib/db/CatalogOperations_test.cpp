@@ -372,6 +372,40 @@ TEST_F(CatalogOperationsTest, AFullBatchIsCutWithoutWaitingForTheNextLook)
     ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
 }
 
+// A flush asked for while a change waits ends that wait: a change that comes
+// after the longest wait would have run out waits for its own quiet time
+// and merges with the change beside it, not start alone at once.
+TEST_F(CatalogOperationsTest, AChangeAfterAFlushWaitsAndMergesAgain)
+{
+    QList<int> sizes;
+    QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpStarted,
+                     [&](DBOperationType, DBOp* op) { sizes.append(op->mediaItems().size()); });
+    m_buffer->queueChange(DBOpDeleteEdit, { makeItem("/f/", "waits.RAF") });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sizes.isEmpty());
+    m_buffer->flush(true);
+    ASSERT_EQ(sizes, QList<int>({ 1 }));
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    sizes.clear();
+    QElapsedTimer clock;
+    clock.start();
+    m_buffer->queueChange(DBOpDeleteEdit, { makeItem("/f/", "p.RAF") });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sizes.isEmpty()) << "the change started without its quiet time";
+    m_buffer->queueChange(DBOpDeleteEdit, { makeItem("/f/", "q.RAF") });
+    ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
+    EXPECT_GE(clock.elapsed(), 20);
+    // Both in one operation unless the machine held this thread past the
+    // quiet time between the two.
+    if (clock.elapsed() < 100) {
+        EXPECT_EQ(sizes, QList<int>({ 2 }));
+    }
+}
+
 // Many items go to the writer in parts while they are built; the operation
 // still ends once, after every item, with each row in the items' order.
 TEST_F(CatalogOperationsTest, AnAddHandedOnInPartsEndsOnceWithEveryRowInOrder)

@@ -1,13 +1,16 @@
 // The reconciler on real folders in a temporary home, with the real catalog,
 // its real scanner threads and JPEG files made by ImageMagick.
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "ConsoleLines.h"
 #include "FileAccessOverride.h"
 #include "FileReconcilerThread.h"
 #include "ImageMediaItem.h"
+#include "MediaFileScannerThread.h"
 #include "MediaLock.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
 #include "SanitizerTiming.h"
+#include "ThreadCpuTime.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
@@ -781,4 +784,154 @@ TEST_F(FileReconcilerThreadTest, TheOverdriveTimerEndsWithTheReconcilersThread)
     QSettings settings;
     settings.beginGroup(reconciler->objectName());
     settings.remove(QStringLiteral("initialOverdrive"));
+}
+
+// The reconciler stopped while files are being read and waiting to be read,
+// and started again in the same process: every file is filled, and each
+// answer after the start is taken once, by the start's own queue.
+TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfterTheNextStart)
+{
+    const QByteArray bytes = jpegBytes("green");
+    ASSERT_FALSE(bytes.isEmpty());
+    QStringList paths;
+    // More than the scanner starts reading at once: some wait unstarted.
+    for (int i = 0; i < MediaFileScannerThread::kReadsAhead + 16; ++i) {
+        paths << root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        QFile copy(paths.last());
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(i)) > 0);
+    }
+    struct Reads : ReadGate
+    {
+        std::atomic<int> entered{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        ++reads->entered;
+        reads->waitUntilOpen();
+        return hashReader(vmi);
+    });
+    recordReconciled();
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    // Stopped with reads under way and more waiting behind them.
+    reconciler->quit();
+    reads->open = true;
+    ASSERT_TRUE(reconciler->wait(20000));
+    ConsoleLines log;
+    reconciler->start();
+    EXPECT_TRUE(waitFor([&] {
+        for (const QString& path : paths)
+            if (!filled(path))
+                return false;
+        return true;
+    }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
+               << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
+    EXPECT_TRUE(settle());
+
+    // A file added after the start is read and answered once.
+    ASSERT_TRUE(makeTestJpeg(root + "late.jpg", "white"));
+    const FileReconcileRequest added(R::CauseAdded, root, "late.jpg");
+    reconciler->enqueueRequest(added);
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(added) && filled(root + "late.jpg"); }, 20000));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(log.count(QStringLiteral("can't be found in scanning queue")), 0) << log.text().toStdString();
+}
+
+// A file of the folder the user looks at changes while it is read: the
+// change waits for that read's answer without keeping a core busy, and the
+// file is read again once the answer comes.
+TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcilerAtRest)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads : ReadGate
+    {
+        std::atomic<int> entered{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        ++reads->entered;
+        reads->waitUntilOpen();
+        return hashReader(vmi);
+    });
+    recordReconciled();
+    reconciler->start();
+    QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root)));
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reconciler->pendingScanCount() == 1; }, 20000));
+
+    const QStringList threads = threadsNamed("FileReconciler");
+    ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
+    const double before = threadCpuMs(threads.first());
+    ASSERT_GE(before, 0);
+    QThread::msleep(1000);
+    const double used = threadCpuMs(threads.first()) - before;
+    EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
+    EXPECT_EQ(reads->entered.load(), 1);
+
+    reads->open = true;
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->entered.load() << " reads";
+    EXPECT_TRUE(settle());
+}
+
+// The scans under a folder are cancelled while a file's read is in flight,
+// and the file, changed meanwhile, is asked for again and read a second
+// time: the first read's answer, which comes first, does not stand for the
+// second, and the catalog ends with the content the second read saw.
+TEST_F(FileReconcilerThreadTest, AnAnswerForACancelledScanDoesNotAnswerTheNextScanOfItsFile)
+{
+    const QString path = root + "a.jpg";
+    ASSERT_TRUE(makeTestJpeg(path, "red"));
+    struct Reads : ReadGate
+    {
+        std::atomic<int> done{0};
+    };
+    const auto reads = std::make_shared<Reads>();
+    const ReadGate::OpenedAtTheEnd opener{reads};
+    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+        const bool read = hashReader(vmi);
+        ++reads->done;
+        reads->waitUntilOpen();
+        return read;
+    });
+    recordReconciled();
+    reconciler->start();
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
+
+    reconciler->postCancelAllRequestsForPath(FolderString(root));
+    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    changed.close();
+    const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
+    reconciler->enqueueRequest(change);
+    // The second read has seen the new content before either is answered.
+    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reads->done.load() >= 2; }, 20000))
+        << reads->done.load() << " reads";
+    reads->open = true;
+
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->done.load() << " reads";
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(record(path).hash(), now);
+    // Read once for each request: the new content needed no third read.
+    EXPECT_EQ(reads->done.load(), 2);
 }

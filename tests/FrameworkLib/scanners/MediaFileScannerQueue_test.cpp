@@ -271,3 +271,97 @@ TEST_F(MediaFileScannerQueueTest, RemoveAllUnderDropsTheTreeButNotExcludedOrSibl
     queue.onMediaFileScanned(MediaFile(FilePathString("/a/b/", "f.jpg")), VirtualMediaItem());
     EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
 }
+
+// A request dropped (by a cancel, or replaced) while its read is in flight
+// and asked for again: the old read's answer, which comes first, is not the
+// new request's; the new request waits for its own read, in either lane.
+TEST_F(MediaFileScannerQueueTest, AnAnswerForADroppedRequestLeavesTheNewRequestOfItsPathWaiting)
+{
+    const MediaFileScanRequest old = requestFor("/p/", "a.jpg", MediaFileScanRequest::Fill);
+    const MediaFileScanRequest again = requestFor("/p/", "a.jpg", MediaFileScanRequest::ContentChanged);
+    for (const bool first : {false, true}) {
+        for (const bool canceled : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("first %1 canceled %2").arg(first).arg(canceled).toStdString());
+            MediaFileScannerQueue queue;
+            SignalLog log(queue);
+            const auto answer = [&] {
+                if (first)
+                    queue.answerFirst(old.mediaFile, VirtualMediaItem(), -1);
+                else
+                    QMetaObject::invokeMethod(&queue, "onMediaFileScanned", Qt::QueuedConnection,
+                                              Q_ARG(MediaFile, old.mediaFile), Q_ARG(VirtualMediaItem, VirtualMediaItem()));
+                QCoreApplication::processEvents();
+            };
+            ASSERT_TRUE(queue.enqueue(old, first));
+            if (canceled)
+                queue.removeAllUnder(FolderString("/p/"), {});
+            ASSERT_TRUE(queue.enqueue(again, first));
+            answer();
+            EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
+            EXPECT_TRUE(queue.contains(again.mediaFile.path()));
+            EXPECT_EQ(queue.request(again.mediaFile.path()).resolution, MediaFileScanRequest::ContentChanged);
+            answer();
+            EXPECT_EQ(log.names,
+                      QStringList({"notInQueue", "finished:false", "changed:true", "finished:true"}));
+            EXPECT_TRUE(queue.isEmpty());
+            // The path is free again: the next request takes the next answer.
+            ASSERT_TRUE(queue.enqueue(old, first));
+            answer();
+            EXPECT_EQ(log.names.mid(4), QStringList({"fill", "finished:true"}));
+        }
+    }
+}
+
+// A queue whose scanner will answer no more hands back what it still waits
+// for, with the lane each was asked in; canceled requests are not asked
+// again, and a late answer finds nothing.
+TEST_F(MediaFileScannerQueueTest, TheUnansweredRequestsAreHandedBackWithTheirLane)
+{
+    MediaFileScannerQueue queue;
+    SignalLog log(queue);
+    queue.enqueue(requestFor("/p/", "fill.jpg", MediaFileScanRequest::Fill));
+    queue.enqueue(requestFor("/p/", "hot.jpg", MediaFileScanRequest::Fill), true);
+    queue.enqueue(requestFor("/p/", "gone.jpg", MediaFileScanRequest::Fill));
+    queue.markCanceled(FilePathString("/p/", "gone.jpg"));
+    queue.answerFirst(MediaFile(FilePathString("/p/", "hot.jpg")), VirtualMediaItem(), -1);
+    QStringList handed;
+    for (const MediaFileScannerQueue::Unanswered& each : queue.takeUnanswered())
+        handed << each.request.mediaFile.path().fileName() + (each.first ? " first" : " in turn");
+    handed.sort();
+    EXPECT_EQ(handed, QStringList({"fill.jpg in turn", "hot.jpg first"}));
+    EXPECT_TRUE(queue.isEmpty());
+    QCoreApplication::processEvents();
+    queue.onMediaFileScanned(MediaFile(FilePathString("/p/", "fill.jpg")), VirtualMediaItem());
+    EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
+}
+
+// A hundred answers reach the queue, then something else its thread must
+// do: that runs after a few of the answers, not behind them all, and the
+// answers are still taken in the order they came.
+TEST_F(MediaFileScannerQueueTest, AnswersInTurnLeaveTheThreadFreeBetweenAFew)
+{
+    MediaFileScannerQueue queue;
+    const int kQueued = 100;
+    QStringList expected;
+    for (int i = 0; i < kQueued; ++i) {
+        expected << QStringLiteral("IMG_%1.jpg").arg(i);
+        ASSERT_TRUE(queue.enqueue(requestFor("/p/", expected.last(), MediaFileScanRequest::Fill)));
+    }
+    QStringList filled;
+    QObject::connect(&queue, &MediaFileScannerQueue::mediaItemFill, &queue,
+                     [&](MediaFile mf, VirtualMediaItem) { filled << mf.path().fileName(); });
+    for (int i = 0; i < kQueued; ++i)
+        queue.answerInTurn(MediaFile(FilePathString("/p/", expected.at(i))), VirtualMediaItem(), i % 10 == 9 ? 3 : -1);
+    int filledBeforeTheOther = -1;
+    QMetaObject::invokeMethod(&queue, [&] { filledBeforeTheOther = filled.size(); }, Qt::QueuedConnection);
+    for (int round = 0; round < 1000 && !queue.isEmpty(); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_GE(filledBeforeTheOther, 0);
+    EXPECT_LT(filledBeforeTheOther, kQueued / 4);
+    QStringList read;
+    for (int i = 0; i < kQueued; ++i)
+        if (i % 10 != 9)
+            read << expected.at(i);
+    EXPECT_EQ(filled, read);
+}

@@ -265,3 +265,43 @@ TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
     QMutexLocker lock(&mutex);
     EXPECT_EQ(answers.mid(12), QStringList{QStringLiteral("g.jpg:2")});
 }
+
+// Requests that reach the scanner as it stops, not yet taken on its thread,
+// are answered as stopping, in order, rather than left for a later start.
+TEST_F(MediaFileScannerThreadTest, RequestsStillOnTheirWayAtAStopAreAnsweredAsStopping)
+{
+    MediaFileScannerThread scanner("1", reader.function());
+    QMutex mutex;
+    QStringList answers;
+    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName();
+    }, Qt::DirectConnection);
+    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
+    }, Qt::DirectConnection);
+    scanner.start();
+    // The scanner's thread is held while the requests are posted and the
+    // stop is asked for: they wait behind the event it is busy with.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    QMetaObject::invokeMethod(&scanner, [&] {
+        held = true;
+        while (!release.load())
+            QThread::msleep(1);
+    }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
+    QStringList expected;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("s%1.jpg").arg(i);
+        expected << name + QStringLiteral(":") + QString::number(MediaFileScanRequest::FailStopping);
+        QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection,
+                                  Q_ARG(MediaFile, fileWith(name, "data")), Q_ARG(QUuid, QUuid()));
+    }
+    scanner.quit();
+    release = true;
+    ASSERT_TRUE(scanner.wait(10000));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(answers, expected);
+}
