@@ -394,8 +394,7 @@ void BM_CatalogSearch(benchmark::State& state)
         DBQuery query(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH :searchstring"));
         DBQueryWatcher watcher(query);
         bool over = false;
-        QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
-                         [&](const QVector<QList<QVariant>>& r) { rows += r.size(); });
+        QObject::connect(&watcher, &DBQueryWatcher::rowsAvailable, [&](const DBRows& r) { rows += r.rowCount(); });
         QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { over = true; });
         QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool hasRows) { over = over || !hasRows; });
         QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { over = true; });

@@ -13,6 +13,7 @@ DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
     : m_thread(thread)
 {
     qRegisterMetaType<DBQuery>("DBQuery");
+    qRegisterMetaType<DBRows>("DBRows");
     // A timer the thread starts for itself wakes nothing: a posted call
     // would write to the thread's own wake-up descriptor, twice a group.
     m_nextTurn = new QTimer(this);
