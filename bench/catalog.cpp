@@ -26,6 +26,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -394,8 +396,7 @@ void BM_CatalogSearch(benchmark::State& state)
         DBQuery query(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH :searchstring"));
         DBQueryWatcher watcher(query);
         bool over = false;
-        QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
-                         [&](const QVector<QList<QVariant>>& r) { rows += r.size(); });
+        QObject::connect(&watcher, &DBQueryWatcher::rowsAvailable, [&](const DBRows& r) { rows += r.rowCount(); });
         QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { over = true; });
         QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool hasRows) { over = over || !hasRows; });
         QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { over = true; });
@@ -462,12 +463,14 @@ BENCHMARK(BM_CatalogColdOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 // The same statement on a thread of its own at the catalog's page cache,
 // handed each search and waited for through a condition variable: what
 // any reader thread costs beside bare SQLite, with nothing of the
-// catalog's in between.
-void BM_BareSqliteSearchOnAThread(benchmark::State& state)
+// catalog's in between. awakeMicroseconds: how long the thread watches for
+// the next search before it sleeps, as the catalog's reader does (0: it
+// sleeps at once).
+void bareSearchOnAThread(benchmark::State& state, int awakeMicroseconds)
 {
     std::mutex mutex;
     std::condition_variable changed;
-    int job = -1;
+    std::atomic<int> job { -1 };
     bool done = false;
     bool quit = false;
     long rows = 0;
@@ -477,6 +480,13 @@ void BM_BareSqliteSearchOnAThread(benchmark::State& state)
         sqlite3_stmt* s = prepareBareSearch(db);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
+            if (awakeMicroseconds > 0 && job < 0 && !quit) {
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(awakeMicroseconds);
+                while (job.load() < 0 && std::chrono::steady_clock::now() < until) {
+                }
+                lock.lock();
+            }
             changed.wait(lock, [&] { return job >= 0 || quit; });
             if (quit)
                 break;
@@ -515,6 +525,16 @@ void BM_BareSqliteSearchOnAThread(benchmark::State& state)
     reportSearches(state, ms, rows, terms.size());
 }
 
+void BM_BareSqliteSearchOnAThread(benchmark::State& state)
+{
+    bareSearchOnAThread(state, 0);
+}
+
+void BM_BareSqliteSearchOnAnAwakeThread(benchmark::State& state)
+{
+    bareSearchOnAThread(state, 50);
+}
+
 // Ten passes: a pass takes some 50 ms, and on a shared machine three were
 // too few for a steady mean.
 BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -526,6 +546,11 @@ BENCHMARK(BM_BareSqliteSearch)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearchOnAThread)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteSearchOnAnAwakeThread)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(10)

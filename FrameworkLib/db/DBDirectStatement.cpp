@@ -1,6 +1,7 @@
 #include "DBDirectStatement.h"
 
 #include "DBParameter.h"
+#include "DBRows.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -201,6 +202,34 @@ QVariant DBDirectStatement::value(int column) const
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)));
     }
+    }
+}
+
+void DBDirectStatement::appendRow(DBRows& rows) const
+{
+    const int columns = sqlite3_column_count(m_statement);
+    for (int column = 0; column < columns; ++column) {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            rows.appendInteger(sqlite3_column_int64(m_statement, column));
+            break;
+        case SQLITE_FLOAT:
+            rows.appendReal(sqlite3_column_double(m_statement, column));
+            break;
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+            rows.appendBlob(bytes, sqlite3_column_bytes(m_statement, column));
+            break;
+        }
+        case SQLITE_NULL:
+            rows.appendNull();
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+            rows.appendText(text, sqlite3_column_bytes(m_statement, column));
+            break;
+        }
+        }
     }
 }
 

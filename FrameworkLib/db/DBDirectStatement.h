@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVector>
 
+class DBRows;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -50,6 +51,8 @@ public:
     // a real as a double, text as a string, a blob as bytes and NULL as a
     // null string.
     QVariant value(int column) const;
+    // The row's values appended to rows, typed as value() gives them.
+    void appendRow(DBRows& rows) const;
     qint64 lastInsertId() const;
     // Ends the run and forgets the bound values, which it may point into.
     void finish();

@@ -45,7 +45,7 @@ public:
     std::atomic<bool> fetching { false };
     DBStatementCache connection;
     int mode = 0;
-    QVector<QList<QVariant>> pendingRows;
+    DBRows pendingRows;
     QMutex rowsMutex;
     QAtomicInt ref { 1 };
     // The thread whose steps wait in held until released (null: none).
@@ -469,11 +469,13 @@ bool DBQuery::fetch(FetchMode mode)
             return false;
         d->fetching = true;
     }
-    // Rows are read straight into the lists the watcher gets: a record a row
-    // would copy every value (and every column's name) once more.
-    QVector<QList<QVariant>> batch;
+    // Rows are read straight into the block the watcher gets: one buffer for
+    // the values of all of them, no list or variant per row.
+    DBDirectStatement* const source = d->rowSource;
+    const int columns = source ? source->columnCount() : d->current.record().count();
+    DBRows batch(columns);
     bool more = false;
-    auto deliver = [this, &batch, &more] {
+    auto deliver = [this, &batch, &more, columns] {
         QMutexLocker lock(&d->mutex);
         // Rows read while the query was canceled reach nobody: its watchers
         // have heard that it ended.
@@ -483,19 +485,18 @@ bool DBQuery::fetch(FetchMode mode)
         }
         QMutexLocker rowsLock(&d->rowsMutex);
         if (d->pendingRows.isEmpty())
-            d->pendingRows.swap(batch);
+            d->pendingRows = batch;
         else
-            d->pendingRows += batch;
-        batch.clear();
+            d->pendingRows.append(batch);
+        batch = DBRows(columns);
         d->post(DBQueryCallOutEvent::ResultsAvailable);
         // A batch with more to come goes out at once; the last one waits
         // for the end of the extraction.
         if (more)
             d->sendHeld();
     };
-    DBDirectStatement* const source = d->rowSource;
-    const int columns = source ? source->columnCount() : d->current.record().count();
     bool failed = false;
+    int count = 0;
     for (;;) {
         if (!d->fetching.exchange(true)) {
             failed = true;
@@ -508,11 +509,8 @@ bool DBQuery::fetch(FetchMode mode)
         // Past the last row: nothing more to read.
         if (source ? !source->hasRow() : !d->current.isValid())
             break;
-        QList<QVariant> row;
-        row.reserve(columns);
         if (source) {
-            for (int i = 0; i < columns; ++i)
-                row.append(source->value(i));
+            source->appendRow(batch);
             more = source->next();
             // The rows end early where a page of the file is damaged.
             if (source->stepFailed()) {
@@ -521,17 +519,17 @@ bool DBQuery::fetch(FetchMode mode)
             }
         } else {
             for (int i = 0; i < columns; ++i)
-                row.append(d->current.value(i));
+                batch.appendValue(d->current.value(i));
             more = d->current.next();
             if (!more && d->current.lastError().isValid())
                 d->checkForDamage(d->current.lastError());
         }
-        batch.append(std::move(row));
+        ++count;
         if (mode == FetchOne) {
             deliver();
             break;
         }
-        if (mode == FetchBatch && batch.size() >= d->batchSize) {
+        if (mode == FetchBatch && count >= d->batchSize) {
             deliver();
             break;
         }
@@ -717,10 +715,10 @@ void DBQuery::sendCallOuts()
     d->sendHeld();
 }
 
-QVector<QList<QVariant>> DBQuery::takeResults()
+DBRows DBQuery::takeRows()
 {
     QMutexLocker lock(&d->rowsMutex);
-    QVector<QList<QVariant>> rows;
-    rows.swap(d->pendingRows);
+    DBRows rows = d->pendingRows;
+    d->pendingRows = DBRows();
     return rows;
 }

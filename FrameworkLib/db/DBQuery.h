@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BasicQueryGroup.h"
+#include "DBRows.h"
 #include "DBStatementCache.h"
 
 #include <QHash>
@@ -111,7 +112,8 @@ public:
     // thread, sends them at once.
     void holdCallOuts();
     void sendCallOuts();
-    QVector<QList<QVariant>> takeResults();
+    // The rows fetched since the last take, in one block.
+    DBRows takeRows();
 
 private:
     bool execDirect(const QHash<QString, QVariant>& values);

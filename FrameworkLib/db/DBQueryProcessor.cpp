@@ -2,7 +2,9 @@
 
 #include "DBThread.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QTimer>
@@ -13,6 +15,7 @@ DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
     : m_thread(thread)
 {
     qRegisterMetaType<DBQuery>("DBQuery");
+    qRegisterMetaType<DBRows>("DBRows");
     // A timer the thread starts for itself wakes nothing: a posted call
     // would write to the thread's own wake-up descriptor, twice a group.
     m_nextTurn = new QTimer(this);
@@ -68,6 +71,7 @@ void DBQueryProcessor::quit()
         m_threadKeepAlive = thread;
     thread->quit();
     QMutexLocker lock(&m_queueMutex);
+    m_arrived.store(true, std::memory_order_release);
     m_queued.wakeAll();
 }
 
@@ -95,7 +99,9 @@ void DBQueryProcessor::invokeIfIdle()
 {
     // Called with the queue mutex held.
     if (m_waiting) {
-        m_queued.wakeOne();
+        m_arrived.store(true, std::memory_order_release);
+        if (!m_awake)
+            m_queued.wakeOne();
         return;
     }
     auto thread = m_thread.lock();
@@ -105,10 +111,32 @@ void DBQueryProcessor::invokeIfIdle()
 
 void DBQueryProcessor::extract()
 {
-    auto thread = m_thread.lock();
-    if (!thread || thread->isQuitting())
+    // An extract() posted before this turn began, and taken between its
+    // groups, leaves the queue to the turn.
+    if (m_inTurn)
         return;
-    processNextQueryGroup();
+    m_inTurn = true;
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        {
+            auto thread = m_thread.lock();
+            if (!thread || thread->isQuitting())
+                break;
+        }
+        if (!processNextQueryGroup())
+            break;
+        // The next group on a later turn, so that the thread's other events
+        // are not held up by a long burst.
+        if (m_turnBudgetMilliseconds <= 0 || turn.elapsed() >= m_turnBudgetMilliseconds) {
+            m_nextTurn->start();
+            break;
+        }
+        // What was posted to the thread meanwhile (a quit, a call) is
+        // taken between the groups, as between turns.
+        QCoreApplication::sendPostedEvents();
+    }
+    m_inTurn = false;
 }
 
 bool DBQueryProcessor::processNextQueryGroup()
@@ -152,12 +180,37 @@ bool DBQueryProcessor::processNextQueryGroup()
     return true;
 }
 
+namespace {
+
+// Tells the core that this is a wait loop: the other hardware thread of the
+// core runs on, and the loop draws less power.
+inline void pauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
 void DBQueryProcessor::waitForNextGroup()
 {
     if (m_idleWaitMicroseconds <= 0)
         return;
     const QDeadlineTimer deadline(std::chrono::microseconds(m_idleWaitMicroseconds), Qt::PreciseTimer);
     m_waiting = true;
+    if (m_awakeWaitMicroseconds > 0) {
+        m_awake = true;
+        m_arrived.store(false, std::memory_order_relaxed);
+        m_queueMutex.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_awakeWaitMicroseconds);
+        while (!m_arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            pauseBriefly();
+        m_queueMutex.lock();
+        m_awake = false;
+    }
     while (m_queue.isEmpty() && !isQuitting() && !deadline.hasExpired())
         m_queued.wait(&m_queueMutex, deadline);
     m_waiting = false;
@@ -170,11 +223,10 @@ DBQueryGroup DBQueryProcessor::takeNextGroup()
 
 int DBQueryProcessor::runQueryGroup(const DBQueryGroup& group)
 {
-    const int errors = execQueryGroup(group);
-    // The next group runs on a later turn of the event loop, so cancels and
-    // quit requests are seen between groups.
-    m_nextTurn->start();
-    return errors;
+    // Cancels and quit requests are seen between groups: extract() runs the
+    // next one on a later turn of the event loop, or after taking the calls
+    // posted to the processor meanwhile.
+    return execQueryGroup(group);
 }
 
 void DBQueryProcessor::setThreadState(const QString& line)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <memory>
 
 class DBThread;
@@ -55,7 +56,7 @@ protected:
     // Takes what the next turn runs out of the queue (not empty; queue
     // mutex held): the head group.
     virtual DBQueryGroup takeNextGroup();
-    // Runs one group and asks for the next extract(); the group's errors.
+    // Runs one group; the group's errors.
     int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();
     // Makes the thread take the queue's head: wakes it where it waits on the
@@ -68,6 +69,14 @@ protected:
     // all). A group queued meanwhile wakes it directly, with no event posted;
     // the wait blocks, so an idle thread takes no processor time.
     void setIdleWait(int microseconds) { m_idleWaitMicroseconds = microseconds; }
+    // How long of the idle wait the thread first stays awake, watching the
+    // queue without its lock, before it sleeps: the next read of a burst
+    // then neither pays for waking it nor makes its sender call the kernel.
+    void setAwakeWait(int microseconds) { m_awakeWaitMicroseconds = microseconds; }
+    // How long one turn of the event loop may keep taking the groups that
+    // follow each other within the idle wait (0: one group a turn). Events
+    // posted to the thread are taken between them.
+    void setTurnBudget(int milliseconds) { m_turnBudgetMilliseconds = milliseconds; }
     // Appended to the state lines of each step.
     virtual QString stateSuffix() const { return QString(); }
     // Ends every query of the groups as failed (work that will never run).
@@ -88,5 +97,13 @@ private:
     QTimer* m_nextTurn = nullptr;
     QWaitCondition m_queued;
     bool m_waiting = false;
+    // Queue mutex held to change: the thread watches the queue awake.
+    bool m_awake = false;
+    // A group was queued while the thread watched awake.
+    std::atomic<bool> m_arrived { false };
     int m_idleWaitMicroseconds = 0;
+    int m_awakeWaitMicroseconds = 0;
+    int m_turnBudgetMilliseconds = 0;
+    // extract() runs its groups.
+    bool m_inTurn = false;
 };

@@ -84,9 +84,16 @@ bool DBQueryWatcher::event(QEvent* event)
         case DBQueryCallOutEvent::Canceled:
             emit canceled();
             break;
-        case DBQueryCallOutEvent::ResultsAvailable:
-            emit resultsAvailable(m_query.takeResults());
+        case DBQueryCallOutEvent::ResultsAvailable: {
+            // Rows an earlier step or another watcher took are not told again.
+            const DBRows rows = m_query.takeRows();
+            if (rows.isEmpty())
+                break;
+            emit rowsAvailable(rows);
+            if (alive && isSignalConnected(QMetaMethod::fromSignal(&DBQueryWatcher::resultsAvailable)))
+                emit resultsAvailable(rows.toLists());
             break;
+        }
         case DBQueryCallOutEvent::ResultsFetched:
             emit resultsFetched();
             break;

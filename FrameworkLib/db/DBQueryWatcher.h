@@ -31,6 +31,10 @@ signals:
     void started();
     void finished(bool hasResults);
     void canceled();
+    // Rows fetched since the last call, never none: a block, handed over as
+    // the reader filled it.
+    void rowsAvailable(const DBRows& rows);
+    // The same rows as value lists, made only when the signal has a receiver.
     void resultsAvailable(const QVector<QList<QVariant>> results);
     void resultsFetched();
     void commited();

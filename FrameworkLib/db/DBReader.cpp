@@ -6,12 +6,20 @@ namespace {
 // Reads come in bursts (a search, then the rows it shows): the next one
 // usually arrives within this many microseconds of the last.
 const int kIdleWait = 2000;
+// The next search of a burst comes once the window has taken the last
+// one's rows, some tens of microseconds later: for that long the reader
+// stays awake rather than go to sleep and be woken.
+const int kAwakeWait = 50;
+// A burst runs in turns of this many milliseconds of the thread's loop.
+const int kTurnBudget = 5;
 } // namespace
 
 DBReader::DBReader(std::shared_ptr<DBThread> thread)
     : DBQueryProcessor(std::move(thread))
 {
     setIdleWait(kIdleWait);
+    setAwakeWait(kAwakeWait);
+    setTurnBudget(kTurnBudget);
     start();
 }
 

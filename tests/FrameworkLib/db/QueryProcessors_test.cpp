@@ -2,6 +2,7 @@
 #include "DBQueryGroup.h"
 #include "DBQueryMode.h"
 #include "DBThread.h"
+#include "DBThreadController.h"
 #include "Database.h"
 #include "QueryRecorder.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -163,6 +165,34 @@ TEST_F(QueryProcessorTest, ReadsQueuedAfterTheReaderWentToSleepRun)
         ++i;
     }
     EXPECT_EQ(m_recorder.rows, expectedRows);
+}
+
+// Reads that follow each other run in one turn of the reader's loop, but a
+// call posted to its thread meanwhile still runs between two of them, not
+// after the whole burst.
+TEST_F(QueryProcessorTest, ACallPostedToTheReaderRunsBetweenQueuedReads)
+{
+    const int kReads = 40;
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto counting = [ran](BasicQueryGroup&, int index, QHash<QString, QVariant>&) {
+        if (index == -1)
+            ++*ran;
+        return index + 1;
+    };
+    block(Read);
+    for (int i = 0; i < kReads; ++i) {
+        DBQueryGroup group;
+        group.addQuery(m_recorder.watch(DBQuery(QStringList { QStringLiteral("SELECT 1") }, counting),
+                                        QStringLiteral("R%1").arg(i)));
+        m_database->execQueryGroup(group);
+    }
+    std::atomic<int> seen { -1 };
+    QMetaObject::invokeMethod(
+        thread(DBThread::Reader)->threadController(), [ran, &seen] { seen = ran->load(); }, Qt::QueuedConnection);
+    release();
+    ASSERT_TRUE(waitFor([this] { return m_recorder.namesWith(QStringLiteral("fetched")).size() == kReads; }));
+    ASSERT_TRUE(waitFor([&seen] { return seen >= 0; }));
+    EXPECT_LT(seen.load(), kReads);
 }
 
 // Asked to quit while it waits for work, the reader ends at once instead of

@@ -1,0 +1,149 @@
+#include "DBQuery.h"
+#include "DBQueryWatcher.h"
+#include "DBRows.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lists = QVector<QList<QVariant>>;
+
+// The rows of reads on an in-memory database, beside what the Qt driver
+// reads of the same statement on the same connection.
+class DBRowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows_test"));
+        m_database.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(m_database.open());
+        m_cache = DBStatementCache(m_database);
+    }
+
+    void TearDown() override
+    {
+        m_cache = DBStatementCache();
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rows_test"));
+    }
+
+    Lists driverRows(const QString& sql)
+    {
+        Lists rows;
+        QSqlQuery query(m_database);
+        EXPECT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+        while (query.next()) {
+            QList<QVariant> row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i);
+            rows << row;
+        }
+        return rows;
+    }
+
+    // Runs the query as a reader does, batch by batch, and delivers its
+    // steps only at the end: the watcher then takes the batches as one block.
+    DBRows read(DBQuery query, int batchSize, Lists* lists = nullptr, int* deliveries = nullptr)
+    {
+        DBRows rows;
+        int heard = 0;
+        DBQueryWatcher watcher(query);
+        QObject::connect(&watcher, &DBQueryWatcher::rowsAvailable, [&](const DBRows& block) {
+            rows.append(block);
+            ++heard;
+        });
+        if (lists)
+            QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable, [lists](const Lists& l) { *lists += l; });
+        query.setBatchSize(batchSize);
+        EXPECT_TRUE(query.prepare(m_cache));
+        EXPECT_TRUE(query.exec({}));
+        if (query.beginExtraction()) {
+            while (query.fetch(DBQuery::FetchBatch)) {
+            }
+            query.endExtraction();
+        }
+        QCoreApplication::processEvents();
+        query.reset();
+        if (deliveries)
+            *deliveries = heard;
+        return rows;
+    }
+
+    QSqlDatabase m_database;
+    DBStatementCache m_cache;
+};
+
+// Each kind of value SQLite keeps comes out of the block as the Qt driver
+// reads it, its type too: integers as 64 bits, reals as doubles, text as a
+// string (also one with a NUL inside), bytes as bytes, NULL as a null
+// string. Rows read through the driver itself are kept as it gave them.
+TEST_F(DBRowsTest, EachValueIsWhatTheQtDriverReads)
+{
+    const QString sql = QStringLiteral(
+        "SELECT 7, -9223372036854775808, 9223372036854775807, 0.5, 1e300, 'Zoë', '', 'a' || char(0) || 'b', "
+        "x'00ff', x'', NULL");
+    const Lists expected = driverRows(sql);
+    ASSERT_EQ(expected.size(), 1);
+    ASSERT_EQ(expected.first().size(), 11);
+    EXPECT_EQ(expected.first().at(0).userType(), int(QMetaType::LongLong));
+    EXPECT_EQ(expected.first().at(3).userType(), int(QMetaType::Double));
+    EXPECT_EQ(expected.first().at(7).toString().size(), 3);
+    EXPECT_EQ(expected.first().at(8).toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_TRUE(expected.first().at(10).isNull());
+
+    const auto viaDriver = [](BasicQueryGroup&, int index, QHash<QString, QVariant>&) { return index + 1; };
+    for (const DBQuery& query : { DBQuery(sql), DBQuery(QStringList { sql }, viaDriver) }) {
+        SCOPED_TRACE(query.isMultiStatement() ? "" : "one statement");
+        Lists lists;
+        const DBRows rows = read(query, 1000, &lists);
+        ASSERT_EQ(rows.rowCount(), 1);
+        ASSERT_EQ(rows.columnCount(), 11);
+        for (int column = 0; column < 11; ++column) {
+            SCOPED_TRACE(column);
+            const QVariant want = expected.first().at(column);
+            const QVariant got = rows.value(0, column);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(got.userType(), want.userType());
+            EXPECT_EQ(got.isNull(), want.isNull());
+        }
+        EXPECT_EQ(lists, expected);
+    }
+    const DBRows direct = read(DBQuery(sql), 1000);
+    EXPECT_EQ(direct.type(0, 0), DBRows::Integer);
+    EXPECT_EQ(direct.integer(0, 1), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(direct.utf8(0, 5), QByteArray("Zo\xc3\xab"));
+    EXPECT_EQ(direct.type(0, 9), DBRows::Blob);
+    EXPECT_EQ(direct.type(0, 10), DBRows::Null);
+}
+
+// Batches fetched before the watcher's thread takes them reach it as one
+// block in the order of the rows, each text where it was, whatever the
+// batch size.
+TEST_F(DBRowsTest, BatchesTakenTogetherKeepTheRowsInOrder)
+{
+    driverRows(QStringLiteral("CREATE TABLE N(I INTEGER)"));
+    driverRows(QStringLiteral("WITH RECURSIVE C(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM C WHERE I < 7) "
+                              "INSERT INTO N SELECT I FROM C"));
+    const QString sql =
+        QStringLiteral("SELECT I, printf('row %d', I), CASE WHEN I % 2 THEN x'01' ELSE NULL END, I * 0.5 FROM N");
+    const Lists expected = driverRows(sql);
+    ASSERT_EQ(expected.size(), 7);
+    for (const int batch : { 1, 3, 7, 100 }) {
+        SCOPED_TRACE(batch);
+        int deliveries = 0;
+        const DBRows rows = read(DBQuery(sql), batch, nullptr, &deliveries);
+        EXPECT_EQ(rows.toLists(), expected);
+        EXPECT_EQ(rows.utf8(6, 1), QByteArray("row 7"));
+        EXPECT_EQ(deliveries, 1);
+    }
+}
+
+} // namespace
