@@ -62,6 +62,8 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
+    if (m_model)
+        connect(m_model, &MediaItemsModel::sourceCompleted, this, &MediaItemsSelectionModel::onSourceCompleted);
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
     connect(m_undoable, &MediaItemsSelectionUndoable::undoableStateChanged, this,
             &MediaItemsSelectionModel::onUndoableStateChanged);
@@ -164,6 +166,9 @@ void MediaItemsSelectionModel::loadSettings()
         return;
     }
     m_savedCurrent = QUuid(settings.value(QLatin1String(kCurrentKey)).toString());
+    // A current item is restored only as one of the selected.
+    if (!m_savedSelection.contains(m_savedCurrent))
+        m_savedCurrent = QUuid();
     connect(this, &QItemSelectionModel::selectionChanged, this,
             &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
 }
@@ -691,16 +696,11 @@ void MediaItemsSelectionModel::onUndoableStateChanged(MediaItemPtr current, Medi
 
 // ---------------------------------------------------------------- model changes
 
-void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
+void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex&, const QModelIndex&)
 {
-    if (!m_restoring)
-        return;
-    if (!m_savedCurrent.isNull() && current.isValid() && idOf(current) == m_savedCurrent) {
-        m_savedCurrent = QUuid();
-        if (!m_savedSelection.isEmpty())
-            return;
-    }
-    endRestore();
+    // A current item set by anyone but the restore is their choice.
+    if (m_restoring && !m_applyingRestore)
+        endRestore();
 }
 
 void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const QItemSelection& deselected)
@@ -709,42 +709,28 @@ void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const Q
         clearCurrentIndex();
 }
 
-void MediaItemsSelectionModel::checkRestoreOnSelectionChanged(const QItemSelection& selected,
-                                                              const QItemSelection& deselected)
+void MediaItemsSelectionModel::checkRestoreOnSelectionChanged(const QItemSelection&, const QItemSelection&)
 {
-    if (!m_restoring)
-        return;
-    if (deselected.isEmpty() && !selected.isEmpty() && !m_savedSelection.isEmpty()) {
-        const QModelIndexList indexes = selected.indexes();
-        QList<QUuid> ids;
-        bool allSaved = true;
-        for (const QModelIndex& index : indexes) {
-            const QUuid id = idOf(index);
-            if (!m_savedSelection.contains(id)) {
-                allSaved = false;
-                break;
-            }
-            ids << id;
-        }
-        if (allSaved) {
-            for (const QUuid& id : ids)
-                m_savedSelection.remove(id);
-            if (!m_savedSelection.isEmpty() || !m_savedCurrent.isNull())
-                return;
-        }
-    }
-    endRestore();
+    if (m_restoring && !m_applyingRestore)
+        endRestore();
 }
 
 void MediaItemsSelectionModel::onModelReset()
 {
     if (m_restoring) {
-        endRestore();
+        // The rows are new and the restored selection went with the old
+        // ones: the saved items are looked for again.
+        m_restoredIds.clear();
+        m_currentRestored = false;
+        m_restoreBatch.clear();
+        m_restoreCurrent = QPersistentModelIndex();
+        restoreAllRows();
+        scheduleRestore();
     } else if (m_restorePending) {
         m_restorePending = false;
-        QTimer::singleShot(1000, this, &MediaItemsSelectionModel::restoreFallback);
         m_restoring = true;
         restoreAllRows();
+        scheduleRestore();
     } else {
         scheduleDefaultCurrent();
     }
@@ -777,49 +763,47 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
         scheduleDefaultCurrent();
 }
 
-void MediaItemsSelectionModel::restoreFallback()
+void MediaItemsSelectionModel::onSourceCompleted()
 {
     if (m_restoring)
-        scheduleDefaultCurrent();
+        scheduleRestore();
 }
 
 // ---------------------------------------------------------------- restore
 
 void MediaItemsSelectionModel::restoreAllRows()
 {
-    if (!m_model)
-        return;
-    if (m_model->isGrouped()) {
-        for (int g = 0; g < model()->rowCount(); ++g) {
-            const QModelIndex group = model()->index(g, 0);
-            const int n = model()->rowCount(group);
-            if (n > 0)
-                restoreRows(group, 0, n - 1);
-        }
-    } else if (const int n = m_model->mediaItemCount(); n >= 1) {
+    if (const int n = model()->rowCount(); n > 0)
         restoreRows(QModelIndex(), 0, n - 1);
-    }
 }
 
 void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first, int last)
 {
     if (last < first || m_savedSelection.isEmpty())
         return;
-    QItemSelection restored;
-    QModelIndex candidate;
+    // A group row arrives with its items.
+    if (m_model && m_model->isGrouped() && !parent.isValid()) {
+        for (int g = first; g <= last; ++g) {
+            const QModelIndex group = model()->index(g, 0);
+            const int n = model()->rowCount(group);
+            if (n > 0)
+                restoreRows(group, 0, n - 1);
+        }
+        return;
+    }
     QModelIndex runFirst;
     QModelIndex runLast;
     auto closeRun = [&] {
         if (runFirst.isValid())
-            restored.select(runFirst, runLast);
+            m_restoreBatch.select(runFirst, runLast);
         runFirst = runLast = QModelIndex();
     };
     for (int r = first; r <= last; ++r) {
         const QModelIndex index = model()->index(r, 0, parent);
         const QUuid id = idOf(index);
         if (!id.isNull() && m_savedSelection.contains(id) && isSelectable(index)) {
-            if (!m_savedCurrent.isNull() && m_savedCurrent == id)
-                candidate = index;
+            if (m_savedCurrent == id)
+                m_restoreCurrent = index;
             if (!runFirst.isValid())
                 runFirst = index;
             runLast = index;
@@ -828,17 +812,50 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
         }
     }
     closeRun();
-    if (restored.isEmpty())
+    if (!m_restoreBatch.isEmpty())
+        scheduleRestore();
+}
+
+void MediaItemsSelectionModel::scheduleRestore()
+{
+    // Selecting waits for the event loop: the views take the rows first.
+    if (m_restoreScheduled)
         return;
-    const QPersistentModelIndex current(candidate);
-    QTimer::singleShot(0, this, [this, restored, current] {
-        select(restored, QItemSelectionModel::Select);
+    m_restoreScheduled = true;
+    QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestore);
+}
+
+void MediaItemsSelectionModel::applyRestore()
+{
+    m_restoreScheduled = false;
+    if (!m_restoring)
+        return;
+    const QItemSelection batch = m_restoreBatch;
+    const QPersistentModelIndex current = m_restoreCurrent;
+    m_restoreBatch.clear();
+    m_restoreCurrent = QPersistentModelIndex();
+    if (!batch.isEmpty()) {
+        m_applyingRestore = true;
+        select(batch, QItemSelectionModel::Select);
+        for (const QModelIndex& index : batch.indexes())
+            m_restoredIds.insert(idOf(index));
         if (current.isValid()) {
             setCurrentIndex(current, QItemSelectionModel::Select);
-            emit currentRestored();
+            m_currentRestored = true;
         }
+        m_applyingRestore = false;
+        if (current.isValid())
+            emit currentRestored();
         takeSelectionAsUndoStart();
-    });
+    }
+    const bool allBack =
+        m_restoredIds.size() >= m_savedSelection.size() && (m_savedCurrent.isNull() || m_currentRestored);
+    // Saved items the whole listing lacks are gone: the first item is the
+    // default then, unless some came back.
+    if (allBack || (m_model && m_model->isSourceComplete())) {
+        endRestore();
+        scheduleDefaultCurrent();
+    }
 }
 
 void MediaItemsSelectionModel::endRestore()
@@ -847,6 +864,9 @@ void MediaItemsSelectionModel::endRestore()
                &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
+    m_restoredIds.clear();
+    m_restoreBatch.clear();
+    m_restoreCurrent = QPersistentModelIndex();
     m_restoring = false;
 }
 

@@ -129,7 +129,7 @@ private slots:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QVector<int>& roles = QVector<int>());
     void onUndoableStateChanged(MediaItemPtr current, MediaList selection);
-    void restoreFallback();
+    void onSourceCompleted();
 
 private:
     void createItemCommands();
@@ -149,6 +149,8 @@ private:
     QVariantList selectedValues(int role) const;
     void restoreAllRows();
     void restoreRows(const QModelIndex& parent, int first, int last);
+    void scheduleRestore();
+    void applyRestore();
     void endRestore();
     void scheduleDefaultCurrent();
 
@@ -158,7 +160,15 @@ private:
     QSet<QUuid> m_savedSelection;
     QUuid m_savedCurrent;
     QPersistentModelIndex m_pendingCurrent;
+    // The restore runs until every saved item is back, the source's listing
+    // is complete, or someone else chooses.
     bool m_restoring = false;
+    bool m_applyingRestore = false;
+    bool m_restoreScheduled = false;
+    QSet<QUuid> m_restoredIds;
+    bool m_currentRestored = false;
+    QItemSelection m_restoreBatch;
+    QPersistentModelIndex m_restoreCurrent;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;
     QAction* m_duplicateAction = nullptr;

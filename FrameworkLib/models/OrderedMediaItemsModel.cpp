@@ -405,7 +405,15 @@ void OrderedMediaItemsModel::absorbSourceItems(const OrderedMediaCollection& ite
     });
     if (m_sourceCollection.size() != before)
         updateTotal();
-    m_sourceComplete = complete && !m_loadFailed;
+    setSourceComplete(complete && !m_loadFailed);
+}
+
+void OrderedMediaItemsModel::setSourceComplete(bool complete)
+{
+    const bool completed = complete && !m_sourceComplete;
+    m_sourceComplete = complete;
+    if (completed)
+        emit sourceCompleted();
 }
 
 bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
@@ -551,7 +559,7 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
     admitMediaItems(items);
     // The last batch of the load: the model holds the whole source now.
     if (!more)
-        m_sourceComplete = !m_loadFailed;
+        setSourceComplete(!m_loadFailed);
 }
 
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)

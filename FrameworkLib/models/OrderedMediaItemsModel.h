@@ -47,7 +47,7 @@ public:
     // Every item the pool gave for the current source, unfiltered, and
     // whether that is all of the source.
     const OrderedMediaCollection& sourceCollection() const { return m_sourceCollection; }
-    bool isSourceComplete() const { return m_sourceComplete; }
+    bool isSourceComplete() const override { return m_sourceComplete; }
     const QSet<QUuid>& searchResultIds() const { return m_searchResultIds; }
     // The source of the settings' paths filter: a folder (kind 1) with the
     // recursive flag, a virtual path (kind 2), or none.
@@ -230,6 +230,7 @@ private:
     // yet into the source, so that their batches, still on the way, are
     // not shown twice.
     void absorbSourceItems(const OrderedMediaCollection& items, bool complete);
+    void setSourceComplete(bool complete);
     VirtualPath sourcePath() const;
     // What the rows become under new parameters: with the same sort
     // property and grouping the shown order is kept and newcomers merged in;

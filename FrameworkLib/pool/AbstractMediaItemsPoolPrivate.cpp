@@ -28,6 +28,12 @@ ProcessPool& processPool()
     return instance;
 }
 
+// A catalog's pool whose catalog has closed.
+bool overEndedCatalog(const AbstractMediaItemsPoolPrivate::Ptr& pool)
+{
+    return dynamic_cast<MediaItemsPoolPrivate*>(pool.get()) && !pool->isDBThreadRunning();
+}
+
 } // namespace
 
 AbstractMediaItemsPoolPrivate::AbstractMediaItemsPoolPrivate()
@@ -42,7 +48,7 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstanc
     {
         ProcessPool& process = processPool();
         QMutexLocker locker(&process.mutex);
-        if (process.pool)
+        if (process.pool && !overEndedCatalog(process.pool))
             return process.pool;
     }
     return DBManager::isOpen() ? instance() : nullptr;
@@ -51,15 +57,19 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstanc
 AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const std::shared_ptr<DBThread>& thread)
 {
     ProcessPool& process = processPool();
+    // An ended catalog's pool goes once the lock is released: its end may
+    // ask for the pool again.
+    Ptr ended;
     QMutexLocker locker(&process.mutex);
     if (process.pool) {
-        // The pool stays with the catalog it was made over, also when a
-        // later catalog of the process offers a thread of its own.
-        if (thread && dynamic_cast<MediaItemsPoolPrivate*>(process.pool.get()) && !process.pool->isDBThreadRunning())
-            LogToConsole(QStringLiteral("[Warning] - MediaItemsPoolPrivate::instance: the media items pool of this "
-                                        "process stays over an earlier catalog's pool thread, which has ended; it is "
-                                        "not moved to this catalog"));
-        return process.pool;
+        // A catalog opened after an earlier one closed gets a pool of its
+        // own: the earlier pool's thread has ended, so its loads would never
+        // be answered.
+        if (!overEndedCatalog(process.pool) || (!thread && !DBManager::isOpen()))
+            return process.pool;
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the earlier catalog's pool thread has ended; "
+                                    "a new media items pool is made over this catalog"));
+        ended = std::move(process.pool);
     }
     std::shared_ptr<DBThread> offered = thread;
     if (!offered && DBManager::isOpen())

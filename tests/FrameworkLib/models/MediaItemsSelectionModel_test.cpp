@@ -1,6 +1,9 @@
 #include "BrowserTestItems.h"
+#include "FilterSortSettings.h"
+#include "MediaCollectionParams.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionModel.h"
+#include "ScriptedGroupedModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
@@ -292,6 +295,73 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
     EXPECT_EQ(selectedRows(), QList<int>({ 0, 2 }));
     EXPECT_EQ(restored.count(), 0);
     EXPECT_NE(selection->currentIndex(), at(1));
+}
+
+// A start's items come from the catalog batch by batch, each day's group as
+// it is read. The saved choice waits for its items however late they come,
+// until the folder's listing is complete; a choice made meanwhile wins.
+TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListingIsComplete)
+{
+    MediaList pool;
+    for (int day = 1; day <= 4; ++day) {
+        auto item = browserItem(QStringLiteral("/stream/%1.jpg").arg(day));
+        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC));
+        pool << item;
+    }
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/stream/"));
+    struct Case
+    {
+        const char* name;
+        QList<int> saved; // the last one is current
+        bool clickFirst;
+        QList<int> selected;
+        int current; // -1: none
+    };
+    const Case cases[] = {
+        { "both saved items arrive late", { 1, 3 }, false, { 1, 3 }, 3 },
+        { "no saved item is in the folder any more", { 5 }, false, { 0 }, 0 },
+        { "a click before they arrive", { 1, 3 }, true, { 0 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QStringList ids;
+            for (int row : c.saved)
+                ids << (row < pool.size() ? pool.at(row)->id() : QUuid::createUuid()).toString();
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected", ids.join(QLatin1Char(',')));
+            settings.setValue("MediaItemsSelectionModel/current", ids.last());
+        }
+        ScriptedGroupedModel grouped(&pool);
+        auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+        ASSERT_NE(restore, nullptr);
+        grouped.answered = 1;
+        grouped.complete = false;
+        grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+        grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+        grouped.filterSortSettings()->setPathsFilter({ folder });
+        const auto rowOf = [&](const QModelIndex& index) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            return item ? int(pool.indexOf(item)) : -1;
+        };
+        deliverQueuedEvents();
+        ASSERT_EQ(grouped.mediaItemCount(), 1);
+        // While the listing runs, the first item is no default yet.
+        EXPECT_FALSE(restore->currentIndex().isValid());
+        if (c.clickFirst)
+            restore->userSetCurrentIndex(grouped.indexForFlatRow(0), QItemSelectionModel::ClearAndSelect);
+        for (int row = 1; row < pool.size(); ++row) {
+            grouped.addMoreMediaItems(folder, pool.mid(row, 1), row + 1 < pool.size());
+            deliverQueuedEvents();
+        }
+        ASSERT_EQ(grouped.mediaItemCount(), 4);
+        QList<int> selected;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            selected << rowOf(index);
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(rowOf(restore->currentIndex()), c.current);
+    }
 }
 
 } // namespace
