@@ -5,6 +5,7 @@
 #include "FilePathString.h"
 #include "FilterHost.h"
 #include "FilterSortSettings.h"
+#include "LogToConsole.h"
 #include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionUndoable.h"
@@ -57,13 +58,12 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     }
     createSelectByActions();
 
-    connect(this, &QItemSelectionModel::currentChanged, this, &MediaItemsSelectionModel::onCurrentChanged);
     connect(model, &QAbstractItemModel::modelReset, this, &MediaItemsSelectionModel::onModelReset);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
     if (m_model)
-        connect(m_model, &MediaItemsModel::sourceCompleted, this, &MediaItemsSelectionModel::onSourceCompleted);
+        connect(m_model, &MediaItemsModel::listingEnded, this, &MediaItemsSelectionModel::onListingEnded);
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
     connect(m_undoable, &MediaItemsSelectionUndoable::undoableStateChanged, this,
             &MediaItemsSelectionModel::onUndoableStateChanged);
@@ -169,8 +169,6 @@ void MediaItemsSelectionModel::loadSettings()
     // A current item is restored only as one of the selected.
     if (!m_savedSelection.contains(m_savedCurrent))
         m_savedCurrent = QUuid();
-    connect(this, &QItemSelectionModel::selectionChanged, this,
-            &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
 }
 
 // ---------------------------------------------------------------- items
@@ -226,21 +224,30 @@ QModelIndexList MediaItemsSelectionModel::itemIndexes() const
 
 void MediaItemsSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
+    // A view that takes the focus makes an item current without selecting
+    // it; that is no choice.
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::setCurrentIndex(index, command);
 }
 
 void MediaItemsSelectionModel::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::select(index, command);
 }
 
 void MediaItemsSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::select(selection, command);
 }
 
 void MediaItemsSelectionModel::clear()
 {
+    choiceMade();
     QItemSelectionModel::clear();
 }
 
@@ -696,33 +703,25 @@ void MediaItemsSelectionModel::onUndoableStateChanged(MediaItemPtr current, Medi
 
 // ---------------------------------------------------------------- model changes
 
-void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex&, const QModelIndex&)
-{
-    // A current item set by anyone but the restore is their choice.
-    if (m_restoring && !m_applyingRestore)
-        endRestore();
-}
-
 void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const QItemSelection& deselected)
 {
     if (currentIndex().isValid() && deselected.contains(currentIndex()))
         clearCurrentIndex();
 }
 
-void MediaItemsSelectionModel::checkRestoreOnSelectionChanged(const QItemSelection&, const QItemSelection&)
-{
-    if (m_restoring && !m_applyingRestore)
-        endRestore();
-}
-
 void MediaItemsSelectionModel::onModelReset()
 {
     if (m_restoring) {
         // The rows are new and the restored selection went with the old
-        // ones: the saved items are looked for again.
+        // ones: what came back is looked for again.
+        m_savedSelection.unite(m_restoredIds);
+        if (!m_restoredCurrent.isNull())
+            m_savedCurrent = m_restoredCurrent;
         m_restoredIds.clear();
-        m_currentRestored = false;
+        m_restoredCurrent = QUuid();
+        m_savedUnread.clear();
         m_restoreBatch.clear();
+        m_restoreBatchSize = 0;
         m_restoreCurrent = QPersistentModelIndex();
         restoreAllRows();
         scheduleRestore();
@@ -748,7 +747,10 @@ void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int fir
 
 void MediaItemsSelectionModel::onRowsRemoved(const QModelIndex&, int, int)
 {
-    if (!m_restoring)
+    // A saved item still being read may have gone with the rows.
+    if (m_restoring)
+        scheduleRestore();
+    else
         scheduleDefaultCurrent();
 }
 
@@ -763,13 +765,28 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
         scheduleDefaultCurrent();
 }
 
-void MediaItemsSelectionModel::onSourceCompleted()
+void MediaItemsSelectionModel::onListingEnded()
 {
     if (m_restoring)
         scheduleRestore();
 }
 
 // ---------------------------------------------------------------- restore
+
+namespace {
+
+// How long a saved item the ended listing holds may take to be read before
+// the restore goes on without it.
+constexpr int kUnreadWaitMs = 30000;
+
+bool comesBefore(const QModelIndex& a, const QModelIndex& b)
+{
+    const int groupA = a.parent().isValid() ? a.parent().row() : -1;
+    const int groupB = b.parent().isValid() ? b.parent().row() : -1;
+    return groupA != groupB ? groupA < groupB : a.row() < b.row();
+}
+
+} // namespace
 
 void MediaItemsSelectionModel::restoreAllRows()
 {
@@ -801,15 +818,28 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
     for (int r = first; r <= last; ++r) {
         const QModelIndex index = model()->index(r, 0, parent);
         const QUuid id = idOf(index);
-        if (!id.isNull() && m_savedSelection.contains(id) && isSelectable(index)) {
-            if (m_savedCurrent == id)
-                m_restoreCurrent = index;
-            if (!runFirst.isValid())
-                runFirst = index;
-            runLast = index;
-        } else {
+        if (id.isNull() || !m_savedSelection.contains(id)) {
             closeRun();
+            continue;
         }
+        // Selectable once it is read; its fill brings it back.
+        if (!isSelectable(index)) {
+            m_savedUnread.insert(id, index);
+            closeRun();
+            continue;
+        }
+        m_savedSelection.remove(id);
+        m_savedUnread.remove(id);
+        m_restoredIds.insert(id);
+        ++m_restoreBatchSize;
+        if (id == m_savedCurrent) {
+            m_restoreCurrent = index;
+            m_restoredCurrent = id;
+            m_savedCurrent = QUuid();
+        }
+        if (!runFirst.isValid())
+            runFirst = index;
+        runLast = index;
     }
     closeRun();
     if (!m_restoreBatch.isEmpty())
@@ -830,43 +860,118 @@ void MediaItemsSelectionModel::applyRestore()
     m_restoreScheduled = false;
     if (!m_restoring)
         return;
+    const bool over = restoreIsOver();
+    // Each selecting step costs as much as the selection made before it: a
+    // batch waits until it is as big as what came back before it, unless it
+    // brings the current item or the restore is over.
+    if (!m_restoreBatch.isEmpty()
+        && (over || m_restoreCurrent.isValid() || 2 * m_restoreBatchSize >= m_restoredIds.size()))
+        applyRestoreBatch();
+    if (over) {
+        finishRestore();
+        return;
+    }
+    if (!m_savedUnread.isEmpty() && m_model && m_model->isListingEnded()) {
+        if (!m_unreadWait) {
+            m_unreadWait = new QTimer(this);
+            m_unreadWait->setSingleShot(true);
+            m_unreadWait->setInterval(kUnreadWaitMs);
+            connect(m_unreadWait, &QTimer::timeout, this, [this] {
+                if (!m_restoring)
+                    return;
+                LogToConsole(QStringLiteral("MediaItemsSelectionModel: %1 saved items were not read in time; the "
+                                            "selection comes back without them")
+                                 .arg(m_savedUnread.size()));
+                if (!m_restoreBatch.isEmpty())
+                    applyRestoreBatch();
+                finishRestore();
+            });
+        }
+        if (!m_unreadWait->isActive())
+            m_unreadWait->start();
+    }
+}
+
+void MediaItemsSelectionModel::applyRestoreBatch()
+{
     const QItemSelection batch = m_restoreBatch;
     const QPersistentModelIndex current = m_restoreCurrent;
     m_restoreBatch.clear();
+    m_restoreBatchSize = 0;
     m_restoreCurrent = QPersistentModelIndex();
-    if (!batch.isEmpty()) {
-        m_applyingRestore = true;
-        select(batch, QItemSelectionModel::Select);
-        for (const QModelIndex& index : batch.indexes())
-            m_restoredIds.insert(idOf(index));
-        if (current.isValid()) {
-            setCurrentIndex(current, QItemSelectionModel::Select);
-            m_currentRestored = true;
+    m_applyingRestore = true;
+    select(batch, QItemSelectionModel::Select);
+    if (current.isValid())
+        setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    m_applyingRestore = false;
+    if (current.isValid())
+        emit currentRestored();
+}
+
+bool MediaItemsSelectionModel::restoreIsOver()
+{
+    if (m_savedSelection.isEmpty())
+        return true;
+    if (!m_model || !m_model->isListingEnded())
+        return false;
+    // A row read since without a fill notice comes back now; a row that went
+    // while it was read (a filter, a removal) is waited for no more.
+    QModelIndexList read;
+    for (auto it = m_savedUnread.begin(); it != m_savedUnread.end();) {
+        if (!it->isValid()) {
+            it = m_savedUnread.erase(it);
+            continue;
         }
-        m_applyingRestore = false;
-        if (current.isValid())
-            emit currentRestored();
-        takeSelectionAsUndoStart();
+        if (isSelectable(*it))
+            read << *it;
+        ++it;
     }
-    const bool allBack =
-        m_restoredIds.size() >= m_savedSelection.size() && (m_savedCurrent.isNull() || m_currentRestored);
-    // Saved items the whole listing lacks are gone: the first item is the
-    // default then, unless some came back.
-    if (allBack || (m_model && m_model->isSourceComplete())) {
-        endRestore();
-        scheduleDefaultCurrent();
+    for (const QModelIndex& index : read)
+        restoreRows(index.parent(), index.row(), index.row());
+    return m_savedUnread.isEmpty();
+}
+
+void MediaItemsSelectionModel::finishRestore()
+{
+    // The saved current item is gone but others came back: the first of
+    // them becomes current, where the grid already is.
+    if (!m_restoredIds.isEmpty() && !(currentIndex().isValid() && isSelected(currentIndex()))) {
+        QModelIndex first;
+        for (const QItemSelectionRange& range : selection()) {
+            if (!first.isValid() || comesBefore(range.topLeft(), first))
+                first = range.topLeft();
+        }
+        if (first.isValid()) {
+            m_applyingRestore = true;
+            setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            m_applyingRestore = false;
+        }
     }
+    endRestore();
+    takeSelectionAsUndoStart();
+    scheduleDefaultCurrent();
+}
+
+void MediaItemsSelectionModel::choiceMade()
+{
+    if (!m_restoring || m_applyingRestore)
+        return;
+    endRestore();
+    takeSelectionAsUndoStart();
 }
 
 void MediaItemsSelectionModel::endRestore()
 {
-    disconnect(this, &QItemSelectionModel::selectionChanged, this,
-               &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
     m_restoredIds.clear();
+    m_restoredCurrent = QUuid();
+    m_savedUnread.clear();
     m_restoreBatch.clear();
+    m_restoreBatchSize = 0;
     m_restoreCurrent = QPersistentModelIndex();
+    if (m_unreadWait)
+        m_unreadWait->stop();
     m_restoring = false;
 }
 
@@ -881,7 +986,7 @@ void MediaItemsSelectionModel::scheduleDefaultCurrent()
         return;
     m_pendingCurrent = index;
     QTimer::singleShot(0, this, [this] {
-        if (m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
+        if (!m_restoring && m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
             select(m_pendingCurrent, QItemSelectionModel::Select);
             setCurrentIndex(m_pendingCurrent, QItemSelectionModel::Select);
             takeSelectionAsUndoStart();
