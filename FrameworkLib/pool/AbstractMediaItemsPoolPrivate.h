@@ -42,8 +42,12 @@ public:
     // required (a standalone run) and none is open yet, nothing is created:
     // the result is null, a log line says why, and a later call made once
     // the catalog is open gets the catalog pool. A catalog opened after an
-    // earlier one closed gets a new pool over its own thread.
+    // earlier one closed gets a new pool over its own thread (never one
+    // still closing); the pool before says replaced() to its holders.
     static Ptr instance(const std::shared_ptr<DBThread>& thread = nullptr);
+    // Counts the pools that took an earlier one's place: a holder whose
+    // count differs holds a pool of a closed catalog.
+    static int generation();
     // As instance(), but never makes the pool without a catalog itself: the
     // pool of the process once there is one, else null until the catalog is
     // open (also while the catalog of the process's pool is closed). For a
@@ -178,6 +182,8 @@ signals:
     void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
     void virtualPathLoadFailed(VirtualPath vp, bool recursive);
     void virtualPathLoadFinished(VirtualPath vp, bool recursive);
+    // A pool over a catalog opened later took this one's place.
+    void replaced();
 
 protected:
     AbstractMediaItemsPoolPrivate();
