@@ -65,6 +65,17 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     if (m_model)
         connect(m_model, &MediaItemsModel::listingEnded, this, &MediaItemsSelectionModel::onListingEnded);
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
+    if (FilterSortSettings* settings = m_model ? m_model->filterSortSettings() : nullptr) {
+        // A filter or search chosen while the saved items come is a choice
+        // too, also one that hides none of them.
+        const auto chosen = [this] { onFilterChosen(); };
+        connect(settings, &FilterSortSettings::ratingComparisonChanged, this, chosen);
+        connect(settings, &FilterSortSettings::ratingChanged, this, chosen);
+        connect(settings, &FilterSortSettings::flagFilterChanged, this, chosen);
+        connect(settings, &FilterSortSettings::colorLabelFilterChanged, this, chosen);
+        connect(settings, &FilterSortSettings::keywordsChanged, this, chosen);
+        connect(settings, &FilterSortSettings::searchTextChanged, this, chosen);
+    }
     connect(m_undoable, &MediaItemsSelectionUndoable::undoableStateChanged, this,
             &MediaItemsSelectionModel::onUndoableStateChanged);
 }
@@ -763,6 +774,16 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
         restoreRows(topLeft.parent(), topLeft.row(), bottomRight.row());
     else
         scheduleDefaultCurrent();
+}
+
+void MediaItemsSelectionModel::onFilterChosen()
+{
+    if (!m_restoring)
+        return;
+    // What came back stays chosen.
+    if (!m_restoreBatch.isEmpty())
+        applyRestoreBatch();
+    finishRestore();
 }
 
 void MediaItemsSelectionModel::onListingEnded()

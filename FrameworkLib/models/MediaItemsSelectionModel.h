@@ -130,6 +130,7 @@ private slots:
                        const QVector<int>& roles = QVector<int>());
     void onUndoableStateChanged(MediaItemPtr current, MediaList selection);
     void onListingEnded();
+    void onFilterChosen();
 
 private:
     void createItemCommands();

@@ -312,7 +312,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListi
     }
     const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/stream/"));
     constexpr int gone = 9; // an item no longer in the folder
-    enum Before { Nothing, Click, Focus };
+    enum Before { Nothing, Click, Focus, Filter };
     struct Case
     {
         const char* name;
@@ -329,6 +329,7 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListi
         { "no saved item is in the folder any more", { gone }, Nothing, false, {}, { 0 }, 0, 0 },
         { "a click before they arrive", { 1, 3 }, Click, false, {}, { 0 }, 0, 0 },
         { "a view taking the focus before they arrive", { 1, 3 }, Focus, false, {}, { 1, 3 }, 3, 1 },
+        { "a filter that hides none of them chosen before", { 1, 3 }, Filter, false, {}, { 0 }, 0, 0 },
         { "the load fails and no saved item came", { gone }, Nothing, true, {}, { 0 }, 0, 0 },
         { "the load fails after the saved items came", { 1, 3 }, Nothing, true, {}, { 1, 3 }, 3, 1 },
         { "the saved items are read after the listing", { 1, 3 }, Nothing, false, { 1, 3 }, { 1, 3 }, 3, 1 },
@@ -377,6 +378,8 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListi
             restore->userSetCurrentIndex(grouped.indexForFlatRow(0), QItemSelectionModel::ClearAndSelect);
         else if (c.before == Focus)
             restore->setCurrentIndex(grouped.indexForFlatRow(0), QItemSelectionModel::NoUpdate);
+        else if (c.before == Filter)
+            grouped.filterSortSettings()->setFlagFilter({ 0, 1, 2 });
         for (int row = 1; row < pool.size(); ++row) {
             const bool more = row + 1 < pool.size();
             if (!more && c.loadFails)
