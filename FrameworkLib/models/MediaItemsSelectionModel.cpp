@@ -799,6 +799,8 @@ namespace {
 // How long a saved item the ended listing holds may take to be read before
 // the restore goes on without it.
 constexpr int kUnreadWaitMs = 30000;
+// How long a batch held back waits at most.
+constexpr int kRestoreFlushMs = 200;
 
 bool comesBefore(const QModelIndex& a, const QModelIndex& b)
 {
@@ -888,6 +890,15 @@ void MediaItemsSelectionModel::applyRestore()
     if (!m_restoreBatch.isEmpty()
         && (over || m_restoreCurrent.isValid() || 2 * m_restoreBatchSize >= m_restoredIds.size()))
         applyRestoreBatch();
+    // A batch held back is shown soon all the same.
+    if (!m_restoreBatch.isEmpty() && !over && !m_restoreFlushScheduled) {
+        m_restoreFlushScheduled = true;
+        QTimer::singleShot(kRestoreFlushMs, this, [this] {
+            m_restoreFlushScheduled = false;
+            if (m_restoring && !m_restoreBatch.isEmpty())
+                applyRestoreBatch();
+        });
+    }
     if (over) {
         finishRestore();
         return;
@@ -921,7 +932,12 @@ void MediaItemsSelectionModel::applyRestoreBatch()
     m_restoreBatchSize = 0;
     m_restoreCurrent = QPersistentModelIndex();
     m_applyingRestore = true;
-    select(batch, QItemSelectionModel::Select);
+    // Only the restore has selected so far, and no batch overlaps another:
+    // the batch joins what came back without the range by range merge of a
+    // Select, whose cost grows with the selection made times the batch.
+    QItemSelection all = selection();
+    all.append(batch);
+    select(all, QItemSelectionModel::ClearAndSelect);
     if (current.isValid())
         setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     m_applyingRestore = false;

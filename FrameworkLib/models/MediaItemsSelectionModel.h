@@ -170,6 +170,7 @@ private:
     bool m_restoring = false;
     bool m_applyingRestore = false;
     bool m_restoreScheduled = false;
+    bool m_restoreFlushScheduled = false;
     // Saved items not back yet, and the current one until it is current.
     QSet<QUuid> m_savedSelection;
     QUuid m_savedCurrent;
