@@ -93,6 +93,12 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
             emit ended->replaced();
             return made;
         }
+    } else if (DBManager::isOpen()) {
+        // The open catalog's pool thread has ended (it is closing): a pool
+        // without the catalog would hide it.
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the catalog's pool thread has ended; "
+                                    "no media items pool is made."));
+        return nullptr;
     } else if (process.catalogRequired) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the catalog is not open yet; "
                                     "no media items pool is made before it is."));
