@@ -1061,9 +1061,8 @@ void quietInfo(QtMsgType type, const QMessageLogContext& context, const QString&
 
 // Each group of benchmarks runs in a process of its own, as a start of the
 // program does: a window's end stops process-wide services (media cache,
-// scanner) for good, since the program ends after it, and the media items
-// pool is made once per process over the first catalog's pool thread, so a
-// later catalog in that process never fills its items.
+// scanner) for good, since the program ends after it, and each budget's
+// memory figures start from a fresh process.
 const char* const Groups[] = {
     "^BM_EmptyMainWindowFirst|^BM_WindowStart|^BM_EmptyMainWindowWarm",
     "^BM_ThousandFolder|^BM_DecodeVisible",

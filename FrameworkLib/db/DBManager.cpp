@@ -13,9 +13,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace {
 
 DBManagerPrivate* g_manager = nullptr;
+std::atomic<int> g_generation { 0 };
 
 // A function-local static: the install runs while static objects are made.
 InstalledAccessor<DBManager::PoolStarter>& installedStarter()
@@ -52,6 +55,7 @@ bool DBManager::initialize(int flags)
     if (g_manager)
         return g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning();
     configureSqlite();
+    ++g_generation;
     g_manager = new DBManagerPrivate(flags);
     return g_manager->initialize();
 }
@@ -130,6 +134,11 @@ Database* DBManager::extraDatabase()
 std::shared_ptr<DBThread> DBManager::mediaItemsPoolThread()
 {
     return g_manager ? g_manager->createMediaItemsPoolThread() : nullptr;
+}
+
+int DBManager::catalogGeneration()
+{
+    return g_generation;
 }
 
 int DBManager::flags()

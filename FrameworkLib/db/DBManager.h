@@ -40,6 +40,9 @@ public:
     static Database* mainDatabase();
     static Database* extraDatabase();
     static std::shared_ptr<DBThread> mediaItemsPoolThread();
+    // Counts the catalog's openings in this process: what was made over one
+    // opening tells a later one apart, also while the earlier one closes.
+    static int catalogGeneration();
     static int flags();
     static bool resetOnStartup();
 

@@ -258,8 +258,9 @@ std::shared_ptr<DBThread> Database::createThread(int kind, const QString& name, 
     if (!m_connection)
         return nullptr;
     auto found = m_threads.find(name);
+    // A thread that has ended is never started again.
     if (found != m_threads.end())
-        return found.value();
+        return found.value()->isFinished() ? nullptr : found.value();
     auto thread = std::make_shared<DBThread>(kind, m_connection, name);
     m_threads.insert(name, thread);
     if (started) {

@@ -61,6 +61,8 @@ MediaItemsModel::MediaItemsModel(int trackAllMediaItems, QObject* parent)
     m_summaryFieldRoles = m_compactInfoRoles;
 
     connect(m_pool, &MediaItemsPool::moreMediaItems, this, &MediaItemsModel::onMoreMediaItems);
+    // A catalog opened since the last one closed lists the source anew.
+    connect(m_pool, &MediaItemsPool::poolReplaced, this, &MediaItemsModel::resetModel);
     connect(m_pool, &MediaItemsPool::mediaItemsFound, this, &MediaItemsModel::onMediaItemsFound);
     connect(m_pool, &MediaItemsPool::mediaItemsFilteredIn, this, &MediaItemsModel::onMediaItemsFilteredIn);
     connect(m_pool, &MediaItemsPool::mediaItemsFilteredOut, this, &MediaItemsModel::onMediaItemsFilteredOut);

@@ -5,6 +5,7 @@
 #include "FilePathString.h"
 #include "FilterHost.h"
 #include "FilterSortSettings.h"
+#include "LogToConsole.h"
 #include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionUndoable.h"
@@ -57,12 +58,24 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     }
     createSelectByActions();
 
-    connect(this, &QItemSelectionModel::currentChanged, this, &MediaItemsSelectionModel::onCurrentChanged);
     connect(model, &QAbstractItemModel::modelReset, this, &MediaItemsSelectionModel::onModelReset);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
+    if (m_model)
+        connect(m_model, &MediaItemsModel::listingEnded, this, &MediaItemsSelectionModel::onListingEnded);
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
+    if (FilterSortSettings* settings = m_model ? m_model->filterSortSettings() : nullptr) {
+        // A filter or search chosen while the saved items come is a choice
+        // too, also one that hides none of them.
+        const auto chosen = [this] { onFilterChosen(); };
+        connect(settings, &FilterSortSettings::ratingComparisonChanged, this, chosen);
+        connect(settings, &FilterSortSettings::ratingChanged, this, chosen);
+        connect(settings, &FilterSortSettings::flagFilterChanged, this, chosen);
+        connect(settings, &FilterSortSettings::colorLabelFilterChanged, this, chosen);
+        connect(settings, &FilterSortSettings::keywordsChanged, this, chosen);
+        connect(settings, &FilterSortSettings::searchTextChanged, this, chosen);
+    }
     connect(m_undoable, &MediaItemsSelectionUndoable::undoableStateChanged, this,
             &MediaItemsSelectionModel::onUndoableStateChanged);
 }
@@ -164,8 +177,9 @@ void MediaItemsSelectionModel::loadSettings()
         return;
     }
     m_savedCurrent = QUuid(settings.value(QLatin1String(kCurrentKey)).toString());
-    connect(this, &QItemSelectionModel::selectionChanged, this,
-            &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
+    // A current item is restored only as one of the selected.
+    if (!m_savedSelection.contains(m_savedCurrent))
+        m_savedCurrent = QUuid();
 }
 
 // ---------------------------------------------------------------- items
@@ -221,21 +235,30 @@ QModelIndexList MediaItemsSelectionModel::itemIndexes() const
 
 void MediaItemsSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
+    // A view that takes the focus makes an item current without selecting
+    // it; that is no choice.
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::setCurrentIndex(index, command);
 }
 
 void MediaItemsSelectionModel::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
 {
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::select(index, command);
 }
 
 void MediaItemsSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
+    if (command != QItemSelectionModel::NoUpdate)
+        choiceMade();
     QItemSelectionModel::select(selection, command);
 }
 
 void MediaItemsSelectionModel::clear()
 {
+    choiceMade();
     QItemSelectionModel::clear();
 }
 
@@ -691,60 +714,33 @@ void MediaItemsSelectionModel::onUndoableStateChanged(MediaItemPtr current, Medi
 
 // ---------------------------------------------------------------- model changes
 
-void MediaItemsSelectionModel::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
-{
-    if (!m_restoring)
-        return;
-    if (!m_savedCurrent.isNull() && current.isValid() && idOf(current) == m_savedCurrent) {
-        m_savedCurrent = QUuid();
-        if (!m_savedSelection.isEmpty())
-            return;
-    }
-    endRestore();
-}
-
 void MediaItemsSelectionModel::onSelectionChanged(const QItemSelection&, const QItemSelection& deselected)
 {
     if (currentIndex().isValid() && deselected.contains(currentIndex()))
         clearCurrentIndex();
 }
 
-void MediaItemsSelectionModel::checkRestoreOnSelectionChanged(const QItemSelection& selected,
-                                                              const QItemSelection& deselected)
-{
-    if (!m_restoring)
-        return;
-    if (deselected.isEmpty() && !selected.isEmpty() && !m_savedSelection.isEmpty()) {
-        const QModelIndexList indexes = selected.indexes();
-        QList<QUuid> ids;
-        bool allSaved = true;
-        for (const QModelIndex& index : indexes) {
-            const QUuid id = idOf(index);
-            if (!m_savedSelection.contains(id)) {
-                allSaved = false;
-                break;
-            }
-            ids << id;
-        }
-        if (allSaved) {
-            for (const QUuid& id : ids)
-                m_savedSelection.remove(id);
-            if (!m_savedSelection.isEmpty() || !m_savedCurrent.isNull())
-                return;
-        }
-    }
-    endRestore();
-}
-
 void MediaItemsSelectionModel::onModelReset()
 {
     if (m_restoring) {
-        endRestore();
+        // The rows are new and the restored selection went with the old
+        // ones: what came back is looked for again.
+        m_savedSelection.unite(m_restoredIds);
+        if (!m_restoredCurrent.isNull())
+            m_savedCurrent = m_restoredCurrent;
+        m_restoredIds.clear();
+        m_restoredCurrent = QUuid();
+        m_savedUnread.clear();
+        m_restoreBatch.clear();
+        m_restoreBatchSize = 0;
+        m_restoreCurrent = QPersistentModelIndex();
+        restoreAllRows();
+        scheduleRestore();
     } else if (m_restorePending) {
         m_restorePending = false;
-        QTimer::singleShot(1000, this, &MediaItemsSelectionModel::restoreFallback);
         m_restoring = true;
         restoreAllRows();
+        scheduleRestore();
     } else {
         scheduleDefaultCurrent();
     }
@@ -762,7 +758,10 @@ void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int fir
 
 void MediaItemsSelectionModel::onRowsRemoved(const QModelIndex&, int, int)
 {
-    if (!m_restoring)
+    // A saved item still being read may have gone with the rows.
+    if (m_restoring)
+        scheduleRestore();
+    else
         scheduleDefaultCurrent();
 }
 
@@ -777,76 +776,239 @@ void MediaItemsSelectionModel::onDataChanged(const QModelIndex& topLeft, const Q
         scheduleDefaultCurrent();
 }
 
-void MediaItemsSelectionModel::restoreFallback()
+void MediaItemsSelectionModel::onFilterChosen()
+{
+    if (!m_restoring)
+        return;
+    // What came back stays chosen.
+    if (!m_restoreBatch.isEmpty())
+        applyRestoreBatch();
+    finishRestore();
+}
+
+void MediaItemsSelectionModel::onListingEnded()
 {
     if (m_restoring)
-        scheduleDefaultCurrent();
+        scheduleRestore();
 }
 
 // ---------------------------------------------------------------- restore
 
+namespace {
+
+// How long a saved item the ended listing holds may take to be read before
+// the restore goes on without it.
+constexpr int kUnreadWaitMs = 30000;
+// How long a batch held back waits at most.
+constexpr int kRestoreFlushMs = 200;
+
+bool comesBefore(const QModelIndex& a, const QModelIndex& b)
+{
+    const int groupA = a.parent().isValid() ? a.parent().row() : -1;
+    const int groupB = b.parent().isValid() ? b.parent().row() : -1;
+    return groupA != groupB ? groupA < groupB : a.row() < b.row();
+}
+
+} // namespace
+
 void MediaItemsSelectionModel::restoreAllRows()
 {
-    if (!m_model)
-        return;
-    if (m_model->isGrouped()) {
-        for (int g = 0; g < model()->rowCount(); ++g) {
-            const QModelIndex group = model()->index(g, 0);
-            const int n = model()->rowCount(group);
-            if (n > 0)
-                restoreRows(group, 0, n - 1);
-        }
-    } else if (const int n = m_model->mediaItemCount(); n >= 1) {
+    if (const int n = model()->rowCount(); n > 0)
         restoreRows(QModelIndex(), 0, n - 1);
-    }
 }
 
 void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first, int last)
 {
     if (last < first || m_savedSelection.isEmpty())
         return;
-    QItemSelection restored;
-    QModelIndex candidate;
+    // A group row arrives with its items.
+    if (m_model && m_model->isGrouped() && !parent.isValid()) {
+        for (int g = first; g <= last; ++g) {
+            const QModelIndex group = model()->index(g, 0);
+            const int n = model()->rowCount(group);
+            if (n > 0)
+                restoreRows(group, 0, n - 1);
+        }
+        return;
+    }
     QModelIndex runFirst;
     QModelIndex runLast;
     auto closeRun = [&] {
         if (runFirst.isValid())
-            restored.select(runFirst, runLast);
+            m_restoreBatch.select(runFirst, runLast);
         runFirst = runLast = QModelIndex();
     };
     for (int r = first; r <= last; ++r) {
         const QModelIndex index = model()->index(r, 0, parent);
         const QUuid id = idOf(index);
-        if (!id.isNull() && m_savedSelection.contains(id) && isSelectable(index)) {
-            if (!m_savedCurrent.isNull() && m_savedCurrent == id)
-                candidate = index;
-            if (!runFirst.isValid())
-                runFirst = index;
-            runLast = index;
-        } else {
+        if (id.isNull() || !m_savedSelection.contains(id)) {
             closeRun();
+            continue;
         }
+        // Selectable once it is read; its fill brings it back.
+        if (!isSelectable(index)) {
+            m_savedUnread.insert(id, index);
+            closeRun();
+            continue;
+        }
+        m_savedSelection.remove(id);
+        m_savedUnread.remove(id);
+        m_restoredIds.insert(id);
+        ++m_restoreBatchSize;
+        if (id == m_savedCurrent) {
+            m_restoreCurrent = index;
+            m_restoredCurrent = id;
+            m_savedCurrent = QUuid();
+        }
+        if (!runFirst.isValid())
+            runFirst = index;
+        runLast = index;
     }
     closeRun();
-    if (restored.isEmpty())
+    if (!m_restoreBatch.isEmpty())
+        scheduleRestore();
+}
+
+void MediaItemsSelectionModel::scheduleRestore()
+{
+    // Selecting waits for the event loop: the views take the rows first.
+    if (m_restoreScheduled)
         return;
-    const QPersistentModelIndex current(candidate);
-    QTimer::singleShot(0, this, [this, restored, current] {
-        select(restored, QItemSelectionModel::Select);
-        if (current.isValid()) {
-            setCurrentIndex(current, QItemSelectionModel::Select);
-            emit currentRestored();
+    m_restoreScheduled = true;
+    QTimer::singleShot(0, this, &MediaItemsSelectionModel::applyRestore);
+}
+
+void MediaItemsSelectionModel::applyRestore()
+{
+    m_restoreScheduled = false;
+    if (!m_restoring)
+        return;
+    const bool over = restoreIsOver();
+    // Each selecting step costs as much as the selection made before it: a
+    // batch waits until it is as big as what came back before it, unless it
+    // brings the current item or the restore is over.
+    if (!m_restoreBatch.isEmpty()
+        && (over || m_restoreCurrent.isValid() || 2 * m_restoreBatchSize >= m_restoredIds.size()))
+        applyRestoreBatch();
+    // A batch held back is shown soon all the same.
+    if (!m_restoreBatch.isEmpty() && !over && !m_restoreFlushScheduled) {
+        m_restoreFlushScheduled = true;
+        QTimer::singleShot(kRestoreFlushMs, this, [this] {
+            m_restoreFlushScheduled = false;
+            if (m_restoring && !m_restoreBatch.isEmpty())
+                applyRestoreBatch();
+        });
+    }
+    if (over) {
+        finishRestore();
+        return;
+    }
+    if (!m_savedUnread.isEmpty() && m_model && m_model->isListingEnded()) {
+        if (!m_unreadWait) {
+            m_unreadWait = new QTimer(this);
+            m_unreadWait->setSingleShot(true);
+            m_unreadWait->setInterval(kUnreadWaitMs);
+            connect(m_unreadWait, &QTimer::timeout, this, [this] {
+                if (!m_restoring)
+                    return;
+                LogToConsole(QStringLiteral("MediaItemsSelectionModel: %1 saved items were not read in time; the "
+                                            "selection comes back without them")
+                                 .arg(m_savedUnread.size()));
+                if (!m_restoreBatch.isEmpty())
+                    applyRestoreBatch();
+                finishRestore();
+            });
         }
-        takeSelectionAsUndoStart();
-    });
+        if (!m_unreadWait->isActive())
+            m_unreadWait->start();
+    }
+}
+
+void MediaItemsSelectionModel::applyRestoreBatch()
+{
+    const QItemSelection batch = m_restoreBatch;
+    const QPersistentModelIndex current = m_restoreCurrent;
+    m_restoreBatch.clear();
+    m_restoreBatchSize = 0;
+    m_restoreCurrent = QPersistentModelIndex();
+    m_applyingRestore = true;
+    // Only the restore has selected so far, and no batch overlaps another:
+    // the batch joins what came back without the range by range merge of a
+    // Select, whose cost grows with the selection made times the batch.
+    QItemSelection all = selection();
+    all.append(batch);
+    select(all, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid())
+        setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    m_applyingRestore = false;
+    if (current.isValid())
+        emit currentRestored();
+}
+
+bool MediaItemsSelectionModel::restoreIsOver()
+{
+    if (m_savedSelection.isEmpty())
+        return true;
+    if (!m_model || !m_model->isListingEnded())
+        return false;
+    // A row read since without a fill notice comes back now; a row that went
+    // while it was read (a filter, a removal) is waited for no more.
+    QModelIndexList read;
+    for (auto it = m_savedUnread.begin(); it != m_savedUnread.end();) {
+        if (!it->isValid()) {
+            it = m_savedUnread.erase(it);
+            continue;
+        }
+        if (isSelectable(*it))
+            read << *it;
+        ++it;
+    }
+    for (const QModelIndex& index : read)
+        restoreRows(index.parent(), index.row(), index.row());
+    return m_savedUnread.isEmpty();
+}
+
+void MediaItemsSelectionModel::finishRestore()
+{
+    // The saved current item is gone but others came back: the first of
+    // them becomes current, where the grid already is.
+    if (!m_restoredIds.isEmpty() && !(currentIndex().isValid() && isSelected(currentIndex()))) {
+        QModelIndex first;
+        for (const QItemSelectionRange& range : selection()) {
+            if (!first.isValid() || comesBefore(range.topLeft(), first))
+                first = range.topLeft();
+        }
+        if (first.isValid()) {
+            m_applyingRestore = true;
+            setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            m_applyingRestore = false;
+        }
+    }
+    endRestore();
+    takeSelectionAsUndoStart();
+    scheduleDefaultCurrent();
+}
+
+void MediaItemsSelectionModel::choiceMade()
+{
+    if (!m_restoring || m_applyingRestore)
+        return;
+    endRestore();
+    takeSelectionAsUndoStart();
 }
 
 void MediaItemsSelectionModel::endRestore()
 {
-    disconnect(this, &QItemSelectionModel::selectionChanged, this,
-               &MediaItemsSelectionModel::checkRestoreOnSelectionChanged);
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
+    m_restoredIds.clear();
+    m_restoredCurrent = QUuid();
+    m_savedUnread.clear();
+    m_restoreBatch.clear();
+    m_restoreBatchSize = 0;
+    m_restoreCurrent = QPersistentModelIndex();
+    if (m_unreadWait)
+        m_unreadWait->stop();
     m_restoring = false;
 }
 
@@ -861,7 +1023,7 @@ void MediaItemsSelectionModel::scheduleDefaultCurrent()
         return;
     m_pendingCurrent = index;
     QTimer::singleShot(0, this, [this] {
-        if (m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
+        if (!m_restoring && m_pendingCurrent.isValid() && !currentIndex().isValid() && !hasSelection()) {
             select(m_pendingCurrent, QItemSelectionModel::Select);
             setCurrentIndex(m_pendingCurrent, QItemSelectionModel::Select);
             takeSelectionAsUndoStart();

@@ -4,6 +4,7 @@
 #include "MediaList.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <QItemSelectionModel>
 #include <QList>
@@ -16,6 +17,7 @@ class MediaItemsModel;
 class MediaItemsSelectionUndoable;
 class QAction;
 class QActionGroup;
+class QTimer;
 class Undoable;
 
 // The selection of the library browser: which items are selected and which
@@ -120,16 +122,15 @@ public slots:
     void setFileOperationInProgress(bool inProgress);
 
 private slots:
-    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
-    void checkRestoreOnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onModelReset();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onRowsRemoved(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                        const QVector<int>& roles = QVector<int>());
     void onUndoableStateChanged(MediaItemPtr current, MediaList selection);
-    void restoreFallback();
+    void onListingEnded();
+    void onFilterChosen();
 
 private:
     void createItemCommands();
@@ -149,16 +150,40 @@ private:
     QVariantList selectedValues(int role) const;
     void restoreAllRows();
     void restoreRows(const QModelIndex& parent, int first, int last);
+    void scheduleRestore();
+    void applyRestore();
+    void applyRestoreBatch();
+    bool restoreIsOver();
+    void finishRestore();
+    // A change by anyone but the restore ends it; the restored selection is
+    // then the undo's starting point.
+    void choiceMade();
     void endRestore();
     void scheduleDefaultCurrent();
 
     MediaItemsModel* m_model;
     MediaItemsSelectionUndoable* m_undoable;
     bool m_restorePending = true;
+    QPersistentModelIndex m_pendingCurrent;
+    // The restore runs until every saved item is back, the listing has ended
+    // and the saved items it holds are read, or someone else chooses.
+    bool m_restoring = false;
+    bool m_applyingRestore = false;
+    bool m_restoreScheduled = false;
+    bool m_restoreFlushScheduled = false;
+    // Saved items not back yet, and the current one until it is current.
     QSet<QUuid> m_savedSelection;
     QUuid m_savedCurrent;
-    QPersistentModelIndex m_pendingCurrent;
-    bool m_restoring = false;
+    // What came back, looked for again when the model resets.
+    QSet<QUuid> m_restoredIds;
+    QUuid m_restoredCurrent;
+    QPersistentModelIndex m_firstRestored;
+    // Saved items whose rows are still being read.
+    QHash<QUuid, QPersistentModelIndex> m_savedUnread;
+    QItemSelection m_restoreBatch;
+    int m_restoreBatchSize = 0;
+    QPersistentModelIndex m_restoreCurrent;
+    QTimer* m_unreadWait = nullptr;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;
     QAction* m_duplicateAction = nullptr;

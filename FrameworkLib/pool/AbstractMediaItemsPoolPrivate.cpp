@@ -28,6 +28,16 @@ ProcessPool& processPool()
     return instance;
 }
 
+std::atomic<int> g_replacements { 0 };
+
+// A catalog's pool whose catalog has closed: none is open, or the one open
+// is a later opening. An opening that is closing still has its pool.
+bool overClosedCatalog(const AbstractMediaItemsPoolPrivate::Ptr& pool)
+{
+    const auto* catalogPool = dynamic_cast<const MediaItemsPoolPrivate*>(pool.get());
+    return catalogPool && (!DBManager::isOpen() || catalogPool->catalogGeneration() != DBManager::catalogGeneration());
+}
+
 } // namespace
 
 AbstractMediaItemsPoolPrivate::AbstractMediaItemsPoolPrivate()
@@ -42,7 +52,7 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstanc
     {
         ProcessPool& process = processPool();
         QMutexLocker locker(&process.mutex);
-        if (process.pool)
+        if (process.pool && !overClosedCatalog(process.pool))
             return process.pool;
     }
     return DBManager::isOpen() ? instance() : nullptr;
@@ -51,21 +61,44 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstanc
 AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const std::shared_ptr<DBThread>& thread)
 {
     ProcessPool& process = processPool();
+    // A closed catalog's pool goes once the lock is released: its end may
+    // ask for the pool again.
+    Ptr ended;
     QMutexLocker locker(&process.mutex);
     if (process.pool) {
-        // The pool stays with the catalog it was made over, also when a
-        // later catalog of the process offers a thread of its own.
-        if (thread && dynamic_cast<MediaItemsPoolPrivate*>(process.pool.get()) && !process.pool->isDBThreadRunning())
-            LogToConsole(QStringLiteral("[Warning] - MediaItemsPoolPrivate::instance: the media items pool of this "
-                                        "process stays over an earlier catalog's pool thread, which has ended; it is "
-                                        "not moved to this catalog"));
-        return process.pool;
+        // A catalog opened after an earlier one closed gets a pool of its
+        // own: the earlier pool's thread has ended, so its loads would never
+        // be answered. Until a later catalog is open, the pool stays.
+        if (!overClosedCatalog(process.pool) || !DBManager::isOpen())
+            return process.pool;
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the earlier catalog has closed; "
+                                    "a new media items pool is made over this catalog"));
+        ended = std::move(process.pool);
     }
     std::shared_ptr<DBThread> offered = thread;
     if (!offered && DBManager::isOpen())
         offered = DBManager::mediaItemsPoolThread();
+    // Without a thread of its own the new catalog cannot have a pool; the
+    // one before stays rather than one without a catalog.
+    if (!offered && ended) {
+        process.pool = std::move(ended);
+        return process.pool;
+    }
     if (offered) {
         process.pool = Ptr(new MediaItemsPoolPrivate(offered));
+        if (ended) {
+            ++g_replacements;
+            const Ptr made = process.pool;
+            locker.unlock();
+            emit ended->replaced();
+            return made;
+        }
+    } else if (DBManager::isOpen()) {
+        // The open catalog's pool thread has ended (it is closing): a pool
+        // without the catalog would hide it.
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the catalog's pool thread has ended; "
+                                    "no media items pool is made."));
+        return nullptr;
     } else if (process.catalogRequired) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the catalog is not open yet; "
                                     "no media items pool is made before it is."));
@@ -74,6 +107,11 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
         process.pool = Ptr(new LiteMediaItemsPoolPrivate);
     }
     return process.pool;
+}
+
+int AbstractMediaItemsPoolPrivate::generation()
+{
+    return g_replacements;
 }
 
 void AbstractMediaItemsPoolPrivate::setCatalogRequired(bool required)

@@ -41,12 +41,18 @@ public:
     // without a catalog; the kind never changes afterwards. When a catalog is
     // required (a standalone run) and none is open yet, nothing is created:
     // the result is null, a log line says why, and a later call made once
-    // the catalog is open gets the catalog pool.
+    // the catalog is open gets the catalog pool. A catalog opened after an
+    // earlier one closed gets a new pool over its own thread (never one
+    // still closing); the pool before says replaced() to its holders.
     static Ptr instance(const std::shared_ptr<DBThread>& thread = nullptr);
+    // Counts the pools that took an earlier one's place: a holder whose
+    // count differs holds a pool of a closed catalog.
+    static int generation();
     // As instance(), but never makes the pool without a catalog itself: the
     // pool of the process once there is one, else null until the catalog is
-    // open. For a part that works only over the catalog, which must not
-    // leave the process a pool that keeps the catalog from opening later.
+    // open (also while the catalog of the process's pool is closed). For a
+    // part that works only over the catalog, which must not leave the
+    // process a pool that keeps the catalog from opening later.
     static Ptr catalogInstance();
     static void setCatalogRequired(bool required);
     // Whether the pool of the process works without a catalog.
@@ -176,6 +182,8 @@ signals:
     void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
     void virtualPathLoadFailed(VirtualPath vp, bool recursive);
     void virtualPathLoadFinished(VirtualPath vp, bool recursive);
+    // A pool over a catalog opened later took this one's place.
+    void replaced();
 
 protected:
     AbstractMediaItemsPoolPrivate();

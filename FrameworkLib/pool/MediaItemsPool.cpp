@@ -1,5 +1,6 @@
 #include "MediaItemsPool.h"
 
+#include "DBManager.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaItemsWatcher.h"
@@ -17,12 +18,27 @@ MediaItemsPool::~MediaItemsPool() = default;
 
 AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
 {
-    if (m_pool)
+    const int poolGeneration = AbstractMediaItemsPoolPrivate::generation();
+    const int catalogGeneration = DBManager::catalogGeneration();
+    if (m_pool && poolGeneration == m_poolGeneration && catalogGeneration == m_catalogGeneration)
         return m_pool;
-    m_pool = m_making == Making::CatalogPoolOnly ? AbstractMediaItemsPoolPrivate::catalogInstance()
-                                                 : AbstractMediaItemsPoolPrivate::instance();
+    AbstractMediaItemsPoolPrivate::Ptr next = m_making == Making::CatalogPoolOnly
+        ? AbstractMediaItemsPoolPrivate::catalogInstance()
+        : AbstractMediaItemsPoolPrivate::instance();
+    m_poolGeneration = poolGeneration;
+    m_catalogGeneration = catalogGeneration;
+    if (next == m_pool)
+        return m_pool;
+    // A pool of a closed catalog answers nothing more.
+    const bool replaced = m_pool != nullptr;
+    releasePool();
+    m_pool = std::move(next);
+    if (replaced)
+        QMetaObject::invokeMethod(this, &MediaItemsPool::poolReplaced, Qt::QueuedConnection);
     if (m_pool) {
         const auto queued = Qt::QueuedConnection;
+        // Wakes a facade that asks nothing for a while.
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::replaced, this, [this] { pool(); }, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
@@ -30,6 +46,19 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
         followLoadsForInspector();
     }
     return m_pool;
+}
+
+void MediaItemsPool::releasePool()
+{
+    if (!m_pool)
+        return;
+    disconnect(m_pool.get(), nullptr, this, nullptr);
+    disconnect(m_inspection);
+    m_inspection = QMetaObject::Connection();
+    dropWatcher(m_itemsWatcher);
+    dropWatcher(m_searchWatcher);
+    dropWatcher(m_foldersWatcher);
+    m_pool.reset();
 }
 
 void MediaItemsPool::followLoadsForInspector()

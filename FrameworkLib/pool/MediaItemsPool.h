@@ -37,7 +37,8 @@ public:
     QString name() const { return m_name; }
     // The pool private; null only in a run that needs the catalog, or for
     // a facade that takes only the catalog's pool, while the catalog is not
-    // open yet (asked again at every call).
+    // open yet (asked again at every call). Once a catalog opened later has
+    // a pool of its own, the facade holds that one and says poolReplaced().
     AbstractMediaItemsPoolPrivate::Ptr pool();
 
     // Every item the pool holds now, and every item added later
@@ -118,6 +119,9 @@ signals:
     void mediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
     void mediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
     void virtualPathFoldersLoaded(VirtualPath vp);
+    // The facade moved to the pool of a catalog opened later: what it
+    // listed or watched before is to be asked for again.
+    void poolReplaced();
 
 private slots:
     void onVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
@@ -134,11 +138,16 @@ private:
     static bool isUsable(const VirtualPath& vp);
     // Connects the pool's path loads to the inspector while there is one.
     void followLoadsForInspector();
+    // Leaves the pool held before: its connections and watchers.
+    void releasePool();
 
     QString m_name;
     int m_urgent;
     Making m_making;
     AbstractMediaItemsPoolPrivate::Ptr m_pool;
+    // The pool replacements and catalog openings the held pool is of.
+    int m_poolGeneration = -1;
+    int m_catalogGeneration = -1;
     QPointer<MediaItemsWatcher> m_itemsWatcher;
     QPointer<MediaItemsWatcher> m_searchWatcher;
     QPointer<MediaItemsWatcher> m_foldersWatcher;

@@ -102,6 +102,7 @@ MediaList masterFirst(MediaList items)
 
 MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread)
     : m_dbThread(thread)
+    , m_catalogGeneration(DBManager::catalogGeneration())
     , m_loader(new MediaItemsPoolLoader(thread, m_ids, this))
     , m_updater(new MediaItemsUpdaterPrivate)
     , m_virtualPathsUpdater(new VirtualPathsUpdaterPrivate)

@@ -140,6 +140,8 @@ public:
     bool containsHash(const QUuid& hash) override;
     bool isMediaFileDeleted(const MediaFile& file) override;
     bool isDBThreadRunning() override;
+    // The opening of the catalog the pool was made over.
+    int catalogGeneration() const { return m_catalogGeneration; }
     void checkPoolVsFS(const QString& folder) override;
     bool hasPendingChanges() override;
     bool waitForFlush(int limitMs = 10000) override;
@@ -310,6 +312,7 @@ private:
 
     DBIdProvider m_ids;
     std::weak_ptr<DBThread> m_dbThread;
+    const int m_catalogGeneration;
     MediaItemsPoolLoader* m_loader;
     mutable QReadWriteLock m_foldersLock;
     FolderKeyOrderedPool m_folderPool;

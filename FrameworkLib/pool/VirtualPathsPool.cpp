@@ -48,11 +48,14 @@ std::shared_ptr<AbstractMediaItemsPoolPrivate> VirtualPathsPool::mediaItemsPool(
 {
     std::shared_ptr<AbstractMediaItemsPoolPrivate> pool = m_mediaItemsPool.lock();
     // The pool may not exist yet when the client is made (a catalog that is
-    // still opening); once held, a pool that has gone is not made again.
-    if (!pool && !m_hadPool) {
+    // still opening); once held, a pool that has gone is not made again,
+    // but one that took its place for a catalog opened later is taken.
+    const int generation = AbstractMediaItemsPoolPrivate::generation();
+    if ((!pool && !m_hadPool) || (m_hadPool && generation != m_poolGeneration)) {
         pool = AbstractMediaItemsPoolPrivate::instance();
         m_mediaItemsPool = pool;
         m_hadPool = pool != nullptr;
+        m_poolGeneration = generation;
     }
     return pool;
 }

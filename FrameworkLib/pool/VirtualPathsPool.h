@@ -74,5 +74,6 @@ private:
     QSet<uint> m_schemes;
     std::weak_ptr<AbstractMediaItemsPoolPrivate> m_mediaItemsPool;
     bool m_hadPool = false;
+    int m_poolGeneration = -1;
     QHash<QString, PoolRequest*> m_pendingRequests;
 };

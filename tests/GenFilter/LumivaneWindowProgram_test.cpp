@@ -806,4 +806,74 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
 }
 
+// A photographer picks the second photograph of a folder and quits; the next
+// start, a new process whose items come from the catalog as they are read,
+// shows that photograph again and keeps it the selection.
+TEST_F(LumivaneWindowProgram, TheChosenPhotographIsCurrentAndSelectedAgainAfterARestart)
+{
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 1);
+    QFile::rename(QDir(folder).filePath("photo0.jpg"), QDir(folder).filePath("a.jpg"));
+    // The one to click, second by name: a colour no plasma fills a thumbnail with.
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#10c010", QDir(folder).filePath("b.jpg") }), 0);
+    for (const char* name : { "c.jpg", "d.jpg" })
+        ASSERT_EQ(QProcess::execute("convert", { "-size", "320x240", "plasma:", QDir(folder).filePath(name) }), 0);
+    // Each taken on a day of its own: the grid groups them by day, so the
+    // chosen one arrives in a group after the first.
+    const QStringList names{ "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(QProcess::execute("exiftool", { "-q", "-overwrite_original",
+                                                  QStringLiteral("-DateTimeOriginal=2026:05:0%1 10:00:00").arg(i + 1),
+                                                  QDir(folder).filePath(names.at(i)) }),
+                  0);
+    const QString config = root.filePath("config/Lumivane Software/lumivanex7.conf");
+    const auto savedSelection = [&] {
+        QSettings stored(config, QSettings::IniFormat);
+        return std::make_pair(stored.value("MediaItemsSelectionModel/selected").toString(),
+                              stored.value("MediaItemsSelectionModel/current").toString());
+    };
+
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7 \\| a\\.jpg");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const QString shot = root.filePath("screen.png");
+    QPoint thumbnail;
+    QDeadlineTimer shown(90000);
+    while (thumbnail.isNull() && !shown.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0)
+            thumbnail = centreOfColour(QImage(shot), QColor(0x10, 0xc0, 0x10), 400);
+        if (thumbnail.isNull())
+            QThread::msleep(500);
+    }
+    ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail of b.jpg\n" << log().toStdString();
+    xdotool({ "windowfocus", "--sync", window });
+    xdotool({ "mousemove", "--sync", QString::number(thumbnail.x()), QString::number(thumbnail.y()) });
+    xdotool({ "click", "1" });
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| b\\.jpg").isEmpty()) << "the click did not make b.jpg current";
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    const auto chosen = savedSelection();
+    ASSERT_FALSE(chosen.first.isEmpty());
+    ASSERT_EQ(chosen.first, chosen.second) << "b.jpg alone is selected and current";
+
+    const int firstRun = log().size();
+    const auto secondRun = [&] { return log().mid(firstRun); };
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| b\\.jpg").isEmpty())
+        << "b.jpg is not current after the restart\n" << secondRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // What the second run held at its quit: the same choice.
+    EXPECT_EQ(savedSelection(), chosen);
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "BrowserTestItems.h"
+#include "FilterSortSettings.h"
+#include "MediaCollectionParams.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsSelectionModel.h"
+#include "ScriptedGroupedModel.h"
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
@@ -292,6 +295,118 @@ TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
     EXPECT_EQ(selectedRows(), QList<int>({ 0, 2 }));
     EXPECT_EQ(restored.count(), 0);
     EXPECT_NE(selection->currentIndex(), at(1));
+}
+
+// A start's items come from the catalog batch by batch, each day's group as
+// it is read, and an item's values may come after its row. The saved choice
+// waits for its items however late they come, until the folder's listing
+// has ended, whole or failed, and the saved items it holds are read; a
+// choice made meanwhile wins. The saved current item comes back once.
+TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceWaitsForItsItemsUntilTheListingIsComplete)
+{
+    MediaList pool;
+    for (int day = 1; day <= 4; ++day) {
+        auto item = browserItem(QStringLiteral("/stream/%1.jpg").arg(day));
+        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC));
+        pool << item;
+    }
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/stream/"));
+    constexpr int gone = 9; // an item no longer in the folder
+    enum Before { Nothing, Click, Focus, Filter };
+    struct Case
+    {
+        const char* name;
+        QList<int> saved; // the last one is current
+        Before before;    // what happens before the saved items arrive
+        bool loadFails;
+        QList<int> unread; // rows whose values come after the listing ends
+        QList<int> selected;
+        int current; // -1: none
+        int currentRestored;
+    };
+    const Case cases[] = {
+        { "both saved items arrive late", { 1, 3 }, Nothing, false, {}, { 1, 3 }, 3, 1 },
+        { "no saved item is in the folder any more", { gone }, Nothing, false, {}, { 0 }, 0, 0 },
+        { "a click before they arrive", { 1, 3 }, Click, false, {}, { 0 }, 0, 0 },
+        { "a view taking the focus before they arrive", { 1, 3 }, Focus, false, {}, { 1, 3 }, 3, 1 },
+        { "a filter that hides none of them chosen before", { 1, 3 }, Filter, false, {}, { 0 }, 0, 0 },
+        { "the load fails and no saved item came", { gone }, Nothing, true, {}, { 0 }, 0, 0 },
+        { "the load fails after the saved items came", { 1, 3 }, Nothing, true, {}, { 1, 3 }, 3, 1 },
+        { "the saved items are read after the listing", { 1, 3 }, Nothing, false, { 1, 3 }, { 1, 3 }, 3, 1 },
+        { "the saved current item is gone", { 1, 3, gone }, Nothing, false, {}, { 1, 3 }, 1, 0 },
+        { "another saved item is gone", { gone, 1 }, Nothing, false, {}, { 1 }, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int row = 0; row < pool.size(); ++row)
+            pool.at(row)->setFilled(!c.unread.contains(row));
+        {
+            QStringList ids;
+            for (int row : c.saved)
+                ids << (row < pool.size() ? pool.at(row)->id() : QUuid::createUuid()).toString();
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected", ids.join(QLatin1Char(',')));
+            settings.setValue("MediaItemsSelectionModel/current", ids.last());
+        }
+        ScriptedGroupedModel grouped(&pool);
+        auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+        ASSERT_NE(restore, nullptr);
+        QSignalSpy restored(restore, &MediaItemsSelectionModel::currentRestored);
+        grouped.answered = 1;
+        grouped.complete = false;
+        grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+        grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+        grouped.filterSortSettings()->setPathsFilter({ folder });
+        const auto rowOf = [&](const QModelIndex& index) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            return item ? int(pool.indexOf(item)) : -1;
+        };
+        // Values of the items shown so far arrive again (a scan reads them).
+        const auto refill = [&](const MediaList& items) {
+            for (const MediaItemPtr& item : items) {
+                const QModelIndex index = grouped.indexForMediaItem(item);
+                if (index.isValid())
+                    emit grouped.dataChanged(index, index, { MediaItemsModel::ItemFilledRole });
+            }
+            deliverQueuedEvents();
+        };
+        deliverQueuedEvents();
+        ASSERT_EQ(grouped.mediaItemCount(), 1);
+        // While the listing runs, the first item is no default yet.
+        EXPECT_FALSE(restore->currentIndex().isValid());
+        if (c.before == Click)
+            restore->userSetCurrentIndex(grouped.indexForFlatRow(0), QItemSelectionModel::ClearAndSelect);
+        else if (c.before == Focus)
+            restore->setCurrentIndex(grouped.indexForFlatRow(0), QItemSelectionModel::NoUpdate);
+        else if (c.before == Filter)
+            grouped.filterSortSettings()->setFlagFilter({ 0, 1, 2 });
+        for (int row = 1; row < pool.size(); ++row) {
+            const bool more = row + 1 < pool.size();
+            if (!more && c.loadFails)
+                emit grouped.pool()->virtualPathLoadFailed(folder);
+            grouped.addMoreMediaItems(folder, pool.mid(row, 1), more);
+            deliverQueuedEvents();
+            refill(pool.mid(0, row + 1));
+        }
+        ASSERT_EQ(grouped.mediaItemCount(), 4);
+        ASSERT_EQ(grouped.isSourceComplete(), !c.loadFails);
+        for (int row : c.unread) {
+            pool.at(row)->setFilled(true);
+            refill(pool.mid(row, 1));
+        }
+        QList<int> selected;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            selected << rowOf(index);
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(rowOf(restore->currentIndex()), c.current);
+        // Later values of the current item leave the grid where the user
+        // scrolled it.
+        refill(pool);
+        EXPECT_EQ(restored.count(), c.currentRestored);
+    }
+    for (const MediaItemPtr& item : pool)
+        item->setFilled(true);
 }
 
 } // namespace

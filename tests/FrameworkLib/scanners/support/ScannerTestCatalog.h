@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 // The catalog the scanner tests share, opened once per test program in the
-// temporary home: the media items pool of a process stays bound to the
-// catalog it was first made with. It is shut down when the tests end.
+// temporary home. It is shut down when the tests end.
 class ScannerTestCatalog : public ::testing::Environment
 {
 public:
