@@ -37,12 +37,17 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         m_nextRestart = kRestartFrames;
         m_heldAt = 0;
     }
-    // Below SQLite's threshold the log stays as SQLite leaves it; a small
-    // write does not cost a checkpoint.
-    if (frames < kFoldFrames)
-        return;
     m_connection = connection;
     m_database = database ? database : "main";
+    // Below SQLite's threshold the log stays as SQLite leaves it; a small
+    // write does not cost a checkpoint. In a run of writes the fold once the
+    // writer is idle takes it too: a short commit just after the log started
+    // again would otherwise leave the file behind its log for good.
+    if (frames < kFoldFrames) {
+        if (m_busy && m_busy())
+            m_behind = true;
+        return;
+    }
     int log = 0;
     int folded = 0;
     // A reader held the last restart up: every commit looks whether it has

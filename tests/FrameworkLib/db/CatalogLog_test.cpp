@@ -209,6 +209,50 @@ TEST(CatalogLog, TheFileCatchesUpWithItsLogOnceTheWriterIsIdle)
     database.shutdown();
 }
 
+// A run of writes whose last commit is short and comes just after the log
+// started again: the file still catches up once the run ends, though that
+// commit stays below the size at which a commit folds the log itself.
+TEST(CatalogLog, AShortCommitRightAfterTheLogStartedAgainIsFoldedOnceTheRunEnds)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("run.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE T(b BLOB)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    CatalogLogLimit limit;
+    ASSERT_TRUE(limit.install(db));
+    limit.deferWhile([] { return true; });
+
+    // Rows of about a page each: one commit past the run's restart size.
+    const int bigRows = CatalogLogLimit::kRunRestartFrames + 500;
+    const QByteArray fill = "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            QByteArray::number(bigRows) + ") INSERT INTO T SELECT zeroblob(4000) FROM n; COMMIT";
+    ASSERT_EQ(sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(limit.logFrames(), 0) << "the log should have started again at that commit";
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN; INSERT INTO T VALUES (x'01'), (x'02'), (x'03'); COMMIT", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+
+    EXPECT_TRUE(limit.isBehind());
+    EXPECT_TRUE(limit.catchUp());
+    QTemporaryDir copyDir;
+    const QString copy = QDir(copyDir.path()).filePath(QStringLiteral("alone.db"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    sqlite3* alone = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &alone, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(alone, "SELECT COUNT(*) FROM T", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), bigRows + 3);
+    sqlite3_finalize(count);
+    sqlite3_close(alone);
+    limit.forget();
+    sqlite3_close(db);
+}
+
 // The checkpoint sequence in a log's header (bytes 12 to 15), which the
 // writer raises each time it starts the log again from its beginning; -1
 // while the log has no header. Read from the file's bytes, so that looking
