@@ -18,6 +18,7 @@
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
+#include "ProcessMemory.h"
 #include "PruneCache.h"
 #include "RasterBlockPool.h"
 #include "ReadImageResult.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -174,6 +176,7 @@ MediaCache::MediaCache(const Options& options)
     const int64_t megabytes = QSettings().value(SettingsKey::RamCacheSize, qlonglong(defaultRamCacheMegabytes()))
                                   .toLongLong();
     m_ramCacheBytes = options.ramCacheBytes >= 0 ? options.ramCacheBytes : megabytes * 1048576;
+    m_countsProcessMemory = options.countsProcessMemory;
     calculateActiveItemCacheSize();
 
     registerMediaCacheMetaTypes();
@@ -420,10 +423,29 @@ void MediaCache::setThumbnailPixmapBytes(uint64_t bytes)
         checkCacheFill();
 }
 
+uint64_t MediaCache::heldBesideLanes() const
+{
+    const uint64_t reckoned = m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes();
+    if (!m_countsProcessMemory)
+        return reckoned;
+    // Asked with every store: the system is read again only once the last
+    // sample has aged.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now - m_residentSampledMs.load(std::memory_order_relaxed) >= kResidentSampleMs) {
+        m_residentSampledMs.store(now, std::memory_order_relaxed);
+        m_residentBytes.store(ProcessMemory::anonymousResidentBytes(), std::memory_order_relaxed);
+    }
+    const uint64_t resident = m_residentBytes.load(std::memory_order_relaxed);
+    const uint64_t lanes = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
+    return std::max(reckoned, resident > lanes ? resident - lanes : 0);
+}
+
 uint64_t MediaCache::laneCapacity() const
 {
     const uint64_t limit = uint64_t(std::max<int64_t>(0, m_ramCacheBytes));
-    return limit - std::min(m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes(), limit / 2);
+    return limit - std::min(heldBesideLanes(), limit / 2);
 }
 
 uint64_t MediaCache::pruneCapacity() const

@@ -61,6 +61,11 @@ public:
         int64_t ramCacheBytes = -1;  // -1: the "Ram Cache Size" setting (MB)
         int renderThreads = 0;       // 0: renderThreadCount()
         double devicePixelRatio = 0; // 0: the application's
+        // The process's anonymous resident memory beside the lanes counts
+        // against the limit when it is more than the items and pixmaps
+        // are reckoned to hold (heaps, the catalog, work in flight): the
+        // limit then holds for the whole program. Off: only the reckoning.
+        bool countsProcessMemory = true;
     };
 
     // The process-wide cache, created on first use.
@@ -185,9 +190,14 @@ public:
     // (LiveItemCount), up to half of the limit, and the lanes make room.
     void setThumbnailPixmapBytes(uint64_t bytes);
     uint64_t thumbnailPixmapBytes() const { return m_thumbnailPixmapBytes.load(); }
-    // What the three lanes may hold: the memory limit less the share of the
-    // pixmaps and the items.
+    // What the three lanes may hold: the memory limit less what the program
+    // holds beside them (heldBesideLanes), at most half of the limit.
     uint64_t laneCapacity() const;
+    // The pixmaps and what the items are reckoned to hold; with
+    // countsProcessMemory, the process's anonymous resident memory less the
+    // lanes' bytes when that is more (sampled every kResidentSampleMs).
+    uint64_t heldBesideLanes() const;
+    static constexpr int kResidentSampleMs = 20;
     // What the fill check and the pruner hold the lanes to: their capacity
     // less the room a pruning pass lets them grow past it while it compresses
     // (PruneCache::kCompressBelowRatio), so that even then they stay within it.
@@ -424,6 +434,9 @@ private:
     QTimer m_compressTimer;
     int64_t m_ramCacheBytes = 0;
     std::atomic<uint64_t> m_thumbnailPixmapBytes{0};
+    bool m_countsProcessMemory = true;
+    mutable std::atomic<uint64_t> m_residentBytes{0};
+    mutable std::atomic<int64_t> m_residentSampledMs{-1000000};
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages

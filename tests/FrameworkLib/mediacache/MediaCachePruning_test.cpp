@@ -96,6 +96,55 @@ TEST_F(MediaCachePruningTest, ItemsTakeTheirShareFromTheLanesBesideThePixmaps)
     EXPECT_EQ(cache->laneCapacity(), before);
 }
 
+// A cache that counts the process's memory, with a budget large enough that
+// half of it is never reached.
+class MediaCacheProcessMemoryTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(1, 1, 8192LL * 1048576, true); }
+};
+
+TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEntriesDoNot)
+{
+    constexpr uint64_t MB = 1048576;
+    // Other threads of the process come and go meanwhile by a few MB.
+    constexpr uint64_t Slack = 16 * MB;
+    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    const uint64_t before = cache->laneCapacity();
+    {
+        // Written, so resident.
+        const std::vector<char> elsewhere(128 * MB, 1);
+        EXPECT_TRUE(waitFor([&] { return cache->laneCapacity() + 128 * MB <= before + Slack; }))
+            << (before - cache->laneCapacity()) / MB << " MB less";
+        ASSERT_EQ(elsewhere[64 * MB], 1);
+    }
+    EXPECT_TRUE(waitFor([&] { return cache->laneCapacity() + Slack >= before; }));
+
+    // About 125 MB of entries in the lanes: their capacity stays as it was.
+    for (int i = 0; i < 270; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        (i % 2 ? cache->sourceLane() : cache->renderedLane()).insert(entry->item, "k", entry);
+    }
+    ASSERT_GE(held(), 120 * MB);
+    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    EXPECT_NEAR(double(cache->laneCapacity()), double(before), double(Slack));
+}
+
+TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)
+{
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(8192LL * 1048576);
+    const uint64_t before = cache->laneCapacity();
+    const std::vector<char> elsewhere(128 * MB, 1);
+    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    // The cache's own job entries may hold an item more or less meanwhile.
+    EXPECT_NEAR(double(cache->laneCapacity()), double(before), 64 * 1024.0);
+    ASSERT_EQ(elsewhere[64 * MB], 1);
+}
+
 TEST_F(MediaCachePruningTest, LanesNearlyFullArePrunedBeforeAPassCanRunThemPastTheirCapacity)
 {
     // Rasters of 120 KB up to 95 % of the lanes' capacity: a pass that
