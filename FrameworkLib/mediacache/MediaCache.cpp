@@ -18,7 +18,6 @@
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
 #include "PreCacheQueue.h"
-#include "ProcessMemory.h"
 #include "PruneCache.h"
 #include "RasterBlockPool.h"
 #include "ReadImageResult.h"
@@ -428,18 +427,11 @@ uint64_t MediaCache::heldBesideLanes() const
     const uint64_t reckoned = m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes();
     if (!m_countsProcessMemory)
         return reckoned;
-    // Asked with every store: the system is read again only once the last
-    // sample has aged.
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    if (now - m_residentSampledMs.load(std::memory_order_relaxed) >= kResidentSampleMs) {
-        m_residentSampledMs.store(now, std::memory_order_relaxed);
-        m_residentBytes.store(ProcessMemory::anonymousResidentBytes(), std::memory_order_relaxed);
-    }
-    const uint64_t resident = m_residentBytes.load(std::memory_order_relaxed);
     const uint64_t lanes = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
-    return std::max(reckoned, resident > lanes ? resident - lanes : 0);
+    return std::max(reckoned, m_residentBesideLanes.bytes(lanes, now));
 }
 
 uint64_t MediaCache::laneCapacity() const

@@ -4,6 +4,8 @@
 #include "DualFolderLockData.h"
 #include "CacheRanking.h"
 #include "ImageCacheLane.h"
+#include "ProcessMemory.h"
+#include "ResidentBesideLanes.h"
 #include "IntRect.h"
 #include "Lockable.h"
 #include "MediaCacheJobEntry.h"
@@ -194,10 +196,9 @@ public:
     // holds beside them (heldBesideLanes), at most half of the limit.
     uint64_t laneCapacity() const;
     // The pixmaps and what the items are reckoned to hold; with
-    // countsProcessMemory, the process's anonymous resident memory less the
-    // lanes' bytes when that is more (sampled every kResidentSampleMs).
+    // countsProcessMemory, what the process holds resident beside the lanes
+    // (ResidentBesideLanes) when that is more.
     uint64_t heldBesideLanes() const;
-    static constexpr int kResidentSampleMs = 20;
     // What the fill check and the pruner hold the lanes to: their capacity
     // less the room a pruning pass lets them grow past it while it compresses
     // (PruneCache::kCompressBelowRatio), so that even then they stay within it.
@@ -435,8 +436,7 @@ private:
     int64_t m_ramCacheBytes = 0;
     std::atomic<uint64_t> m_thumbnailPixmapBytes{0};
     bool m_countsProcessMemory = true;
-    mutable std::atomic<uint64_t> m_residentBytes{0};
-    mutable std::atomic<int64_t> m_residentSampledMs{-1000000};
+    mutable ResidentBesideLanes m_residentBesideLanes{ProcessMemory::anonymousResidentBytes};
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages

@@ -109,7 +109,7 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
     constexpr uint64_t MB = 1048576;
     // Other threads of the process come and go meanwhile by a few MB.
     constexpr uint64_t Slack = 16 * MB;
-    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     const uint64_t before = cache->laneCapacity();
     {
         // Written, so resident.
@@ -129,7 +129,7 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
         (i % 2 ? cache->sourceLane() : cache->renderedLane()).insert(entry->item, "k", entry);
     }
     ASSERT_GE(held(), 120 * MB);
-    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     EXPECT_NEAR(double(cache->laneCapacity()), double(before), double(Slack));
 }
 
@@ -139,7 +139,7 @@ TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)
     cache->setRamCacheBytes(8192LL * 1048576);
     const uint64_t before = cache->laneCapacity();
     const std::vector<char> elsewhere(128 * MB, 1);
-    QThread::msleep(2 * MediaCache::kResidentSampleMs);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     // The cache's own job entries may hold an item more or less meanwhile.
     EXPECT_NEAR(double(cache->laneCapacity()), double(before), 64 * 1024.0);
     ASSERT_EQ(elsewhere[64 * MB], 1);
