@@ -86,8 +86,10 @@ public:
     // From (0, 0) to the analysis size of an image of that pixel size: the
     // shorter side brought down to 200 pixels, never enlarged.
     static constexpr int kAnalysisShortSide = 200;
-    // How often the heaps are trimmed while the queue is in use.
-    static constexpr int kTrimMs = 2000;
+    // How often the heaps are trimmed while the queue is in use: often
+    // enough that a scroll's free pages go back before they add up (a trim
+    // of a browsing program's heaps takes about 10 ms on a pool thread).
+    static constexpr int kTrimMs = 500;
     static IntRect analysisRect(int pixelWidth, int pixelHeight)
     {
         const int shorter = std::min(pixelWidth, pixelHeight);

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -228,7 +229,7 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 4000 + MediaCache::kTrimMs))
         << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
     for (void* block : kept)
         std::free(block);
@@ -253,7 +254,8 @@ TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLa
     bool gaveBack = false;
     QElapsedTimer scrolling;
     scrolling.start();
-    for (int row = 1; !gaveBack && scrolling.elapsed() < 4 * MediaCache::kTrimMs; ++row) {
+    // At least 8 s: a loaded machine delays the trim's thread.
+    for (int row = 1; !gaveBack && scrolling.elapsed() < std::max(8000, 4 * MediaCache::kTrimMs); ++row) {
         ASSERT_TRUE(submit(makeItem(QStringLiteral("row%1.jpg").arg(row), sized(60, 40)),
                            request(MediaCacheRequest::Kind::BatchThumbnail), row));
         ASSERT_TRUE(waitFor([&] { return client.results.size() == row + 1; }));
