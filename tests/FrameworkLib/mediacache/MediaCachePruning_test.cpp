@@ -1,3 +1,5 @@
+#include "FourCharCode.h"
+#include "HeapTrim.h"
 #include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
@@ -231,6 +233,36 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     // Half of the hole at least: the request's own work may reuse some.
     EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 4000 + MediaCache::kTrimMs))
         << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
+    for (void* block : kept)
+        std::free(block);
+}
+
+// A trim gives back only pages no one uses: a render held across it keeps
+// its pixels, and the same render made after it comes out the same.
+TEST_F(MediaCachePruningTest, ARenderHeldAcrossATrimAndOneMadeAfterItAreTheSame)
+{
+    cache->setRamCacheBytes(512LL * 1048576);
+    auto render = [&](const QString& name, int id) -> BFImageBufferPtr {
+        const auto item = makeItem(name, sized(320, 240));
+        item->params().setValue(0, fourCharCode("CFex"), 0.5);
+        MediaCacheRequest preview = request(MediaCacheRequest::Kind::FullResPreviewBackground, QSize(320, 240));
+        preview.applyCurrentEdit = true;
+        if (!submit(item, preview, id) || !waitFor([&] { return client.results.size() == id; }, 30000))
+            return nullptr;
+        return client.results.last().result.value<BFImageBufferPtr>();
+    };
+    const BFImageBufferPtr before = render(QStringLiteral("a.jpg"), 1);
+    ASSERT_TRUE(before);
+    const auto* bytes = static_cast<const unsigned char*>(before->data);
+    const std::vector<unsigned char> pixels(bytes, bytes + before->bufferSize);
+    // Free pages below the render's, for the trim to give back.
+    const std::vector<void*> kept = leaveAHole(50);
+    HeapTrim::trim();
+    EXPECT_EQ(std::memcmp(before->data, pixels.data(), pixels.size()), 0);
+    const BFImageBufferPtr after = render(QStringLiteral("b.jpg"), 2);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->bufferSize, before->bufferSize);
+    EXPECT_EQ(std::memcmp(after->data, pixels.data(), pixels.size()), 0);
     for (void* block : kept)
         std::free(block);
 }
