@@ -110,18 +110,27 @@ protected:
 TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEntriesDoNot)
 {
     constexpr uint64_t MB = 1048576;
-    // Other threads of the process come and go meanwhile by a few MB.
+    // The process's own threads come and go meanwhile by some MB: each step
+    // is measured from the one before it.
     constexpr uint64_t Slack = 16 * MB;
     QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     const uint64_t before = cache->laneCapacity();
+    uint64_t with = before;
     {
         // Written, so resident.
         const std::vector<char> elsewhere(128 * MB, 1);
-        EXPECT_TRUE(waitFor([&] { return cache->laneCapacity() + 128 * MB <= before + Slack; }))
-            << (before - cache->laneCapacity()) / MB << " MB less";
+        EXPECT_TRUE(waitFor([&] {
+            with = cache->laneCapacity();
+            return with + 128 * MB <= before + Slack;
+        })) << (before - with) / MB << " MB less";
         ASSERT_EQ(elsewhere[64 * MB], 1);
     }
-    EXPECT_TRUE(waitFor([&] { return cache->laneCapacity() + Slack >= before; }));
+    // Freed: its room comes back once the burst's hold is over.
+    uint64_t freed = with;
+    EXPECT_TRUE(waitFor([&] {
+        freed = cache->laneCapacity();
+        return freed + Slack >= with + 128 * MB;
+    })) << (freed - with) / MB << " MB more";
 
     // About 125 MB of entries in the lanes: their capacity stays as it was.
     for (int i = 0; i < 270; ++i) {
@@ -133,7 +142,7 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
     }
     ASSERT_GE(held(), 120 * MB);
     QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
-    EXPECT_NEAR(double(cache->laneCapacity()), double(before), double(Slack));
+    EXPECT_NEAR(double(cache->laneCapacity()), double(freed), double(Slack));
 }
 
 TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)
