@@ -29,6 +29,7 @@
 #include "FourCharCode.h"
 #include "HeapSettings.h"
 #include "ImageMediaItem.h"
+#include "LiveItemCount.h"
 #include "LumivaneWindow.h"
 #include "../tests/support/GpuDetectionOff.h"
 #include "MainScene.h"
@@ -875,6 +876,7 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
         if (ThumbnailRenderCache* pixmaps = renderer->renderCache())
             thumbnails += double(pixmaps->size()) * 4;
     state.counters["held_thumbnail_pixmaps_MB"] = thumbnails / MB;
+    state.counters["held_items_counted_MB"] = double(LiveItemCount::heldBytes()) / MB;
     state.counters["raster_pool_kept_MB"] = double(RasterBlockPool::instance().keptBytes()) / MB;
     const struct mallinfo2 heap = mallinfo2();
     state.counters["heap_in_use_MB"] = double(heap.uordblks + heap.hblkhd) / MB;
@@ -894,7 +896,8 @@ void reportMemoryHolders(benchmark::State& state, FilterWindow* window)
 // Samples, on a thread of its own every few milliseconds, what the media
 // cache counts against its budget (the lanes and the thumbnails' pixmaps)
 // and the anonymous resident memory: their highest values show whether the
-// budget holds between two prunes and what the process holds beside it.
+// budget holds between two prunes and what the process holds beside it (at
+// the highest anonymous memory: the allocator's free memory).
 class HeldSampler
 {
 public:
@@ -908,6 +911,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         maxCounted_ = maxAnonymous_ = countedAtMaxAnonymous_ = 0;
+        heapFreeAtMaxAnonymous_ = heapInUseAtMaxAnonymous_ = maxHeapFree_ = 0;
     }
     void report(benchmark::State& state, const std::string& prefix)
     {
@@ -915,6 +919,9 @@ public:
         state.counters[prefix + "max_counted_MB"] = maxCounted_;
         state.counters[prefix + "max_anonymous_MB"] = maxAnonymous_;
         state.counters[prefix + "counted_at_max_anonymous_MB"] = countedAtMaxAnonymous_;
+        state.counters[prefix + "heap_free_at_max_anonymous_MB"] = heapFreeAtMaxAnonymous_;
+        state.counters[prefix + "heap_in_use_at_max_anonymous_MB"] = heapInUseAtMaxAnonymous_;
+        state.counters[prefix + "max_heap_free_MB"] = maxHeapFree_;
     }
 
 private:
@@ -922,17 +929,29 @@ private:
     {
         constexpr double MB = 1048576.0;
         MediaCache* cache = MediaCache::instance();
+        int samples = 0;
+        double heapFree = 0, heapInUse = 0;
         while (!stop_) {
             const double counted = double(cache->sourceLane().totalSize() + cache->renderedLane().totalSize()
                                           + cache->activeItemLane().totalSize() + cache->thumbnailPixmapBytes())
                 / MB;
             const double anonymous = anonymousMemoryMB();
+            // The allocator's walk over its heaps takes their locks: every
+            // eighth sample only.
+            if (++samples % 8 == 0) {
+                const struct mallinfo2 heap = mallinfo2();
+                heapFree = double(heap.fordblks) / MB;
+                heapInUse = double(heap.uordblks + heap.hblkhd) / MB;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 maxCounted_ = std::max(maxCounted_, counted);
+                maxHeapFree_ = std::max(maxHeapFree_, heapFree);
                 if (anonymous > maxAnonymous_) {
                     maxAnonymous_ = anonymous;
                     countedAtMaxAnonymous_ = counted;
+                    heapFreeAtMaxAnonymous_ = heapFree;
+                    heapInUseAtMaxAnonymous_ = heapInUse;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -942,6 +961,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     double maxCounted_ = 0, maxAnonymous_ = 0, countedAtMaxAnonymous_ = 0;
+    double heapFreeAtMaxAnonymous_ = 0, heapInUseAtMaxAnonymous_ = 0, maxHeapFree_ = 0;
     std::thread thread_;
 };
 
@@ -988,7 +1008,11 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
             state.SkipWithError("the window does not show its grid");
             return;
         }
-        waitForThumbnails(run.window(), clock, 60000);
+        // From the import's start, as the items' arrival.
+        const ThumbnailTimes times = waitForThumbnails(run.window(), clock, 60000);
+        state.counters["first_thumbnail_ms"] = times.first;
+        state.counters["all_shown_ms"] = times.allShown;
+        state.counters["all_detailed_ms"] = times.detailed;
         state.counters["peak_first_screen_MB"] = peakMemoryMB();
         peak = std::max(peak, peakMemoryMB());
         resetPeakMemory();
@@ -1001,6 +1025,11 @@ void BM_ScrollTenThousandGrid(benchmark::State& state)
         state.counters["columns"] = grid->numColumns();
         state.counters["rss_after_browsing_MB"] = residentMemoryMB();
         state.counters["peak_scroll_MB"] = peakMemoryMB();
+        // What the heaps hold free but resident once browsing ends: a trim
+        // gives it back (the cache trims too, a little later).
+        const double untrimmed = anonymousMemoryMB();
+        malloc_trim(0);
+        state.counters["trim_after_browsing_gave_MB"] = untrimmed - anonymousMemoryMB();
         held.report(state, "first_screen_and_scroll_");
         state.counters["peak_since_window_MB"] = std::max(peak, peakMemoryMB());
         state.counters["ram_cache_fill"] = double(MediaCache::instance()->fillRatio());

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,7 @@ MediaCache::MediaCache(const Options& options)
     const int64_t megabytes = QSettings().value(SettingsKey::RamCacheSize, qlonglong(defaultRamCacheMegabytes()))
                                   .toLongLong();
     m_ramCacheBytes = options.ramCacheBytes >= 0 ? options.ramCacheBytes : megabytes * 1048576;
+    m_countsProcessMemory = options.countsProcessMemory;
     calculateActiveItemCacheSize();
 
     registerMediaCacheMetaTypes();
@@ -420,10 +422,22 @@ void MediaCache::setThumbnailPixmapBytes(uint64_t bytes)
         checkCacheFill();
 }
 
+uint64_t MediaCache::heldBesideLanes() const
+{
+    const uint64_t reckoned = m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes();
+    if (!m_countsProcessMemory)
+        return reckoned;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const uint64_t lanes = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
+    return std::max(reckoned, m_residentBesideLanes.bytes(lanes, now));
+}
+
 uint64_t MediaCache::laneCapacity() const
 {
     const uint64_t limit = uint64_t(std::max<int64_t>(0, m_ramCacheBytes));
-    return limit - std::min(m_thumbnailPixmapBytes.load() + LiveItemCount::heldBytes(), limit / 2);
+    return limit - std::min(heldBesideLanes(), limit / 2);
 }
 
 uint64_t MediaCache::pruneCapacity() const

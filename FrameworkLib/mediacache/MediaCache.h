@@ -4,6 +4,8 @@
 #include "DualFolderLockData.h"
 #include "CacheRanking.h"
 #include "ImageCacheLane.h"
+#include "ProcessMemory.h"
+#include "ResidentBesideLanes.h"
 #include "IntRect.h"
 #include "Lockable.h"
 #include "MediaCacheJobEntry.h"
@@ -61,6 +63,11 @@ public:
         int64_t ramCacheBytes = -1;  // -1: the "Ram Cache Size" setting (MB)
         int renderThreads = 0;       // 0: renderThreadCount()
         double devicePixelRatio = 0; // 0: the application's
+        // The process's anonymous resident memory beside the lanes counts
+        // against the limit when it is more than the items and pixmaps
+        // are reckoned to hold (heaps, the catalog, work in flight): the
+        // limit then holds for the whole program. Off: only the reckoning.
+        bool countsProcessMemory = true;
     };
 
     // The process-wide cache, created on first use.
@@ -79,8 +86,10 @@ public:
     // From (0, 0) to the analysis size of an image of that pixel size: the
     // shorter side brought down to 200 pixels, never enlarged.
     static constexpr int kAnalysisShortSide = 200;
-    // How often the heaps are trimmed while the queue is in use.
-    static constexpr int kTrimMs = 2000;
+    // How often the heaps are trimmed while the queue is in use: often
+    // enough that a scroll's free pages go back before they add up (a trim
+    // of a browsing program's heaps takes about 10 ms on a pool thread).
+    static constexpr int kTrimMs = 500;
     static IntRect analysisRect(int pixelWidth, int pixelHeight)
     {
         const int shorter = std::min(pixelWidth, pixelHeight);
@@ -185,9 +194,13 @@ public:
     // (LiveItemCount), up to half of the limit, and the lanes make room.
     void setThumbnailPixmapBytes(uint64_t bytes);
     uint64_t thumbnailPixmapBytes() const { return m_thumbnailPixmapBytes.load(); }
-    // What the three lanes may hold: the memory limit less the share of the
-    // pixmaps and the items.
+    // What the three lanes may hold: the memory limit less what the program
+    // holds beside them (heldBesideLanes), at most half of the limit.
     uint64_t laneCapacity() const;
+    // The pixmaps and what the items are reckoned to hold; with
+    // countsProcessMemory, what the process holds resident beside the lanes
+    // (ResidentBesideLanes) when that is more.
+    uint64_t heldBesideLanes() const;
     // What the fill check and the pruner hold the lanes to: their capacity
     // less the room a pruning pass lets them grow past it while it compresses
     // (PruneCache::kCompressBelowRatio), so that even then they stay within it.
@@ -424,6 +437,8 @@ private:
     QTimer m_compressTimer;
     int64_t m_ramCacheBytes = 0;
     std::atomic<uint64_t> m_thumbnailPixmapBytes{0};
+    bool m_countsProcessMemory = true;
+    mutable ResidentBesideLanes m_residentBesideLanes{ProcessMemory::anonymousResidentBytes};
     std::atomic<bool> m_diskListStale{true};
     QTimer m_processTimer;
     // While the queue works and once after, the heaps give their free pages

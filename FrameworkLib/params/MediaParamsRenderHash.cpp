@@ -5,6 +5,7 @@
 #include "EditParameterKeys.h"
 #include "MediaParamsServices.h"
 #include "ParameterRegistry.h"
+#include "StreamedByteHash.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -13,15 +14,19 @@
 #include <QJsonDocument>
 #include <QVector>
 
-namespace {
-const int kReservedBytes = 2000000;
+#include <algorithm>
 
-// The hash buffer is large; keep one per thread instead of allocating it for
-// every request.
-QByteArray &hashBuffer()
+namespace {
+// The global keys in ascending order: a set's order changes from one run to
+// the next, and the hash should not.
+const QVector<int> &orderedGlobalKeys()
 {
-    thread_local QByteArray buffer;
-    return buffer;
+    static const QVector<int> keys = [] {
+        QVector<int> sorted(MediaParams::globalKeys().cbegin(), MediaParams::globalKeys().cend());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return keys;
 }
 } // namespace
 
@@ -90,13 +95,11 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
 
 unsigned MediaParams::renderHash() const
 {
-    QByteArray &buffer = hashBuffer();
-    if (buffer.capacity() < kReservedBytes)
-        buffer.reserve(kReservedBytes);
-    buffer.resize(0); // keeps the reserved room
+    // Hashed as written: a large edit (long brush strokes) needs no buffer.
+    StreamedByteHash hash;
     {
-        QDataStream stream(&buffer, QIODevice::WriteOnly);
-        for (int key : globalKeys())
+        QDataStream stream(&hash);
+        for (int key : orderedGlobalKeys())
             writeHashValue(stream, value(key, m_currentLayer));
 
         // Every other registered code in ascending order, with its default.
@@ -117,9 +120,7 @@ unsigned MediaParams::renderHash() const
             }
         }
     }
-    buffer.append(m_displayParams.hashBytes());
-    const unsigned result = qHash(buffer, 0);
-    if (buffer.capacity() > 4 * kReservedBytes)
-        buffer = QByteArray(); // an unusually large edit: do not keep its buffer
-    return result;
+    const QByteArray display = m_displayParams.hashBytes();
+    hash.add(display.constData(), display.size());
+    return hash.value();
 }

@@ -1,3 +1,5 @@
+#include "FourCharCode.h"
+#include "HeapTrim.h"
 #include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
@@ -5,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -96,6 +99,64 @@ TEST_F(MediaCachePruningTest, ItemsTakeTheirShareFromTheLanesBesideThePixmaps)
     EXPECT_EQ(cache->laneCapacity(), before);
 }
 
+// A cache that counts the process's memory, with a budget large enough that
+// half of it is never reached.
+class MediaCacheProcessMemoryTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(1, 1, 8192LL * 1048576, true); }
+};
+
+TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEntriesDoNot)
+{
+    constexpr uint64_t MB = 1048576;
+    // The process's own threads come and go meanwhile by some MB: each step
+    // is measured from the one before it.
+    constexpr uint64_t Slack = 16 * MB;
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    const uint64_t before = cache->laneCapacity();
+    uint64_t with = before;
+    {
+        // Written, so resident.
+        const std::vector<char> elsewhere(128 * MB, 1);
+        EXPECT_TRUE(waitFor([&] {
+            with = cache->laneCapacity();
+            return with + 128 * MB <= before + Slack;
+        })) << (before - with) / MB << " MB less";
+        ASSERT_EQ(elsewhere[64 * MB], 1);
+    }
+    // Freed: its room comes back once the burst's hold is over.
+    uint64_t freed = with;
+    EXPECT_TRUE(waitFor([&] {
+        freed = cache->laneCapacity();
+        return freed + Slack >= with + 128 * MB;
+    })) << (freed - with) / MB << " MB more";
+
+    // About 125 MB of entries in the lanes: their capacity stays as it was.
+    for (int i = 0; i < 270; ++i) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = QUuid::createUuid();
+        entry->setRaster(makeRaster(400, 400));
+        entry->frameRect = entry->rasterRect;
+        (i % 2 ? cache->sourceLane() : cache->renderedLane()).insert(entry->item, "k", entry);
+    }
+    ASSERT_GE(held(), 120 * MB);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    EXPECT_NEAR(double(cache->laneCapacity()), double(freed), double(Slack));
+}
+
+TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)
+{
+    constexpr uint64_t MB = 1048576;
+    cache->setRamCacheBytes(8192LL * 1048576);
+    const uint64_t before = cache->laneCapacity();
+    const std::vector<char> elsewhere(128 * MB, 1);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    // The cache's own job entries may hold an item more or less meanwhile.
+    EXPECT_NEAR(double(cache->laneCapacity()), double(before), 64 * 1024.0);
+    ASSERT_EQ(elsewhere[64 * MB], 1);
+}
+
 TEST_F(MediaCachePruningTest, LanesNearlyFullArePrunedBeforeAPassCanRunThemPastTheirCapacity)
 {
     // Rasters of 120 KB up to 95 % of the lanes' capacity: a pass that
@@ -179,8 +240,38 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
     ASSERT_TRUE(submit(makeItem("b.jpg"), request(MediaCacheRequest::Kind::BatchThumbnail), 2));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
     // Half of the hole at least: the request's own work may reuse some.
-    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 2000 + MediaCache::kTrimMs))
+    EXPECT_TRUE(waitFor([&] { return anonymousMemoryMB() < withHole - 50; }, 4000 + MediaCache::kTrimMs))
         << anonymousMemoryMB() << " MB against " << withHole << " with the hole";
+    for (void* block : kept)
+        std::free(block);
+}
+
+// A trim gives back only pages no one uses: a render held across it keeps
+// its pixels, and the same render made after it comes out the same.
+TEST_F(MediaCachePruningTest, ARenderHeldAcrossATrimAndOneMadeAfterItAreTheSame)
+{
+    cache->setRamCacheBytes(512LL * 1048576);
+    auto render = [&](const QString& name, int id) -> BFImageBufferPtr {
+        const auto item = makeItem(name, sized(320, 240));
+        item->params().setValue(0, fourCharCode("CFex"), 0.5);
+        MediaCacheRequest preview = request(MediaCacheRequest::Kind::FullResPreviewBackground, QSize(320, 240));
+        preview.applyCurrentEdit = true;
+        if (!submit(item, preview, id) || !waitFor([&] { return client.results.size() == id; }, 30000))
+            return nullptr;
+        return client.results.last().result.value<BFImageBufferPtr>();
+    };
+    const BFImageBufferPtr before = render(QStringLiteral("a.jpg"), 1);
+    ASSERT_TRUE(before);
+    const auto* bytes = static_cast<const unsigned char*>(before->data);
+    const std::vector<unsigned char> pixels(bytes, bytes + before->bufferSize);
+    // Free pages below the render's, for the trim to give back.
+    const std::vector<void*> kept = leaveAHole(50);
+    HeapTrim::trim();
+    EXPECT_EQ(std::memcmp(before->data, pixels.data(), pixels.size()), 0);
+    const BFImageBufferPtr after = render(QStringLiteral("b.jpg"), 2);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->bufferSize, before->bufferSize);
+    EXPECT_EQ(std::memcmp(after->data, pixels.data(), pixels.size()), 0);
     for (void* block : kept)
         std::free(block);
 }
@@ -204,7 +295,8 @@ TEST_F(MediaCachePruningTest, AScrollOfShortBurstsGivesTheFreePagesBackWhileItLa
     bool gaveBack = false;
     QElapsedTimer scrolling;
     scrolling.start();
-    for (int row = 1; !gaveBack && scrolling.elapsed() < 4 * MediaCache::kTrimMs; ++row) {
+    // At least 8 s: a loaded machine delays the trim's thread.
+    for (int row = 1; !gaveBack && scrolling.elapsed() < std::max(8000, 4 * MediaCache::kTrimMs); ++row) {
         ASSERT_TRUE(submit(makeItem(QStringLiteral("row%1.jpg").arg(row), sized(60, 40)),
                            request(MediaCacheRequest::Kind::BatchThumbnail), row));
         ASSERT_TRUE(waitFor([&] { return client.results.size() == row + 1; }));

@@ -128,6 +128,32 @@ TEST(MediaParamsRenderHash, LayerOrderCounts)
     EXPECT_NE(a.renderHash(), b.renderHash());
 }
 
+// The same edit hashes to the same value in every run: these values were
+// computed by hashing a buffer of the whole written stream, over the
+// registered table of edit parameters (a parameter added to it changes them
+// all).
+TEST(MediaParamsRenderHash, SameValueInEveryRun)
+{
+    MediaParams edited;
+    edited.setValue(EXva, -15);
+    edited.setValue(fourCharCode("CFex"), 1.5);
+    edited.appendLayer();
+    edited.setValue(fourCharCode("CFex"), -0.75);
+    edited.setValues({{fourCharCode("BKpm"), fourCharCode("BKpd")}});
+    const struct
+    {
+        const char* name;
+        MediaParams edit;
+        unsigned hash;
+    } cases[] = {
+        {"no edit", MediaParams(), 2553750446u},
+        {"two layers", twoLayers(), 2238790701u},
+        {"values and a display mode", edited, 1194542231u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.edit.renderHash(), c.hash) << c.name;
+}
+
 TEST(MediaParamsRenderHash, StableForCopies)
 {
     const MediaParams edit = twoLayers();

@@ -55,13 +55,17 @@ class MediaCacheFixture : public ::testing::Test
 {
 protected:
 
-    void makeCache(int workers = 2, int renderThreads = 2, int64_t ramBytes = 512LL * 1048576)
+    void makeCache(int workers = 2, int renderThreads = 2, int64_t ramBytes = 512LL * 1048576,
+                   bool countsProcessMemory = false)
     {
         MediaCache::Options options;
         options.workerCount = workers;
         options.renderThreads = renderThreads;
         options.ramCacheBytes = ramBytes;
         options.devicePixelRatio = 1.0;
+        // Off, budgets hold to the byte: the test process's own memory does
+        // not count.
+        options.countsProcessMemory = countsProcessMemory;
         cache = std::make_unique<MediaCache>(options);
         cache->setReaderFactory([this](const QString& path) -> std::shared_ptr<ImageIO2> {
             QMutexLocker locker(&specsMutex);

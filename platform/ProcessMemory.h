@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// The process's own memory as the system counts it.
+class ProcessMemory
+{
+public:
+    // Resident pages that are not a file's: what the heaps and mappings of
+    // the program hold, whatever holds them. 0 when the system does not say.
+    static uint64_t anonymousResidentBytes();
+};
