@@ -935,3 +935,32 @@ TEST_F(FileReconcilerThreadTest, AnAnswerForACancelledScanDoesNotAnswerTheNextSc
     // Read once for each request: the new content needed no third read.
     EXPECT_EQ(reads->done.load(), 2);
 }
+
+// The folder the user looks at cannot be scanned while a lock that forbids
+// scanning holds it: the reconciler waits for the lock to go without keeping
+// a core busy, and scans the folder once it goes.
+TEST_F(FileReconcilerThreadTest, AHotFolderWaitingBehindALockLeavesTheReconcilerAtRest)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
+    QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root)));
+    ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reconciler->pendingFolderCount() == 1 && !reconciler->isIdle(); }));
+
+    const QStringList threads = threadsNamed("FileReconciler");
+    ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
+    const double before = threadCpuMs(threads.first());
+    ASSERT_GE(before, 0);
+    QThread::msleep(1000);
+    const double used = threadCpuMs(threads.first()) - before;
+    EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
+    EXPECT_FALSE(wasReconciled(listing));
+
+    ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(listing) && filled(root + "a.jpg"); }, 20000));
+    EXPECT_TRUE(settle());
+}
