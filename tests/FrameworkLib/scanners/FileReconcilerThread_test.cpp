@@ -831,6 +831,17 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
     }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
                << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
     EXPECT_TRUE(settle());
+    // The files read again after the start keep the one row each they had.
+    QStringList rows;
+    EXPECT_TRUE(waitFor([&] {
+        rows = catalogRowsUnder(root);
+        return rows.size() >= paths.size();
+    }, 20000)) << rows.join('\n').toStdString();
+    QStringList names;
+    for (const QString& row : rows)
+        names << row.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(names.removeDuplicates(), 0) << "a file has more than one row";
+    EXPECT_EQ(names.size(), paths.size());
 
     // A file added after the start is read and answered once.
     ASSERT_TRUE(makeTestJpeg(root + "late.jpg", "white"));
