@@ -144,7 +144,13 @@ std::shared_ptr<AbstractMediaItemsPoolPrivate> FileReconcilerThread::poolPrivate
 
 void FileReconcilerThread::wakeCycle()
 {
-    if (isIdle())
+    if (isIdle()) {
+        postExtract();
+        return;
+    }
+    // A cycle waiting out a step for blocked work goes at once when what it
+    // waits for comes, as it would at full speed.
+    if (waitsOutAStep_.load() && !wakePosted_.exchange(true))
         postExtract();
 }
 
@@ -360,6 +366,8 @@ int FileReconcilerThread::queuedRequestCount() const
 
 void FileReconcilerThread::beforeExtract()
 {
+    waitsOutAStep_ = false;
+    wakePosted_ = false;
     if (hasScanWork() && (throttle() != 0 || hasHotScanWork()))
         dispatchNextScan();
 }
@@ -376,8 +384,10 @@ void FileReconcilerThread::afterExtract()
     // the answer of a read of its own file (which wakes the reconciler), for
     // its file to stand still or for a lock to go. It is looked at again
     // after a step, not at every turn.
-    if (!hotFolderWaits())
-        setThrottle(std::max(throttle(), kBlockedScanStepMs));
+    if (!hotFolderWaits() && throttle() < kBlockedScanStepMs) {
+        setThrottle(kBlockedScanStepMs);
+        waitsOutAStep_ = true;
+    }
 }
 
 bool FileReconcilerThread::hotFolderWaits() const
@@ -388,6 +398,24 @@ bool FileReconcilerThread::hotFolderWaits() const
     QMutexLocker lock(&pendingFoldersMutex_);
     auto it = pendingFolders_.lowerBound(hot);
     return it != pendingFolders_.end() && hot.contains(it.key());
+}
+
+bool FileReconcilerThread::hotFolderCanGo() const
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty())
+        return false;
+    QMutexLocker lock(&pendingFoldersMutex_);
+    auto it = pendingFolders_.lowerBound(hot);
+    if (it == pendingFolders_.end() || !hot.contains(it.key()))
+        return false;
+    const ReconcileRequest& req = it.value();
+    if (req.state() == ReconcileRequest::StatePopulated)
+        return true;
+    if (req.state() != ReconcileRequest::StateIdle)
+        return false;
+    return !(req.needsPathLock() && isBlockedBy(pathLocker_, req)) && !isBlockedBy(scanLocker_, req)
+           && !waitsToBeTriedAgain(req);
 }
 
 void FileReconcilerThread::extract()
@@ -411,19 +439,25 @@ void FileReconcilerThread::extract()
     if (stopping())
         return;
 
-    // Before the catalog is there no waiting folder can move on, hot or not.
-    if (!poolExists())
-        setThrottle(kCatalogWaitStepMs);
-    else if (hotFolderWaits())
-        setThrottle(0);
-    else if (initialOverdrive_)
-        setThrottle(1);
-    else
-        setThrottle(intervalForLevel(backgroundThrottle_));
-
     const ReconcileRequest scan = extractScanning();
     if (!scan.isNull() && scan.state() == ReconcileRequest::StatePopulated)
         reconcileRequest(scan);
+
+    // Before the catalog is there no waiting folder can move on, hot or not.
+    // A hot folder waiting for its data, a lock or a retry is woken by what
+    // it waits for, and looked at after a step in any case (a data wait
+    // may time out).
+    if (!poolExists()) {
+        setThrottle(kCatalogWaitStepMs);
+    } else if (hotFolderWaits()) {
+        const bool canGo = hotFolderCanGo();
+        setThrottle(canGo ? 0 : kBlockedScanStepMs);
+        waitsOutAStep_ = !canGo;
+    } else if (initialOverdrive_) {
+        setThrottle(1);
+    } else {
+        setThrottle(intervalForLevel(backgroundThrottle_));
+    }
 
     const int folders = pendingFolderCount();
     const int requests = queuedRequestCount();

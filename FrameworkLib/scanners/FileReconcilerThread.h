@@ -28,6 +28,7 @@
 #include <QUuid>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -198,6 +199,9 @@ private:
     bool liesUnderHotPath(const ReconcileRequest& req, const FolderString& hot) const;
     // A folder scan at or under the hot path waits.
     bool hotFolderWaits() const;
+    // The first of them can go at the next turn: its data are in, or it
+    // can start asking for them (no lock and no retry holds it).
+    bool hotFolderCanGo() const;
     void receiveListing(const FileScanRequest& listing);
     void takeHotListings();
     void reconcileWaitingHotFolder();
@@ -307,6 +311,10 @@ private:
     std::vector<FileScanRequest> hotListings_;
     int backgroundThrottle_ = 500;
     bool initialOverdrive_ = false;
+    // The cycle waits out a step only for work that the answers it waits
+    // for wake (see wakeCycle); one wake on its way at a time.
+    std::atomic<bool> waitsOutAStep_{false};
+    std::atomic<bool> wakePosted_{false};
     // A request was reconciled or a file read since the overdrive began.
     bool overdriveWorked_ = false;
     QTimer* overdriveTimer_ = nullptr;

@@ -831,6 +831,17 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
     }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
                << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
     EXPECT_TRUE(settle());
+    // The files read again after the start keep the one row each they had.
+    QStringList rows;
+    EXPECT_TRUE(waitFor([&] {
+        rows = catalogRowsUnder(root);
+        return rows.size() >= paths.size();
+    }, 20000)) << rows.join('\n').toStdString();
+    QStringList names;
+    for (const QString& row : rows)
+        names << row.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(names.removeDuplicates(), 0) << "a file has more than one row";
+    EXPECT_EQ(names.size(), paths.size());
 
     // A file added after the start is read and answered once.
     ASSERT_TRUE(makeTestJpeg(root + "late.jpg", "white"));
@@ -934,4 +945,33 @@ TEST_F(FileReconcilerThreadTest, AnAnswerForACancelledScanDoesNotAnswerTheNextSc
     EXPECT_EQ(record(path).hash(), now);
     // Read once for each request: the new content needed no third read.
     EXPECT_EQ(reads->done.load(), 2);
+}
+
+// The folder the user looks at cannot be scanned while a lock that forbids
+// scanning holds it: the reconciler waits for the lock to go without keeping
+// a core busy, and scans the folder once it goes.
+TEST_F(FileReconcilerThreadTest, AHotFolderWaitingBehindALockLeavesTheReconcilerAtRest)
+{
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
+    QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root)));
+    ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
+    const FolderReconcileRequest listing(R::CauseScan, root);
+    reconciler->enqueueRequest(listing);
+    ASSERT_TRUE(waitFor([&] { return reconciler->pendingFolderCount() == 1 && !reconciler->isIdle(); }));
+
+    const QStringList threads = threadsNamed("FileReconciler");
+    ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
+    const double before = threadCpuMs(threads.first());
+    ASSERT_GE(before, 0);
+    QThread::msleep(1000);
+    const double used = threadCpuMs(threads.first()) - before;
+    EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
+    EXPECT_FALSE(wasReconciled(listing));
+
+    ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
+    EXPECT_TRUE(waitFor([&] { return wasReconciled(listing) && filled(root + "a.jpg"); }, 20000));
+    EXPECT_TRUE(settle());
 }
