@@ -37,12 +37,15 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         m_nextRestart = kRestartFrames;
         m_heldAt = 0;
     }
-    // Below SQLite's threshold the log stays as SQLite leaves it; a small
-    // write does not cost a checkpoint.
-    if (frames < kFoldFrames)
-        return;
     m_connection = connection;
     m_database = database ? database : "main";
+    // Below SQLite's threshold a commit leaves its checkpoint for later; a
+    // small write does not cost one. The file is behind all the same, and
+    // catchUp folds it back once the writes stop.
+    if (frames < kFoldFrames) {
+        m_behind = m_behind || frames > 0;
+        return;
+    }
     int log = 0;
     int folded = 0;
     // A reader held the last restart up: every commit looks whether it has
