@@ -257,7 +257,8 @@ TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
     Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
     ASSERT_TRUE(openWithWriter(database, path));
     const QString logPath = path + QStringLiteral("-wal");
-    const qint64 step = qint64(CatalogLogLimit::kRestartFrames) * 4096;
+    // The writer's commits come as a run: the log starts again at the longer step.
+    const qint64 step = qint64(CatalogLogLimit::kRunRestartFrames) * 4096;
 
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
