@@ -39,13 +39,11 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
     }
     m_connection = connection;
     m_database = database ? database : "main";
-    // Below SQLite's threshold the log stays as SQLite leaves it; a small
-    // write does not cost a checkpoint. In a run of writes the fold once the
-    // writer is idle takes it too: a short commit just after the log started
-    // again would otherwise leave the file behind its log for good.
+    // Below SQLite's threshold a commit leaves its checkpoint for later; a
+    // small write does not cost one. The file is behind all the same, and
+    // catchUp folds it back once the writes stop.
     if (frames < kFoldFrames) {
-        if (m_busy && m_busy())
-            m_behind = true;
+        m_behind = m_behind || frames > 0;
         return;
     }
     int log = 0;

@@ -41,8 +41,9 @@ public:
     // emptied past kRunRestartFrames.
     void deferWhile(std::function<bool()> busy) { m_busy = std::move(busy); }
     bool defers() const { return bool(m_busy); }
-    // Whether the file is behind its log: a checkpoint was left for later,
-    // or one a reader held up did not fold every frame back. Cleared once a
+    // Whether the file is behind its log: a checkpoint was left for later
+    // (a small commit's too), or one a reader held up did not fold every
+    // frame back. Cleared once a
     // checkpoint folds the whole log back.
     bool isBehind() const { return m_behind; }
     // Folds the log back into the file as far as its readers allow, without

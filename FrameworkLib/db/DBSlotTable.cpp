@@ -12,10 +12,13 @@ namespace {
 // Not a parameter name: statements' names begin with ':'.
 const QString kKey = QStringLiteral("slot table");
 
-// SQLite and Qt turn an unpaired surrogate into different bytes: such text
-// keeps going in as UTF-16, as it always has.
+// SQLite and Qt turn an unpaired surrogate into different bytes, and SQLite
+// reads a leading U+FEFF or U+FFFE of UTF-16 text as a byte-order mark: such
+// text keeps going in as UTF-16, as it always has.
 bool convertsAlike(const QString& text)
 {
+    if (!text.isEmpty() && (text.front() == QChar(0xfeff) || text.front() == QChar(0xfffe)))
+        return false;
     return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
 }
 

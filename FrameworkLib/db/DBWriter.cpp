@@ -128,6 +128,13 @@ void DBWriter::catchUpLog()
         m_retryMs = kCatchUpFirstMs;
         return;
     }
+    // A group that came and went since the queue emptied starts the spell
+    // anew: a timer due while it ran fires as soon as it is done.
+    const qint64 idle = m_sinceGroup.isValid() ? m_sinceGroup.elapsed() : kIdleBeforeFoldMs;
+    if (idle < kIdleBeforeFoldMs) {
+        catchUpLogIn(int(kIdleBeforeFoldMs - idle));
+        return;
+    }
     if (limit->catchUp()) {
         m_retryMs = kCatchUpFirstMs;
         return;
@@ -325,6 +332,7 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
             query.markFailed();
         query.reset();
     }
+    m_sinceGroup.start();
     if (errors > 0)
         CatalogErrorLog::instance().write(QStringLiteral("DBWriter errors"),
                                           QStringLiteral("DBWriter::execQueryGroup() finished with errors: %1").arg(errors));

@@ -3,6 +3,7 @@
 #include "DBDeferredLinks.h"
 #include "DBQueryProcessor.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -93,4 +94,6 @@ private:
     QTimer* m_catchUpTimer = nullptr;
     // The wait before the next try while readers hold the log back.
     int m_retryMs = kCatchUpFirstMs;
+    // Since the last group ended: a fold waits for a whole idle spell.
+    QElapsedTimer m_sinceGroup;
 };

@@ -253,6 +253,25 @@ TEST(CatalogLog, AShortCommitRightAfterTheLogStartedAgainIsFoldedOnceTheRunEnds)
     sqlite3_close(db);
 }
 
+// A write too small for a checkpoint of its own, made after the log was
+// folded back and so starting it again: the idle writer folds it back too,
+// or the file would stay behind until some later large write.
+TEST(CatalogLog, AFewRowsAfterAFoldAreFoldedBackOnceTheWriterIsIdle)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    ASSERT_TRUE(openWithWriter(database, path));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'");
+    const int first = 120 * 50;
+    queueBurst(database, 120, QStringLiteral("a"));
+    ASSERT_TRUE(waitFor([&] { return fileAloneHolds(path, first); }, 60000));
+    queueBurst(database, 1, QStringLiteral("b"));
+    ASSERT_TRUE(waitFor([&] { return CatalogInspector(path).value(count).toInt() == first + 50; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return fileAloneHolds(path, first + 50); }, 30000));
+    database.shutdown();
+}
+
 // The checkpoint sequence in a log's header (bytes 12 to 15), which the
 // writer raises each time it starts the log again from its beginning; -1
 // while the log has no header. Read from the file's bytes, so that looking
@@ -282,7 +301,8 @@ TEST(CatalogLog, StartsAgainOnceAReaderThatHeldItUpLetsGo)
     Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
     ASSERT_TRUE(openWithWriter(database, path));
     const QString logPath = path + QStringLiteral("-wal");
-    const qint64 step = qint64(CatalogLogLimit::kRestartFrames) * 4096;
+    // The writer's commits come as a run: the log starts again at the longer step.
+    const qint64 step = qint64(CatalogLogLimit::kRunRestartFrames) * 4096;
 
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

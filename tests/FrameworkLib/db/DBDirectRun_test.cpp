@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 // Each case runs with the query's values as they are and with their table
@@ -161,6 +163,58 @@ TEST_P(DBDirectRunTest, StoresTextAsItsUtf8Bytes)
             QString::fromLatin1(c.stored) + (c.text.isNull() ? QStringLiteral(" null") : QStringLiteral(" text"));
         expected << given << given << QStringLiteral("'736574' text") << given << QStringLiteral("'736574' text");
     }
+    EXPECT_EQ(stored, expected);
+}
+
+// Texts that SQLite takes differently as UTF-8 and as UTF-16 are stored as
+// the Qt driver stores them, so that the catalog's other statements, which
+// bind through it, still find them: SQLite drops a leading U+FEFF from
+// UTF-16 input as a byte-order mark, and a leading U+FFFE makes it read the
+// rest byte-swapped; an unpaired surrogate converts to other bytes than
+// Qt's. A NUL inside a text and a noncharacter elsewhere are stored alike
+// either way. Bound from the query's values and given on to another name.
+TEST_P(DBDirectRunTest, StoresTextAsTheQtDriverDoes)
+{
+    take("INSERT INTO T(Way, Text) VALUES ('run', :text)");
+    take("INSERT INTO T(Way, Text) VALUES ('copy', :copy)");
+    const DBParameter text(QStringLiteral(":text"));
+    const DBParameter copy(QStringLiteral(":copy"));
+    const QString texts[] = {
+        QString(QChar(0xfeff)) + QStringLiteral("caption"),
+        QString(QChar(0xfffe)) + QStringLiteral("ab"),
+        QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"),
+        QString(QChar(0xde00)) + QStringLiteral("b"),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+        QStringLiteral("a") + QChar(0xffff) + QChar(0xfeff),
+    };
+    QSqlQuery driver(m_database);
+    ASSERT_TRUE(driver.prepare(QStringLiteral("INSERT INTO T(Way, Text) VALUES ('qt', :text)")));
+    for (const QString& t : texts) {
+        driver.bindValue(QStringLiteral(":text"), t);
+        ASSERT_TRUE(driver.exec());
+        const DBDirectRun::Values values = given({ { text.name(), t } });
+        DBDirectRun r(m_statements, values);
+        run(r, 0);
+        r.setFrom(copy, text);
+        run(r, 1);
+        for (DBDirectStatement* statement : qAsConst(m_statements))
+            statement->finish();
+    }
+    QSqlQuery read(m_database);
+    ASSERT_TRUE(read.exec(QStringLiteral("SELECT Way, hex(Text) FROM T ORDER BY Id")));
+    QStringList expected;
+    QStringList stored;
+    while (read.next()) {
+        if (read.value(0).toString() == QLatin1String("qt"))
+            expected << read.value(1).toString() << read.value(1).toString();
+        else
+            stored << read.value(1).toString();
+    }
+    ASSERT_EQ(expected.size(), 2 * int(std::size(texts)));
+    // The driver's own view of the first two, as SQLite documents its
+    // byte-order marks.
+    EXPECT_EQ(expected.at(0), QStringLiteral("63617074696F6E"));
+    EXPECT_EQ(expected.at(2), QStringLiteral("E68480E68880"));
     EXPECT_EQ(stored, expected);
 }
 
