@@ -126,15 +126,11 @@ QVariant DBRows::value(int row, int column) const
 
 qint64 DBRows::integer(int row, int column) const
 {
+    // Any other value as the driver's value converts it: a real rounds.
     const Cell& cell = d->at(row, column);
-    switch (cell.type) {
-    case Integer:
+    if (cell.type == Integer)
         return cell.integer;
-    case Real:
-        return qint64(cell.real);
-    default:
-        return value(row, column).toLongLong();
-    }
+    return value(row, column).toLongLong();
 }
 
 QByteArray DBRows::utf8(int row, int column) const

@@ -113,6 +113,8 @@ TEST_F(DBRowsTest, EachValueIsWhatTheQtDriverReads)
             EXPECT_EQ(got, want);
             EXPECT_EQ(got.userType(), want.userType());
             EXPECT_EQ(got.isNull(), want.isNull());
+            // As a number too: a real rounds as the driver's value does.
+            EXPECT_EQ(rows.integer(0, column), want.toLongLong());
         }
         EXPECT_EQ(lists, expected);
     }
