@@ -387,6 +387,15 @@ void reportSearches(benchmark::State& state, const std::vector<double>& ms, long
     state.counters["rows/query"] = double(rows) / double(count * (state.iterations() + 1));
 }
 
+// Searches a window makes now and then rather than in a burst: after each
+// answer the caller waits this many microseconds (the benchmark's argument),
+// and the processor time shows what the reader spends awake meanwhile.
+void pauseAfterSearch(const benchmark::State& state)
+{
+    if (state.range(0) > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));
+}
+
 void BM_CatalogSearch(benchmark::State& state)
 {
     DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads);
@@ -406,6 +415,7 @@ void BM_CatalogSearch(benchmark::State& state)
         // Waits as a window's event loop does: asleep until the answer comes.
         while (!over)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pauseAfterSearch(state);
     });
     DBManager::shutdown();
     reportSearches(state, ms, rows, terms.size());
@@ -515,6 +525,8 @@ void bareSearchOnAThread(benchmark::State& state, int awakeMicroseconds)
         done = false;
         changed.notify_all();
         changed.wait(lock, [&] { return done; });
+        lock.unlock();
+        pauseAfterSearch(state);
     });
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -537,7 +549,7 @@ void BM_BareSqliteSearchOnAnAwakeThread(benchmark::State& state)
 
 // Ten passes: a pass takes some 50 ms, and on a shared machine three were
 // too few for a steady mean.
-BENCHMARK(BM_CatalogSearch)->UseManualTime()->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogSearch)->Arg(0)->Arg(200)->UseManualTime()->MeasureProcessCPUTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearch)
     ->Arg(0)
     ->Arg(1)
@@ -546,11 +558,15 @@ BENCHMARK(BM_BareSqliteSearch)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearchOnAThread)
+    ->Arg(0)
+    ->Arg(200)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteSearchOnAnAwakeThread)
+    ->Arg(0)
+    ->Arg(200)
     ->UseManualTime()
     ->MeasureProcessCPUTime()
     ->Iterations(10)

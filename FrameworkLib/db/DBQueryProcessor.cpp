@@ -100,8 +100,10 @@ void DBQueryProcessor::invokeIfIdle()
     // Called with the queue mutex held.
     if (m_waiting) {
         m_arrived.store(true, std::memory_order_release);
-        if (!m_awake)
+        if (!m_awake) {
+            m_arrivedAt = std::chrono::steady_clock::now();
             m_queued.wakeOne();
+        }
         return;
     }
     auto thread = m_thread.lock();
@@ -201,18 +203,26 @@ void DBQueryProcessor::waitForNextGroup()
         return;
     const QDeadlineTimer deadline(std::chrono::microseconds(m_idleWaitMicroseconds), Qt::PreciseTimer);
     m_waiting = true;
-    if (m_awakeWaitMicroseconds > 0) {
+    const std::chrono::microseconds awakeWait(m_awakeWaitMicroseconds);
+    const bool stayAwake = awakeWait.count() > 0 && m_awakePays;
+    const auto since = std::chrono::steady_clock::now();
+    if (stayAwake) {
         m_awake = true;
         m_arrived.store(false, std::memory_order_relaxed);
         m_queueMutex.unlock();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_awakeWaitMicroseconds);
-        while (!m_arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        while (!m_arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() - since < awakeWait)
             pauseBriefly();
         m_queueMutex.lock();
         m_awake = false;
+        // Reads that trickle in, each after the awake wait, would each cost
+        // one of a core: the next wait sleeps at once.
+        m_awakePays = !m_queue.isEmpty();
     }
     while (m_queue.isEmpty() && !isQuitting() && !deadline.hasExpired())
         m_queued.wait(&m_queueMutex, deadline);
+    // A read that woke the thread within the awake wait: a burst again.
+    if (!stayAwake && !m_queue.isEmpty() && m_arrivedAt - since < awakeWait)
+        m_awakePays = true;
     m_waiting = false;
 }
 

@@ -10,6 +10,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class DBThread;
@@ -101,6 +102,11 @@ private:
     bool m_awake = false;
     // A group was queued while the thread watched awake.
     std::atomic<bool> m_arrived { false };
+    // The last awake wait saw a group come, or the last sleep was woken
+    // within the awake wait: the next wait watches awake (thread's own).
+    bool m_awakePays = true;
+    // When the group that woke the sleeping thread was queued (queue mutex).
+    std::chrono::steady_clock::time_point m_arrivedAt;
     int m_idleWaitMicroseconds = 0;
     int m_awakeWaitMicroseconds = 0;
     int m_turnBudgetMilliseconds = 0;

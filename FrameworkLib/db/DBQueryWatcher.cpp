@@ -90,7 +90,9 @@ bool DBQueryWatcher::event(QEvent* event)
             if (rows.isEmpty())
                 break;
             emit rowsAvailable(rows);
-            if (alive && isSignalConnected(QMetaMethod::fromSignal(&DBQueryWatcher::resultsAvailable)))
+            // Its receiver too may have deleted or moved the watcher.
+            if (alive && callOut->query() == m_query.identity()
+                && isSignalConnected(QMetaMethod::fromSignal(&DBQueryWatcher::resultsAvailable)))
                 emit resultsAvailable(rows.toLists());
             break;
         }

@@ -1,8 +1,18 @@
 #include "DBRows.h"
 
+#include <limits>
+
 namespace {
 
-// One value: its type, and a number or where its bytes lie in the buffer,
+// Bytes of a value this long or longer are kept as their own array: a big
+// blob is then neither copied into the buffer nor again out of it, and the
+// buffer's offsets stay within their range whatever the rows hold.
+const int kApartBytes = 1 << 20;
+// A buffer no longer than this takes any value shorter than kApartBytes.
+const int kBufferLimit = std::numeric_limits<int>::max() / 2;
+
+// One value: its type, and a number or where its bytes lie in the buffer
+// (offset -1: size is the index of its own array among the other values),
 // or its index among the other values.
 struct Cell
 {
@@ -35,10 +45,24 @@ public:
     {
         Cell cell;
         cell.type = type;
-        cell.bytes.offset = buffer.size();
-        cell.bytes.size = size;
-        buffer.append(bytes, size);
+        if (size >= kApartBytes || buffer.size() > kBufferLimit) {
+            cell.bytes.offset = -1;
+            cell.bytes.size = others.size();
+            others.append(QVariant(QByteArray(bytes, size)));
+        } else {
+            cell.bytes.offset = buffer.size();
+            cell.bytes.size = size;
+            buffer.append(bytes, size);
+        }
         cells.append(cell);
+    }
+
+    // The bytes of a text or blob, shared with the block where kept apart.
+    QByteArray bytesOf(const Cell& cell) const
+    {
+        if (cell.bytes.offset < 0)
+            return others.at(cell.bytes.size).toByteArray();
+        return QByteArray::fromRawData(buffer.constData() + cell.bytes.offset, cell.bytes.size);
     }
 };
 
@@ -82,9 +106,13 @@ QVariant DBRows::value(int row, int column) const
         return QVariant(cell.integer);
     case Real:
         return QVariant(cell.real);
-    case Text:
-        return QVariant(QString::fromUtf8(d->buffer.constData() + cell.bytes.offset, cell.bytes.size));
+    case Text: {
+        const QByteArray bytes = d->bytesOf(cell);
+        return QVariant(QString::fromUtf8(bytes.constData(), bytes.size()));
+    }
     case Blob:
+        if (cell.bytes.offset < 0)
+            return d->others.at(cell.bytes.size);
         // SQLite hands no bytes for an empty blob, which the driver makes a
         // null array.
         if (cell.bytes.size == 0)
@@ -98,15 +126,11 @@ QVariant DBRows::value(int row, int column) const
 
 qint64 DBRows::integer(int row, int column) const
 {
+    // Any other value as the driver's value converts it: a real rounds.
     const Cell& cell = d->at(row, column);
-    switch (cell.type) {
-    case Integer:
+    if (cell.type == Integer)
         return cell.integer;
-    case Real:
-        return qint64(cell.real);
-    default:
-        return value(row, column).toLongLong();
-    }
+    return value(row, column).toLongLong();
 }
 
 QByteArray DBRows::utf8(int row, int column) const
@@ -120,7 +144,7 @@ QByteArray DBRows::utf8(int row, int column) const
     }
     if (cell.type != Text && cell.type != Blob)
         return QByteArray();
-    return QByteArray::fromRawData(d->buffer.constData() + cell.bytes.offset, cell.bytes.size);
+    return d->bytesOf(cell);
 }
 
 QList<QVariant> DBRows::row(int row) const
@@ -198,16 +222,31 @@ void DBRows::append(const DBRows& other)
         *this = other;
         return;
     }
+    // Buffers too long to join keep the other's bytes apart, value by value.
+    const bool join = d->buffer.size() <= kBufferLimit - other.d->buffer.size();
     const int bufferBase = d->buffer.size();
     const int otherBase = d->others.size();
-    d->buffer.append(other.d->buffer);
+    if (join)
+        d->buffer.append(other.d->buffer);
     d->others += other.d->others;
     d->cells.reserve(d->cells.size() + other.d->cells.size());
     for (Cell cell : qAsConst(other.d->cells)) {
-        if (cell.type == Text || cell.type == Blob)
-            cell.bytes.offset += bufferBase;
-        else if (cell.type == Other)
+        if (cell.type == Text || cell.type == Blob) {
+            if (cell.bytes.offset < 0) {
+                cell.bytes.size += otherBase;
+            } else if (join) {
+                cell.bytes.offset += bufferBase;
+            } else {
+                const QByteArray bytes = other.d->bytesOf(cell);
+                cell.bytes.offset = -1;
+                cell.bytes.size = d->others.size();
+                // An empty blob stays a null array, as the driver reads it.
+                const bool nullBlob = cell.type == Blob && bytes.isEmpty();
+                d->others.append(QVariant(nullBlob ? QByteArray() : QByteArray(bytes.constData(), bytes.size())));
+            }
+        } else if (cell.type == Other) {
             cell.other += otherBase;
+        }
         d->cells.append(cell);
     }
 }

@@ -33,6 +33,7 @@ public:
     // The value as the Qt driver reads it: an integer as 64 bits, a real as
     // a double, text as a string, a blob as bytes and NULL as a null string.
     QVariant value(int row, int column) const;
+    // The value as a number, as the driver's value converts it.
     qint64 integer(int row, int column) const;
     // Text as SQLite holds it, UTF-8, without a string made of it, valid
     // while the block lives; a blob's bytes. Empty for any other value.

@@ -434,4 +434,33 @@ TEST_F(DBQueryTest, AWatcherDeletedByItsOwnSlotHearsNoMore)
     query.reset();
 }
 
+// A watcher that a receiver of the rows moves to another query hands those
+// rows to no receiver of their value lists, and hears nothing more of the
+// query it left.
+TEST_F(DBQueryTest, AWatcherMovedByARowsReceiverHandsThemNoFurther)
+{
+    DBQuery query(QStringLiteral("SELECT 1"));
+    DBQuery other(QStringLiteral("SELECT 2"));
+    DBQueryWatcher watcher(query);
+    QStringList heard;
+    QObject::connect(&watcher, &DBQueryWatcher::rowsAvailable, [&](const DBRows&) {
+        heard << QStringLiteral("rows");
+        watcher.setQuery(other);
+    });
+    QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
+                     [&](const QVector<QList<QVariant>>&) { heard << QStringLiteral("results"); });
+    QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { heard << QStringLiteral("fetched"); });
+    query.holdCallOuts();
+    ASSERT_TRUE(query.prepare(m_cache));
+    ASSERT_TRUE(query.exec({}));
+    ASSERT_TRUE(query.beginExtraction());
+    while (query.fetch(DBQuery::FetchBatch)) {
+    }
+    ASSERT_TRUE(query.endExtraction());
+    query.sendCallOuts();
+    deliver();
+    EXPECT_EQ(heard, QStringList { QStringLiteral("rows") });
+    query.reset();
+}
+
 } // namespace

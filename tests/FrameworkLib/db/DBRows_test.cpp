@@ -113,6 +113,8 @@ TEST_F(DBRowsTest, EachValueIsWhatTheQtDriverReads)
             EXPECT_EQ(got, want);
             EXPECT_EQ(got.userType(), want.userType());
             EXPECT_EQ(got.isNull(), want.isNull());
+            // As a number too: a real rounds as the driver's value does.
+            EXPECT_EQ(rows.integer(0, column), want.toLongLong());
         }
         EXPECT_EQ(lists, expected);
     }
@@ -143,6 +145,41 @@ TEST_F(DBRowsTest, BatchesTakenTogetherKeepTheRowsInOrder)
         EXPECT_EQ(rows.toLists(), expected);
         EXPECT_EQ(rows.utf8(6, 1), QByteArray("row 7"));
         EXPECT_EQ(deliveries, 1);
+    }
+}
+
+// Texts and blobs of megabytes among small ones come out whole and typed as
+// the driver reads them, in the order of the rows, whether the block was
+// filled at once or batch by batch.
+TEST_F(DBRowsTest, BigValuesAmongSmallOnesAreReadWhole)
+{
+    driverRows(QStringLiteral("CREATE TABLE B(I INTEGER, T TEXT, D BLOB)"));
+    driverRows(QStringLiteral("INSERT INTO B VALUES (1, 'a', x''), "
+                              "(2, replace(hex(zeroblob(600000)), '00', '\u00eb'), randomblob(3145728)), "
+                              "(3, '', randomblob(5)), (4, NULL, randomblob(1048576))"));
+    const QString sql = QStringLiteral("SELECT I, T, D FROM B ORDER BY I");
+    const Lists expected = driverRows(sql);
+    ASSERT_EQ(expected.size(), 4);
+    ASSERT_EQ(expected.at(1).at(1).toString().size(), 600000);
+    ASSERT_EQ(expected.at(1).at(2).toByteArray().size(), 3145728);
+    for (const int batch : { 1, 100 }) {
+        SCOPED_TRACE(batch);
+        const DBRows rows = read(DBQuery(sql), batch);
+        ASSERT_EQ(rows.rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                SCOPED_TRACE(QStringLiteral("%1 %2").arg(row).arg(column).toStdString());
+                const QVariant want = expected.at(row).at(column);
+                const QVariant got = rows.value(row, column);
+                EXPECT_TRUE(got == want);
+                EXPECT_EQ(got.userType(), want.userType());
+                EXPECT_EQ(got.isNull(), want.isNull());
+            }
+        }
+        EXPECT_EQ(rows.type(1, 1), DBRows::Text);
+        EXPECT_EQ(rows.type(1, 2), DBRows::Blob);
+        EXPECT_EQ(rows.utf8(1, 1), expected.at(1).at(1).toString().toUtf8());
+        EXPECT_EQ(rows.utf8(3, 2), expected.at(3).at(2).toByteArray());
     }
 }
 
