@@ -72,9 +72,42 @@ struct ReadGate
     std::atomic<bool> open{false};
 };
 
+// A gate that also counts the reads that reached it.
+struct CountedReadGate : ReadGate
+{
+    std::atomic<int> done{0};
+};
+
 class FileReconcilerThreadTest : public ::testing::Test
 {
 protected:
+    // Starts with reads that hash the file, are counted, then wait at the
+    // gate the test opens.
+    std::shared_ptr<CountedReadGate> startWithGatedReads()
+    {
+        const auto reads = std::make_shared<CountedReadGate>();
+        reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
+            const bool read = hashReader(vmi);
+            ++reads->done;
+            reads->waitUntilOpen();
+            return read;
+        });
+        recordReconciled();
+        reconciler->start();
+        return reads;
+    }
+
+    // Writes a yellow JPEG over `path`; the hash the catalog should end with.
+    static QUuid changeToYellow(const QString& path)
+    {
+        if (!makeTestJpeg(path, "yellow"))
+            return QUuid();
+        QFile changed(path);
+        if (!changed.open(QIODevice::ReadOnly))
+            return QUuid();
+        return QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(ScannerTestCatalog::open());
@@ -637,29 +670,14 @@ TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
 {
     const QString path = root + "a.jpg";
     ASSERT_TRUE(makeTestJpeg(path, "red"));
-    struct Reads : ReadGate
-    {
-        std::atomic<int> done{0};
-    };
-    const auto reads = std::make_shared<Reads>();
+    const auto reads = startWithGatedReads();
     const ReadGate::OpenedAtTheEnd opener{reads};
-    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-        const bool read = hashReader(vmi);
-        ++reads->done;
-        reads->waitUntilOpen();
-        return read;
-    });
-    recordReconciled();
-    reconciler->start();
     const FolderReconcileRequest listing(R::CauseScan, root);
     reconciler->enqueueRequest(listing);
     ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
 
-    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
-    QFile changed(path);
-    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
-    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
-    changed.close();
+    const QUuid now = changeToYellow(path);
+    ASSERT_FALSE(now.isNull());
     const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
     reconciler->enqueueRequest(change);
     ASSERT_TRUE(waitFor([&] { return wasReconciled(change); }, 20000));
@@ -878,11 +896,8 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
     reconciler->enqueueRequest(listing);
     ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
 
-    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
-    QFile changed(path);
-    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
-    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
-    changed.close();
+    const QUuid now = changeToYellow(path);
+    ASSERT_FALSE(now.isNull());
     const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
     reconciler->enqueueRequest(change);
     ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reconciler->pendingScanCount() == 1; }, 20000));
@@ -909,30 +924,15 @@ TEST_F(FileReconcilerThreadTest, AnAnswerForACancelledScanDoesNotAnswerTheNextSc
 {
     const QString path = root + "a.jpg";
     ASSERT_TRUE(makeTestJpeg(path, "red"));
-    struct Reads : ReadGate
-    {
-        std::atomic<int> done{0};
-    };
-    const auto reads = std::make_shared<Reads>();
+    const auto reads = startWithGatedReads();
     const ReadGate::OpenedAtTheEnd opener{reads};
-    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-        const bool read = hashReader(vmi);
-        ++reads->done;
-        reads->waitUntilOpen();
-        return read;
-    });
-    recordReconciled();
-    reconciler->start();
     const FolderReconcileRequest listing(R::CauseScan, root);
     reconciler->enqueueRequest(listing);
     ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
 
     reconciler->postCancelAllRequestsForPath(FolderString(root));
-    ASSERT_TRUE(makeTestJpeg(path, "yellow"));
-    QFile changed(path);
-    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
-    const QUuid now = QUuid::fromRfc4122(QCryptographicHash::hash(changed.readAll(), QCryptographicHash::Md5));
-    changed.close();
+    const QUuid now = changeToYellow(path);
+    ASSERT_FALSE(now.isNull());
     const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
     reconciler->enqueueRequest(change);
     // The second read has seen the new content before either is answered.
