@@ -59,6 +59,13 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     createSelectByActions();
 
     connect(model, &QAbstractItemModel::modelReset, this, &MediaItemsSelectionModel::onModelReset);
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            &MediaItemsSelectionModel::onRowsAboutToBeInserted);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, &MediaItemsSelectionModel::onRowsAboutToBeMoved);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &MediaItemsSelectionModel::onRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &MediaItemsSelectionModel::onLayoutAboutToBeChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
@@ -748,6 +755,39 @@ void MediaItemsSelectionModel::onModelReset()
         takeSelectionAsUndoStart();
 }
 
+// A held-back batch is kept as ranges of persistent indexes, which widen
+// over rows placed between their ends: those are cut out first.
+void MediaItemsSelectionModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int)
+{
+    splitRestoreBatch(parent, first);
+}
+
+void MediaItemsSelectionModel::onRowsAboutToBeMoved(const QModelIndex& source, int first, int last,
+                                                    const QModelIndex& destination, int row)
+{
+    splitRestoreBatch(source, first);
+    splitRestoreBatch(source, last + 1);
+    splitRestoreBatch(destination, row);
+}
+
+void MediaItemsSelectionModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // A range losing an end would lose the rows that stay.
+    splitRestoreBatch(parent, first);
+    splitRestoreBatch(parent, last + 1);
+}
+
+void MediaItemsSelectionModel::onLayoutAboutToBeChanged()
+{
+    // Rows may land anywhere: each one keeps its own range.
+    if (m_restoreBatch.isEmpty())
+        return;
+    QItemSelection single;
+    for (const QModelIndex& index : m_restoreBatch.indexes())
+        single.select(index, index);
+    m_restoreBatch = single;
+}
+
 void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (m_restoring)
@@ -869,6 +909,18 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
         scheduleRestore();
 }
 
+void MediaItemsSelectionModel::splitRestoreBatch(const QModelIndex& parent, int row)
+{
+    for (int i = 0; i < m_restoreBatch.size(); ++i) {
+        const QItemSelectionRange range = m_restoreBatch.at(i);
+        if (range.parent() != parent || range.top() >= row || range.bottom() < row)
+            continue;
+        m_restoreBatch[i] = QItemSelectionRange(range.topLeft(), model()->index(row - 1, 0, parent));
+        m_restoreBatch.insert(i + 1, QItemSelectionRange(model()->index(row, 0, parent), range.bottomRight()));
+        ++i;
+    }
+}
+
 void MediaItemsSelectionModel::scheduleRestore()
 {
     // Selecting waits for the event loop: the views take the rows first.
@@ -926,7 +978,11 @@ void MediaItemsSelectionModel::applyRestore()
 
 void MediaItemsSelectionModel::applyRestoreBatch()
 {
-    const QItemSelection batch = m_restoreBatch;
+    QItemSelection batch;
+    for (const QItemSelectionRange& range : qAsConst(m_restoreBatch)) {
+        if (range.isValid())
+            batch.append(range);
+    }
     const QPersistentModelIndex current = m_restoreCurrent;
     m_restoreBatch.clear();
     m_restoreBatchSize = 0;

@@ -124,6 +124,11 @@ public slots:
 private slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onModelReset();
+    void onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onRowsAboutToBeMoved(const QModelIndex& source, int first, int last, const QModelIndex& destination,
+                              int row);
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onLayoutAboutToBeChanged();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onRowsRemoved(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -149,6 +154,9 @@ private:
     bool matchesList(const QModelIndex& index, int role, const QVariantList& matches) const;
     QVariantList selectedValues(int role) const;
     void restoreAllRows();
+    // Cuts the held-back batch's ranges under `parent` before `row`, so that
+    // rows arriving there stay outside them.
+    void splitRestoreBatch(const QModelIndex& parent, int row);
     void restoreRows(const QModelIndex& parent, int first, int last);
     void scheduleRestore();
     void applyRestore();

@@ -272,6 +272,58 @@ TEST_F(MediaItemsSelectionModelTest, TheSelectionComesBackAfterTheNextStart)
     EXPECT_EQ(steps.count(), 0);
 }
 
+// Rows keep coming and going between the saved items' arrival and their
+// selecting: exactly the saved photographs come back, not a newcomer placed
+// between two of them, and not fewer when a neighbour of theirs goes.
+TEST_F(MediaItemsSelectionModelTest, OnlyTheSavedItemsComeBackWhileRowsComeAndGo)
+{
+    struct Case
+    {
+        const char* name;
+        QList<int> saved; // the last one is current
+        int inserted;     // the row a newcomer takes, or -1
+        int removed;      // the row that goes, or -1
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        { "a newcomer between two saved items", { 1, 2 }, 2, -1, { 1, 2 } },
+        { "a newcomer inside a run of saved items", { 0, 1, 2, 3 }, 2, -1, { 0, 1, 2, 3 } },
+        { "the first of a run of saved items goes", { 1, 2, 3 }, -1, 1, { 2, 3 } },
+        { "the last of a run of saved items goes", { 1, 2, 3 }, -1, 3, { 1, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.clear();
+        fill(5);
+        selectRows(c.saved);
+        selection->setCurrentIndex(at(c.saved.last()), QItemSelectionModel::NoUpdate);
+        selection->saveSettings();
+        const MediaList saved = items;
+
+        model = std::make_unique<SimpleMediaItemsModel>();
+        while (model->rowCount() > 0)
+            model->removeMediaItemAt(model->index(0, 0));
+        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+        ASSERT_NE(selection, nullptr);
+        model->addMediaItems(saved); // one batch: runs of saved rows
+        // Before the event loop selects what came back.
+        const MediaItemPtr newcomer = browserItem(QStringLiteral("/sel/newcomer.jpg"));
+        if (c.inserted >= 0)
+            model->insertMediaItemAtRow(c.inserted, newcomer);
+        if (c.removed >= 0)
+            model->removeMediaItemAt(at(c.removed));
+        deliverQueuedEvents();
+
+        QList<int> selected;
+        for (const QModelIndex& index : selection->selectedIndexes()) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            selected << int(saved.indexOf(item));
+        }
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.expected);
+    }
+}
+
 TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
 {
     fill(3);
