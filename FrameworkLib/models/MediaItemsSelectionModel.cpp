@@ -271,7 +271,10 @@ void MediaItemsSelectionModel::clear()
 
 void MediaItemsSelectionModel::reset()
 {
+    // Also what a reset of the model calls: the model's, not a choice.
+    m_resetting = true;
     QItemSelectionModel::reset();
+    m_resetting = false;
 }
 
 void MediaItemsSelectionModel::clearCurrentIndex()
@@ -314,6 +317,7 @@ void MediaItemsSelectionModel::userClear(bool commit)
 
 void MediaItemsSelectionModel::userReset(bool commit)
 {
+    choiceMade();
     reset();
     if (commit)
         commitUndoableChanges();
@@ -741,6 +745,9 @@ void MediaItemsSelectionModel::onModelReset()
         m_restoreBatch.clear();
         m_restoreBatchSize = 0;
         m_restoreCurrent = QPersistentModelIndex();
+        // The new listing gets its own wait for items still being read.
+        if (m_unreadWait)
+            m_unreadWait->stop();
         restoreAllRows();
         scheduleRestore();
     } else if (m_restorePending) {
@@ -1047,7 +1054,7 @@ void MediaItemsSelectionModel::finishRestore()
 
 void MediaItemsSelectionModel::choiceMade()
 {
-    if (!m_restoring || m_applyingRestore)
+    if (!m_restoring || m_applyingRestore || m_resetting)
         return;
     endRestore();
     takeSelectionAsUndoStart();

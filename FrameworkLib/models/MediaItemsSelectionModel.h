@@ -177,6 +177,7 @@ private:
     // and the saved items it holds are read, or someone else chooses.
     bool m_restoring = false;
     bool m_applyingRestore = false;
+    bool m_resetting = false;
     bool m_restoreScheduled = false;
     bool m_restoreFlushScheduled = false;
     // Saved items not back yet, and the current one until it is current.

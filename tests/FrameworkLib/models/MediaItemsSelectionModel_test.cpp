@@ -324,6 +324,34 @@ TEST_F(MediaItemsSelectionModelTest, OnlyTheSavedItemsComeBackWhileRowsComeAndGo
     }
 }
 
+// The model lists its source anew while the saved items come (a catalog
+// opened again, a sort chosen by the program): they still come back.
+TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
+{
+    fill(5);
+    selectRows({ 1, 3 });
+    selection->setCurrentIndex(at(3), QItemSelectionModel::NoUpdate);
+    selection->saveSettings();
+    const MediaList saved = items;
+
+    model = std::make_unique<SimpleMediaItemsModel>();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
+    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
+    model->addMediaItems(saved.mid(0, 2));
+    deliverQueuedEvents();
+    model->resetModel();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
+    model->addMediaItems(saved);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
+    EXPECT_EQ(selection->currentIndex(), at(3));
+    EXPECT_EQ(restored.count(), 1);
+}
+
 TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
 {
     fill(3);
