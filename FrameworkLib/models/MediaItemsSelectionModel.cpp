@@ -843,9 +843,6 @@ void MediaItemsSelectionModel::onListingEnded()
 
 namespace {
 
-// How long a saved item the ended listing holds may take to be read before
-// the restore goes on without it.
-constexpr int kUnreadWaitMs = 30000;
 // How long a batch held back waits at most.
 constexpr int kRestoreFlushMs = 200;
 
@@ -857,6 +854,13 @@ bool comesBefore(const QModelIndex& a, const QModelIndex& b)
 }
 
 } // namespace
+
+void MediaItemsSelectionModel::setUnreadWait(int ms)
+{
+    m_unreadWaitMs = ms;
+    if (m_unreadWait)
+        m_unreadWait->setInterval(ms);
+}
 
 void MediaItemsSelectionModel::restoreAllRows()
 {
@@ -966,7 +970,7 @@ void MediaItemsSelectionModel::applyRestore()
         if (!m_unreadWait) {
             m_unreadWait = new QTimer(this);
             m_unreadWait->setSingleShot(true);
-            m_unreadWait->setInterval(kUnreadWaitMs);
+            m_unreadWait->setInterval(m_unreadWaitMs);
             connect(m_unreadWait, &QTimer::timeout, this, [this] {
                 if (!m_restoring)
                     return;

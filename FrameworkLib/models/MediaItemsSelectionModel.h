@@ -48,6 +48,10 @@ public:
     Undoable* undoable() const;
     int selectByUnit() const { return m_selectByUnit; }
 
+    // How long a saved item the ended listing holds may take to be read
+    // before the restore goes on without it; 30 s unless set.
+    void setUnreadWait(int ms);
+
     // Writes the selection, the current item and the time unit (standalone
     // launches only).
     void saveSettings();
@@ -193,6 +197,7 @@ private:
     int m_restoreBatchSize = 0;
     QPersistentModelIndex m_restoreCurrent;
     QTimer* m_unreadWait = nullptr;
+    int m_unreadWaitMs = 30000;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;
     QAction* m_duplicateAction = nullptr;

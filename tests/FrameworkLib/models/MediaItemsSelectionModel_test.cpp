@@ -7,6 +7,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
+#include "WaitFor.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -350,6 +351,51 @@ TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
     EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
     EXPECT_EQ(selection->currentIndex(), at(3));
     EXPECT_EQ(restored.count(), 1);
+}
+
+// A saved item whose values are never read does not hold the restore for
+// ever: after the wait the others stay chosen, the first of them current,
+// and the late item's values change nothing afterwards.
+TEST_F(MediaItemsSelectionModelTest, ASavedItemNeverReadIsGivenUpAfterTheWait)
+{
+    MediaList pool;
+    for (int day = 1; day <= 3; ++day) {
+        auto item = browserItem(QStringLiteral("/unread/%1.jpg").arg(day));
+        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 2, day), QTime(12, 0), Qt::UTC));
+        pool << item;
+    }
+    pool.at(2)->setFilled(false);
+    {
+        QSettings settings;
+        settings.setValue("MediaItemsSelectionModel/selected",
+                          pool.at(1)->id().toString() + QLatin1Char(',') + pool.at(2)->id().toString());
+        settings.setValue("MediaItemsSelectionModel/current", pool.at(2)->id().toString());
+    }
+    ScriptedGroupedModel grouped(&pool);
+    auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+    ASSERT_NE(restore, nullptr);
+    restore->setUnreadWait(50);
+    grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+    grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+    grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/unread/")) });
+    ASSERT_EQ(grouped.mediaItemCount(), 3);
+    const auto chosen = [&] {
+        QList<MediaItemPtr> items;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            items << index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        return items;
+    };
+    const auto current = [&] { return restore->currentIndex().data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>(); };
+    ASSERT_TRUE(waitFor([&] { return restore->currentIndex().isValid(); }));
+    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
+    EXPECT_EQ(current(), pool.at(1));
+
+    pool.at(2)->setFilled(true);
+    const QModelIndex late = grouped.indexForMediaItem(pool.at(2));
+    emit grouped.dataChanged(late, late, { MediaItemsModel::ItemFilledRole });
+    deliverQueuedEvents();
+    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
+    EXPECT_EQ(current(), pool.at(1));
 }
 
 TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
