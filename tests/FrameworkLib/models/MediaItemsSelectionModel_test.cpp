@@ -399,43 +399,54 @@ TEST_F(MediaItemsSelectionModelTest, ASavedItemNeverReadIsGivenUpAfterTheWait)
 }
 
 // A photograph whose capture time changed moves between two saved ones
-// before they are selected: it stays unselected.
+// before they are selected, or the grid's order turns: exactly the saved
+// ones come back.
 TEST_F(MediaItemsSelectionModelTest, ARowMovedBetweenSavedItemsStaysOutOfTheRestore)
 {
-    MediaList pool;
-    for (int hour = 10; hour <= 12; ++hour) {
-        auto item = browserItem(QStringLiteral("/moved/%1.jpg").arg(hour));
-        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 3, 1), QTime(hour, 0), Qt::UTC));
-        pool << item;
+    for (const bool turned : { false, true }) {
+        SCOPED_TRACE(turned ? "the order turns" : "a row moves");
+        MediaList pool;
+        for (int hour = 10; hour <= 12; ++hour) {
+            auto item = browserItem(QStringLiteral("/moved%1/%2.jpg").arg(int(turned)).arg(hour));
+            item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 3, 1), QTime(hour, 0), Qt::UTC));
+            pool << item;
+        }
+        {
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected",
+                              pool.at(0)->id().toString() + QLatin1Char(',') + pool.at(1)->id().toString());
+            settings.setValue("MediaItemsSelectionModel/current", pool.at(1)->id().toString());
+        }
+        ScriptedGroupedModel grouped(&pool);
+        auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+        ASSERT_NE(restore, nullptr);
+        grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+        grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+        const QString folder = QStringLiteral("/moved%1/").arg(int(turned));
+        grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(folder) });
+        ASSERT_EQ(grouped.mediaItemCount(), 3);
+        // Before the event loop selects what came back, the 12:00 shot is
+        // retimed to 10:30, or the newest comes first.
+        if (turned) {
+            grouped.filterSortSettings()->setSortOrder(Qt::DescendingOrder);
+        } else {
+            pool.at(2)->setProperty(MPR_EditedCaptureTime, QDateTime(QDate(2024, 3, 1), QTime(10, 30), Qt::UTC));
+            ASSERT_EQ(grouped.repositionMediaItems({ OrderedMediaCollection::Index(0, 2) }), MediaList{ pool.at(2) });
+        }
+        deliverQueuedEvents();
+        const auto nameAt = [](const QModelIndex& index) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            return item ? item->filePath().fileName() : QString();
+        };
+        QStringList chosen;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            chosen << nameAt(index);
+        chosen.sort();
+        EXPECT_EQ(chosen, (QStringList{ QStringLiteral("10.jpg"), QStringLiteral("11.jpg") }));
+        EXPECT_EQ(nameAt(restore->currentIndex()), QStringLiteral("11.jpg"));
+        // The settings outlive the model: later ones start in the usual order.
+        grouped.filterSortSettings()->setSortOrder(Qt::AscendingOrder);
     }
-    {
-        QSettings settings;
-        settings.setValue("MediaItemsSelectionModel/selected",
-                          pool.at(0)->id().toString() + QLatin1Char(',') + pool.at(1)->id().toString());
-        settings.setValue("MediaItemsSelectionModel/current", pool.at(1)->id().toString());
-    }
-    ScriptedGroupedModel grouped(&pool);
-    auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
-    ASSERT_NE(restore, nullptr);
-    grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
-    grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
-    grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/moved/")) });
-    ASSERT_EQ(grouped.mediaItemCount(), 3);
-    // Before the event loop selects what came back, the 12:00 shot is
-    // retimed to 10:30.
-    pool.at(2)->setProperty(MPR_EditedCaptureTime, QDateTime(QDate(2024, 3, 1), QTime(10, 30), Qt::UTC));
-    ASSERT_EQ(grouped.repositionMediaItems({ OrderedMediaCollection::Index(0, 2) }), MediaList{ pool.at(2) });
-    deliverQueuedEvents();
-    const auto nameAt = [](const QModelIndex& index) {
-        const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
-        return item ? item->filePath().fileName() : QString();
-    };
-    QStringList chosen;
-    for (const QModelIndex& index : restore->selectedIndexes())
-        chosen << nameAt(index);
-    chosen.sort();
-    EXPECT_EQ(chosen, (QStringList{ QStringLiteral("10.jpg"), QStringLiteral("11.jpg") }));
-    EXPECT_EQ(nameAt(restore->currentIndex()), QStringLiteral("11.jpg"));
 }
 
 TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
