@@ -922,9 +922,12 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
 
 void MediaItemsSelectionModel::splitRestoreBatch(const QModelIndex& parent, int row)
 {
+    if (!m_restoring)
+        return;
     for (int i = 0; i < m_restoreBatch.size(); ++i) {
         const QItemSelectionRange range = m_restoreBatch.at(i);
-        if (range.parent() != parent || range.top() >= row || range.bottom() < row)
+        // The rows first: they are cheaper to ask than the parent.
+        if (range.top() >= row || range.bottom() < row || range.parent() != parent)
             continue;
         m_restoreBatch[i] = QItemSelectionRange(range.topLeft(), model()->index(row - 1, 0, parent));
         m_restoreBatch.insert(i + 1, QItemSelectionRange(model()->index(row, 0, parent), range.bottomRight()));
