@@ -59,6 +59,13 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     createSelectByActions();
 
     connect(model, &QAbstractItemModel::modelReset, this, &MediaItemsSelectionModel::onModelReset);
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            &MediaItemsSelectionModel::onRowsAboutToBeInserted);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, &MediaItemsSelectionModel::onRowsAboutToBeMoved);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &MediaItemsSelectionModel::onRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &MediaItemsSelectionModel::onLayoutAboutToBeChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
@@ -264,7 +271,10 @@ void MediaItemsSelectionModel::clear()
 
 void MediaItemsSelectionModel::reset()
 {
+    // Also what a reset of the model calls: the model's, not a choice.
+    m_resetting = true;
     QItemSelectionModel::reset();
+    m_resetting = false;
 }
 
 void MediaItemsSelectionModel::clearCurrentIndex()
@@ -307,6 +317,7 @@ void MediaItemsSelectionModel::userClear(bool commit)
 
 void MediaItemsSelectionModel::userReset(bool commit)
 {
+    choiceMade();
     reset();
     if (commit)
         commitUndoableChanges();
@@ -734,6 +745,9 @@ void MediaItemsSelectionModel::onModelReset()
         m_restoreBatch.clear();
         m_restoreBatchSize = 0;
         m_restoreCurrent = QPersistentModelIndex();
+        // The new listing gets its own wait for items still being read.
+        if (m_unreadWait)
+            m_unreadWait->stop();
         restoreAllRows();
         scheduleRestore();
     } else if (m_restorePending) {
@@ -746,6 +760,39 @@ void MediaItemsSelectionModel::onModelReset()
     }
     if (!m_undoable->isInitialized())
         takeSelectionAsUndoStart();
+}
+
+// A held-back batch is kept as ranges of persistent indexes, which widen
+// over rows placed between their ends: those are cut out first.
+void MediaItemsSelectionModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int)
+{
+    splitRestoreBatch(parent, first);
+}
+
+void MediaItemsSelectionModel::onRowsAboutToBeMoved(const QModelIndex& source, int first, int last,
+                                                    const QModelIndex& destination, int row)
+{
+    splitRestoreBatch(source, first);
+    splitRestoreBatch(source, last + 1);
+    splitRestoreBatch(destination, row);
+}
+
+void MediaItemsSelectionModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // A range losing an end would lose the rows that stay.
+    splitRestoreBatch(parent, first);
+    splitRestoreBatch(parent, last + 1);
+}
+
+void MediaItemsSelectionModel::onLayoutAboutToBeChanged()
+{
+    // Rows may land anywhere: each one keeps its own range.
+    if (m_restoreBatch.isEmpty())
+        return;
+    QItemSelection single;
+    for (const QModelIndex& index : m_restoreBatch.indexes())
+        single.select(index, index);
+    m_restoreBatch = single;
 }
 
 void MediaItemsSelectionModel::onRowsInserted(const QModelIndex& parent, int first, int last)
@@ -796,9 +843,6 @@ void MediaItemsSelectionModel::onListingEnded()
 
 namespace {
 
-// How long a saved item the ended listing holds may take to be read before
-// the restore goes on without it.
-constexpr int kUnreadWaitMs = 30000;
 // How long a batch held back waits at most.
 constexpr int kRestoreFlushMs = 200;
 
@@ -810,6 +854,13 @@ bool comesBefore(const QModelIndex& a, const QModelIndex& b)
 }
 
 } // namespace
+
+void MediaItemsSelectionModel::setUnreadWait(int ms)
+{
+    m_unreadWaitMs = ms;
+    if (m_unreadWait)
+        m_unreadWait->setInterval(ms);
+}
 
 void MediaItemsSelectionModel::restoreAllRows()
 {
@@ -869,6 +920,21 @@ void MediaItemsSelectionModel::restoreRows(const QModelIndex& parent, int first,
         scheduleRestore();
 }
 
+void MediaItemsSelectionModel::splitRestoreBatch(const QModelIndex& parent, int row)
+{
+    if (!m_restoring)
+        return;
+    for (int i = 0; i < m_restoreBatch.size(); ++i) {
+        const QItemSelectionRange range = m_restoreBatch.at(i);
+        // The rows first: they are cheaper to ask than the parent.
+        if (range.top() >= row || range.bottom() < row || range.parent() != parent)
+            continue;
+        m_restoreBatch[i] = QItemSelectionRange(range.topLeft(), model()->index(row - 1, 0, parent));
+        m_restoreBatch.insert(i + 1, QItemSelectionRange(model()->index(row, 0, parent), range.bottomRight()));
+        ++i;
+    }
+}
+
 void MediaItemsSelectionModel::scheduleRestore()
 {
     // Selecting waits for the event loop: the views take the rows first.
@@ -907,7 +973,7 @@ void MediaItemsSelectionModel::applyRestore()
         if (!m_unreadWait) {
             m_unreadWait = new QTimer(this);
             m_unreadWait->setSingleShot(true);
-            m_unreadWait->setInterval(kUnreadWaitMs);
+            m_unreadWait->setInterval(m_unreadWaitMs);
             connect(m_unreadWait, &QTimer::timeout, this, [this] {
                 if (!m_restoring)
                     return;
@@ -926,7 +992,11 @@ void MediaItemsSelectionModel::applyRestore()
 
 void MediaItemsSelectionModel::applyRestoreBatch()
 {
-    const QItemSelection batch = m_restoreBatch;
+    QItemSelection batch;
+    for (const QItemSelectionRange& range : qAsConst(m_restoreBatch)) {
+        if (range.isValid())
+            batch.append(range);
+    }
     const QPersistentModelIndex current = m_restoreCurrent;
     m_restoreBatch.clear();
     m_restoreBatchSize = 0;
@@ -991,7 +1061,7 @@ void MediaItemsSelectionModel::finishRestore()
 
 void MediaItemsSelectionModel::choiceMade()
 {
-    if (!m_restoring || m_applyingRestore)
+    if (!m_restoring || m_applyingRestore || m_resetting)
         return;
     endRestore();
     takeSelectionAsUndoStart();

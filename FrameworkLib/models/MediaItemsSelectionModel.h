@@ -48,6 +48,10 @@ public:
     Undoable* undoable() const;
     int selectByUnit() const { return m_selectByUnit; }
 
+    // How long a saved item the ended listing holds may take to be read
+    // before the restore goes on without it; 30 s unless set.
+    void setUnreadWait(int ms);
+
     // Writes the selection, the current item and the time unit (standalone
     // launches only).
     void saveSettings();
@@ -124,6 +128,11 @@ public slots:
 private slots:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onModelReset();
+    void onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onRowsAboutToBeMoved(const QModelIndex& source, int first, int last, const QModelIndex& destination,
+                              int row);
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onLayoutAboutToBeChanged();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
     void onRowsRemoved(const QModelIndex& parent, int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -149,6 +158,9 @@ private:
     bool matchesList(const QModelIndex& index, int role, const QVariantList& matches) const;
     QVariantList selectedValues(int role) const;
     void restoreAllRows();
+    // Cuts the held-back batch's ranges under `parent` before `row`, so that
+    // rows arriving there stay outside them.
+    void splitRestoreBatch(const QModelIndex& parent, int row);
     void restoreRows(const QModelIndex& parent, int first, int last);
     void scheduleRestore();
     void applyRestore();
@@ -169,6 +181,7 @@ private:
     // and the saved items it holds are read, or someone else chooses.
     bool m_restoring = false;
     bool m_applyingRestore = false;
+    bool m_resetting = false;
     bool m_restoreScheduled = false;
     bool m_restoreFlushScheduled = false;
     // Saved items not back yet, and the current one until it is current.
@@ -184,6 +197,7 @@ private:
     int m_restoreBatchSize = 0;
     QPersistentModelIndex m_restoreCurrent;
     QTimer* m_unreadWait = nullptr;
+    int m_unreadWaitMs = 30000;
     QAction* m_showInShellAction = nullptr;
     QAction* m_renameAction = nullptr;
     QAction* m_duplicateAction = nullptr;

@@ -7,6 +7,7 @@
 #include "SimpleMediaItemsModel.h"
 #include "TemporaryHome.h"
 #include "Undoable.h"
+#include "WaitFor.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -270,6 +271,182 @@ TEST_F(MediaItemsSelectionModelTest, TheSelectionComesBackAfterTheNextStart)
     EXPECT_EQ(selection->currentIndex(), at(3));
     EXPECT_EQ(restored.count(), 1);
     EXPECT_EQ(steps.count(), 0);
+}
+
+// Rows keep coming and going between the saved items' arrival and their
+// selecting: exactly the saved photographs come back, not a newcomer placed
+// between two of them, and not fewer when a neighbour of theirs goes.
+TEST_F(MediaItemsSelectionModelTest, OnlyTheSavedItemsComeBackWhileRowsComeAndGo)
+{
+    struct Case
+    {
+        const char* name;
+        QList<int> saved; // the last one is current
+        int inserted;     // the row a newcomer takes, or -1
+        int removed;      // the row that goes, or -1
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        { "a newcomer between two saved items", { 1, 2 }, 2, -1, { 1, 2 } },
+        { "a newcomer inside a run of saved items", { 0, 1, 2, 3 }, 2, -1, { 0, 1, 2, 3 } },
+        { "the first of a run of saved items goes", { 1, 2, 3 }, -1, 1, { 2, 3 } },
+        { "the last of a run of saved items goes", { 1, 2, 3 }, -1, 3, { 1, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.clear();
+        fill(5);
+        selectRows(c.saved);
+        selection->setCurrentIndex(at(c.saved.last()), QItemSelectionModel::NoUpdate);
+        selection->saveSettings();
+        const MediaList saved = items;
+
+        model = std::make_unique<SimpleMediaItemsModel>();
+        while (model->rowCount() > 0)
+            model->removeMediaItemAt(model->index(0, 0));
+        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+        ASSERT_NE(selection, nullptr);
+        model->addMediaItems(saved); // one batch: runs of saved rows
+        // Before the event loop selects what came back.
+        const MediaItemPtr newcomer = browserItem(QStringLiteral("/sel/newcomer.jpg"));
+        if (c.inserted >= 0)
+            model->insertMediaItemAtRow(c.inserted, newcomer);
+        if (c.removed >= 0)
+            model->removeMediaItemAt(at(c.removed));
+        deliverQueuedEvents();
+
+        QList<int> selected;
+        for (const QModelIndex& index : selection->selectedIndexes()) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            selected << int(saved.indexOf(item));
+        }
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.expected);
+    }
+}
+
+// The model lists its source anew while the saved items come (a catalog
+// opened again, a sort chosen by the program): they still come back.
+TEST_F(MediaItemsSelectionModelTest, TheSavedChoiceOutlivesAResetOfTheModel)
+{
+    fill(5);
+    selectRows({ 1, 3 });
+    selection->setCurrentIndex(at(3), QItemSelectionModel::NoUpdate);
+    selection->saveSettings();
+    const MediaList saved = items;
+
+    model = std::make_unique<SimpleMediaItemsModel>();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
+    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
+    model->addMediaItems(saved.mid(0, 2));
+    deliverQueuedEvents();
+    model->resetModel();
+    while (model->rowCount() > 0)
+        model->removeMediaItemAt(model->index(0, 0));
+    model->addMediaItems(saved);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
+    EXPECT_EQ(selection->currentIndex(), at(3));
+    EXPECT_EQ(restored.count(), 1);
+}
+
+// A saved item whose values are never read does not hold the restore for
+// ever: after the wait the others stay chosen, the first of them current,
+// and the late item's values change nothing afterwards.
+TEST_F(MediaItemsSelectionModelTest, ASavedItemNeverReadIsGivenUpAfterTheWait)
+{
+    MediaList pool;
+    for (int day = 1; day <= 3; ++day) {
+        auto item = browserItem(QStringLiteral("/unread/%1.jpg").arg(day));
+        item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 2, day), QTime(12, 0), Qt::UTC));
+        pool << item;
+    }
+    pool.at(2)->setFilled(false);
+    {
+        QSettings settings;
+        settings.setValue("MediaItemsSelectionModel/selected",
+                          pool.at(1)->id().toString() + QLatin1Char(',') + pool.at(2)->id().toString());
+        settings.setValue("MediaItemsSelectionModel/current", pool.at(2)->id().toString());
+    }
+    ScriptedGroupedModel grouped(&pool);
+    auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+    ASSERT_NE(restore, nullptr);
+    restore->setUnreadWait(50);
+    grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+    grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+    grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/unread/")) });
+    ASSERT_EQ(grouped.mediaItemCount(), 3);
+    const auto chosen = [&] {
+        QList<MediaItemPtr> items;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            items << index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        return items;
+    };
+    const auto current = [&] { return restore->currentIndex().data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>(); };
+    ASSERT_TRUE(waitFor([&] { return restore->currentIndex().isValid(); }));
+    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
+    EXPECT_EQ(current(), pool.at(1));
+
+    pool.at(2)->setFilled(true);
+    const QModelIndex late = grouped.indexForMediaItem(pool.at(2));
+    emit grouped.dataChanged(late, late, { MediaItemsModel::ItemFilledRole });
+    deliverQueuedEvents();
+    EXPECT_EQ(chosen(), QList<MediaItemPtr>{ pool.at(1) });
+    EXPECT_EQ(current(), pool.at(1));
+}
+
+// A photograph whose capture time changed moves between two saved ones
+// before they are selected, or the grid's order turns: exactly the saved
+// ones come back.
+TEST_F(MediaItemsSelectionModelTest, ARowMovedBetweenSavedItemsStaysOutOfTheRestore)
+{
+    for (const bool turned : { false, true }) {
+        SCOPED_TRACE(turned ? "the order turns" : "a row moves");
+        MediaList pool;
+        for (int hour = 10; hour <= 12; ++hour) {
+            auto item = browserItem(QStringLiteral("/moved%1/%2.jpg").arg(int(turned)).arg(hour));
+            item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 3, 1), QTime(hour, 0), Qt::UTC));
+            pool << item;
+        }
+        {
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected",
+                              pool.at(0)->id().toString() + QLatin1Char(',') + pool.at(1)->id().toString());
+            settings.setValue("MediaItemsSelectionModel/current", pool.at(1)->id().toString());
+        }
+        ScriptedGroupedModel grouped(&pool);
+        auto* restore = qobject_cast<MediaItemsSelectionModel*>(grouped.selectionModel());
+        ASSERT_NE(restore, nullptr);
+        grouped.filterSortSettings()->setSortField(MediaItemsModel::CaptureTimeRole);
+        grouped.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+        const QString folder = QStringLiteral("/moved%1/").arg(int(turned));
+        grouped.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(folder) });
+        ASSERT_EQ(grouped.mediaItemCount(), 3);
+        // Before the event loop selects what came back, the 12:00 shot is
+        // retimed to 10:30, or the newest comes first.
+        if (turned) {
+            grouped.filterSortSettings()->setSortOrder(Qt::DescendingOrder);
+        } else {
+            pool.at(2)->setProperty(MPR_EditedCaptureTime, QDateTime(QDate(2024, 3, 1), QTime(10, 30), Qt::UTC));
+            ASSERT_EQ(grouped.repositionMediaItems({ OrderedMediaCollection::Index(0, 2) }), MediaList{ pool.at(2) });
+        }
+        deliverQueuedEvents();
+        const auto nameAt = [](const QModelIndex& index) {
+            const MediaItemPtr item = index.data(MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            return item ? item->filePath().fileName() : QString();
+        };
+        QStringList chosen;
+        for (const QModelIndex& index : restore->selectedIndexes())
+            chosen << nameAt(index);
+        chosen.sort();
+        EXPECT_EQ(chosen, (QStringList{ QStringLiteral("10.jpg"), QStringLiteral("11.jpg") }));
+        EXPECT_EQ(nameAt(restore->currentIndex()), QStringLiteral("11.jpg"));
+        // The settings outlive the model: later ones start in the usual order.
+        grouped.filterSortSettings()->setSortOrder(Qt::AscendingOrder);
+    }
 }
 
 TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
