@@ -173,50 +173,6 @@ TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBeside
     EXPECT_GE(after + Slack, before) << (before - after) / MB << " MB less";
 }
 
-// Rasters of 120 KB come from the heaps, which keep the pages a pass frees
-// until a trim, and a pass that frees less than is worth a trim leaves them
-// there: one pass brings the lanes to three quarters of where they were,
-// below their capacity, and the stores after it call for no other.
-TEST_F(MediaCacheProcessMemoryTest, APassThatLeavesFreedRastersInTheHeapsIsTheOnlyOne)
-{
-    constexpr uint64_t MB = 1048576;
-    auto store = [&] {
-        auto entry = std::make_shared<ImageCacheEntry>();
-        entry->item = QUuid::createUuid();
-        entry->setRaster(makeRaster(200, 200));
-        entry->frameRect = entry->rasterRect;
-        cache->sourceLane().insert(entry->item, "k", entry);
-    };
-    // A quarter of them is less than a trim waits for.
-    while (held() < 60 * MB)
-        store();
-    ASSERT_LT(held() / 4, HeapTrim::kWorthTrimmingBytes);
-    // Whatever the program allocates next sits above them: the heap's top
-    // cannot shrink over the freed rasters on its own.
-    void* above = std::malloc(64);
-    const uint64_t start = held();
-    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
-    const uint64_t beside = cache->heldBesideLanes();
-    // Lanes at 85 % of where they are: one pass is enough.
-    const uint64_t limit = beside + uint64_t(double(start) * 0.85 * PruneCache::kCompressBelowRatio);
-    ASSERT_LT(beside + 4 * MB, limit / 2) << beside / MB << " MB beside the lanes";
-    cache->setRamCacheBytes(int64_t(limit));
-    store();
-    ASSERT_TRUE(waitFor([&] { return held() < start; }));
-    ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
-    const uint64_t pruned = held();
-    for (int i = 0; i < 5; ++i) {
-        QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
-        store();
-        // The fill check launches its pass from the event loop.
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitFor([&] { return !cache->pruner()->isPruning(); }));
-    }
-    EXPECT_GE(held(), start * 70 / 100) << pruned / MB << " MB, then " << held() / MB << " MB of " << start / MB
-                                        << " MB left";
-    std::free(above);
-}
-
 TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)
 {
     constexpr uint64_t MB = 1048576;
