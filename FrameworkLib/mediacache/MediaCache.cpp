@@ -430,7 +430,11 @@ uint64_t MediaCache::heldBesideLanes() const
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-    const uint64_t lanes = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
+    // Blocks the pool keeps for the next rasters are the lanes' memory freed
+    // and not yet given back: counted beside them, a pass that frees rasters
+    // would shrink the lanes' room by as much and call for the next pass.
+    const uint64_t lanes = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize()
+        + RasterBlockPool::instance().keptBytes();
     return std::max(reckoned, m_residentBesideLanes.bytes(lanes, now));
 }
 

@@ -5,10 +5,11 @@
 #include <mutex>
 
 // What the process holds resident beside the media cache's lanes: its
-// anonymous resident memory less the lanes' bytes, read at most every
-// kSampleMs, and the highest of the last kHoldMs. Work in flight (decodes,
-// resizes, the heaps' free pages before a trim) comes and goes in bursts:
-// the lanes keep room for the next one instead of filling it between two.
+// anonymous resident memory less the lanes' highest bytes of the last
+// kHoldMs, read at most every kSampleMs, and the highest of the last
+// kHoldMs. Work in flight (decodes, resizes, the heaps' free pages before a
+// trim) comes and goes in bursts: the lanes keep room for the next one
+// instead of filling it between two.
 class ResidentBesideLanes
 {
 public:
@@ -27,4 +28,6 @@ private:
     int64_t m_sampledMs = -1000000;
     uint64_t m_held = 0;
     int64_t m_peakMs = -1000000;
+    uint64_t m_lanesHigh = 0;
+    int64_t m_lanesHighMs = -1000000;
 };

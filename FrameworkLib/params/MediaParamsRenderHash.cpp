@@ -67,9 +67,12 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
     case QMetaType::Int:
         stream << qint32(value.toInt());
         return;
-    case QMetaType::Double:
-        stream << value.toDouble();
+    case QMetaType::Double: {
+        // -0 renders as 0: written as 0, so both find the same render.
+        const double number = value.toDouble();
+        stream << (number == 0.0 ? 0.0 : number);
         return;
+    }
     case QMetaType::QVariantMap:
         stream << value.toMap();
         return;

@@ -3,6 +3,7 @@
 #include "LiveItemCount.h"
 #include "MediaCacheFixture.h"
 #include "PruneCache.h"
+#include "RasterBlockPool.h"
 #include "ResidentMemory.h"
 
 #include <QElapsedTimer>
@@ -143,6 +144,33 @@ TEST_F(MediaCacheProcessMemoryTest, MemoryBesideTheLanesTakesItsShareTheirOwnEnt
     ASSERT_GE(held(), 120 * MB);
     QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
     EXPECT_NEAR(double(cache->laneCapacity()), double(freed), double(Slack));
+}
+
+// Rasters the lanes let go of and the block pool keeps for the next ones
+// are the lanes' own memory: counted beside them, each pass would shrink the
+// lanes' room by what it freed and call for another pass.
+TEST_F(MediaCacheProcessMemoryTest, BlocksKeptForTheNextRastersAreNoMemoryBesideTheLanes)
+{
+    constexpr uint64_t MB = 1048576;
+    constexpr uint64_t Slack = 16 * MB;
+    constexpr uint64_t BlockBytes = 512 * 1024;
+    RasterBlockPool& pool = RasterBlockPool::instance();
+    pool.releaseKept();
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    const uint64_t before = cache->laneCapacity();
+    std::vector<void*> blocks(40 * MB / BlockBytes);
+    for (void*& block : blocks) {
+        block = pool.take(BlockBytes);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, BlockBytes); // resident
+    }
+    for (void* block : blocks)
+        pool.give(block, BlockBytes);
+    ASSERT_GE(pool.keptBytes(), 40 * MB);
+    QThread::msleep(2 * ResidentBesideLanes::kSampleMs);
+    const uint64_t after = cache->laneCapacity();
+    pool.releaseKept();
+    EXPECT_GE(after + Slack, before) << (before - after) / MB << " MB less";
 }
 
 TEST_F(MediaCachePruningTest, ProcessMemoryCountsOnlyWhenAsked)

@@ -38,4 +38,30 @@ TEST(ResidentBesideLanes, HoldsTheHighestOfTheLastSecondsAndReadsTheSystemSeldom
     }
 }
 
+// Rasters the lanes free stay in the heaps until the next trim: the lanes'
+// drop is no growth beside them until the hold is over.
+TEST(ResidentBesideLanes, LanesThatLetGoOfRastersDoNotGrowWhatIsBesideThem)
+{
+    uint64_t resident = 0;
+    ResidentBesideLanes beside([&] { return resident; });
+    const int Hold = ResidentBesideLanes::kHoldMs;
+    const int Sample = ResidentBesideLanes::kSampleMs;
+    const struct
+    {
+        int64_t nowMs;
+        uint64_t resident;
+        uint64_t lanes;
+        uint64_t expected;
+    } steps[] = {
+        {0, 1000, 800, 200},
+        {Sample, 1000, 500, 200},             // a pass freed 300, not yet trimmed
+        {2 * Sample, 700, 500, 200},          // the trim gave them back
+        {Hold + 2 * Sample, 1000, 500, 500}, // the lanes' high is over
+    };
+    for (const auto& step : steps) {
+        resident = step.resident;
+        EXPECT_EQ(beside.bytes(step.lanes, step.nowMs), step.expected) << "at " << step.nowMs << " ms";
+    }
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,20 @@ TEST(MediaParamsRenderHash, StoredDefaultsHashLikeMissingValues)
     MediaParams filled;
     filled.addMissingDefaults(true);
     EXPECT_EQ(filled.renderHash(), edit.renderHash());
+}
+
+// A slider brought back to zero from below reads -0, which equals 0 and
+// renders alike: it must find the render of the untouched edit.
+TEST(MediaParamsRenderHash, NegativeZeroHashesLikeZero)
+{
+    const int CFex = fourCharCode("CFex");
+    MediaParams touched;
+    touched.setValue(CFex, -0.0);
+    ASSERT_TRUE(std::signbit(touched.value(CFex).toDouble()));
+    EXPECT_EQ(touched.renderHash(), MediaParams().renderHash());
+    MediaParams positive;
+    positive.setValue(CFex, 0.0);
+    EXPECT_EQ(touched.renderHash(), positive.renderHash());
 }
 
 TEST(MediaParamsRenderHash, EveryRegisteredValueOfEveryLayerCounts)
