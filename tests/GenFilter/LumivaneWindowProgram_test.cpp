@@ -309,11 +309,25 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     ASSERT_TRUE(pressInWindow({ "ctrl+shift+o" }));
     const QString chooser = findWindow("^Open Folder$");
     ASSERT_FALSE(chooser.isEmpty()) << log().toStdString();
-    xdotool({ "windowfocus", "--sync", chooser });
-    // The trailing "/" leaves the name completer nothing to offer.
-    xdotool({ "type", "--delay", "20", home + "/Pictures/" });
-    xdotool({ "key", "Return" });
-    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + trip + "\n")) << log().toStdString();
+    // The trailing "/" leaves the name completer nothing to offer. On a
+    // loaded server a typed key may go astray, and the chooser then warns of
+    // a folder that does not exist: the warning is closed and the name typed
+    // again over the whole line.
+    const QString opened = "FilterWindow: opening the folder " + trip + "\n";
+    for (int attempt = 0; attempt < 3 && !log().contains(opened); ++attempt) {
+        if (attempt > 0)
+            xdotool({ "key", "Return" });
+        const QString typedInto = findWindow("^Open Folder$");
+        ASSERT_FALSE(typedInto.isEmpty()) << log().toStdString();
+        xdotool({ "windowfocus", "--sync", typedInto });
+        xdotool({ "key", "ctrl+a" });
+        xdotool({ "type", "--delay", "20", home + "/Pictures/" });
+        xdotool({ "key", "Return" });
+        QDeadlineTimer deadline(kWindowStepMs / 4);
+        while (!log().contains(opened) && !deadline.hasExpired())
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(log().contains(opened)) << log().toStdString();
     EXPECT_FALSE(findWindow("^Lumivane X7 \\| beach\\.jpg").isEmpty())
         << "the chosen folder is not shown\n" << log().toStdString();
     QDeadlineTimer deadline(30000);
