@@ -10,6 +10,7 @@
 //   default buffer and merge settings and with the catalog's;
 // - searching the indexed rows, to weigh what an index option saves against
 //   what it costs the search;
+// - one row of one long word;
 // - FTS5's merge work when the rows go in over many commits, as a first
 //   scan's do, under other merge settings, and the searches right after.
 // Row sets: 0 ASCII names as the benchmark's scan makes them, 1 accented and
@@ -515,6 +516,38 @@ void BM_SearchAfterCommits(benchmark::State& state)
     sqlite3_finalize(search);
 }
 
+// One row whose file name is a single word of that many characters, as an
+// odd or hostile file's caption may be, inserted into the catalog's table.
+void BM_IndexALongWord(benchmark::State& state)
+{
+    const QByteArray word(int(state.range(0)), 'k');
+    long termBytes = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        registerTokenizer(db, 1);
+        const Tokenizer tokenizer(db, "synonym");
+        auto addBytes = [](void* context, int, const char*, int size, int, int) {
+            *static_cast<long*>(context) += size;
+            return SQLITE_OK;
+        };
+        tokenizer.functions.xTokenize(tokenizer.instance, &termBytes, FTS5_TOKENIZE_DOCUMENT, word.constData(),
+                                      word.size(), addBytes);
+        sqlite3_close(db);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Replay replay;
+        sqlite3* db = searchTable(kVariants[8], replay);
+        state.ResumeTiming();
+        insertRows(db, { Row { QByteArray(), word, QByteArray(), QByteArray() } });
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.counters["term_MB"] = double(termBytes) / 1e6;
+}
+
 } // namespace
 
 // Arguments: tokenizer (0 unicode61 as SQLite's default, 1 unicode61 with the
@@ -525,6 +558,8 @@ BENCHMARK(BM_IndexTheRows)->ArgsProduct({ benchmark::CreateDenseRange(0, 13, 1),
 // Arguments: index variant (the catalog's, prefix 1 only, no prefix index,
 // each with the catalog's settings), search (kSearches).
 BENCHMARK(BM_SearchTheRows)->ArgsProduct({ { 8, 10, 12 }, { 0, 1, 2, 3, 4 } })->Unit(benchmark::kMicrosecond);
+// Argument: the word's characters.
+BENCHMARK(BM_IndexALongWord)->Arg(255)->Arg(1000)->Arg(10000)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Arguments: merge plan (kMergePlans), rows (a scan of that many files).
 BENCHMARK(BM_IndexInCommits)
     ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 10000, 40000, 99999 } })
