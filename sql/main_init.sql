@@ -1,4 +1,4 @@
-#Version 58
+#Version 59
 CREATE TABLE AttributeValues (
     Id integer NOT NULL PRIMARY KEY,
     AttribId integer NOT NULL,

@@ -12,6 +12,7 @@
 #include "DBWriter.h"
 #include "LogToConsole.h"
 #include "PrivateFiles.h"
+#include "SearchIndexRebuild.h"
 #include "SearchIndexSettings.h"
 
 #include <QFile>
@@ -239,7 +240,8 @@ bool Database::openFile(bool reset)
     const int stored = m_connection->readUserVersion(&readable);
     if (!readable)
         return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
-    if (stored == version) {
+    // The writer brings a file of the version before forward when it starts.
+    if (stored == version || SearchIndexRebuild::carriesOver(stored, version)) {
         // A file with damaged pages would fail query after query all run
         // long; it is caught here, before anything uses it.
         const QString damage = quickCheck();
