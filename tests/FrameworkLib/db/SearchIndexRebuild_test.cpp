@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
