@@ -1,4 +1,4 @@
-#Version 59
+#Version 58
 CREATE TABLE AttributeValues (
     Id integer NOT NULL PRIMARY KEY,
     AttribId integer NOT NULL,

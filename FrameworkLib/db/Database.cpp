@@ -12,7 +12,6 @@
 #include "DBWriter.h"
 #include "LogToConsole.h"
 #include "PrivateFiles.h"
-#include "SearchIndexRebuild.h"
 #include "SearchIndexSettings.h"
 
 #include <QFile>
@@ -240,8 +239,7 @@ bool Database::openFile(bool reset)
     const int stored = m_connection->readUserVersion(&readable);
     if (!readable)
         return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
-    // The writer brings a file of the version before forward when it starts.
-    if (stored == version || SearchIndexRebuild::carriesOver(stored, version)) {
+    if (stored == version) {
         // A file with damaged pages would fail query after query all run
         // long; it is caught here, before anything uses it.
         const QString damage = quickCheck();

@@ -1,6 +1,7 @@
 #include "SearchIndexRebuild.h"
 
 #include "LogToConsole.h"
+#include "SynonymTokenizer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,48 +28,62 @@ int anyRow(sqlite3* connection, const char* sql)
     return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
 }
 
-int userVersion(sqlite3* connection)
+// Only a text longer than the word limit can hold a word past it.
+QByteArray longTextQuery()
 {
-    sqlite3_stmt* statement = nullptr;
-    int version = -1;
-    if (sqlite3_prepare_v2(connection, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return version;
+    const QByteArray limit = QByteArray::number(SynonymTokenizer::kWordCharacters);
+    return "SELECT 1 FROM EditsSearch WHERE length(Path) > " + limit + " OR length(FileName) > " + limit +
+           " OR length(Attributes) > " + limit + " OR length(VirtualPaths) > " + limit + " LIMIT 1";
 }
 
-// Only a text longer than the word limit can hold a word past it.
-const char* const kLongText = "SELECT 1 FROM EditsSearch WHERE length(Path) > 255 OR length(FileName) > 255 OR "
-                              "length(Attributes) > 255 OR length(VirtualPaths) > 255 LIMIT 1";
+// The longest term made now is a cut word and its two enclosing marks;
+// fts5vocab gives terms as text, so length() counts characters as the cut does.
+QByteArray oldTermQuery()
+{
+    return "SELECT 1 FROM temp.EditsSearchTermLengths WHERE length(term) > " +
+           QByteArray::number(SynonymTokenizer::kWordCharacters + 2) + " LIMIT 1";
+}
+
+// 1 when the index holds a term of the old scheme, 0 without, -1 on an error.
+int holdsOldTerms(sqlite3* connection)
+{
+    const int longText = anyRow(connection, longTextQuery().constData());
+    if (longText != 1)
+        return longText;
+    if (!exec(connection,
+              "CREATE VIRTUAL TABLE temp.EditsSearchTermLengths USING fts5vocab(main, 'EditsSearch', 'row')"))
+        return -1;
+    const int found = anyRow(connection, oldTermQuery().constData());
+    if (!exec(connection, "DROP TABLE temp.EditsSearchTermLengths"))
+        return -1;
+    return found;
+}
 
 } // namespace
 
 bool SearchIndexRebuild::run(sqlite3* connection)
 {
-    if (!connection || userVersion(connection) != kOldTermsVersion)
+    if (!connection)
         return true;
+    const int found = holdsOldTerms(connection);
+    if (found == 0)
+        return true;
+    const bool done = found == 1 && exec(connection, "BEGIN IMMEDIATE") &&
+                      exec(connection, "INSERT INTO EditsSearch(EditsSearch) VALUES('rebuild')") &&
+                      exec(connection, "COMMIT");
     const QString file = QString::fromUtf8(sqlite3_db_filename(connection, "main"));
-    const QByteArray stamp = "PRAGMA user_version = " + QByteArray::number(kVersion);
-    bool rebuilt = false;
-    bool done = exec(connection, "BEGIN IMMEDIATE");
-    if (done) {
-        const int found = anyRow(connection, kLongText);
-        rebuilt = found == 1;
-        done = found >= 0 && (!rebuilt || exec(connection, "INSERT INTO EditsSearch(EditsSearch) VALUES('rebuild')")) &&
-               exec(connection, stamp.constData()) && exec(connection, "COMMIT");
-    }
     if (!done) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(connection));
         if (!sqlite3_get_autocommit(connection))
             exec(connection, "ROLLBACK");
-        LogToConsole(QStringLiteral("The search index of the catalog %1 could not be rebuilt for the tokenizer's word "
-                                    "limit (%2); the catalog is unchanged and the next start tries again.")
+        LogToConsole(QStringLiteral("The search index of the catalog %1 could not be checked for or rebuilt from "
+                                    "terms of the earlier long-word scheme (%2); the catalog is unchanged and the next "
+                                    "open tries again.")
                          .arg(file, error));
         return false;
     }
-    if (rebuilt)
-        LogToConsole(QStringLiteral("The search index of the catalog %1 was rebuilt once for the tokenizer's word limit.")
-                         .arg(file));
+    LogToConsole(QStringLiteral("The search index of the catalog %1 held terms of the earlier long-word scheme and was "
+                                "rebuilt.")
+                     .arg(file));
     return true;
 }

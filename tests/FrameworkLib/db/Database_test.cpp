@@ -41,7 +41,7 @@ TEST_F(DatabaseFileTest, NewMainFileHasTheSchemaSettingsAndAttributeRows)
     ASSERT_TRUE(m_opened);
     EXPECT_TRUE(database->created());
     const DBOperationParams params = database->connection()->readParams();
-    EXPECT_EQ(params.user_version, 59);
+    EXPECT_EQ(params.user_version, 58);
     EXPECT_EQ(params.cache_size, 10000);
     EXPECT_EQ(params.synchronous, 1);
     EXPECT_EQ(params.journal_mode, QStringLiteral("wal"));
@@ -95,7 +95,7 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
         const char* what;
         int version; // -1: not a database
     };
-    for (const Case& c : { Case { "newer", 60 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
+    for (const Case& c : { Case { "newer", 59 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("lumivane.db"));
         CatalogFileSet::remove(file);
@@ -115,7 +115,7 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
         ASSERT_TRUE(m_opened);
         EXPECT_TRUE(database->created());
         ASSERT_FALSE(database->backupPath().isEmpty());
-        EXPECT_EQ(database->connection()->readUserVersion(), 59);
+        EXPECT_EQ(database->connection()->readUserVersion(), 58);
         const QString backup = database->backupPath();
         database->shutdown();
         EXPECT_EQ(backups().size(), 1);

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,26 +74,46 @@ std::string longWord()
     return word;
 }
 
+struct Row {
+    std::string editId, path, fileName, attributes;
+};
+
+// The two rows of a test catalog; the first one carries the texts a case
+// is about.
+std::vector<Row> rows(const std::string& fileName, const std::string& attributes)
+{
+    return { { "e1", "/photos/trip/", fileName, attributes }, { "e2", "/photos/trip/", "img_0002.jpg", "harbour" } };
+}
+
 // Adds rows to a closed catalog file the way the earlier program indexed
-// them, and stamps its schema version.
-bool writeOldRows(const QString& path, const std::string& fileName, int version)
+// them.
+bool writeOldRows(const QString& path, const std::vector<Row>& rows)
 {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK && registerOldTokenizer(db);
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO EditsSearch(EditId, Path, FileName, Attributes) VALUES (?1, ?2, ?3, ?4)",
                                   -1, &insert, nullptr) == SQLITE_OK;
-    const std::string rows[2][4] = { { "e1", "/photos/trip/", fileName, "sunset beach" },
-                                     { "e2", "/photos/trip/", "img_0002.jpg", "harbour" } };
-    for (const auto& row : rows) {
+    for (const Row& row : rows) {
+        const std::string* columns[] = { &row.editId, &row.path, &row.fileName, &row.attributes };
         for (int column = 0; ok && column < 4; ++column)
-            ok = sqlite3_bind_text(insert, column + 1, row[column].c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
+            ok = sqlite3_bind_text(insert, column + 1, columns[column]->c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
         ok = ok && sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
     }
     sqlite3_finalize(insert);
-    const std::string stamp = "PRAGMA user_version = " + std::to_string(version);
-    ok = ok && sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
+    return ok;
+}
+
+// Adds rows with the tokenizer of now.
+bool writeRowsNow(const QString& path, const std::vector<Row>& rows)
+{
+    CatalogInspector file(path);
+    bool ok = true;
+    for (const Row& row : rows)
+        ok = ok && file.exec(QStringLiteral("INSERT INTO EditsSearch(EditId, Path, FileName, Attributes) VALUES (?, ?, ?, ?)"),
+                             { QString::fromStdString(row.editId), QString::fromStdString(row.path),
+                               QString::fromStdString(row.fileName), QString::fromStdString(row.attributes) });
     return ok;
 }
 
@@ -142,8 +163,9 @@ class SearchIndexRebuildTest : public ::testing::Test
 protected:
     QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
-    // A new main catalog with the two rows of the earlier program.
-    QString oldCatalog(const QString& name, const std::string& fileName, int version)
+    // A new main catalog with the two rows, indexed by the earlier program
+    // or by the program of now.
+    QString catalog(const QString& name, const std::vector<Row>& rows, bool oldScheme = true)
     {
         const QString file = path(name);
         Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
@@ -151,7 +173,7 @@ protected:
         database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
         EXPECT_TRUE(database.initialize(false));
         database.shutdown();
-        EXPECT_TRUE(writeOldRows(file, fileName, version));
+        EXPECT_TRUE(oldScheme ? writeOldRows(file, rows) : writeRowsNow(file, rows));
         return file;
     }
 
@@ -162,7 +184,7 @@ protected:
 // index holds terms no row makes, and deleting the row keeps them.
 TEST_F(SearchIndexRebuildTest, ALongWordIndexedTheOldWayIsDamageToTheTokenizerOfNow)
 {
-    const QString file = oldCatalog(QStringLiteral("kept.db"), longWord(), 58);
+    const QString file = catalog(QStringLiteral("kept.db"), rows(longWord(), "sunset beach"));
     ASSERT_TRUE(wholeToTheOldTokenizer(file));
     CatalogInspector inspector(file);
     EXPECT_EQ(integrityError(inspector), QStringLiteral("database disk image is malformed"));
@@ -170,22 +192,31 @@ TEST_F(SearchIndexRebuildTest, ALongWordIndexedTheOldWayIsDamageToTheTokenizerOf
     EXPECT_EQ(integrityError(inspector), QStringLiteral("database disk image is malformed"));
 }
 
-TEST_F(SearchIndexRebuildTest, AFileOfTheVersionBeforeIsRebuiltOnceWhenARowHoldsALongText)
+// Only an index holding a term longer than the tokenizer of now makes is
+// rebuilt; a long text of short words, or a long word indexed the new way,
+// leaves the index as it is.
+TEST_F(SearchIndexRebuildTest, AnIndexIsRebuiltOnlyWhenItHoldsATermOfTheEarlierScheme)
 {
+    std::string longPhrase;
+    while (longPhrase.size() < 300)
+        longPhrase += "sunset beach ";
     struct Case {
         const char* what;
         std::string fileName;
-        int version;
+        std::string attributes;
+        bool oldScheme;
         bool rebuilt;
     };
     const Case cases[] = {
-        { "long word, version before", longWord(), 58, true },
-        { "short words only, version before", "img_0001.jpg", 58, false },
-        { "long word, already rebuilt", longWord(), 59, false },
+        { "long word, earlier scheme", longWord(), "sunset beach", true, true },
+        { "long word of 256 characters, earlier scheme", longWord().substr(0, 256), "sunset beach", true, true },
+        { "short words only, earlier scheme", "img_0001.jpg", "sunset beach", true, false },
+        { "long text of short words, earlier scheme", "img_0001.jpg", longPhrase, true, false },
+        { "long word, scheme of now", longWord(), "sunset beach", false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = oldCatalog(QString::fromLatin1(c.what), c.fileName, c.version);
+        const QString file = catalog(QString::fromLatin1(c.what), rows(c.fileName, c.attributes), c.oldScheme);
         QString before;
         {
             CatalogInspector inspector(file);
@@ -193,10 +224,8 @@ TEST_F(SearchIndexRebuildTest, AFileOfTheVersionBeforeIsRebuiltOnceWhenARowHolds
         }
         ASSERT_TRUE(openWithWriter(file));
         CatalogInspector inspector(file);
-        EXPECT_EQ(inspector.value(QStringLiteral("PRAGMA user_version")).toInt(), 59);
+        EXPECT_EQ(inspector.value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
         EXPECT_EQ(indexBlocks(inspector) != before, c.rebuilt);
-        if (c.version == 59)
-            continue;
         EXPECT_EQ(integrityError(inspector), QString());
         const QString word = QString::fromStdString(c.fileName);
         EXPECT_EQ(inspector.column(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?"),
@@ -216,17 +245,16 @@ TEST_F(SearchIndexRebuildTest, AFileOfTheVersionBeforeIsRebuiltOnceWhenARowHolds
 // file stays as it was, and the next open rebuilds it.
 TEST_F(SearchIndexRebuildTest, AFailedRebuildLeavesTheFileAsItWasAndIsTriedAtTheNextOpen)
 {
-    const QString file = oldCatalog(QStringLiteral("locked.db"), longWord(), 58);
+    const QString file = catalog(QStringLiteral("locked.db"), rows(longWord(), "sunset beach"));
     CatalogInspector holder(file);
     const QString before = indexBlocks(holder);
     ASSERT_TRUE(holder.exec(QStringLiteral("BEGIN IMMEDIATE")));
     ASSERT_TRUE(openWithWriter(file));
     ASSERT_TRUE(holder.exec(QStringLiteral("ROLLBACK")));
-    EXPECT_EQ(holder.value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
     EXPECT_EQ(indexBlocks(holder), before);
 
     ASSERT_TRUE(openWithWriter(file));
-    EXPECT_EQ(holder.value(QStringLiteral("PRAGMA user_version")).toInt(), 59);
+    EXPECT_NE(indexBlocks(holder), before);
     EXPECT_EQ(integrityError(holder), QString());
     ASSERT_TRUE(holder.exec(QStringLiteral("DELETE FROM EditsSearch WHERE EditId = 'e1'")));
     EXPECT_EQ(integrityError(holder), QString());
