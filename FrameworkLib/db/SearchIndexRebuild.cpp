@@ -36,11 +36,13 @@ QByteArray longTextQuery()
            " OR length(Attributes) > " + limit + " OR length(VirtualPaths) > " + limit + " LIMIT 1";
 }
 
-// The longest term made now is a cut word and its two enclosing marks;
-// fts5vocab gives terms as text, so length() counts characters as the cut does.
+// The longest term made now is a cut word and its two enclosing marks; the
+// earlier scheme enclosed a long word whole. Only terms starting with the
+// mark are read, a range fts5vocab seeks to. It gives terms as text, so
+// length() counts characters as the cut does.
 QByteArray oldTermQuery()
 {
-    return "SELECT 1 FROM temp.EditsSearchTermLengths WHERE length(term) > " +
+    return "SELECT 1 FROM temp.EditsSearchTermLengths WHERE term >= '_' AND term < '`' AND length(term) > " +
            QByteArray::number(SynonymTokenizer::kWordCharacters + 2) + " LIMIT 1";
 }
 
