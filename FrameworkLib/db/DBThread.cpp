@@ -6,6 +6,7 @@
 #include "DBThreadController.h"
 #include "DBUtil.h"
 #include "LogToConsole.h"
+#include "SearchIndexRebuild.h"
 #include "ThreadHeapReserve.h"
 
 #include <QFileInfo>
@@ -112,6 +113,9 @@ void DBThread::run()
         if (m_kind != Writer)
             ThreadHeapReserve::reserve(
                 pageCacheBytes(m_connection->database(), m_template.params.cache_size, m_template.filePath));
+        // Before any write: a row indexed the old way must not be changed.
+        if (m_kind == Writer)
+            SearchIndexRebuild::run(DBUtil::sqliteHandle(m_connection->database()));
         exec();
     }
     emit aboutToFinish();

@@ -1,16 +1,18 @@
 // Folder names, file names and attributes the catalog indexes for its search,
 // as the bytes come from disk (any bytes, not only UTF-8): each tokenizer must
 // take every text without an error, cut a document text into the words a
-// query of the same text is cut into, each whole word enclosed then by every
-// tail from a character boundary, each character token one UTF-8 character
-// at most, every place inside the text; and the search tables must take the
-// text as a row and read their index back whole.
+// query of the same text is cut into, each word enclosed then by its tails
+// from character boundaries, within the bound a long word is cut to, each
+// character token one UTF-8 character at most, every place inside the text;
+// and the search tables must take the text as a row and read their index
+// back whole.
 #include "FuzzSupport.h"
 
 #include "DBTokenizers.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,10 +93,33 @@ bool isContinuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+size_t characterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (char byte : text)
+        count += isContinuation(byte) ? 0 : 1;
+    return count;
+}
+
+std::string withoutFirstCharacter(const std::string& text)
+{
+    size_t from = 1;
+    while (from < text.size() && isContinuation(text[from]))
+        ++from;
+    return text.substr(std::min(from, text.size()));
+}
+
+// A word comes enclosed, its first 255 characters at most, then by the tail
+// from each of those characters, each 255 characters at most: whole when the
+// word is no longer, else starting with the rest of the kept part. A longer
+// word then gives its last tails, up to 255 of them, each one character
+// shorter than the one before, down to its last character.
 void checkSynonym(const Tokenizer& tokenizer, const QByteArray& text)
 {
+    const size_t limit = 255;
     const std::vector<Token> document = tokenizer.tokens(text, FTS5_TOKENIZE_DOCUMENT);
-    const std::vector<Token> query = tokenizer.tokens(text, FTS5_TOKENIZE_QUERY);
+    // A prefix query of the text is cut into the kept parts of its words.
+    const std::vector<Token> query = tokenizer.tokens(text, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX);
     size_t next = 0;
     size_t words = 0;
     while (next < document.size()) {
@@ -103,19 +128,35 @@ void checkSynonym(const Tokenizer& tokenizer, const QByteArray& text)
         if (enclosed.flags != 0 || word.size() < 3 || word.front() != '_' || word.back() != '_')
             std::abort();
         const std::string inner = word.substr(1, word.size() - 2);
-        if (words >= query.size() || query[words++].text != inner)
+        const bool full = characterCount(inner) == limit;
+        if (characterCount(inner) > limit || words >= query.size() || query[words++].text != inner)
             std::abort();
+        auto isOwnTail = [&](const Token& tail) {
+            return tail.flags == FTS5_TOKEN_COLOCATED && tail.start == enclosed.start && tail.end == enclosed.end &&
+                   characterCount(tail.text) <= limit;
+        };
         for (size_t from = 0; from < inner.size(); ++from) {
             if (isContinuation(inner[from]))
                 continue;
             if (next >= document.size())
                 std::abort();
             const Token& tail = document[next++];
-            if (tail.flags != FTS5_TOKEN_COLOCATED || inner.compare(from, std::string::npos, tail.text) != 0 ||
-                tail.start != enclosed.start ||
-                tail.end != enclosed.end)
+            const std::string rest = inner.substr(from);
+            if (!isOwnTail(tail) || (full ? tail.text.compare(0, rest.size(), rest) != 0 : tail.text != rest))
                 std::abort();
         }
+        if (!full)
+            continue;
+        std::string last;
+        size_t lastTails = 0;
+        while (next < document.size() && document[next].flags == FTS5_TOKEN_COLOCATED) {
+            const Token& tail = document[next++];
+            if (!isOwnTail(tail) || ++lastTails > limit || (!last.empty() && tail.text != withoutFirstCharacter(last)))
+                std::abort();
+            last = tail.text;
+        }
+        if (!last.empty() && characterCount(last) != 1)
+            std::abort();
     }
     if (words != query.size())
         std::abort();
@@ -149,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text = FuzzSupport::bytesOf(data, size);
     checkSynonym(connection.synonym, text);
     checkCharacter(connection.character, text);
-    // A word's tails make its terms grow with the square of its length: the
+    // Each character of a text may give up to 255 characters of terms: the
     // tables take the shorter texts, so that each input runs in milliseconds.
     if (text.size() > 4096)
         return 0;

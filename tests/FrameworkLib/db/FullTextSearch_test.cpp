@@ -108,6 +108,55 @@ TEST_F(FullTextSearchTest, LongWordsEmptyTextsAndTokenCharacters)
     EXPECT_EQ(m_file->value(QStringLiteral("SELECT COUNT(*) FROM S_docsize WHERE sz = X'000000'")).toInt(), 1);
 }
 
+// A word of `count` characters drawn from the alphabet by a fixed
+// sequence, so that a stretch of twenty of them turns up once.
+QString scrambled(const QString& alphabet, int count)
+{
+    QString word;
+    word.reserve(count);
+    quint32 state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        word += alphabet.at(int((state >> 16) % quint32(alphabet.size())));
+    }
+    return word;
+}
+
+// A long word is indexed by the texts from its first and its last 255
+// characters; a search, however long, is cut to match them.
+TEST_F(FullTextSearchTest, LongWordsAreFoundByTextsFromTheirFirstAndLastCharacters)
+{
+    const QString ascii = scrambled(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"), 1 << 20);
+    const QString kanji = scrambled(QStringLiteral("日月火水木金土山川田雨雪花鳥風森"), 4096);
+    add(QStringLiteral("1"), QString(), ascii);
+    add(QStringLiteral("2"), kanji, QString());
+    add(QStringLiteral("3"), QString(), QStringLiteral("short words only"));
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int mode;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        { "from the start", ascii.mid(10, 20), 0, { "1" } },
+        { "from the 255th character, longer than the limit", ascii.mid(254, 600), 0, { "1" } },
+        { "the end", ascii.right(30), 0, { "1" } },
+        { "from 255 before the end", ascii.right(255), 0, { "1" } },
+        { "the whole word", ascii, 1, { "1" } },
+        { "from the middle", ascii.mid(500000, 20), 0, {} },
+        { "three-byte, from the start", kanji.mid(100, 300), 0, { "2" } },
+        { "three-byte, the end", kanji.right(12), 0, { "2" } },
+        { "three-byte, the whole word", kanji, 1, { "2" } },
+        { "three-byte, from the middle", kanji.mid(2000, 20), 0, {} },
+        { "a short word", QStringLiteral("word"), 0, { "3" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(search({ c.text }, c.mode), c.expected);
+    }
+}
+
 TEST(TokenizerRegistration, OnlyTheTwoKindsRegister)
 {
     QTemporaryDir dir;

@@ -2,6 +2,8 @@
 // through FTS5's own tokenizer API on a real connection.
 #include "FtsTokenizerProbe.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,18 +102,122 @@ TEST(SynonymTokenizer, EveryTokenOfAWordCarriesTheWordsPlaceInTheText)
     }
 }
 
-TEST(SynonymTokenizer, AWordLongerThanAnyBeforeComesWhole)
+// A word of `count` characters, each a different one of the alphabet's in
+// turn, so that no two tails of it are alike within the alphabet's size.
+std::vector<std::string> characters(const std::vector<std::string>& alphabet, size_t count)
+{
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(alphabet[i % alphabet.size()]);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& chars, size_t from, size_t count)
+{
+    std::string out;
+    for (size_t i = from; i < from + count && i < chars.size(); ++i)
+        out += chars[i];
+    return out;
+}
+
+std::vector<std::string> alphabet(const char* utf8)
+{
+    std::vector<std::string> out;
+    const QString text = QString::fromUtf8(utf8);
+    for (int i = 0; i < text.size(); ++i) {
+        const int size = text.at(i).isHighSurrogate() ? 2 : 1;
+        out.push_back(text.mid(i, size).toStdString());
+        i += size - 1;
+    }
+    return out;
+}
+
+// A word past 255 characters is indexed as "_" and its first 255 characters
+// and "_", then the tails from each of its first 255 and last 255
+// characters, each at most 255 characters long. From a word of 510
+// characters or more that is 255 tails of 255 characters and 255 of 255
+// down to 1 (32,640): 97,665 characters of tails and 255 enclosed. A word of
+// 256 has a tail from each character: 255, then 255 down to 1: 32,895.
+TEST(SynonymTokenizer, ALongWordGivesTheTermsOfItsFirstAndLastCharactersOnly)
 {
     const FtsTokenizerProbe tokenizer("synonym");
     ASSERT_TRUE(tokenizer.created());
-    const std::string word = std::string(10001, 'k') + "end";
-    for (int round = 0; round < 2; ++round) {
-        const std::vector<FtsTokenizerProbe::Token> tokens = tokenizer.tokens(QByteArray("a ") + QByteArray::fromStdString(word) + " z");
-        ASSERT_EQ(tokens.size(), size_t(2 + word.size() + 1 + 2));
-        EXPECT_EQ(tokens[2].text, "_" + word + "_");
-        EXPECT_EQ(tokens[3].text, word);
-        EXPECT_EQ(tokens[3 + word.size() - 1].text, "d");
-        EXPECT_EQ(tokens[3 + word.size()].text, "_z_");
+    const std::vector<std::string> ascii = alphabet("abcdefghijklmnopqrstuvwxyz0123456789");
+    const std::vector<std::string> greek = alphabet("αβγδζηθικλμνξπρστφχψω");
+    const std::vector<std::string> kanji = alphabet("日月火水木金土山川田雨雪花鳥風森");
+    const std::vector<std::string> extended = alphabet("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋");
+    struct Case
+    {
+        const char* name;
+        const std::vector<std::string>& alphabet;
+        size_t bytesPerCharacter;
+        size_t length;
+        size_t tails;
+        size_t tailCharacters;
+    };
+    const std::vector<Case> cases = {
+        { "256 ASCII", ascii, 1, 256, 256, 32895 },
+        { "4,096 ASCII", ascii, 1, 4096, 510, 97665 },
+        { "1 MB ASCII", ascii, 1, 1 << 20, 510, 97665 },
+        { "256 two-byte", greek, 2, 256, 256, 32895 },
+        { "4,096 three-byte", kanji, 3, 4096, 510, 97665 },
+        { "1 MB of four-byte", extended, 4, 1 << 18, 510, 97665 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> chars = characters(c.alphabet, c.length);
+        const std::string word = joined(chars, 0, chars.size());
+        const std::vector<FtsTokenizerProbe::Token> tokens =
+            tokenizer.tokens(QByteArray("a ") + QByteArray::fromStdString(word) + " z");
+        ASSERT_EQ(tokens.size(), size_t(2 + 1 + c.tails + 2));
+        EXPECT_EQ(tokens[2].text, "_" + joined(chars, 0, 255) + "_");
+        EXPECT_EQ(tokens[3].text, joined(chars, 0, 255));
+        EXPECT_EQ(tokens[2 + c.tails].text, chars.back());
+        EXPECT_EQ(tokens[3 + c.tails].text, "_z_");
+        size_t bytes = 0;
+        for (size_t i = 2; i < 3 + c.tails; ++i) {
+            EXPECT_EQ(tokens[i].flags, i == 2 ? 0 : FTS5_TOKEN_COLOCATED);
+            EXPECT_EQ(tokens[i].start, 2);
+            EXPECT_EQ(tokens[i].end, int(2 + word.size()));
+            bytes += tokens[i].text.size();
+        }
+        EXPECT_EQ(bytes, (255 + c.tailCharacters) * c.bytesPerCharacter + 2);
+    }
+}
+
+// Queries are cut as the documents are: a prefix to 255 characters, an
+// enclosed word to its first 255 enclosed, other words to 255.
+TEST(SynonymTokenizer, QueriesOfLongTextsAreCutAsDocumentWordsAre)
+{
+    const FtsTokenizerProbe tokenizer("synonym");
+    ASSERT_TRUE(tokenizer.created());
+    const std::vector<std::string> chars = characters(alphabet("abcdefghijklmnopqrstuvwxyzαβγδζηθ"), 300);
+    const std::string word = joined(chars, 0, 300);
+    const std::string first255 = joined(chars, 0, 255);
+    const QByteArray text = QByteArray::fromStdString(word);
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        int flags;
+        Words expected;
+    };
+    const std::vector<Case> cases = {
+        { "prefix", text + " ab", FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX, { { first255 }, { "ab" } } },
+        { "enclosed", "_" + text + "_", FTS5_TOKENIZE_QUERY, { { "_" + first255 + "_" } } },
+        { "enclosed, as a prefix", "_" + text + "_", FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX,
+          { { "_" + joined(chars, 0, 254) } } },
+        { "plain", text, FTS5_TOKENIZE_QUERY, { { first255 } } },
+        { "an enclosed word of 255 stays whole", QByteArray::fromStdString("_" + first255 + "_"), FTS5_TOKENIZE_QUERY,
+          { { "_" + first255 + "_" } } },
+        { "a prefix of 255 stays whole", QByteArray::fromStdString(first255), FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX,
+          { { first255 } } },
+        { "lone underscores", "_ __", FTS5_TOKENIZE_QUERY, { { "_" }, { "__" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(words(tokenizer.tokens(c.text, c.flags)), c.expected);
     }
 }
 
