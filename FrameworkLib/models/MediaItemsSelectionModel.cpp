@@ -739,15 +739,8 @@ void MediaItemsSelectionModel::onModelReset()
         m_savedSelection.unite(m_restoredIds);
         if (!m_restoredCurrent.isNull())
             m_savedCurrent = m_restoredCurrent;
-        m_restoredIds.clear();
-        m_restoredCurrent = QUuid();
-        m_savedUnread.clear();
-        m_restoreBatch.clear();
-        m_restoreBatchSize = 0;
-        m_restoreCurrent = QPersistentModelIndex();
         // The new listing gets its own wait for items still being read.
-        if (m_unreadWait)
-            m_unreadWait->stop();
+        dropRestoreProgress();
         restoreAllRows();
         scheduleRestore();
     } else if (m_restorePending) {
@@ -1071,6 +1064,12 @@ void MediaItemsSelectionModel::endRestore()
 {
     m_savedSelection.clear();
     m_savedCurrent = QUuid();
+    dropRestoreProgress();
+    m_restoring = false;
+}
+
+void MediaItemsSelectionModel::dropRestoreProgress()
+{
     m_restoredIds.clear();
     m_restoredCurrent = QUuid();
     m_savedUnread.clear();
@@ -1079,7 +1078,6 @@ void MediaItemsSelectionModel::endRestore()
     m_restoreCurrent = QPersistentModelIndex();
     if (m_unreadWait)
         m_unreadWait->stop();
-    m_restoring = false;
 }
 
 void MediaItemsSelectionModel::scheduleDefaultCurrent()

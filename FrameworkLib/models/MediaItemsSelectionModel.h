@@ -171,6 +171,9 @@ private:
     // then the undo's starting point.
     void choiceMade();
     void endRestore();
+    // Forgets what the restore has brought back and what it waits for, and
+    // stops its wait for items still being read; the saved choice stays.
+    void dropRestoreProgress();
     void scheduleDefaultCurrent();
 
     MediaItemsModel* m_model;

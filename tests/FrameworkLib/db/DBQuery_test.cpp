@@ -1,5 +1,6 @@
 #include "DBQuery.h"
 #include "DBQueryWatcher.h"
+#include "InMemoryConnectionTest.h"
 #include "DBUtil.h"
 #include "QueryRecorder.h"
 
@@ -20,23 +21,12 @@ namespace {
 
 // One query driven by hand on an in-memory database, as a processor drives
 // it, with its watchers' signals delivered in between.
-class DBQueryTest : public ::testing::Test
+class DBQueryTest : public InMemoryConnectionTest
 {
 protected:
-    void SetUp() override
+    DBQueryTest()
+        : InMemoryConnectionTest(QStringLiteral("query_test"))
     {
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("query_test"));
-        m_database.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(m_database.open());
-        m_cache = DBStatementCache(m_database);
-    }
-
-    void TearDown() override
-    {
-        m_cache = DBStatementCache();
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("query_test"));
     }
 
     static void deliver() { QCoreApplication::processEvents(); }
@@ -78,8 +68,6 @@ protected:
         return count;
     }
 
-    QSqlDatabase m_database;
-    DBStatementCache m_cache;
     QueryRecorder m_recorder;
 };
 

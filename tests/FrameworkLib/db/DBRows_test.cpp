@@ -1,5 +1,6 @@
 #include "DBQuery.h"
 #include "DBQueryWatcher.h"
+#include "InMemoryConnectionTest.h"
 #include "DBRows.h"
 
 #include <QCoreApplication>
@@ -16,23 +17,12 @@ using Lists = QVector<QList<QVariant>>;
 
 // The rows of reads on an in-memory database, beside what the Qt driver
 // reads of the same statement on the same connection.
-class DBRowsTest : public ::testing::Test
+class DBRowsTest : public InMemoryConnectionTest
 {
 protected:
-    void SetUp() override
+    DBRowsTest()
+        : InMemoryConnectionTest(QStringLiteral("rows_test"))
     {
-        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows_test"));
-        m_database.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(m_database.open());
-        m_cache = DBStatementCache(m_database);
-    }
-
-    void TearDown() override
-    {
-        m_cache = DBStatementCache();
-        m_database.close();
-        m_database = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("rows_test"));
     }
 
     Lists driverRows(const QString& sql)
@@ -76,9 +66,6 @@ protected:
             *deliveries = heard;
         return rows;
     }
-
-    QSqlDatabase m_database;
-    DBStatementCache m_cache;
 };
 
 // Each kind of value SQLite keeps comes out of the block as the Qt driver

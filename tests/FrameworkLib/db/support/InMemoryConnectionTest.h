@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DBStatementCache.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// A test on an in-memory SQLite connection through the Qt driver, with the
+// statement cache over it; each suite names its own connection.
+class InMemoryConnectionTest : public ::testing::Test
+{
+protected:
+    explicit InMemoryConnectionTest(const QString& name)
+        : m_name(name)
+    {
+    }
+
+    void SetUp() override
+    {
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_database.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(m_database.open());
+        m_cache = DBStatementCache(m_database);
+    }
+
+    void TearDown() override
+    {
+        m_cache = DBStatementCache();
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    const QString m_name;
+    QSqlDatabase m_database;
+    DBStatementCache m_cache;
+};
