@@ -81,16 +81,20 @@ struct CountedReadGate : ReadGate
 class FileReconcilerThreadTest : public ::testing::Test
 {
 protected:
-    // Starts with reads that hash the file, are counted, then wait at the
-    // gate the test opens.
-    std::shared_ptr<CountedReadGate> startWithGatedReads()
+    // Whether a gated read hashes the file before it waits at the gate (the
+    // content it saw when it came) or after (the content once let go).
+    enum class HashRead { BeforeTheGate, AfterTheGate };
+
+    // Starts with reads that are counted as they reach the gate the test
+    // opens, and hash the file before or after waiting there.
+    std::shared_ptr<CountedReadGate> startWithGatedReads(HashRead hash = HashRead::BeforeTheGate)
     {
         const auto reads = std::make_shared<CountedReadGate>();
-        reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-            const bool read = hashReader(vmi);
+        reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads, hash](VirtualMediaItem& vmi) {
+            const bool read = hash == HashRead::BeforeTheGate ? hashReader(vmi) : true;
             ++reads->done;
             reads->waitUntilOpen();
-            return read;
+            return hash == HashRead::BeforeTheGate ? read : hashReader(vmi);
         });
         recordReconciled();
         reconciler->start();
@@ -818,22 +822,11 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
         QFile copy(paths.last());
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(i)) > 0);
     }
-    struct Reads : ReadGate
-    {
-        std::atomic<int> entered{0};
-    };
-    const auto reads = std::make_shared<Reads>();
+    const auto reads = startWithGatedReads(HashRead::AfterTheGate);
     const ReadGate::OpenedAtTheEnd opener{reads};
-    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-        ++reads->entered;
-        reads->waitUntilOpen();
-        return hashReader(vmi);
-    });
-    recordReconciled();
-    reconciler->start();
     const FolderReconcileRequest listing(R::CauseScan, root);
     reconciler->enqueueRequest(listing);
-    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
 
     // Stopped with reads under way and more waiting behind them.
     reconciler->quit();
@@ -877,24 +870,13 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
 {
     const QString path = root + "a.jpg";
     ASSERT_TRUE(makeTestJpeg(path, "red"));
-    struct Reads : ReadGate
-    {
-        std::atomic<int> entered{0};
-    };
-    const auto reads = std::make_shared<Reads>();
+    const auto reads = startWithGatedReads(HashRead::AfterTheGate);
     const ReadGate::OpenedAtTheEnd opener{reads};
-    reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-        ++reads->entered;
-        reads->waitUntilOpen();
-        return hashReader(vmi);
-    });
-    recordReconciled();
-    reconciler->start();
     QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
                               Q_ARG(FolderString, FolderString(root)));
     const FolderReconcileRequest listing(R::CauseScan, root);
     reconciler->enqueueRequest(listing);
-    ASSERT_TRUE(waitFor([&] { return reads->entered.load() >= 1 && wasReconciled(listing); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return reads->done.load() >= 1 && wasReconciled(listing); }, 20000));
 
     const QUuid now = changeToYellow(path);
     ASSERT_FALSE(now.isNull());
@@ -909,10 +891,10 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
     QThread::msleep(1000);
     const double used = threadCpuMs(threads.first()) - before;
     EXPECT_LT(used, 250) << "the waiting reconciler ran " << used << " ms of the last second";
-    EXPECT_EQ(reads->entered.load(), 1);
+    EXPECT_EQ(reads->done.load(), 1);
 
     reads->open = true;
-    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->entered.load() << " reads";
+    EXPECT_TRUE(waitFor([&] { return record(path).hash() == now; }, 20000)) << reads->done.load() << " reads";
     EXPECT_TRUE(settle());
 }
 
