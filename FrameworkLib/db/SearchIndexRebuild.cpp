@@ -49,6 +49,11 @@ QByteArray oldTermQuery()
 // 1 when the index holds a term of the old scheme, 0 without, -1 on an error.
 int holdsOldTerms(sqlite3* connection)
 {
+    // The virtual paths' file has no search index: nothing to look at.
+    const int hasIndex =
+        anyRow(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'EditsSearch'");
+    if (hasIndex != 1)
+        return hasIndex;
     const int longText = anyRow(connection, longTextQuery().constData());
     if (longText != 1)
         return longText;

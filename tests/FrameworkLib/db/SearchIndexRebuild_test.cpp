@@ -3,6 +3,7 @@
 #include "CatalogTestSupport.h"
 #include "DBOperationParams.h"
 #include "Database.h"
+#include "SearchIndexRebuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,3 +262,21 @@ TEST_F(SearchIndexRebuildTest, AFailedRebuildLeavesTheFileAsItWasAndIsTriedAtThe
 }
 
 } // namespace
+
+// A catalog file without the search index (the virtual paths' file) has
+// nothing to rebuild: the check passes without touching it.
+TEST(SearchIndexRebuildWithoutAnIndex, AFileWithoutTheSearchTableIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("extra.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE VirtualPaths(Id integer PRIMARY KEY, Path text)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(SearchIndexRebuild::run(db));
+    EXPECT_TRUE(sqlite3_get_autocommit(db));
+    sqlite3_close(db);
+}
