@@ -121,6 +121,12 @@ protected:
         return true;
     }
 
+    // The centre of a colour on the server's screen once it shows there in
+    // at least `atLeast` pixels; a null point when it has not within 90 s.
+    QPoint waitForColourOnScreen(QColor colour, int atLeast);
+    // Focuses the window and clicks it at a point of the screen.
+    void clickAt(const QString& window, QPoint point);
+
     // Escape until the plug-in run ends: the first one fits the image unless
     // the preview is fitted already, when it cancels at once. The window
     // closing is told by the log, not by a time: a loaded machine may take
@@ -724,6 +730,30 @@ QPoint centreOfColour(const QImage& picture, QColor colour, int atLeast)
     return near < atLeast ? QPoint() : QPoint(int(sumX / near), int(sumY / near));
 }
 
+QPoint LumivaneWindowProgram::waitForColourOnScreen(QColor colour, int atLeast)
+{
+    const QString shot = root.filePath("screen.png");
+    QPoint centre;
+    QDeadlineTimer shown(90000);
+    while (centre.isNull() && !shown.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0)
+            centre = centreOfColour(QImage(shot), colour, atLeast);
+        if (centre.isNull())
+            QThread::msleep(500);
+    }
+    return centre;
+}
+
+void LumivaneWindowProgram::clickAt(const QString& window, QPoint point)
+{
+    xdotool({ "windowfocus", "--sync", window });
+    xdotool({ "mousemove", "--sync", QString::number(point.x()), QString::number(point.y()) });
+    xdotool({ "click", "1" });
+}
+
 
 // The second start on the folder the first one read in: a click on a
 // thumbnail selects the photograph, a digit rates it (its sidecar, read by
@@ -772,22 +802,9 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
 
     // The grid shows the folder again: the target's thumbnail, found on the
     // screen and clicked there.
-    const QString shot = root.filePath("screen.png");
-    QPoint thumbnail;
-    QDeadlineTimer shown(90000);
-    while (thumbnail.isNull() && !shown.hasExpired()) {
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start("import", { "-window", "root", shot });
-        if (grab.waitForFinished(20000) && grab.exitCode() == 0)
-            thumbnail = centreOfColour(QImage(shot), QColor(0x10, 0xc0, 0x10), 400);
-        if (thumbnail.isNull())
-            QThread::msleep(500);
-    }
+    const QPoint thumbnail = waitForColourOnScreen(QColor(0x10, 0xc0, 0x10), 400);
     ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail of the target after the restart\n" << secondRun().toStdString();
-    xdotool({ "windowfocus", "--sync", window });
-    xdotool({ "mousemove", "--sync", QString::number(thumbnail.x()), QString::number(thumbnail.y()) });
-    xdotool({ "click", "1" });
+    clickAt(window, thumbnail);
     QThread::msleep(500);
 
     const auto ratingBecomes = [&](const QString& rating) {
@@ -853,22 +870,9 @@ TEST_F(LumivaneWindowProgram, TheChosenPhotographIsCurrentAndSelectedAgainAfterA
     ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
     const QString window = findWindow("^Lumivane X7 \\| a\\.jpg");
     ASSERT_FALSE(window.isEmpty()) << log().toStdString();
-    const QString shot = root.filePath("screen.png");
-    QPoint thumbnail;
-    QDeadlineTimer shown(90000);
-    while (thumbnail.isNull() && !shown.hasExpired()) {
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start("import", { "-window", "root", shot });
-        if (grab.waitForFinished(20000) && grab.exitCode() == 0)
-            thumbnail = centreOfColour(QImage(shot), QColor(0x10, 0xc0, 0x10), 400);
-        if (thumbnail.isNull())
-            QThread::msleep(500);
-    }
+    const QPoint thumbnail = waitForColourOnScreen(QColor(0x10, 0xc0, 0x10), 400);
     ASSERT_FALSE(thumbnail.isNull()) << "no thumbnail of b.jpg\n" << log().toStdString();
-    xdotool({ "windowfocus", "--sync", window });
-    xdotool({ "mousemove", "--sync", QString::number(thumbnail.x()), QString::number(thumbnail.y()) });
-    xdotool({ "click", "1" });
+    clickAt(window, thumbnail);
     ASSERT_FALSE(findWindow("^Lumivane X7 \\| b\\.jpg").isEmpty()) << "the click did not make b.jpg current";
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
