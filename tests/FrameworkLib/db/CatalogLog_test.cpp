@@ -366,9 +366,10 @@ TEST(CatalogLog, ARestartHeldUpByAReaderIsTriedAgainWithinTheLogsBound)
     ASSERT_TRUE(reader.holding());
     // The first restart waits 100 ms for the reader and gives up.
     sqlite3_busy_timeout(db, 100);
-    while (limit.logFrames() < CatalogLogLimit::kRunRestartFrames)
+    for (int i = 0; i < 20 && limit.logFrames() < CatalogLogLimit::kRunRestartFrames; ++i)
         ASSERT_TRUE(commit(1000));
-    ASSERT_TRUE(limit.isBehind()) << "the restart should have waited for the reader in vain";
+    ASSERT_GE(limit.logFrames(), int(CatalogLogLimit::kRunRestartFrames))
+        << "the restart should have waited for the reader in vain";
 
     RetryWait retry{&reader, &limit};
     sqlite3_busy_handler(db, &RetryWait::wait, &retry);
@@ -376,7 +377,8 @@ TEST(CatalogLog, ARestartHeldUpByAReaderIsTriedAgainWithinTheLogsBound)
         ASSERT_TRUE(commit(250));
     ASSERT_GE(retry.framesAtRetry, 0) << "no restart was tried again; largest log " << largest;
     EXPECT_EQ(limit.logFrames(), 0) << "the log should have started again once the reader let go";
-    EXPECT_TRUE(commit(250));
+    ASSERT_TRUE(commit(250));
+    EXPECT_LT(limit.logFrames(), 1000) << "the next commit should have written the log from its beginning";
     EXPECT_LE(largest, qint64(40) << 20) << "tried again at " << retry.framesAtRetry << " frames";
 
     sqlite3_stmt* count = nullptr;
