@@ -1,5 +1,6 @@
 #include "DBRows.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -247,7 +248,11 @@ void DBRows::append(const DBRows& other)
     if (join)
         d->buffer.append(other.d->buffer);
     d->others.insert(d->others.end(), other.d->others.begin(), other.d->others.end());
-    d->cells.reserve(d->cells.size() + other.d->cells.size());
+    // Grown by doubling, not to the size of each batch: a block that takes
+    // batch after batch would otherwise be copied whole at each one.
+    const std::size_t cells = d->cells.size() + other.d->cells.size();
+    if (cells > d->cells.capacity())
+        d->cells.reserve(std::max(cells, 2 * d->cells.capacity()));
     for (Cell cell : other.d->cells) {
         if (cell.type == Other || cell.apart) {
             cell.other += otherBase;
