@@ -78,7 +78,7 @@ void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int 
         m_logFrames = 0;
         return;
     }
-    m_nextRestart = frames + kRestartFrames;
+    m_nextRestart = frames < kHeldRetryFrames ? kHeldRetryFrames : frames + kRestartFrames;
     // A checkpoint lock held elsewhere tells nothing of the reader (-1):
     // the retry then waits for a fold past this commit.
     m_heldAt = folded >= 0 ? folded : frames;

@@ -27,6 +27,12 @@ public:
     // transactions once, not once a step. The writer's transactions keep the
     // log below DBWriter::kLogFrames all the same.
     static const int kRunRestartFrames = 6144;
+    // A restart a reader held up is tried again here at the latest (32 MB),
+    // then a step further each time: with the writer's transactions cut to
+    // keep the log below DBWriter::kLogFrames, the try comes while the log
+    // is within its 40 MB bound, and a reader that lets go before it ends
+    // keeps it there.
+    static const int kHeldRetryFrames = 8192;
     // The log's file is cut back to this size at the first commit after it
     // starts again.
     static const long long kFileBytes = 16ll << 20;
@@ -63,10 +69,10 @@ private:
     static int afterCommit(void* self, sqlite3* connection, const char* database, int frames);
     void checkpoint(sqlite3* connection, const char* database, int frames);
 
-    // After a wait that failed, the next one only once the log has grown by
-    // another step, or as soon as a commit's passive fold gets past the frame
-    // where that wait stopped (the reader has gone): a reader that never lets
-    // go must not stall every commit.
+    // After a wait that failed, the next one at kHeldRetryFrames or, past
+    // it, once the log has grown by another step, or as soon as a commit's
+    // passive fold gets past the frame where that wait stopped (the reader
+    // has gone): a reader that never lets go must not stall every commit.
     int m_nextRestart = kRestartFrames;
     int m_heldAt = 0;
     std::function<bool()> m_busy;

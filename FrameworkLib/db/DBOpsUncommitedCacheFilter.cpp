@@ -3,6 +3,7 @@
 #include "DBSearchTokenizer.h"
 #include "DBUtil.h"
 #include "ImageMediaItem.h"
+#include "SynonymTokenizer.h"
 
 #include <QRegularExpression>
 
@@ -23,11 +24,65 @@ QStringList splitWords(const QString& text)
     return text.toLower().split(separators, Qt::SkipEmptyParts);
 }
 
+// Where a text's character `characters` begins (its length when it has no
+// more): the index counts characters, a QString UTF-16 units.
+int offsetOfCharacter(const QString& text, int characters)
+{
+    int offset = 0;
+    for (int seen = 0; seen < characters && offset < text.size(); ++seen)
+        offset += text.at(offset).isHighSurrogate() && offset + 1 < text.size() ? 2 : 1;
+    return offset;
+}
+
+int characterCount(const QString& text)
+{
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+const int kWordCharacters = SynonymTokenizer::kWordCharacters;
+
+// A word or search text cut as the search index cuts it.
+QString cutAsIndexed(const QString& text)
+{
+    if (text.size() <= kWordCharacters)
+        return text;
+    return text.left(offsetOfCharacter(text, kWordCharacters));
+}
+
+// Whether the index finds the text in the word: it holds the texts starting
+// at the word's first and last kWordCharacters characters, each cut to that
+// many, and a search text is cut alike.
+bool containsAsIndexed(const QString& word, const QString& text)
+{
+    const QString cut = cutAsIndexed(text);
+    const int first = word.indexOf(cut);
+    if (first < 0)
+        return false;
+    if (word.size() <= 2 * kWordCharacters || first < offsetOfCharacter(word, kWordCharacters))
+        return true;
+    const int tail = offsetOfCharacter(word, characterCount(word) - kWordCharacters);
+    return word.lastIndexOf(cut) >= tail;
+}
+
+// A whole word as the index keeps it: by its first kWordCharacters
+// characters.
+bool equalsAsIndexed(const QString& word, const QString& other)
+{
+    if (word.size() <= kWordCharacters && other.size() <= kWordCharacters)
+        return word == other;
+    return cutAsIndexed(word) == cutAsIndexed(other);
+}
+
 bool containsRun(const QStringList& words, const QStringList& run)
 {
     for (int start = 0; start + run.size() <= words.size(); ++start) {
         int i = 0;
-        while (i < run.size() && words.at(start + i) == run.at(i))
+        while (i < run.size() && equalsAsIndexed(words.at(start + i), run.at(i)))
             ++i;
         if (i == run.size())
             return true;
@@ -125,7 +180,8 @@ DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::textVerdict(cons
     }
     for (const QString& token : m_tokens) {
         const QString lower = token.toLower();
-        const bool found = std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.contains(lower); });
+        const bool found =
+            std::any_of(words.begin(), words.end(), [&](const QString& w) { return containsAsIndexed(w, lower); });
         if (!found)
             return Fails;
     }

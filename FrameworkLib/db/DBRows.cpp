@@ -1,6 +1,8 @@
 #include "DBRows.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -11,12 +13,13 @@ const int kApartBytes = 1 << 20;
 // A buffer no longer than this takes any value shorter than kApartBytes.
 const int kBufferLimit = std::numeric_limits<int>::max() / 2;
 
-// One value: its type, and a number or where its bytes lie in the buffer
-// (offset -1: size is the index of its own array among the other values),
-// or its index among the other values.
+// One value: its type, and a number, where its bytes lie in the buffer, or
+// its index among the other values (an Other value, or a text or blob kept
+// as an array of its own: apart).
 struct Cell
 {
     DBRows::Type type;
+    bool apart;
     union {
         qint64 integer;
         double real;
@@ -25,9 +28,19 @@ struct Cell
             int offset;
             int size;
         } bytes;
-        int other;
+        qsizetype other;
     };
 };
+static_assert(sizeof(Cell) == 16, "a value takes 16 bytes");
+
+Cell cellOf(DBRows::Type type)
+{
+    Cell cell;
+    cell.type = type;
+    cell.apart = false;
+    cell.integer = 0;
+    return cell;
+}
 
 } // namespace
 
@@ -35,33 +48,42 @@ class DBRowsData : public QSharedData
 {
 public:
     int columns = 0;
-    QVector<Cell> cells;
+    // Not Qt's containers: theirs end at 2 GB, some 134 million values.
+    std::vector<Cell> cells;
     QByteArray buffer;
-    QVector<QVariant> others;
+    std::vector<QVariant> others;
 
-    const Cell& at(int row, int column) const { return cells.at(row * columns + column); }
+    const Cell& at(qsizetype row, int column) const
+    {
+        Q_ASSERT(row >= 0 && column >= 0 && column < columns);
+        return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
+
+    qsizetype addOther(const QVariant& value)
+    {
+        others.push_back(value);
+        return qsizetype(others.size()) - 1;
+    }
 
     void addBytes(DBRows::Type type, const char* bytes, int size)
     {
-        Cell cell;
-        cell.type = type;
+        Cell cell = cellOf(type);
         if (size >= kApartBytes || buffer.size() > kBufferLimit) {
-            cell.bytes.offset = -1;
-            cell.bytes.size = others.size();
-            others.append(QVariant(QByteArray(bytes, size)));
+            cell.apart = true;
+            cell.other = addOther(QVariant(QByteArray(bytes, size)));
         } else {
             cell.bytes.offset = buffer.size();
             cell.bytes.size = size;
             buffer.append(bytes, size);
         }
-        cells.append(cell);
+        cells.push_back(cell);
     }
 
     // The bytes of a text or blob, shared with the block where kept apart.
     QByteArray bytesOf(const Cell& cell) const
     {
-        if (cell.bytes.offset < 0)
-            return others.at(cell.bytes.size).toByteArray();
+        if (cell.apart)
+            return others.at(std::size_t(cell.other)).toByteArray();
         return QByteArray::fromRawData(buffer.constData() + cell.bytes.offset, cell.bytes.size);
     }
 };
@@ -86,17 +108,17 @@ int DBRows::columnCount() const
     return d->columns;
 }
 
-int DBRows::rowCount() const
+qsizetype DBRows::rowCount() const
 {
-    return d->columns > 0 ? d->cells.size() / d->columns : 0;
+    return d->columns > 0 ? qsizetype(d->cells.size()) / d->columns : 0;
 }
 
-DBRows::Type DBRows::type(int row, int column) const
+DBRows::Type DBRows::type(qsizetype row, int column) const
 {
     return d->at(row, column).type;
 }
 
-QVariant DBRows::value(int row, int column) const
+QVariant DBRows::value(qsizetype row, int column) const
 {
     const Cell& cell = d->at(row, column);
     switch (cell.type) {
@@ -111,20 +133,20 @@ QVariant DBRows::value(int row, int column) const
         return QVariant(QString::fromUtf8(bytes.constData(), bytes.size()));
     }
     case Blob:
-        if (cell.bytes.offset < 0)
-            return d->others.at(cell.bytes.size);
+        if (cell.apart)
+            return d->others.at(std::size_t(cell.other));
         // SQLite hands no bytes for an empty blob, which the driver makes a
         // null array.
         if (cell.bytes.size == 0)
             return QVariant(QByteArray());
         return QVariant(QByteArray(d->buffer.constData() + cell.bytes.offset, cell.bytes.size));
     case Other:
-        return d->others.at(cell.other);
+        return d->others.at(std::size_t(cell.other));
     }
     return QVariant();
 }
 
-qint64 DBRows::integer(int row, int column) const
+qint64 DBRows::integer(qsizetype row, int column) const
 {
     // Any other value as the driver's value converts it: a real rounds.
     const Cell& cell = d->at(row, column);
@@ -133,11 +155,11 @@ qint64 DBRows::integer(int row, int column) const
     return value(row, column).toLongLong();
 }
 
-QByteArray DBRows::utf8(int row, int column) const
+QByteArray DBRows::utf8(qsizetype row, int column) const
 {
     const Cell& cell = d->at(row, column);
     if (cell.type == Other) {
-        const QVariant& value = d->others.at(cell.other);
+        const QVariant& value = d->others.at(std::size_t(cell.other));
         if (value.userType() == QMetaType::QString)
             return value.toString().toUtf8();
         return value.userType() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
@@ -147,7 +169,7 @@ QByteArray DBRows::utf8(int row, int column) const
     return d->bytesOf(cell);
 }
 
-QList<QVariant> DBRows::row(int row) const
+QList<QVariant> DBRows::row(qsizetype row) const
 {
     QList<QVariant> values;
     values.reserve(d->columns);
@@ -158,41 +180,40 @@ QList<QVariant> DBRows::row(int row) const
 
 QVector<QList<QVariant>> DBRows::toLists() const
 {
+    // Value lists, in Qt's container, end at some 268 million rows.
     QVector<QList<QVariant>> lists;
-    const int rows = rowCount();
-    lists.reserve(rows);
-    for (int r = 0; r < rows; ++r)
+    const qsizetype rows = rowCount();
+    lists.reserve(int(std::min<qsizetype>(rows, std::numeric_limits<int>::max() / 8)));
+    for (qsizetype r = 0; r < rows; ++r)
         lists.append(row(r));
     return lists;
 }
 
-void DBRows::reserveRows(int rows)
+void DBRows::reserveRows(qsizetype rows)
 {
-    d->cells.reserve(rows * d->columns);
+    if (rows <= 0 || d->columns <= 0)
+        return;
+    const qsizetype cells = rows > kReserveCells / d->columns ? kReserveCells : rows * d->columns;
+    d->cells.reserve(d->cells.size() + std::size_t(cells));
 }
 
 void DBRows::appendNull()
 {
-    Cell cell;
-    cell.type = Null;
-    cell.integer = 0;
-    d->cells.append(cell);
+    d->cells.push_back(cellOf(Null));
 }
 
 void DBRows::appendInteger(qint64 value)
 {
-    Cell cell;
-    cell.type = Integer;
+    Cell cell = cellOf(Integer);
     cell.integer = value;
-    d->cells.append(cell);
+    d->cells.push_back(cell);
 }
 
 void DBRows::appendReal(double value)
 {
-    Cell cell;
-    cell.type = Real;
+    Cell cell = cellOf(Real);
     cell.real = value;
-    d->cells.append(cell);
+    d->cells.push_back(cell);
 }
 
 void DBRows::appendText(const char* utf8, int size)
@@ -207,11 +228,9 @@ void DBRows::appendBlob(const char* bytes, int size)
 
 void DBRows::appendValue(const QVariant& value)
 {
-    Cell cell;
-    cell.type = Other;
-    cell.other = d->others.size();
-    d->others.append(value);
-    d->cells.append(cell);
+    Cell cell = cellOf(Other);
+    cell.other = d->addOther(value);
+    d->cells.push_back(cell);
 }
 
 void DBRows::append(const DBRows& other)
@@ -225,29 +244,31 @@ void DBRows::append(const DBRows& other)
     // Buffers too long to join keep the other's bytes apart, value by value.
     const bool join = d->buffer.size() <= kBufferLimit - other.d->buffer.size();
     const int bufferBase = d->buffer.size();
-    const int otherBase = d->others.size();
+    const qsizetype otherBase = qsizetype(d->others.size());
     if (join)
         d->buffer.append(other.d->buffer);
-    d->others += other.d->others;
-    d->cells.reserve(d->cells.size() + other.d->cells.size());
-    for (Cell cell : qAsConst(other.d->cells)) {
-        if (cell.type == Text || cell.type == Blob) {
-            if (cell.bytes.offset < 0) {
-                cell.bytes.size += otherBase;
-            } else if (join) {
+    d->others.insert(d->others.end(), other.d->others.begin(), other.d->others.end());
+    // Grown by doubling, not to the size of each batch: a block that takes
+    // batch after batch would otherwise be copied whole at each one.
+    const std::size_t cells = d->cells.size() + other.d->cells.size();
+    if (cells > d->cells.capacity())
+        d->cells.reserve(std::max(cells, 2 * d->cells.capacity()));
+    for (Cell cell : other.d->cells) {
+        if (cell.type == Other || cell.apart) {
+            cell.other += otherBase;
+        } else if (cell.type == Text || cell.type == Blob) {
+            if (join) {
                 cell.bytes.offset += bufferBase;
             } else {
                 const QByteArray bytes = other.d->bytesOf(cell);
-                cell.bytes.offset = -1;
-                cell.bytes.size = d->others.size();
+                cell.apart = true;
                 // An empty blob stays a null array, as the driver reads it.
                 const bool nullBlob = cell.type == Blob && bytes.isEmpty();
-                d->others.append(QVariant(nullBlob ? QByteArray() : QByteArray(bytes.constData(), bytes.size())));
+                cell.other =
+                    d->addOther(QVariant(nullBlob ? QByteArray() : QByteArray(bytes.constData(), bytes.size())));
             }
-        } else if (cell.type == Other) {
-            cell.other += otherBase;
         }
-        d->cells.append(cell);
+        d->cells.push_back(cell);
     }
 }
 

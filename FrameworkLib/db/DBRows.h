@@ -13,7 +13,8 @@ class DBRowsData;
 // The rows a read fetched, held in one block: each value as SQLite gave it,
 // text and bytes side by side in one buffer. A read of some hundred rows
 // makes a few allocations instead of a list and a string per row, and the
-// block is handed to the watcher's thread whole. Implicitly shared.
+// block is handed to the watcher's thread whole. Implicitly shared. Rows and
+// values are counted in qsizetype: a block grows as far as memory allows.
 class DBRows
 {
 public:
@@ -26,24 +27,27 @@ public:
     ~DBRows();
 
     int columnCount() const;
-    int rowCount() const;
+    qsizetype rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
 
-    Type type(int row, int column) const;
+    Type type(qsizetype row, int column) const;
     // The value as the Qt driver reads it: an integer as 64 bits, a real as
     // a double, text as a string, a blob as bytes and NULL as a null string.
-    QVariant value(int row, int column) const;
+    QVariant value(qsizetype row, int column) const;
     // The value as a number, as the driver's value converts it.
-    qint64 integer(int row, int column) const;
+    qint64 integer(qsizetype row, int column) const;
     // Text as SQLite holds it, UTF-8, without a string made of it, valid
     // while the block lives; a blob's bytes. Empty for any other value.
-    QByteArray utf8(int row, int column) const;
-    QList<QVariant> row(int row) const;
+    QByteArray utf8(qsizetype row, int column) const;
+    QList<QVariant> row(qsizetype row) const;
     QVector<QList<QVariant>> toLists() const;
 
     // Filling, one row's values in column order; a row is complete when it
     // holds columnCount() values.
-    void reserveRows(int rows);
+    // Room for `rows` rows at once, as far as kReserveCells values: a larger
+    // hint takes only that, and the rows past it make room as they come.
+    void reserveRows(qsizetype rows);
+    static constexpr qsizetype kReserveCells = qsizetype(1) << 20;
     void appendNull();
     void appendInteger(qint64 value);
     void appendReal(double value);

@@ -3,6 +3,7 @@
 #include "MediaParams.h"
 
 #include "EditParameterKeys.h"
+#include "LogToConsole.h"
 #include "MediaParamsServices.h"
 #include "ParameterRegistry.h"
 #include "StreamedByteHash.h"
@@ -12,6 +13,9 @@
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaType>
+#include <QMutex>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -67,8 +71,10 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
     case QMetaType::Int:
         stream << qint32(value.toInt());
         return;
-    case QMetaType::Double: {
-        // -0 renders as 0: written as 0, so both find the same render.
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // -0 renders as 0: written as 0, so both find the same render. A
+        // float is read as the double it widens to.
         const double number = value.toDouble();
         stream << (number == 0.0 ? 0.0 : number);
         return;
@@ -93,6 +99,26 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
             stream << codec->toBytes(value);
             return;
         }
+    }
+    // Any other type a value was set with (a 64-bit or unsigned integer,
+    // bytes, a list): its type, then its stream form, so that values that
+    // read apart never share a render.
+    const int type = value.userType();
+    stream << quint32(type);
+    if (QMetaType::save(stream, type, value.constData()))
+        return;
+    if (value.canConvert<QString>()) {
+        stream << value.toString();
+        return;
+    }
+    static QSet<int> warned;
+    static QMutex warnedLock;
+    QMutexLocker lock(&warnedLock);
+    if (!warned.contains(type)) {
+        warned.insert(type);
+        LogToConsole(QStringLiteral("A parameter value of type %1 has no stream form: edits that differ only in it "
+                                    "share a render.")
+                         .arg(QString::fromLatin1(value.typeName())));
     }
 }
 

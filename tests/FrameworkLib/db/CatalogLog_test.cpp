@@ -20,6 +20,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -249,6 +251,141 @@ TEST(CatalogLog, AShortCommitRightAfterTheLogStartedAgainIsFoldedOnceTheRunEnds)
     EXPECT_EQ(sqlite3_column_int(count, 0), bigRows + 3);
     sqlite3_finalize(count);
     sqlite3_close(alone);
+    limit.forget();
+    sqlite3_close(db);
+}
+
+// A reader that holds its snapshot in a thread of its own until told to let
+// go.
+class HeldReader
+{
+public:
+    explicit HeldReader(const QString& path)
+        : m_thread([this, path] { run(path); })
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_holding || m_gone; });
+    }
+    ~HeldReader()
+    {
+        letGo();
+        m_thread.join();
+    }
+    bool holding() const { return m_holding; }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_release = true;
+        m_changed.notify_all();
+    }
+    bool gone() const { return m_gone; }
+
+private:
+    void run(const QString& path)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN; SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_release; });
+            lock.unlock();
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gone = true;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_gone{false};
+    bool m_release = false;
+    std::thread m_thread;
+};
+
+// The writer's wait for the log's readers once the reader held it past the
+// first restart: the first wait tells the reader to let go, and it lasts
+// until the reader has gone, as a reader's short hold does.
+struct RetryWait
+{
+    HeldReader* reader;
+    const CatalogLogLimit* limit;
+    int framesAtRetry = -1;
+
+    static int wait(void* self, int tries)
+    {
+        auto& retry = *static_cast<RetryWait*>(self);
+        if (tries == 0 && retry.framesAtRetry < 0) {
+            retry.framesAtRetry = retry.limit->logFrames();
+            retry.reader->letGo();
+        }
+        if (retry.reader->gone())
+            return 1;
+        QThread::msleep(1);
+        return tries < 60000 ? 1 : 0;
+    }
+};
+
+// A reader holds its snapshot across the log's restart during a run of
+// writes, for longer than the restart waits for it, then lets go soon
+// after: the restart is tried again before the log outgrows its 40 MB
+// bound, and that try, waiting for the reader, keeps it within it. Every
+// row written meanwhile is in the catalog. Rows of about a page each, in
+// commits of a writer's size.
+TEST(CatalogLog, ARestartHeldUpByAReaderIsTriedAgainWithinTheLogsBound)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("held.db"));
+    const QString logPath = path + QStringLiteral("-wal");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE T(b BLOB); INSERT INTO T VALUES (x'01')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    CatalogLogLimit limit;
+    ASSERT_TRUE(limit.install(db));
+    limit.deferWhile([] { return true; });
+    int rows = 1;
+    qint64 largest = 0;
+    const auto commit = [&](int count) {
+        const QByteArray fill = "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                QByteArray::number(count) + ") INSERT INTO T SELECT zeroblob(4000) FROM n; COMMIT";
+        const bool done = sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        rows += done ? count : 0;
+        largest = std::max(largest, QFileInfo(logPath).size());
+        return done;
+    };
+
+    HeldReader reader(path);
+    ASSERT_TRUE(reader.holding());
+    // The first restart waits 100 ms for the reader and gives up.
+    sqlite3_busy_timeout(db, 100);
+    for (int i = 0; i < 20 && limit.logFrames() < CatalogLogLimit::kRunRestartFrames; ++i)
+        ASSERT_TRUE(commit(1000));
+    ASSERT_GE(limit.logFrames(), int(CatalogLogLimit::kRunRestartFrames))
+        << "the restart should have waited for the reader in vain";
+
+    RetryWait retry{&reader, &limit};
+    sqlite3_busy_handler(db, &RetryWait::wait, &retry);
+    for (int i = 0; i < 40 && retry.framesAtRetry < 0; ++i)
+        ASSERT_TRUE(commit(250));
+    ASSERT_GE(retry.framesAtRetry, 0) << "no restart was tried again; largest log " << largest;
+    EXPECT_EQ(limit.logFrames(), 0) << "the log should have started again once the reader let go";
+    ASSERT_TRUE(commit(250));
+    EXPECT_LT(limit.logFrames(), 1000) << "the next commit should have written the log from its beginning";
+    EXPECT_LE(largest, qint64(40) << 20) << "tried again at " << retry.framesAtRetry << " frames";
+
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM T", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), rows);
+    sqlite3_finalize(count);
     limit.forget();
     sqlite3_close(db);
 }

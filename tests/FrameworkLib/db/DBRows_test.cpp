@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Lists = QVector<QList<QVariant>>;
@@ -167,6 +169,42 @@ TEST_F(DBRowsTest, BigValuesAmongSmallOnesAreReadWhole)
         EXPECT_EQ(rows.type(1, 2), DBRows::Blob);
         EXPECT_EQ(rows.utf8(1, 1), expected.at(1).at(1).toString().toUtf8());
         EXPECT_EQ(rows.utf8(3, 2), expected.at(3).at(2).toByteArray());
+    }
+}
+
+// Room asked for rows by the count of their values at the bounds of 32-bit
+// arithmetic: at 2^27 values (2 GB, where Qt's own containers end), where
+// the product of rows and columns passes 2^31 or 2^32, and past 64 bits. A
+// hint never throws nor wraps, and the rows after it are kept as written.
+TEST(DBRowsBlock, RoomForRowsAtTheBoundsOfTheirCountIsOnlyAHint)
+{
+    const qsizetype most = std::numeric_limits<qsizetype>::max();
+    const struct
+    {
+        qsizetype rows;
+        int columns;
+    } cases[] = {
+        {qsizetype(1) << 24, 8},
+        {(qsizetype(1) << 29) + 1, 4},
+        {qsizetype(1) << 28, 16},
+        {std::numeric_limits<int>::max(), 3},
+        {most / 2 + 1, 2},
+        {most, 7},
+        {0, 5},
+        {-1, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 rows of %2").arg(c.rows).arg(c.columns).toStdString());
+        DBRows rows(c.columns);
+        EXPECT_NO_THROW(rows.reserveRows(c.rows));
+        for (int value = 0; value < 2 * c.columns; ++value)
+            rows.appendInteger(value);
+        rows.appendText("end", 3);
+        ASSERT_EQ(rows.rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < c.columns; ++column)
+                EXPECT_EQ(rows.integer(row, column), row * c.columns + column);
+        }
     }
 }
 

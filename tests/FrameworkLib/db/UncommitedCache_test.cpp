@@ -1,12 +1,18 @@
+#include "CatalogTestSupport.h"
 #include "DBOpsUncommitedCache.h"
 #include "DBOpsUncommitedCacheFilter.h"
+#include "DBOpsUncommitedCacheSearchFilter.h"
+#include "DBUtil.h"
 #include "DatabasePrivate.h"
 #include "FTSDatabasePrivate.h"
 #include "ImageMediaItem.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +183,109 @@ TEST_F(UncommitedCacheTest, SearchWordsAndVirtualPaths)
     }
     auto item = makeItem("/x/", "A#b*c d.jpg");
     EXPECT_EQ(DBOpsUncommitedCacheFilter::searchWords(*item).mid(0, 2), (QStringList { "x", "a" }));
+}
+
+// A word of `count` characters drawn from the alphabet by a fixed sequence,
+// so that a stretch of twenty of them turns up once.
+QString scrambled(const QVector<uint>& alphabet, int count)
+{
+    QVector<uint> characters;
+    characters.reserve(count);
+    quint32 state = 12345;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        characters.append(alphabet.at(int((state >> 16) % quint32(alphabet.size()))));
+    }
+    return QString::fromUcs4(characters.constData(), characters.size());
+}
+
+// The characters of a word from character `from` on, `count` of them.
+QString characters(const QString& word, int from, int count)
+{
+    return QString::fromUcs4(word.toUcs4().mid(from, count).constData(), count);
+}
+
+// The catalog's search index keeps a word longer than 255 characters only
+// by its first 255 characters whole and the texts starting within its first
+// and last 255: a search over changes not yet in the catalog finds such a
+// word exactly when a search of the index does. Both on the same items: the
+// index as the catalog defines it on a file of its own, filled with the
+// texts the catalog's writer makes of each item.
+TEST(UncommitedCacheLongWords, ASearchFindsALongWordExactlyWhenTheIndexDoes)
+{
+    QVector<uint> ascii;
+    for (uint c = 'a'; c <= 'z'; ++c)
+        ascii << c;
+    for (uint c = '0'; c <= '9'; ++c)
+        ascii << c;
+    QVector<uint> kanji;
+    for (QChar c : QStringLiteral("日月火水木金土山川田雨雪花鳥風森"))
+        kanji << c.unicode();
+    // Letters outside the basic plane, two UTF-16 units each.
+    QVector<uint> wide;
+    for (uint c = 0x20000; c < 0x20010; ++c)
+        wide << c;
+    const QString asciiWord = scrambled(ascii, 2000);
+    const QString kanjiWord = scrambled(kanji, 700);
+    const QString wideWord = scrambled(wide, 600);
+
+    QTemporaryDir dir;
+    CatalogInspector index(QDir(dir.path()).filePath(QStringLiteral("search.db")));
+    QFile schema(QStringLiteral(":/sql/main_init.sql"));
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(schema.readAll());
+    const int from = script.indexOf(QLatin1String("CREATE VIRTUAL TABLE EditsSearch"));
+    ASSERT_GE(from, 0);
+    ASSERT_TRUE(index.exec(script.mid(from, script.indexOf(QLatin1String(";;;"), from) - from)));
+
+    QList<MediaItemPtr> items;
+    for (const QString& word : { asciiWord, kanjiWord, wideWord, QStringLiteral("short words only") }) {
+        const MediaItemPtr item = makeItem(QStringLiteral("/p/"), word + QStringLiteral(".jpg"));
+        const FilePathString& path = item->mediaFile().path();
+        ASSERT_TRUE(index.exec(QStringLiteral("INSERT INTO EditsSearch(EditId, Path, FileName) VALUES (?, ?, ?)"),
+                               { item->id().toString(), DBUtil::searchPathString(path.folder()),
+                                 DBUtil::searchFileNameString(path.fileName()) }));
+        items << item;
+    }
+    const QString other(300, QLatin1Char('z'));
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool whole;
+        int found; // the item the index finds, -1 none
+    } cases[] = {
+        { "from the start", asciiWord.mid(10, 20), false, 0 },
+        { "from the 255th character, longer than 255", asciiWord.mid(254, 600), false, 0 },
+        { "255 characters of the start and then others", asciiWord.left(255) + other, false, 0 },
+        { "from the middle", asciiWord.mid(1000, 20), false, -1 },
+        { "from 256 before the end", asciiWord.right(256).left(20), false, -1 },
+        { "from 255 before the end", asciiWord.right(255), false, 0 },
+        { "the end", asciiWord.right(30), false, 0 },
+        { "the whole word", asciiWord, true, 0 },
+        { "its first 255 characters, then others, whole", asciiWord.left(255) + other, true, 0 },
+        { "its first 254 characters whole", asciiWord.left(254), true, -1 },
+        { "three-byte, from the middle", kanjiWord.mid(300, 20), false, -1 },
+        { "three-byte, the end", kanjiWord.right(12), false, 1 },
+        { "four-byte, from the 200th character", characters(wideWord, 200, 10), false, 2 },
+        { "four-byte, from the 300th character", characters(wideWord, 300, 10), false, -1 },
+        { "four-byte, 255 characters then others", characters(wideWord, 0, 255) + other, false, 2 },
+        { "four-byte, the end", characters(wideWord, 590, 10), false, 2 },
+        { "a short word", QStringLiteral("words"), false, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList terms { c.text };
+        QStringList indexed;
+        for (const QVariant& id : index.column(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?"),
+                                               { DBUtil::ftsSearchString(terms, c.whole ? 1 : 0) }))
+            indexed << id.toString();
+        ASSERT_EQ(indexed, c.found < 0 ? QStringList() : QStringList { items.at(c.found)->id().toString() });
+        const DBOpsUncommitedCacheSearchFilter filter(UniPath(), c.whole ? QStringList() : terms,
+                                                      c.whole ? terms : QStringList(), {}, QUuid());
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(filter.isIn(*items.at(i)), i == c.found) << "item " << i;
+    }
 }
 
 // Removed items are reported out by every filter; a receiver may call back

@@ -3,6 +3,8 @@
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 
+#include <QPointF>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cmath>
@@ -80,6 +82,46 @@ TEST(MediaParamsRenderHash, EveryRegisteredValueOfEveryLayerCounts)
             EXPECT_NE(edit.renderHash(), original)
                 << qPrintable(MediaParams::keyToString(key)) << " in layer " << layer;
         }
+    }
+}
+
+// A value set directly with a type of its own (a script's or a plug-in's
+// 64-bit or unsigned integer, a float, bytes, a list) reaches the hash: two
+// such values that read apart must not find each other's render. A float
+// that reads as the double of another hashes like it, -0 like 0.
+TEST(MediaParamsRenderHash, ValuesOfEveryTypeCount)
+{
+    const int CFex = fourCharCode("CFex");
+    const struct
+    {
+        const char* name;
+        QVariant a;
+        QVariant b;
+        bool alike;
+    } cases[] = {
+        {"64-bit integers", qint64(1), qint64(2), false},
+        {"64-bit integers past 32 bits", qint64(1) << 40, (qint64(1) << 40) + 1, false},
+        {"a 64-bit integer and the int of its low bits", (qint64(1) << 32) + 5, 5, false},
+        {"unsigned 64-bit integers", quint64(1) << 63, (quint64(1) << 63) + 1, false},
+        {"unsigned integers", 3000000000u, 3000000001u, false},
+        {"floats", 0.25f, 0.5f, false},
+        {"a float and a double just apart", 0.1f, 0.1, false},
+        {"a float and the double it reads as", 0.375f, 0.375, true},
+        {"a float's -0 and 0", -0.0f, 0.0, true},
+        {"bytes", QByteArray("a"), QByteArray("b"), false},
+        {"string lists", QStringList{QStringLiteral("a")}, QStringList{QStringLiteral("b")}, false},
+        {"points", QPointF(1, 2), QPointF(1, 3), false},
+        {"characters", QChar(u'a'), QChar(u'b'), false},
+    };
+    for (const auto& c : cases) {
+        MediaParams a = twoLayers();
+        a.setValue(CFex, c.a);
+        MediaParams b = twoLayers();
+        b.setValue(CFex, c.b);
+        if (c.alike)
+            EXPECT_EQ(a.renderHash(), b.renderHash()) << c.name;
+        else
+            EXPECT_NE(a.renderHash(), b.renderHash()) << c.name;
     }
 }
 
