@@ -1835,6 +1835,7 @@ void MediaItemsPoolPrivate::cleanup()
     }
     m_uncommittedCache->setEnabled(false);
     m_pendingUpdatesTimer->stop();
+    emit ended();
 }
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
