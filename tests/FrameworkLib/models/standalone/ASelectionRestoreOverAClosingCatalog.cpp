@@ -10,10 +10,12 @@
 #include "GroupedMediaItemsModel.h"
 #include "FilterSortSettings.h"
 #include "MediaItemsSelectionModel.h"
+#include "ProductFolders.h"
 #include "SharedSettings.h"
 #include "TemporaryHome.h"
 #include "TestItems.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
@@ -58,34 +60,51 @@ TEST(SelectionRestoreOverAClosingCatalog, EndsWithTheCatalogAndLeavesALaterListi
     MediaFile file = unread->mediaFile();
     file.setHash(QUuid());
     unread->setMediaFile(file);
-    ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
-    ASSERT_TRUE(seedCatalog({ first, unread, saved }));
-    ASSERT_TRUE(AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread()));
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/k/"));
+
+    struct Case
     {
-        QSettings settings;
-        settings.setValue("MediaItemsSelectionModel/selected", unread->id().toString() + ',' + saved->id().toString());
-        settings.setValue("MediaItemsSelectionModel/current", unread->id().toString());
+        const char* name;
+        // Whether the folder is listed before the close, or only after the
+        // next opening.
+        bool listedBefore;
+    };
+    for (const Case& c : { Case { "waiting for an unread image", true }, Case { "before any row came", false } }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).removeRecursively());
+        ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+        ASSERT_TRUE(seedCatalog({ first, unread, saved }));
+        ASSERT_TRUE(AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread()));
+        {
+            QSettings settings;
+            settings.setValue("MediaItemsSelectionModel/selected", unread->id().toString() + ',' + saved->id().toString());
+            settings.setValue("MediaItemsSelectionModel/current", unread->id().toString());
+        }
+
+        GroupedMediaItemsModel model;
+        auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+        ASSERT_NE(selection, nullptr);
+        // The wait for the unread image outlasts the test.
+        selection->setUnreadWait(10 * 60 * 1000);
+        if (c.listedBefore) {
+            model.filterSortSettings()->setPathsFilter({ folder });
+            ASSERT_TRUE(waitFor([&] { return chosenNames(*selection) == QStringLiteral("c.jpg") && waitsOnATimer(*selection); }))
+                << chosenNames(*selection).toStdString();
+        }
+
+        DBManager::shutdown();
+        EXPECT_TRUE(waitFor([&] { return !waitsOnATimer(*selection); }));
+
+        // The same images in the catalog opened next: the first becomes
+        // current as in any listing where nothing is chosen yet.
+        ASSERT_TRUE(openCatalog());
+        if (!c.listedBefore)
+            model.filterSortSettings()->setPathsFilter({ folder });
+        EXPECT_TRUE(waitFor([&] {
+            return model.mediaItemCount() == 3 && selection->currentIndex().isValid()
+                && selection->currentIndex().data(MediaItemsModel::FileNameRole).toString() == QStringLiteral("a.jpg");
+        })) << chosenNames(*selection).toStdString();
+        EXPECT_EQ(chosenNames(*selection).toStdString(), "a.jpg");
+        DBManager::shutdown();
     }
-
-    GroupedMediaItemsModel model;
-    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
-    ASSERT_NE(selection, nullptr);
-    // The wait for the unread image outlasts the test.
-    selection->setUnreadWait(10 * 60 * 1000);
-    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/k/")) });
-    ASSERT_TRUE(waitFor([&] { return chosenNames(*selection) == QStringLiteral("c.jpg") && waitsOnATimer(*selection); }))
-        << chosenNames(*selection).toStdString();
-
-    DBManager::shutdown();
-    EXPECT_TRUE(waitFor([&] { return !waitsOnATimer(*selection); }));
-
-    // The same images in the catalog opened next: the first becomes current
-    // as in any listing where nothing is chosen yet.
-    ASSERT_TRUE(openCatalog());
-    EXPECT_TRUE(waitFor([&] {
-        return model.rowCount() > 0 && selection->currentIndex().isValid()
-            && selection->currentIndex().data(MediaItemsModel::FileNameRole).toString() == QStringLiteral("a.jpg");
-    }));
-    EXPECT_EQ(chosenNames(*selection).toStdString(), "a.jpg");
-    DBManager::shutdown();
 }
