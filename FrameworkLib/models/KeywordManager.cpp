@@ -560,6 +560,14 @@ void KeywordManager::onKeywordsInserted(QUuid, VirtualPathList vps, VirtualPaths
 
 void KeywordManager::onKeywordsRemoved(QUuid, VirtualPathList vps, VirtualPathsPresetId presetId)
 {
+    if (presetId.isEmpty()) {
+        // Keywords of a catalog no longer open: they leave the lists, but
+        // nothing was deleted, so the recents keep them.
+        for (const VirtualPath& path : qAsConst(vps))
+            emit keywordRemoved(path);
+        log(QStringLiteral("KeywordManager::onKeywordsRemoved: %1 of the closed catalog").arg(vps.size()));
+        return;
+    }
     for (const VirtualPath& path : qAsConst(vps))
         m_keywordSetModel->removeKeyword(path, presetId);
     startPersistTimer();

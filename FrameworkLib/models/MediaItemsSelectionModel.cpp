@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsPool.h"
 #include "MediaItemsSelectionUndoable.h"
 #include "NativeSettings.h"
 #include "ShortcutManager.h"
@@ -69,8 +70,10 @@ MediaItemsSelectionModel::MediaItemsSelectionModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &MediaItemsSelectionModel::onRowsInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &MediaItemsSelectionModel::onRowsRemoved);
     connect(model, &QAbstractItemModel::dataChanged, this, &MediaItemsSelectionModel::onDataChanged);
-    if (m_model)
+    if (m_model) {
         connect(m_model, &MediaItemsModel::listingEnded, this, &MediaItemsSelectionModel::onListingEnded);
+        connect(m_model->pool(), &MediaItemsPool::poolEnded, this, &MediaItemsSelectionModel::onCatalogClosed);
+    }
     connect(this, &QItemSelectionModel::selectionChanged, this, &MediaItemsSelectionModel::onSelectionChanged);
     if (FilterSortSettings* settings = m_model ? m_model->filterSortSettings() : nullptr) {
         // A filter or search chosen while the saved items come is a choice
@@ -830,6 +833,21 @@ void MediaItemsSelectionModel::onListingEnded()
 {
     if (m_restoring)
         scheduleRestore();
+}
+
+void MediaItemsSelectionModel::onCatalogClosed()
+{
+    // The saved choice belongs to the catalog that closed: what came back
+    // stays chosen, and a catalog listed later is not given the rest.
+    m_restorePending = false;
+    if (!m_restoring) {
+        m_savedSelection.clear();
+        m_savedCurrent = QUuid();
+        return;
+    }
+    if (!m_restoreBatch.isEmpty())
+        applyRestoreBatch();
+    finishRestore();
 }
 
 // ---------------------------------------------------------------- restore

@@ -139,6 +139,7 @@ private slots:
                        const QVector<int>& roles = QVector<int>());
     void onUndoableStateChanged(MediaItemPtr current, MediaList selection);
     void onListingEnded();
+    void onCatalogClosed();
     void onFilterChosen();
 
 private:

@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsWatcher.h"
+#include "VirtualPathsPoolPrivate.h"
 
 #include <QMutexLocker>
 
@@ -85,6 +86,10 @@ AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const
         return process.pool;
     }
     if (offered) {
+        // The store's keywords came from the closed catalog; emptied before
+        // the new pool starts reading the new one's.
+        if (ended)
+            VirtualPathsPoolPrivate::forgetCatalogPaths(VirtualPath::KeywordScheme);
         process.pool = Ptr(new MediaItemsPoolPrivate(offered));
         if (ended) {
             ++g_replacements;

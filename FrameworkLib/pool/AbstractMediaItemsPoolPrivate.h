@@ -184,6 +184,9 @@ signals:
     void virtualPathLoadFinished(VirtualPath vp, bool recursive);
     // A pool over a catalog opened later took this one's place.
     void replaced();
+    // The catalog thread of this pool has ended (its catalog closes):
+    // nothing more is loaded, and nothing it listed comes to an end.
+    void ended();
 
 protected:
     AbstractMediaItemsPoolPrivate();

@@ -39,6 +39,7 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
         const auto queued = Qt::QueuedConnection;
         // Wakes a facade that asks nothing for a while.
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::replaced, this, [this] { pool(); }, queued);
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::ended, this, &MediaItemsPool::poolEnded, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,

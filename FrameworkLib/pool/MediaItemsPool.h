@@ -122,6 +122,8 @@ signals:
     // The facade moved to the pool of a catalog opened later: what it
     // listed or watched before is to be asked for again.
     void poolReplaced();
+    // The catalog of the facade's pool closed: its listings end no more.
+    void poolEnded();
 
 private slots:
     void onVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);

@@ -1812,8 +1812,30 @@ void MediaItemsPoolPrivate::cleanup()
                          .arg(req.kind));
         failLoad(req);
     }
+    // Nor will the requests: their callers hear so and can ask again.
+    QList<PoolRequestPrivate> unanswered;
+    {
+        QMutexLocker locker(&m_requestsMutex);
+        m_requestsEnded = true;
+        unanswered = m_requests;
+        m_requests.clear();
+    }
+    for (const PoolRequestPrivate& request : qAsConst(m_loadingRequests))
+        unanswered << request;
+    m_loadingRequests.clear();
+    for (const PoolRequestPrivate& request : qAsConst(unanswered)) {
+        // One handed to the updater's thread ends there.
+        const int state = request.state();
+        if (state == PoolRequestPrivate::Done || state == PoolRequestPrivate::Failed
+            || state == PoolRequestPrivate::Executing)
+            continue;
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: a request of type %1 was still waiting at shut-down and fails.")
+                         .arg(request.type()));
+        request.d()->setState(PoolRequestPrivate::Failed);
+    }
     m_uncommittedCache->setEnabled(false);
     m_pendingUpdatesTimer->stop();
+    emit ended();
 }
 
 void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
@@ -2345,20 +2367,29 @@ bool MediaItemsPoolPrivate::restoreMembersInMemory(const VirtualPathMembers& mem
 PoolRequest* MediaItemsPoolPrivate::startPathRequest(const PRPVirtualPath& request)
 {
     auto* handle = new PoolRequest(request);
-    QMutexLocker locker(&m_requestsMutex);
-    m_requests.append(request);
-    QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
+    queueRequest(request);
     return handle;
 }
 
 PoolRequest* MediaItemsPoolPrivate::submitRequest(const MediaItemPtr& item)
 {
-    QMutexLocker locker(&m_requestsMutex);
     const PRPVmi request = PRPVmi::forItem(item);
     auto* handle = new PoolRequest(request);
+    queueRequest(request);
+    return handle;
+}
+
+void MediaItemsPoolPrivate::queueRequest(const PoolRequestPrivate& request)
+{
+    QMutexLocker locker(&m_requestsMutex);
+    if (m_requestsEnded) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: a request of type %1 came after the catalog's pool thread "
+                                    "ended and fails.").arg(request.type()));
+        request.d()->setState(PoolRequestPrivate::Failed);
+        return;
+    }
     m_requests.append(request);
     QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
-    return handle;
 }
 
 VirtualMediaItem MediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr& item, bool* notLoaded)

@@ -297,6 +297,9 @@ private:
     // on the updater's thread; the request ends done when the edit was
     // made, failed when it was refused or the items could not be read.
     PoolRequest* startPathRequest(const PRPVirtualPath& request);
+    // Queues the request for the database thread; once that thread has
+    // ended the request fails instead, for its caller to ask again.
+    void queueRequest(const PoolRequestPrivate& request);
     // members receives copies of the items by the path each held.
     bool deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members = nullptr);
     // Gives the items still in the pool their recorded paths back; false
@@ -339,6 +342,8 @@ private:
     // thread only).
     QMutex m_requestsMutex;
     QList<PoolRequestPrivate> m_requests;
+    // Set when the database thread has ended: a request then fails at once.
+    bool m_requestsEnded = false;
     QHash<QUuid, PoolRequestPrivate> m_loadingRequests;
     QMutex m_loadsMutex;
     QSet<QPair<QString, bool>> m_loadingFolders;

@@ -451,6 +451,34 @@ bool VirtualPathsPoolPrivate::moveVirtualPath(const VirtualPath& from, const Vir
     return true;
 }
 
+void VirtualPathsPoolPrivate::forgetCatalogPaths(VirtualPath::SchemeType scheme)
+{
+    Private& s = store();
+    QReadWriteLock* lock = s.lock(scheme);
+    if (!lock)
+        return;
+    QWriteLocker locker(lock);
+    auto& all = s.presets[scheme];
+    // A named preset holds its paths' ancestors too, so what is kept is a tree.
+    VirtualPathsPreset users(scheme, allPathsPresetId());
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        if (!it.key().isEmpty())
+            users.addPaths(it->paths());
+    }
+    VirtualPathsPreset& everything = all[allPathsPresetId()];
+    VirtualPathsPreset kept(scheme, allPathsPresetId());
+    VirtualPathList forgotten;
+    for (const VirtualPath& path : everything.paths()) {
+        if (users.contains(path))
+            kept.add(path);
+        else
+            forgotten.prepend(path); // each before its ancestors, as a removal answers them
+    }
+    everything = kept;
+    if (!forgotten.isEmpty())
+        s.post(Event::Removed, scheme, forgotten, allPathsPresetId(), QUuid());
+}
+
 void VirtualPathsPoolPrivate::reset()
 {
     Private& s = store();

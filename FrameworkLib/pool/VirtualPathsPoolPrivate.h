@@ -87,6 +87,13 @@ public:
     static bool deleteVirtualPath(const VirtualPath& path, const QUuid& requestId);
     static bool moveVirtualPath(const VirtualPath& from, const VirtualPath& to, const QUuid& requestId);
 
+    // Another catalog than the one the store's paths came from is opening:
+    // the all-paths preset of the scheme keeps only the paths of its named
+    // presets (the user's sets, which belong to no catalog) and the others
+    // are posted as removed from it. The new catalog's paths come as its
+    // pool reads them.
+    static void forgetCatalogPaths(VirtualPath::SchemeType scheme);
+
     // Empties every preset and removes the named ones, posting nothing
     // (a fresh start for tests and a catalog that is closed).
     static void reset();

@@ -163,6 +163,26 @@ TEST_F(VirtualPathsStoreTest, DeletesAndMovesReachEveryPreset)
     EXPECT_EQ(log.take(), QStringList { "deleted never" });
 }
 
+// Another catalog opens: only the paths of the named sets stay, with their
+// ancestors, and a set's path deeper than the catalog had keeps its branch.
+TEST_F(VirtualPathsStoreTest, ForgettingTheCatalogsPathsKeepsTheSetsAndTheOtherScheme)
+{
+    Store::insertPreset(VirtualPathsPreset(VirtualPath::KeywordScheme, QStringLiteral("S")));
+    Store::addVirtualPath(kw("a|b"), QStringLiteral("S"));
+    Store::addVirtualPaths({ kw("a|c"), kw("d|e"), kw("f") }, QString());
+    Store::addVirtualPath(coll("trip"), QString());
+    log.take();
+
+    Store::forgetCatalogPaths(VirtualPath::KeywordScheme);
+    EXPECT_EQ(log.take(), QStringList { "removed[] f d|e d a|c" });
+    EXPECT_EQ(StoreEventLog::names(Store::paths(VirtualPath::KeywordScheme, QString())), QStringLiteral("a a|b"));
+    EXPECT_EQ(StoreEventLog::names(Store::paths(VirtualPath::KeywordScheme, QStringLiteral("S"))), QStringLiteral("a a|b"));
+    EXPECT_EQ(StoreEventLog::names(Store::paths(VirtualPath::CollectionScheme, QString())), QStringLiteral("trip"));
+    // Nothing left to forget: nothing is announced.
+    Store::forgetCatalogPaths(VirtualPath::KeywordScheme);
+    EXPECT_TRUE(log.take().isEmpty());
+}
+
 TEST_F(VirtualPathsStoreTest, MovesThatWouldLoseTheTreeAreRefused)
 {
     Store::addVirtualPath(kw("a|b"), QString());
