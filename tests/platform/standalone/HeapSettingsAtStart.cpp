@@ -74,8 +74,8 @@ long threadPageFaults()
 // every page of its blocks again.
 TEST(HeapSettings, ScratchFreedAndTakenAgainIsNotFaultedInAgain)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator keeps its own heaps";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own heaps";
 #endif
     HeapSettings::applyAtStart();
     const size_t sizes[] = { 192 * 1024, HeapSettings::kMappingThresholdBytes - 4096 };
