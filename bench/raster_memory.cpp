@@ -57,7 +57,7 @@ uint64_t imageBytes()
 
 void countFreeHugePages(benchmark::State& state)
 {
-    state.counters["free_huge_MB"] = double(FreeHugePages::bytes()) / 1048576.0;
+    state.counters["free_huge_MB"] = double(FreeHugePages::bytes().value_or(0)) / 1048576.0;
 }
 
 void BM_WholeImageOurs(benchmark::State& state)

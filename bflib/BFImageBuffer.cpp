@@ -327,7 +327,8 @@ void* BFImageBuffer::Allocate(uint64_t size)
     // Whole images are asked for in huge pages: the kernel then maps and
     // clears them 2 MiB at a time instead of taking a fault for every 4 KiB.
     // Only as many as it has free, though: the rest would be compacted out
-    // of scattered memory at far more than the small pages' cost.
+    // of scattered memory at far more than the small pages' cost. A kernel
+    // that does not say is asked for them all.
     constexpr uint64_t kHugePage = FreeHugePages::kHugePageBytes;
     bool const huge = size >= 4 * kHugePage;
     void* memory = nullptr;
@@ -336,7 +337,7 @@ void* BFImageBuffer::Allocate(uint64_t size)
 #if defined(MADV_HUGEPAGE)
     if (huge)
     {
-        uint64_t const advised = std::min(size, FreeHugePages::bytes()) / kHugePage * kHugePage;
+        uint64_t const advised = std::min(size, FreeHugePages::bytes().value_or(size)) / kHugePage * kHugePage;
         if (advised > 0)
             madvise(memory, size_t(advised), MADV_HUGEPAGE);
     }

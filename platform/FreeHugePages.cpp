@@ -93,11 +93,11 @@ uint64_t FreeHugePages::bytesIn(const char* text, size_t length, uint64_t pageBy
     return total;
 }
 
-uint64_t FreeHugePages::bytes()
+std::optional<uint64_t> FreeHugePages::bytes()
 {
     int const file = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return 0;
+        return std::nullopt;
     // A line per zone and node: a few hundred bytes on most machines.
     char text[8192];
     size_t length = 0;
@@ -109,6 +109,8 @@ uint64_t FreeHugePages::bytes()
         length += size_t(got);
     }
     ::close(file);
+    if (length == 0)
+        return std::nullopt;
     static uint64_t const pageBytes = uint64_t(::sysconf(_SC_PAGESIZE));
     return bytesIn(text, length, pageBytes, kHugePageBytes);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // How much memory the kernel has free in blocks of a huge page or larger,
 // ready to be mapped as huge pages without first moving other pages aside.
@@ -16,8 +17,8 @@ class FreeHugePages
 public:
     static constexpr uint64_t kHugePageBytes = uint64_t(2) << 20;
 
-    // From /proc/buddyinfo; 0 when it cannot be read.
-    static uint64_t bytes();
+    // From /proc/buddyinfo; nothing when it cannot be read.
+    static std::optional<uint64_t> bytes();
 
     // The free bytes in blocks of at least hugePageBytes that a text laid
     // out like /proc/buddyinfo lists, with pages of pageBytes: one line per

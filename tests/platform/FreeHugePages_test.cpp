@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -69,10 +70,11 @@ TEST(FreeHugePages, NoMoreThanTheMachinesFreeMemory)
             break;
         }
     }
-    if (freeBytes == 0)
-        GTEST_SKIP() << "no /proc/meminfo";
+    const std::optional<uint64_t> hugeBytes = FreeHugePages::bytes();
+    if (freeBytes == 0 || !hugeBytes)
+        GTEST_SKIP() << "no /proc/meminfo or /proc/buddyinfo";
     // Both read at slightly different moments while other processes run.
-    EXPECT_LE(FreeHugePages::bytes(), freeBytes + 256 * MiB);
+    EXPECT_LE(*hugeBytes, freeBytes + 256 * MiB);
 }
 
 } // namespace
