@@ -55,7 +55,7 @@ TEST(FreeHugePages, CountsTheBlocksOfAHugePageAndLargerOutsideTheDmaZone)
             << c.text;
 }
 
-// What this machine's kernel has free in such blocks is part of its free
+// What this machine's kernel has free in such blocks lies within its free
 // memory.
 TEST(FreeHugePages, NoMoreThanTheMachinesFreeMemory)
 {
