@@ -5,8 +5,14 @@
 #include "HeapSettings.h"
 #include "ResidentMemory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -51,6 +57,86 @@ TEST(HeapSettings, RastersFreedOnAWorkerThreadGiveTheirMemoryBackAtOnce)
         worker.join();
         EXPECT_LE(freed, held - 40) << size << "-byte blocks: " << held << " MB held, " << freed << " MB freed";
     }
+}
+
+// The minor page faults the calling thread has taken so far.
+long threadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Scratch blocks below the mapping threshold, freed and taken again on a
+// worker thread, as a render's tile work does: the memory stays in the heap
+// between them, so the later rounds fault no page in. Given back at every
+// free (the allocator's default keeps 128 KiB), each round would fault in
+// every page of its blocks again.
+TEST(HeapSettings, ScratchFreedAndTakenAgainIsNotFaultedInAgain)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own heaps";
+#endif
+    HeapSettings::applyAtStart();
+    const size_t sizes[] = { 192 * 1024, HeapSettings::kMappingThresholdBytes - 4096 };
+    for (size_t size : sizes) {
+        const long pagesPerRound = long(4 * size / 4096);
+        long laterFaults = -1;
+        std::thread worker([&] {
+            long before = 0;
+            for (int round = 0; round < 20; ++round) {
+                if (round == 1)
+                    before = threadPageFaults();
+                void* volatile blocks[4];
+                for (void* volatile& block : blocks) {
+                    block = std::malloc(size);
+                    std::memset(block, round, size);
+                }
+                for (void* block : blocks)
+                    std::free(block);
+            }
+            laterFaults = threadPageFaults() - before;
+        });
+        worker.join();
+        // Nineteen rounds of four blocks: fewer faults than one round's pages.
+        EXPECT_LT(laterFaults, pagesPerRound) << size << "-byte blocks";
+    }
+}
+
+// Threads beyond the heap count share heaps. Heaps other than the first
+// thread's lie each in a range aligned to its largest size (64 MiB).
+TEST(HeapSettings, ThreadsBeyondTheHeapCountShareHeaps)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own heaps";
+#endif
+    HeapSettings::applyAtStart();
+    const int heaps = HeapSettings::heapCount(int(sysconf(_SC_NPROCESSORS_ONLN)));
+    const int threadCount = 3 * heaps;
+    std::vector<uintptr_t> ranges(size_t(threadCount), 0);
+    std::atomic<int> holding{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&, i] {
+            // All alive at once, each holding a block of its heap.
+            void* volatile block = std::malloc(64 * 1024);
+            ranges[size_t(i)] = reinterpret_cast<uintptr_t>(block) >> 26;
+            ++holding;
+            while (!done)
+                std::this_thread::yield();
+            std::free(block);
+        });
+    }
+    while (holding < threadCount)
+        std::this_thread::yield();
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::set<uintptr_t> distinct(ranges.begin(), ranges.end());
+    // The first thread's heap may serve some of them too.
+    EXPECT_LE(int(distinct.size()), heaps + 1) << threadCount << " threads";
+    EXPECT_GE(int(distinct.size()), 2);
 }
 
 } // namespace
