@@ -1,11 +1,14 @@
 #include "CatalogTestSupport.h"
 #include "DBOpsUncommitedCache.h"
+#include "DBOpsUncommitedCacheDynamicPathFilter.h"
 #include "DBOpsUncommitedCacheFilter.h"
 #include "DBOpsUncommitedCacheSearchFilter.h"
 #include "DBUtil.h"
 #include "DatabasePrivate.h"
 #include "FTSDatabasePrivate.h"
 #include "ImageMediaItem.h"
+#include "MediaItemsQuery.h"
+#include "SVDFullText.h"
 #include "SearchIndexTerms.h"
 #include "SearchTextParser.h"
 #include "StringUtils.h"
@@ -392,6 +395,22 @@ TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccent
         const DBOpsUncommitedCacheSearchFilter filter(UniPath(), search, {}, QUuid());
         for (int i = 0; i < items.size(); ++i)
             EXPECT_EQ(filter.isIn(*items.at(i)), c.found.contains(i)) << "item " << i;
+
+        // A smart collection's free-text rule: its words within words (quotes
+        // stay in them), asked of the index alone, and of its own filter.
+        const QString text = QString::fromUtf8(c.text);
+        const QStringList ruleWords = SVDFullText(text).tokens;
+        ASSERT_FALSE(ruleWords.isEmpty());
+        QStringList ruleIndexed;
+        for (const QVariant& id : index.column(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?"),
+                                               { DBUtil::ftsSearchString(ruleWords, 0) }))
+            ruleIndexed << id.toString();
+        const MediaItemsQuery rule({ { MPR_FullText, SearchValue(std::make_unique<SVDFullText>(text)) } }, 1,
+                                   QStringLiteral("q"));
+        const DBOpsUncommitedCacheDynamicPathFilter collection(UniPath(rule.toVirtualPath(), 0));
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(collection.isIn(*items.at(i)), ruleIndexed.contains(items.at(i)->id().toString()))
+                << "smart collection, item " << i;
     }
 }
 
