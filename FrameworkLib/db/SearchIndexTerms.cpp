@@ -75,8 +75,8 @@ private:
 
     void fail()
     {
-        LogToConsole(QStringLiteral("The search table's tokenizer could not be made: searches over changes not yet "
-                                    "in the catalog find nothing (%1).")
+        LogToConsole(QStringLiteral("The search table's tokenizer could not be made: free text finds nothing in "
+                                    "items judged outside the catalog (%1).")
                          .arg(QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no connection")));
     }
 

@@ -7,7 +7,8 @@
 #include <functional>
 
 // Free text every word of which must occur inside some word of the property
-// text, without regard to case. Payload: "/", then the text.
+// text, without regard to case, or as the catalog's search table finds it
+// where the catalog installed its match. Payload: "/", then the text.
 class SVDFullText : public SearchValueData
 {
 public:
