@@ -39,12 +39,13 @@ bool holdsHashTable(const QVariant &value)
     switch (value.userType()) {
     case QMetaType::QVariantHash:
         return true;
+    // Read in place: every render hash asks this of each map value.
     case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
         return std::any_of(map.cbegin(), map.cend(), holdsHashTable);
     }
     case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
         return std::any_of(list.cbegin(), list.cend(), holdsHashTable);
     }
     default:
