@@ -3,7 +3,8 @@
 #include "DBSearchTokenizer.h"
 #include "DBUtil.h"
 #include "ImageMediaItem.h"
-#include "SynonymTokenizer.h"
+#include "SearchIndexTerms.h"
+#include "StringUtils.h"
 
 #include <QRegularExpression>
 
@@ -24,70 +25,13 @@ QStringList splitWords(const QString& text)
     return text.toLower().split(separators, Qt::SkipEmptyParts);
 }
 
-// Where a text's character `characters` begins (its length when it has no
-// more): the index counts characters, a QString UTF-16 units.
-int offsetOfCharacter(const QString& text, int characters)
+// The row the catalog's search table holds for the item, column by column.
+QStringList searchColumns(const MediaItem& item)
 {
-    int offset = 0;
-    for (int seen = 0; seen < characters && offset < text.size(); ++seen)
-        offset += text.at(offset).isHighSurrogate() && offset + 1 < text.size() ? 2 : 1;
-    return offset;
-}
-
-int characterCount(const QString& text)
-{
-    int count = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
-            ++count;
-    }
-    return count;
-}
-
-const int kWordCharacters = SynonymTokenizer::kWordCharacters;
-
-// A word or search text cut as the search index cuts it.
-QString cutAsIndexed(const QString& text)
-{
-    if (text.size() <= kWordCharacters)
-        return text;
-    return text.left(offsetOfCharacter(text, kWordCharacters));
-}
-
-// Whether the index finds the text in the word: it holds the texts starting
-// at the word's first and last kWordCharacters characters, each cut to that
-// many, and a search text is cut alike.
-bool containsAsIndexed(const QString& word, const QString& text)
-{
-    const QString cut = cutAsIndexed(text);
-    const int first = word.indexOf(cut);
-    if (first < 0)
-        return false;
-    if (word.size() <= 2 * kWordCharacters || first < offsetOfCharacter(word, kWordCharacters))
-        return true;
-    const int tail = offsetOfCharacter(word, characterCount(word) - kWordCharacters);
-    return word.lastIndexOf(cut) >= tail;
-}
-
-// A whole word as the index keeps it: by its first kWordCharacters
-// characters.
-bool equalsAsIndexed(const QString& word, const QString& other)
-{
-    if (word.size() <= kWordCharacters && other.size() <= kWordCharacters)
-        return word == other;
-    return cutAsIndexed(word) == cutAsIndexed(other);
-}
-
-bool containsRun(const QStringList& words, const QStringList& run)
-{
-    for (int start = 0; start + run.size() <= words.size(); ++start) {
-        int i = 0;
-        while (i < run.size() && equalsAsIndexed(words.at(start + i), run.at(i)))
-            ++i;
-        if (i == run.size())
-            return true;
-    }
-    return false;
+    const FilePathString& path = item.mediaFile().path();
+    const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
+    return { DBUtil::searchPathString(path.folder()), DBUtil::searchFileNameString(path.fileName()),
+             image ? DBUtil::searchAttributesString(*image) : QString(), DBUtil::searchVirtualPathsString(item) };
 }
 
 } // namespace
@@ -172,20 +116,27 @@ DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::textVerdict(cons
 {
     if (m_tokens.isEmpty() && m_exactTokens.isEmpty())
         return NotApplicable;
-    const QStringList words = searchWords(item);
-    for (const QString& token : m_exactTokens) {
-        const QStringList run = splitWords(token);
-        if (!run.isEmpty() && !containsRun(words, run))
-            return Fails;
+    // The terms the catalog's query asks for, each anywhere in the row: a
+    // search word within a word, each word of a quoted phrase whole.
+    QList<QPair<QString, SearchIndexTerms::Match>> terms;
+    for (const QString& token : m_tokens)
+        terms.append({ token, SearchIndexTerms::Contains });
+    for (const QString& phrase : m_exactTokens) {
+        for (const QString& word : splitSearchWords(phrase))
+            terms.append({ word, SearchIndexTerms::WholeWord });
     }
-    for (const QString& token : m_tokens) {
-        const QString lower = token.toLower();
-        const bool found =
-            std::any_of(words.begin(), words.end(), [&](const QString& w) { return containsAsIndexed(w, lower); });
-        if (!found)
+    // A phrase of no words asks for nothing.
+    if (terms.isEmpty())
+        return Holds;
+    const SearchIndexTerms row(searchColumns(item));
+    bool asked = false;
+    for (const auto& term : qAsConst(terms)) {
+        const SearchIndexTerms::Result result = row.find(term.first, term.second);
+        if (result == SearchIndexTerms::Misses)
             return Fails;
+        asked = asked || result == SearchIndexTerms::Finds;
     }
-    return Holds;
+    return asked ? Holds : Fails;
 }
 
 bool DBOpsUncommitedCacheFilter::isIn(const MediaItem& item) const

@@ -237,6 +237,13 @@ void DBRows::append(const DBRows& other)
 {
     if (other.isEmpty())
         return;
+    // Appended to itself through a shared copy: the block detaches from it
+    // before it grows, and the copy's values are read where they stay.
+    if (&other == this) {
+        const DBRows copy(other);
+        append(copy);
+        return;
+    }
     if (isEmpty()) {
         *this = other;
         return;

@@ -16,6 +16,7 @@
 #include <QMetaType>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -31,6 +32,57 @@ const QVector<int> &orderedGlobalKeys()
         return sorted;
     }();
     return keys;
+}
+
+bool holdsHashTable(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QVariantHash:
+        return true;
+    // Read in place: every render hash asks this of each map value.
+    case QMetaType::QVariantMap: {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        return std::any_of(map.cbegin(), map.cend(), holdsHashTable);
+    }
+    case QMetaType::QVariantList: {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        return std::any_of(list.cbegin(), list.cend(), holdsHashTable);
+    }
+    default:
+        return false;
+    }
+}
+
+// A value holding a hash table, each table's entries in the order of their
+// keys: its own order follows the process's hash seed and the table's
+// history, and equal tables must hash alike. Every value comes with its type.
+void writeOrdered(QDataStream &stream, const QVariant &value)
+{
+    const int type = value.userType();
+    if (type == QMetaType::QVariantHash) {
+        const QVariantHash hash = value.toHash();
+        QStringList keys = hash.keys();
+        std::sort(keys.begin(), keys.end());
+        stream << quint32(type) << quint32(keys.size());
+        for (const QString &key : qAsConst(keys)) {
+            stream << key;
+            writeOrdered(stream, hash.value(key));
+        }
+    } else if (type == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        stream << quint32(type) << quint32(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            stream << it.key();
+            writeOrdered(stream, it.value());
+        }
+    } else if (type == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        stream << quint32(type) << quint32(list.size());
+        for (const QVariant &item : list)
+            writeOrdered(stream, item);
+    } else {
+        stream << value;
+    }
 }
 } // namespace
 
@@ -80,7 +132,10 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
         return;
     }
     case QMetaType::QVariantMap:
-        stream << value.toMap();
+        if (holdsHashTable(value))
+            writeOrdered(stream, value);
+        else
+            stream << value.toMap();
         return;
     case QMetaType::QString:
         stream << value.toString();
@@ -104,6 +159,10 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
     // bytes, a list): its type, then its stream form, so that values that
     // read apart never share a render.
     const int type = value.userType();
+    if (type == QMetaType::QVariantHash) {
+        writeOrdered(stream, value);
+        return;
+    }
     stream << quint32(type);
     if (QMetaType::save(stream, type, value.constData()))
         return;

@@ -1,7 +1,10 @@
 // Compiled into every program that links the catalog: a query of one item
-// matches free text against the words the catalog's search table holds.
+// matches free text against the words the catalog's search table holds, as
+// the table finds it.
 #include "DBUtil.h"
 #include "ImageMediaItem.h"
+#include "SVDFullText.h"
+#include "SearchIndexTerms.h"
 #include "StrictQuery.h"
 
 #include <QStringList>
@@ -14,6 +17,19 @@ const bool installed = [] {
                                   DBUtil::searchFileNameString(image.property(MPR_FileName).toString()),
                                   DBUtil::searchAttributesString(image), DBUtil::searchVirtualPathsString(image) };
         return words.join(QLatin1Char(' '));
+    });
+    // The catalog asks for each token within a word; a token of separators
+    // only asks for nothing beside others and finds nothing alone.
+    SVDFullText::installCatalogMatch([](const QString& words, const QStringList& tokens) {
+        const SearchIndexTerms row({ words });
+        bool asked = false;
+        for (const QString& token : tokens) {
+            const SearchIndexTerms::Result result = row.find(token, SearchIndexTerms::Contains);
+            if (result == SearchIndexTerms::Misses)
+                return false;
+            asked = asked || result == SearchIndexTerms::Finds;
+        }
+        return asked;
     });
     return true;
 }();

@@ -1,5 +1,6 @@
 #include "SVDFullText.h"
 
+#include "InstalledAccessor.h"
 #include "SearchTextParser.h"
 #include "SearchValueText.h"
 #include "StringUtils.h"
@@ -25,6 +26,13 @@ void SVDFullText::deriveTokens()
 
 namespace {
 
+// A function-local static: the install runs while static objects are made.
+InstalledAccessor<SVDFullText::CatalogMatch>& installedMatch()
+{
+    static InstalledAccessor<SVDFullText::CatalogMatch> accessor;
+    return accessor;
+}
+
 bool containsRun(const QStringList& words, const QStringList& run)
 {
     for (int start = 0; start + run.size() <= words.size(); ++start) {
@@ -39,12 +47,21 @@ bool containsRun(const QStringList& words, const QStringList& run)
 
 } // namespace
 
+void SVDFullText::installCatalogMatch(CatalogMatch match)
+{
+    installedMatch().install([match] { return match; });
+}
+
 bool SVDFullText::matches(const QVariant& v) const
 {
     if (v.userType() != QMetaType::QString)
         return false;
     if (tokens.isEmpty() && exactTokens.isEmpty())
         return true;
+    if (exactTokens.isEmpty()) {
+        if (const CatalogMatch match = installedMatch().get())
+            return match(v.toString(), tokens);
+    }
     const QStringList words = splitSearchWords(v.toString());
     for (const QString& exact : exactTokens) {
         const QStringList run = splitSearchWords(exact);

@@ -4,8 +4,11 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Free text every word of which must occur inside some word of the property
-// text, without regard to case. Payload: "/", then the text.
+// text, without regard to case, or as the catalog's search table finds it
+// where the catalog installed its match. Payload: "/", then the text.
 class SVDFullText : public SearchValueData
 {
 public:
@@ -23,6 +26,13 @@ public:
     // never fill it, since they are split with quotes left as they are.
     QStringList exactTokens;
     QStringList tokens;
+
+    // Whether the catalog's search table finds every token in an item's
+    // search words, as its tokenizer cuts and folds them (case and accents).
+    // The catalog library installs it at start; without it each token must
+    // occur inside some word of the text, case ignored.
+    using CatalogMatch = std::function<bool(const QString& words, const QStringList& tokens)>;
+    static void installCatalogMatch(CatalogMatch match);
 
 protected:
     std::unique_ptr<SearchValueData> copy() const override { return std::make_unique<SVDFullText>(*this); }

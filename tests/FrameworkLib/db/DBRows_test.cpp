@@ -208,4 +208,27 @@ TEST(DBRowsBlock, RoomForRowsAtTheBoundsOfTheirCountIsOnlyAHint)
     }
 }
 
+// A block appended to itself holds its rows twice, each value whole: a
+// number, a short text, bytes of a megabyte kept apart and a value the
+// driver gave.
+TEST(DBRowsBlock, ABlockAppendedToItselfHoldsItsRowsTwice)
+{
+    const QByteArray big(1 << 20, 'b');
+    DBRows rows(4);
+    rows.appendInteger(7);
+    rows.appendText("seven", 5);
+    rows.appendBlob(big.constData(), big.size());
+    rows.appendValue(QVariant(QStringLiteral("driver")));
+    rows.append(rows);
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows.integer(row, 0), 7);
+        EXPECT_EQ(rows.value(row, 1), QVariant(QStringLiteral("seven")));
+        EXPECT_EQ(rows.value(row, 2).toByteArray(), big);
+        EXPECT_EQ(rows.value(row, 3), QVariant(QStringLiteral("driver")));
+    }
+}
+
 } // namespace
+

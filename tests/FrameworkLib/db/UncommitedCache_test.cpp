@@ -1,11 +1,17 @@
 #include "CatalogTestSupport.h"
 #include "DBOpsUncommitedCache.h"
+#include "DBOpsUncommitedCacheDynamicPathFilter.h"
 #include "DBOpsUncommitedCacheFilter.h"
 #include "DBOpsUncommitedCacheSearchFilter.h"
 #include "DBUtil.h"
 #include "DatabasePrivate.h"
 #include "FTSDatabasePrivate.h"
 #include "ImageMediaItem.h"
+#include "MediaItemsQuery.h"
+#include "SVDFullText.h"
+#include "SearchIndexTerms.h"
+#include "SearchTextParser.h"
+#include "StringUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,7 +177,9 @@ TEST_F(UncommitedCacheTest, SearchWordsAndVirtualPaths)
     };
     const Case cases[] = {
         { { "lens" }, {}, {}, { lenses->id() } },
-        { {}, { "Blue SKY" }, {}, { lenses->id() } },
+        // Each word of a phrase whole, anywhere, as the catalog's query asks.
+        { {}, { "Blue SKY" }, {}, { lenses->id(), apart->id() } },
+        { {}, { "blue clou" }, {}, {} },
         { { "sky" }, {}, {}, { lenses->id(), apart->id() } },
         { {}, {}, { VirtualPath(QStringLiteral("kywd:||People|")) }, { apart->id() } },
         { { "family" }, {}, {}, { apart->id() } },
@@ -205,6 +215,19 @@ QString characters(const QString& word, int from, int count)
     return QString::fromUcs4(word.toUcs4().mid(from, count).constData(), count);
 }
 
+// The catalog's search table as its schema defines it.
+QString searchTableDefinition()
+{
+    QFile schema(QStringLiteral(":/sql/main_init.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        return QString();
+    const QString script = QString::fromUtf8(schema.readAll());
+    const int from = script.indexOf(QLatin1String("CREATE VIRTUAL TABLE EditsSearch"));
+    if (from < 0)
+        return QString();
+    return script.mid(from, script.indexOf(QLatin1String(";;;"), from) - from);
+}
+
 // The catalog's search index keeps a word longer than 255 characters only
 // by its first 255 characters whole and the texts starting within its first
 // and last 255: a search over changes not yet in the catalog finds such a
@@ -231,12 +254,7 @@ TEST(UncommitedCacheLongWords, ASearchFindsALongWordExactlyWhenTheIndexDoes)
 
     QTemporaryDir dir;
     CatalogInspector index(QDir(dir.path()).filePath(QStringLiteral("search.db")));
-    QFile schema(QStringLiteral(":/sql/main_init.sql"));
-    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(schema.readAll());
-    const int from = script.indexOf(QLatin1String("CREATE VIRTUAL TABLE EditsSearch"));
-    ASSERT_GE(from, 0);
-    ASSERT_TRUE(index.exec(script.mid(from, script.indexOf(QLatin1String(";;;"), from) - from)));
+    ASSERT_TRUE(index.exec(searchTableDefinition()));
 
     QList<MediaItemPtr> items;
     for (const QString& word : { asciiWord, kanjiWord, wideWord, QStringLiteral("short words only") }) {
@@ -285,6 +303,114 @@ TEST(UncommitedCacheLongWords, ASearchFindsALongWordExactlyWhenTheIndexDoes)
                                                       c.whole ? terms : QStringList(), {}, QUuid());
         for (int i = 0; i < items.size(); ++i)
             EXPECT_EQ(filter.isIn(*items.at(i)), i == c.found) << "item " << i;
+    }
+}
+
+// A search over changes not yet in the catalog finds what the search index
+// finds for the same item and search text: the index folds case and accents
+// (SQLite's unicode61: "Zürich" is found by "zurich", "ß" stays), splits
+// words at every character that is neither a letter, a digit nor one of the
+// table's token characters, and the catalog's query asks for each word of a
+// quoted phrase whole, anywhere in the row.
+TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccents)
+{
+    QTemporaryDir dir;
+    CatalogInspector index(QDir(dir.path()).filePath(QStringLiteral("search.db")));
+    const QString definition = searchTableDefinition();
+    ASSERT_TRUE(index.exec(definition));
+    // The filter's tokenizer takes the token characters the table declares.
+    QString declared = QString::fromUtf8(SearchIndexTerms::kTokenCharacters);
+    declared.replace(QLatin1Char('\''), QStringLiteral("''"));
+    EXPECT_TRUE(definition.contains(QStringLiteral("tokenchars '") + declared + QLatin1Char('\'')));
+
+    QList<MediaItemPtr> items {
+        makeItem(QStringLiteral("/trips/Zürich/"), QStringLiteral("Altstadt.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("new york harbour.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("york new.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("Société Générale.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("Straße.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("ÅNGSTRÖM.JPG")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("o\u2019neil rock&roll.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("plain.jpg")),
+    };
+    items.last()->setVirtualPaths(VirtualPaths(VirtualPathList { VirtualPath(QStringLiteral("kywd:||Places|Café|")) }));
+    for (const MediaItemPtr& item : items) {
+        const FilePathString& path = item->mediaFile().path();
+        ASSERT_TRUE(index.exec(QStringLiteral("INSERT INTO EditsSearch(EditId, Path, FileName, Attributes, "
+                                              "VirtualPaths) VALUES (?, ?, ?, ?, ?)"),
+                               { item->id().toString(), DBUtil::searchPathString(path.folder()),
+                                 DBUtil::searchFileNameString(path.fileName()),
+                                 DBUtil::searchAttributesString(*std::static_pointer_cast<ImageMediaItem>(item)),
+                                 DBUtil::searchVirtualPathsString(*item) }));
+    }
+    const struct
+    {
+        const char* text;
+        QList<int> found; // the items the index finds
+    } cases[] = {
+        { "zurich", { 0 } },
+        { "ZÜRICH", { 0 } },
+        { "\"zurich\"", { 0 } },
+        { "\"zürich\" altstadt", { 0 } },
+        { "\"new york\"", { 1, 2 } },
+        { "\"york new\"", { 1, 2 } },
+        { "\"new harbour\"", { 1 } },
+        { "\"new yor\"", {} },
+        { "ew yo", { 1, 2 } },
+        { "\"societe generale\"", { 3 } },
+        { "génér", { 3 } },
+        { "strasse", {} },
+        { "straße", { 4 } },
+        { "\"angstrom\"", { 5 } },
+        { "ångström", { 5 } },
+        // A right single quote separates words; "&" is a token character.
+        { "\"neil\"", { 6 } },
+        { "\"rock\"", {} },
+        { "\"rock&roll\"", { 6 } },
+        { "cafe", { 7 } },
+        { "\"café\" plain", { 7 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The query the catalog's search makes of the text.
+        const SearchTextParser search(QString::fromUtf8(c.text));
+        QStringList match;
+        if (!search.tokens().isEmpty())
+            match << DBUtil::ftsSearchString(search.tokens(), 0);
+        QStringList exactWords;
+        for (const QString& phrase : search.exactTokens())
+            exactWords += splitSearchWords(phrase);
+        if (!exactWords.isEmpty())
+            match << DBUtil::ftsSearchString(exactWords, 1);
+        QStringList indexed;
+        for (const QVariant& id : index.column(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?"),
+                                               { match.join(QLatin1Char(' ')) }))
+            indexed << id.toString();
+        QStringList expected;
+        for (int i : c.found)
+            expected << items.at(i)->id().toString();
+        std::sort(indexed.begin(), indexed.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(indexed, expected);
+        const DBOpsUncommitedCacheSearchFilter filter(UniPath(), search, {}, QUuid());
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(filter.isIn(*items.at(i)), c.found.contains(i)) << "item " << i;
+
+        // A smart collection's free-text rule: its words within words (quotes
+        // stay in them), asked of the index alone, and of its own filter.
+        const QString text = QString::fromUtf8(c.text);
+        const QStringList ruleWords = SVDFullText(text).tokens;
+        ASSERT_FALSE(ruleWords.isEmpty());
+        QStringList ruleIndexed;
+        for (const QVariant& id : index.column(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?"),
+                                               { DBUtil::ftsSearchString(ruleWords, 0) }))
+            ruleIndexed << id.toString();
+        const MediaItemsQuery rule({ { MPR_FullText, SearchValue(std::make_unique<SVDFullText>(text)) } }, 1,
+                                   QStringLiteral("q"));
+        const DBOpsUncommitedCacheDynamicPathFilter collection(UniPath(rule.toVirtualPath(), 0));
+        for (int i = 0; i < items.size(); ++i)
+            EXPECT_EQ(collection.isIn(*items.at(i)), ruleIndexed.contains(items.at(i)->id().toString()))
+                << "smart collection, item " << i;
     }
 }
 

@@ -92,6 +92,21 @@ TEST(MediaParamsRenderHash, EveryRegisteredValueOfEveryLayerCounts)
 TEST(MediaParamsRenderHash, ValuesOfEveryTypeCount)
 {
     const int CFex = fourCharCode("CFex");
+    // Equal hash tables whose entries lie in another order: one grown entry
+    // by entry, one made roomy first and filled backwards.
+    QVariantHash grown;
+    QVariantHash roomy;
+    roomy.reserve(4096);
+    for (int i = 0; i < 24; ++i) {
+        grown.insert(QStringLiteral("k%1").arg(i), i);
+        roomy.insert(QStringLiteral("k%1").arg(23 - i), 23 - i);
+    }
+    ASSERT_EQ(grown, roomy);
+    QVariantHash apart = grown;
+    apart.insert(QStringLiteral("k0"), -1);
+    QVariantMap entries;
+    for (auto it = grown.cbegin(); it != grown.cend(); ++it)
+        entries.insert(it.key(), it.value());
     const struct
     {
         const char* name;
@@ -112,6 +127,12 @@ TEST(MediaParamsRenderHash, ValuesOfEveryTypeCount)
         {"string lists", QStringList{QStringLiteral("a")}, QStringList{QStringLiteral("b")}, false},
         {"points", QPointF(1, 2), QPointF(1, 3), false},
         {"characters", QChar(u'a'), QChar(u'b'), false},
+        {"equal hash tables", grown, roomy, true},
+        {"hash tables apart", grown, apart, false},
+        {"maps holding equal hash tables", QVariantMap{{QStringLiteral("h"), grown}},
+         QVariantMap{{QStringLiteral("h"), roomy}}, true},
+        {"lists holding equal hash tables", QVariantList{grown}, QVariantList{roomy}, true},
+        {"a hash table and the map of its entries", grown, entries, false},
     };
     for (const auto& c : cases) {
         MediaParams a = twoLayers();
