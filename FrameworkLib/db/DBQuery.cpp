@@ -156,11 +156,10 @@ public:
 
     void releaseDirect()
     {
-        for (DBDirectStatement* statement : qAsConst(direct))
-            connection.releaseDirect(statement);
-        // Freed here, on the connection's thread, which made the list: the
-        // query's last copy often goes on the thread that sent it, which
-        // would then wait on this thread's allocator lock.
+        // Kept whole for the next query of the same texts; the list goes
+        // with them, so that none is freed on the thread that sent the
+        // query, which would wait on this thread's allocator lock.
+        connection.releaseDirectSet(direct);
         direct = QVector<DBDirectStatement*>();
         rowSource = nullptr;
         // The statements bound text in place from these values.
@@ -327,15 +326,10 @@ bool DBQuery::prepare(const DBStatementCache& connection)
     d->connection = cache;
     d->readsDirect = !d->directLogic && !d->queryLogic && d->mode == Read;
     if (d->directLogic || d->readsDirect) {
-        d->direct.reserve(d->statements.size());
-        for (const QString& statement : qAsConst(d->statements)) {
-            DBDirectStatement* prepared = cache.takeDirect(statement);
-            if (!prepared) {
-                d->releaseDirect();
-                d->connection = closedCache();
-                return false;
-            }
-            d->direct.append(prepared);
+        d->direct = cache.takeDirectSet(d->statements);
+        if (d->direct.isEmpty()) {
+            d->connection = closedCache();
+            return false;
         }
         d->state = (d->state & ~Created) | Prepared;
         return true;
