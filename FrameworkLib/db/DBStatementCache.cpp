@@ -172,6 +172,11 @@ QVector<DBDirectStatement*> DBStatementCache::takeDirectSet(const QStringList& t
         set.swap(kept);
         return set;
     }
+    // Free for any text again: the set asked for may share some of its
+    // texts, which would otherwise be prepared once more.
+    for (DBDirectStatement* statement : qAsConst(kept))
+        releaseDirect(statement);
+    kept.clear();
     set.reserve(texts.size());
     for (const QString& text : texts) {
         DBDirectStatement* statement = takeDirect(text);

@@ -92,8 +92,9 @@ TEST_F(StatementCacheBound, KeepsTheStatementsOfTextsMadeForOneUseWithinTheBound
 
 // A query's statements taken as one set: given back whole, the next query
 // of the same texts takes them whole with nothing of the last one's bound;
-// a set with a text that cannot be prepared is none, and one taken after
-// every statement was finalized is prepared anew.
+// a set of other texts takes what the kept one holds of them; a set with a
+// text that cannot be prepared is none, and one taken after every statement
+// was finalized is prepared anew.
 TEST_F(StatementCacheBound, HandsASetGivenBackToTheNextQueryOfTheSameTexts)
 {
     const QStringList texts { QStringLiteral("INSERT INTO T(Id, Way) VALUES (:id, :way)"),
@@ -126,6 +127,20 @@ TEST_F(StatementCacheBound, HandsASetGivenBackToTheNextQueryOfTheSameTexts)
     EXPECT_EQ(nulls, 2);
     m_cache.releaseDirectSet(second);
     m_cache.releaseDirectSet(third);
+
+    // A set of texts that shares one with the kept set, whose statement of
+    // it is the only one free, takes that one rather than preparing the text
+    // again.
+    DBDirectStatement* const lent = m_cache.takeDirect(texts.at(1));
+    ASSERT_TRUE(lent);
+    sqlite3* const connection = DBUtil::sqliteHandle(m_database);
+    const int live = liveStatements(connection);
+    const QStringList sharing { texts.at(1), QStringLiteral("SELECT max(Id) FROM T") };
+    QVector<DBDirectStatement*> shared = m_cache.takeDirectSet(sharing);
+    ASSERT_EQ(shared.size(), 2);
+    EXPECT_EQ(liveStatements(connection), live + 1);
+    m_cache.releaseDirectSet(shared);
+    m_cache.releaseDirect(lent);
 
     const QStringList broken { texts.at(0), QStringLiteral("SELECT FROM nowhere") };
     EXPECT_TRUE(m_cache.takeDirectSet(broken).isEmpty());
