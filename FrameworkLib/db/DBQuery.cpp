@@ -5,6 +5,7 @@
 #include "DBDirectStatement.h"
 #include "DBQueryCallOutEvent.h"
 #include "DBQueryMode.h"
+#include "DBQueryOutcomes.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -69,6 +70,8 @@ public:
         bool hasResults;
     };
     QVector<HeldStep> held;
+    std::shared_ptr<DBQueryOutcomes::Queue> outcomes;
+    int outcomeTag = 0;
 
     void setStatements(const QStringList& list)
     {
@@ -83,6 +86,8 @@ public:
     // after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
+        if (outcomes && isOutcome(kind))
+            outcomes->add(outcomeTag, kind);
         const bool now = !holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started;
         // Nothing waits before it: each watcher is posted its step alone,
         // with no list built on this thread for the watcher's to free.
@@ -105,6 +110,12 @@ public:
         }
         if (now)
             sendHeld();
+    }
+
+    static bool isOutcome(DBQueryCallOutEvent::Kind kind)
+    {
+        return kind == DBQueryCallOutEvent::Commited || kind == DBQueryCallOutEvent::Failed ||
+               kind == DBQueryCallOutEvent::Canceled;
     }
 
     // Mutex held. Each watcher's steps in one event.
@@ -703,6 +714,21 @@ void DBQuery::removeWatcher(QObject* watcher)
         if (d->held.at(i).watcher == watcher)
             d->held.removeAt(i);
     }
+}
+
+void DBQuery::setOutcomes(const DBQueryOutcomes& outcomes, int tag)
+{
+    QMutexLocker lock(&d->mutex);
+    d->outcomes = outcomes.queue();
+    d->outcomeTag = tag;
+    // In the order a watcher that comes late hears them.
+    const int s = d->state;
+    if (s & Canceled)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Canceled);
+    if (s & Committed)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Commited);
+    else if (s & Failed)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Failed);
 }
 
 void DBQuery::setWatcherKinds(QObject* watcher, int kinds)
