@@ -39,6 +39,7 @@ void DBOpMultiUpdate::start()
     connect(m_outcomes, &DBQueryOutcomes::batchHeard, this, [this] { freeDoneValues(); });
     m_sent.reserve(m_items.size());
     m_newValues.reserve(m_items.size());
+    m_sentQueries.reserve(m_items.size());
     m_sentValues.reserve(m_items.size());
     bool handedOn = false;
     for (const MediaItemPtr& item : qAsConst(m_items)) {
@@ -54,6 +55,7 @@ void DBOpMultiUpdate::start()
         group.addQuery(query, values);
         m_sent.append(item);
         ++m_unanswered;
+        m_sentQueries.append(query);
         m_sentValues.append(values);
         const QVariantList newValues = values.value(QStringLiteral(":attribvalueid")).toList();
         if (!newValues.isEmpty())
@@ -98,9 +100,7 @@ void DBOpMultiUpdate::onQueryEnded(int tag, bool committed)
         m_ids.releasePendingValues(newValues);
     (committed ? m_committed : m_failed) << item;
     // Freed here unless the writer still holds them (freeDoneValues).
-    if (m_sentValues.at(tag).isDetached())
-        m_sentValues[tag] = QHash<QString, QVariant>();
-    else
+    if (!freeSent(tag))
         m_doneValues.append(tag);
     finishIfDone();
 }
@@ -111,13 +111,22 @@ void DBOpMultiUpdate::freeDoneValues()
     // values came in: those wait for the next batch.
     int kept = 0;
     for (const int tag : qAsConst(m_doneValues)) {
-        QHash<QString, QVariant>& values = m_sentValues[tag];
-        if (values.isDetached())
-            values = QHash<QString, QVariant>();
-        else
+        if (!freeSent(tag))
             m_doneValues[kept++] = tag;
     }
     m_doneValues.resize(kept);
+}
+
+bool DBOpMultiUpdate::freeSent(int tag)
+{
+    // The writer lets go of a query's values with the query itself, when the
+    // group that held the two ends.
+    QHash<QString, QVariant>& values = m_sentValues[tag];
+    if (!values.isDetached())
+        return false;
+    values = QHash<QString, QVariant>();
+    m_sentQueries[tag] = m_noQuery;
+    return true;
 }
 
 void DBOpMultiUpdate::finishIfDone()

@@ -46,6 +46,9 @@ private:
     // Frees the values of the items answered whose values the writer no
     // longer shares.
     void freeDoneValues();
+    // Frees the query and values of the item answered unless the writer
+    // still shares them; false when it does.
+    bool freeSent(int tag);
 
     mutable DBIdProvider m_ids;
     MediaList m_items;
@@ -57,9 +60,13 @@ private:
     int m_unanswered = 0;
     // The value ids whose rows each item's query writes.
     QVector<QVariantList> m_newValues;
-    // The values handed to the writer. Each is freed here, where it was
-    // made, once its item is answered and the writer has let go of it:
-    // freed by the writer they would wait on this thread's allocator lock.
+    // The queries and values handed to the writer. Each is freed here,
+    // where it was made, once its item is answered and the writer has let go
+    // of it: freed by the writer they would wait on this thread's allocator
+    // lock.
+    QVector<DBQuery> m_sentQueries;
+    // What a freed query's place holds: made once, not once per query.
+    DBQuery m_noQuery;
     QVector<QHash<QString, QVariant>> m_sentValues;
     QVector<int> m_doneValues;
 };

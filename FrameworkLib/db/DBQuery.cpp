@@ -88,6 +88,10 @@ public:
     {
         if (outcomes && isOutcome(kind))
             outcomes->add(outcomeTag, kind);
+        // A writer's query heard through outcomes alone: walking the empty
+        // list for writing would give it storage of its own at each step.
+        if (watchers.isEmpty() && held.isEmpty())
+            return;
         const bool now = !holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started;
         // Nothing waits before it: each watcher is posted its step alone,
         // with no list built on this thread for the watcher's to free.
