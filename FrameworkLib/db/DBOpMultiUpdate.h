@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVector>
+
+class DBQueryOutcomes;
 
 // A change written item by item: one query per item, all in one splittable
 // group for the main catalog file. done() follows once every item's query
@@ -35,24 +38,35 @@ protected:
 
     DBIdProvider& idProvider() const { return m_ids; }
 
-protected slots:
-    void onQueryCommited(const QString& id);
-    void onQueryCanceled(const QString& id);
-    void onQueryFailed(const QString& id);
-
 private:
-    void finish(const QString& id, bool committed);
+    // tag: the item's place in m_sent.
+    void onQueryEnded(int tag, bool committed);
+    void onQueryCanceled(int tag);
     void finishIfDone();
+    // Frees the values of the items answered whose values the writer no
+    // longer shares.
+    void freeDoneValues();
+    // Frees the query and values of the item answered unless the writer
+    // still shares them; false when it does.
+    bool freeSent(int tag);
 
     mutable DBIdProvider m_ids;
     MediaList m_items;
     MediaList m_committed;
     MediaList m_failed;
-    QHash<QString, MediaItemPtr> m_pending;
-    // The value ids whose rows each pending item's query writes.
-    QHash<QString, QVariantList> m_newValues;
-    // The values handed to the writer, kept until the operation ends so
-    // that they are freed on this thread, where they were made: freed by
-    // the writer they would wait on this thread's allocator lock.
-    QList<QHash<QString, QVariant>> m_sentValues;
+    DBQueryOutcomes* m_outcomes = nullptr;
+    // Each item whose query went to the writer, null once answered.
+    QVector<MediaItemPtr> m_sent;
+    int m_unanswered = 0;
+    // The value ids whose rows each item's query writes.
+    QVector<QVariantList> m_newValues;
+    // The queries and values handed to the writer. Each is freed here,
+    // where it was made, once its item is answered and the writer has let go
+    // of it: freed by the writer they would wait on this thread's allocator
+    // lock.
+    QVector<DBQuery> m_sentQueries;
+    // What a freed query's place holds: made once, not once per query.
+    DBQuery m_noQuery;
+    QVector<QHash<QString, QVariant>> m_sentValues;
+    QVector<int> m_doneValues;
 };

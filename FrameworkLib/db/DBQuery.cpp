@@ -5,6 +5,7 @@
 #include "DBDirectStatement.h"
 #include "DBQueryCallOutEvent.h"
 #include "DBQueryMode.h"
+#include "DBQueryOutcomes.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -16,6 +17,16 @@
 
 #include <algorithm>
 #include <atomic>
+
+namespace {
+// The connection of a query not prepared: one for all of them, never
+// changed, so that making or resetting a query allocates none.
+const DBStatementCache& closedCache()
+{
+    static const DBStatementCache closed;
+    return closed;
+}
+} // namespace
 
 class DBQueryData
 {
@@ -43,7 +54,9 @@ public:
     int priority = 50;
     int batchSize = 1000;
     std::atomic<bool> fetching { false };
-    DBStatementCache connection;
+    // Set with Canceled, for the statement loop to read between statements.
+    std::atomic<bool> cancelSeen { false };
+    DBStatementCache connection = closedCache();
     int mode = 0;
     DBRows pendingRows;
     QMutex rowsMutex;
@@ -57,6 +70,8 @@ public:
         bool hasResults;
     };
     QVector<HeldStep> held;
+    std::shared_ptr<DBQueryOutcomes::Queue> outcomes;
+    int outcomeTag = 0;
 
     void setStatements(const QStringList& list)
     {
@@ -71,6 +86,25 @@ public:
     // after the held ones.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
+        if (outcomes && isOutcome(kind))
+            outcomes->add(outcomeTag, kind);
+        // A writer's query heard through outcomes alone: walking the empty
+        // list for writing would give it storage of its own at each step.
+        if (watchers.isEmpty() && held.isEmpty())
+            return;
+        const bool now = !holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started;
+        // Nothing waits before it: each watcher is posted its step alone,
+        // with no list built on this thread for the watcher's to free.
+        if (now && held.isEmpty()) {
+            for (auto& watcher : watchers) {
+                if (watcher.second & (1 << kind)) {
+                    DBQueryCallOutEvent::post(this, watcher.first, kind, hasResults);
+                    if (kind == DBQueryCallOutEvent::Started)
+                        watcher.second |= kStartSent;
+                }
+            }
+            return;
+        }
         for (auto& watcher : watchers) {
             if (watcher.second & (1 << kind)) {
                 held.append({ watcher.first, kind, hasResults });
@@ -78,8 +112,14 @@ public:
                     watcher.second |= kStartSent;
             }
         }
-        if (!holder || holder != QThread::currentThread() || kind == DBQueryCallOutEvent::Started)
+        if (now)
             sendHeld();
+    }
+
+    static bool isOutcome(DBQueryCallOutEvent::Kind kind)
+    {
+        return kind == DBQueryCallOutEvent::Commited || kind == DBQueryCallOutEvent::Failed ||
+               kind == DBQueryCallOutEvent::Canceled;
     }
 
     // Mutex held. Each watcher's steps in one event.
@@ -116,8 +156,8 @@ public:
                 errorCode = statement.errorCode();
                 return false;
             }
-            QMutexLocker lock(&mutex);
-            canceled = state & DBQuery::Canceled;
+            // Read without the lock: a write takes a dozen statements.
+            canceled = cancelSeen.load(std::memory_order_acquire);
             if (canceled)
                 return false;
         }
@@ -131,11 +171,10 @@ public:
 
     void releaseDirect()
     {
-        for (DBDirectStatement* statement : qAsConst(direct))
-            connection.releaseDirect(statement);
-        // Freed here, on the connection's thread, which made the list: the
-        // query's last copy often goes on the thread that sent it, which
-        // would then wait on this thread's allocator lock.
+        // Kept whole for the next query of the same texts; the list goes
+        // with them, so that none is freed on the thread that sent the
+        // query, which would wait on this thread's allocator lock.
+        connection.releaseDirectSet(direct);
         direct = QVector<DBDirectStatement*>();
         rowSource = nullptr;
         // The statements bound text in place from these values.
@@ -302,15 +341,10 @@ bool DBQuery::prepare(const DBStatementCache& connection)
     d->connection = cache;
     d->readsDirect = !d->directLogic && !d->queryLogic && d->mode == Read;
     if (d->directLogic || d->readsDirect) {
-        d->direct.reserve(d->statements.size());
-        for (const QString& statement : qAsConst(d->statements)) {
-            DBDirectStatement* prepared = cache.takeDirect(statement);
-            if (!prepared) {
-                d->releaseDirect();
-                d->connection = DBStatementCache();
-                return false;
-            }
-            d->direct.append(prepared);
+        d->direct = cache.takeDirectSet(d->statements);
+        if (d->direct.isEmpty()) {
+            d->connection = closedCache();
+            return false;
         }
         d->state = (d->state & ~Created) | Prepared;
         return true;
@@ -320,7 +354,7 @@ bool DBQuery::prepare(const DBStatementCache& connection)
         QSqlQuery query = cache.prepare(statement, &ok);
         if (!ok) {
             d->prepared.clear();
-            d->connection = DBStatementCache();
+            d->connection = closedCache();
             return false;
         }
         d->prepared.append(query);
@@ -611,6 +645,7 @@ bool DBQuery::reset()
             return false;
         // Never prepared (dropped or failed before): nothing to give back.
         d->state = Created;
+        d->cancelSeen = false;
         d->currentIndex = -1;
         return true;
     }
@@ -618,9 +653,10 @@ bool DBQuery::reset()
         d->connection.release(statement);
     d->prepared.clear();
     d->current = QSqlQuery();
-    d->connection = DBStatementCache();
+    d->connection = closedCache();
     d->currentIndex = -1;
     d->state = Created;
+    d->cancelSeen = false;
     return true;
 }
 
@@ -633,6 +669,7 @@ void DBQuery::cancel()
     if (((s & Executing) && (s & Extracting)) || ((s & HasRows) && (s & Extracting) && !(s & Fetched)))
         d->fetching = false;
     d->state |= Canceled;
+    d->cancelSeen.store(true, std::memory_order_release);
     d->post(DBQueryCallOutEvent::Canceled);
 }
 
@@ -681,6 +718,21 @@ void DBQuery::removeWatcher(QObject* watcher)
         if (d->held.at(i).watcher == watcher)
             d->held.removeAt(i);
     }
+}
+
+void DBQuery::setOutcomes(const DBQueryOutcomes& outcomes, int tag)
+{
+    QMutexLocker lock(&d->mutex);
+    d->outcomes = outcomes.queue();
+    d->outcomeTag = tag;
+    // In the order a watcher that comes late hears them.
+    const int s = d->state;
+    if (s & Canceled)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Canceled);
+    if (s & Committed)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Commited);
+    else if (s & Failed)
+        d->outcomes->add(tag, DBQueryCallOutEvent::Failed);
 }
 
 void DBQuery::setWatcherKinds(QObject* watcher, int kinds)

@@ -18,6 +18,7 @@
 class QObject;
 class DBDirectRun;
 class DBQueryData;
+class DBQueryOutcomes;
 
 // One unit of catalog work: one or more statements with named bound values,
 // prepared, run and fetched on a database thread. Implicitly shared: copies
@@ -106,6 +107,10 @@ public:
     // of a query under way is sent it, unless it was before.
     void setWatcherKinds(QObject* watcher, int kinds);
     void removeWatcher(QObject* watcher);
+    // How the query ends (committed, failed, canceled) goes to outcomes too,
+    // with tag: many queries share one and wake its thread once a batch.
+    // An end that already happened goes at once.
+    void setOutcomes(const DBQueryOutcomes& outcomes, int tag);
     // The steps this thread takes from here, but the start, wait and reach
     // the watchers together at sendCallOuts(), each watcher woken once for a
     // short read; a batch of rows with more to come, or a step from another

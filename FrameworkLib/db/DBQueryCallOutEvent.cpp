@@ -10,9 +10,18 @@ DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, QV
 {
 }
 
+DBQueryCallOutEvent::DBQueryCallOutEvent(const void* query, QObject* watcher, Step step)
+    : QEvent(eventType())
+    , m_query(query)
+    , m_watcher(watcher)
+    , m_step(step)
+    , m_single(true)
+{
+}
+
 void DBQueryCallOutEvent::post(const void* query, QObject* watcher, Kind kind, bool hasResults)
 {
-    post(query, watcher, QVector<Step> { { kind, hasResults } });
+    QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(query, watcher, Step { kind, hasResults }));
 }
 
 void DBQueryCallOutEvent::post(const void* query, QObject* watcher, QVector<Step> steps)
@@ -40,6 +49,11 @@ QEvent::Type DBQueryCallOutEvent::eventType()
 QVector<DBQueryCallOutEvent::Step> DBQueryCallOutEvent::takeSteps()
 {
     QVector<Step> steps;
+    if (m_single) {
+        m_single = false;
+        steps.append(m_step);
+        return steps;
+    }
     steps.swap(m_steps);
     return steps;
 }

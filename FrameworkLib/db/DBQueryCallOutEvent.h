@@ -35,8 +35,14 @@ public:
 
 private:
     DBQueryCallOutEvent(const void* query, QObject* watcher, QVector<Step> steps);
+    DBQueryCallOutEvent(const void* query, QObject* watcher, Step step);
 
     const void* m_query;
     QObject* m_watcher;
     QVector<Step> m_steps;
+    // A lone step is kept here, not in a list: the writer posts one per
+    // statement, and the list would be made on its thread and freed on the
+    // watcher's.
+    Step m_step { Started, false };
+    bool m_single = false;
 };

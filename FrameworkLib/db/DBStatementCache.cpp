@@ -157,6 +157,61 @@ void DBStatementCache::releaseDirect(DBDirectStatement* statement)
     list->statements.append(statement);
 }
 
+QVector<DBDirectStatement*> DBStatementCache::takeDirectSet(const QStringList& texts)
+{
+    QVector<DBDirectStatement*> set;
+    if (!isOpen())
+        return set;
+    // A statement keeps the buffer of its text: the same buffers are the
+    // same texts.
+    QVector<DBDirectStatement*>& kept = d->keptSet;
+    bool same = kept.size() == texts.size();
+    for (int i = 0; same && i < kept.size(); ++i)
+        same = kept.at(i)->sql().constData() == texts.at(i).constData();
+    if (same && !kept.isEmpty()) {
+        set.swap(kept);
+        return set;
+    }
+    // Free for any text again: the set asked for may share some of its
+    // texts, which would otherwise be prepared once more.
+    for (DBDirectStatement* statement : qAsConst(kept))
+        releaseDirect(statement);
+    kept.clear();
+    set.reserve(texts.size());
+    for (const QString& text : texts) {
+        DBDirectStatement* statement = takeDirect(text);
+        if (!statement) {
+            for (DBDirectStatement* taken : qAsConst(set))
+                releaseDirect(taken);
+            return {};
+        }
+        set.append(statement);
+    }
+    return set;
+}
+
+void DBStatementCache::releaseDirectSet(QVector<DBDirectStatement*>& statements)
+{
+    if (statements.isEmpty())
+        return;
+    bool valid = isOpen();
+    for (DBDirectStatement* statement : qAsConst(statements)) {
+        valid = valid && statement && statement->isValid();
+        if (statement && statement->isValid())
+            statement->finish();
+    }
+    if (!valid) {
+        for (DBDirectStatement* statement : qAsConst(statements))
+            releaseDirect(statement);
+        statements.clear();
+        return;
+    }
+    for (DBDirectStatement* statement : qAsConst(d->keptSet))
+        releaseDirect(statement);
+    d->keptSet.clear();
+    d->keptSet.swap(statements);
+}
+
 void DBStatementCache::trimDirect()
 {
     std::vector<FreeDirect*> byUse;
@@ -207,6 +262,7 @@ void DBStatementCache::finalizeDirect()
 {
     for (const auto& statement : d->direct)
         statement->finalize();
+    d->keptSet.clear();
     d->freeByBuffer.clear();
     d->freeByText.clear();
     d->freeLists.clear();

@@ -6,6 +6,7 @@
 #include <QSharedData>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -41,6 +42,14 @@ public:
     // made once per connection; null when it cannot be prepared.
     DBDirectStatement* takeDirect(const QString& sql);
     void releaseDirect(DBDirectStatement* statement);
+    // A statement of each text, in order: the set the last query of the
+    // same texts gave back, when it is that one; empty when one cannot be
+    // prepared. A writer runs thousands of queries of the same texts in a
+    // row, and each would take and give back a dozen one by one.
+    QVector<DBDirectStatement*> takeDirectSet(const QStringList& texts);
+    // Finishes the statements and keeps them together for the next
+    // takeDirectSet(); statements is left empty.
+    void releaseDirectSet(QVector<DBDirectStatement*>& statements);
     // Frees every direct statement, lent out or not: SQLite closes no
     // connection that still has statements.
     void finalizeDirect();
@@ -86,6 +95,8 @@ private:
         QHash<QString, FreeDirect*> freeByText;
         QHash<const void*, FreeDirect*> freeByBuffer;
         DBDeferredLinks* deferredLinks = nullptr;
+        // The set given back last, lent out to nobody.
+        QVector<DBDirectStatement*> keptSet;
         ~Data();
     };
     QExplicitlySharedDataPointer<Data> d;

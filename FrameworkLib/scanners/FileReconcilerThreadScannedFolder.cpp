@@ -179,6 +179,13 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
         enqueueRequest(SidecarReconcileRequest(ReconcileRequest::CauseChanged, m.path().folder(), m.path().fileName(),
                                                m.sidecarLastModified(), false));
 
+    if (!unscanned.isEmpty())
+        scheduleUnscannedFiles(unscanned);
+
+    // New files go to the pool and to be read in runs of as many as the
+    // scanner takes at once: a first scan waits on the catalog's writer,
+    // which starts on the first items while the rest of a large folder are
+    // made, rather than after all of them.
     MediaFileList newFiles;
     for (const Util::FileEntry& entry : qAsConst(files)) {
         int kind = BFXmpPathInfo::XmpNone;
@@ -190,9 +197,13 @@ void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
         file.setValidity(MediaFile::kValidityUnchecked);
         file.setSidecarLastModified(sidecarTime);
         newFiles << file;
+        if (newFiles.size() >= kScansInFlightAtFullSpeed) {
+            addNewFiles(req.path(), newFiles);
+            newFiles.clear();
+            if (atFullSpeed() || hasHotScanWork())
+                dispatchNextScan();
+        }
     }
-    if (!unscanned.isEmpty())
-        scheduleUnscannedFiles(unscanned);
     if (!newFiles.isEmpty())
         addNewFiles(req.path(), newFiles);
     emit reconciled(req);

@@ -90,6 +90,68 @@ TEST_F(StatementCacheBound, KeepsTheStatementsOfTextsMadeForOneUseWithinTheBound
     EXPECT_EQ(lentQuery.value(0).toInt(), 7);
 }
 
+// A query's statements taken as one set: given back whole, the next query
+// of the same texts takes them whole with nothing of the last one's bound;
+// a set of other texts takes what the kept one holds of them; a set with a
+// text that cannot be prepared is none, and one taken after every statement
+// was finalized is prepared anew.
+TEST_F(StatementCacheBound, HandsASetGivenBackToTheNextQueryOfTheSameTexts)
+{
+    const QStringList texts { QStringLiteral("INSERT INTO T(Id, Way) VALUES (:id, :way)"),
+                              QStringLiteral("SELECT count(*) FROM T WHERE Way IS NULL") };
+    const auto insertAndCount = [](const QVector<DBDirectStatement*>& set, int id, qint64& nulls) {
+        return set.size() == 2 && set.at(0)->bind(1, id) && set.at(0)->exec() && set.at(1)->exec()
+            && set.at(1)->firstColumn(nulls);
+    };
+
+    QVector<DBDirectStatement*> first = m_cache.takeDirectSet(texts);
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_TRUE(first.at(0)->bind(2, QStringLiteral("w")) && first.at(0)->bind(1, 1) && first.at(0)->exec());
+    const QVector<DBDirectStatement*> given = first;
+    m_cache.releaseDirectSet(first);
+    EXPECT_TRUE(first.isEmpty());
+
+    // The way bound before is gone: the row goes in with none.
+    const QStringList same = texts;
+    QVector<DBDirectStatement*> second = m_cache.takeDirectSet(same);
+    EXPECT_EQ(second, given);
+    qint64 nulls = -1;
+    ASSERT_TRUE(insertAndCount(second, 2, nulls));
+    EXPECT_EQ(nulls, 1);
+
+    // Taken while the first set is out: statements of its own.
+    QVector<DBDirectStatement*> third = m_cache.takeDirectSet(texts);
+    ASSERT_EQ(third.size(), 2);
+    EXPECT_NE(third.at(0), second.at(0));
+    ASSERT_TRUE(insertAndCount(third, 3, nulls));
+    EXPECT_EQ(nulls, 2);
+    m_cache.releaseDirectSet(second);
+    m_cache.releaseDirectSet(third);
+
+    // A set of texts that shares one with the kept set, whose statement of
+    // it is the only one free, takes that one rather than preparing the text
+    // again.
+    DBDirectStatement* const lent = m_cache.takeDirect(texts.at(1));
+    ASSERT_TRUE(lent);
+    sqlite3* const connection = DBUtil::sqliteHandle(m_database);
+    const int live = liveStatements(connection);
+    const QStringList sharing { texts.at(1), QStringLiteral("SELECT max(Id) FROM T") };
+    QVector<DBDirectStatement*> shared = m_cache.takeDirectSet(sharing);
+    ASSERT_EQ(shared.size(), 2);
+    EXPECT_EQ(liveStatements(connection), live + 1);
+    m_cache.releaseDirectSet(shared);
+    m_cache.releaseDirect(lent);
+
+    const QStringList broken { texts.at(0), QStringLiteral("SELECT FROM nowhere") };
+    EXPECT_TRUE(m_cache.takeDirectSet(broken).isEmpty());
+
+    m_cache.finalizeDirect();
+    QVector<DBDirectStatement*> anew = m_cache.takeDirectSet(texts);
+    ASSERT_TRUE(insertAndCount(anew, 4, nulls));
+    EXPECT_EQ(nulls, 3);
+    m_cache.releaseDirectSet(anew);
+}
+
 // A statement is handed out once until it is released; the next prepare of
 // the same text, in any case and spacing, gets it back still prepared.
 TEST(DBStatementCache, ReleasedStatementsAreReused)

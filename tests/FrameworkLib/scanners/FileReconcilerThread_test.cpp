@@ -694,15 +694,15 @@ TEST_F(FileReconcilerThreadTest, AChangeSeenWhileTheFileIsReadIsReadAgain)
 } // namespace
 
 // The program's own metadata reader over more files than are read at once,
-// with a file of garbage and a cut-off JPEG among them: every file gets
-// exactly one row, the good ones with their hash, and the scan goes on past
-// the damaged ones. A rescan of the unchanged folder reads
+// handed on to the pool and the reads in several runs, with a file of
+// garbage and a cut-off JPEG among them: every file gets exactly one row,
+// the good ones with their hash, and the scan goes on past the damaged ones. A rescan of the unchanged folder reads
 // nothing again and leaves the rows as they were.
 TEST_F(FileReconcilerThreadTest, AFirstScanGivesEachFileOneRowAndARescanChangesNothing)
 {
     const QByteArray bytes = jpegBytes("orange");
     ASSERT_FALSE(bytes.isEmpty());
-    const int kGood = 150;
+    const int kGood = 2 * FileReconcilerThread::kScansInFlightAtFullSpeed + 1;
     for (int i = 0; i < kGood; ++i) {
         QFile copy(root + QStringLiteral("IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
