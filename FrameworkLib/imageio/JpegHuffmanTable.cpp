@@ -1,0 +1,46 @@
+#include "JpegHuffmanTable.h"
+
+bool JpegHuffmanTable::build(const uint8_t counts[16], const uint8_t* symbols, int symbolCount)
+{
+    int total = 0;
+    for (int i = 0; i < 16; ++i)
+        total += counts[i];
+    if (total > 256 || total != symbolCount)
+        return false;
+    for (int i = 0; i < total; ++i)
+        symbols_[i] = symbols[i];
+    for (auto& entry : fast_)
+        entry = 0;
+
+    // Canonical codes: each length's codes follow the last of the length
+    // before, shifted by one bit.
+    int32_t code = 0;
+    int index = 0;
+    for (int bits = 1; bits <= 16; ++bits)
+    {
+        const int count = counts[bits - 1];
+        if (count == 0)
+        {
+            maxCode_[bits] = -1;
+        }
+        else
+        {
+            offset_[bits] = index - code;
+            for (int i = 0; i < count; ++i, ++index, ++code)
+            {
+                if (bits <= kFastBits)
+                {
+                    const int shift = kFastBits - bits;
+                    for (int fill = 0; fill < (1 << shift); ++fill)
+                        fast_[(code << shift) | fill] = uint16_t((bits << 8) | symbols_[index]);
+                }
+            }
+            maxCode_[bits] = code - 1;
+            // Counts that run out of codes of a length are no prefix code.
+            if (code > (int32_t(1) << bits))
+                return false;
+        }
+        code <<= 1;
+    }
+    return true;
+}
