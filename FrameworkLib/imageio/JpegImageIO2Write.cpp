@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -222,7 +223,27 @@ void stampSoftware(Exiv2::Image& metadata, const std::string& software)
     xmp["Xmp.brackenfoldlumivane.AlreadyApplied"] = std::string("True");
 }
 
-WriteImageResult writeDestination(const QString& destination, const char* data, qint64 size, bool replaceExisting)
+// Where the coded data starts in a stream the encoder wrote: after the scan
+// header. 0 when the markers do not lead there.
+size_t codedDataStart(const std::vector<unsigned char>& stream)
+{
+    size_t at = 2;
+    while (at + 4 <= stream.size() && stream[at] == 0xFF) {
+        const size_t end = at + 2 + ((size_t(stream[at + 2]) << 8) | stream[at + 3]);
+        if (stream[at + 1] == 0xDA)
+            return end <= stream.size() ? end : 0;
+        at = end;
+    }
+    return 0;
+}
+
+struct Piece {
+    const unsigned char* data;
+    size_t size;
+};
+
+// The file is the pieces one after the other.
+WriteImageResult writeDestination(const QString& destination, std::initializer_list<Piece> pieces, bool replaceExisting)
 {
     WriteImageResult result;
     OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
@@ -230,9 +251,11 @@ WriteImageResult writeDestination(const QString& destination, const char* data, 
         result.fail(WriteReason::OutputFile, file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo);
         return result;
     }
-    if (!file.write(data, size)) {
-        result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
-        return result;
+    for (const Piece& piece : pieces) {
+        if (!file.write(reinterpret_cast<const char*>(piece.data), qint64(piece.size))) {
+            result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+            return result;
+        }
     }
     result.writtenPath = file.commit();
     if (result.writtenPath.isEmpty()) {
@@ -380,10 +403,21 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     }
 
     // Metadata goes into the compressed data before anything is written.
+    // Exiv2 copies whatever follows the scan header as it is: it is given
+    // the header alone, ended as a stream ends, and the coded data is
+    // written after the header it returns, without passing through it.
+    const size_t dataAt = codedDataStart(compressedBytes);
+    if (metadata && metadata->good() && dataAt == 0) {
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
     if (metadata && metadata->good()) {
         try {
-            IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(compressedBytes.data(),
-                                                                                                 long(compressedBytes.size()));
+            std::vector<unsigned char> header(compressedBytes.begin(), compressedBytes.begin() + long(dataAt));
+            header.push_back(0xFF);
+            header.push_back(0xD9);
+            IImageMetadata::ImagePtr compressed =
+                IImageMetadata::installed()->openExivFromMemory(header.data(), long(header.size()));
             if (!compressed) {
                 result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
                 return result;
@@ -397,14 +431,20 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             compressed->setMetadata(*metadata);
             XmpNamespaceUris::prepareForWriting(*compressed);
             compressed->writeMetadata();
-            // The stream with its metadata is Exiv2's own now.
-            std::vector<unsigned char>().swap(compressedBytes);
             // Written from Exiv2's memory itself, without a copy.
             Exiv2::BasicIo& io = compressed->io();
             io.open();
             const Exiv2::byte* bytes = io.mmap();
-            const WriteImageResult written = writeDestination(destination, reinterpret_cast<const char*>(bytes),
-                                                              qint64(io.size()), options.replaceExisting);
+            const size_t size = io.size();
+            WriteImageResult written;
+            if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9) {
+                written.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+            } else {
+                written = writeDestination(destination,
+                                           {{bytes, size - 2},
+                                            {compressedBytes.data() + dataAt, compressedBytes.size() - dataAt}},
+                                           options.replaceExisting);
+            }
             io.munmap();
             io.close();
             return written;
@@ -415,8 +455,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             return result;
         }
     }
-    return writeDestination(destination, reinterpret_cast<const char*>(compressedBytes.data()),
-                            qint64(compressedBytes.size()), options.replaceExisting);
+    return writeDestination(destination, {{compressedBytes.data(), compressedBytes.size()}}, options.replaceExisting);
 }
 
 WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)
