@@ -28,6 +28,9 @@ bool JpegHuffmanTable::build(const uint8_t counts[16], const uint8_t* symbols, i
             offset_[bits] = index - code;
             for (int i = 0; i < count; ++i, ++index, ++code)
             {
+                // Counts that run out of codes of a length are no prefix code.
+                if (code >= (int32_t(1) << bits))
+                    return false;
                 if (bits <= kFastBits)
                 {
                     const int shift = kFastBits - bits;
@@ -36,9 +39,6 @@ bool JpegHuffmanTable::build(const uint8_t counts[16], const uint8_t* symbols, i
                 }
             }
             maxCode_[bits] = code - 1;
-            // Counts that run out of codes of a length are no prefix code.
-            if (code > (int32_t(1) << bits))
-                return false;
         }
         code <<= 1;
     }

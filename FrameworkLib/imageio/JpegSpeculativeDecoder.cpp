@@ -1,6 +1,7 @@
 #include "JpegSpeculativeDecoder.h"
 
 #include "ParallelTasks.h"
+#include "RowClones.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,16 +92,17 @@ inline void skipBlock(const uint8_t* bits, uint64_t& bit, const JpegHuffmanTable
 // The one-dimensional inverse transform of eight lanes at once:
 // out[n] = sum over k of a(k) in[k] cos((2n+1) k pi / 16), a(0) = 1/(2 sqrt 2),
 // a(k) = 1/2, split into the even and odd coefficients' halves.
-inline void inverseTransform8(const float in[8][8], float out[8][8])
+__attribute__((always_inline)) inline void inverseTransform8(const float in[8][8], float out[8][8])
 {
-    static const float c1 = float(0.5 * std::cos(1 * M_PI / 16));
-    static const float c2 = float(0.5 * std::cos(2 * M_PI / 16));
-    static const float c3 = float(0.5 * std::cos(3 * M_PI / 16));
-    static const float c4 = float(0.5 * std::cos(4 * M_PI / 16));
-    static const float c5 = float(0.5 * std::cos(5 * M_PI / 16));
-    static const float c6 = float(0.5 * std::cos(6 * M_PI / 16));
-    static const float c7 = float(0.5 * std::cos(7 * M_PI / 16));
-    static const float a0 = float(0.5 * std::sqrt(0.5));
+    // Half the cosines of k pi / 16; a0 is half of 1 / sqrt 2.
+    constexpr float c1 = float(0.5 * 0.98078528040323044913);
+    constexpr float c2 = float(0.5 * 0.92387953251128675613);
+    constexpr float c3 = float(0.5 * 0.83146961230254523708);
+    constexpr float c4 = float(0.5 * 0.70710678118654752440);
+    constexpr float c5 = float(0.5 * 0.55557023301960222474);
+    constexpr float c6 = float(0.5 * 0.38268343236508977173);
+    constexpr float c7 = float(0.5 * 0.19509032201612826785);
+    constexpr float a0 = c4;
     for (int lane = 0; lane < 8; ++lane)
     {
         const float p0 = in[0][lane] * a0 + in[4][lane] * c4;
@@ -133,7 +135,7 @@ inline void inverseTransform8(const float in[8][8], float out[8][8])
 // Dequantised coefficients, stored column by column (coefficients[u][v]
 // for horizontal frequency u, vertical v), to the 64 samples of a block,
 // level-shifted, rounded and limited. dcOnly: no AC coefficient is set.
-void inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
+LV_ROW_CLONES void inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
 {
     if (dcOnly)
     {
@@ -161,36 +163,32 @@ void inverseTransform(const float coefficients[8][8], bool dcOnly, uint8_t* out)
 }
 
 // The JFIF YCbCr to RGB equations in 16-bit fixed point, rounded as
-// libjpeg rounds them.
-struct ColourTables
+// libjpeg rounds them, for the rows of one block.
+LV_ROW_CLONES void convertToRgb(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int columns, int lines,
+                                unsigned char* out, int64_t rowStride)
 {
-    int crRed[256];
-    int cbBlue[256];
-    int crGreen[256];
-    int cbGreen[256];
-    ColourTables()
+    constexpr int kRed = 91881;      // 1.40200 * 65536, rounded
+    constexpr int kBlue = 116130;    // 1.77200 * 65536
+    constexpr int kGreenCb = 22554;  // 0.34414 * 65536
+    constexpr int kGreenCr = 46802;  // 0.71414 * 65536
+    constexpr int kHalf = 32768;
+    for (int y = 0; y < lines; ++y, out += rowStride, luma += 8, cb += 8, cr += 8)
     {
-        const auto fix = [](double v) { return int(v * 65536.0 + 0.5); };
-        for (int i = 0; i < 256; ++i)
+        uint8_t rgb[8][3];
+        for (int x = 0; x < 8; ++x)
         {
-            const int x = i - 128;
-            crRed[i] = (fix(1.40200) * x + 32768) >> 16;
-            cbBlue[i] = (fix(1.77200) * x + 32768) >> 16;
-            crGreen[i] = -fix(0.71414) * x;
-            cbGreen[i] = -fix(0.34414) * x + 32768;
+            const int l = luma[x];
+            const int b = cb[x] - 128;
+            const int r = cr[x] - 128;
+            const int red = l + ((kRed * r + kHalf) >> 16);
+            const int green = l + ((-kGreenCb * b - kGreenCr * r + kHalf) >> 16);
+            const int blue = l + ((kBlue * b + kHalf) >> 16);
+            rgb[x][0] = uint8_t(red < 0 ? 0 : red > 255 ? 255 : red);
+            rgb[x][1] = uint8_t(green < 0 ? 0 : green > 255 ? 255 : green);
+            rgb[x][2] = uint8_t(blue < 0 ? 0 : blue > 255 ? 255 : blue);
         }
+        std::memcpy(out, rgb, size_t(columns) * 3);
     }
-};
-
-const ColourTables& colourTables()
-{
-    static const ColourTables instance;
-    return instance;
-}
-
-inline uint8_t limit(int v)
-{
-    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
 }  // namespace
@@ -417,7 +415,6 @@ bool JpegSpeculativeDecoder::meet(const uint8_t* bits, Chunk& chunk, const Chunk
 bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount, McuStart& state, int64_t firstMcu,
                                           int64_t mcuCount, unsigned char* first, int64_t rowStride) const
 {
-    const ColourTables& colour = colourTables();
     uint64_t bit = state.bit;
     int32_t* const predictor = state.dc;
     float coefficients[8][8];
@@ -481,25 +478,14 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
         const int y0 = int(m / mcusPerRow_) * 8;
         const int columns = std::min(8, width_ - x0);
         const int lines = std::min(8, height_ - y0);
-        for (int y = 0; y < lines; ++y)
+        unsigned char* out = first + int64_t(y0) * rowStride + int64_t(x0) * components_;
+        if (components_ == 3)
         {
-            unsigned char* out = first + int64_t(y0 + y) * rowStride + int64_t(x0) * components_;
-            const uint8_t* luma = samples[0] + y * 8;
-            if (components_ == 1)
-            {
-                std::memcpy(out, luma, size_t(columns));
-                continue;
-            }
-            const uint8_t* cb = samples[1] + y * 8;
-            const uint8_t* cr = samples[2] + y * 8;
-            for (int x = 0; x < columns; ++x)
-            {
-                const int l = luma[x];
-                out[3 * x] = limit(l + colour.crRed[cr[x]]);
-                out[3 * x + 1] = limit(l + ((colour.cbGreen[cb[x]] + colour.crGreen[cr[x]]) >> 16));
-                out[3 * x + 2] = limit(l + colour.cbBlue[cb[x]]);
-            }
+            convertToRgb(samples[0], samples[1], samples[2], columns, lines, out, rowStride);
+            continue;
         }
+        for (int y = 0; y < lines; ++y)
+            std::memcpy(out + int64_t(y) * rowStride, samples[0] + y * 8, size_t(columns));
     }
     state.bit = bit;
     return true;
