@@ -496,13 +496,16 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
 {
     if (!usable_ || !first)
         return false;
+    // One chunk is libjpeg's work; the stuffed bytes tell before they are copied.
+    const size_t most = size_t(std::max(1, std::min(threads, 64)));
+    if (std::min(most, (size_ - dataAt_) / std::max<size_t>(1, minimumChunkBytes_)) < 2)
+        return false;
     std::vector<uint8_t> bits;
     if (!unstuff(bits))
         return false;
     const size_t codedBytes = bits.size() - kPadding;
     const uint64_t bitCount = uint64_t(codedBytes) * 8;
-    const int chunkCount =
-        int(std::min<size_t>(size_t(std::max(1, std::min(threads, 64))), codedBytes / std::max<size_t>(1, minimumChunkBytes_)));
+    const int chunkCount = int(std::min(most, codedBytes / std::max<size_t>(1, minimumChunkBytes_)));
     if (chunkCount < 2)
         return false;
     const uint8_t* const coded = bits.data();
