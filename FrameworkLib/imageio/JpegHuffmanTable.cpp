@@ -42,5 +42,19 @@ bool JpegHuffmanTable::build(const uint8_t counts[16], const uint8_t* symbols, i
         }
         code <<= 1;
     }
+
+    for (int peek = 0; peek < (1 << kFastBits); ++peek)
+    {
+        coefficient_[peek] = 0;
+        const int length = fast_[peek] >> 8;
+        const int size = fast_[peek] & 15;
+        if (length == 0 || size == 0 || length + size > kFastBits)
+            continue;
+        const int bits = (peek >> (kFastBits - length - size)) & ((1 << size) - 1);
+        // The JPEG sign convention: a leading 0 bit marks a negative value.
+        const int value = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+        const int run = (fast_[peek] >> 4) & 15;
+        coefficient_[peek] = value * 65536 + (run << 8) + length + size;
+    }
     return true;
 }

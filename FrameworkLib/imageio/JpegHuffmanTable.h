@@ -38,6 +38,11 @@ public:
         return 0;
     }
 
+    // For an AC table: when the first kFastBits bits of peek hold a code of
+    // a nonzero coefficient and its value bits, value << 16 | run << 8 |
+    // the bits both take; 0 otherwise.
+    int32_t coefficient(uint32_t peek16) const { return coefficient_[peek16 >> (16 - kFastBits)]; }
+
 private:
     // Per code: length << 8 | symbol; 0 for codes longer than kFastBits.
     uint16_t fast_[1 << kFastBits] = {};
@@ -46,4 +51,5 @@ private:
     int32_t maxCode_[17] = {};
     int32_t offset_[17] = {};
     uint8_t symbols_[256] = {};
+    int32_t coefficient_[1 << kFastBits] = {};
 };

@@ -68,6 +68,13 @@ inline void skipBlock(const uint8_t* bits, uint64_t& bit, const JpegHuffmanTable
     for (int k = 1; k < 64;)
     {
         peek = peek32(bits, bit);
+        const int32_t coefficient = ac.coefficient(peek >> 16);
+        if (coefficient != 0)
+        {
+            bit += uint64_t(coefficient & 0xFF);
+            k += ((coefficient >> 8) & 0xFF) + 1;
+            continue;
+        }
         const int symbol = ac.decode(peek >> 16, length);
         if (length == 0)
         {
@@ -444,6 +451,19 @@ bool JpegSpeculativeDecoder::decodePixels(const uint8_t* bits, uint64_t bitCount
             for (int k = 1; k < 64;)
             {
                 const uint32_t peek = peek32(bits, bit);
+                const int32_t coefficient = ac.coefficient(peek >> 16);
+                if (coefficient != 0)
+                {
+                    k += (coefficient >> 8) & 0xFF;
+                    if (k > 63)
+                        return false;
+                    bit += uint64_t(coefficient & 0xFF);
+                    const int at = kNatural[k];
+                    coefficients[at & 7][at >> 3] = float(coefficient >> 16) * float(quant[k]);
+                    dcOnly = false;
+                    ++k;
+                    continue;
+                }
                 const int symbol = ac.decode(peek >> 16, length);
                 if (length == 0)
                     return false;

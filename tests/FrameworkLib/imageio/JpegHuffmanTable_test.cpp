@@ -56,6 +56,37 @@ TEST(JpegHuffmanTableTest, TheStandardDcTablesDecodeToTheirCategories)
     }
 }
 
+TEST(JpegHuffmanTableTest, ACoefficientAndItsValueBitsAreReadAtOnce)
+{
+    // Three two-bit codes: 00 run 0 size 1, 01 run 2 size 3, 10 run 0 size 8.
+    const uint8_t counts[16] = {0, 3};
+    const uint8_t symbols[3] = {0x01, 0x23, 0x08};
+    JpegHuffmanTable table;
+    ASSERT_TRUE(table.build(counts, symbols, 3));
+    struct Case {
+        const char* bits;
+        int value, run, length;
+    };
+    // Value bits with a leading 0 are negative: -(2^size - 1) + bits.
+    const Case cases[] = {
+        {"001", 1, 0, 3},
+        {"000", -1, 0, 3},
+        {"01101", 5, 2, 5},
+        {"01010", -5, 2, 5},
+        {"01111", 7, 2, 5},
+        {"01000", -7, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const int32_t coefficient = table.coefficient(peekOf(std::string(c.bits) + "1010"));
+        EXPECT_EQ(coefficient >> 16, c.value);
+        EXPECT_EQ((coefficient >> 8) & 0xFF, c.run);
+        EXPECT_EQ(coefficient & 0xFF, c.length);
+    }
+    // Ten bits in all: beyond the lookup, left to the symbol decode.
+    EXPECT_EQ(table.coefficient(peekOf("1011111111")), 0);
+}
+
 TEST(JpegHuffmanTableTest, CountsThatFormNoPrefixCodeAreRefused)
 {
     const uint8_t symbols[256] = {};
