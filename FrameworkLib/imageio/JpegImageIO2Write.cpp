@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -243,7 +242,7 @@ struct Piece {
 };
 
 // The file is the pieces one after the other.
-WriteImageResult writeDestination(const QString& destination, std::initializer_list<Piece> pieces, bool replaceExisting)
+WriteImageResult writeDestination(const QString& destination, const std::vector<Piece>& pieces, bool replaceExisting)
 {
     WriteImageResult result;
     OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
@@ -340,7 +339,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
         }
     }
 
-    std::vector<unsigned char> compressedBytes;
+    // The stream in the pieces the encoder left it in, never joined.
+    std::vector<JpegStripEncoder::Piece> pieces;
     // The encoder and everything it reads from (the pixels, the source's
     // tables) end with this block, before the image is let go.
     {
@@ -388,7 +388,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
             [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
 
-        if (!encoder.encode(compressedBytes)) {
+        if (!encoder.encode(pieces) || pieces.empty()) {
             LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
             result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
             return result;
@@ -406,14 +406,16 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     // Exiv2 copies whatever follows the scan header as it is: it is given
     // the header alone, ended as a stream ends, and the coded data is
     // written after the header it returns, without passing through it.
-    const size_t dataAt = codedDataStart(compressedBytes);
+    // The first piece holds the header.
+    const std::vector<unsigned char>& first = pieces[0].bytes;
+    const size_t dataAt = codedDataStart(first);
     if (metadata && metadata->good() && dataAt == 0) {
         result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
         return result;
     }
     if (metadata && metadata->good()) {
         try {
-            std::vector<unsigned char> header(compressedBytes.begin(), compressedBytes.begin() + long(dataAt));
+            std::vector<unsigned char> header(first.begin(), first.begin() + long(dataAt));
             header.push_back(0xFF);
             header.push_back(0xD9);
             IImageMetadata::ImagePtr compressed =
@@ -440,10 +442,10 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9) {
                 written.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
             } else {
-                written = writeDestination(destination,
-                                           {{bytes, size - 2},
-                                            {compressedBytes.data() + dataAt, compressedBytes.size() - dataAt}},
-                                           options.replaceExisting);
+                std::vector<Piece> file{{bytes, size - 2}, {first.data() + dataAt, first.size() - dataAt}};
+                for (size_t i = 1; i < pieces.size(); ++i)
+                    file.push_back({pieces[i].bytes.data() + pieces[i].from, pieces[i].bytes.size() - pieces[i].from});
+                written = writeDestination(destination, file, options.replaceExisting);
             }
             io.munmap();
             io.close();
@@ -455,7 +457,10 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             return result;
         }
     }
-    return writeDestination(destination, {{compressedBytes.data(), compressedBytes.size()}}, options.replaceExisting);
+    std::vector<Piece> file;
+    for (const JpegStripEncoder::Piece& piece : pieces)
+        file.push_back({piece.bytes.data() + piece.from, piece.bytes.size() - piece.from});
+    return writeDestination(destination, file, options.replaceExisting);
 }
 
 WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)
