@@ -454,6 +454,14 @@ TEST_F(JpegWriteTest, TheMetadataStepLeavesTheCodedStripsAsTheyAre)
     magick.start("identify", {"-regard-warnings", "-format", "%w %h", path("stamped.jpg")});
     if (magick.waitForFinished(60000) && magick.error() != QProcess::FailedToStart) {
         EXPECT_EQ(magick.readAllStandardOutput().trimmed(), QByteArray("640 700"));
+        // ImageMagick sees the pixels of a one-pass encode with the same tables.
+        QByteArray onePass;
+        ASSERT_EQ(JpegImageIO2::encodeJpegToMemory(onePass, image, 92), kSucceeded);
+        ASSERT_TRUE(writeFile(path("onepass.jpg"), onePass));
+        QProcess compare;
+        compare.start("compare", {"-metric", "AE", path("stamped.jpg"), path("onepass.jpg"), "null:"});
+        ASSERT_TRUE(compare.waitForFinished(60000));
+        EXPECT_EQ(compare.readAllStandardError().trimmed(), QByteArray("0"));
     }
 }
 
