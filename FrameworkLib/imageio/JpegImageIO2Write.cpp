@@ -236,13 +236,13 @@ size_t codedDataStart(const std::vector<unsigned char>& stream)
     return 0;
 }
 
-struct Piece {
+struct Span {
     const unsigned char* data;
     size_t size;
 };
 
-// The file is the pieces one after the other.
-WriteImageResult writeDestination(const QString& destination, const std::vector<Piece>& pieces, bool replaceExisting)
+// The file is the spans one after the other.
+WriteImageResult writeDestination(const QString& destination, const std::vector<Span>& spans, bool replaceExisting)
 {
     WriteImageResult result;
     OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
@@ -250,8 +250,8 @@ WriteImageResult writeDestination(const QString& destination, const std::vector<
         result.fail(WriteReason::OutputFile, file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo);
         return result;
     }
-    for (const Piece& piece : pieces) {
-        if (!file.write(reinterpret_cast<const char*>(piece.data), qint64(piece.size))) {
+    for (const Span& span : spans) {
+        if (!file.write(reinterpret_cast<const char*>(span.data), qint64(span.size))) {
             result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
             return result;
         }
@@ -339,8 +339,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
         }
     }
 
-    // The stream in the pieces the encoder left it in, never joined.
-    std::vector<JpegStripEncoder::Piece> pieces;
+    // The stream in the spans the encoder left it in, never joined.
+    std::vector<JpegStripEncoder::Span> spans;
     // The encoder and everything it reads from (the pixels, the source's
     // tables) end with this block, before the image is let go.
     {
@@ -388,7 +388,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
             [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
 
-        if (!encoder.encode(pieces) || pieces.empty()) {
+        if (!encoder.encode(spans) || spans.empty()) {
             LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
             result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
             return result;
@@ -406,8 +406,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     // Exiv2 copies whatever follows the scan header as it is: it is given
     // the header alone, ended as a stream ends, and the coded data is
     // written after the header it returns, without passing through it.
-    // The first piece holds the header.
-    const std::vector<unsigned char>& first = pieces[0].bytes;
+    // The first span holds the header.
+    const std::vector<unsigned char>& first = spans[0].bytes;
     const size_t dataAt = codedDataStart(first);
     if (metadata && metadata->good() && dataAt == 0) {
         result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
@@ -442,9 +442,9 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9) {
                 written.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
             } else {
-                std::vector<Piece> file{{bytes, size - 2}, {first.data() + dataAt, first.size() - dataAt}};
-                for (size_t i = 1; i < pieces.size(); ++i)
-                    file.push_back({pieces[i].bytes.data() + pieces[i].from, pieces[i].bytes.size() - pieces[i].from});
+                std::vector<Span> file{{bytes, size - 2}, {first.data() + dataAt, first.size() - dataAt}};
+                for (size_t i = 1; i < spans.size(); ++i)
+                    file.push_back({spans[i].bytes.data() + spans[i].from, spans[i].bytes.size() - spans[i].from});
                 written = writeDestination(destination, file, options.replaceExisting);
             }
             io.munmap();
@@ -457,9 +457,9 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             return result;
         }
     }
-    std::vector<Piece> file;
-    for (const JpegStripEncoder::Piece& piece : pieces)
-        file.push_back({piece.bytes.data() + piece.from, piece.bytes.size() - piece.from});
+    std::vector<Span> file;
+    for (const JpegStripEncoder::Span& span : spans)
+        file.push_back({span.bytes.data() + span.from, span.bytes.size() - span.from});
     return writeDestination(destination, file, options.replaceExisting);
 }
 

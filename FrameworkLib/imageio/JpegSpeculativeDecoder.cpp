@@ -602,7 +602,7 @@ bool JpegSpeculativeDecoder::decode(unsigned char* first, int64_t rowStride, int
                 const bool last = i + 1 == chunkCount;
                 const int64_t end = last ? mcuCount_ : entries[size_t(i + 1)].mcu;
                 const uint64_t endBit = last ? 0 : chunks[size_t(i + 1)].trail[entries[size_t(i + 1)].index].bit;
-                // In pieces, to look at stop() between them.
+                // A few thousand MCUs at a time, to look at stop() between them.
                 for (int64_t from = entry.mcu; from < end; from += kMcusPerCheck)
                 {
                     if (stopped())

@@ -119,25 +119,25 @@ bool JpegStripEncoder::locateSegments(Strip& strip)
 bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
 {
     output.clear();
-    std::vector<Piece> pieces;
-    if (!encode(pieces))
+    std::vector<Span> spans;
+    if (!encode(spans))
         return false;
-    if (pieces.size() == 1 && pieces[0].from == 0) {
-        output.swap(pieces[0].bytes);
+    if (spans.size() == 1 && spans[0].from == 0) {
+        output.swap(spans[0].bytes);
         return true;
     }
     size_t total = 0;
-    for (const Piece& piece : pieces)
-        total += piece.bytes.size() - piece.from;
+    for (const Span& span : spans)
+        total += span.bytes.size() - span.from;
     output.reserve(total);
-    for (const Piece& piece : pieces)
-        appendRange(output, piece.bytes, piece.from, piece.bytes.size());
+    for (const Span& span : spans)
+        appendRange(output, span.bytes, span.from, span.bytes.size());
     return true;
 }
 
-bool JpegStripEncoder::encode(std::vector<Piece>& pieces)
+bool JpegStripEncoder::encode(std::vector<Span>& spans)
 {
-    pieces.clear();
+    spans.clear();
     error_.clear();
     stripCount_ = 0;
     restartInterval_ = 0;
@@ -181,8 +181,8 @@ bool JpegStripEncoder::encode(std::vector<Piece>& pieces)
             error_ = whole.error;
             return false;
         }
-        pieces.resize(1);
-        pieces[0].bytes.swap(whole.bytes);
+        spans.resize(1);
+        spans[0].bytes.swap(whole.bytes);
         stripCount_ = 1;
         return true;
     }
@@ -200,8 +200,8 @@ bool JpegStripEncoder::encode(std::vector<Piece>& pieces)
         }
     }
 
-    pieces.resize(size_t(strips) + 1);
-    std::vector<unsigned char>& header = pieces[0].bytes;
+    spans.resize(size_t(strips) + 1);
+    std::vector<unsigned char>& header = spans[0].bytes;
     const Strip& head = parts[0];
     appendRange(header, head.bytes, 0, head.sosAt);
     // The frame covers the whole image.
@@ -217,9 +217,9 @@ bool JpegStripEncoder::encode(std::vector<Piece>& pieces)
         Strip& part = parts[size_t(k)];
         if (k + 1 < strips)
             part.bytes[part.bytes.size() - 1] = static_cast<unsigned char>(0xD0 + (k & 7));
-        Piece& piece = pieces[size_t(k) + 1];
-        piece.from = part.dataAt;
-        piece.bytes.swap(part.bytes);
+        Span& span = spans[size_t(k) + 1];
+        span.from = part.dataAt;
+        span.bytes.swap(part.bytes);
     }
     stripCount_ = strips;
     restartInterval_ = interval;
