@@ -214,12 +214,12 @@ bool JpegStripEncoder::encode(std::vector<Span>& spans)
     // Each strip's own end marker becomes the restart marker before the
     // next strip; the last one ends the stream.
     for (int k = 0; k < strips; ++k) {
-        Strip& part = parts[size_t(k)];
+        Strip& strip = parts[size_t(k)];
         if (k + 1 < strips)
-            part.bytes[part.bytes.size() - 1] = static_cast<unsigned char>(0xD0 + (k & 7));
+            strip.bytes[strip.bytes.size() - 1] = static_cast<unsigned char>(0xD0 + (k & 7));
         Span& span = spans[size_t(k) + 1];
-        span.from = part.dataAt;
-        span.bytes.swap(part.bytes);
+        span.from = strip.dataAt;
+        span.bytes.swap(strip.bytes);
     }
     stripCount_ = strips;
     restartInterval_ = interval;
