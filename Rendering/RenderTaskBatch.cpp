@@ -1,6 +1,9 @@
 #include "RenderTaskBatch.h"
 
+#include "JobThreadShare.h"
+
 #include <algorithm>
+#include <thread>
 
 RenderTaskBatch::RenderTaskBatch(std::vector<std::shared_ptr<RenderStageTask>>& tasks_, int participants_,
                                  MapFunction map_, ReduceFunction reduce_)
@@ -22,6 +25,10 @@ void RenderTaskBatch::RunTasks(int slot)
 {
     if (count == 0)
         return;
+    // The tasks run side by side: each splits its rows onto its share of
+    // the cores only.
+    static int const cores = std::max(1, int(std::thread::hardware_concurrency()));
+    JobThreadShare const share(cores / int(std::min(count, participants)));
     size_t const first = (static_cast<size_t>(std::max(0, slot)) % participants) * count / participants;
     for (size_t k = 0; k < count && HasTasksLeft(); ++k)
     {

@@ -1,5 +1,6 @@
 // Reading 6000 x 4000 JPEGs through JpegImageIO2 at full size and at 1/8 DCT
-// scale, beside TurboJPEG's own tjDecompress2 on the same files.
+// scale, beside TurboJPEG's own tjDecompress2 on the same files; 4:4:4 files
+// without restart markers also on all cores, as a final render reads them.
 #include <benchmark/benchmark.h>
 
 #include "JpegImageIO2.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,12 +28,12 @@ constexpr int kFiles = 10;
 class JpegSet
 {
 public:
-    JpegSet()
+    JpegSet(int subsampling = TJSAMP_420, int quality = 90, int files = kFiles)
     {
         std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 3);
         uint32_t seed = 12345;
         tjhandle compressor = tjInitCompress();
-        for (int f = 0; f < kFiles; ++f) {
+        for (int f = 0; f < files; ++f) {
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) {
                     for (int c = 0; c < 3; ++c) {
@@ -44,7 +46,7 @@ public:
             }
             unsigned char* jpeg = nullptr;
             unsigned long size = 0;
-            tjCompress2(compressor, pixels.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+            tjCompress2(compressor, pixels.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, subsampling, quality, 0);
             const QString path = dir_.filePath(QStringLiteral("image%1.jpg").arg(f));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
@@ -63,17 +65,26 @@ public:
         return set;
     }
 
+    // As a camera writes them at its finest setting.
+    static JpegSet& fullChroma()
+    {
+        static JpegSet set(TJSAMP_444, 92, 3);
+        return set;
+    }
+
 private:
     QTemporaryDir dir_;
     std::vector<QString> paths_;
 };
 
-void readWithImageIO(benchmark::State& state, int requestedWidth, int requestedHeight)
+void readWithImageIO(benchmark::State& state, int requestedWidth, int requestedHeight,
+                     const JpegSet& set = JpegSet::instance(), int threads = 1)
 {
-    const std::vector<QString>& paths = JpegSet::instance().paths();
+    const std::vector<QString>& paths = set.paths();
     ReadImageOptions options;
     options.requestedWidth = requestedWidth;
     options.requestedHeight = requestedHeight;
+    options.threadCount = threads;
     size_t next = 0;
     for (auto _ : state) {
         BFImageBufferPtr output;
@@ -88,9 +99,10 @@ void readWithImageIO(benchmark::State& state, int requestedWidth, int requestedH
 // tjDecompress2 on the file's bytes, read from disk on every round, into a
 // new output each round as the reader must deliver (faulting in a fresh 72 MB
 // image costs a good part of a full-size decode).
-void readWithTurboJpeg(benchmark::State& state, int scaleDenominator, int flags)
+void readWithTurboJpeg(benchmark::State& state, int scaleDenominator, int flags,
+                       const JpegSet& set = JpegSet::instance())
 {
-    const std::vector<QString>& paths = JpegSet::instance().paths();
+    const std::vector<QString>& paths = set.paths();
     tjhandle decompressor = tjInitDecompress();
     size_t next = 0;
     for (auto _ : state) {
@@ -138,6 +150,25 @@ void BM_TurboJpeg_Eighth(benchmark::State& state)
 }
 BENCHMARK(BM_TurboJpeg_Eighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_JpegImageIO2_FullChroma(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1, JpegSet::fullChroma(), 1);
+}
+BENCHMARK(BM_JpegImageIO2_FullChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader's threads as a final render gives them.
+void BM_JpegImageIO2_FullChromaAllCores(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1, JpegSet::fullChroma(), int(std::thread::hardware_concurrency()));
+}
+BENCHMARK(BM_JpegImageIO2_FullChromaAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TurboJpeg_FullChroma(benchmark::State& state)
+{
+    readWithTurboJpeg(state, 1, 0, JpegSet::fullChroma());
+}
+BENCHMARK(BM_TurboJpeg_FullChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +176,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     JpegSet::instance();
+    JpegSet::fullChroma();
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

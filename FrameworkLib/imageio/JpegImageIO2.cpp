@@ -8,6 +8,7 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "JpegRestartDecoder.h"
+#include "JpegSpeculativeDecoder.h"
 #include "LogToConsole.h"
 #include "PathLock.h"
 #include "ProgressAbortDelegate.h"
@@ -377,16 +378,32 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     if (fromMemory && fullSize) {
         const JpegRestartDecoder restarts(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                           size_t(bytes.size()));
+        const auto stop = [](void* context) {
+            return static_cast<ProgressAbortDelegate*>(context)->AbortRequested();
+        };
         if (restarts.isUsable() && JDIMENSION(restarts.width()) == cinfo.output_width &&
             JDIMENSION(restarts.height()) == cinfo.output_height &&
             restarts.components() == cinfo.output_components) {
-            const auto stop = [](void* context) {
-                return static_cast<ProgressAbortDelegate*>(context)->AbortRequested();
-            };
             const int threads = std::min(16, std::max(1, options.threadCount));
             decoded = restarts.decode(static_cast<unsigned char*>(output->Values(0)), output->rowStride, threads,
                                       progress ? +stop : nullptr, progress);
             aborted = !decoded && progress && progress->AbortRequested();
+        }
+        // Without restart markers the coded data is cut into chunks that
+        // fall into step on their own (YCbCr or grey without subsampling).
+        const bool converted = grey ? cinfo.out_color_space == JCS_GRAYSCALE
+                                    : cinfo.jpeg_color_space == JCS_YCbCr && cinfo.out_color_space == JCS_RGB;
+        if (!decoded && !aborted && !restarts.isUsable() && converted) {
+            const JpegSpeculativeDecoder chunks(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                                size_t(bytes.size()));
+            if (chunks.isUsable() && JDIMENSION(chunks.width()) == cinfo.output_width &&
+                JDIMENSION(chunks.height()) == cinfo.output_height &&
+                chunks.components() == cinfo.output_components) {
+                const int threads = std::min(16, std::max(1, options.threadCount));
+                decoded = chunks.decode(static_cast<unsigned char*>(output->Values(0)), output->rowStride, threads,
+                                        progress ? +stop : nullptr, progress);
+                aborted = !decoded && progress && progress->AbortRequested();
+            }
         }
     }
     try {

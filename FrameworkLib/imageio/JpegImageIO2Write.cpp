@@ -222,7 +222,27 @@ void stampSoftware(Exiv2::Image& metadata, const std::string& software)
     xmp["Xmp.brackenfoldlumivane.AlreadyApplied"] = std::string("True");
 }
 
-WriteImageResult writeDestination(const QString& destination, const char* data, qint64 size, bool replaceExisting)
+// Where the coded data starts in a stream the encoder wrote: after the scan
+// header. 0 when the markers do not lead there.
+size_t codedDataStart(const std::vector<unsigned char>& stream)
+{
+    size_t at = 2;
+    while (at + 4 <= stream.size() && stream[at] == 0xFF) {
+        const size_t end = at + 2 + ((size_t(stream[at + 2]) << 8) | stream[at + 3]);
+        if (stream[at + 1] == 0xDA)
+            return end <= stream.size() ? end : 0;
+        at = end;
+    }
+    return 0;
+}
+
+struct Span {
+    const unsigned char* data;
+    size_t size;
+};
+
+// The file is the spans one after the other.
+WriteImageResult writeDestination(const QString& destination, const std::vector<Span>& spans, bool replaceExisting)
 {
     WriteImageResult result;
     OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
@@ -230,9 +250,11 @@ WriteImageResult writeDestination(const QString& destination, const char* data, 
         result.fail(WriteReason::OutputFile, file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo);
         return result;
     }
-    if (!file.write(data, size)) {
-        result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
-        return result;
+    for (const Span& span : spans) {
+        if (!file.write(reinterpret_cast<const char*>(span.data), qint64(span.size))) {
+            result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+            return result;
+        }
     }
     result.writtenPath = file.commit();
     if (result.writtenPath.isEmpty()) {
@@ -317,7 +339,8 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
         }
     }
 
-    std::vector<unsigned char> compressedBytes;
+    // The stream in the spans the encoder left it in, never joined.
+    std::vector<JpegStripEncoder::Span> spans;
     // The encoder and everything it reads from (the pixels, the source's
     // tables) end with this block, before the image is let go.
     {
@@ -365,7 +388,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             pixels.Height(), setup, [&pixels](jpeg_compress_struct& cinfo) { writeProfile(&cinfo, pixels.organization); },
             [&pixels](int y, std::vector<unsigned char>& scratch) { return eightBitRow(pixels, y, scratch); });
 
-        if (!encoder.encode(compressedBytes)) {
+        if (!encoder.encode(spans) || spans.empty()) {
             LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(encoder.error()));
             result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
             return result;
@@ -380,10 +403,23 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
     }
 
     // Metadata goes into the compressed data before anything is written.
+    // Exiv2 copies whatever follows the scan header as it is: it is given
+    // the header alone, ended as a stream ends, and the coded data is
+    // written after the header it returns, without passing through it.
+    // The first span holds the header.
+    const std::vector<unsigned char>& first = spans[0].bytes;
+    const size_t dataAt = codedDataStart(first);
+    if (metadata && metadata->good() && dataAt == 0) {
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
     if (metadata && metadata->good()) {
         try {
-            IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(compressedBytes.data(),
-                                                                                                 long(compressedBytes.size()));
+            std::vector<unsigned char> header(first.begin(), first.begin() + long(dataAt));
+            header.push_back(0xFF);
+            header.push_back(0xD9);
+            IImageMetadata::ImagePtr compressed =
+                IImageMetadata::installed()->openExivFromMemory(header.data(), long(header.size()));
             if (!compressed) {
                 result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
                 return result;
@@ -397,14 +433,20 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             compressed->setMetadata(*metadata);
             XmpNamespaceUris::prepareForWriting(*compressed);
             compressed->writeMetadata();
-            // The stream with its metadata is Exiv2's own now.
-            std::vector<unsigned char>().swap(compressedBytes);
             // Written from Exiv2's memory itself, without a copy.
             Exiv2::BasicIo& io = compressed->io();
             io.open();
             const Exiv2::byte* bytes = io.mmap();
-            const WriteImageResult written = writeDestination(destination, reinterpret_cast<const char*>(bytes),
-                                                              qint64(io.size()), options.replaceExisting);
+            const size_t size = io.size();
+            WriteImageResult written;
+            if (size < 4 || bytes[size - 2] != 0xFF || bytes[size - 1] != 0xD9) {
+                written.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+            } else {
+                std::vector<Span> file{{bytes, size - 2}, {first.data() + dataAt, first.size() - dataAt}};
+                for (size_t i = 1; i < spans.size(); ++i)
+                    file.push_back({spans[i].bytes.data() + spans[i].from, spans[i].bytes.size() - spans[i].from});
+                written = writeDestination(destination, file, options.replaceExisting);
+            }
             io.munmap();
             io.close();
             return written;
@@ -415,8 +457,10 @@ WriteImageResult JpegImageIO2::writeJpegFile(BFImageBufferPtr image,
             return result;
         }
     }
-    return writeDestination(destination, reinterpret_cast<const char*>(compressedBytes.data()),
-                            qint64(compressedBytes.size()), options.replaceExisting);
+    std::vector<Span> file;
+    for (const JpegStripEncoder::Span& span : spans)
+        file.push_back({span.bytes.data() + span.from, span.bytes.size() - span.from});
+    return writeDestination(destination, file, options.replaceExisting);
 }
 
 WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)

@@ -119,6 +119,25 @@ bool JpegStripEncoder::locateSegments(Strip& strip)
 bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
 {
     output.clear();
+    std::vector<Span> spans;
+    if (!encode(spans))
+        return false;
+    if (spans.size() == 1 && spans[0].from == 0) {
+        output.swap(spans[0].bytes);
+        return true;
+    }
+    size_t total = 0;
+    for (const Span& span : spans)
+        total += span.bytes.size() - span.from;
+    output.reserve(total);
+    for (const Span& span : spans)
+        appendRange(output, span.bytes, span.from, span.bytes.size());
+    return true;
+}
+
+bool JpegStripEncoder::encode(std::vector<Span>& spans)
+{
+    spans.clear();
     error_.clear();
     stripCount_ = 0;
     restartInterval_ = 0;
@@ -162,7 +181,8 @@ bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
             error_ = whole.error;
             return false;
         }
-        output.swap(whole.bytes);
+        spans.resize(1);
+        spans[0].bytes.swap(whole.bytes);
         stripCount_ = 1;
         return true;
     }
@@ -180,29 +200,27 @@ bool JpegStripEncoder::encode(std::vector<unsigned char>& output)
         }
     }
 
-    size_t total = parts[0].dataAt + 8;
-    for (const Strip& part : parts)
-        total += part.bytes.size() - part.dataAt;
-    output.reserve(total);
+    spans.resize(size_t(strips) + 1);
+    std::vector<unsigned char>& header = spans[0].bytes;
     const Strip& head = parts[0];
-    appendRange(output, head.bytes, 0, head.sosAt);
+    appendRange(header, head.bytes, 0, head.sosAt);
     // The frame covers the whole image.
-    output[head.sofAt + 5] = static_cast<unsigned char>((height_ >> 8) & 0xFF);
-    output[head.sofAt + 6] = static_cast<unsigned char>(height_ & 0xFF);
+    header[head.sofAt + 5] = static_cast<unsigned char>((height_ >> 8) & 0xFF);
+    header[head.sofAt + 6] = static_cast<unsigned char>(height_ & 0xFF);
     const unsigned char restart[] = {0xFF, 0xDD, 0x00, 0x04, static_cast<unsigned char>(interval >> 8),
                                      static_cast<unsigned char>(interval & 0xFF)};
-    output.insert(output.end(), std::begin(restart), std::end(restart));
-    appendRange(output, head.bytes, head.sosAt, head.dataAt);
+    header.insert(header.end(), std::begin(restart), std::end(restart));
+    appendRange(header, head.bytes, head.sosAt, head.dataAt);
+    // Each strip's own end marker becomes the restart marker before the
+    // next strip; the last one ends the stream.
     for (int k = 0; k < strips; ++k) {
-        const Strip& part = parts[size_t(k)];
-        if (k > 0) {
-            output.push_back(0xFF);
-            output.push_back(static_cast<unsigned char>(0xD0 + ((k - 1) & 7)));
-        }
-        appendRange(output, part.bytes, part.dataAt, part.bytes.size() - 2);
+        Strip& strip = parts[size_t(k)];
+        if (k + 1 < strips)
+            strip.bytes[strip.bytes.size() - 1] = static_cast<unsigned char>(0xD0 + (k & 7));
+        Span& span = spans[size_t(k) + 1];
+        span.from = strip.dataAt;
+        span.bytes.swap(strip.bytes);
     }
-    output.push_back(0xFF);
-    output.push_back(0xD9);
     stripCount_ = strips;
     restartInterval_ = interval;
     return true;

@@ -43,6 +43,17 @@ public:
     // refused the setup or a strip failed.
     bool encode(std::vector<unsigned char>& output);
 
+    // The stream as spans that follow one another, each the bytes of its
+    // buffer from `from` on: the header (up to the coded data when there
+    // are strips), then each strip's coded data with the marker after it.
+    // Nothing is copied to join them.
+    struct Span
+    {
+        std::vector<unsigned char> bytes;
+        size_t from = 0;
+    };
+    bool encode(std::vector<Span>& spans);
+
     const QString& error() const { return error_; }
     // The strips of the last encode (1 for a one-pass encode).
     int stripCount() const { return stripCount_; }

@@ -64,7 +64,8 @@ void MediaCache::decodeAhead(const ImageMediaItem& item)
     if (!reader)
         return;
     // Fixed here on the main thread: the decode's thread never touches the item.
-    const ReadImageOptions base = fullReadOptions(item, renderThreadCount(false), nullptr);
+    // It runs beside a render, whose threads have the cores: one thread.
+    const ReadImageOptions base = fullReadOptions(item, 1, nullptr);
     const bool started = m_decodeAhead.start(
         SourceDecodeAhead::keyOf(item),
         [reader, base](BFImageBufferPtr& raster, const std::shared_ptr<ProgressAbortDelegate>& abort) {

@@ -409,4 +409,60 @@ TEST_F(JpegWriteTest, ALargeImageWrittenInStripsDecodesToTheOnePassPixels)
     EXPECT_EQ(meanDifference(*decoded(same), *decoded(onePassWithTablesOf(readFile(source), *image))), 0.0);
 }
 
+// The coded data after the scan header, up to the end.
+QByteArray codedData(const QByteArray& jpeg)
+{
+    int at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int end = at + 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+        if (uchar(jpeg[at + 1]) == 0xDA)
+            return jpeg.mid(end);
+        at = end;
+    }
+    return {};
+}
+
+TEST_F(JpegWriteTest, TheMetadataStepLeavesTheCodedStripsAsTheyAre)
+{
+    const QString source = path("camera.jpg");
+    ASSERT_TRUE(writeFile(source, encode({})));
+    {
+        auto image = openMetadata(source);
+        image->exifData()["Exif.Image.Make"] = std::string("Camera Maker");
+        image->writeMetadata();
+    }
+    // Several strips joined with restart markers.
+    BFImageBufferPtr image = makeImage8(640, 700);
+    ImageSaveOptions options;
+    options.jpegQuality = 92;
+    // The default tables for both, not the source's.
+    options.fileType = 3;
+    ASSERT_EQ(write(image, path("plain.jpg"), options), kSucceeded);
+    ASSERT_EQ(write(image, path("stamped.jpg"), options, source), kSucceeded);
+    const QByteArray stamped = readFile(path("stamped.jpg"));
+    EXPECT_GT(readHeader(stamped).restartInterval, 0u);
+    EXPECT_EQ(codedData(stamped), codedData(readFile(path("plain.jpg"))));
+    EXPECT_EQ(exifText(*openMetadata(path("stamped.jpg")), "Exif.Image.Make"), "Camera Maker");
+
+    // Other programs read the file whole.
+    QProcess exiv2;
+    exiv2.start("exiv2", {"-g", "Exif.Image.Make", "-Pv", path("stamped.jpg")});
+    if (exiv2.waitForFinished(60000) && exiv2.exitStatus() == QProcess::NormalExit) {
+        EXPECT_EQ(exiv2.readAllStandardOutput().trimmed(), QByteArray("Camera Maker"));
+    }
+    QProcess magick;
+    magick.start("identify", {"-regard-warnings", "-format", "%w %h", path("stamped.jpg")});
+    if (magick.waitForFinished(60000) && magick.error() != QProcess::FailedToStart) {
+        EXPECT_EQ(magick.readAllStandardOutput().trimmed(), QByteArray("640 700"));
+        // ImageMagick sees the pixels of a one-pass encode with the same tables.
+        QByteArray onePass;
+        ASSERT_EQ(JpegImageIO2::encodeJpegToMemory(onePass, image, 92), kSucceeded);
+        ASSERT_TRUE(writeFile(path("onepass.jpg"), onePass));
+        QProcess compare;
+        compare.start("compare", {"-metric", "AE", path("stamped.jpg"), path("onepass.jpg"), "null:"});
+        ASSERT_TRUE(compare.waitForFinished(60000));
+        EXPECT_EQ(compare.readAllStandardError().trimmed(), QByteArray("0"));
+    }
+}
+
 } // namespace

@@ -1,0 +1,265 @@
+// The chunked decode of JPEGs without restart markers, on files written by
+// ImageMagick, against libjpeg's own float decode of the same bytes: the
+// layouts it takes, those it leaves to libjpeg, and damaged streams.
+#include <gtest/gtest.h>
+
+#include "BFImageBuffer.h"
+#include "ExternalTools.h"
+#include "JpegImageIO2.h"
+#include "JpegSpeculativeDecoder.h"
+#include "ReadImageOptions.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <jpeglib.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Failure {
+    std::jmp_buf jump;
+};
+
+// libjpeg's float decode as the reader's one-pass path runs it; empty when
+// libjpeg gives up. Warnings (damaged data) still give pixels.
+std::vector<unsigned char> libjpegDecode(const QByteArray& jpeg)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    Failure failure;
+    cinfo.err = jpeg_std_error(&errors);
+    errors.error_exit = [](j_common_ptr c) { std::longjmp(static_cast<Failure*>(c->client_data)->jump, 1); };
+    errors.emit_message = [](j_common_ptr, int) {};
+    cinfo.client_data = &failure;
+    jpeg_create_decompress(&cinfo);
+    std::vector<unsigned char> samples;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
+    samples.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = samples.data() + size_t(cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return samples;
+}
+
+// RGB samples as a 4:4:4 JPEG from libjpeg with a restart interval in MCUs.
+QByteArray withRestartInterval(const std::vector<unsigned char>& samples, int width, int height, int interval)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    cinfo.restart_interval = unsigned(interval);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(y) * size_t(width) * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char*>(data), int(size));
+    std::free(data);
+    return out;
+}
+
+// A plasma picture written as JPEG by ImageMagick with the given options.
+QByteArray magickJpeg(int width, int height, const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("p.jpg");
+    QStringList args{"-size", QStringLiteral("%1x%2").arg(width).arg(height), "-seed", "11", "plasma:fractal"};
+    args << options << file;
+    if (QProcess::execute("convert", args) != 0)
+        return {};
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// The largest sample difference, -1 for images of different sizes.
+int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += double(int(a[i]) - int(b[i])) * double(int(a[i]) - int(b[i]));
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
+}
+
+std::vector<unsigned char> chunkedDecode(const QByteArray& jpeg, size_t chunkBytes, int threads, bool* decoded)
+{
+    JpegSpeculativeDecoder decoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()));
+    decoder.setMinimumChunkBytes(chunkBytes);
+    std::vector<unsigned char> samples(size_t(decoder.width()) * size_t(decoder.height()) *
+                                       size_t(decoder.components()));
+    *decoded = decoder.isUsable() &&
+               decoder.decode(samples.data(), int64_t(decoder.width()) * decoder.components(), threads);
+    return samples;
+}
+
+class JpegSpeculativeDecoderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!ExternalTools::present("convert"))
+            GTEST_SKIP() << "ImageMagick's convert is not installed";
+    }
+};
+
+TEST_F(JpegSpeculativeDecoderTest, ChunksDecodeToLibjpegsPixels)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        QStringList options;
+        size_t chunkBytes;
+        int threads;
+    };
+    const Case cases[] = {
+        // Partial MCUs on the right and at the bottom.
+        {"colour 4:4:4, quality 92", 517, 389, {"-sampling-factor", "1x1", "-quality", "92"}, 4096, 8},
+        {"grey, quality 75", 640, 481, {"-colorspace", "Gray", "-quality", "75"}, 2048, 8},
+        // Huffman tables fitted to the image, and the widest coefficients.
+        {"optimised tables, quality 100", 400, 300,
+         {"-sampling-factor", "1x1", "-quality", "100", "-define", "jpeg:optimize-coding=true"}, 8192, 4},
+        // More chunks than threads; chunks of a few MCU rows.
+        {"many small chunks", 640, 480, {"-sampling-factor", "1x1", "-quality", "85"}, 1024, 64},
+        // A width of one MCU.
+        {"one MCU wide", 8, 1200, {"-sampling-factor", "1x1", "-quality", "90"}, 512, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = magickJpeg(c.width, c.height, c.options);
+        ASSERT_FALSE(jpeg.isEmpty());
+        bool decoded = false;
+        const std::vector<unsigned char> ours = chunkedDecode(jpeg, c.chunkBytes, c.threads, &decoded);
+        ASSERT_TRUE(decoded);
+        const std::vector<unsigned char> reference = libjpegDecode(jpeg);
+        // Both are float transforms; only their rounding differs.
+        EXPECT_LE(largestDifference(ours, reference), 2);
+        EXPECT_GE(psnr(ours, reference), 60.0);
+    }
+}
+
+TEST_F(JpegSpeculativeDecoderTest, LayoutsItDoesNotTakeAreLeftToLibjpeg)
+{
+    struct Case {
+        const char* name;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"4:2:0", {"-sampling-factor", "2x2", "-quality", "90"}},
+        {"4:2:2", {"-sampling-factor", "2x1", "-quality", "90"}},
+        {"progressive", {"-sampling-factor", "1x1", "-interlace", "JPEG"}},
+        {"CMYK", {"-colorspace", "CMYK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray jpeg = magickJpeg(320, 240, c.options);
+        ASSERT_FALSE(jpeg.isEmpty());
+        EXPECT_FALSE(
+            JpegSpeculativeDecoder(reinterpret_cast<const unsigned char*>(jpeg.constData()), size_t(jpeg.size()))
+                .isUsable());
+    }
+}
+
+TEST_F(JpegSpeculativeDecoderTest, RestartMarkersAndShortStreamsAreLeftToLibjpeg)
+{
+    const QByteArray jpeg = magickJpeg(640, 480, {"-sampling-factor", "1x1", "-quality", "90"});
+    ASSERT_FALSE(jpeg.isEmpty());
+    bool decoded = true;
+    // One chunk's worth of data: libjpeg alone is as quick.
+    chunkedDecode(jpeg, size_t(jpeg.size()), 8, &decoded);
+    EXPECT_FALSE(decoded);
+    chunkedDecode(jpeg, 1024, 1, &decoded);
+    EXPECT_FALSE(decoded);
+
+    // The same pixels with a restart interval of one MCU row.
+    const QByteArray restarts = withRestartInterval(libjpegDecode(jpeg), 640, 480, 80);
+    ASSERT_FALSE(restarts.isEmpty());
+    chunkedDecode(restarts, 1024, 8, &decoded);
+    EXPECT_FALSE(decoded);
+}
+
+TEST_F(JpegSpeculativeDecoderTest, DamagedStreamsFailOrDecodeAsLibjpegDoes)
+{
+    const QByteArray jpeg = magickJpeg(640, 480, {"-sampling-factor", "1x1", "-quality", "90"});
+    ASSERT_FALSE(jpeg.isEmpty());
+    bool decoded = true;
+    // Cut short: libjpeg pads the rest; the chunks give up.
+    chunkedDecode(jpeg.left(jpeg.size() * 2 / 3), 1024, 8, &decoded);
+    EXPECT_FALSE(decoded);
+
+    // Bytes flipped inside the coded data: either refused, or the same
+    // pixels as libjpeg's decode of the damage.
+    for (const double at : {0.1, 0.35, 0.5, 0.8, 0.97}) {
+        SCOPED_TRACE(at);
+        QByteArray damaged = jpeg;
+        const int offset = int(damaged.size() * at);
+        for (int i = 0; i < 8; ++i)
+            damaged[offset + i] = char(damaged[offset + i] == char(0xFF) ? 0x3C : damaged[offset + i] ^ 0x5A);
+        const std::vector<unsigned char> ours = chunkedDecode(damaged, 1024, 8, &decoded);
+        if (decoded) {
+            EXPECT_LE(largestDifference(ours, libjpegDecode(damaged)), 2);
+        }
+    }
+}
+
+TEST_F(JpegSpeculativeDecoderTest, TheReaderDecodesALargeFileInChunks)
+{
+    // Large enough for two chunks at the reader's chunk size.
+    const QByteArray jpeg = magickJpeg(1600, 1200, {"-sampling-factor", "1x1", "-quality", "98"});
+    ASSERT_GT(jpeg.size(), 512 * 1024);
+    bool decoded = false;
+    chunkedDecode(jpeg, 256 * 1024, 4, &decoded);
+    ASSERT_TRUE(decoded);
+
+    BFImageBufferPtr image;
+    ReadImageOptions options;
+    options.threadCount = 4;
+    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(jpeg, image, options, false).Succeeded());
+    ASSERT_EQ(image->Width(), 1600);
+    ASSERT_EQ(image->Height(), 1200);
+    std::vector<unsigned char> read;
+    for (int y = 0; y < 1200; ++y) {
+        const auto* row = static_cast<const unsigned char*>(image->Values(0)) + int64_t(y) * image->rowStride;
+        read.insert(read.end(), row, row + 1600 * 3);
+    }
+    EXPECT_LE(largestDifference(read, libjpegDecode(jpeg)), 2);
+}
+
+} // namespace
