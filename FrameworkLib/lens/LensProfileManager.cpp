@@ -7,6 +7,7 @@
 #include "ProfileChangeDetector.h"
 #include "SharedSettings.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDesktopServices>
@@ -140,7 +141,9 @@ bool copyFactoryDatabase(const QString& factory, const QString& path)
 {
     if (factory.isEmpty() || !QFileInfo(factory).isFile())
         return false;
-    const QString part = path + QStringLiteral(".part");
+    // A name of this process's own: two first starts at once never write
+    // into one part, and the one that comes second keeps the first's file.
+    const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     QFile::remove(part);
     // The copy is the cache's own: written over when the data changes.
     if (!QFile::copy(factory, part) ||
