@@ -15,6 +15,7 @@
 #include "MediaParams.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
+#include "StageImagePool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +223,9 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
     BFImageBuffer& image = *parameters.currentInput;
     BFResult result(BFResult::kSuccess);
     {
-        // The tiles' planes go with the pass.
+        // The tiles' planes and working images go with the pass.
         DenoisePlanePool planes;
+        StageImagePool workImages;
         std::vector<std::shared_ptr<RenderStageTask>> tasks =
             MakeDenoiseTasks(parameters.taskCount, parameters, image, stage);
         // The margins are taken by tasks of their own, all of them before
@@ -236,6 +238,7 @@ BFResult DenoiseAndSharpenInPlace(RenderStage* stage, RenderParameters& paramete
             denoise->levels = levels;
             denoise->inPlace = true;
             denoise->planePool = &planes;
+            denoise->workPool = &workImages;
             tiles.emplace_back(denoise->tile->area, &denoise->margins);
         }
         result = TakeMargins(stage, parameters, image, tiles, kDetailMargin, DenoisesLumaOnly(parameters, rawFlag),
