@@ -9,7 +9,7 @@
 namespace
 {
 
-// Parts this large are asked for in huge pages: the kernel then maps and
+// Blocks this large are asked for in huge pages: the kernel then maps and
 // clears them 2 MiB at a time, not with a fault for every 4 KiB, when each
 // tile thread first fills its own.
 constexpr size_t kHugePage = size_t(2) << 20;
